@@ -1,0 +1,48 @@
+# Build helpers shared by every folder of the tree.
+
+set(ZEMBRA_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/ZembraSource)
+set(KORV_ROOT ${ZEMBRA_SOURCE_ROOT}/KorvLib)
+
+# Warnings for our own code; third-party headers come in as system includes.
+add_library(zembra_warnings INTERFACE)
+target_compile_options(zembra_warnings INTERFACE -Wall -Wextra)
+
+# korv_module(<folder> [libraries...]): the static library Korv_<folder> made of every .cpp below
+# the calling folder. Its headers are included as "<folder>/<file>.h".
+function(korv_module folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(Korv_${folder} STATIC ${sources})
+  target_include_directories(Korv_${folder} PUBLIC ${KORV_ROOT} ${ZEMBRA_SOURCE_ROOT})
+  target_link_libraries(Korv_${folder} PUBLIC zembra_warnings Threads::Threads ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KORV_MODULES Korv_${folder})
+endfunction()
+
+# zembra_embed(<target> <namespace> <files...>): compiles the files into <target> as constant byte
+# arrays. The generated header "<namespace>Embedded.h" declares `<namespace>::embeddedFiles`, the
+# table of {name, bytes, size} rows in the order given, and `<namespace>::embeddedFileCount`.
+function(zembra_embed target namespace)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_${target})
+  set(out ${dir}/${namespace}Embedded.cpp)
+  add_custom_command(
+    OUTPUT ${out} ${dir}/${namespace}Embedded.h
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT_DIR=${dir} -DNAMESPACE=${namespace} "-DFILES=${ARGN}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/embedFiles.cmake
+    DEPENDS ${ARGN} ${CMAKE_SOURCE_DIR}/cmake/embedFiles.cmake
+    COMMENT "Embedding ${namespace} files into ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out} ${dir}/${namespace}Embedded.h)
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()
+
+# zembra_test(<name> <libraries...>): one GoogleTest program of every .cpp in the calling folder,
+# registered with CTest test by test. Tests run in a scratch folder and with no display.
+function(zembra_test name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ARGN}
+                        GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()

@@ -1,0 +1,84 @@
+// Runs a fuzz target without libFuzzer: every file of the given folders or files, then a fixed,
+// seeded set of mutations of them, so that the test build keeps each reader honest under the
+// sanitizers. ZEMBRA_FUZZ_RUNS sets the number of mutated inputs (default 3000).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fs = std::filesystem;
+
+static std::vector<uint8_t> readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code ec;
+        if (fs::is_directory(argv[i], ec)) {
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(argv[i]))
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& f : files)
+                seeds.push_back(readFile(f));
+        } else if (fs::is_regular_file(argv[i], ec)) {
+            seeds.push_back(readFile(argv[i]));
+        }
+    }
+    seeds.push_back({});
+    for (const auto& s : seeds)
+        LLVMFuzzerTestOneInput(s.data(), s.size());
+
+    long runs = 3000;
+    if (const char* env = std::getenv("ZEMBRA_FUZZ_RUNS"))
+        runs = std::strtol(env, nullptr, 10);
+    std::mt19937 rng(12345);
+    for (long r = 0; r < runs; ++r) {
+        std::vector<uint8_t> input = seeds[rng() % seeds.size()];
+        const int edits = 1 + int(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            switch (rng() % 5) {
+            case 0: // flip a byte
+                if (!input.empty())
+                    input[rng() % input.size()] ^= uint8_t(1u << (rng() % 8));
+                break;
+            case 1: // set a byte to an edge value
+                if (!input.empty()) {
+                    static const uint8_t edge[] = {0, 1, 0x7F, 0x80, 0xFF};
+                    input[rng() % input.size()] = edge[rng() % 5];
+                }
+                break;
+            case 2: // cut the tail
+                if (!input.empty())
+                    input.resize(rng() % input.size());
+                break;
+            case 3: // append random bytes
+                for (int k = int(rng() % 16); k > 0; --k)
+                    input.push_back(uint8_t(rng()));
+                break;
+            default: // random 32-bit word
+                if (input.size() >= 4) {
+                    size_t at = rng() % (input.size() - 3);
+                    uint32_t v = rng();
+                    for (int k = 0; k < 4; ++k)
+                        input[at + k] = uint8_t(v >> (8 * k));
+                }
+                break;
+            }
+        }
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    std::printf("replayed %zu seeds and %ld mutations\n", seeds.size(), runs);
+    return 0;
+}

@@ -1,0 +1,81 @@
+// The test PAK writer and the independent python3 writer must agree byte for byte, so that
+// either can stand as the reference for the archive reader.
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+std::vector<uint8_t> rawDeflate(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(text.size())));
+    z.next_in = (Bytef*)text.data();
+    z.avail_in = uInt(text.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(PakWriter, AgreesWithThePythonWriter) {
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    const std::string text = "The quick brown fox jumps over the lazy dog, again and again and again.";
+    const std::vector<uint8_t> stored = {1, 2, 3, 4, 5, 250, 0, 7};
+
+    PakWriter pak;
+    pak.addStored(stored, "FIRST");
+    PakWriterEntry deflated;
+    deflated.data = rawDeflate(text);
+    deflated.method = 4;
+    deflated.unpackedSize = uint32_t(text.size());
+    pak.add(deflated);
+    PakWriterEntry unknown;
+    unknown.data = {9, 9, 9};
+    unknown.method = 2;
+    unknown.extraSize = 12;
+    pak.add(unknown);
+    PakWriterEntry zeroSizes;
+    zeroSizes.packedSize = 0;
+    zeroSizes.unpackedSize = 0;
+    zeroSizes.info = 6;
+    pak.add(zeroSizes);
+    pak.setTrailingEmptySlots(2);
+
+    ScratchFolder folder;
+    folder.write("spec.json", R"({"trailingEmptySlots": 2, "entries": [
+        {"data": ")" + hex(stored) + R"(", "name": "FIRST"},
+        {"text": ")" + text + R"(", "deflate": true},
+        {"data": "090909", "method": 2, "extraSize": 12},
+        {"data": "", "packedSize": 0, "unpackedSize": 0, "info": 6}]})");
+    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + folder.file("PY.PAK") + " " +
+                         folder.file("spec.json")),
+              0);
+    EXPECT_EQ(folder.read("PY.PAK"), pak.bytes());
+}
+
+TEST(PakWriter, TableEndsWhereTheFirstEntryBegins) {
+    PakWriter pak;
+    pak.addStored({42});
+    const std::vector<uint8_t> b = pak.bytes();
+    ASSERT_GE(b.size(), 8u);
+    EXPECT_EQ(b[4], 8); // one slot: the first entry starts at byte 8
+    EXPECT_EQ(b.size(), 8u + 16u + 1u);
+}

@@ -1,0 +1,44 @@
+// A fresh temporary folder for one test, removed with everything in it when the test ends.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return root; }
+    // The path of a name inside the folder, as text.
+    std::string file(const std::string& name) const { return (root / name).string(); }
+    // Writes bytes or text to a file inside the folder, making its sub-folders.
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    void write(const std::string& name, const std::string& text) const;
+    std::vector<uint8_t> read(const std::string& name) const;
+
+private:
+    std::filesystem::path root;
+};
+
+// Runs the current directory in a folder for the lifetime of the object.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& folder);
+    ~CurrentDirectory();
+
+private:
+    std::filesystem::path previous;
+};
+
+// Runs a shell command; returns its exit status (-1 when it could not run).
+int runCommand(const std::string& command);
+// Runs a shell command and returns what it printed on standard output.
+std::string commandOutput(const std::string& command);
+// Whether a program is on the PATH.
+bool haveTool(const std::string& program);
+// The root of the source tree (for tools/fixtures and the like).
+std::string sourceDir();
