@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "data/dataFile.h"
+#include "data/gameDetection.h"
+#include "data/pakArchive.h"
 
 // Embedded files: finds a file built into the program by name (any folder path and letter case);
 // sets the bytes and size where asked.

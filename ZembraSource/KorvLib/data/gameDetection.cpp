@@ -1,0 +1,3 @@
+#include "data/gameDetection.h"
+
+int gameId = VELD1;
