@@ -1,6 +1,7 @@
 // The platform layer: what it offers the other subsystems.
 #pragma once
 #include "platform/engineHooks.h"
+#include "platform/gameClock.h"
 #include "platform/staticDefaults.h"
 
 // Log file: once, right after the folders are set up. Renames zembra.log to zembra.prev.log and

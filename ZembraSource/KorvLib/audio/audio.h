@@ -1,0 +1,2 @@
+// Audio: what the audio subsystem offers the others.
+#pragma once
