@@ -11,6 +11,10 @@ target_compile_options(zembra_warnings INTERFACE -Wall -Wextra)
 # the calling folder. Its headers are included as "<folder>/<file>.h".
 function(korv_module folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources) # a module whose first source has not come yet
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
   add_library(Korv_${folder} STATIC ${sources})
   target_include_directories(Korv_${folder} PUBLIC ${KORV_ROOT} ${ZEMBRA_SOURCE_ROOT})
   target_link_libraries(Korv_${folder} PUBLIC zembra_warnings Threads::Threads ${ARGN})
