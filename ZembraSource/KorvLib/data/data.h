@@ -3,9 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/cdImage.h"
 #include "data/dataFile.h"
+#include "data/dataFolders.h"
 #include "data/gameDetection.h"
+#include "data/languagePacks.h"
 #include "data/pakArchive.h"
+#include "data/texturePacks.h"
+#include "data/zipArchive.h"
 
 // Embedded files: finds a file built into the program by name (any folder path and letter case);
 // sets the bytes and size where asked.
