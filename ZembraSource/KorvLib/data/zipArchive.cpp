@@ -182,6 +182,13 @@ bool ZipArchive::readEntry(const ZipEntry& entry, std::vector<uint8_t>& out) con
                     entry.method);
         return false;
     }
+    // Deflate cannot expand more than about 1032 to 1: a larger recorded size is a lie, and is
+    // refused before the output is allocated.
+    if (uint64_t(entry.uncompressedSize) > uint64_t(entry.compressedSize) * 1032 + 1024) {
+        std::printf("[FILE] ZIP %s: an entry claims %u bytes from %u, not read\n", path.string().c_str(),
+                    entry.uncompressedSize, entry.compressedSize);
+        return false;
+    }
     std::vector<uint8_t> packed;
     if (!readRaw(entry, packed))
         return false;
