@@ -41,13 +41,12 @@ bool wrapRawImage(const std::string& iso, const std::string& bin, int mode, cons
     return runCommand(command) == 0;
 }
 
-bool makeIsoWith(const ScratchFolder& scratch, const std::string& iso, const std::string& folderInImage,
-                 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+bool makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
+               const std::vector<std::pair<std::string, std::string>>& files) {
     static int tree = 0;
     const std::string root = "isotree" + std::to_string(++tree);
-    for (const auto& [name, bytes] : files)
-        scratch.write(root + "/" + folderInImage + "/" + name, bytes);
-    std::filesystem::create_directories(scratch.file(root + "/" + folderInImage));
+    for (const auto& [name, text] : files)
+        scratch.write(root + "/" + name, text);
     return makeIso("genisoimage", 2, scratch.file(root), iso);
 }
 

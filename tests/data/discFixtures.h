@@ -16,9 +16,9 @@ bool makeIso(const std::string& tool, int level, const std::string& folder, cons
 // frames, appends an audio track; writes a cue sheet when cue is not empty.
 bool wrapRawImage(const std::string& iso, const std::string& bin, int mode, const std::string& cue = {},
                   const std::string& audio = {}, int pregapFrames = 0);
-// Makes a one-file CD image in `iso`: the given files inside folder `folderInImage`.
-bool makeIsoWith(const ScratchFolder& scratch, const std::string& iso, const std::string& folderInImage,
-                 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
+// Makes an ISO image of the given files ("FOLDER/NAME" inside the image) with genisoimage.
+bool makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
+               const std::vector<std::pair<std::string, std::string>>& files);
 // Zips a folder with python's zipfile writer; extra are more arguments of tools/fixtures/zipWriter.py.
 bool makeZip(const std::string& zip, const std::string& folder, const std::string& extra = {});
 // Shell quoting.
