@@ -58,13 +58,14 @@ bool readCueSheetText(const fs::path& cuePath, std::string& text) {
     std::ifstream in(cuePath, std::ios::binary);
     if (!in)
         return false;
-    text.resize(maxCueSheetBytes + 1);
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
-    if (text.size() > maxCueSheetBytes) {
-        std::printf("[FILE] Cue sheet %s is too large, not read\n", cuePath.string().c_str());
-        text.clear();
-        return false;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, size_t(in.gcount()));
+        if (text.size() > maxCueSheetBytes) {
+            std::printf("[FILE] Cue sheet %s is too large, not read\n", cuePath.string().c_str());
+            text.clear();
+            return false;
+        }
     }
     return true;
 }
