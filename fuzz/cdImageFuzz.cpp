@@ -8,10 +8,20 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+// One file rewritten for every input, removed when the program ends.
+struct TempFile {
+    std::string path;
+    explicit TempFile(std::string p) : path(std::move(p)) {}
+    ~TempFile() { std::remove(path.c_str()); }
+};
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
-    static const std::string imagePath = "/tmp/zembra-cdImageFuzz-" + std::to_string(getpid()) + ".img";
+    static const TempFile temp("/tmp/zembra-cdImageFuzz-" + std::to_string(getpid()) + ".img");
+    const std::string& imagePath = temp.path;
     const int layout = data[0] % 3;
     const size_t sectorSize = layout == 0 ? 2048 : 2352;
     const size_t dataOffset = layout == 0 ? 0 : layout == 1 ? 16 : 24;
@@ -40,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cd.listFiles(folder);
         }
     }
-    std::remove(imagePath.c_str());
     return 0;
 }

@@ -7,8 +7,18 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+// One file rewritten for every input, removed when the program ends.
+struct TempFile {
+    std::string path;
+    explicit TempFile(std::string p) : path(std::move(p)) {}
+    ~TempFile() { std::remove(path.c_str()); }
+};
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string archivePath = "/tmp/zembra-zipArchiveFuzz-" + std::to_string(getpid()) + ".zip";
+    static const TempFile temp("/tmp/zembra-zipArchiveFuzz-" + std::to_string(getpid()) + ".zip");
+    const std::string& archivePath = temp.path;
     if (FILE* f = std::fopen(archivePath.c_str(), "wb")) {
         if (size)
             std::fwrite(data, 1, size, f);
@@ -24,6 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zip.findEntry(name);
         }
     }
-    std::remove(archivePath.c_str());
     return 0;
 }

@@ -74,6 +74,10 @@ struct IsoMaker {
     int level;
 };
 
+void PrintTo(const IsoMaker& maker, std::ostream* out) {
+    *out << maker.tool << " level " << maker.level;
+}
+
 class CdImageFromTools : public testing::TestWithParam<IsoMaker> {};
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "data/dataFile.h"
 #include "data/folderListing.h"
 
-#include <SDL.h>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -21,12 +20,11 @@ const std::string& getGameCdCuePath() { return gameCdCuePath; }
 const std::string& getGameCdFolder() { return gameCdFolder; }
 
 std::filesystem::path getExeFolder() {
-    char* base = SDL_GetBasePath();
-    if (!base)
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty())
         return {};
-    std::filesystem::path folder = base;
-    SDL_free(base);
-    return folder;
+    return program.parent_path() / "";
 }
 
 std::filesystem::path getUserDataFolder() {
