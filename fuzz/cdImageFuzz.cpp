@@ -3,25 +3,28 @@
 #include "data/cdImage.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <sys/mman.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// One file rewritten for every input, removed when the program ends.
-struct TempFile {
-    std::string path;
-    explicit TempFile(std::string p) : path(std::move(p)) {}
-    ~TempFile() { std::remove(path.c_str()); }
+// The bytes go to an in-memory file that the reader opens by path like any image on disk.
+struct MemoryFile {
+    int fd = memfd_create("zembra-fuzz", 0);
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    void write(const void* bytes, size_t size) const {
+        if (ftruncate(fd, 0) != 0 || (size && pwrite(fd, bytes, size, 0) != ssize_t(size)))
+            __builtin_trap();
+    }
 };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
-    static const TempFile temp("/tmp/zembra-cdImageFuzz-" + std::to_string(getpid()) + ".img");
-    const std::string& imagePath = temp.path;
+    static const MemoryFile file;
+    const std::string& imagePath = file.path;
     const int layout = data[0] % 3;
     const size_t sectorSize = layout == 0 ? 2048 : 2352;
     const size_t dataOffset = layout == 0 ? 0 : layout == 1 ? 16 : 24;
@@ -33,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t logical = 16 * 2048 + i;
         image[(logical / 2048) * sectorSize + dataOffset + logical % 2048] = data[1 + i];
     }
-    if (FILE* f = std::fopen(imagePath.c_str(), "wb")) {
-        std::fwrite(image.data(), 1, image.size(), f);
-        std::fclose(f);
-    }
+    file.write(image.data(), image.size());
 
     CdImage cd;
     if (cd.open(imagePath, {})) {

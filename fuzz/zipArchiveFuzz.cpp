@@ -2,28 +2,27 @@
 #include "data/zipArchive.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <sys/mman.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// One file rewritten for every input, removed when the program ends.
-struct TempFile {
-    std::string path;
-    explicit TempFile(std::string p) : path(std::move(p)) {}
-    ~TempFile() { std::remove(path.c_str()); }
+// The bytes go to an in-memory file that the reader opens by path like any image on disk.
+struct MemoryFile {
+    int fd = memfd_create("zembra-fuzz", 0);
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    void write(const void* bytes, size_t size) const {
+        if (ftruncate(fd, 0) != 0 || (size && pwrite(fd, bytes, size, 0) != ssize_t(size)))
+            __builtin_trap();
+    }
 };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const TempFile temp("/tmp/zembra-zipArchiveFuzz-" + std::to_string(getpid()) + ".zip");
-    const std::string& archivePath = temp.path;
-    if (FILE* f = std::fopen(archivePath.c_str(), "wb")) {
-        if (size)
-            std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    static const MemoryFile file;
+    file.write(data, size);
+    const std::string& archivePath = file.path;
     ZipArchive zip;
     if (zip.open(archivePath)) {
         std::vector<uint8_t> bytes;
