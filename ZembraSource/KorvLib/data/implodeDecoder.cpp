@@ -154,6 +154,8 @@ bool explodeStream(BitInput& in, uint8_t* out, uint32_t outSize, const CodeTree*
                    const CodeTree& distanceTree, int lowDistanceBits, int minMatch) {
     uint32_t pos = 0;
     while (pos < outSize) {
+        if (in.padded && !in.withinStream())
+            return false; // the stream ran out before the entry was whole
         in.refill(); // 56 bits: flag 1 + low bits 7 + distance code 16 + length code 16 + extra 8
         if (in.take(1)) {
             int literal;

@@ -157,14 +157,18 @@ uint8_t* loadPak(const char* name, int index, int* size) {
         std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
         return nullptr;
     }
+    if (int64_t(header.packedSize) > pak.size - dataStart) {
+        std::printf("[PAK] Error: entry %d of '%s' is cut short (%u bytes expected, %lld there)\n", index, name,
+                    header.packedSize, static_cast<long long>(pak.size - dataStart));
+        return nullptr;
+    }
     uint8_t* packed = static_cast<uint8_t*>(std::malloc(header.packedSize));
     if (!packed) {
         std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.packedSize);
         return nullptr;
     }
     if (!pak.readAt(dataStart, packed, header.packedSize)) {
-        std::printf("[PAK] Error: entry %d of '%s' is cut short (%u bytes expected)\n", index, name,
-                    header.packedSize);
+        std::printf("[PAK] Error: entry %d of '%s' could not be read\n", index, name);
         std::free(packed);
         return nullptr;
     }
