@@ -104,8 +104,9 @@ int deliveredSize(const PakEntryHeader& header) {
     }
 }
 
-void warnIndex(const char* function, const char* name, int index) {
-    const int numFiles = getPakNumFiles(name);
+// The archive is opened once per call: the count for the warning comes from the same open file.
+void warnIndex(const char* function, const char* name, int index, PakFile& pak) {
+    const int numFiles = pak.file.isOpen() ? countEntries(pak) : 0;
     if (index < 0 || index >= numFiles)
         std::printf("[PAK] Warning: DOS buffer skipover - %s index %d for '%s' (numFiles=%d)\n", function, index,
                     name ? name : "", numFiles);
@@ -128,9 +129,10 @@ int getPakNumFiles(const char* name) {
 }
 
 int getPakSize(const char* name, int index) {
-    warnIndex("getPakSize", name, index);
     PakFile pak;
-    if (!pak.open(name))
+    const bool opened = pak.open(name);
+    warnIndex("getPakSize", name, index, pak);
+    if (!opened)
         return 0;
     PakEntryHeader header;
     int64_t dataStart;
@@ -142,9 +144,10 @@ int getPakSize(const char* name, int index) {
 uint8_t* loadPak(const char* name, int index, int* size) {
     if (size)
         *size = 0;
-    warnIndex("loadPak", name, index);
     PakFile pak;
-    if (!pak.open(name))
+    const bool opened = pak.open(name);
+    warnIndex("loadPak", name, index, pak);
+    if (!opened)
         return nullptr;
     PakEntryHeader header;
     int64_t dataStart;
