@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -250,6 +251,43 @@ TEST(PakArchive, LoadFileGivesTheSizeToItsCaller) {
     EXPECT_EQ(loadedFileSize, 321);
     EXPECT_EQ(std::vector<uint8_t>(p, p + size), pattern(321));
     std::free(p);
+}
+
+TEST(PakArchive, LoadsOnSeveralThreadsAtOnceEachWithItsOwnSizes) {
+    PakFolder data;
+    PakWriter pak;
+    for (int k = 0; k < 4; ++k) {
+        PakWriterEntry e;
+        const std::vector<uint8_t> plain = pattern(3000 + 1000 * size_t(k));
+        e.data = implode(plain, uint8_t(2 * (k % 4)));
+        e.method = 1;
+        e.info = uint8_t(2 * (k % 4));
+        e.unpackedSize = uint32_t(plain.size());
+        pak.add(e);
+        data.folder.write("FILE" + std::to_string(k) + ".BIN", pattern(100 + size_t(k)));
+    }
+    data.write("SHARED", pak);
+    bool right[4] = {};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&right, k] {
+            bool all = true;
+            for (int round = 0; round < 20; ++round) {
+                int size = 0;
+                uint8_t* p = loadPak("SHARED", k, &size);
+                all = all && p && std::vector<uint8_t>(p, p + size) == pattern(3000 + 1000 * size_t(k));
+                std::free(p);
+                int fileSize = 0;
+                uint8_t* f = loadFile(("FILE" + std::to_string(k) + ".BIN").c_str(), &fileSize);
+                all = all && fileSize == 100 + k && loadedFileSize == 100 + k;
+                std::free(f);
+            }
+            right[k] = all;
+        });
+    for (auto& t : threads)
+        t.join();
+    for (bool r : right)
+        EXPECT_TRUE(r);
 }
 
 TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
