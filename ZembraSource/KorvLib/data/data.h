@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/animationRecords.h"
+#include "data/bodyRecords.h"
 #include "data/cdImage.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "data/languagePacks.h"
 #include "data/pakArchive.h"
 #include "data/texturePacks.h"
