@@ -41,6 +41,14 @@ std::string keyOf(const std::string& folder, const std::string& name) {
 
 } // namespace
 
+// What one walk of the directories has seen: the bound on a damaged image's walk.
+struct CdImage::Walk {
+    uint64_t imageSize = 0;
+    uint64_t directoryBytesRead = 0;
+    int outsideRecords = 0;
+    bool budgetLogged = false;
+};
+
 bool CdImage::extentInsideImage(uint32_t sector, uint32_t size, uint64_t imageSize) const {
     if (size == 0)
         return true;
@@ -93,9 +101,6 @@ bool CdImage::open(const fs::path& imagePath, const fs::path& cuePath) {
     path = imagePath;
     files.clear();
     tracks.clear();
-    directoryBytesRead = 0;
-    outsideRecords = 0;
-    walkBudgetLogged = false;
 
     std::ifstream image(imagePath, std::ios::binary);
     if (!image)
@@ -119,23 +124,25 @@ bool CdImage::open(const fs::path& imagePath, const fs::path& cuePath) {
     std::vector<uint8_t> root;
     if (rootSize > maxDirectoryBytes || !readSectors(image, rootSector, rootSize, root))
         return false;
-    directoryBytesRead = rootSize;
 
     scanDirectory(root, image);
-    if (outsideRecords > 0)
-        std::printf("[FILE] CD image %s: %d directory records point outside the image and were skipped\n",
-                    imagePath.string().c_str(), outsideRecords);
     if (!cuePath.empty())
         parseCue(cuePath);
     return !files.empty();
 }
 
 void CdImage::scanDirectory(const std::vector<uint8_t>& root, std::istream& image) {
-    walkDirectory(root, image, 0, "", streamSize(image));
+    Walk walk;
+    walk.imageSize = streamSize(image);
+    walk.directoryBytesRead = root.size();
+    walkDirectory(root, image, 0, "", walk);
+    if (walk.outsideRecords > 0)
+        std::printf("[FILE] CD image %s: %d directory records point outside the image and were skipped\n",
+                    path.string().c_str(), walk.outsideRecords);
 }
 
 void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level,
-                            const std::string& prefix, uint64_t imageSize) {
+                            const std::string& prefix, Walk& walk) {
     size_t p = 0;
     while (p < bytes.size()) {
         const uint8_t length = bytes[p];
@@ -166,25 +173,25 @@ void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& ima
         if (name.empty())
             continue;
 
-        if (!extentInsideImage(extent, size, imageSize)) {
-            ++outsideRecords;
+        if (!extentInsideImage(extent, size, walk.imageSize)) {
+            ++walk.outsideRecords;
             continue;
         }
         if (isDirectory) {
             if (level >= 2)
                 continue;
-            if (size > maxDirectoryBytes || directoryBytesRead + size > maxWalkBytes) {
-                if (!walkBudgetLogged)
+            if (size > maxDirectoryBytes || walk.directoryBytesRead + size > maxWalkBytes) {
+                if (!walk.budgetLogged)
                     std::printf("[FILE] CD image %s: directories too large, the rest is skipped\n",
                                 path.string().c_str());
-                walkBudgetLogged = true;
+                walk.budgetLogged = true;
                 continue;
             }
-            directoryBytesRead += size;
+            walk.directoryBytesRead += size;
             std::vector<uint8_t> sub;
             if (!readSectors(image, extent, size, sub))
                 continue;
-            walkDirectory(sub, image, level + 1, prefix + name + "/", imageSize);
+            walkDirectory(sub, image, level + 1, prefix + name + "/", walk);
         } else if (level >= 1) {
             files[prefix + name] = CdFileExtent{extent, size};
         }

@@ -57,12 +57,9 @@ public:
     void parseCueText(const std::string& text, const std::filesystem::path& sheetFolder);
 
 private:
-    uint64_t directoryBytesRead = 0; // bound on the walk of a damaged image
-    int outsideRecords = 0;          // records that point outside the image
-    bool walkBudgetLogged = false;
-
+    struct Walk;
     void walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level,
-                       const std::string& prefix, uint64_t imageSize);
+                       const std::string& prefix, Walk& walk);
     bool extentInsideImage(uint32_t sector, uint32_t size, uint64_t imageSize) const;
 };
 
