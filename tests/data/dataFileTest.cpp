@@ -5,6 +5,8 @@
 
 #include "data/languagePacks.h"
 
+#include <thread>
+
 namespace {
 
 using Names = std::vector<std::pair<const char*, std::optional<std::string>>>;
@@ -222,4 +224,28 @@ TEST_F(FileLayerTest, ACdImageLanguagePackOfTheFifthGame) {
                  {"OTHER.PAK", "shared"},
                  {"NONE.PAK", std::nullopt}});
     expectExistsAgreesWithOpen({"FRANCAIS.PAK", "cd/ORVANE/SAMPLES.PAK", "OTHER.PAK", "NONE.PAK"});
+}
+
+TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage missing";
+    ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"), {{"ORVANE/CAMERA.PAK", std::string(10000, 'c')}}));
+    gameCdImagePath = "game.iso";
+    gameCdFolder = "ORVANE";
+    testing::internal::CaptureStdout();
+    std::vector<const std::vector<uint8_t>*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&seen, t] {
+            DataFile f;
+            if (f.open("CAMERA.PAK") && f.getSize() == 10000)
+                seen[t] = f.memory;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "[AL] CD image: 1 files and 0 music tracks in game.iso\n"); // opened once
+    for (const std::vector<uint8_t>* bytes : seen)
+        EXPECT_EQ(bytes, seen[0]);
+    EXPECT_NE(seen[0], nullptr);
 }
