@@ -82,6 +82,15 @@ std::string padAxisName(int32_t code) {
     return name ? name : "";
 }
 
+// Whether a piece of a binding list, with the comma after it, is the text of a key.
+bool commaEndsKeyName(std::string_view piece) {
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+        piece.remove_prefix(1);
+    if (piece.substr(0, 4) != "key:")
+        return false;
+    return scancodeFromName(std::string(piece.substr(4)) + ",") != 0;
+}
+
 } // namespace
 
 int findControlAction(const std::string& name) {
@@ -165,8 +174,9 @@ std::vector<InputBinding> parseBindingList(const std::string& text) {
     size_t start = 0;
     for (;;) {
         size_t comma = text.find(',', start);
-        // The comma key is written "key:,": that comma is the key's name, not a separator.
-        if (comma != std::string::npos && trimBlanks(std::string_view(text).substr(start, comma - start)) == "key:")
+        // Two keys have a comma in their name ("key:," and "key:Keypad ,"): a comma that ends
+        // such a name belongs to it and does not separate the bindings.
+        while (comma != std::string::npos && commaEndsKeyName(std::string_view(text).substr(start, comma - start)))
             comma = text.find(',', comma + 1);
         std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         InputBinding b;
