@@ -309,3 +309,15 @@ TEST_F(OptionsFile, AHugeFileIsReadOnlyAsFarAsTheLimit) {
     EXPECT_NE(log.find("[CFG] WARNING:"), std::string::npos);
     EXPECT_EQ(options.frameLimit, 30);
 }
+
+TEST_F(OptionsFile, TheRendererNameIsWrittenSoThatItReadsBack) {
+    parse("graphics.renderer = \" vulkan \"\n");
+    EXPECT_STREQ(options.renderer, " vulkan ");
+    EXPECT_NE(formatOptionsFile().find("\r\ngraphics.renderer = vulkan\r\n"), std::string::npos);
+    parse("graphics.renderer = \"\"\n");
+    EXPECT_STREQ(options.renderer, "");
+    std::string text = formatOptionsFile();
+    EXPECT_NE(text.find("\r\ngraphics.renderer = auto\r\n"), std::string::npos);
+    parse(text);
+    EXPECT_STREQ(options.renderer, "auto");
+}

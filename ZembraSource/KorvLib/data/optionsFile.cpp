@@ -212,6 +212,11 @@ std::string fileText(const char* text) {
     return out;
 }
 
+std::string unquotedText(const char* text) {
+    std::string value(trim(fileText(text)));
+    return value.empty() ? "auto" : value;
+}
+
 std::string keyLine(const char* key) {
     const OptionKey* k = findOptionKey(key);
     std::string line = std::string(key) + " = ";
@@ -225,8 +230,9 @@ std::string keyLine(const char* key) {
     case VALUE_TEXT:
         if (k->quoted)
             line += "\"" + fileText(static_cast<char*>(k->field())) + "\"";
-        else
-            line += fileText(static_cast<char*>(k->field()));
+        else // without quotes, blanks at the ends would be lost on reading, and an empty
+             // value would not be read at all: an empty renderer name chooses automatically
+            line += unquotedText(static_cast<char*>(k->field()));
         break;
     }
     return line;
