@@ -1,5 +1,6 @@
 // The message table: "@<number>:<text>" lines cut out of the language file's text entry.
 #include "data/data.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,14 @@ TEST(MessageTable, TheTextsLieInTheTableOwnCopy) {
     bytes.assign(bytes.size(), 'x');
     EXPECT_STREQ(findTextEntry(1)->text, "kept");
     EXPECT_GE(findTextEntry(1)->text, textData);
+}
+
+TEST(MessageTableDeathTest, NoLanguageFileEndsTheProgram) {
+    ScratchFolder scratch;
+    const std::string previousFolder = dataFolderPath;
+    dataFolderPath = scratch.path().string() + "/";
+    gameLanguage.clear();
+    EXPECT_EXIT(loadTextTable(), testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(gameLanguage.empty());
+    dataFolderPath = previousFolder;
 }
