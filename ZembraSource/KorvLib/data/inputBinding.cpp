@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -30,17 +31,37 @@ const KeyName* findByCode(const KeyName* table, int count, int32_t code) {
     return nullptr;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// Every key name in lower case, with its code: SDL's names (the first code of a shared name wins,
+// as with SDL_GetScancodeFromName), then the other generation's. Built once; a binding list is
+// read without walking SDL's whole table for every piece.
+const std::unordered_map<std::string, int32_t>& keyNameTable() {
+    static const std::unordered_map<std::string, int32_t> table = [] {
+        std::unordered_map<std::string, int32_t> names;
+        for (int code = SDL_SCANCODE_UNKNOWN + 1; code < SDL_NUM_SCANCODES; ++code) {
+            const char* name = SDL_GetScancodeName(SDL_Scancode(code));
+            if (name && *name)
+                names.emplace(lowerCase(name), code);
+        }
+        for (int i = 0; i < renamedKeyCount; ++i)
+            names.emplace(lowerCase(renamedKeys[i].name), renamedKeys[i].code);
+        for (int i = 0; i < foreignKeyCount; ++i)
+            names.emplace(lowerCase(foreignKeys[i].name), firstForeignScancode + foreignKeys[i].code);
+        return names;
+    }();
+    return table;
+}
+
 int32_t scancodeFromName(const std::string& name) {
-    if (name.empty())
-        return 0;
-    int32_t code = SDL_GetScancodeFromName(name.c_str());
-    if (code != SDL_SCANCODE_UNKNOWN)
-        return code;
-    if (const KeyName* k = findByName(renamedKeys, renamedKeyCount, name))
-        return k->code;
-    if (const KeyName* k = findByName(foreignKeys, foreignKeyCount, name))
-        return firstForeignScancode + k->code;
-    return 0;
+    const auto& table = keyNameTable();
+    auto found = table.find(lowerCase(name));
+    return found == table.end() ? 0 : found->second;
 }
 
 std::string scancodeName(int32_t code) {

@@ -350,6 +350,7 @@ void loadOptionsFile() {
 
 std::string formatOptionsFile() {
     std::string out;
+    out.reserve(4096);
     auto line = [&out](const std::string& text) { out += text + "\r\n"; };
     auto keys = [&line](std::initializer_list<const char*> names) {
         for (const char* name : names)
