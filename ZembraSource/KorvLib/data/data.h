@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/animationRecords.h"
+#include "data/bodyRecords.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "data/inputBinding.h"
 #include "data/messageTable.h"
 #include "data/options.h"
