@@ -321,3 +321,14 @@ TEST_F(OptionsFile, TheRendererNameIsWrittenSoThatItReadsBack) {
     parse(text);
     EXPECT_STREQ(options.renderer, "auto");
 }
+
+TEST_F(OptionsFile, AnUnreadableFileGivesTheDefaults) {
+    std::filesystem::create_directory(path());
+    options.frameLimit = 7;
+    testing::internal::CaptureStdout();
+    loadOptionsFile();
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[CFG] ERROR: cannot read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Settings loaded"), std::string::npos);
+    EXPECT_EQ(options.frameLimit, 60);
+}
