@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -331,4 +333,21 @@ TEST_F(OptionsFile, AnUnreadableFileGivesTheDefaults) {
     EXPECT_NE(log.find("[CFG] ERROR: cannot read"), std::string::npos) << log;
     EXPECT_EQ(log.find("Settings loaded"), std::string::npos);
     EXPECT_EQ(options.frameLimit, 60);
+}
+
+TEST_F(OptionsFile, SavesFromTwoThreadsLeaveOneWholeFile) {
+    std::atomic<int> failures{0};
+    auto saveMany = [&failures] {
+        for (int i = 0; i < 20; ++i)
+            if (!saveOptionsFile())
+                ++failures;
+    };
+    testing::internal::CaptureStdout();
+    std::thread other(saveMany);
+    saveMany();
+    other.join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(readFile(), formatOptionsFile());
+    EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
 }
