@@ -14,10 +14,13 @@ std::string dataFolderPath;
 std::string gameCdImagePath;
 std::string gameCdCuePath;
 std::string gameCdFolder;
+// No user folder is in use yet, so the options file is found in the working folder.
+std::string userFolder;
 
 const std::string& getGameCdImagePath() { return gameCdImagePath; }
 const std::string& getGameCdCuePath() { return gameCdCuePath; }
 const std::string& getGameCdFolder() { return gameCdFolder; }
+std::string& getUserFolder() { return userFolder; }
 
 std::filesystem::path getExeFolder() {
     std::error_code ec;

@@ -14,6 +14,10 @@ extern std::string gameCdFolder;
 const std::string& getGameCdImagePath();
 const std::string& getGameCdCuePath();
 const std::string& getGameCdFolder();
+// The folder of the options file: the program folder's "UserData" sub-folder with a trailing
+// separator, or empty when no user folder is in use (the file then lies in the working folder).
+extern std::string userFolder;
+std::string& getUserFolder();
 // The program's folder (with a trailing separator), empty when unknown.
 std::filesystem::path getExeFolder();
 // The "UserData" folder beside the program: texture packs lie there.
