@@ -98,8 +98,8 @@ TEST_F(SoxFiles, streamFromAnOpenFileAndFromMemoryInPlace) {
   const auto expected = soxFloats(path);
   // The stream starts at the file's current position: put 5 junk bytes before the sound.
   auto bytes = folder.read("f.wav");
-  std::vector<uint8_t> shifted(5, 0xEE);
-  shifted.insert(shifted.end(), bytes.begin(), bytes.end());
+  std::vector<uint8_t> shifted(bytes.size() + 5, 0xEE);
+  std::copy(bytes.begin(), bytes.end(), shifted.begin() + 5);
   folder.write("g.bin", shifted);
   std::FILE* file = std::fopen(folder.file("g.bin").c_str(), "rb");
   ASSERT_NE(file, nullptr);
