@@ -86,11 +86,17 @@ TEST_F(SoxFiles, decodedSamplesMatchSox) {
 }
 
 TEST_F(SoxFiles, compressedFilesDecodeToTheirLength) {
-  const std::string path = make("e.ogg", "-r 44100 -c 2");
-  Wav wav;
-  ASSERT_TRUE(wav.load(path.c_str()));
-  EXPECT_EQ(wav.channels, 2u);
-  EXPECT_NEAR(wav.lengthSeconds(), 0.25, 0.01);
+  for (const char* name : {"e.ogg", "e.mp3"}) {
+    const std::string path = make(name, "-r 44100 -c 2");
+    Wav wav;
+    ASSERT_TRUE(wav.load(path.c_str())) << name;
+    EXPECT_EQ(wav.channels, 2u) << name;
+    EXPECT_EQ(wav.baseSampleRate, 44100.0f) << name;
+    EXPECT_NEAR(wav.lengthSeconds(), 0.25, 0.06) << name; // mp3 adds its coder's padding
+    WavStream stream;
+    ASSERT_TRUE(stream.load(path.c_str())) << name;
+    EXPECT_EQ(pullAll(stream).size(), 2 * wav.frameCount()) << name;
+  }
 }
 
 TEST_F(SoxFiles, streamFromAnOpenFileAndFromMemoryInPlace) {
