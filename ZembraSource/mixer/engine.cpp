@@ -6,8 +6,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace mixer {
 
@@ -64,6 +67,12 @@ struct Engine::State {
   unsigned maxActive = kDefaultMaxActiveVoices;
   SDL_AudioDeviceID device = 0;
   bool floatDevice = true;
+  // Without a device a silent clock pulls the mix at the device's pace, so that sounds still end
+  // and whatever waits for them goes on.
+  std::thread silentClock;
+  std::mutex clockLock;
+  std::condition_variable clockWake;
+  bool clockStop = false;
   unsigned bufferFrames = kDeviceBufferFrames;
 
   int slotIndex(Handle h) const {
@@ -379,7 +388,10 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
   }
   if (backend == Backend::Offline) return kOk;
 
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kUnknownError;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    startSilentClock();
+    return kUnknownError;
+  }
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kSampleRate);
   want.channels = static_cast<Uint8>(kOutputChannels);
@@ -396,7 +408,10 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     isFloat = false;
   }
-  if (device == 0) return backend == Backend::Auto ? kUnknownError : kUnknownError;
+  if (device == 0) {
+    startSilentClock();
+    return kUnknownError;
+  }
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.device = device;
@@ -404,6 +419,26 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
   }
   SDL_PauseAudioDevice(device, 0);
   return kOk;
+}
+
+void Engine::startSilentClock() {
+  State& s = *state_;
+  std::lock_guard<std::mutex> guard(s.clockLock);
+  s.clockStop = false;
+  s.silentClock = std::thread([this] {
+    State& st = *state_;
+    std::vector<float> discard(kOutputChannels * kMixChunkFrames);
+    const auto period = std::chrono::microseconds(1000000ll * kMixChunkFrames / kSampleRate);
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> wait(st.clockLock);
+    while (!st.clockStop) {
+      next += period;
+      if (st.clockWake.wait_until(wait, next, [&st] { return st.clockStop; })) break;
+      wait.unlock();
+      mix(discard.data(), kMixChunkFrames);
+      wait.lock();
+    }
+  });
 }
 
 void Engine::deinit() {
@@ -416,6 +451,14 @@ void Engine::deinit() {
   }
   // Closing waits for a running callback, so after it nothing mixes from the device.
   if (device) SDL_CloseAudioDevice(device);
+  if (s.silentClock.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(s.clockLock);
+      s.clockStop = true;
+    }
+    s.clockWake.notify_all();
+    s.silentClock.join();
+  }
   std::lock_guard<std::mutex> guard(s.lock);
   for (int i = 0; i < static_cast<int>(s.slots.size()); ++i) s.stopSlot(i);
   s.running = false;

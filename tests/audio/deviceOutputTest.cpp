@@ -57,3 +57,24 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeviceOutput, noUsableDeviceLogsNoneAndRunsSilently) {
+  setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+  std::string log = captureStdout([] { initAudio(); });
+  EXPECT_EQ(log, "[AL] Audio output: none, mixer 44100 Hz 2 channels, device 0 Hz 0 channels\n");
+  gameId = VELD1;
+  soundOn = 1;
+  const auto tone = rawTone(400); // 50 ms at 8000 Hz
+  playSampleBuffer(tone.data(), int(tone.size()));
+  EXPECT_TRUE(isSamplePlaying());
+  for (int i = 0; i < 1000 && isSamplePlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(isSamplePlaying());
+  captureStdout([] {
+    stopAllSamples();
+    shutdownAudio();
+  });
+}
+
+} // namespace

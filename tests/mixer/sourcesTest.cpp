@@ -183,3 +183,22 @@ TEST(DeviceOutput, diskDriverReceivesTheMixAt44100) {
 }
 
 } // namespace
+
+namespace {
+
+// With no usable device the engine is silent but time goes on: a sound still ends.
+TEST(DeviceOutput, withoutADeviceSoundsStillEnd) {
+  setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+  Engine engine;
+  EXPECT_EQ(engine.init(), kUnknownError);
+  EXPECT_EQ(engine.getBackendString(), nullptr);
+  EXPECT_EQ(engine.getBackendSamplerate(), 44100u);
+  ConstantSource c(0.5f, 2205); // 50 ms
+  const Handle h = engine.play(c);
+  EXPECT_NE(h, 0u);
+  for (int i = 0; i < 1000 && engine.isValidVoiceHandle(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(engine.isValidVoiceHandle(h));
+  engine.deinit();
+}
+
+} // namespace
