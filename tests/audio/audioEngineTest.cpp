@@ -50,8 +50,9 @@ TEST_F(AudioEngine, soundBusLevelFollowsTheOption) {
 }
 
 TEST_F(AudioEngine, cutSceneDropsOneShotsAndPausesLoopsAndMusic) {
-  memoryArchive()[1] = rawTone(20000);
-  memoryArchive()[2] = rawTone(200);
+  entries[1] = rawTone(20000);
+  entries[2] = rawTone(200);
+  publish();
   captureStdout([] {
     playSample(1);
     playLoopingSample(2);
@@ -81,7 +82,8 @@ TEST_F(AudioEngine, cutSceneDropsOneShotsAndPausesLoopsAndMusic) {
 
 // A sound asked for while the program quits meets a closed engine, never a freed one.
 TEST_F(AudioEngine, callsAfterShutdownDoNothing) {
-  memoryArchive()[1] = rawTone(2000);
+  entries[1] = rawTone(2000);
+  publish();
   captureStdout([] { playSample(1); });
   captureStdout([] { shutdownAudio(); });
   EXPECT_FALSE(isSamplePlaying());

@@ -7,6 +7,8 @@
 #include "audio/gameSamples.h"
 #include "data/data.h"
 #include "platform/gameClock.h"
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +18,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-inline std::map<int, std::vector<uint8_t>>& memoryArchive() {
-  static std::map<int, std::vector<uint8_t>> entries;
-  return entries;
-}
-
-inline int memoryEntrySize(const char*, int index) {
-  auto it = memoryArchive().find(index);
-  return it == memoryArchive().end() ? 0 : static_cast<int>(it->second.size());
-}
-
-inline uint8_t* memoryEntryLoad(const char*, int index, int* size) {
-  auto it = memoryArchive().find(index);
-  if (it == memoryArchive().end() || it->second.empty()) return nullptr;
-  uint8_t* copy = static_cast<uint8_t*>(std::malloc(it->second.size()));
-  std::memcpy(copy, it->second.data(), it->second.size());
-  if (size) *size = static_cast<int>(it->second.size());
-  return copy;
-}
 
 // The first four games' raw layout: 32-byte head (block length at 27, rate byte at 30), samples.
 inline std::vector<uint8_t> rawSample(uint8_t rateByte, const std::vector<uint8_t>& samples, int blockLength = -1) {
@@ -86,11 +69,26 @@ inline int countOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A data folder whose sample archives ("LISTSAMP" and "SAMPLES") hold `entries`.
 struct AudioFixture : ::testing::Test {
+  ScratchFolder folder;
+  std::string previousDataFolder;
+  std::map<int, std::vector<uint8_t>> entries; // missing numbers become empty entries
+
+  // Writes the archives from `entries`.
+  void publish() {
+    PakWriter pak;
+    const int last = entries.empty() ? -1 : entries.rbegin()->first;
+    for (int i = 0; i <= last; ++i) pak.addStored(entries.count(i) ? entries[i] : std::vector<uint8_t>{});
+    ASSERT_TRUE(pak.writeTo(folder.file("LISTSAMP.PAK")));
+    ASSERT_TRUE(pak.writeTo(folder.file("SAMPLES.PAK")));
+    clearSampleEntryCache();
+  }
+
   void SetUp() override {
+    previousDataFolder = dataFolderPath;
+    dataFolderPath = folder.path().string() + "/";
     captureStdout([] { initAudioWithoutDevice(); });
-    memoryArchive().clear();
-    sampleArchiveAccess = {memoryEntrySize, memoryEntryLoad};
     gameId = VELD1;
     soundOn = 1;
     setGameClock(0);
@@ -104,7 +102,7 @@ struct AudioFixture : ::testing::Test {
       resetSequenceSamples();
       shutdownAudio();
     });
-    sampleArchiveAccess = {getPakSize, loadPak};
+    dataFolderPath = previousDataFolder;
     samplePriorities = nullptr;
     samplePriorityCount = 0;
   }

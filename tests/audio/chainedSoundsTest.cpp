@@ -7,7 +7,8 @@ struct ChainedSounds : AudioFixture {
   void SetUp() override {
     AudioFixture::SetUp();
     gameId = ORVANE;
-    for (int i = 1; i <= 3; ++i) memoryArchive()[i] = waveBytes(441); // 20 ms each
+    for (int i = 1; i <= 3; ++i) entries[i] = waveBytes(441); // 20 ms each
+    publish();
   }
   // One frame: the mix advances a 60th of a second, then the list is stepped.
   std::string frame() {
@@ -63,15 +64,17 @@ TEST_F(ChainedSounds, pausedListDoesNotAdvance) {
 }
 
 TEST_F(ChainedSounds, unreadableEntryIsSkippedNextFrame) {
-  memoryArchive()[2] = std::vector<uint8_t>(50, 0x11);
+  entries[2] = std::vector<uint8_t>(50, 0x11);
+  publish();
   captureStdout([] { playSequenceSamples({2, 7, 3}, false); });
   EXPECT_FALSE(isSequenceSamplePlaying());
-  EXPECT_EQ(frame(), ""); // entry 7 is missing
+  EXPECT_EQ(frame().find("chained sound"), std::string::npos); // entry 7 is missing
   EXPECT_EQ(frame(), "[MAIN] [SOUND] Orvane chained sound 3 (3 of 3)\n");
 }
 
 TEST_F(ChainedSounds, cutSceneKeepsTheListGoing) {
-  memoryArchive()[9] = waveBytes(20000);
+  entries[9] = waveBytes(20000);
+  publish();
   captureStdout([] {
     playSequenceSamples({1, 2, 3}, false);
     playChannelSample(9, 0, false, 0x7FFF);

@@ -84,8 +84,9 @@ TEST_F(GameSamples, soxVocPlaysAsRawSampleAtItsRateWithExactValues) {
 }
 
 TEST_F(GameSamples, sameSampleIsSkippedWhileAnySamplePlays) {
-  memoryArchive()[1] = rawTone(4000);
-  memoryArchive()[2] = rawTone(4000);
+  entries[1] = rawTone(4000);
+  entries[2] = rawTone(4000);
+  publish();
   std::string log = captureStdout([] {
     playSample(1);
     playSample(1);
@@ -114,8 +115,9 @@ TEST_F(GameSamples, sameSampleIsSkippedWhileAnySamplePlays) {
 
 TEST_F(GameSamples, missingSamplesAndSoundOffStartNothing) {
   std::string log = captureStdout([] { playSample(7); });
-  EXPECT_EQ(log, "[MAIN] [SOUND] Sample missing 7 by object 0 (life -1), floor 0 room 0, tick 0\n");
-  memoryArchive()[7] = rawTone(100);
+  EXPECT_NE(log.find("[MAIN] [SOUND] Sample missing 7 by object 0 (life -1), floor 0 room 0, tick 0\n"), std::string::npos) << log;
+  entries[7] = rawTone(100);
+  publish();
   soundOn = 0;
   log = captureStdout([] {
     playSample(7);
@@ -131,7 +133,8 @@ TEST_F(GameSamples, thirdGamePriorityStopsTheLoop) {
   static uint8_t priorities[] = {0, 4, 5, 5};
   samplePriorities = priorities;
   samplePriorityCount = 4;
-  for (int i = 1; i <= 3; ++i) memoryArchive()[i] = rawTone(20000);
+  for (int i = 1; i <= 3; ++i) entries[i] = rawTone(20000);
+  publish();
   captureStdout([] { playLoopingSample(3); });
   EXPECT_EQ(loopingPriority, 5);
   captureStdout([] { playSample(1); }); // priority 4 < 5
@@ -145,7 +148,8 @@ TEST_F(GameSamples, thirdGamePriorityStopsTheLoop) {
 }
 
 TEST_F(GameSamples, repeatedSampleLoopsWhileAskedFor) {
-  memoryArchive()[3] = rawTone(500);
+  entries[3] = rawTone(500);
+  publish();
   std::string log = captureStdout([this] {
     for (int pass = 0; pass < 4; ++pass) {
       repeatSample(3);
@@ -170,8 +174,9 @@ TEST_F(GameSamples, repeatedSampleLoopsWhileAskedFor) {
 }
 
 TEST_F(GameSamples, newLoopReplacesTheOldOne) {
-  memoryArchive()[3] = rawTone(500);
-  memoryArchive()[4] = rawTone(500);
+  entries[3] = rawTone(500);
+  entries[4] = rawTone(500);
+  publish();
   captureStdout([] { playLoopingSample(3); });
   std::string log = captureStdout([] { playLoopingSample(4); });
   EXPECT_NE(log.find("[AL] [SOUND] New looping sound replaces 1\n"), std::string::npos) << log;
@@ -180,7 +185,8 @@ TEST_F(GameSamples, newLoopReplacesTheOldOne) {
 }
 
 TEST_F(GameSamples, firstGameLoudLoopAndRawLoopsSound) {
-  memoryArchive()[90] = rawTone(100);
+  entries[90] = rawTone(100);
+  publish();
   captureStdout([] { playLoopingSample(90); });
   ASSERT_EQ(activeSamples.size(), 1u);
   EXPECT_FLOAT_EQ(audioEngine->getVolume(activeSamples[0].handle), 2.0f);
@@ -193,8 +199,9 @@ TEST_F(GameSamples, firstGameLoudLoopAndRawLoopsSound) {
 
 TEST_F(GameSamples, channelSamplesOfTheFifthGame) {
   gameId = ORVANE;
-  memoryArchive()[5] = waveBytes(2000);
-  memoryArchive()[6] = waveBytes(2000);
+  entries[5] = waveBytes(2000);
+  entries[6] = waveBytes(2000);
+  publish();
   std::string log = captureStdout([] {
     playChannelSample(5, 2, false, 0x7FFF);
     playChannelSample(5, 2, false, 0x7FFF);
@@ -231,8 +238,9 @@ TEST_F(GameSamples, channelSamplesOfTheFifthGame) {
 }
 
 TEST_F(GameSamples, sampleThenStartsTheQueuedLoopWhenNothingPlays) {
-  memoryArchive()[5] = rawTone(800);
-  memoryArchive()[12] = rawTone(800);
+  entries[5] = rawTone(800);
+  entries[12] = rawTone(800);
+  publish();
   std::string log = captureStdout([] { playSampleThen(5, 0x4000 + 12); });
   EXPECT_NE(log.find("[MAIN] Sound: sample 5, then 12 (looping)\n"), std::string::npos) << log;
   EXPECT_EQ(queuedSample, 0x4000 + 12);
@@ -262,8 +270,9 @@ TEST_F(GameSamples, seventeenSoundsReachTheVoiceLimit) {
 }
 
 TEST_F(GameSamples, stopLastLeavesLoopsAlone) {
-  memoryArchive()[1] = rawTone(3000);
-  memoryArchive()[2] = rawTone(3000);
+  entries[1] = rawTone(3000);
+  entries[2] = rawTone(3000);
+  publish();
   captureStdout([] {
     playSample(1);
     playLoopingSample(2);

@@ -4,6 +4,7 @@
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "audio/gameSamples.h"
+#include "data/pakArchive.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,10 @@ void playNextSequenceSample() {
   if (s.next >= s.list.size()) return;
   const int sample = s.list[s.next];
   ++s.next;
-  const int size = sampleArchiveAccess.size("SAMPLES", sample);
+  const int size = getPakSize("SAMPLES", sample);
   if (size <= 0) return;
   int loaded = 0;
-  uint8_t* bytes = sampleArchiveAccess.load("SAMPLES", sample, &loaded);
+  uint8_t* bytes = loadPak("SAMPLES", sample, &loaded);
   if (!bytes) return;
   playSequenceSampleData(bytes, loaded);
   std::free(bytes);

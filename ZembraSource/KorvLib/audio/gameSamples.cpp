@@ -7,13 +7,12 @@
 #include "audio/obrAudioSource.h"
 #include "audio/vocToWav.h"
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "data/pakArchive.h"
 #include "platform/gameClock.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 
 std::vector<SampleVoice> activeSamples;
 mixer::Handle uiSoundHandle = 0;
@@ -30,19 +29,13 @@ int32_t channelSample[kSampleChannels] = {-1, -1, -1, -1, -1, -1, -1, -1};
 bool channelLoop[kSampleChannels] = {};
 uint32_t channelStartTick[kSampleChannels] = {};
 
-SampleArchiveAccess sampleArchiveAccess = {getPakSize, loadPak};
-
 namespace {
 
-// A small entry cache of the sample archive, kept by the sample code until the shared entry
-// cache serves it: entries stay until the byte budget runs out, then all go at once.
-struct SampleEntryCache {
-  std::string archive;
-  std::map<int, std::vector<uint8_t>> entries;
-  size_t bytes = 0;
-} entryCache;
+// The entry cache of the sample archive. The start-of-game loading will own it; until then the
+// sample code makes it on first use, and again when the game's archive name changes.
+std::unique_ptr<HqrCache> audioSampleCache;
 
-size_t sampleCacheBudget() { return gameId == ORVANE ? 256000 : 64000; }
+int32_t sampleCacheBudget() { return gameId == ORVANE ? 256000 : 64000; }
 
 uint32_t gameTick() { return static_cast<uint32_t>(gameTimer); }
 
@@ -101,37 +94,19 @@ const char* sampleArchiveName() { return gameId == ORVANE ? "SAMPLES" : "LISTSAM
 const uint8_t* fetchSampleEntry(int index, int* size) {
   if (size) *size = 0;
   const char* archive = sampleArchiveName();
-  if (entryCache.archive != archive) {
-    clearSampleEntryCache();
-    entryCache.archive = archive;
-  }
-  auto found = entryCache.entries.find(index);
-  if (found == entryCache.entries.end()) {
-    int loaded = 0;
-    uint8_t* bytes = sampleArchiveAccess.load(archive, index, &loaded);
-    if (!bytes) return nullptr;
-    if (loaded <= 0 || static_cast<size_t>(loaded) > sampleCacheBudget()) {
-      std::printf("[AL] [SOUND] Sample %d of %s (%d bytes) does not fit the sample cache\n", index, archive, loaded);
-      std::free(bytes);
-      return nullptr;
+  if (!audioSampleCache || audioSampleCache->name != archive) audioSampleCache = createHqrCache(archive, sampleCacheBudget());
+  const uint8_t* entry = audioSampleCache->get(index);
+  if (!entry) return nullptr;
+  // The size the cache holds for these bytes bounds every read of them.
+  for (uint16_t i = 0; i < audioSampleCache->usedMark && i < audioSampleCache->slots.size(); ++i)
+    if (audioSampleCache->slots[i].data == entry) {
+      if (size) *size = audioSampleCache->slots[i].size;
+      return entry;
     }
-    if (entryCache.bytes + loaded > sampleCacheBudget()) {
-      entryCache.entries.clear();
-      entryCache.bytes = 0;
-    }
-    found = entryCache.entries.emplace(index, std::vector<uint8_t>(bytes, bytes + loaded)).first;
-    entryCache.bytes += static_cast<size_t>(loaded);
-    std::free(bytes);
-  }
-  if (size) *size = static_cast<int>(found->second.size());
-  return found->second.data();
+  return nullptr;
 }
 
-void clearSampleEntryCache() {
-  entryCache.entries.clear();
-  entryCache.bytes = 0;
-  entryCache.archive.clear();
-}
+void clearSampleEntryCache() { audioSampleCache.reset(); }
 
 int samplePriority(int sample) {
   if (sample < 0 || sample >= samplePriorityCount || !samplePriorities) return 0;
@@ -205,7 +180,7 @@ void playSample(int sample) {
     }
     return;
   }
-  const int size = sampleArchiveAccess.size(sampleArchiveName(), sample);
+  const int size = getPakSize(sampleArchiveName(), sample);
   if (size <= 0) {
     logSoundEvent("Sample missing", sample);
     return;
@@ -271,7 +246,7 @@ void checkRepeatSample() {
 void playLoopingSample(int sample) {
   if (sample == -1 || !soundOn) return;
   if (sample == currentLoopingSample && (gameId == VELD3 ? isLoopingSamplePlaying() : isSamplePlaying())) return;
-  const int size = sampleArchiveAccess.size(sampleArchiveName(), sample);
+  const int size = getPakSize(sampleArchiveName(), sample);
   if (size <= 0) return;
   int fetched = 0;
   const uint8_t* entry = fetchSampleEntry(sample, &fetched);
@@ -324,7 +299,7 @@ void playChannelSample(int sample, int channel, bool looping, int volume) {
     if (channelStartTick[channel] == gameTick()) return;
   }
   char text[48];
-  const int size = sampleArchiveAccess.size("SAMPLES", sample);
+  const int size = getPakSize("SAMPLES", sample);
   int fetched = 0;
   const uint8_t* entry = size != 0 ? fetchSampleEntry(sample, &fetched) : nullptr;
   if (entry) {

@@ -30,18 +30,10 @@ extern int32_t channelSample[kSampleChannels];
 extern bool channelLoop[kSampleChannels];
 extern uint32_t channelStartTick[kSampleChannels];
 
-// How the sample code reaches the archive: entry sizes and fresh copies of entries (getPakSize
-// and loadPak). Tests put an archive of their own here.
-struct SampleArchiveAccess {
-  int (*size)(const char* archive, int index);
-  uint8_t* (*load)(const char* archive, int index, int* size);
-};
-extern SampleArchiveAccess sampleArchiveAccess;
-
 // "LISTSAMP", or "SAMPLES" in the fifth game.
 const char* sampleArchiveName();
-// The entry through the sample cache (owned by the cache; valid until the next fetch); null when
-// it cannot be loaded or is larger than the cache.
+// The entry through the sample cache (owned by the cache), its size in *size; null when it cannot
+// be loaded or is too large for the cache.
 const uint8_t* fetchSampleEntry(int index, int* size);
 // Forgets every cached entry (a new game's data, or tests).
 void clearSampleEntryCache();
