@@ -38,8 +38,10 @@ constexpr unsigned kVoiceSlots = 1024;       // voices that may exist at once (p
 class Engine;
 class AudioSource;
 
-// One playing copy of a source. Made by `AudioSource::createInstance` on the caller's thread,
-// used by the mixing thread, deleted by the engine when its voice is stopped or has ended.
+// One playing copy of a source. Made by `AudioSource::createInstance` on the thread that plays
+// it; the engine then fills `channels` and `sampleRate` from the source (so a constructor cannot
+// rely on them yet, getAudio can). Used by the mixing thread; deleted by the engine, on a thread
+// that calls it, once its voice is stopped or has ended.
 class AudioSourceInstance {
 public:
   virtual ~AudioSourceInstance() = default;

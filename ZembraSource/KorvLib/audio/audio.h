@@ -22,6 +22,8 @@ mixer::Handle playOnSoundBus(mixer::AudioSource& source);
 // ---- Game samples (game thread) ----
 // Sample queued to start when nothing plays: low 14 bits the sample, bit 0x4000 looping; -1 none.
 extern int32_t queuedSample;
+// The sample last started by playSample (-1 none); a game reset and the book screen clear it.
+extern int32_t lastSample;
 // Plays one-shot sample data (VOC, the first four games' raw layout, or a sound file).
 void playSampleBuffer(const uint8_t* data, int size);
 // The scripts' one-shot sample; not restarted while the last one started still plays.

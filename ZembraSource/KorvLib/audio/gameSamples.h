@@ -20,7 +20,6 @@ extern std::vector<SampleVoice> activeSamples;
 extern mixer::Handle uiSoundHandle;
 extern std::unique_ptr<mixer::AudioSource> uiSoundSource;
 
-extern int32_t lastSample;
 extern int32_t lastSkippedSample;
 extern int32_t currentLoopingSample;
 extern int32_t loopingPriority;
