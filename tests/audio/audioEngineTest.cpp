@@ -1,5 +1,6 @@
 // The engine's start, volumes, pause of game sounds and quit.
 #include "audioFixture.h"
+#include "data/options.h"
 
 #include <cmath>
 
@@ -28,9 +29,14 @@ TEST_F(AudioEngine, volumeCurveOfTheOptions) {
     EXPECT_FLOAT_EQ(audioEngine->getVolume(musicBusHandle), c.volume) << c.option;
     EXPECT_FLOAT_EQ(audioEngine->getVolume(soundBusHandle), audioVolumeCurve(100 - c.option)) << c.option;
   }
+  const Options saved = options;
+  options.musicVolume = 50;
+  options.soundVolume = 100;
   updateAudioVolumes();
+  options = saved;
   EXPECT_FLOAT_EQ(audioEngine->getGlobalVolume(), 1.4142135f);
-  EXPECT_FLOAT_EQ(audioEngine->getVolume(musicBusHandle), 1.0f);
+  EXPECT_FLOAT_EQ(audioEngine->getVolume(musicBusHandle), 0.25f);
+  EXPECT_FLOAT_EQ(audioEngine->getVolume(soundBusHandle), 1.0f);
 }
 
 // Voice pan, bus volume, bus pan and the global volume make the level the games were tuned for.

@@ -2,6 +2,7 @@
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "audio/audioNeighbours.h"
+#include "data/options.h"
 
 #include <cstdio>
 #include <new>
@@ -62,9 +63,7 @@ void applyAudioVolumes(int musicVolume, int soundVolume) {
 
 void updateAudioVolumes() {
   if (!audioEngine) return;
-  int music = 100, sound = 100;
-  getAudioVolumeOptions(music, sound);
-  applyAudioVolumes(music, sound);
+  applyAudioVolumes(options.musicVolume, options.soundVolume);
 }
 
 void shutdownAudio() {

@@ -16,5 +16,3 @@ void initAudioWithoutDevice();
 float audioVolumeCurve(int volume);
 // Sets the global volume and the two bus volumes from the given option values.
 void applyAudioVolumes(int musicVolume, int soundVolume);
-// The option values updateAudioVolumes applies (a stand-in until the options record is in).
-void getAudioVolumeOptions(int& musicVolume, int& soundVolume);

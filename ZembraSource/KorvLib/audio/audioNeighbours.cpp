@@ -20,9 +20,3 @@ STAND_IN int32_t samplePriorityCount = 0;
 STAND_IN void stopVoice() {}
 STAND_IN void stopAdlibOutput() {}
 STAND_IN void stopMidiMusic() {}
-
-// The volumes of the options record: 100 each, the options' defaults, until that record is in.
-void getAudioVolumeOptions(int& musicVolume, int& soundVolume) {
-  musicVolume = 100;
-  soundVolume = 100;
-}
