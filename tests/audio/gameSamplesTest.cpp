@@ -318,3 +318,44 @@ TEST_F(GameSamples, damagedEntriesAreDroppedWithALogLine) {
   EXPECT_TRUE(activeSamples.empty());
 }
 }  // namespace
+
+#include <zlib.h>
+
+namespace {
+
+std::vector<uint8_t> rawDeflate(const std::vector<uint8_t>& bytes) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, uLong(bytes.size())));
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = uInt(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The event's whole road: a compressed archive entry, the entry cache, the raw reader.
+TEST_F(GameSamples, compressedEntryPlaysThroughTheCache) {
+  const auto sample = rawTone(3000);
+  PakWriter pak;
+  pak.addStored({});
+  PakWriterEntry entry;
+  entry.data = rawDeflate(sample);
+  entry.method = 4;
+  entry.unpackedSize = uint32_t(sample.size());
+  pak.add(entry);
+  ASSERT_TRUE(pak.writeTo(folder.file("LISTSAMP.PAK")));
+  clearSampleEntryCache();
+  std::string log = captureStdout([] { playSample(1); });
+  EXPECT_NE(log.find("[MAIN] [SOUND] Sample 1 by"), std::string::npos) << log;
+  ASSERT_EQ(activeSamples.size(), 1u);
+  auto* source = dynamic_cast<OBR_AudioSource*>(activeSamples[0].source.get());
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->samples, std::vector<uint8_t>(sample.begin() + 32, sample.end()));
+  EXPECT_EQ(source->baseSampleRate, 8000.0f);
+}
+
+} // namespace
