@@ -16,9 +16,16 @@ namespace mixer {
 
 namespace {
 
-// Engines alive now, so that a source outliving its engine does not call into a freed one.
-std::mutex liveEnginesLock;
-std::vector<Engine*> liveEngines;
+// Engines alive now, so that a source outliving its engine does not call into a freed one. Never
+// destroyed: sources held in globals may be destroyed at exit after this file's statics.
+struct LiveEngines {
+  std::mutex lock;
+  std::vector<Engine*> engines;
+};
+LiveEngines& liveEngines() {
+  static LiveEngines* registry = new LiveEngines();
+  return *registry;
+}
 
 constexpr unsigned kSlotBits = 12;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
@@ -333,8 +340,9 @@ AudioSource::~AudioSource() { stop(); }
 
 void AudioSource::stop() {
   if (!engine_) return;
-  std::lock_guard<std::mutex> guard(liveEnginesLock);
-  if (std::find(liveEngines.begin(), liveEngines.end(), engine_) != liveEngines.end())
+  LiveEngines& live = liveEngines();
+  std::lock_guard<std::mutex> guard(live.lock);
+  if (std::find(live.engines.begin(), live.engines.end(), engine_) != live.engines.end())
     engine_->stopAudioSource(*this);
 }
 
@@ -354,14 +362,16 @@ Handle Bus::handle() const { return busHandle_; }
 
 Engine::Engine() : state_(std::make_unique<State>()) {
   state_->owner = this;
-  std::lock_guard<std::mutex> guard(liveEnginesLock);
-  liveEngines.push_back(this);
+  LiveEngines& live = liveEngines();
+  std::lock_guard<std::mutex> guard(live.lock);
+  live.engines.push_back(this);
 }
 
 Engine::~Engine() {
   deinit();
-  std::lock_guard<std::mutex> guard(liveEnginesLock);
-  liveEngines.erase(std::remove(liveEngines.begin(), liveEngines.end(), this), liveEngines.end());
+  LiveEngines& live = liveEngines();
+  std::lock_guard<std::mutex> guard(live.lock);
+  live.engines.erase(std::remove(live.engines.begin(), live.engines.end(), this), live.engines.end());
 }
 
 static void deviceCallback(void* user, Uint8* stream, int length) {
