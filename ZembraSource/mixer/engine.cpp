@@ -689,10 +689,10 @@ bool queryDefaultDevice(int& frequency, int& channels) {
   frequency = 0;
   channels = 0;
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) != 0) return false;
-  frequency = spec.freq;
-  channels = spec.channels;
+  SDL_AudioSpec format{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &format, 0) != 0) return false;
+  frequency = format.freq;
+  channels = format.channels;
   return true;
 }
 

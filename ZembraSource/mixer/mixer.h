@@ -14,8 +14,8 @@
 // most `kMixChunkFrames` frames at a time: an instance must never call back into the engine, and a
 // thread holding a lock that `getAudio` also takes must not call the engine meanwhile.
 #pragma once
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
