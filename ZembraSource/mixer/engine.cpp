@@ -384,7 +384,7 @@ static void deviceCallback(void* user, Uint8* stream, int length) {
 }
 
 int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned bufferFrames, unsigned channels) {
-  if (static_cast<unsigned>(backend) > static_cast<unsigned>(Backend::Offline)) return kInvalidParameter;
+  if (static_cast<unsigned>(backend) > static_cast<unsigned>(Backend::Sdl2Signed16)) return kInvalidParameter;
   if (channels != kOutputChannels) return kInvalidParameter;
   if (sampleRate != 0 && sampleRate != kSampleRate) return kInvalidParameter;
   deinit();
@@ -411,7 +411,8 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
   SDL_AudioSpec have{};
   // No allowed changes: SDL converts to whatever the hardware takes, and the mix stays 44 100 Hz.
   want.format = AUDIO_F32SYS;
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  SDL_AudioDeviceID device = 0;
+  if (backend != Backend::Sdl2Signed16) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   bool isFloat = true;
   if (device == 0) {
     want.format = AUDIO_S16SYS;

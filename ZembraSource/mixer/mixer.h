@@ -117,7 +117,8 @@ enum Result : int {
 enum class Backend : unsigned {
   Auto = 0,   // the SDL2 device
   Sdl2 = 1,
-  Offline = 2 // no device: the caller pulls the mix with Engine::mix
+  Offline = 2, // no device: the caller pulls the mix with Engine::mix
+  Sdl2Signed16 = 3 // the SDL2 device fed signed 16-bit samples, as for a device without float
 };
 
 enum EngineFlags : unsigned {

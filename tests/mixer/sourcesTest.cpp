@@ -154,7 +154,9 @@ TEST(Sources, rawFloatsPlayAtTheirRate) {
 }
 
 // The whole path through SDL2: the disk driver writes what the device took, sox measures it.
-TEST(DeviceOutput, diskDriverReceivesTheMixAt44100) {
+class DiskOutput : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(DiskOutput, diskDriverReceivesTheMixAt44100) {
   if (!haveTool("sox")) GTEST_SKIP() << "sox missing";
   ScratchFolder folder;
   const std::string out = folder.file("out.raw");
@@ -162,12 +164,13 @@ TEST(DeviceOutput, diskDriverReceivesTheMixAt44100) {
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "1", 1);
   Engine engine;
-  if (engine.init() != kOk) GTEST_SKIP() << "no disk audio driver in this SDL";
+  if (engine.init(kClipRoundoff, GetParam()) != kOk) GTEST_SKIP() << "no disk audio driver in this SDL";
+  EXPECT_EQ(engine.deviceIsFloat(), GetParam() != Backend::Sdl2Signed16);
   EXPECT_STREQ(engine.getBackendString(), "SDL2");
   EXPECT_EQ(engine.getBackendSamplerate(), 44100u);
   SineSource sine(1000.0, 0.5f);
   engine.play(sine);
-  while (sine.pulled < 44100u * 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (sine.pulled < 44100u) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   engine.deinit();
   const std::string format = engine.deviceIsFloat() ? "-e floating-point -b 32" : "-e signed-integer -b 16";
   const std::string stat = commandOutput("sox -t raw -r 44100 -c 2 " + format + " '" + out + "' -n remix 1 stat 2>&1");
@@ -181,6 +184,11 @@ TEST(DeviceOutput, diskDriverReceivesTheMixAt44100) {
   // 0.5 x 0.7071 through the clipper: about 0.3034 peak, 0.2145 RMS.
   EXPECT_NEAR(rmsLevel, 0.2145, 0.01) << stat;
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DiskOutput, ::testing::Values(Backend::Sdl2, Backend::Sdl2Signed16),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return std::string(info.param == Backend::Sdl2 ? "float" : "signed16");
+                         });
 
 } // namespace
 
