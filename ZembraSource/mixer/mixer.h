@@ -80,6 +80,8 @@ public:
 
 private:
   friend class Engine;
+  friend class Bus;
+  friend class BusInstance;
   Engine* engine_ = nullptr; // the engine that last played it
 };
 
