@@ -64,6 +64,8 @@ TEST(AdlibMusic, NoteOfSemitone9AtOctave4SoundsAt439Hz) {
     std::vector<int16_t> tone = renderSamples(44100);
     EXPECT_GT(*std::max_element(tone.begin(), tone.end()), 4000);
     int hz = soxFrequency(tone);
+    // The table's 579 at octave 4: 579 x 3579545 / 72 / 2^16 = 439.2 Hz.
+    EXPECT_NEAR(crossingFrequency(tone), 439.2, 0.3);
     EXPECT_GE(hz, 436);
     EXPECT_LE(hz, 442);
     // F-number 579 of octave 4, keyed on.
@@ -88,6 +90,7 @@ TEST(AdlibMusic, SecondEmulatorFedTheSameWritesGivesTheSamePitch) {
     std::vector<int16_t> oursTail(ours.end() - 44100, ours.end());
     int ourHz = soxFrequency(oursTail);
     int theirHz = soxFrequency(theirs);
+    EXPECT_NEAR(crossingFrequency(oursTail), crossingFrequency(theirs), 0.2);
     EXPECT_GE(theirHz, 436);
     EXPECT_LE(theirHz, 442);
     EXPECT_NEAR(ourHz, theirHz, 1);

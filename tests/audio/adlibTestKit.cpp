@@ -81,3 +81,17 @@ int soxFrequency(const std::vector<int16_t>& samples) {
         return -1;
     return atoi(report.c_str() + at + 18);
 }
+
+double crossingFrequency(const std::vector<int16_t>& samples) {
+    int64_t first = -1, last = -1, count = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = (int64_t)i;
+            last = (int64_t)i;
+            ++count;
+        }
+    if (count < 2)
+        return 0;
+    return (double)(count - 1) * 44100.0 / (double)(last - first);
+}

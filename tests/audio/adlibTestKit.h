@@ -43,3 +43,5 @@ int startSong(const std::vector<uint8_t>& song);
 std::vector<int16_t> renderSamples(size_t samples);
 // sox's rough frequency of 16-bit samples at 44100 Hz (-1 when sox did not answer).
 int soxFrequency(const std::vector<int16_t>& samples);
+// Frequency from the rising zero crossings at 44100 Hz, to a fraction of a hertz.
+double crossingFrequency(const std::vector<int16_t>& samples);

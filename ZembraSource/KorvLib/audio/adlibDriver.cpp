@@ -365,8 +365,8 @@ int adlibCall(int call, const void* argument) {
     case 2: return adlibReset();
     case 3: return adlibLoadSong(static_cast<const AdlibSong*>(argument));
     case 5: return adlibControlHandler(static_cast<const AdlibControlRecord*>(argument));
-    case 8: return 0;
-    default: return 0; // 4, 6 and 7 are empty slots
+    case 4: case 6: case 7: case 8: return 0; // empty slots; 8 is the status step
+    default: return -1;                          // no such call
     }
 }
 

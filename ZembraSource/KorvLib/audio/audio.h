@@ -14,7 +14,8 @@ struct AdlibSong {
     size_t size = 0;
 };
 // Runs driver call 0-8 under the driver's lock: 0 tick, 1 init, 2 reset the chip, 3 load the
-// AdlibSong given, 5 control (an AdlibControlRecord), 8 status. -1 for a refused song or argument.
+// AdlibSong given, 5 control (an AdlibControlRecord), 8 status (0). -1 for a refused song, a
+// missing argument or a call outside 0-8.
 int adlibCall(int call, const void* argument);
 // Driver call 5: flags 0x40 stop, 0x80 start at volume `value`, 0x8000 fade target, 0x10 query
 // (-1 when no channel plays, else the largest note count). `spare` is not read.
