@@ -281,12 +281,13 @@ void Engine::State::mixChunk(float* interleaved, unsigned frames) {
 
 unsigned BusInstance::getAudio(float* buffer, unsigned frames, unsigned stride) {
   Engine* engine = bus_->engine_;
-  if (!engine || !bus_->busHandle_) {
+  const Handle own = bus_->busHandle_;
+  if (!engine || !own) {
     std::fill_n(buffer, frames, 0.0f);
     std::fill_n(buffer + stride, frames, 0.0f);
     return frames;
   }
-  engine->state_->mixChildren(bus_->busHandle_, buffer, frames, stride);
+  engine->state_->mixChildren(own, buffer, frames, stride);
   return frames;
 }
 
@@ -306,8 +307,9 @@ Bus::~Bus() { stop(); }
 AudioSourceInstance* Bus::createInstance() { return new BusInstance(this); }
 
 Handle Bus::play(AudioSource& source, float volume, float pan, bool paused) {
-  if (!engine_ || !busHandle_) return 0;
-  return engine_->play(source, volume, pan, paused, busHandle_);
+  const Handle own = busHandle_;
+  if (!engine_ || !own) return 0;
+  return engine_->play(source, volume, pan, paused, own);
 }
 
 Handle Bus::handle() const { return busHandle_; }
@@ -601,5 +603,16 @@ const char* Engine::getBackendString() const {
 }
 
 bool Engine::deviceIsFloat() const { return state_->floatDevice; }
+
+bool queryDefaultDevice(int& frequency, int& channels) {
+  frequency = 0;
+  channels = 0;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec spec{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) != 0) return false;
+  frequency = spec.freq;
+  channels = spec.channels;
+  return true;
+}
 
 } // namespace mixer

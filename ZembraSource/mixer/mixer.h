@@ -15,6 +15,7 @@
 // thread holding a lock that `getAudio` also takes must not call the engine meanwhile.
 #pragma once
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -100,7 +101,7 @@ public:
 private:
   friend class Engine;
   friend class BusInstance;
-  Handle busHandle_ = 0;
+  std::atomic<Handle> busHandle_{0};
 };
 
 // Engine results.
@@ -221,5 +222,8 @@ public:
 private:
   std::shared_ptr<Data> data_;
 };
+
+// The default output device's format as the system reports it; false (and zeros) when it cannot tell.
+bool queryDefaultDevice(int& frequency, int& channels);
 
 } // namespace mixer

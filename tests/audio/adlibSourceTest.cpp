@@ -2,10 +2,13 @@
 // advance, and mixed as a tone of the note's pitch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "adlibTestKit.h"
 #include "audio/adlibSource.h"
+#include "audio/audioEngine.h"
 #include "support/adlibSongWriter.h"
 #include "support/scratchFolder.h"
 
@@ -68,4 +71,44 @@ TEST(AdlibSource, PlaysAsAToneOnTheMixer) {
     EXPECT_LE(hz, 442);
     engine.stop(voice);
     engine.deinit();
+}
+
+TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
+    startAdlibOutput(); // no engine yet: nothing
+    EXPECT_EQ(adlibSource, nullptr);
+
+    initAudioWithoutDevice();
+    startSong(heldNote());
+    testing::internal::CaptureStdout();
+    startAdlibOutput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] AdLib output started (44100 Hz)\n");
+    ASSERT_NE(adlibSource, nullptr);
+    const mixer::Handle voice = adlibVoice;
+    EXPECT_TRUE(audioEngine->isValidVoiceHandle(voice));
+
+    // Playing already: nothing changes and nothing is logged.
+    testing::internal::CaptureStdout();
+    startAdlibOutput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(adlibVoice, voice);
+
+    // The mixer's pulls run the driver: ten ticks in 7500 frames.
+    const uint64_t next = adlibNextTickBytes;
+    std::vector<float> mix(2 * 7500);
+    audioEngine->mix(mix.data(), 7500);
+    EXPECT_EQ(adlibNextTickBytes, next + 10 * 1500);
+    float peak = 0;
+    for (float v : mix)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.1f);
+
+    // A voice that has gone is played again with a new handle.
+    audioEngine->stop(voice);
+    startAdlibOutput();
+    EXPECT_NE(adlibVoice, voice);
+    EXPECT_TRUE(audioEngine->isValidVoiceHandle(adlibVoice));
+
+    shutdownAudio(); // stops the AdLib output with the rest
+    EXPECT_EQ(adlibSource, nullptr);
+    EXPECT_EQ(adlibVoice, 0u);
 }

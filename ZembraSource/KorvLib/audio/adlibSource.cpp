@@ -2,8 +2,10 @@
 #include "audio/adlibSource.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/audio.h"
+#include "audio/audioEngine.h"
 
 AdlibSource* adlibSource = nullptr;
 mixer::Handle adlibVoice = 0;
@@ -32,4 +34,27 @@ unsigned AdlibInstance::getAudio(float* buffer, unsigned frames, unsigned /*stri
         done += n;
     }
     return frames;
+}
+
+// Never called with the driver's lock held: the mixing thread takes that lock inside getAudio
+// while it holds the engine's.
+void startAdlibOutput() {
+    if (!audioEngine)
+        return;
+    if (adlibSource && audioEngine->isValidVoiceHandle(adlibVoice))
+        return;
+    if (!adlibSource)
+        adlibSource = new AdlibSource();
+    adlibVoice = playOnMusicBus(*adlibSource);
+    printf("[MUSIC] AdLib output started (%d Hz)\n", (int)getAudioSampleRate());
+}
+
+void stopAdlibOutput() {
+    if (!adlibSource)
+        return;
+    if (audioEngine)
+        audioEngine->stop(adlibVoice);
+    delete adlibSource;
+    adlibSource = nullptr;
+    adlibVoice = 0;
 }
