@@ -243,8 +243,8 @@ int adlibTick() {
     return 0;
 }
 
-int adlibInit() {
-    chipMade = oplCreateChips(1, (int)adlibChipClock, (int)getAudioSampleRate());
+int adlibInit(unsigned sampleRate) {
+    chipMade = oplCreateChips(1, (int)adlibChipClock, (int)sampleRate);
     for (auto& v : adlibVoiceShadows)
         invalidateShadow(v);
     for (int i = 0; i < adlibChannelCount; ++i)
@@ -358,10 +358,13 @@ int adlibControlHandler(const AdlibControlRecord* control) {
 }
 
 int adlibCall(int call, const void* argument) {
+    // The engine's rate is asked before the lock: the mixing thread holds the engine's lock when
+    // it takes this one, so the engine is never called with this one held.
+    const unsigned sampleRate = call == 1 ? getAudioSampleRate() : 0;
     std::lock_guard<std::recursive_mutex> lock(adlibMutex);
     switch (call) {
     case 0: return adlibTick();
-    case 1: return adlibInit();
+    case 1: return adlibInit(sampleRate);
     case 2: return adlibReset();
     case 3: return adlibLoadSong(static_cast<const AdlibSong*>(argument));
     case 5: return adlibControlHandler(static_cast<const AdlibControlRecord*>(argument));
@@ -376,11 +379,11 @@ int adlibControl(int value, int spare, int flags) {
 }
 
 int initAdlib() {
-    std::lock_guard<std::recursive_mutex> lock(adlibMutex);
     adlibCall(1, nullptr);
     adlibCall(8, nullptr);
     // The status step always says 0; report instead whether the chip exists, so that the start-up
     // keeps the music switched on when it does.
+    std::lock_guard<std::recursive_mutex> lock(adlibMutex);
     return chipMade ? 1 : 0;
 }
 

@@ -73,7 +73,7 @@ extern std::recursive_mutex adlibMutex;
 
 // The driver calls, without the lock (adlibCall takes it).
 int adlibTick();
-int adlibInit();
+int adlibInit(unsigned sampleRate); // makes the chip at the engine's rate
 int adlibReset();
 int adlibLoadSong(const AdlibSong* song);
 int adlibControlHandler(const AdlibControlRecord* control);
