@@ -173,6 +173,15 @@ TEST(AdlibDriver, QueryFollowsTheChannelsUntilTheSongEnds) {
     EXPECT_FALSE(keyedOn(stopLog.to(0xB0).back()));
     adlibControl(0, 0, adlibControlFade); // stores a target only
     EXPECT_EQ(adlibControl(0, 0, adlibControlQuery), -1);
+
+    // Started, but no note played yet: 0, not -1.
+    AdlibSongWriter quiet;
+    quiet.step(2, 5);
+    quiet.attenuation(2, 0, true);
+    quiet.note(2, 0, 4);
+    startSong(quiet.bytes());
+    ticks(1);
+    EXPECT_EQ(adlibControl(0, 0, adlibControlQuery), 0);
 }
 
 TEST(AdlibDriver, RhythmModeKeysTheDrumsThroughRegisterBD) {
