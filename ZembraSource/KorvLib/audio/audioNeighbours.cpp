@@ -16,10 +16,9 @@ STAND_IN int16_t currentRoom = 0;
 STAND_IN uint8_t* samplePriorities = nullptr;
 STAND_IN int32_t samplePriorityCount = 0;
 
-// No voice-over, AdLib or MIDI output exists yet, so there is nothing to stop.
+// No voice-over or AdLib output exists yet, so there is nothing to stop.
 STAND_IN void stopVoice() {}
 STAND_IN void stopAdlibOutput() {}
-STAND_IN void stopMidiMusic() {}
 
 // The volumes of the options record: 100 each, the options' defaults, until that record is in.
 void getAudioVolumeOptions(int& musicVolume, int& soundVolume) {
