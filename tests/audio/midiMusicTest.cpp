@@ -176,3 +176,27 @@ TEST_F(MidiMusic, SoundFontListing) {
     EXPECT_EQ(listSoundFonts(), 0);
     EXPECT_EQ(getSoundFontName(0), "");
 }
+
+TEST(MidiPlayerBlocks, MessagesStartAtTheBlockInWhichTheyFall) {
+    // A note at tick 2 of division 96 at 120 beats per minute: 10 ms, inside the seventh block of
+    // 64 frames (9.98 to 11.61 ms after the start).
+    std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 8,
+                                 0x02, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
+    MidiPlayer player;
+    player.synth = loadSoundFontFile(kTim);
+    ASSERT_NE(player.synth, nullptr);
+    player.song = player.current = loadMidiSongFromMemory(song.data(), song.size());
+    ASSERT_NE(player.song, nullptr);
+    EXPECT_EQ(player.song->position, 10u);
+    resetMidiSynth(player.synth);
+    player.playing = true;
+    std::vector<float> out(2 * 64);
+    for (int block = 0; block < 6; ++block)
+        renderMidiPlayer(player, out.data(), 64, 44100);
+    EXPECT_EQ(synthActiveVoiceCount(player.synth), 0);
+    renderMidiPlayer(player, out.data(), 64, 44100);
+    EXPECT_GT(synthActiveVoiceCount(player.synth), 0);
+    EXPECT_EQ(player.current, nullptr);
+    synthClose(player.synth);
+    freeMidiSong(player.song);
+}

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kBlock = 64;
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kSustainLength = 0x7FFFFFFF;
 constexpr int kDoneLength = 0x7FFFFFF;
 
@@ -54,7 +55,7 @@ void setupLowpass(SynthVoice::Lowpass& f, double cutoffCents, float rate) {
     f.active = ratio < 0.499;
     if (!f.active)
         return;
-    const double k = std::tan(M_PI * ratio);
+    const double k = std::tan(kPi * ratio);
     const double kk = k * k;
     const double norm = 1 / (1 + k * f.resonanceInverse + kk);
     f.a0 = kk * norm;
