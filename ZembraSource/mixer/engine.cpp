@@ -6,8 +6,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace mixer {
 
@@ -57,12 +60,19 @@ struct Engine::State {
   std::vector<float> chunk = std::vector<float>(kOutputChannels * kMixChunkFrames, 0.0f);
   std::vector<float> chunk16 = std::vector<float>(kOutputChannels * kMixChunkFrames, 0.0f);
   uint64_t playCounter = 0;
+  int usedSlots = 0; // slots at or past this index are all free
   bool running = false;
   unsigned flags = kClipRoundoff;
   float globalVolume = 1.0f;
   unsigned maxActive = kDefaultMaxActiveVoices;
   SDL_AudioDeviceID device = 0;
   bool floatDevice = true;
+  // Without a device a silent clock pulls the mix at the device's pace, so that sounds still end
+  // and whatever waits for them goes on.
+  std::thread silentClock;
+  std::mutex clockLock;
+  std::condition_variable clockWake;
+  bool clockStop = false;
   unsigned bufferFrames = kDeviceBufferFrames;
 
   int slotIndex(Handle h) const {
@@ -93,8 +103,9 @@ struct Engine::State {
   }
   // Frees the slots whose voice ended in the mix.
   void reclaim() {
-    for (VoiceSlot& v : slots)
-      if (v.handle && v.ended) release(v);
+    for (int i = 0; i < usedSlots; ++i)
+      if (slots[i].handle && slots[i].ended) release(slots[i]);
+    while (usedSlots > 0 && !slots[usedSlots - 1].handle) --usedSlots;
   }
   // Stops a voice and, for a bus, the voices on it.
   void stopSlot(int index) {
@@ -102,7 +113,7 @@ struct Engine::State {
     const Handle h = v.handle;
     if (!h) return;
     if (v.busSource) {
-      for (int i = 0; i < static_cast<int>(slots.size()); ++i)
+      for (int i = 0; i < usedSlots; ++i)
         if (slots[i].handle && slots[i].bus == h) stopSlot(i);
     }
     release(v);
@@ -111,8 +122,10 @@ struct Engine::State {
   void endSlot(VoiceSlot& v) {
     v.ended = true;
     if (v.busSource) {
-      for (VoiceSlot& child : slots)
+      for (int i = 0; i < usedSlots; ++i) {
+        VoiceSlot& child = slots[i];
         if (child.handle && !child.ended && child.bus == v.handle) endSlot(child);
+      }
     }
   }
   // A voice whose bus (or a bus above it) is paused or gone is not pulled.
@@ -173,13 +186,17 @@ void Engine::State::mixVoice(VoiceSlot& v, float* dest, unsigned frames, unsigne
 
   if (step == 1.0 && v.pos == 0.0) {
     const unsigned n = fill(v, frames);
-    for (unsigned i = 0; i < n; ++i) {
-      if (v.rampLeft) {
-        volume += v.rampStep;
-        if (--v.rampLeft == 0) volume = v.targetVolume;
-      }
+    unsigned i = 0;
+    for (; i < n && v.rampLeft; ++i) {
+      volume += v.rampStep;
+      if (--v.rampLeft == 0) volume = v.targetVolume;
       left[i] += src0[i] * volume * v.panLeft;
       right[i] += src1[i] * volume * v.panRight;
+    }
+    const float gainLeft = volume * v.panLeft, gainRight = volume * v.panRight;
+    for (; i < n; ++i) {
+      left[i] += src0[i] * gainLeft;
+      right[i] += src1[i] * gainRight;
     }
     produced = n;
     v.count -= n;
@@ -189,8 +206,22 @@ void Engine::State::mixVoice(VoiceSlot& v, float* dest, unsigned frames, unsigne
     const double last = v.pos + (frames - 1) * step;
     const unsigned need = static_cast<unsigned>(last) + 2;
     const unsigned avail = fill(v, need);
+    // Whole frames available for interpolation without the end check.
+    unsigned safe = frames;
+    if (avail < need) safe = avail >= v.pos + 1.0 ? static_cast<unsigned>(std::min<double>(frames, (avail - 1 - v.pos) / step)) : 0;
     double p = v.pos;
-    for (unsigned i = 0; i < frames; ++i, p += step) {
+    unsigned i = 0;
+    if (!v.rampLeft && safe > 0) {
+      const float gainLeft = volume * v.panLeft, gainRight = volume * v.panRight;
+      for (; i < safe; ++i, p += step) {
+        const unsigned k = static_cast<unsigned>(p);
+        const float frac = static_cast<float>(p - k);
+        left[i] += (src0[k] + (src0[k + 1] - src0[k]) * frac) * gainLeft;
+        right[i] += (src1[k] + (src1[k + 1] - src1[k]) * frac) * gainRight;
+      }
+      produced = i;
+    }
+    for (; i < frames; ++i, p += step) {
       const unsigned k = static_cast<unsigned>(p);
       if (k >= avail) break;
       const float frac = static_cast<float>(p - k);
@@ -219,15 +250,17 @@ void Engine::State::mixVoice(VoiceSlot& v, float* dest, unsigned frames, unsigne
 void Engine::State::mixChildren(Handle bus, float* dest, unsigned frames, unsigned stride) {
   std::fill_n(dest, frames, 0.0f);
   std::fill_n(dest + stride, frames, 0.0f);
-  for (VoiceSlot& v : slots)
+  for (int i = 0; i < usedSlots; ++i) {
+    VoiceSlot& v = slots[i];
     if (v.handle && !v.ended && v.bus == bus && v.audible) mixVoice(v, dest, frames, stride);
+  }
 }
 
 // Picks the voices heard in this chunk: all that play when they are few enough, else the loudest
 // (buses always, then by volume, the older first on a tie); the others neither sound nor advance.
 void Engine::State::chooseAudible() {
   int count = 0;
-  for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
+  for (int i = 0; i < usedSlots; ++i) {
     VoiceSlot& v = slots[i];
     v.audible = false;
     if (v.handle && !v.ended && !v.paused && chainPlays(v)) candidates[count++] = i;
@@ -255,9 +288,12 @@ void Engine::State::mixChunk(float* interleaved, unsigned frames) {
   std::fill_n(right, frames, 0.0f);
   if (running) {
     chooseAudible();
-    for (VoiceSlot& v : slots)
+    for (int i = 0; i < usedSlots; ++i) {
+      VoiceSlot& v = slots[i];
       if (v.handle && !v.ended && v.bus == 0 && v.audible) mixVoice(v, left, frames, kMixChunkFrames);
-    for (VoiceSlot& v : slots) {
+    }
+    for (int i = 0; i < usedSlots; ++i) {
+      VoiceSlot& v = slots[i];
       if (!v.handle || v.ended || v.paused || v.stopAfter < 0) continue;
       v.stopAfter -= frames;
       if (v.stopAfter <= 0) endSlot(v);
@@ -352,7 +388,10 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
   }
   if (backend == Backend::Offline) return kOk;
 
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kUnknownError;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    startSilentClock();
+    return kUnknownError;
+  }
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kSampleRate);
   want.channels = static_cast<Uint8>(kOutputChannels);
@@ -369,7 +408,10 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     isFloat = false;
   }
-  if (device == 0) return backend == Backend::Auto ? kUnknownError : kUnknownError;
+  if (device == 0) {
+    startSilentClock();
+    return kUnknownError;
+  }
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.device = device;
@@ -377,6 +419,26 @@ int Engine::init(unsigned flags, Backend backend, unsigned sampleRate, unsigned 
   }
   SDL_PauseAudioDevice(device, 0);
   return kOk;
+}
+
+void Engine::startSilentClock() {
+  State& s = *state_;
+  std::lock_guard<std::mutex> guard(s.clockLock);
+  s.clockStop = false;
+  s.silentClock = std::thread([this] {
+    State& st = *state_;
+    std::vector<float> discard(kOutputChannels * kMixChunkFrames);
+    const auto period = std::chrono::microseconds(1000000ll * kMixChunkFrames / kSampleRate);
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> wait(st.clockLock);
+    while (!st.clockStop) {
+      next += period;
+      if (st.clockWake.wait_until(wait, next, [&st] { return st.clockStop; })) break;
+      wait.unlock();
+      mix(discard.data(), kMixChunkFrames);
+      wait.lock();
+    }
+  });
 }
 
 void Engine::deinit() {
@@ -389,6 +451,14 @@ void Engine::deinit() {
   }
   // Closing waits for a running callback, so after it nothing mixes from the device.
   if (device) SDL_CloseAudioDevice(device);
+  if (s.silentClock.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(s.clockLock);
+      s.clockStop = true;
+    }
+    s.clockWake.notify_all();
+    s.silentClock.join();
+  }
   std::lock_guard<std::mutex> guard(s.lock);
   for (int i = 0; i < static_cast<int>(s.slots.size()); ++i) s.stopSlot(i);
   s.running = false;
@@ -455,6 +525,7 @@ Handle Engine::play(AudioSource& source, float volume, float pan, bool paused, H
     return 0;
   }
   VoiceSlot& v = s.slots[index];
+  s.usedSlots = std::max(s.usedSlots, index + 1);
   uint32_t gen = (s.generation[index] + 1) & ((1u << (32 - kSlotBits)) - 1);
   if (gen == 0) gen = 1;
   s.generation[index] = gen;

@@ -134,7 +134,7 @@ public:
   // Starts the engine. Sample rate 0 -> 44100, buffer 0 -> 2048 frames, channels must be 2. The
   // SDL2 device is opened for float, else signed 16-bit, and SDL converts to what the hardware
   // takes, so the engine rate stays exactly 44 100 Hz. On a device failure the engine still runs
-  // (offline) and the result says why.
+  // silently, pulled at the device's pace so that sounds end on time, and the result says why.
   int init(unsigned flags = kClipRoundoff, Backend backend = Backend::Auto, unsigned sampleRate = 0,
            unsigned bufferFrames = 0, unsigned channels = 2);
   // Closes the device, stops and frees every voice. Later calls are harmless: play returns 0.
@@ -180,6 +180,7 @@ private:
   friend class Bus;
   friend class BusInstance;
   friend class AudioSource;
+  void startSilentClock();
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -86,11 +86,17 @@ TEST_F(SoxFiles, decodedSamplesMatchSox) {
 }
 
 TEST_F(SoxFiles, compressedFilesDecodeToTheirLength) {
-  const std::string path = make("e.ogg", "-r 44100 -c 2");
-  Wav wav;
-  ASSERT_TRUE(wav.load(path.c_str()));
-  EXPECT_EQ(wav.channels, 2u);
-  EXPECT_NEAR(wav.lengthSeconds(), 0.25, 0.01);
+  for (const char* name : {"e.ogg", "e.mp3"}) {
+    const std::string path = make(name, "-r 44100 -c 2");
+    Wav wav;
+    ASSERT_TRUE(wav.load(path.c_str())) << name;
+    EXPECT_EQ(wav.channels, 2u) << name;
+    EXPECT_EQ(wav.baseSampleRate, 44100.0f) << name;
+    EXPECT_NEAR(wav.lengthSeconds(), 0.25, 0.06) << name; // mp3 adds its coder's padding
+    WavStream stream;
+    ASSERT_TRUE(stream.load(path.c_str())) << name;
+    EXPECT_EQ(pullAll(stream).size(), 2 * wav.frameCount()) << name;
+  }
 }
 
 TEST_F(SoxFiles, streamFromAnOpenFileAndFromMemoryInPlace) {
@@ -98,8 +104,8 @@ TEST_F(SoxFiles, streamFromAnOpenFileAndFromMemoryInPlace) {
   const auto expected = soxFloats(path);
   // The stream starts at the file's current position: put 5 junk bytes before the sound.
   auto bytes = folder.read("f.wav");
-  std::vector<uint8_t> shifted(5, 0xEE);
-  shifted.insert(shifted.end(), bytes.begin(), bytes.end());
+  std::vector<uint8_t> shifted(bytes.size() + 5, 0xEE);
+  std::copy(bytes.begin(), bytes.end(), shifted.begin() + 5);
   folder.write("g.bin", shifted);
   std::FILE* file = std::fopen(folder.file("g.bin").c_str(), "rb");
   ASSERT_NE(file, nullptr);
@@ -174,6 +180,25 @@ TEST(DeviceOutput, diskDriverReceivesTheMixAt44100) {
   EXPECT_NEAR(frequency, 1000.0, 10.0) << stat;
   // 0.5 x 0.7071 through the clipper: about 0.3034 peak, 0.2145 RMS.
   EXPECT_NEAR(rmsLevel, 0.2145, 0.01) << stat;
+}
+
+} // namespace
+
+namespace {
+
+// With no usable device the engine is silent but time goes on: a sound still ends.
+TEST(DeviceOutput, withoutADeviceSoundsStillEnd) {
+  setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+  Engine engine;
+  EXPECT_EQ(engine.init(), kUnknownError);
+  EXPECT_EQ(engine.getBackendString(), nullptr);
+  EXPECT_EQ(engine.getBackendSamplerate(), 44100u);
+  ConstantSource c(0.5f, 2205); // 50 ms
+  const Handle h = engine.play(c);
+  EXPECT_NE(h, 0u);
+  for (int i = 0; i < 1000 && engine.isValidVoiceHandle(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(engine.isValidVoiceHandle(h));
+  engine.deinit();
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/animationRecords.h"
+#include "data/bodyRecords.h"
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "data/pakArchive.h"
 
 // Embedded files: finds a file built into the program by name (any folder path and letter case);
