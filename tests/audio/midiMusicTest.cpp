@@ -1,23 +1,23 @@
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "data/data.h"
 #include "platform/platform.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 namespace fs = std::filesystem;
 
-// The options record's soundfont, as the tests set it.
-static std::string soundFontOptionForTest;
-const char* getSoundFontOption() {
-    return soundFontOptionForTest.c_str();
-}
-
 namespace {
+
+void setSoundFontOption(const std::string& name) {
+    std::snprintf(options.soundFont, sizeof options.soundFont, "%s", name.c_str());
+}
 
 const char* kTim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
@@ -42,10 +42,11 @@ protected:
         fs::create_directories("SoundFonts");
         fs::create_symlink(kTim, "SoundFonts/tim.sf2");
         fs::create_symlink(kTim, "SoundFonts/other.sf2");
-        soundFontOptionForTest = "tim.sf2";
+        setSoundFontOption("tim.sf2");
     }
     void TearDown() override {
         stopMidiMusic();
+        setSoundFontOption("");
         here.reset();
     }
     // Pulls `seconds` of the engine's mix; returns the loudest sample.
@@ -94,7 +95,7 @@ TEST_F(MidiMusic, SoundFontChoiceAndItsLogLines) {
         {"tim.sf2", "[MUSIC] MIDI music with the soundfont SoundFonts/tim.sf2 (44100 Hz)\n", true},
     };
     for (const Case& c : cases) {
-        soundFontOptionForTest = c.option;
+        setSoundFontOption(c.option);
         bool played = false;
         EXPECT_EQ(playLogged(oneNoteSong(0), false, played), c.log) << c.option;
         EXPECT_EQ(played, c.plays);

@@ -1,11 +1,13 @@
 #include "audio/midiMusic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "data/data.h"
 #include "platform/platform.h"
 
 std::mutex midiMutex;
@@ -23,11 +25,6 @@ bool haveAudioEngine() {
 }
 
 } // namespace
-
-// The options record is not in yet: the option reads as empty, which means the default soundfont.
-__attribute__((weak)) const char* getSoundFontOption() {
-    return "";
-}
 
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -106,7 +103,7 @@ bool playMidiSong(const uint8_t* bytes, size_t size, bool repeat) {
     if (!haveSynth) {
         if (!haveAudioEngine())
             return false;
-        const std::string option = getSoundFontOption();
+        const std::string option(options.soundFont, strnlen(options.soundFont, sizeof options.soundFont));
         SoundFontSynth* synth = openSoundFont(option);
         if (synth == nullptr && !option.empty())
             synth = openSoundFont("");

@@ -63,5 +63,3 @@ void swapMidiSynth(SoundFontSynth* synth);
 // Advances a player by `frames` frames at `rate` and renders them as interleaved stereo, in blocks
 // of 64 frames with the messages due dispatched at each block's start. midiMutex held.
 void renderMidiPlayer(MidiPlayer& player, float* interleaved, int frames, float rate);
-// The soundfont named in the options (empty: the default one).
-const char* getSoundFontOption();
