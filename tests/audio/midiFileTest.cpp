@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,21 +41,22 @@ void expectMatchesOracle(const std::string& path) {
     const std::vector<MidiMessage> ours = song.messages();
     ASSERT_GT(oracle.events.size(), 0u);
     ASSERT_EQ(ours.size(), oracle.events.size());
+    // Plain comparisons, reporting the first difference: songs hold tens of thousands of messages.
     for (size_t i = 0; i < ours.size(); ++i) {
         const MidiMessage& m = ours[i];
         const OracleEvent& e = oracle.events[i];
-        ASSERT_EQ(m.kind, e.kind) << "message " << i;
-        ASSERT_NEAR(double(m.position), e.ms, 1.0) << "message " << i;
-        if (m.kind == 0x51) {
-            ASSERT_EQ(int(midiTempo(m)), e.a);
-            continue;
-        }
-        ASSERT_EQ(m.channel, e.channel) << "message " << i;
-        if (m.kind == 0xE0) {
-            ASSERT_EQ(midiPitchBend(m), e.a) << "message " << i;
-        } else {
-            ASSERT_EQ(m.key, e.a) << "message " << i;
-            ASSERT_EQ(m.velocity, e.b) << "message " << i;
+        bool same = m.kind == e.kind && std::fabs(double(m.position) - e.ms) <= 1.0;
+        if (same && m.kind == 0x51)
+            same = int(midiTempo(m)) == e.a;
+        else if (same && m.kind == 0xE0)
+            same = m.channel == e.channel && midiPitchBend(m) == e.a;
+        else if (same)
+            same = m.channel == e.channel && m.key == e.a && m.velocity == e.b;
+        if (!same) {
+            ADD_FAILURE() << "message " << i << ": ours kind " << int(m.kind) << " at " << m.position << " ms, channel "
+                          << int(m.channel) << ", " << int(m.key) << " " << int(m.velocity) << "; reference kind "
+                          << e.kind << " at " << e.ms << " ms, channel " << e.channel << ", " << e.a << " " << e.b;
+            return;
         }
     }
 }
