@@ -200,6 +200,11 @@ uint32_t frame() {
     if (!s.initialized) return 0;
     Frame& recorded = *s.recording;
     std::copy(std::begin(s.views), std::end(s.views), std::begin(recorded.views));
+    // Views whose frame buffer goes away with this frame draw into the back buffer from the next one.
+    for (const DestroyedHandle& destroyed : recorded.destroyed)
+        if (destroyed.kind == CommandKind::DestroyFrameBuffer)
+            for (ViewSettings& view : s.views)
+                if (view.frameBuffer == destroyed.handle) view.frameBuffer = InvalidHandle;
     recorded.width = s.width;
     recorded.height = s.height;
     recorded.resetFlags = s.resetFlags;

@@ -119,6 +119,7 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, Tex
         releaseMemory(data);
         data = nullptr;
     }
+    if (isIntegerFormat(format) || isDepthFormat(format)) hasMips = false; // GL cannot make their mips
     s.textureInfo[handle] = {width, height, format};
     Command command{CommandKind::CreateTexture};
     command.handle = handle;
@@ -224,8 +225,7 @@ void destroy(FrameBufferHandle frameBuffer) {
     const ApiFrameBuffer& info = s.frameBufferInfo[frameBuffer.idx];
     if (info.destroyTextures)
         for (uint8_t i = 0; i < info.count; ++i) destroy(TextureHandle{info.attachments[i]});
-    for (ViewSettings& view : s.views)
-        if (view.frameBuffer == frameBuffer.idx) view.frameBuffer = InvalidHandle;
+    // Views of this frame still draw into it; frame() points them at the back buffer afterwards.
 }
 
 void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX,
@@ -242,6 +242,7 @@ void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureH
     if (srcX >= from.width || srcY >= from.height || dstX >= to.width || dstY >= to.height) return;
     const uint16_t w = std::min<uint16_t>({width, uint16_t(from.width - srcX), uint16_t(to.width - dstX)});
     const uint16_t h = std::min<uint16_t>({height, uint16_t(from.height - srcY), uint16_t(to.height - dstY)});
+    if (w == 0 || h == 0) return;
     s.recording->blits.push_back({view, dst.idx, src.idx, dstX, dstY, srcX, srcY, w, h});
 }
 
