@@ -15,7 +15,7 @@
 namespace gpu::detail {
 namespace {
 
-// Mesa's software driver keeps a few blocks it makes during a draw only through code without frame
+// The software GL driver keeps a few blocks it makes during a draw only through code without frame
 // pointers, so the leak checker can neither trace them nor tell whose they are. In sanitizer builds
 // the draw, clear and blit calls alone are left out of leak checking; everything else stays checked.
 struct DriverDrawScope {
