@@ -1,3 +1,45 @@
 #include "data/gameDetection.h"
 
+#include "data/data.h"
+#include "platform/mainThread.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
 int gameId = VELD1;
+
+struct GameMarker {
+    const char* file;
+    int id;
+    const char* title;
+};
+
+// The first marker file present decides.
+static const GameMarker gameMarkers[] = {
+    {"PERE.PAK", PIMB, "Pimbleroth"},   {"VELD2.flag", VELD2, "Veldrake 2"}, {"LISTBOD2.PAK", VELD1, "Veldrake"},
+    {"MER.PAK", VELD2, "Veldrake 2"},   {"AN1.PAK", VELD3, "Veldrake 3"},    {"PURSUIT.PAK", ORVANE, "Orvane"},
+};
+
+// Looks in the data folder only until the file layer (packs, CD images) is in.
+static bool markerPresent(const char* name) {
+    FILE* f = std::fopen(name, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+void detectGame() {
+    for (const GameMarker& marker : gameMarkers) {
+        if (!markerPresent(marker.file))
+            continue;
+        gameId = marker.id;
+        std::printf("[MAIN] %s\n", marker.title);
+        if (mainWindow)
+            SDL_SetWindowTitle(mainWindow, marker.title);
+        return;
+    }
+    std::printf("[MAIN] FATAL: Game detection failed...\n");
+    fatalFileError("no game was found in the data folder");
+}
