@@ -1,6 +1,7 @@
 // Stand-in for the input layer until it is built: events are drained, and closing the window quits.
 #include "frontend/frontend.h"
 
+#include "platform/imguiInput.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@ void pumpMainThreadEvents() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             quitGame();
+        passEventToImGui(&event);
     }
 }
 

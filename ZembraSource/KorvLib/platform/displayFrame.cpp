@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "platform/displayOptions.h"
 #include "platform/frameHandOver.h"
+#include "platform/imguiInput.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
@@ -92,6 +93,8 @@ void beginDisplayFrame() {
     }
     if (frameBeginHook)
         frameBeginHook();
+    newImGuiPlatformFrame();
+    feedGamepadToImGui(nullptr); // no controller is opened yet
 }
 
 static void holdFrameLimit() {

@@ -60,6 +60,9 @@ void getViewport(int* x, int* y, int* width, int* height);
 bool isZoomedAspect();
 // Integer-scaled picture size for a window, or false (also shown by the options window).
 bool findIntegerScale(int integerScale, int aspect, int windowWidth, int windowHeight, int* width, int* height);
+// The controller's state as UI navigation input (null: nothing).
+struct _SDL_GameController;
+void feedGamepadToImGui(_SDL_GameController* gamepad);
 // Post effects: neutral values while they do not exist.
 bool hasScreenEffects();
 float getScreenFadeLevel();
