@@ -25,10 +25,11 @@ std::string readText(const std::filesystem::path& p) {
 }
 
 // Runs the probe with a mode; `marker` is a file that makes the folder hold a game.
-ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const char* marker = "PERE.PAK") {
+ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const char* marker = "PERE.PAK",
+                  const std::string& environment = "") {
     if (marker)
         folder.write(marker, std::string());
-    std::string command = "cd '" + folder.path().string() + "' && ZEMBRA_PROBE=" + mode +
+    std::string command = "cd '" + folder.path().string() + "' && " + environment + " ZEMBRA_PROBE=" + mode +
                           " ASAN_OPTIONS=detect_leaks=0 '" STARTUP_PROBE "' --data '" + folder.path().string() +
                           "' >/dev/null 2>&1";
     ProbeRun run;
@@ -116,10 +117,49 @@ TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
     EXPECT_FALSE(has(run.log, "still running after the fault"));
 }
 
+TEST(Startup, AWindowThatCannotBeMadeIsFatal) {
+    ScratchFolder folder; // the dummy video driver has no OpenGL
+    ProbeRun run = runProbe(folder, "return", "PERE.PAK", "SDL_VIDEODRIVER=dummy");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(has(run.log, "[SDL] FATAL: Couldn't create the window: ")) << run.log;
+    EXPECT_FALSE(has(run.log, "[MAIN] Pimbleroth"));
+}
+
+TEST(CrashLog, TheStackWalkStopsAfterTwentyFrames) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "deep");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 255);
+    EXPECT_TRUE(has(run.crashLog, "  [0] 0x")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_TRUE(has(run.crashLog, "  [1] 0x"));
+    EXPECT_TRUE(has(run.crashLog, " - crashDeepDown+0x"));
+    EXPECT_TRUE(has(run.crashLog, "\n  [19] 0x"));
+    EXPECT_FALSE(has(run.crashLog, "  [20] "));
+}
+
+TEST(CrashLog, AnIllegalInstructionOnTheGameThreadIsAlsoUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "illegal");
+    // Ended by the signal itself (the shell reports it as 128 + the signal).
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGILL) << run.status;
+    size_t named = run.crashLog.find("\n=== KorvMainThread EXCEPTION: ");
+    size_t unhandled = run.crashLog.find("\n=== UNHANDLED EXCEPTION: ");
+    ASSERT_NE(named, std::string::npos) << run.crashLog;
+    ASSERT_NE(unhandled, std::string::npos);
+    EXPECT_LT(named, unhandled);
+    EXPECT_TRUE(has(run.crashLog, "Exception Code: 0xC000001D\n"));
+    EXPECT_TRUE(has(run.crashLog, "Type: ILLEGAL INSTRUCTION\n"));
+    EXPECT_TRUE(has(run.crashLog, " - illegalInstructionOnPurpose+0x"));
+    EXPECT_TRUE(has(run.log, "CRITICAL: Unhandled exception 0xC000001D - stack trace written to crash_log.txt\n"));
+    EXPECT_FALSE(has(run.log, "Access violation"));
+}
+
 TEST(CrashLog, AFaultOnTheMainThreadIsUnhandled) {
     ScratchFolder folder;
     ProbeRun run = runProbe(folder, "fault-main");
-    ASSERT_TRUE(WIFSIGNALED(run.status) || (run.exited() && run.exitCode() == 128 + SIGSEGV)) << run.status;
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGSEGV) << run.status;
     EXPECT_TRUE(has(run.crashLog, "\n=== UNHANDLED EXCEPTION: ")) << run.crashLog;
     EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
     EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));

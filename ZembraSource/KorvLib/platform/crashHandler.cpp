@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
+#include "platform/mainThread.h"
 
 #include <SDL.h>
 
@@ -302,7 +303,7 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
 
     // The error box is the one unsafe step, taken last, when everything is written; an alarm
     // ends the process should it hang.
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (canShowErrorBox()) {
         char text[512];
         CrashLine box;
         box.text("A critical error has occurred (0x");
@@ -311,7 +312,7 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
         std::memcpy(text, box.buffer, size_t(box.length));
         text[box.length] = 0;
         alarm(60);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Critical Error", text, nullptr);
+        showErrorBox("Critical Error", text);
     }
     endAfterFault(signal, -1);
 }

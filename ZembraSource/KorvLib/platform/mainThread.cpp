@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int programArgc = 0;
 char** programArgv = nullptr;
@@ -22,6 +23,17 @@ SDL_Window* mainWindow = nullptr;
 bool fullscreenRequest = false;
 
 int gameThreadEntry(void*);
+
+bool canShowErrorBox() {
+    // Without a display (no video, or the headless drivers) a box could wait for ever.
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+void showErrorBox(const char* title, const char* text) {
+    if (canShowErrorBox())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
 
 void endProcess(int code) {
     flushLog();
@@ -36,7 +48,7 @@ void endProcess(int code) {
     std::printf("[SDL] FATAL: %s: %s\n", what, SDL_GetError());
     char text[512];
     std::snprintf(text, sizeof text, "%s: %s\n\nDetails have been logged to zembra.log", what, SDL_GetError());
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Critical Error", text, nullptr);
+    showErrorBox("Critical Error", text);
     endProcess(1);
 }
 

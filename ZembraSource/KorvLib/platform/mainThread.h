@@ -15,6 +15,10 @@ extern bool fullscreenRequest;            // the main-thread loop toggles full s
 // The start routine of each game id (0 to 4), called by gameMain on the game thread.
 extern void (*gameStartRoutines[5])();
 
+// A modal error box, when a display exists to show it on (no owner window).
+bool canShowErrorBox();
+void showErrorBox(const char* title, const char* text);
+
 // Ends the process with the code without running static destructors: other threads may still use
 // the objects they would free. The log is flushed first.
 [[noreturn]] void endProcess(int code);

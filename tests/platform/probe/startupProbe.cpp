@@ -16,6 +16,22 @@ extern "C" __attribute__((noinline)) void crashOnPurpose(volatile int* where) {
     std::printf("[TEST] still running after the fault\n");
 }
 
+extern "C" __attribute__((noinline)) int crashDeepDown(int depth) {
+    if (depth == 0)
+        crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
+    else
+        depth += crashDeepDown(depth - 1); // not a tail call: every level keeps its frame
+    return depth;
+}
+
+static void crashDeepOnTheGameThread() {
+    crashDeepDown(30);
+}
+
+extern "C" __attribute__((noinline)) void illegalInstructionOnPurpose() {
+    __builtin_trap();
+}
+
 static void crashOnTheGameThread() {
     crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
 }
@@ -44,6 +60,10 @@ int main(int argc, char** argv) {
         routine = quitFromTheWindow;
     else if (std::strcmp(mode, "fault") == 0)
         routine = crashOnTheGameThread;
+    else if (std::strcmp(mode, "deep") == 0)
+        routine = crashDeepOnTheGameThread;
+    else if (std::strcmp(mode, "illegal") == 0)
+        routine = illegalInstructionOnPurpose;
     if (routine)
         for (auto& start : gameStartRoutines)
             start = routine;
