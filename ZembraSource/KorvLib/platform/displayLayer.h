@@ -42,6 +42,8 @@ double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
 
 // The render thread's side of the rendering library (main thread).
 enum class RenderResult { Rendered, Timeout };
+// Main thread, before the window is made: the window attributes the rendering library needs.
+void prepareWindowForRendering();
 // Once, before the game thread starts: makes this thread the render thread; false when the
 // rendering context cannot be created.
 bool becomeRenderThread();

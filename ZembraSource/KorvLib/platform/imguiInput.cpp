@@ -89,6 +89,8 @@ void feedGamepadToImGui(_SDL_GameController* gamepad) {
 
 void startImGuiPlatform() {
     // Once, while the main thread renders the first frames and pumps no events.
+    if (!ImGui::GetCurrentContext())
+        return; // no UI renderer in this build
     ImGui_ImplSDL2_InitForOpenGL(mainWindow, SDL_GL_GetCurrentContext());
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;

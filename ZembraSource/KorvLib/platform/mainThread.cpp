@@ -131,6 +131,7 @@ void runMainThread(int argc, char** argv) {
     loadOptionsFile();
     JobSystem::instance().start(2, -1);
 
+    prepareWindowForRendering();
     mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890,
                                   SDL_WINDOW_OPENGL);
     if (!mainWindow)
