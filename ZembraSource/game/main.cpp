@@ -1,4 +1,5 @@
 // The game program's entry point.
+#include "platform/mainThread.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -13,6 +14,6 @@ int main(int argc, char** argv) {
     } catch (...) {
         std::printf("CRITICAL: Unhandled unknown C++ exception on main thread\n");
     }
-    flushLog();
-    return -1;
+    // Other threads may still run: end without the static destructors, as every other end does.
+    endProcess(-1);
 }

@@ -1,0 +1,68 @@
+// The window's shape and full-screen state, on SDL's offscreen driver.
+#include "platform/displayLayer.h"
+#include "platform/displayOptions.h"
+#include "platform/mainThread.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowMode : public testing::Test {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        mainWindow = SDL_CreateWindow("KORV", 0, 0, 1410, 890, 0);
+        ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
+        saved = displayOptions();
+    }
+    void TearDown() override {
+        if (mainWindow)
+            SDL_DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        displayOptions() = saved;
+        windowFullscreen = false;
+    }
+    int width() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(mainWindow, &w, &h);
+        return w;
+    }
+    DisplayOptions saved;
+};
+
+TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
+    displayOptions().aspect = 0;
+    applyWindowAspect();
+    EXPECT_EQ(width(), 1187); // 890 x 4/3, rounded
+    SDL_SetWindowSize(mainWindow, 1000, 890);
+    applyWindowAspect(); // same mode, same state: the window is left alone
+    EXPECT_EQ(width(), 1000);
+
+    displayOptions().aspect = 2; // stretched is not allowed in a window
+    testing::internal::CaptureStdout();
+    applyWindowAspect();
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(displayOptions().aspect, 0);
+    EXPECT_NE(log.find("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n"), std::string::npos);
+
+    displayOptions().aspect = 1;
+    applyWindowAspect();
+    EXPECT_EQ(width(), 1424); // 890 x 1.6
+}
+
+TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
+    displayOptions().fullscreen = false;
+    testing::internal::CaptureStdout();
+    toggleFullscreen();
+    EXPECT_TRUE(windowFullscreen);
+    EXPECT_TRUE(displayOptions().fullscreen);
+    toggleFullscreen();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(windowFullscreen);
+    EXPECT_FALSE(displayOptions().fullscreen);
+}
+
+} // namespace
