@@ -1,5 +1,5 @@
 #include "platform/displayLayer.h"
-#include "platform/displayOptions.h"
+#include "data/data.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +73,9 @@ TEST(DisplayMaths, InnerFourThreePart) {
 }
 
 TEST(DisplayMaths, WindowPointsInGameUnits) {
-    DisplayOptions saved = displayOptions();
+    Options saved = options;
     viewport = {240, 0, 1440, 1080};
-    displayOptions().aspect = 0;
+    options.aspect = 0;
     float x = -1, y = -1;
     ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));
     EXPECT_FLOAT_EQ(x, 0);
@@ -88,7 +88,7 @@ TEST(DisplayMaths, WindowPointsInGameUnits) {
     EXPECT_FLOAT_EQ(y, 300);
 
     viewport = {0, 0, 1920, 1080}; // zoomed: the 4:3 part maps to 0..320
-    displayOptions().aspect = 3;
+    options.aspect = 3;
     ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));
     EXPECT_FLOAT_EQ(x, 0);
     ASSERT_TRUE(windowToGamePoint(1680, 1080, &x, &y));
@@ -98,7 +98,7 @@ TEST(DisplayMaths, WindowPointsInGameUnits) {
     viewport = {0, 0, 0, 1080};
     EXPECT_FALSE(windowToGamePoint(1, 1, &x, &y));
     viewport = {0, 0, 1, 1};
-    displayOptions() = saved;
+    options = saved;
 }
 
 TEST(DisplayMaths, FrameLimiterWaitsForTheRestOfTheFrame) {

@@ -1,8 +1,9 @@
 // The window's shape and full-screen state, on SDL's offscreen driver.
 #include "platform/displayLayer.h"
-#include "platform/displayOptions.h"
+#include "data/data.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
+#include "support/scratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ protected:
             GTEST_SKIP() << "no video driver: " << SDL_GetError();
         mainWindow = SDL_CreateWindow("KORV", 0, 0, 1410, 890, 0);
         ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
-        saved = displayOptions();
+        saved = options;
     }
     void TearDown() override {
         if (mainWindow)
             SDL_DestroyWindow(mainWindow);
         mainWindow = nullptr;
-        displayOptions() = saved;
+        options = saved;
         windowFullscreen = false;
     }
     int width() {
@@ -30,39 +31,43 @@ protected:
         SDL_GetWindowSize(mainWindow, &w, &h);
         return w;
     }
-    DisplayOptions saved;
+    Options saved;
 };
 
 TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
-    displayOptions().aspect = 0;
+    options.aspect = 0;
     applyWindowAspect();
     EXPECT_EQ(width(), 1187); // 890 x 4/3, rounded
     SDL_SetWindowSize(mainWindow, 1000, 890);
     applyWindowAspect(); // same mode, same state: the window is left alone
     EXPECT_EQ(width(), 1000);
 
-    displayOptions().aspect = 2; // stretched is not allowed in a window
+    options.aspect = 2; // stretched is not allowed in a window
     testing::internal::CaptureStdout();
     applyWindowAspect();
     std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(displayOptions().aspect, 0);
+    EXPECT_EQ(options.aspect, 0);
     EXPECT_NE(log.find("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n"), std::string::npos);
 
-    displayOptions().aspect = 1;
+    options.aspect = 1;
     applyWindowAspect();
     EXPECT_EQ(width(), 1424); // 890 x 1.6
 }
 
 TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
-    displayOptions().fullscreen = false;
+    ScratchFolder folder;
+    CurrentDirectory inFolder(folder.path()); // the toggle saves the options file here
+    loadOptionsFile();
+    options.fullscreen = false;
     testing::internal::CaptureStdout();
     toggleFullscreen();
     EXPECT_TRUE(windowFullscreen);
-    EXPECT_TRUE(displayOptions().fullscreen);
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "veld_remaster.cfg"));
     toggleFullscreen();
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(windowFullscreen);
-    EXPECT_FALSE(displayOptions().fullscreen);
+    EXPECT_FALSE(options.fullscreen);
 }
 
 } // namespace

@@ -35,6 +35,8 @@ void detectGame() {
         if (!markerPresent(marker.file))
             continue;
         gameId = marker.id;
+        CVars.resize(size_t(cvarCountForGame(gameId))); // new entries zero, existing ones kept
+        cvarIdTable = cvarIdTableForGame(gameId);
         std::printf("[MAIN] %s\n", marker.title);
         if (mainWindow)
             SDL_SetWindowTitle(mainWindow, marker.title);

@@ -1,25 +1,245 @@
-// Stand-in until the archive reader is in: nothing can be loaded yet.
 #include "data/pakArchive.h"
 
+#include "data/dataFile.h"
+#include "data/deflateDecoder.h"
+#include "data/implodeDecoder.h"
+
+#include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int getPakNumFiles(const char*) { return 0; }
-int getPakSize(const char*, int) { return 0; }
-uint8_t* loadPak(const char* name, int index, int*) {
-    std::printf("[PAK] loadPak %s %d: the archive reader is not built yet\n", name, index);
-    return nullptr;
+thread_local int32_t loadedFileSize = 0;
+
+namespace {
+
+// An open archive with every read bounded by the file's size.
+struct PakFile {
+    DataFile file;
+    int64_t size = 0;
+
+    bool open(const char* name) {
+        if (!name || !file.open((std::string(name) + ".PAK").c_str()))
+            return false;
+        size = file.getSize();
+        return true;
+    }
+    // Reads exactly count bytes at position; false when they are not all in the file.
+    bool readAt(int64_t position, void* destination, size_t count) {
+        if (position < 0 || position > size || int64_t(count) > size - position)
+            return false;
+        file.seek(int32_t(position), 0);
+        return file.read(destination, count) == count;
+    }
+    bool readU32(int64_t position, uint32_t& value) {
+        uint8_t b[4];
+        if (!readAt(position, b, 4))
+            return false;
+        value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return true;
+    }
+};
+
+// Number of entries: the table runs from byte 4 to the first entry, and zero slots at its end are
+// not entries. The table is clamped to what the file can hold.
+int countEntries(PakFile& pak) {
+    uint32_t first;
+    if (!pak.readU32(4, first) || first < 8)
+        return 0;
+    const int64_t fits = (pak.size - 4) / 4;
+    const int64_t slots = std::min<int64_t>(int64_t(first >> 2) - 1, fits);
+    std::vector<uint8_t> table(size_t(slots) * 4);
+    if (!pak.readAt(4, table.data(), table.size()))
+        return 0;
+    int64_t count = slots;
+    while (count > 0) {
+        const uint8_t* slot = &table[size_t(count - 1) * 4];
+        if (slot[0] | slot[1] | slot[2] | slot[3])
+            break;
+        --count;
+    }
+    return int(count);
 }
-bool loadPakInto(const char* name, int index, void*, size_t) { return loadPak(name, index) != nullptr; }
+
+uint32_t sizeRule(uint32_t size) {
+    return size >= 1 && size <= kPakMaxEntrySize ? size : 4096;
+}
+
+// Reads the entry's header; dataStart is where its data begins. False when any part of it lies
+// outside the file.
+bool readEntryHeader(PakFile& pak, int index, PakEntryHeader& header, int64_t& dataStart) {
+    uint32_t offset;
+    if (!pak.readU32(4 * int64_t(index) + 4, offset))
+        return false;
+    int64_t position = offset;
+    if (!pak.readU32(position, header.extraSize))
+        return false;
+    position += header.extraSize ? int64_t(header.extraSize) : 4;
+    uint8_t b[12];
+    if (!pak.readAt(position, b, sizeof b))
+        return false;
+    header.packedSize = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    header.unpackedSize = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
+    header.compressionFlag = b[8];
+    header.info = b[9];
+    header.nameLength = int16_t(uint16_t(b[10] | b[11] << 8));
+    position += sizeof b + header.nameLength; // the name is never used: skip it (backwards when negative)
+    if (position < 0 || position > pak.size)
+        return false;
+    header.packedSize = sizeRule(header.packedSize);
+    header.unpackedSize = sizeRule(header.unpackedSize);
+    dataStart = position;
+    return true;
+}
+
+int deliveredSize(const PakEntryHeader& header) {
+    switch (header.compressionFlag) {
+    case 0: return int(header.packedSize);
+    case 1:
+    case 4: return int(header.unpackedSize);
+    default: return 0;
+    }
+}
+
+// The archive is opened once per call: the count for the warning comes from the same open file.
+void warnIndex(const char* function, const char* name, int index, PakFile& pak) {
+    const int numFiles = pak.file.isOpen() ? countEntries(pak) : 0;
+    if (index < 0 || index >= numFiles)
+        std::printf("[PAK] Warning: DOS buffer skipover - %s index %d for '%s' (numFiles=%d)\n", function, index,
+                    name ? name : "", numFiles);
+}
+
+// A box in front of the process's end; where no display can be reached the log line stands alone.
+void showFatalBox(const char* text) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Orvane: Newlume", text, nullptr);
+}
+
+} // namespace
+
+int getPakNumFiles(const char* name) {
+    PakFile pak;
+    if (!pak.open(name))
+        return 0;
+    return countEntries(pak);
+}
+
+int getPakSize(const char* name, int index) {
+    PakFile pak;
+    const bool opened = pak.open(name);
+    warnIndex("getPakSize", name, index, pak);
+    if (!opened)
+        return 0;
+    PakEntryHeader header;
+    int64_t dataStart;
+    if (!readEntryHeader(pak, index, header, dataStart))
+        return 0;
+    return deliveredSize(header);
+}
+
+uint8_t* loadPak(const char* name, int index, int* size) {
+    if (size)
+        *size = 0;
+    PakFile pak;
+    const bool opened = pak.open(name);
+    warnIndex("loadPak", name, index, pak);
+    if (!opened)
+        return nullptr;
+    PakEntryHeader header;
+    int64_t dataStart;
+    if (!readEntryHeader(pak, index, header, dataStart)) {
+        std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
+        return nullptr;
+    }
+    const uint8_t method = header.compressionFlag;
+    if (method != 0 && method != 1 && method != 4) {
+        std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
+        return nullptr;
+    }
+    if (int64_t(header.packedSize) > pak.size - dataStart) {
+        std::printf("[PAK] Error: entry %d of '%s' is cut short (%u bytes expected, %lld there)\n", index, name,
+                    header.packedSize, static_cast<long long>(pak.size - dataStart));
+        return nullptr;
+    }
+    uint8_t* packed = static_cast<uint8_t*>(std::malloc(header.packedSize));
+    if (!packed) {
+        std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.packedSize);
+        return nullptr;
+    }
+    if (!pak.readAt(dataStart, packed, header.packedSize)) {
+        std::printf("[PAK] Error: entry %d of '%s' could not be read\n", index, name);
+        std::free(packed);
+        return nullptr;
+    }
+    uint8_t* result = packed;
+    if (method != 0) {
+        result = static_cast<uint8_t*>(std::malloc(header.unpackedSize));
+        const bool decoded =
+            result && (method == 1 ? explodePakEntry(packed, result, header.packedSize, header.unpackedSize, header.info)
+                                   : inflatePakEntry(packed, result, header.packedSize, header.unpackedSize));
+        std::free(packed);
+        if (!decoded) {
+            if (result)
+                std::printf("[PAK] Error: entry %d of '%s' does not decode (method %d)\n", index, name, method);
+            else
+                std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name,
+                            header.unpackedSize);
+            std::free(result);
+            return nullptr;
+        }
+    }
+    if (size)
+        *size = deliveredSize(header);
+    return result;
+}
+
+bool loadPakInto(const char* name, int index, void* destination, size_t capacity) {
+    int size = 0;
+    uint8_t* bytes = loadPak(name, index, &size);
+    if (!bytes)
+        return false;
+    if (size_t(size) > capacity) {
+        std::printf("[PAK] Error: entry %d of '%s' (%d bytes) does not fit in %zu bytes\n", index, name, size, capacity);
+        std::free(bytes);
+        return false;
+    }
+    std::memcpy(destination, bytes, size_t(size));
+    std::free(bytes);
+    return true;
+}
+
 uint8_t* loadPakOrExit(const char* name, int index, int* size) {
-    uint8_t* p = loadPak(name, index, size);
-    if (!p)
+    uint8_t* bytes = loadPak(name, index, size);
+    if (!bytes)
         fatalFileError(name);
-    return p;
+    return bytes;
 }
-uint8_t* loadFile(const char* name, int*) { fatalFileError(name); }
+
+uint8_t* loadFile(const char* name, int* size) {
+    DataFile file;
+    if (!file.open(name))
+        fatalFileError(name);
+    const int32_t length = std::max<int32_t>(file.getSize(), 0);
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size_t(length) + 1));
+    if (!bytes || file.read(bytes, size_t(length)) != size_t(length))
+        fatalFileError(name);
+    loadedFileSize = length;
+    if (size)
+        *size = length;
+    return bytes;
+}
+
 void fatalFileError(const char* name) {
-    std::printf("[FILE] Error: %s\n", name);
+    std::printf("[FILE] Error: %s\n", name ? name : "");
+    std::fflush(stdout);
+    char text[512];
+    std::snprintf(text, sizeof text, "A file of the game is missing or cannot be read: %s\n\nCheck the game folder chosen in the launcher.",
+                  name ? name : "");
+    showFatalBox(text);
     std::fflush(stdout);
     std::exit(1);
 }

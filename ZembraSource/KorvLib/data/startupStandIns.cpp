@@ -19,7 +19,6 @@ void setupFolders(int argc, char** argv) {
 
 void printStartupMessage() {}
 void startGameFilesCheck() {}
-void loadOptionsFile() {}
 void parseLaunchOptions(int, char**) {}
 void applyLaunchOptions() {}
 void loadGameResources() {}

@@ -3,7 +3,7 @@
 #include "platform/displayLayer.h"
 
 #include "frontend/frontend.h"
-#include "platform/displayOptions.h"
+#include "data/data.h"
 #include "platform/frameHandOver.h"
 #include "platform/imguiInput.h"
 #include "platform/imguiRenderer.h"
@@ -208,7 +208,7 @@ void copySceneIntoWindow() {
 #endif
 
 int initGraphics(int argc, char** argv) {
-    const DisplayOptions& o = displayOptions();
+    const Options& o = options;
     int choice = chooseRenderer(argc, argv, o.renderer);
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
     std::printf("[BGFX] Initializing BGFX with resolution: %dx%d\n", W, H);
@@ -251,7 +251,7 @@ int initGraphics(int argc, char** argv) {
 
 void beginDisplayFrame() {
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
-    bool vsync = displayOptions().vsync;
+    bool vsync = options.vsync;
     if (firstDisplayFrame)
         lastVsync = vsync;
     firstDisplayFrame = false;
@@ -294,7 +294,7 @@ static void holdFrameLimit() {
     if (lastFrameTime == 0)
         lastFrameTime = now;
     double elapsed = double(now - lastFrameTime) * clock::period::num / clock::period::den;
-    double waitMs = frameLimitWaitMs(displayOptions().frameLimit, elapsed);
+    double waitMs = frameLimitWaitMs(options.frameLimit, elapsed);
     if (waitMs > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(uint64_t(waitMs * 1000000.0)));
     lastFrameTime = uint64_t(clock::now().time_since_epoch().count());

@@ -1,7 +1,7 @@
 // Display maths and the window's mode: viewport, render size, integer scaling, aspect, full screen.
 #include "platform/displayLayer.h"
 
-#include "platform/displayOptions.h"
+#include "data/data.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
@@ -113,7 +113,7 @@ DisplayRect getInnerFourThreeRect(const DisplayRect& rect) {
 }
 
 DisplaySettings currentDisplaySettings() {
-    const DisplayOptions& o = displayOptions();
+    const Options& o = options;
     return {o.aspect, o.integerScale, o.integerResolution, o.resolution, windowFullscreen};
 }
 
@@ -126,7 +126,7 @@ void computeGameRenderSize(const DisplayRect& v, DisplaySize* out) {
 }
 
 bool isZoomedAspect() {
-    int a = displayOptions().aspect;
+    int a = options.aspect;
     return a == 3 || a == 4;
 }
 
@@ -157,7 +157,7 @@ double frameLimitWaitMs(int frameLimit, double elapsedSeconds) {
 void applyWindowAspect() {
     if (!mainWindow)
         return;
-    DisplayOptions& o = displayOptions();
+    Options& o = options;
     if (!windowFullscreen && o.aspect == 2) {
         o.aspect = 0; // in memory only: the file keeps the wish for full screen
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
@@ -178,10 +178,10 @@ void toggleFullscreen() {
     if (!mainWindow)
         return;
     windowFullscreen = !windowFullscreen;
-    DisplayOptions& o = displayOptions();
+    Options& o = options;
     if (o.fullscreen != windowFullscreen) {
         o.fullscreen = windowFullscreen;
-        saveDisplayOptions();
+        saveOptionsFile();
     }
     SDL_SetWindowFullscreen(mainWindow, windowFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }

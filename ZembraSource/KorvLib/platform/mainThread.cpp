@@ -5,7 +5,7 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "platform/displayLayer.h"
-#include "platform/displayOptions.h"
+#include "data/data.h"
 #include "platform/frameHandOver.h"
 #include "platform/platform.h"
 
@@ -136,7 +136,7 @@ void runMainThread(int argc, char** argv) {
                                   SDL_WINDOW_OPENGL);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window");
-    if (displayOptions().fullscreen)
+    if (options.fullscreen)
         fullscreenRequest = true;
 
     char stamp[257];

@@ -38,3 +38,6 @@ void copyPaletteBlock(const uint8_t* source, uint8_t* destination);
 void fillPalette(uint8_t* palette, int r, int g, int b);
 // Makes the palette the one the frame is drawn with.
 void applyPalette(const uint8_t* palette);
+
+// Width in pixels of a zero-terminated text in the current font.
+int32_t measureTextWidth(const char* text);

@@ -1,6 +1,6 @@
 // The game thread's side of the frame hand-over, driven by a stand-in main thread.
 #include "data/gameDetection.h"
-#include "platform/displayOptions.h"
+#include "data/data.h"
 #include "platform/frameHandOver.h"
 #include "platform/platform.h"
 
@@ -44,7 +44,7 @@ protected:
         createFrameSemaphores();
         frameClockNs = fakeClock;
         restartFrameTicks();
-        displayOptions().frameLimit = 0;
+        options.frameLimit = 0;
         setGameClock(0);
         gameId = VELD1;
         optionsLoopHook = nullptr;

@@ -1,0 +1,54 @@
+// Bodies (LISTBODY entries) as records of standard containers that the animation engine, the
+// collision code and the body renderer read and write in place.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AnimFrame;
+
+struct BodyPoint {
+    int16_t x = 0, y = 0, z = 0;
+};
+
+struct BodyBone {
+    int16_t firstPoint = 0; // point index
+    int16_t pointCount = 0;
+    int16_t pivotPoint = 0; // point index
+    uint8_t parentBone = 0;
+    uint8_t boneNumber = 0;
+    int16_t transformKind = 0; // 0 rotation, 1 translation, 2 zoom
+    int16_t transform[3] = {};
+    uint8_t hasExtraRotation = 0; // long-form bones only
+    int16_t extraRotation[3] = {};
+};
+
+struct BodyPrimitive {
+    int32_t kind = 0; // 0 line, 1/8/9/10 polygons, 2/6/7 points, 3 sphere
+    uint8_t material = 0;
+    uint8_t colour = 0;
+    uint8_t thirdByte = 0; // lines, points and spheres
+    int16_t size = 0;      // spheres
+    std::vector<int16_t> points;
+    std::vector<int16_t> cornerShadingPoints; // kinds 9 and 10: one per corner
+    int16_t texture = -1;                     // fifth game
+    std::vector<int16_t> textureCoordinates;  // fifth game: u, v of three corners
+};
+
+struct Body {
+    uint16_t flags = 0; // 2 has bones, 8 long-form bones, 128 fifth-game texture data
+    int16_t box[6] = {}; // x min, x max, y min, y max, z min, z max
+    AnimFrame* currentFrame = nullptr; // the frame the animation engine applied last
+    std::vector<uint8_t> workArea;     // bytes 4-5: start time of the current frame
+    std::vector<BodyPoint> points;
+    std::vector<int16_t> boneOrder; // per bone table slot, the index of a bone record
+    std::vector<BodyBone> bones;
+    std::vector<BodyPrimitive> primitives;
+};
+
+// Converts a body entry of `size` bytes; `game` (a GameId) decides whether fifth-game texture data
+// is read. Null (with a log line) when the entry is shorter than its counts and offsets say.
+std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game);
+// Frees every member of a body (the record itself stays for its owner to delete).
+void destroyBody(Body* body);

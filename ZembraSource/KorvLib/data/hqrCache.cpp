@@ -1,0 +1,181 @@
+#include "data/hqrCache.h"
+
+#include "data/animationRecords.h"
+#include "data/bodyRecords.h"
+#include "data/gameDetection.h"
+#include "data/pakArchive.h"
+#include "platform/gameClock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Handles of memory blocks come from one counter for the whole process.
+std::atomic<int32_t> nextBlockHandle{0};
+
+void freeBytes(void* data) { std::free(data); }
+void deleteAnimation(void* data) { delete static_cast<Animation*>(data); }
+void deleteBody(void* data) {
+    Body* body = static_cast<Body*>(data);
+    destroyBody(body);
+    delete body;
+}
+
+void* toAnimation(uint8_t* bytes, int size) {
+    std::unique_ptr<Animation> animation = parseAnimation(bytes, size_t(size));
+    std::free(bytes);
+    return animation.release();
+}
+
+void* toBody(uint8_t* bytes, int size) {
+    std::unique_ptr<Body> body = parseBody(bytes, size_t(size), gameId);
+    std::free(bytes);
+    return body.release();
+}
+
+struct FrozenClock {
+    FrozenClock() { freezeGameClock(); }
+    ~FrozenClock() { unfreezeGameClock(); }
+};
+
+} // namespace
+
+HqrCache::HqrCache(const std::string& archive, int32_t byteBudget)
+    : name(archive), budget(byteBudget), bytesFree(byteBudget), slots(kNumSlots) {
+    for (int s = 0; s < kNumSlots; ++s)
+        freeSlots.insert(freeSlots.end(), uint16_t(s));
+}
+
+HqrCache::~HqrCache() {
+    clearAll();
+}
+
+std::unique_ptr<HqrCache> createHqrCache(const char* name, int32_t budget) {
+    return std::make_unique<HqrCache>(name ? name : "", budget);
+}
+
+std::unique_ptr<HqrCache> createHqrMemoryCache(int32_t budget) {
+    return std::make_unique<HqrCache>("_MEMORY_", budget);
+}
+
+int HqrCache::takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*)) {
+    const uint16_t s = *freeSlots.begin();
+    freeSlots.erase(freeSlots.begin());
+    slots[s] = {index, size, data, destroy};
+    slotOfIndex[index] = s;
+    usedMark = std::max<uint16_t>(usedMark, uint16_t(s + 1));
+    bytesFree -= size;
+    return s;
+}
+
+void* HqrCache::find(int indexOrHandle) const {
+    if (indexOrHandle < 0)
+        return nullptr;
+    auto it = slotOfIndex.find(indexOrHandle);
+    return it == slotOfIndex.end() ? nullptr : slots[it->second].data;
+}
+
+void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*)) {
+    if (index < 0)
+        return nullptr;
+    if (void* held = find(index))
+        return held;
+    FrozenClock frozen; // reading from disk is not game time
+    const int size = getPakSize(name.c_str(), index);
+    if (size <= 0)
+        return nullptr;
+    if (uint32_t(size) >= uint32_t(budget)) {
+        std::printf("[HQR] %s entry %d too large (%d >= %d), skipping\n", name.c_str(), index, size, budget);
+        return nullptr;
+    }
+    if (freeSlots.empty()) {
+        std::printf("[HQR] %s no free HQR entry for index %d, skipping\n", name.c_str(), index);
+        return nullptr;
+    }
+    int loadedSize = 0;
+    uint8_t* bytes = loadPak(name.c_str(), index, &loadedSize);
+    if (!bytes || loadedSize != size) {
+        std::printf("[HQR] %s entry %d could not be loaded, skipping\n", name.c_str(), index);
+        std::free(bytes);
+        return nullptr;
+    }
+    void* data = convert ? convert(bytes, size) : bytes;
+    if (!data) {
+        std::printf("[HQR] %s entry %d is damaged, skipping\n", name.c_str(), index);
+        return nullptr;
+    }
+    takeSlot(index, size, data, destroy);
+    return data;
+}
+
+uint8_t* HqrCache::get(int index) {
+    return static_cast<uint8_t*>(getConverted(index, nullptr, freeBytes));
+}
+
+Animation* HqrCache::getAnimation(int index) {
+    return static_cast<Animation*>(getConverted(index, toAnimation, deleteAnimation));
+}
+
+Body* HqrCache::getBody(int index) {
+    return static_cast<Body*>(getConverted(index, toBody, deleteBody));
+}
+
+// Stand-in until the 2D animation reader is in: nothing is loaded.
+SpriteAnimation* HqrCache::getSpriteAnimation(int index) {
+    if (index >= 0)
+        std::printf("[HQR] %s entry %d: 2D animations cannot be read yet, skipping\n", name.c_str(), index);
+    return nullptr;
+}
+
+int32_t HqrCache::allocate(int32_t size) {
+    if (size < 0 || int64_t(bytesFree) < int64_t(size) || freeSlots.empty())
+        return -1;
+    void* block = std::malloc(size_t(size) + (size == 0));
+    if (!block)
+        return -1;
+    int32_t handle;
+    do { // never hand out a handle that is still held, even after the counter wraps
+        handle = nextBlockHandle.fetch_add(1) & 0x7FFFFFFF;
+    } while (slotOfIndex.count(handle));
+    takeSlot(handle, size, block, freeBytes);
+    return handle;
+}
+
+void HqrCache::release(int32_t handle) {
+    if (handle < 0)
+        return;
+    auto it = slotOfIndex.find(handle);
+    if (it == slotOfIndex.end())
+        return;
+    HqrSlot& slot = slots[it->second];
+    slot.destroy(slot.data);
+    bytesFree += slot.size;
+    slot = {};
+    freeSlots.insert(it->second);
+    slotOfIndex.erase(it);
+}
+
+void HqrCache::clearAll() {
+    for (HqrSlot& slot : slots) {
+        if (slot.data)
+            slot.destroy(slot.data);
+        slot = {};
+    }
+    slotOfIndex.clear();
+    freeSlots.clear();
+    for (int s = 0; s < kNumSlots; ++s)
+        freeSlots.insert(freeSlots.end(), uint16_t(s));
+    usedMark = 0;
+    bytesFree = budget;
+}
+
+void HqrCache::clearAnimations() {
+    clearAll();
+}
+
+void HqrCache::clearBodies() {
+    clearAll();
+}

@@ -1,0 +1,229 @@
+// The entry cache: hits without reloading, budgets, slots, clears, the memory blocks and the
+// game clock's freeze around loads.
+#include "data/animationRecords.h"
+#include "data/bodyRecords.h"
+#include "data/dataFile.h"
+#include "data/hqrCache.h"
+#include "platform/gameClock.h"
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CacheFolder {
+    ScratchFolder folder;
+    std::string previous = dataFolderPath;
+    CacheFolder() { dataFolderPath = folder.path().string() + "/"; }
+    ~CacheFolder() { dataFolderPath = previous; }
+    void write(const std::string& name, const PakWriter& pak) const { folder.write(name + ".PAK", pak.bytes()); }
+};
+
+std::vector<uint8_t> bytesOf(size_t size, uint8_t seed) {
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < size; ++i)
+        v[i] = uint8_t(seed + i * 7);
+    return v;
+}
+
+std::vector<uint8_t> animationEntry(int frames, int bones, bool longForm) {
+    std::vector<uint8_t> v = {uint8_t(frames), 0, uint8_t(bones), 0};
+    v.resize(4 + size_t(frames) * (8 + size_t(bones) * (longForm ? 16 : 8)), 1);
+    return v;
+}
+
+// A body without bones: two points and one line between them.
+std::vector<uint8_t> bodyEntry() {
+    std::vector<uint8_t> v(2 + 12, 0);
+    v.insert(v.end(), {0, 0, 2, 0});
+    v.resize(v.size() + 12, 3);
+    v.insert(v.end(), {1, 0, 0, 4, 5, 6, 0, 0, 6, 0});
+    return v;
+}
+
+int depthSeenByConverter = -1;
+void* recordDepth(uint8_t* bytes, int) {
+    depthSeenByConverter = getGameClockFreezeDepth();
+    return bytes;
+}
+void freeIt(void* p) { std::free(p); }
+
+std::string quietly(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+TEST(HqrCache, ASecondGetReturnsTheHeldEntryWithoutTheArchive) {
+    CacheFolder data;
+    PakWriter pak;
+    pak.addStored(bytesOf(100, 1));
+    pak.addStored(bytesOf(50, 2));
+    data.write("LISTLIFE", pak);
+    auto cache = createHqrCache("LISTLIFE", 65000);
+    setGameClock(500);
+    uint8_t* first = cache->get(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(first, first + 50), bytesOf(50, 2));
+    EXPECT_EQ(cache->bytesFree, 65000 - 50);
+    EXPECT_EQ(cache->usedMark, 1);
+    EXPECT_EQ(getGameClockFreezeDepth(), 0);
+    EXPECT_EQ(getGameClock(), 500);
+
+    std::filesystem::remove(data.folder.file("LISTLIFE.PAK"));
+    EXPECT_EQ(cache->get(1), first);
+    EXPECT_EQ(cache->find(1), first);
+    EXPECT_EQ(cache->find(0), nullptr) << "find never loads";
+    EXPECT_EQ(cache->get(0), nullptr) << "the archive is gone now";
+    EXPECT_EQ(cache->get(-1), nullptr);
+    EXPECT_EQ(getGameClockFreezeDepth(), 0);
+}
+
+TEST(HqrCache, LoadsRunWithTheGameClockFrozen) {
+    CacheFolder data;
+    PakWriter pak;
+    pak.addStored(bytesOf(10, 3));
+    data.write("LISTTRAK", pak);
+    auto cache = createHqrCache("LISTTRAK", 20000);
+    depthSeenByConverter = -1;
+    ASSERT_NE(cache->getConverted(0, recordDepth, freeIt), nullptr);
+    EXPECT_EQ(depthSeenByConverter, 1);
+    depthSeenByConverter = -1;
+    cache->getConverted(0, recordDepth, freeIt);
+    EXPECT_EQ(depthSeenByConverter, -1) << "a held entry is not loaded again";
+    EXPECT_EQ(getGameClockFreezeDepth(), 0);
+}
+
+TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
+    CacheFolder data;
+    PakWriter pak;
+    pak.addStored(bytesOf(1000, 4));      // 0: budget size
+    pak.addStored(bytesOf(999, 5));       // 1: one byte less
+    PakWriterEntry cut;                   // 2: shorter than announced
+    cut.data = bytesOf(10, 6);
+    cut.packedSize = 500;
+    pak.add(cut);
+    pak.addStored({0xFF, 0xFF, 0xFF, 0xFF}); // 3: no animation
+    PakWriterEntry unknown;               // 4: unknown method
+    unknown.data = bytesOf(10, 7);
+    unknown.method = 3;
+    pak.add(unknown);
+    data.write("ARCH", pak);
+    auto cache = createHqrCache("ARCH", 1000);
+    auto missing = createHqrCache("NOSUCH", 1000);
+
+    struct Case {
+        const char* what;
+        std::function<void*()> get;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"budget size", [&] { return (void*)cache->get(0); }, "[HQR] ARCH entry 0 too large (1000 >= 1000), skipping"},
+        {"cut short", [&] { return (void*)cache->get(2); }, "[HQR] ARCH entry 2 could not be loaded, skipping"},
+        {"damaged animation", [&] { return (void*)cache->getAnimation(3); }, "[HQR] ARCH entry 3 is damaged, skipping"},
+        {"unknown method", [&] { return (void*)cache->get(4); }, ""},
+        {"missing archive", [&] { return (void*)missing->get(0); }, "numFiles=0"},
+        {"missing archive body", [&] { return (void*)missing->getBody(2); }, "numFiles=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* got = reinterpret_cast<void*>(1);
+        const std::string log = quietly([&] { got = c.get(); });
+        EXPECT_EQ(got, nullptr);
+        EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        EXPECT_EQ(getGameClockFreezeDepth(), 0);
+    }
+    EXPECT_EQ(cache->usedMark, 0);
+    EXPECT_EQ(cache->bytesFree, 1000);
+    EXPECT_NE(cache->get(1), nullptr);
+    EXPECT_EQ(cache->bytesFree, 1);
+}
+
+TEST(HqrCache, NoFreeSlotIsRefused) {
+    CacheFolder data;
+    PakWriter pak;
+    pak.addStored({1, 2, 3});
+    data.write("FULL", pak);
+    auto cache = createHqrCache("FULL", 1 << 20);
+    createHqrMemoryCache(100)->allocate(1); // handles (process-wide) now start above entry 0
+    for (int k = 0; k < HqrCache::kNumSlots; ++k)
+        ASSERT_GE(cache->allocate(1), 0);
+    EXPECT_EQ(cache->allocate(1), -1);
+    const std::string log = quietly([&] { EXPECT_EQ(cache->get(0), nullptr); });
+    EXPECT_NE(log.find("[HQR] FULL no free HQR entry for index 0, skipping"), std::string::npos) << log;
+    EXPECT_EQ(getGameClockFreezeDepth(), 0);
+}
+
+TEST(HqrCache, ConvertsBodiesAndAnimationsAndLoadsThemAgainAfterAClear) {
+    CacheFolder data;
+    PakWriter pak;
+    pak.addStored(animationEntry(2, 3, true));
+    pak.addStored(animationEntry(2, 3, false));
+    pak.addStored(bodyEntry());
+    data.write("LISTANIM", pak);
+    auto anims = createHqrCache("LISTANIM", 30000);
+    Animation* longForm = anims->getAnimation(0);
+    Animation* shortForm = anims->getAnimation(1);
+    ASSERT_NE(longForm, nullptr);
+    ASSERT_NE(shortForm, nullptr);
+    EXPECT_EQ(longForm->frames[1].bones[2].hasExtraRotation, 1);
+    EXPECT_EQ(shortForm->frames[1].bones[2].hasExtraRotation, 0);
+    anims->clearAnimations();
+    EXPECT_EQ(anims->usedMark, 0);
+    EXPECT_EQ(anims->bytesFree, 30000);
+    EXPECT_EQ(anims->find(0), nullptr);
+
+    auto bodies = createHqrCache("LISTANIM", 37000);
+    ASSERT_NE(bodies->getBody(2), nullptr);
+    ASSERT_NE(bodies->getBody(2)->primitives.size(), 0u);
+    bodies->clearBodies();
+    Body* again = bodies->getBody(2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(bodies->slots[0].data, again) << "loaded again into slot 0";
+    EXPECT_EQ(again->primitives[0].points, (std::vector<int16_t>{0, 1}));
+}
+
+TEST(HqrCache, MemoryBlocksComeAndGoByHandle) {
+    auto memory = createHqrMemoryCache(10000);
+    EXPECT_EQ(memory->name, "_MEMORY_");
+    const int32_t handle = memory->allocate(304);
+    ASSERT_GE(handle, 0);
+    ASSERT_NE(memory->find(handle), nullptr);
+    std::memset(memory->find(handle), 0x11, 304);
+    EXPECT_EQ(memory->bytesFree, 10000 - 304);
+    memory->release(handle);
+    EXPECT_EQ(memory->bytesFree, 10000);
+    EXPECT_EQ(memory->find(handle), nullptr);
+    memory->release(handle);
+    memory->release(-5);
+    EXPECT_EQ(memory->bytesFree, 10000);
+
+    EXPECT_EQ(memory->allocate(10001), -1);
+    EXPECT_EQ(memory->allocate(-1), -1);
+    EXPECT_EQ(memory->bytesFree, 10000);
+    EXPECT_EQ(memory->usedMark, 1);
+}
+
+TEST(HqrCache, HandlesStayDistinctPast32768Blocks) {
+    auto memory = createHqrMemoryCache(1 << 20);
+    const int32_t kept = memory->allocate(40000); // a block of more than 32 767 bytes
+    int32_t last = -1;
+    for (int k = 0; k < 40000; ++k) {
+        last = memory->allocate(16);
+        ASSERT_GE(last, 0);
+        ASSERT_NE(last, kept);
+        memory->release(last);
+    }
+    EXPECT_GT(last, 32767);
+    EXPECT_NE(memory->find(kept), nullptr);
+    memory->release(kept);
+    EXPECT_EQ(memory->bytesFree, 1 << 20) << "every block's size given back whole";
+}

@@ -1,0 +1,315 @@
+// The PAK reader against archives written by the independent python3 writer and by PakWriter.
+#include "data/dataFile.h"
+#include "data/pakArchive.h"
+#include "support/implodeEncoder.h"
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+std::vector<uint8_t> pattern(size_t size) {
+    std::vector<uint8_t> out(size);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = uint8_t("entries of the archive "[i % 23] + (i / 23) % 3);
+    return out;
+}
+
+// A data folder of its own for each test.
+struct PakFolder {
+    ScratchFolder folder;
+    std::string previous = dataFolderPath;
+    PakFolder() { dataFolderPath = folder.path().string() + "/"; }
+    ~PakFolder() { dataFolderPath = previous; }
+    void write(const std::string& name, const PakWriter& pak) const { folder.write(name + ".PAK", pak.bytes()); }
+};
+
+struct Loaded {
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+    std::string log;
+};
+
+Loaded load(const char* name, int index) {
+    testing::internal::CaptureStdout();
+    int size = -1;
+    uint8_t* p = loadPak(name, index, &size);
+    std::fflush(stdout);
+    Loaded r;
+    r.log = testing::internal::GetCapturedStdout();
+    r.ok = p != nullptr;
+    if (p)
+        r.bytes.assign(p, p + size);
+    std::free(p);
+    return r;
+}
+
+int quietSize(const char* name, int index) {
+    testing::internal::CaptureStdout();
+    const int size = getPakSize(name, index);
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    return size;
+}
+
+} // namespace
+
+TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    PakFolder data;
+    const std::vector<uint8_t> plain = pattern(1000), text = pattern(30000), filler = pattern(4096);
+    const std::vector<uint8_t> imploded4 = implode(text, 4), imploded2 = implode(plain, 2);
+    const std::string longName(300, 'N');
+    data.folder.write("spec.json", R"({"trailingEmptySlots": 3, "entries": [
+        {"data": ")" + hex(plain) + R"(", "name": "PLAIN"},
+        {"data": ")" + hex(imploded4) + R"(", "method": 1, "info": 4, "unpackedSize": 30000},
+        {"data": ")" + hex(imploded2) + R"(", "method": 1, "info": 2, "unpackedSize": 1000, "extraSize": 12},
+        {"data": ")" + hex(text) + R"(", "deflate": true, "unpackedSize": 30000, "name": ")" + longName + R"("},
+        {"data": "010203", "method": 2},
+        {"data": "010203", "method": 200},
+        {"data": ")" + hex(filler) + R"(", "packedSize": 0, "unpackedSize": 0},
+        {"data": "0102", "packedSize": 40}]})");
+    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + data.folder.file("MIXED.PAK") +
+                         " " + data.folder.file("spec.json")),
+              0);
+    EXPECT_EQ(getPakNumFiles("MIXED"), 8);
+
+    struct Case {
+        int index;
+        const std::vector<uint8_t>* bytes; // null: the load fails
+        int size;                          // getPakSize
+        const char* log;                   // in the log of the load
+    };
+    const Case cases[] = {
+        {0, &plain, 1000, ""},
+        {1, &text, 30000, ""},
+        {2, &plain, 1000, ""},           // extra header of 12 bytes
+        {3, &text, 30000, ""},           // raw deflate behind a 300-byte name
+        {4, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag 2\n"},
+        {5, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag -56\n"},
+        {6, &filler, 4096, ""},          // size 0 reads as 4096
+        {7, nullptr, 40, "is cut short"}, // 2 bytes where 40 are announced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("entry " + std::to_string(c.index));
+        EXPECT_EQ(quietSize("MIXED", c.index), c.size);
+        const Loaded r = load("MIXED", c.index);
+        EXPECT_EQ(r.ok, c.bytes != nullptr);
+        if (c.bytes) {
+            EXPECT_EQ(r.bytes, *c.bytes);
+        }
+        EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
+    }
+}
+
+TEST(PakArchive, CountsEntriesUpToTheLastNonZeroSlot) {
+    PakFolder data;
+    PakWriter one;
+    one.addStored({7});
+    data.write("ONE", one);
+    EXPECT_EQ(getPakNumFiles("ONE"), 1);
+
+    PakWriter trailing;
+    trailing.addStored({1});
+    trailing.addStored({2});
+    trailing.setTrailingEmptySlots(5);
+    data.write("TRAIL", trailing);
+    EXPECT_EQ(getPakNumFiles("TRAIL"), 2);
+
+    // a zero slot in the middle still counts; loading it reads a header at byte 0
+    std::vector<uint8_t> middle = PakWriter(trailing).bytes();
+    std::vector<uint8_t> b = middle;
+    b[8] = b[9] = b[10] = b[11] = 0; // slot 1
+    b[12] = middle[8];                // slot 2 takes entry 1
+    b[13] = middle[9];
+    data.folder.write("MIDDLE.PAK", b);
+    EXPECT_EQ(getPakNumFiles("MIDDLE"), 3);
+    EXPECT_EQ(load("MIDDLE", 2).bytes, std::vector<uint8_t>{2});
+
+    EXPECT_EQ(getPakNumFiles("NOSUCH"), 0);
+}
+
+TEST(PakArchive, DamagedTablesGiveFewEntriesFast) {
+    PakFolder data;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int numFiles;
+    };
+    const Case cases[] = {
+        {"EMPTY", {}, 0},
+        {"SHORT", {0, 0, 0, 0, 8, 0}, 0},
+        {"BELOW8", {0, 0, 0, 0, 4, 0, 0, 0, 9, 9, 9, 9}, 0},
+        {"HUGE", {0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}, 4},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.folder.write(std::string(c.name) + ".PAK", c.bytes);
+        EXPECT_EQ(getPakNumFiles(c.name), c.numFiles);
+        EXPECT_FALSE(load(c.name, 0).ok && c.numFiles == 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
+    PakFolder data;
+    PakWriter pak;
+    pak.addStored(pattern(10));
+    pak.addStored(pattern(20));
+    data.write("TWO", pak);
+    for (int index : {2, -1, 1000000, -2000000000, 2147483647}) {
+        SCOPED_TRACE(index);
+        const Loaded r = load("TWO", index);
+        EXPECT_NE(r.log.find("[PAK] Warning: DOS buffer skipover - loadPak index " + std::to_string(index) +
+                             " for 'TWO' (numFiles=2)"),
+                  std::string::npos)
+            << r.log;
+    }
+    testing::internal::CaptureStdout();
+    getPakSize("TWO", 5);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("getPakSize index 5 for 'TWO' (numFiles=2)"),
+              std::string::npos);
+}
+
+TEST(PakArchive, DamagedCompressedEntriesFail) {
+    PakFolder data;
+    const std::vector<uint8_t> text = pattern(5000);
+    PakWriter pak;
+    PakWriterEntry imploded;
+    imploded.data = implode(text, 6);
+    imploded.data.resize(imploded.data.size() / 3);
+    imploded.method = 1;
+    imploded.info = 6;
+    imploded.unpackedSize = 5000;
+    pak.add(imploded);
+    PakWriterEntry deflated;
+    deflated.data = {0xFF, 0xFF, 0xFF, 0xFF};
+    deflated.method = 4;
+    deflated.unpackedSize = 100;
+    pak.add(deflated);
+    data.write("BAD", pak);
+    for (int index : {0, 1}) {
+        const Loaded r = load("BAD", index);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.log.find("[PAK] Error: entry " + std::to_string(index) + " of 'BAD' does not decode"),
+                  std::string::npos)
+            << r.log;
+    }
+}
+
+TEST(PakArchive, LoadIntoRefusesWhatDoesNotFitOrCannotLoad) {
+    PakFolder data;
+    PakWriter pak;
+    pak.addStored(pattern(64));
+    data.write("INTO", pak);
+    std::vector<uint8_t> buffer(64, 0xEE);
+    EXPECT_TRUE(loadPakInto("INTO", 0, buffer.data(), buffer.size()));
+    EXPECT_EQ(buffer, pattern(64));
+
+    struct Case {
+        const char* name;
+        int index;
+        size_t capacity;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"INTO", 0, 63, "[PAK] Error: entry 0 of 'INTO' (64 bytes) does not fit in 63 bytes"},
+        {"NOSUCH", 0, 64, "numFiles=0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dest(64, 0xEE);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(loadPakInto(c.name, c.index, dest.data(), c.capacity));
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.log), std::string::npos);
+        EXPECT_EQ(std::count(dest.begin(), dest.end(), 0xEE), 64) << "destination untouched";
+    }
+}
+
+TEST(PakArchive, LoadFileGivesTheSizeToItsCaller) {
+    PakFolder data;
+    data.folder.write("FILE.BIN", pattern(321));
+    int size = 0;
+    uint8_t* p = loadFile("FILE.BIN", &size);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(size, 321);
+    EXPECT_EQ(loadedFileSize, 321);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + size), pattern(321));
+    std::free(p);
+}
+
+TEST(PakArchive, LoadsOnSeveralThreadsAtOnceEachWithItsOwnSizes) {
+    PakFolder data;
+    PakWriter pak;
+    for (int k = 0; k < 4; ++k) {
+        PakWriterEntry e;
+        const std::vector<uint8_t> plain = pattern(3000 + 1000 * size_t(k));
+        e.data = implode(plain, uint8_t(2 * (k % 4)));
+        e.method = 1;
+        e.info = uint8_t(2 * (k % 4));
+        e.unpackedSize = uint32_t(plain.size());
+        pak.add(e);
+        data.folder.write("FILE" + std::to_string(k) + ".BIN", pattern(100 + size_t(k)));
+    }
+    data.write("SHARED", pak);
+    bool right[4] = {};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&right, k] {
+            bool all = true;
+            for (int round = 0; round < 20; ++round) {
+                int size = 0;
+                uint8_t* p = loadPak("SHARED", k, &size);
+                all = all && p && std::vector<uint8_t>(p, p + size) == pattern(3000 + 1000 * size_t(k));
+                std::free(p);
+                int fileSize = 0;
+                uint8_t* f = loadFile(("FILE" + std::to_string(k) + ".BIN").c_str(), &fileSize);
+                all = all && fileSize == 100 + k && loadedFileSize == 100 + k;
+                std::free(f);
+            }
+            right[k] = all;
+        });
+    for (auto& t : threads)
+        t.join();
+    for (bool r : right)
+        EXPECT_TRUE(r);
+}
+
+TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PakFolder data;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            dup2(2, 1); // the log goes to standard output; let the death test see it
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            loadPakOrExit("LISTBODY", 3);
+        },
+        testing::ExitedWithCode(1),
+        "loadPak index 3 for 'LISTBODY' \\(numFiles=0\\).*\\[FILE\\] Error: LISTBODY");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            loadFile("MISSING.DAT");
+        },
+        testing::ExitedWithCode(1), "\\[FILE\\] Error: MISSING.DAT");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
