@@ -156,6 +156,16 @@ TEST(CrashLog, AnIllegalInstructionOnTheGameThreadIsAlsoUnhandled) {
     EXPECT_FALSE(has(run.log, "Access violation"));
 }
 
+TEST(CrashLog, AFaultInAJobIsUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault-job");
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGSEGV) << run.status;
+    EXPECT_TRUE(has(run.crashLog, "\n=== UNHANDLED EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, "  [0] 0x")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));
+}
+
 TEST(CrashLog, AFaultOnTheMainThreadIsUnhandled) {
     ScratchFolder folder;
     ProbeRun run = runProbe(folder, "fault-main");

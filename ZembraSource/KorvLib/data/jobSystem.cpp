@@ -1,5 +1,7 @@
 #include "data/jobSystem.h"
 
+#include "platform/platform.h"
+
 #include <chrono>
 
 JobSystem& JobSystem::instance() {
@@ -84,6 +86,7 @@ bool JobSystem::takeJob(Job* job) {
 }
 
 void JobSystem::workerLoop() {
+    prepareThreadForCrashReports(nullptr); // a fault in a job is reported like any other
     while (running.load()) {
         Job job;
         if (takeJob(&job)) {

@@ -317,16 +317,30 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
     endAfterFault(signal, -1);
 }
 
+// A thread's alternate signal stack, given back when the thread ends.
+struct AlternateStack {
+    char* memory = nullptr;
+    ~AlternateStack() {
+        if (!memory)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        delete[] memory;
+    }
+};
+static thread_local AlternateStack alternateStack;
+
 void prepareThreadForCrashReports(const char* guardName) {
     threadGuardName = guardName;
     // Each thread gets its own alternate stack, so that a stack overflow can still be reported.
-    // It is kept for the thread's life (threads of this program are never torn down early).
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return;
     static constexpr size_t size = 64 * 1024;
+    alternateStack.memory = new char[size];
     stack_t stack{};
-    stack.ss_sp = new char[size];
+    stack.ss_sp = alternateStack.memory;
     stack.ss_size = size;
     stack.ss_flags = 0;
     sigaltstack(&stack, nullptr);

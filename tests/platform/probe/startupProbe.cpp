@@ -1,6 +1,7 @@
 // The game program with the start routine chosen by ZEMBRA_PROBE: "return" (the stand-ins),
 // "throw", "quit" (closes the window from the game thread's first frame), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in).
+#include "data/data.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
@@ -36,6 +37,12 @@ static void crashOnTheGameThread() {
     crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
 }
 
+static void crashInAJob() {
+    JobSystem::instance().submit(0, 1, [] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }, nullptr);
+    for (;;)
+        waitNextFrame();
+}
+
 static void throwOnTheGameThread() {
     throw std::runtime_error("the probe's start routine failed");
 }
@@ -62,6 +69,8 @@ int main(int argc, char** argv) {
         routine = crashOnTheGameThread;
     else if (std::strcmp(mode, "deep") == 0)
         routine = crashDeepOnTheGameThread;
+    else if (std::strcmp(mode, "fault-job") == 0)
+        routine = crashInAJob;
     else if (std::strcmp(mode, "illegal") == 0)
         routine = illegalInstructionOnPurpose;
     if (routine)
