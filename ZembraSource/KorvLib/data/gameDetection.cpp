@@ -21,18 +21,9 @@ static const GameMarker gameMarkers[] = {
     {"MER.PAK", VELD2, "Veldrake 2"},   {"AN1.PAK", VELD3, "Veldrake 3"},    {"PURSUIT.PAK", ORVANE, "Orvane"},
 };
 
-// Looks in the data folder only until the file layer (packs, CD images) is in.
-static bool markerPresent(const char* name) {
-    FILE* f = std::fopen(name, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 void detectGame() {
     for (const GameMarker& marker : gameMarkers) {
-        if (!markerPresent(marker.file))
+        if (!dataFileExists(marker.file))
             continue;
         gameId = marker.id;
         CVars.resize(size_t(cvarCountForGame(gameId))); // new entries zero, existing ones kept
