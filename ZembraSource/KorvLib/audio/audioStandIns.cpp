@@ -1,10 +1,5 @@
-// Stand-ins until the audio engine is built: the program runs silent.
+// Stand-ins until the voice and CD audio are built: nothing plays, so nothing stops.
 #include "audio/audio.h"
 
-void initAudio() {}
-void updateAudioVolumes() {}
 void stopCdAudioAndVoice() {}
-void shutdownAudio() {}
-void shutdownAdlib() {}
 void clearVoiceCache() {}
-void updateSequenceSamples() {}
