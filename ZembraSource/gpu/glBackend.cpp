@@ -15,7 +15,7 @@
 namespace gpu::detail {
 namespace {
 
-// Mesa's software driver keeps a few blocks it makes during a draw only through code without frame
+// The software GL driver keeps a few blocks it makes during a draw only through code without frame
 // pointers, so the leak checker can neither trace them nor tell whose they are. In sanitizer builds
 // the draw, clear and blit calls alone are left out of leak checking; everything else stays checked.
 struct DriverDrawScope {
@@ -571,7 +571,7 @@ bool GlBackend::blit(const BlitItem& item) {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, dst.id, 0);
     glDrawBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST); // the scissor would cut the copy
-    const DriverDrawScope driverDraw;
+    [[maybe_unused]] const DriverDrawScope driverDraw;
     glBlitFramebuffer(item.srcX, item.srcY, item.srcX + item.width, item.srcY + item.height, item.dstX, item.dstY,
                       item.dstX + item.width, item.dstY + item.height,
                       depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -621,7 +621,7 @@ bool GlBackend::beginView(const Frame& frame, ViewId view) {
     applyScissor(x, y, width, height);
 
     if (settings.clearFlags) {
-        const DriverDrawScope driverDraw;
+        [[maybe_unused]] const DriverDrawScope driverDraw;
         // The write masks limit clears too: open them, and set them again for the next draw.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
@@ -830,7 +830,7 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
 
     bindVertices(buffer, item.layout);
     const GLenum mode = primitiveModes[(item.state & StatePrimitiveMask) >> StatePrimitiveShift];
-    const DriverDrawScope driverDraw;
+    [[maybe_unused]] const DriverDrawScope driverDraw;
     if (item.indexed) {
         glDrawElementsBaseVertex(mode, GLsizei(item.numIndices), GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(uintptr_t(item.startIndex) * 2),

@@ -1,6 +1,7 @@
 // The platform layer: what it offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/engineHooks.h"
 #include "platform/gameClock.h"
@@ -80,3 +81,6 @@ void flushPrimitiveBatches();
 void drawTextsView();
 // Makes a 768-byte palette the one the frame is drawn with.
 void uploadPaletteTexture(const uint8_t* palette);
+
+// The folder of the program with its trailing separator; empty when the system cannot tell.
+std::string getProgramFolder();
