@@ -36,7 +36,7 @@ std::string readLauncherSetting(const std::string& key);
 // set-up found the fifth game's data, logs what is missing or unknown. Safe to leave running at exit.
 void startGameFilesCheck();
 // Game detection: after the folder set-up; sets gameId and the game constants' table and logs the
-// title (ends the program when no game is found). getGameTitle() then names the window.
+// title and names the main window after the game (ends the program when no game is found).
 void detectGame();
 const char* getGameTitle();
 
@@ -68,3 +68,13 @@ TextEntry* findTextEntry(int number);
 // first where a missing constant matters. Game detection sets cvarIdTable = cvarIdTableForGame.
 int32_t findCVarIndex(int32_t id);
 bool hasCVar(int32_t id);
+
+#include "data/jobSystem.h"
+
+// The start-up's form of setupFolders: the program folder from the platform layer.
+void setupFolders(int argc, char** argv);
+// Launch options and the start-of-game resources (game thread).
+void parseLaunchOptions(int argc, char** argv);
+void applyLaunchOptions();
+void loadGameResources();
+void loadGamePalette();

@@ -97,6 +97,7 @@ void detectGame() {
     cvarIdTable = cvarIdTableForGame(gameId);
     gameTitle = title;
     std::printf("[MAIN] %s\n", title);
+    showGameTitle(title);
 }
 
 const char* getMarkerPakName(GameFolderKind kind) {

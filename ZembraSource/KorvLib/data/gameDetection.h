@@ -33,9 +33,11 @@ const char* getGameTitle();
 // The game whose first marker file the file layer finds (packs, data folder, CD image), with its
 // title; -1 when there is none.
 int findGameInData(const char** title);
-// Sets gameId, sizes the game constants and picks their id table, logs the title; ends the
-// program through fatalFileError when no game is found.
+// Sets gameId, sizes the game constants and picks their id table, logs the title and names the
+// main window after it; ends the program through fatalFileError when no game is found.
 void detectGame();
+// Names the main window after the game (once the window exists; nothing before).
+void showGameTitle(const char* title);
 
 // The marker file of a folder kind ("PURSUIT.PAK" for the fifth game).
 const char* getMarkerPakName(GameFolderKind kind);
