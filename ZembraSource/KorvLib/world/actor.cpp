@@ -8,7 +8,7 @@
 #include "world/collision.h"
 #include "world/collisionBoxes.h"
 #include "world/floor.h"
-#include "world/gameConstantsStandIn.h"
+#include "data/gameConstants.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
 #include "world/worldNeighbours.h"

@@ -6,7 +6,7 @@
 #include "data/pakArchive.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
-#include "world/gameConstantsStandIn.h"
+#include "data/gameConstants.h"
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/worldNeighbours.h"
