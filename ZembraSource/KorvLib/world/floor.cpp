@@ -216,10 +216,11 @@ void readEtageFloor(uint8_t* roomEntry, int32_t roomSize, uint8_t* cameraEntry, 
 void ChangeSalle(int room) {
     freezeGameClock();
     const Room* oldRoom = findRoom(currentRoom);
-    const bool hadView = oldRoom && currentCamera >= 0 && currentCamera < int(oldRoom->cameras.size());
+    // currentCamera indexes the cameras kept for the room (bad numbers were skipped).
+    const bool hadView = oldRoom && currentCamera >= 0 && currentCamera < int(roomCameras.size());
     const int32_t oldX = hadView ? oldRoom->worldX : 0, oldY = hadView ? oldRoom->worldY : 0,
                   oldZ = hadView ? oldRoom->worldZ : 0;
-    const int oldCamera = hadView ? oldRoom->cameras[size_t(currentCamera)] : -1;
+    const int oldCamera = hadView ? int(roomCameras[size_t(currentCamera)] - floorCameras.data()) : -1;
 
     // The number is checked before any of the room's data is read; a bad request is dropped so
     // that it is not tried (and logged) again every frame.
