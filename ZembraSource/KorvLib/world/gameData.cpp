@@ -11,6 +11,7 @@
 #include "world/inventory.h"
 #include "world/worldNeighbours.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
