@@ -22,3 +22,6 @@
 // scene-zone step of the current actor), the rotations of boxes and steps.
 // Placement: PutAt, Drop, Throw, takeObject, deleteObject move objects between world and inventory.
 // Collision boxes: getNormalZv, getMaxZv, getCarreZv, getRotZv, getDefaultZv, computeRealZv, getHardClip.
+
+// Game thread: runs the options window's own loop of frames, with the game clock frozen.
+void openOptionsWindow();
