@@ -1,0 +1,24 @@
+// World and scripts: what the world subsystem offers the others.
+#pragma once
+#include "world/actor.h"
+#include "world/collision.h"
+#include "world/collisionBoxes.h"
+#include "world/floor.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/objectPlacement.h"
+#include "world/sinTable.h"
+#include "world/worldObject.h"
+#include "world/zv.h"
+
+// Game data: loadGameData (objects, VARS, DEFINES, caches; before every new game and load), then
+// resetGameState (inventories, action, light, camera target, sounds stopped).
+// Floors: loadFloor (rooms, cameras, lights) before play, then ChangeSalle to enter a room;
+// getRoomData gives the first games' room records in place; isInCameraZone tests a box's centre.
+// Actors: copyObjectToActor / removeActor make and free slots; updateActorsInRoom picks the active
+// objects each frame; buildVisibleActorList fills the draw list.
+// Collision: zvOverlap and friends, resolveHardBoxCollision (the slide rule), checkStageZones (the
+// scene-zone step of the current actor), the rotations of boxes and steps.
+// Placement: PutAt, Drop, Throw, takeObject, deleteObject move objects between world and inventory.
+// Collision boxes: getNormalZv, getMaxZv, getCarreZv, getRotZv, getDefaultZv, computeRealZv, getHardClip.

@@ -1,0 +1,46 @@
+// What the world code calls of its neighbours: the audio players, the screen shake, the message
+// slots, the cameras and body transform of the renderer, and the later parts of the world
+// (scripts, animation engine, pursuit ways).
+#pragma once
+#include <cstdint>
+#include <memory>
+
+struct Animation;
+struct Body;
+struct BodyPoint;
+struct HqrCache;
+
+// Audio.
+void stopAllSamples();
+void stopLoopingSamples();
+void stopMusic();
+extern int32_t lastSample;
+extern int32_t queuedSample;
+extern int32_t bookLastSample; // the book reader's last sample
+
+// Front end: the screen shake.
+void stopShake();
+extern int16_t shakeAmplitude;
+extern float shakeOffset[2];
+extern int16_t LM_WATER;
+
+// Renderer.
+void clearMessageSlots();               // the five on-screen messages lose their texts
+extern int32_t lastDrawnBox[4];         // left, top, right, bottom of the last drawn body
+extern BodyPoint transformedPoints[];   // the posed points of the last transformed body
+extern int32_t transformedPointCount;
+void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+int isRoomInCameraView(int room);
+void setupCamera();
+// The fifth game's Windows-edition camera entry for a camera of a floor's CAMERA archive, or -1.
+int findWindowsEditionCameraEntry(const char* name, int camera);
+
+// The memory blocks of special objects (created with the start-of-game resources).
+extern std::unique_ptr<HqrCache> specialObjectCache;
+
+// Scripts, game loop, animation engine and pursuit ways.
+void initNativeLifeScripts();
+void processFoundLife(int object);
+void resetLifeThrottleEvents(int slot, bool newActor);
+int32_t setAnimFrame(int frame, Animation* animation, Body* body);
+void loadPursuitWays(int floor);
