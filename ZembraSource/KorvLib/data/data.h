@@ -6,10 +6,40 @@
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/dataFile.h"
+#include "data/dataFolders.h"
+#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/hqrCache.h"
+#include "data/inputBinding.h"
+#include "data/messageTable.h"
+#include "data/options.h"
 #include "data/pakArchive.h"
 
 // Embedded files: finds a file built into the program by name (any folder path and letter case);
 // sets the bytes and size where asked.
 bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes = nullptr, size_t* size = nullptr);
+
+// Options file: `options` holds every setting. loadOptionsFile at start-up (defaults, then the
+// file); saveOptionsFile whenever the player changes something (false when it could not be saved).
+void loadOptionsFile();
+bool saveOptionsFile();
+// Binding texts of the options file and the launcher: "key:<scancode name>", "pad:<button>",
+// "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
+bool parseBinding(const std::string& text, InputBinding& binding);
+std::string formatBinding(const InputBinding& binding);
+// Action bindings: the live lists of the twelve actions (copies; safe from any thread).
+std::vector<InputBinding> getActionBindingList(int action);
+void setActionBindings(int action, const std::vector<InputBinding>& bindings);
+void resetActionBindings();
+std::vector<InputBinding> makeDefaultActionBindings(int action);
+ControllerSettings& getControllerSettings();
+
+// Message table: loadTextTable once the game and its language are known (fatal without a
+// language file); findTextEntry(number) gives the text and its width, or null.
+void loadTextTable();
+TextEntry* findTextEntry(int number);
+
+// Game constants: CVars[findCVarIndex(id)] is the constant of logical number id; ask hasCVar
+// first where a missing constant matters. Game detection sets cvarIdTable = cvarIdTableForGame.
+int32_t findCVarIndex(int32_t id);
+bool hasCVar(int32_t id);

@@ -1,8 +1,3 @@
-// Temporary: the game constants' table until the data layer's own arrives.
+// The game constants now come from the data layer.
 #pragma once
-#include <cstdint>
-#include <vector>
-
-extern std::vector<int16_t> CVars;
-int32_t findCVarIndex(int32_t id);
-bool hasCVar(int32_t id);
+#include "data/gameConstants.h"

@@ -1,0 +1,76 @@
+// The twelve game actions, their bindings and the binding texts of the options file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum GameAction {
+    ACTION_UP = 0,
+    ACTION_DOWN,
+    ACTION_LEFT,
+    ACTION_RIGHT,
+    ACTION_ACTION,
+    ACTION_CONFIRM,
+    ACTION_CANCEL,
+    ACTION_RUN,
+    ACTION_MAP,
+    ACTION_LOOK_UP,
+    ACTION_LOOK_DOWN,
+    ACTION_OPTIONS,
+    GAME_ACTION_COUNT
+};
+
+enum BindingKind { BINDING_KEY = 0, BINDING_PAD_BUTTON = 1, BINDING_PAD_AXIS = 2 };
+
+// One binding of an action. Keys are scancodes of the windowing library; a few keys that only
+// the newer library generation names (media and application keys) get codes from
+// firstForeignScancode up, which no keyboard state reaches, so that they survive a load and a
+// save. Buttons and axes use the gamepad numbering (0 south, 1 east, ... 11-14 D-pad; axes 0 left
+// x, 1 left y, 2 right x, 3 right y, 4 left trigger, 5 right trigger).
+struct InputBinding {
+    int32_t kind = BINDING_KEY;
+    int32_t code = 0;
+    bool positive = true; // axes: the direction; true for keys and buttons
+
+    bool operator==(const InputBinding&) const = default;
+};
+// The launcher's name for the same record.
+using ActionBinding = InputBinding;
+
+constexpr int32_t firstForeignScancode = 512;
+
+// The actions' names, in action order: the key after "controls." in the options file.
+extern const char* const controlActionNames[GAME_ACTION_COUNT];
+// The action of a name (exact comparison), -1 when there is none.
+int findControlAction(const std::string& name);
+
+// One binding text ("key:Left Shift", "pad:dpup", "axis:lefty-"); false when it names nothing.
+bool parseBinding(const std::string& text, InputBinding& binding);
+inline bool parseBindings(const std::string& text, ActionBinding& binding) { return parseBinding(text, binding); }
+// The text of one binding; the code in decimal when it has no name; empty for an unknown kind.
+std::string formatBinding(const InputBinding& binding);
+// A list of binding texts joined by ", ", as the options file holds it.
+std::string formatBindingList(const std::vector<InputBinding>& bindings);
+// The bindings of a comma-separated list of texts; pieces that name nothing are left out.
+std::vector<InputBinding> parseBindingList(const std::string& text);
+
+// The default list of an action (empty for map and for numbers outside 0 to 11).
+std::vector<InputBinding> makeDefaultActionBindings(int action);
+
+// The live binding table. The options file and the options window change it on the game thread;
+// the event pass reads it on the main thread: every call takes the table's lock, and readers get
+// a copy, so a list is never seen half-replaced.
+std::vector<InputBinding> getActionBindingList(int action);
+std::vector<std::vector<InputBinding>> getActionBindings();
+void setActionBindings(int action, const std::vector<InputBinding>& bindings);
+void resetActionBindings();
+
+struct ControllerSettings {
+    float deadZone = 0.15f;
+    float sensitivity = 1.0f;
+    bool invertY = false;
+    bool modernStick = true; // the left stick walks where it points, seen from the camera
+    bool vibration = true;   // rumble when hit, dying or shooting
+};
+// Read and written in place by the options file, the options window and the rumble.
+ControllerSettings& getControllerSettings();

@@ -1,0 +1,442 @@
+// Reading and writing veld_remaster.cfg.
+#include "data/dataFolders.h"
+#include "data/inputBinding.h"
+#include "data/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+// A real file is a few kilobytes; anything past this is not read.
+constexpr size_t maxOptionsFileSize = 1 << 20;
+
+enum ValueKind { VALUE_BOOL, VALUE_INT, VALUE_TEXT };
+
+struct OptionKey {
+    const char* key;
+    ValueKind kind;
+    void* (*field)(); // the setting it holds
+    size_t capacity;  // texts: bytes of the field, with the terminator
+    bool quoted;      // texts: written in double quotes
+};
+
+#define BOOL_KEY(name, member) {name, VALUE_BOOL, []() -> void* { return &options.member; }, 0, false}
+#define INT_KEY(name, member) {name, VALUE_INT, []() -> void* { return &options.member; }, 0, false}
+#define TEXT_KEY(name, member, quoted) \
+    {name, VALUE_TEXT, []() -> void* { return options.member; }, sizeof options.member, quoted}
+
+const OptionKey optionKeys[] = {
+    BOOL_KEY("graphics.fullscreen", fullscreen),
+    INT_KEY("graphics.frameLimit", frameLimit),
+    BOOL_KEY("graphics.vsync", vsync),
+    INT_KEY("graphics.aspect", aspect),
+    INT_KEY("graphics.resolution", resolution),
+    INT_KEY("graphics.integerScale", integerScale),
+    INT_KEY("graphics.integerResolution", integerResolution),
+    BOOL_KEY("graphics.enhancedText", enhancedText),
+    BOOL_KEY("graphics.customBackgrounds", customBackgrounds),
+    TEXT_KEY("graphics.renderer", renderer, false),
+    BOOL_KEY("postprocessing.bloom", bloom),
+    BOOL_KEY("postprocessing.filmGrain", filmGrain),
+    BOOL_KEY("postprocessing.scanlines", scanlines),
+    INT_KEY("postprocessing.scanlineLevel", scanlineLevel),
+    BOOL_KEY("postprocessing.ssao", ssao),
+    INT_KEY("postprocessing.antialiasing", antialiasing),
+    INT_KEY("audio.musicVolume", musicVolume),
+    INT_KEY("audio.soundVolume", soundVolume),
+    TEXT_KEY("audio.voices", voices, true),
+    TEXT_KEY("audio.soundFont", soundFont, true),
+    BOOL_KEY("cheats.enabled", cheatsEnabled),
+    BOOL_KEY("cheats.infiniteLife", infiniteLife),
+    TEXT_KEY("gamedata.language", language, true),
+    BOOL_KEY("debug.graphicsValidation", graphicsValidation),
+    BOOL_KEY("debug.logLifeScripts", logLifeScripts),
+    BOOL_KEY("debug.logDrawOrder", logDrawOrder),
+    BOOL_KEY("debug.dumpLifeScripts", dumpLifeScripts),
+    BOOL_KEY("debug.generateNativeLifeScripts", generateNativeLifeScripts),
+    BOOL_KEY("debug.enableNativeLifeScripts", enableNativeLifeScripts),
+    {"controller.modernStick", VALUE_BOOL, []() -> void* { return &getControllerSettings().modernStick; }, 0, false},
+    {"controller.vibration", VALUE_BOOL, []() -> void* { return &getControllerSettings().vibration; }, 0, false},
+};
+
+#undef BOOL_KEY
+#undef INT_KEY
+#undef TEXT_KEY
+
+const OptionKey* findOptionKey(std::string_view key) {
+    for (const OptionKey& k : optionKeys)
+        if (key == k.key)
+            return &k;
+    return nullptr;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The decimal number at the start of a text (after blanks), 0 when there is none; kept in range.
+int32_t leadingInt(std::string_view value) {
+    std::string text(value.substr(0, 64));
+    long long n = std::strtoll(text.c_str(), nullptr, 10);
+    return int32_t(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+int32_t clampInt(int32_t v, int32_t low, int32_t high) { return std::clamp(v, low, high); }
+
+// Copies a text into a fixed field, cut so that the terminator fits and no character is split.
+void storeText(char* field, size_t capacity, std::string_view text) {
+    size_t n = std::min(text.size(), capacity - 1);
+    if (n < text.size()) {
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) // text[n] continues a character
+            --n;
+    }
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
+}
+
+// One "key = value" line. The value is the rest of the line, trimmed; texts lose one leading and
+// one trailing double quote, so names with blanks survive; booleans look at its first word.
+void parseKeyLine(std::string_view line) {
+    std::string_view rest = trim(line);
+    size_t keyEnd = 0;
+    while (keyEnd < rest.size() && !isBlank(rest[keyEnd]))
+        ++keyEnd;
+    std::string_view key = rest.substr(0, keyEnd);
+    rest = trim(rest.substr(keyEnd));
+    if (key.empty() || rest.empty() || rest.front() != '=')
+        return; // a key glued to its "=" is one word and no setting
+    std::string_view value = trim(rest.substr(1));
+    if (value.empty())
+        return;
+    const OptionKey* k = findOptionKey(key);
+    if (!k)
+        return;
+    switch (k->kind) {
+    case VALUE_BOOL: {
+        size_t wordEnd = 0;
+        while (wordEnd < value.size() && !isBlank(value[wordEnd]))
+            ++wordEnd;
+        std::string_view word = value.substr(0, wordEnd);
+        *static_cast<bool*>(k->field()) = word == "true" || word == "1";
+        break;
+    }
+    case VALUE_INT:
+        *static_cast<int32_t*>(k->field()) = leadingInt(value);
+        if (k->field() == &options.scanlineLevel)
+            options.scanlineLevel = clampInt(options.scanlineLevel, 1, 4);
+        break;
+    case VALUE_TEXT:
+        if (!value.empty() && value.front() == '"')
+            value.remove_prefix(1);
+        if (!value.empty() && value.back() == '"')
+            value.remove_suffix(1);
+        storeText(static_cast<char*>(k->field()), k->capacity, value);
+        break;
+    }
+}
+
+void clampOptions() {
+    Options& o = options;
+    if (o.frameLimit != 0)
+        o.frameLimit = clampInt(o.frameLimit, 15, 1000);
+    if (o.aspect < 0 || o.aspect > 4)
+        o.aspect = 0;
+    if (o.resolution != 0 && (o.resolution < 320 || o.resolution > 3840))
+        o.resolution = 0;
+    if (o.integerScale < -1 || o.integerScale > 21)
+        o.integerScale = 0;
+    if (o.integerResolution < 0 || o.integerResolution > 21)
+        o.integerResolution = 0;
+    if (o.antialiasing < 0 || o.antialiasing > 1)
+        o.antialiasing = 0;
+    o.musicVolume = clampInt(o.musicVolume, 0, 100);
+    o.soundVolume = clampInt(o.soundVolume, 0, 100);
+}
+
+// A number of a touch line: strtof/strtol from `pos`, which moves past it; false when none.
+bool readFloat(const std::string& s, size_t& pos, float& out) {
+    const char* start = s.c_str() + pos;
+    char* end = nullptr;
+    float v = std::strtof(start, &end);
+    if (end == start)
+        return false;
+    out = v;
+    pos += size_t(end - start);
+    return true;
+}
+
+bool readInt(const std::string& s, size_t& pos, int32_t& out) {
+    const char* start = s.c_str() + pos;
+    char* end = nullptr;
+    long long v = std::strtoll(start, &end, 10);
+    if (end == start)
+        return false;
+    out = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    pos += size_t(end - start);
+    return true;
+}
+
+// 0 to 1, with not-a-number as 0 and no negative zero.
+float clampUnit(float v) {
+    if (std::isnan(v))
+        return 0.0f;
+    return std::clamp(v, 0.0f, 1.0f) + 0.0f;
+}
+
+std::string boolText(bool b) { return b ? "true" : "false"; }
+
+// A text value as it goes into the file: line breaks and other control bytes would end the line
+// or start a new setting, so they are left out.
+std::string fileText(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p)
+        if (uint8_t(*p) >= 32)
+            out += *p;
+    return out;
+}
+
+std::string unquotedText(const char* text) {
+    std::string value(trim(fileText(text)));
+    return value.empty() ? "auto" : value;
+}
+
+std::string keyLine(const char* key) {
+    const OptionKey* k = findOptionKey(key);
+    std::string line = std::string(key) + " = ";
+    switch (k->kind) {
+    case VALUE_BOOL:
+        line += boolText(*static_cast<bool*>(k->field()));
+        break;
+    case VALUE_INT:
+        line += std::to_string(*static_cast<int32_t*>(k->field()));
+        break;
+    case VALUE_TEXT:
+        if (k->quoted)
+            line += "\"" + fileText(static_cast<char*>(k->field())) + "\"";
+        else // without quotes, blanks at the ends would be lost on reading, and an empty
+             // value would not be read at all: an empty renderer name chooses automatically
+            line += unquotedText(static_cast<char*>(k->field()));
+        break;
+    }
+    return line;
+}
+
+std::mutex saveLock; // the game thread and the full-screen toggle may both save
+
+} // namespace
+
+std::string getOptionsFilePath() { return getUserFolder() + "veld_remaster.cfg"; }
+
+void parseControlsLine(const std::string& line) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos || !startsWith(line, "controls."))
+        return;
+    std::string name = line.substr(9, equals < 9 ? 0 : equals - 9);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+    std::string value = line.substr(equals + 1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+        value.pop_back();
+    int action = findControlAction(name);
+    if (action < 0)
+        return;
+    setActionBindings(action, parseBindingList(value));
+}
+
+void parseTouchLine(const std::string& line) {
+    if (!startsWith(line, "touch."))
+        return;
+    size_t pos = 6;
+    size_t nameEnd = pos;
+    while (nameEnd < line.size() && line[nameEnd] != ' ' && line[nameEnd] != '\t' && line[nameEnd] != '=')
+        ++nameEnd;
+    std::string name = line.substr(pos, nameEnd - pos);
+    if (name.empty() || name.size() > 63)
+        return;
+    pos = nameEnd;
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    if (pos >= line.size() || line[pos] != '=')
+        return;
+    ++pos;
+    float x = -1.0f, y = -1.0f;
+    int32_t size = 100;
+    if (!readFloat(line, pos, x))
+        return; // a name alone is no setting
+    if (readFloat(line, pos, y))
+        readInt(line, pos, size);
+
+    if (name == "opacity") {
+        options.touchOpacity = std::isnan(x) ? 25 : int32_t(std::clamp(x, 25.0f, 200.0f));
+        return;
+    }
+    for (int i = 0; i < TOUCH_PART_COUNT; ++i) {
+        if (name == touchPartNames[i]) {
+            TouchPartPlacement& part = options.touchParts[i];
+            part.placed = x >= 0.0f && y >= 0.0f;
+            part.x = clampUnit(x);
+            part.y = clampUnit(y);
+            part.size = clampInt(size, 50, 200);
+            return;
+        }
+    }
+}
+
+void parseOptionsText(const char* text, size_t size) {
+    std::string_view all(text, size);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.front() == '\r' || line.front() == '#')
+            continue;
+        if (startsWith(line, "controls."))
+            parseControlsLine(std::string(line));
+        else if (startsWith(line, "touch."))
+            parseTouchLine(std::string(line));
+        else
+            parseKeyLine(line);
+    }
+    clampOptions();
+}
+
+void loadOptionsFile() {
+    resetOptionsToDefaults();
+    std::string path = getOptionsFilePath();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        std::printf("[CFG] No config file found, using defaults\n");
+        return;
+    }
+    std::string text(maxOptionsFileSize + 1, '\0');
+    size_t got = std::fread(text.data(), 1, text.size(), f);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        std::printf("[CFG] ERROR: cannot read %s, using defaults\n", path.c_str());
+        return;
+    }
+    text.resize(got);
+    if (got > maxOptionsFileSize) {
+        // Only whole lines of the first megabyte count.
+        size_t lastLineEnd = text.rfind('\n', maxOptionsFileSize - 1);
+        text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+        std::printf("[CFG] WARNING: %s is larger than %zu bytes; the rest is not read\n", path.c_str(),
+                    maxOptionsFileSize);
+    }
+    parseOptionsText(text.data(), text.size());
+    std::printf("[CFG] Settings loaded\n");
+}
+
+std::string formatOptionsFile() {
+    std::string out;
+    out.reserve(4096);
+    auto line = [&out](const std::string& text) { out += text + "\r\n"; };
+    auto keys = [&line](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            line(keyLine(name));
+    };
+
+    line("# Orvane: Newlume - options (written by the launcher and the game)");
+    line("");
+    line("# Screen");
+    keys({"graphics.fullscreen", "graphics.frameLimit", "graphics.vsync", "graphics.aspect", "graphics.resolution",
+          "graphics.integerScale", "graphics.integerResolution", "graphics.enhancedText",
+          "graphics.customBackgrounds"});
+    line("");
+    line("# Screen effects");
+    keys({"postprocessing.bloom", "postprocessing.filmGrain", "postprocessing.scanlines",
+          "postprocessing.scanlineLevel", "postprocessing.ssao", "postprocessing.antialiasing"});
+    line("");
+    line("# Audio (0-100), narrator (a folder of Voices, empty = English), Orvane's");
+    line("# soundfont (a .sf2 of SoundFonts, empty = the one that comes with it) and language");
+    keys({"audio.musicVolume", "audio.soundVolume", "audio.voices", "audio.soundFont", "gamedata.language"});
+    line("");
+    line("# Cheats (F1): enabled turns them on");
+    keys({"cheats.enabled", "cheats.infiniteLife"});
+    line("");
+    line("# Controls (modernStick: the left stick walks where it points, seen from the camera;");
+    line("# vibration: the controller vibrates when hit, dying or shooting)");
+    keys({"controller.modernStick", "controller.vibration"});
+    std::vector<std::vector<InputBinding>> bindings = getActionBindings();
+    for (int i = 0; i < GAME_ACTION_COUNT; ++i)
+        line(std::string("controls.") + controlActionNames[i] + " = " + formatBindingList(bindings[i]));
+    line("");
+    line("# On-screen controls of touch screens: centre x y (0-1 of the screen; -1 -1 = default place)");
+    line("# and size (percent); opacity in percent");
+    for (int i = 0; i < TOUCH_PART_COUNT; ++i) {
+        const TouchPartPlacement& part = options.touchParts[i];
+        char text[160];
+        std::snprintf(text, sizeof text, "touch.%s = %.4f %.4f %d", touchPartNames[i],
+                      part.placed ? double(part.x) : -1.0, part.placed ? double(part.y) : -1.0, int(part.size));
+        line(text);
+    }
+    line("touch.opacity = " + std::to_string(options.touchOpacity));
+    line("");
+    line("# Developer settings (by hand)");
+    keys({"graphics.renderer", "debug.graphicsValidation", "debug.logLifeScripts", "debug.logDrawOrder",
+          "debug.dumpLifeScripts", "debug.generateNativeLifeScripts", "debug.enableNativeLifeScripts"});
+    return out;
+}
+
+// The file is written beside the old one and renamed over it only when every byte is on disk, so
+// a crash or a full disk never leaves a cut options file behind.
+bool saveOptionsFile() {
+    std::lock_guard<std::mutex> hold(saveLock);
+    const std::string path = getOptionsFilePath();
+    const std::string temporary = path + ".tmp";
+    const std::string text = formatOptionsFile();
+
+    auto fail = [&](const char* what, int error) {
+        std::printf("[CFG] Failed to save config file\n");
+        std::printf("[CFG] ERROR: %s %s: %s\n", what, temporary.c_str(), std::strerror(error));
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    };
+
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f)
+        return fail("cannot create", errno);
+    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int error = errno;
+    if (written && ::fsync(fileno(f)) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        return fail("cannot write", error);
+
+    std::error_code ec;
+    if (std::filesystem::file_size(temporary, ec) != text.size() || ec)
+        return fail("wrong size of", ec ? ec.value() : EIO);
+    std::filesystem::rename(temporary, path, ec);
+    if (ec)
+        return fail("cannot rename", ec.value());
+    std::printf("[CFG] Settings saved\n");
+    return true;
+}
