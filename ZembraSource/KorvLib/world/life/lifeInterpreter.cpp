@@ -18,6 +18,7 @@
 #include <cstdio>
 
 int32_t scriptFixLatch = -1;
+uint64_t lifeInstructionsRun = 0;
 
 namespace {
 
@@ -160,6 +161,7 @@ void processLife(int lifeNumber, bool callFoundLife) {
         const uint16_t opcodeWord = uint16_t(readLifeWord());
         if (lifeRunFault)
             break;
+        ++lifeInstructionsRun;
         const int raw = opcodeWord & 0x7FFF;
         const int canonical = remapLifeOpcode(gameId, raw);
         bool targeted = false;

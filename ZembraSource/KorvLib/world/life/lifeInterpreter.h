@@ -22,6 +22,9 @@ using LifeOpcodeHandler = void (*)(LifeRun& run);
 // operands are read and dropped, with one log line per opcode).
 extern LifeOpcodeHandler lifeOpcodeHandlers[126];
 
+// Instructions decoded since the start of the program (for measurements).
+extern uint64_t lifeInstructionsRun;
+
 // One run stops after this many instructions: a script loops within a pass only when damaged.
 constexpr int kLifeInstructionLimit = 100000;
 
