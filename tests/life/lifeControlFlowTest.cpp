@@ -146,3 +146,41 @@ TEST(LifeControlFlow, VariablesWrapAtSixteenBits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LifeControlFlow, ThirdGameKeepsVariable319InItsChosenScripts) {
+    struct Fix {
+        int game, life, before, assigned;
+        int16_t after;
+        bool latched;
+    } cases[] = {
+        {3, 734, 12, 10, 12, true},   // kept, latched
+        {3, 1220, 10, 10, 10, true},  // already 10: latched as well
+        {3, 734, 9, 10, 10, false},   // below 10: stored
+        {3, 734, 12, 11, 11, false},  // another value: stored
+        {3, 735, 12, 10, 10, false},  // another script
+        {2, 734, 12, 10, 10, false},  // another game
+    };
+    for (const Fix& f : cases) {
+        LifeWorld world(f.game);
+        world.addActor(0, 1);
+        std::vector<LifeAssembler> scripts(size_t(f.life) + 1, LifeAssembler(f.game).end());
+        // The variable table is made large enough for index 319.
+        world.variables.assign(400, 0);
+        vars = world.variables.data();
+        varsSize = 800;
+        LifeAssembler fix(f.game);
+        fix.setVar(319, f.assigned).end();
+        scripts[size_t(f.life)] = fix;
+        world.load(scripts);
+        vars[319] = int16_t(f.before);
+        world.run(f.life);
+        EXPECT_EQ(vars[319], f.after) << f.game << " " << f.life;
+        EXPECT_EQ(scriptFixLatch, f.latched ? f.life : -1) << f.game << " " << f.life;
+        world.run(0);
+        EXPECT_EQ(scriptFixLatch, -1) << "each run starts with the latch cleared";
+    }
+}
+
+} // namespace
