@@ -15,6 +15,8 @@ extern std::unique_ptr<HqrCache> listHyb; // games 1 to 4
 extern std::unique_ptr<HqrCache> listBody;
 extern std::unique_ptr<HqrCache> listAnim;
 extern std::unique_ptr<HqrCache> listMat; // games 1 to 4
+// The memory blocks of special objects (created with the start-of-game resources).
+extern std::unique_ptr<HqrCache> specialObjectCache;
 
 // Logical number of the first game's constant that picks its body and animation archives.
 constexpr int32_t kCVarBodyArchive = 8;

@@ -35,8 +35,6 @@ void setupCamera();
 // The fifth game's Windows-edition camera entry for a camera of a floor's CAMERA archive, or -1.
 int findWindowsEditionCameraEntry(const char* name, int camera);
 
-// The memory blocks of special objects (created with the start-of-game resources).
-extern std::unique_ptr<HqrCache> specialObjectCache;
 
 // Scripts, game loop, animation engine and pursuit ways.
 void initNativeLifeScripts();
