@@ -5,15 +5,19 @@
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
+#include "data/cdImage.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/hqrCache.h"
 #include "data/inputBinding.h"
+#include "data/languagePacks.h"
 #include "data/messageTable.h"
 #include "data/options.h"
 #include "data/pakArchive.h"
+#include "data/texturePacks.h"
+#include "data/zipArchive.h"
 
 // Embedded files: finds a file built into the program by name (any folder path and letter case);
 // sets the bytes and size where asked.

@@ -1,29 +1,222 @@
-// Stand-in of the file layer until the language packs, CD images and letter-case search are in:
-// files are read from the data folder only.
 #include "data/dataFile.h"
 
-#include <algorithm>
-#include <sys/stat.h>
+#include "data/folderListing.h"
 
-std::string dataFolderPath;
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string languagePackPrefix;
+bool languageCdImageInUse = false;
+bool languageZipInUse = false;
+CdImage languageCdImage;
+ZipArchive languageZip;
+std::string languageCdFolder = "KESTOV3";
+CdImage gameCdImage;
+
+std::map<std::string, std::vector<uint8_t>> languagePackFileCache;
+std::map<std::string, std::vector<uint8_t>> gameCdFileCache;
+std::mutex fileCacheMutex;
+
+namespace {
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+// Whether the name starts with the prefix, letters compared without case.
+const char* skipPrefixNoCase(const char* name, const char* prefix) {
+    for (; *prefix; ++prefix, ++name) {
+        if (!*name || toupper((unsigned char)*name) != toupper((unsigned char)*prefix))
+            return nullptr;
+    }
+    return name;
+}
+
+bool languagePackHasFile(const char* name) {
+    return (languageZipInUse && languageZip.findEntry(name)) ||
+           (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name));
+}
+
+// The one search order of the file layer. With `into` it opens the file there (a failed read from
+// an image or archive goes on to the next place); without it, it tells whether the file is found.
+bool searchDataFile(const char* name, DataFile* into) {
+    if (!name || !*name)
+        return false;
+
+    if (!languagePackPrefix.empty()) {
+        std::string packPath = resolvePathNoCase(languagePackPrefix, name);
+        if (!packPath.empty() && isFile(packPath)) {
+            if (!into)
+                return true;
+            into->file = std::fopen(packPath.c_str(), "rb");
+            return into->file != nullptr; // nothing else is tried
+        }
+        const char* rest = stripCdPrefix(name);
+        if (languageCdImageInUse && rest && languageCdImage.hasFile(languageCdFolder, rest)) {
+            if (!into)
+                return true;
+            if (languageCdImage.readFile(languageCdFolder, rest, into->buffer)) {
+                into->memory = &into->buffer;
+                return true;
+            }
+        }
+        if (languageZipInUse && rest) {
+            if (const ZipEntry* entry = languageZip.findEntry(name)) {
+                if (!into)
+                    return true;
+                if (languageZip.readEntry(*entry, into->buffer)) {
+                    into->memory = &into->buffer;
+                    return true;
+                }
+            }
+        }
+        if (languagePackHasFile(name)) {
+            if (!into)
+                return true;
+            if (const std::vector<uint8_t>* bytes = readLanguagePackFile(name)) {
+                into->memory = bytes;
+                return true;
+            }
+        }
+    }
+
+    std::string path = findInDataFolder(name);
+    if (isFile(path)) {
+        if (!into)
+            return true;
+        into->file = std::fopen(path.c_str(), "rb");
+        if (into->file)
+            return true;
+    }
+
+    std::string folder, file;
+    bool prefixed = false;
+    if (!findInGameCdImage(name, folder, file, &prefixed))
+        return false;
+    if (!into)
+        return true;
+    if (prefixed) {
+        if (!readGameCdImageFile(folder, file, into->buffer))
+            return false;
+        into->memory = &into->buffer;
+        return true;
+    }
+    into->memory = readGameCdFileCached(name);
+    return into->memory != nullptr;
+}
+
+} // namespace
 
 bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::exists(fs::status(path, ec));
 }
 
 std::string findInDataFolder(const char* name) {
-    return dataFolderPath + name;
+    std::string path = dataFolderPath + name;
+    if (pathExists(path))
+        return path;
+    std::string found = resolvePathNoCase(dataFolderPath, name);
+    if (!found.empty())
+        return found;
+    // The high-resolution archives of the Windows edition may lie in "320/".
+    if (equalsNoCase(name, "OBR_RESS.PAK") || equalsNoCase(name, "LISTHYB.PAK")) {
+        std::string inSub = resolvePathNoCase(dataFolderPath, "320/" + toUpperAscii(name));
+        if (!inSub.empty())
+            return inSub;
+    }
+    return path;
 }
 
 bool dataFileExists(const char* name) {
-    return pathExists(findInDataFolder(name));
+    return searchDataFile(name, nullptr);
+}
+
+const char* stripCdPrefix(const char* name) {
+    return name ? skipPrefixNoCase(name, "cd/ORVANE/") : nullptr;
+}
+
+const std::vector<uint8_t>* readLanguagePackFile(const char* name) {
+    if (!languagePackHasFile(name))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = languagePackFileCache.find(name);
+    if (cached != languagePackFileCache.end())
+        return &cached->second;
+    std::vector<uint8_t> bytes;
+    bool read = false;
+    if (languageZipInUse) {
+        if (const ZipEntry* entry = languageZip.findEntry(name))
+            read = languageZip.readEntry(*entry, bytes);
+    }
+    if (!read && languageCdImageInUse)
+        read = languageCdImage.readFile(languageCdFolder, name, bytes);
+    if (!read)
+        return nullptr;
+    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
+}
+
+bool gameCdImageHasFile(const std::string& folder, const std::string& name) {
+    return openGameCdImage() && gameCdImage.hasFile(folder, name);
+}
+
+bool readGameCdImageFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out) {
+    return openGameCdImage() && gameCdImage.readFile(folder, name, out);
+}
+
+bool findInGameCdImage(const char* name, std::string& folder, std::string& file, bool* prefixed) {
+    folder = getGameCdFolder();
+    if (folder.empty() || !name)
+        return false;
+    file = name;
+    bool hasPrefix = false;
+    if (const char* rest = stripCdPrefix(name)) {
+        file = rest;
+        hasPrefix = true;
+    } else if (const char* anim = skipPrefixNoCase(name, "../ANIM2D/")) {
+        file = anim;
+        folder = "ANIM2D";
+        hasPrefix = true;
+    } else if (const char* anim2 = skipPrefixNoCase(name, "ANIM2D/")) {
+        file = anim2;
+        folder = "ANIM2D";
+        hasPrefix = true;
+    }
+    if (prefixed)
+        *prefixed = hasPrefix;
+    if (gameCdImageHasFile(folder, file))
+        return true;
+    if (!hasPrefix && gameCdImageHasFile(folder, "320/" + file)) {
+        file = "320/" + file;
+        return true;
+    }
+    return false;
+}
+
+const std::vector<uint8_t>* readGameCdFileCached(const char* name) {
+    std::string folder, file;
+    if (!findInGameCdImage(name, folder, file))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = gameCdFileCache.find(name);
+    if (cached != gameCdFileCache.end())
+        return &cached->second;
+    std::vector<uint8_t> bytes;
+    if (!readGameCdImageFile(folder, file, bytes))
+        return nullptr;
+    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
 }
 
 bool DataFile::open(const char* name) {
     close();
-    file = std::fopen(findInDataFolder(name).c_str(), "rb");
-    return file != nullptr;
+    return searchDataFile(name, this);
 }
 
 size_t DataFile::read(void* destination, size_t count) {
@@ -32,7 +225,7 @@ size_t DataFile::read(void* destination, size_t count) {
     if (!memory || position < 0 || size_t(position) >= memory->size())
         return 0;
     size_t n = std::min(count, memory->size() - size_t(position));
-    std::copy_n(memory->data() + position, n, static_cast<uint8_t*>(destination));
+    std::memcpy(destination, memory->data() + position, n);
     position += int32_t(n);
     return n;
 }
@@ -41,7 +234,9 @@ void DataFile::seek(int32_t offset, int origin) {
     if (file) {
         std::fseek(file, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     } else if (memory) {
-        position = origin == 0 ? offset : origin == 1 ? position + offset : int32_t(memory->size()) + offset;
+        int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(position) : int64_t(memory->size());
+        int64_t target = std::clamp<int64_t>(base + offset, INT32_MIN, INT32_MAX);
+        position = int32_t(target);
     }
 }
 

@@ -1,7 +1,14 @@
-// The file layer: every game file read by name goes through DataFile.
+// The file layer: every game file read by name goes through DataFile, which searches the chosen
+// language pack, the data folder and the game's CD image, in that order.
 #pragma once
+#include "data/cdImage.h"
+#include "data/dataFolders.h"
+#include "data/zipArchive.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,12 +35,46 @@ struct DataFile {
     bool isOpen() const { return file || memory; }
 };
 
-// The data folder, with a trailing separator ("" means the current directory).
-extern std::string dataFolderPath;
+// The language pack chosen at start (set before the first game file is opened, then only read).
+extern std::string languagePackPrefix; // "Languages/<folder>/", empty when none
+extern bool languageCdImageInUse;
+extern bool languageZipInUse;
+extern CdImage languageCdImage;
+extern ZipArchive languageZip;
+extern std::string languageCdFolder; // the game's folder inside the language CD image
+// The game's own CD image, opened on first use by openGameCdImage.
+extern CdImage gameCdImage;
 
-// Whether open would find the file.
+// Whole files read out of the language pack and the game's CD image, kept for the run: a vector
+// handed out is never changed or removed.
+extern std::map<std::string, std::vector<uint8_t>> languagePackFileCache;
+extern std::map<std::string, std::vector<uint8_t>> gameCdFileCache;
+extern std::mutex fileCacheMutex;
+
+// Whether open would find the file (the same search, without reading).
 bool dataFileExists(const char* name);
-// The full path of a name in the data folder, also when nothing is there.
+// The full path of a name in the data folder (found without regard to case, "320/" for the two
+// high-resolution archives), also when nothing is there.
 std::string findInDataFolder(const char* name);
 // True when the file system has an object of any kind at the path.
 bool pathExists(const std::string& path);
+// The rest of a name after "cd/ORVANE/" (any case), or null.
+const char* stripCdPrefix(const char* name);
+// The cached bytes of a file of the language ZIP or CD image, or null.
+const std::vector<uint8_t>* readLanguagePackFile(const char* name);
+// Whether the game's CD image opens and holds folder/name.
+bool gameCdImageHasFile(const std::string& folder, const std::string& name);
+// Reads folder/name of the game's CD image.
+bool readGameCdImageFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out);
+// Where the game's CD image holds a name: its folder and file inside the image, and whether the
+// name carried one of the prefixes "cd/ORVANE/", "../ANIM2D/", "ANIM2D/".
+bool findInGameCdImage(const char* name, std::string& folder, std::string& file, bool* prefixed = nullptr);
+// The cached bytes of a plain-named file of the game's CD image, or null.
+const std::vector<uint8_t>* readGameCdFileCached(const char* name);
+
+// Opens gameCdImage once per run from the folder set-up's image and cue paths; true when it holds
+// a CD file system.
+bool openGameCdImage();
+// Tests only: forget the opened game CD image, the file caches and the language pack, so that the
+// next test starts as a fresh run. Never called while files are read.
+void resetFileLayerForTests();

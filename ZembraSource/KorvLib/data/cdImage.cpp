@@ -1,0 +1,230 @@
+#include "data/cdImage.h"
+
+#include "data/folderListing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SectorLayout {
+    int32_t sectorSize;
+    int32_t dataOffset;
+};
+// Raw Mode 1, raw Mode 2 Form 1, plain ISO: tried in this order.
+constexpr SectorLayout sectorLayouts[] = {{2352, 16}, {2352, 24}, {2048, 0}};
+
+constexpr uint32_t logicalSector = 2048;
+// Directories of the games' discs are a few kilobytes; a damaged record must not make the walk
+// read the image over and over.
+constexpr uint32_t maxDirectoryBytes = 8u << 20;
+constexpr uint64_t maxWalkBytes = 64u << 20;
+
+uint32_t readLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint64_t streamSize(std::istream& image) {
+    image.clear();
+    image.seekg(0, std::ios::end);
+    std::streamoff end = image.tellg();
+    return end < 0 ? 0 : uint64_t(end);
+}
+
+std::string keyOf(const std::string& folder, const std::string& name) {
+    return toUpperAscii(folder) + "/" + toUpperAscii(name);
+}
+
+} // namespace
+
+// What one walk of the directories has seen: the bound on a damaged image's walk.
+struct CdImage::Walk {
+    uint64_t imageSize = 0;
+    uint64_t directoryBytesRead = 0;
+    int outsideRecords = 0;
+    bool budgetLogged = false;
+};
+
+bool CdImage::extentInsideImage(uint32_t sector, uint32_t size, uint64_t imageSize) const {
+    if (size == 0)
+        return true;
+    uint64_t sectors = (uint64_t(size) + logicalSector - 1) / logicalSector;
+    uint64_t lastEnd = uint64_t(sectorSize) * (uint64_t(sector) + sectors - 1) + uint64_t(dataOffset) + logicalSector;
+    return lastEnd <= imageSize;
+}
+
+bool CdImage::readSectors(std::istream& image, uint32_t first, uint32_t count, std::vector<uint8_t>& out) const {
+    if (!extentInsideImage(first, count, streamSize(image))) {
+        out.clear();
+        return false;
+    }
+    out.assign(count, 0);
+    if (count == 0)
+        return true;
+    const uint64_t sectors = (uint64_t(count) + logicalSector - 1) / logicalSector;
+
+    if (sectorSize == int32_t(logicalSector)) {
+        // Plain image: the user data lies end to end.
+        image.clear();
+        image.seekg(std::streamoff(uint64_t(first) * logicalSector + uint64_t(dataOffset)));
+        image.read(reinterpret_cast<char*>(out.data()), std::streamsize(count));
+        return uint64_t(image.gcount()) == count;
+    }
+
+    // Raw sectors: read runs of whole sectors and keep the 2048 user-data bytes of each.
+    constexpr uint64_t sectorsPerRun = 256;
+    std::vector<uint8_t> run;
+    uint64_t copied = 0;
+    for (uint64_t k = 0; k < sectors; k += sectorsPerRun) {
+        uint64_t n = std::min(sectorsPerRun, sectors - k);
+        uint64_t length = (n - 1) * uint64_t(sectorSize) + logicalSector;
+        run.resize(length);
+        image.clear();
+        image.seekg(std::streamoff(uint64_t(sectorSize) * (first + k) + uint64_t(dataOffset)));
+        image.read(reinterpret_cast<char*>(run.data()), std::streamsize(length));
+        if (uint64_t(image.gcount()) != length)
+            return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            uint64_t part = std::min<uint64_t>(logicalSector, count - copied);
+            std::memcpy(out.data() + copied, run.data() + i * uint64_t(sectorSize), part);
+            copied += part;
+        }
+    }
+    return true;
+}
+
+bool CdImage::open(const fs::path& imagePath, const fs::path& cuePath) {
+    path = imagePath;
+    files.clear();
+    tracks.clear();
+
+    std::ifstream image(imagePath, std::ios::binary);
+    if (!image)
+        return false;
+
+    std::vector<uint8_t> descriptor;
+    bool found = false;
+    for (const SectorLayout& layout : sectorLayouts) {
+        sectorSize = layout.sectorSize;
+        dataOffset = layout.dataOffset;
+        if (readSectors(image, 16, logicalSector, descriptor) && std::memcmp(descriptor.data() + 1, "CD001", 5) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+
+    const uint32_t rootSector = readLe32(descriptor.data() + 158);
+    const uint32_t rootSize = readLe32(descriptor.data() + 166);
+    std::vector<uint8_t> root;
+    if (rootSize > maxDirectoryBytes || !readSectors(image, rootSector, rootSize, root))
+        return false;
+
+    scanDirectory(root, image);
+    if (!cuePath.empty())
+        parseCue(cuePath);
+    return !files.empty();
+}
+
+void CdImage::scanDirectory(const std::vector<uint8_t>& root, std::istream& image) {
+    Walk walk;
+    walk.imageSize = streamSize(image);
+    walk.directoryBytesRead = root.size();
+    walkDirectory(root, image, 0, "", walk);
+    if (walk.outsideRecords > 0)
+        std::printf("[FILE] CD image %s: %d directory records point outside the image and were skipped\n",
+                    path.string().c_str(), walk.outsideRecords);
+}
+
+void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level,
+                            const std::string& prefix, Walk& walk) {
+    size_t p = 0;
+    while (p < bytes.size()) {
+        const uint8_t length = bytes[p];
+        if (length == 0) {
+            p = (p / logicalSector + 1) * logicalSector;
+            continue;
+        }
+        if (p + length > bytes.size())
+            break;
+        const uint8_t* record = bytes.data() + p;
+        p += length;
+        const uint8_t nameLength = record[32];
+        // A record too short for its fixed fields and name is damage: the rest of this directory
+        // is not trusted.
+        if (length < 33 || 33u + nameLength > length)
+            break;
+        if (nameLength == 0 || (nameLength == 1 && record[33] <= 1))
+            continue;
+
+        std::string name(reinterpret_cast<const char*>(record + 33), nameLength);
+        name = toUpperAscii(name.substr(0, name.find(';')));
+        const bool isDirectory = (record[25] & 2) != 0;
+        const uint32_t extent = readLe32(record + 2);
+        const uint32_t size = readLe32(record + 10);
+        // "NAME." is how the disc writes a file without extension.
+        if (!isDirectory && name.size() > 1 && name.back() == '.')
+            name.pop_back();
+        if (name.empty())
+            continue;
+
+        if (!extentInsideImage(extent, size, walk.imageSize)) {
+            ++walk.outsideRecords;
+            continue;
+        }
+        if (isDirectory) {
+            if (level >= 2)
+                continue;
+            if (size > maxDirectoryBytes || walk.directoryBytesRead + size > maxWalkBytes) {
+                if (!walk.budgetLogged)
+                    std::printf("[FILE] CD image %s: directories too large, the rest is skipped\n",
+                                path.string().c_str());
+                walk.budgetLogged = true;
+                continue;
+            }
+            walk.directoryBytesRead += size;
+            std::vector<uint8_t> sub;
+            if (!readSectors(image, extent, size, sub))
+                continue;
+            walkDirectory(sub, image, level + 1, prefix + name + "/", walk);
+        } else if (level >= 1) {
+            files[prefix + name] = CdFileExtent{extent, size};
+        }
+    }
+}
+
+bool CdImage::hasFile(const std::string& folder, const std::string& name) const {
+    return files.count(keyOf(folder, name)) != 0;
+}
+
+int64_t CdImage::getFileSize(const std::string& folder, const std::string& name) const {
+    auto found = files.find(keyOf(folder, name));
+    return found == files.end() ? -1 : int64_t(found->second.size);
+}
+
+bool CdImage::readFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out) const {
+    auto found = files.find(keyOf(folder, name));
+    if (found == files.end())
+        return false;
+    std::ifstream image(path, std::ios::binary);
+    if (!image)
+        return false;
+    return readSectors(image, found->second.sector, found->second.size, out);
+}
+
+std::vector<std::string> CdImage::listFiles(const std::string& folder) const {
+    std::vector<std::string> names;
+    const std::string prefix = toUpperAscii(folder) + "/";
+    for (auto it = files.lower_bound(prefix); it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+        names.push_back(it->first.substr(prefix.size()));
+    return names;
+}
+
+int CdImage::countAudioTracks() const {
+    return int(std::count_if(tracks.begin(), tracks.end(), [](const CueTrack& t) { return t.audio; }));
+}

@@ -1,0 +1,207 @@
+#include "data/languagePacks.h"
+
+#include "data/dataFile.h"
+#include "data/folderListing.h"
+#include "data/languageTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const orvanePackFiles[] = {"FRANCAIS.PAK", "SAMPLES.PAK", "LISTLIFE.PAK"};
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// A folder's entries in name order (the listing order of a file system is no order at all).
+std::vector<fs::directory_entry> sortedEntries(const fs::path& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+    return entries;
+}
+
+// "Languages/<folder name>/", found without regard to case when it exists.
+std::string languageFolder(const std::string& folderName) {
+    std::string found = resolvePathNoCase("", "Languages/" + folderName);
+    return (found.empty() ? "Languages/" + folderName : found) + "/";
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void clearLanguagePack() {
+    languagePackPrefix.clear();
+    languageCdImageInUse = false;
+    languageZipInUse = false;
+}
+
+std::string joinMissing(const fs::path& folder, const std::vector<std::string>& required) {
+    std::string missing;
+    for (const std::string& name : required) {
+        if (!folderHasFile(folder, name))
+            missing += (missing.empty() ? "" : ", ") + name;
+    }
+    return missing;
+}
+
+} // namespace
+
+bool folderHasFile(const fs::path& folder, const std::string& name) {
+    return !findEntryNoCase(folder, name).empty();
+}
+
+std::string readInstalledLanguage(const fs::path& folder) {
+    fs::path config = findEntryNoCase(folder, "KESTOV3.CFG");
+    if (config.empty())
+        return {};
+    std::ifstream in(config, std::ios::binary);
+    char head[4];
+    if (!in.read(head, 4))
+        return {};
+    const uint8_t code = uint8_t(head[3]);
+    return code < installedLanguageCount ? installedLanguages[code] : std::string();
+}
+
+bool openCdImageHolding(const fs::path& folder, const std::string& name, CdImage& image,
+                        const std::string& folderInImage) {
+    for (const fs::directory_entry& entry : sortedEntries(folder)) {
+        const std::string extension = lowerAscii(entry.path().extension().string());
+        if (extension != ".bin" && extension != ".img" && extension != ".iso")
+            continue;
+        fs::path cue = findFileNoCase(entry.path().parent_path(), entry.path().stem().string() + ".cue");
+        if (image.open(entry.path(), cue) && image.hasFile(folderInImage, name))
+            return true;
+    }
+    return false;
+}
+
+bool openOrvaneLanguageCdImage(const fs::path& folder, CdImage& image) {
+    return openCdImageHolding(folder, "FRANCAIS.PAK", image, "ORVANE") && image.hasFile("ORVANE", "SAMPLES.PAK") &&
+           image.hasFile("ORVANE", "LISTLIFE.PAK");
+}
+
+bool openLanguageZip(const fs::path& packPath, ZipArchive& zip) {
+    fs::path parent = packPath.parent_path();
+    fs::path resolvedParent = parent.empty() ? parent : findEntryNoCase(parent.parent_path(), parent.filename().string());
+    if (!parent.empty() && resolvedParent.empty())
+        return false;
+    const std::string wantedStem = packPath.filename().string();
+    for (const fs::directory_entry& entry : sortedEntries(resolvedParent)) {
+        if (lowerAscii(entry.path().extension().string()) != ".language" ||
+            !equalsNoCase(entry.path().stem().string(), wantedStem))
+            continue;
+        std::error_code ec;
+        if (!entry.is_regular_file(ec))
+            continue;
+        if (!zip.open(entry.path()))
+            return false;
+        for (const char* name : orvanePackFiles) {
+            const ZipEntry* file = zip.findEntry(name);
+            if (!file || (file->method != 0 && file->method != 8))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string findMissingOrvaneLanguageFiles(const fs::path& folder) {
+    if (!folderHasFile(folder, "FRANCAIS.PAK")) {
+        CdImage image;
+        if (openOrvaneLanguageCdImage(folder, image))
+            return {};
+    }
+    return joinMissing(folder, {orvanePackFiles[0], orvanePackFiles[1], orvanePackFiles[2]});
+}
+
+bool selectLanguagePack(const std::string& language) {
+    clearLanguagePack();
+    const LanguageFolder* row = findLanguageFolderNoCase(language);
+    if (!row)
+        return false;
+    const std::string folder = languageFolder(row->folder);
+
+    if (isDirectory(folder)) {
+        if (!folderHasFile(folder, "FRANCAIS.PAK") && openOrvaneLanguageCdImage(folder, languageCdImage)) {
+            languagePackPrefix = folder;
+            languageCdImageInUse = true;
+            languageCdFolder = "ORVANE";
+            std::printf("[MAIN] Language CD image: %s (%d files)\n", languageCdImage.path.string().c_str(),
+                        int(languageCdImage.files.size()));
+            return true;
+        }
+        std::string missing = joinMissing(folder, {orvanePackFiles[0], orvanePackFiles[1], orvanePackFiles[2]});
+        if (!missing.empty()) {
+            std::printf("[MAIN] Language folder %s not used: it lacks %s\n", folder.c_str(), missing.c_str());
+            return false;
+        }
+        languagePackPrefix = folder;
+        return true;
+    }
+
+    if (openLanguageZip(folder.substr(0, folder.size() - 1), languageZip)) {
+        languagePackPrefix = folder;
+        languageZipInUse = true;
+        std::printf("[MAIN] Language pack: %s (%d files)\n", languageZip.path.string().c_str(),
+                    int(languageZip.entries.size()));
+        return true;
+    }
+    std::printf("[MAIN] Language folder %s not found: the installed language\n", folder.c_str());
+    return false;
+}
+
+bool selectLanguageCd(const std::string& language) {
+    clearLanguagePack();
+    languageCdFolder = "KESTOV3";
+    const LanguageFolder* row = findLanguageFolder(language);
+    if (!row)
+        return false;
+    const std::string folder = languageFolder(row->folder);
+    const std::string pakName = language + ".PAK";
+
+    if (folderHasFile(folder, pakName)) {
+        std::string installed = readInstalledLanguage(dataFolderPath.empty() ? "." : dataFolderPath);
+        if (installed.empty())
+            installed = "ENGLISH";
+        std::vector<std::string> required = {pakName, "LISTSAMP.PAK", "LISTLIFE.PAK"};
+        if ((installed == "FRANCAIS") != (language == "FRANCAIS"))
+            required.push_back("OBJETS.OBR");
+        std::string missing = joinMissing(folder, required);
+        if (!missing.empty()) {
+            std::printf("[MAIN] Language folder %s not used: it lacks %s\n", folder.c_str(), missing.c_str());
+            return false;
+        }
+        languagePackPrefix = folder;
+        return true;
+    }
+
+    if (openCdImageHolding(folder, pakName, languageCdImage, "KESTOV3")) {
+        languagePackPrefix = folder;
+        languageCdImageInUse = true;
+        std::printf("[MAIN] Language CD image: %s (%d files, %d audio tracks)\n",
+                    languageCdImage.path.string().c_str(), int(languageCdImage.files.size()),
+                    languageCdImage.countAudioTracks());
+        return true;
+    }
+    return false;
+}
+
+const std::string& getLanguagePackPrefix() {
+    return languagePackPrefix;
+}

@@ -1,0 +1,251 @@
+// The file layer's search: the language pack, the data folder (names in any case, the "320"
+// folder), then the game's CD image, with the two caches of whole files.
+#include "discFixtures.h"
+#include "fileLayerFixture.h"
+
+#include "data/languagePacks.h"
+
+#include <thread>
+
+namespace {
+
+using Names = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+void expectReads(const Names& names) {
+    for (const auto& [name, expected] : names) {
+        SCOPED_TRACE(name);
+        DataFile f;
+        const bool opened = f.open(name);
+        ASSERT_EQ(opened, expected.has_value());
+        if (!opened)
+            continue;
+        std::string bytes(size_t(f.getSize()), '\0');
+        ASSERT_EQ(f.read(bytes.data(), bytes.size()), bytes.size());
+        EXPECT_EQ(bytes, *expected);
+    }
+}
+
+} // namespace
+
+TEST_F(FileLayerTest, FindsDataFolderFilesInAnyLetterCase) {
+    scratch.write("disc/data/listbody.pak", "body");
+    scratch.write("disc/data/Anim2D/Sprite.Pak", "sprite in the data folder");
+    scratch.write("disc/anim2d/OTHER.PAK", "sprite beside the data folder");
+    scratch.write("disc/data/320/listhyb.pak", "high resolution");
+    scratch.write("disc/data/320/OBR_RESS.PAK", "ress");
+    scratch.write("disc/data/320/OTHER.PAK", "not looked for");
+    scratch.write("disc/data/FOLDER/x", "");
+    dataFolderPath = "disc/data/";
+
+    const Names names = {
+        {"LISTBODY.PAK", "body"},
+        {"ListBody.pak", "body"},
+        {"ANIM2D/SPRITE.PAK", "sprite in the data folder"},
+        {"../ANIM2D/OTHER.PAK", "sprite beside the data folder"},
+        {"LISTHYB.PAK", "high resolution"},
+        {"listhyb.pak", "high resolution"},
+        {"obr_ress.pak", "ress"},
+        {"OTHER.PAK", std::nullopt},
+        {"FOLDER", std::nullopt},
+        {"MISSING.PAK", std::nullopt},
+        {"", std::nullopt},
+    };
+    expectReads(names);
+    expectExistsAgreesWithOpen({"LISTBODY.PAK", "ListBody.pak", "ANIM2D/SPRITE.PAK", "../ANIM2D/OTHER.PAK",
+                                "listhyb.pak", "OTHER.PAK", "FOLDER", "MISSING.PAK", ""});
+    EXPECT_EQ(findInDataFolder("MISSING.PAK"), "disc/data/MISSING.PAK");
+    EXPECT_EQ(findInDataFolder("listhyb.pak"), "disc/data/320/listhyb.pak");
+
+    // A file added while the game runs is still found in any case (the kept listing is renewed).
+    scratch.write("disc/data/Late.Pak", "late");
+    EXPECT_EQ(readThrough("LATE.PAK"), "late");
+}
+
+TEST_F(FileLayerTest, ReadsMissingFilesFromTheGamesCdImage) {
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage missing";
+    ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"),
+                          {{"ORVANE/PURSUIT.PAK", "pursuit on the disc"},
+                           {"ORVANE/BOTH.PAK", "disc copy"},
+                           {"ORVANE/320/HIRES.PAK", "high resolution on the disc"},
+                           {"ANIM2D/SPR.PAK", "sprites on the disc"}}));
+    scratch.write("data/both.pak", "folder copy");
+    dataFolderPath = "data/";
+    gameCdImagePath = "game.iso";
+    gameCdFolder = "ORVANE";
+
+    testing::internal::CaptureStdout();
+    const Names names = {
+        {"PURSUIT.PAK", "pursuit on the disc"},
+        {"pursuit.pak", "pursuit on the disc"},
+        {"BOTH.PAK", "folder copy"},
+        {"HIRES.PAK", "high resolution on the disc"},
+        {"ANIM2D/SPR.PAK", "sprites on the disc"},
+        {"../anim2d/spr.pak", "sprites on the disc"},
+        {"cd/ORVANE/PURSUIT.PAK", "pursuit on the disc"},
+        {"CD/orvane/HIRES.PAK", std::nullopt}, // a prefixed name is not tried under "320/"
+        {"SPR.PAK", std::nullopt},
+    };
+    expectReads(names);
+    expectExistsAgreesWithOpen({"PURSUIT.PAK", "BOTH.PAK", "HIRES.PAK", "ANIM2D/SPR.PAK", "cd/ORVANE/PURSUIT.PAK",
+                                "CD/orvane/HIRES.PAK", "SPR.PAK"});
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[AL] CD image: 4 files and 0 music tracks in game.iso"), std::string::npos) << log;
+
+    // A plain name is read from the image once and shared; prefixed names are read per file.
+    DataFile first, second, prefixed;
+    ASSERT_TRUE(first.open("PURSUIT.PAK"));
+    ASSERT_TRUE(second.open("PURSUIT.PAK"));
+    EXPECT_EQ(first.memory, second.memory);
+    EXPECT_EQ(first.memory, readGameCdFileCached("PURSUIT.PAK"));
+    ASSERT_TRUE(prefixed.open("cd/ORVANE/PURSUIT.PAK"));
+    EXPECT_EQ(prefixed.memory, &prefixed.buffer);
+}
+
+TEST_F(FileLayerTest, AGameCdImageWithoutFileSystemIsLoggedOnce) {
+    scratch.write("broken.iso", std::string(40000, 'x'));
+    gameCdImagePath = "broken.iso";
+    gameCdFolder = "ORVANE";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(dataFileExists("A.PAK"));
+    EXPECT_FALSE(dataFileExists("B.PAK"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "[AL] CD image: no CD file system in broken.iso\n");
+}
+
+TEST_F(FileLayerTest, ReadsAndSeeksLikeAFile) {
+    scratch.write("data/TEN.DAT", "0123456789");
+    dataFolderPath = "data/";
+    DataFile inFolder;
+    ASSERT_TRUE(inFolder.open("TEN.DAT"));
+    DataFile inMemory;
+    const std::vector<uint8_t> bytes = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    inMemory.memory = &bytes;
+    for (DataFile* f : {&inFolder, &inMemory}) {
+        char out[16] = {};
+        EXPECT_EQ(f->getSize(), 10);
+        f->seek(-3, 2);
+        EXPECT_EQ(f->read(out, 16), 3u);
+        EXPECT_EQ(std::string(out, 3), "789");
+        f->seek(4, 0);
+        f->seek(2, 1);
+        EXPECT_EQ(f->read(out, 2), 2u);
+        EXPECT_EQ(std::string(out, 2), "67");
+        f->seek(20, 0);
+        EXPECT_EQ(f->read(out, 4), 0u);
+    }
+    inMemory.seek(-5, 0);
+    char out[4];
+    EXPECT_EQ(inMemory.read(out, 4), 0u);
+    inMemory.seek(INT32_MAX, 0);
+    inMemory.seek(INT32_MAX, 1); // stays at the largest position rather than wrapping round
+    EXPECT_EQ(inMemory.read(out, 4), 0u);
+    inMemory.memory = nullptr;
+
+    DataFile closed;
+    EXPECT_EQ(closed.getSize(), 0);
+    EXPECT_EQ(closed.read(out, 4), 0u);
+    EXPECT_FALSE(closed.isOpen());
+}
+
+TEST_F(FileLayerTest, AFolderLanguagePackComesBeforeTheDataFolder) {
+    scratch.write("Languages/English/FRANCAIS.PAK", "english texts");
+    scratch.write("Languages/English/samples.pak", "english samples");
+    scratch.write("Languages/English/ListLife.pak", "english scripts");
+    scratch.write("data/FRANCAIS.PAK", "french texts");
+    scratch.write("data/OTHER.PAK", "shared");
+    dataFolderPath = "data/";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(selectLanguagePack("english"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(languagePackPrefix, "Languages/English/");
+
+    expectReads({{"FRANCAIS.PAK", "english texts"},
+                 {"SAMPLES.PAK", "english samples"},
+                 {"OTHER.PAK", "shared"},
+                 {"NONE.PAK", std::nullopt}});
+    expectExistsAgreesWithOpen({"FRANCAIS.PAK", "SAMPLES.PAK", "OTHER.PAK", "NONE.PAK", "cd/ORVANE/FRANCAIS.PAK"});
+}
+
+TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    scratch.write("pack/FRANCAIS.PAK", std::string(4000, 's'));
+    scratch.write("pack/SAMPLES.PAK", "spanish samples");
+    scratch.write("pack/LISTLIFE.PAK", std::string(5000, 'l'));
+    scratch.write("pack/cd/ORVANE/VOICES.PAK", "spanish voices");
+    ASSERT_TRUE(makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"),
+                        "--deflate LISTLIFE.PAK cd/ORVANE/VOICES.PAK"));
+    scratch.write("data/OTHER.PAK", "shared");
+    scratch.write("data/SAMPLES.PAK", "french samples");
+    dataFolderPath = "data/";
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(selectLanguagePack("Spanish"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[MAIN] Language pack: Languages/Spanish.language (4 files)"), std::string::npos) << log;
+    EXPECT_TRUE(languageZipInUse);
+
+    expectReads({{"FRANCAIS.PAK", std::string(4000, 's')},
+                 {"LISTLIFE.PAK", std::string(5000, 'l')},
+                 {"SAMPLES.PAK", "spanish samples"},
+                 {"cd/ORVANE/VOICES.PAK", "spanish voices"},
+                 {"CD/orvane/voices.pak", "spanish voices"},
+                 {"OTHER.PAK", "shared"}});
+    expectExistsAgreesWithOpen({"FRANCAIS.PAK", "LISTLIFE.PAK", "cd/ORVANE/VOICES.PAK", "OTHER.PAK", "NONE.PAK"});
+
+    const std::vector<uint8_t>* once = readLanguagePackFile("LISTLIFE.PAK");
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(readLanguagePackFile("LISTLIFE.PAK"), once);
+    EXPECT_EQ(once->size(), 5000u);
+}
+
+TEST_F(FileLayerTest, ACdImageLanguagePackOfTheFifthGame) {
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage missing";
+    std::filesystem::create_directories(scratch.file("Languages/French"));
+    ASSERT_TRUE(makeIsoOf(scratch, scratch.file("Languages/French/Orvane FR.iso"),
+                          {{"ORVANE/FRANCAIS.PAK", "textes"},
+                           {"ORVANE/SAMPLES.PAK", "sons"},
+                           {"ORVANE/LISTLIFE.PAK", "scripts"}}));
+    scratch.write("data/OTHER.PAK", "shared");
+    dataFolderPath = "data/";
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(selectLanguagePack("FRENCH"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[MAIN] Language CD image: Languages/French/Orvane FR.iso (3 files)"), std::string::npos) << log;
+    EXPECT_TRUE(languageCdImageInUse);
+    EXPECT_EQ(languageCdFolder, "ORVANE");
+
+    expectReads({{"FRANCAIS.PAK", "textes"},
+                 {"cd/ORVANE/SAMPLES.PAK", "sons"},
+                 {"samples.pak", "sons"},
+                 {"OTHER.PAK", "shared"},
+                 {"NONE.PAK", std::nullopt}});
+    expectExistsAgreesWithOpen({"FRANCAIS.PAK", "cd/ORVANE/SAMPLES.PAK", "OTHER.PAK", "NONE.PAK"});
+}
+
+TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage missing";
+    ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"), {{"ORVANE/CAMERA.PAK", std::string(10000, 'c')}}));
+    gameCdImagePath = "game.iso";
+    gameCdFolder = "ORVANE";
+    testing::internal::CaptureStdout();
+    std::vector<const std::vector<uint8_t>*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&seen, t] {
+            DataFile f;
+            if (f.open("CAMERA.PAK") && f.getSize() == 10000)
+                seen[t] = f.memory;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "[AL] CD image: 1 files and 0 music tracks in game.iso\n"); // opened once
+    for (const std::vector<uint8_t>* bytes : seen)
+        EXPECT_EQ(bytes, seen[0]);
+    EXPECT_NE(seen[0], nullptr);
+}
