@@ -24,6 +24,7 @@
 inline void resetWorld(int game) {
     gameId = game;
     CVars.assign(game == VELD1 ? 45 : game == ORVANE ? 83 : 70, 0);
+    cvarIdTable = cvarIdTableForGame(game); // as game detection chooses it
     for (Actor& a : actors)
         a = Actor{};
     currentActorIndex = 0;
