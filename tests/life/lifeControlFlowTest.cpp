@@ -184,3 +184,20 @@ TEST(LifeControlFlow, ThirdGameKeepsVariable319InItsChosenScripts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LifeControlFlow, RangeConditionsTakeTheLowSixteenBitsOfWideValues) {
+    LifeWorld world(1);
+    world.addActor(0, 1).worldX = -30000;
+    world.addActor(1, 2).worldX = 30000; // DIST 60000, read as -5536
+    LifeAssembler a(1);
+    a.op(110).test(15, {2}).lit(-6000).lit(-5000).jump("out").setVar(0, 1).label("out");
+    a.op(6).test(15, {2}).lit(32767).jump("narrow").setVar(1, 1).label("narrow"); // IF_SUP_EGAL keeps 32 bits
+    world.load({a.end()});
+    world.run(0);
+    EXPECT_EQ(vars[0], 1);
+    EXPECT_EQ(vars[1], 1);
+}
+
+} // namespace
