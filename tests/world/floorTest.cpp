@@ -2,6 +2,8 @@
 // re-basing of actors between rooms, and the camera-zone test.
 #include "worldFixture.h"
 
+#include <filesystem>
+
 namespace {
 
 std::string rectsText(const std::vector<Rect>& rects) {
@@ -268,6 +270,7 @@ TEST(Floor, ACameraOutsideTheFloorIsSkipped) {
     spec.game = VELD3;
     FixtureFloor floor = sampleFloor(0, true);
     floor.rooms[0].cameras = {1, 40, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+    floor.rooms[1].cameras = {1, 0};
     spec.floors.push_back(floor);
     writeWorldData(spec, world.path());
     quietly([] { loadFloor(0); });
@@ -275,6 +278,10 @@ TEST(Floor, ACameraOutsideTheFloorIsSkipped) {
     EXPECT_NE(log.find("camera 40 of room 0 is not a camera of the floor"), std::string::npos);
     EXPECT_EQ(roomCameraCount, 23); // more than twenty cameras are kept
     EXPECT_EQ(roomCameras[1], &floorCameras[0]);
+    // The current camera counts among the kept ones: floor camera 0 here, which room 1 lists second.
+    currentCamera = 1;
+    ChangeSalle(1);
+    EXPECT_EQ(newCamera, 1);
 }
 
 TEST(Floor, RoomChangesThereAndBackRestoreActorPositionsExactly) {
@@ -338,4 +345,49 @@ TEST(Floor, CameraZoneTestOnAConvexPolygon) {
     EXPECT_EQ(isInCameraZone(0, 0, 0, 0, nullptr), 0);
     RoomView empty;
     EXPECT_EQ(isInCameraZone(0, 0, 0, 0, &empty), 0);
+}
+
+TEST(Floor, CameraCountsOfTheSeparateArchives) {
+    WorldFolder world(VELD3);
+    WorldDataSpec spec;
+    spec.game = VELD3;
+    spec.floors.push_back(sampleFloor(4, false)); // SAL04 and CAMSAL04, no ETAGE04
+    writeWorldData(spec, world.path());
+    // The third game counts its cameras in CAMERA04: one entry here.
+    PakWriter oneCamera;
+    oneCamera.addStored({1, 2, 3});
+    world.folder.write("CAMERA04.PAK", oneCamera.bytes());
+    quietly([] { loadFloor(4); });
+    EXPECT_EQ(getRoomCount(), 2);
+    EXPECT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(floorCameras.size(), 1u);
+    EXPECT_EQ(floorCameras[0].beta, 20);
+
+    // A camera count without camera records: no cameras.
+    std::filesystem::remove(world.folder.file("CAMSAL04.PAK"));
+    const std::string log = quietly([] { loadFloor(4); });
+    EXPECT_TRUE(floorCameras.empty());
+    EXPECT_NE(log.find("no camera archive"), std::string::npos);
+    // Nothing of the floor at all: an empty floor.
+    quietly([] { loadFloor(9); });
+    EXPECT_TRUE(rooms.empty());
+    EXPECT_EQ(getRoomCount(), 0);
+}
+
+TEST(Floor, TheCameraTargetEntersTheLinkedRoomAtOnceInLaterGames) {
+    WorldFolder world(VELD2);
+    loadSample(world, VELD2, true);
+    ChangeSalle(0);
+    currentCamera = 1;
+    Actor& hero = placeTestActor(0, 0, 0, 450, -50, 0, ZV{-10, 10, -100, 0, -10, 10});
+    cameraTargetActor = 0;
+    currentActorIndex = 0;
+    currentActor = &hero;
+    quietly([] { checkStageZones(); }); // room 0's link zone leads to room 1
+    EXPECT_EQ(hero.room, 1);
+    EXPECT_EQ(currentRoom, 1);
+    EXPECT_EQ(newRoom, 1);
+    EXPECT_EQ(changeRoomRequested, 0); // carried out at once
+    EXPECT_EQ(hero.worldX, hero.roomX);
+    EXPECT_EQ(currentCamera, 0); // the camera set-up took room 1's camera
 }

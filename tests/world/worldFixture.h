@@ -8,7 +8,7 @@
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/worldDataWriter.h"
-#include "world/gameConstantsStandIn.h"
+#include "data/gameConstants.h"
 #include "world/world.h"
 #include "world/worldNeighbours.h"
 
@@ -23,8 +23,8 @@
 // Resets the world's globals to a game's start values.
 inline void resetWorld(int game) {
     gameId = game;
-    CVars.assign(game == VELD1 ? 45 : game == ORVANE ? 83 : 70, 0);
-    cvarIdTable = cvarIdTableForGame(game); // as game detection chooses it
+    CVars.assign(size_t(cvarCountForGame(game)), 0);
+    cvarIdTable = cvarIdTableForGame(game);
     for (Actor& a : actors)
         a = Actor{};
     currentActorIndex = 0;

@@ -1,2 +1,110 @@
 // Audio: what the audio subsystem offers the others.
 #pragma once
+#include "mixer/mixer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// ---- Engine and buses ----
+// Main thread, once at start-up after SDL's video part: starts the engine, the music and the sound bus.
+void initAudio();
+// Main thread, each pass of the main loop: global volume and the bus volumes from the options.
+void updateAudioVolumes();
+// At quit: stops the voice, AdLib and MIDI output and both buses, and closes the engine.
+void shutdownAudio();
+// The engine's rate (44100 without an engine); the AdLib and MIDI sources render at it.
+unsigned getAudioSampleRate();
+// Plays a music source on the music bus; the voice handle, 0 when nothing plays.
+mixer::Handle playOnMusicBus(mixer::AudioSource& source);
+// Plays a sound on the sound bus at the source's own volume; logs when the voice limit is reached.
+mixer::Handle playOnSoundBus(mixer::AudioSource& source);
+
+// ---- Game samples (game thread) ----
+// Sample queued to start when nothing plays: low 14 bits the sample, bit 0x4000 looping; -1 none.
+extern int32_t queuedSample;
+// The sample last started by playSample (-1 none); a game reset and the book screen clear it.
+extern int32_t lastSample;
+// Plays one-shot sample data (VOC, the first four games' raw layout, or a sound file).
+void playSampleBuffer(const uint8_t* data, int size);
+// The scripts' one-shot sample; not restarted while the last one started still plays.
+void playSample(int sample);
+// Stops the last sample when it is this one and plays it again.
+void replaySample(int sample);
+// Stops the looping samples, plays `first` and queues `second` (bit 0x4000: looping).
+void playSampleThen(int first, int second);
+// End of each game-loop pass: starts the queued sample once no sample plays.
+void startQueuedSample();
+// REP_SAMPLE: marks the loop as asked for in this pass and plays it looping.
+void repeatSample(int sample);
+// End of each game-loop pass: stops a loop that the scripts stopped asking for.
+void checkRepeatSample();
+// Plays a sample looping, replacing the looping one.
+void playLoopingSample(int sample);
+// Plays looping sample data at a volume, replacing every looping sample.
+void playLoopingSampleData(const uint8_t* data, int size, float volume);
+// The fifth game's eight channels: play (negative sample: stop), stop, volume 0..0x7FFF, query.
+void playChannelSample(int sample, int channel, bool looping, int volume);
+void stopChannelSample(int channel);
+void setChannelVolume(int channel, int volume);
+// The looping sample of a channel that still plays, else -1 (written into saves).
+int getChannelSample(int channel);
+// Whether a sample of the channel / a looping sample / any sample still plays.
+bool isChannelPlaying(int channel);
+bool isLoopingSamplePlaying();
+bool isSamplePlaying();
+// Stops the last one-shot sample / every looping sample / every sample.
+void stopLastSample();
+void stopLoopingSamples();
+void stopAllSamples();
+// Drops the samples whose voice has ended, freeing their sources.
+void pruneFinishedSamples();
+// Menu sounds ("Back.wav", "Navigation.wav", "Select.wav"), one at a time.
+void playUiSound(const char* path);
+// Logs a sound event with the running script's actor, life, floor, room and the tick.
+void logSoundEvent(const char* text, int sample);
+
+// ---- Chained sounds of the fifth game and the pause of game sounds (game thread) ----
+// Plays a list of samples one after another, once or looping.
+void playSequenceSamples(const std::vector<int32_t>& list, bool loop);
+// Stops the list; it counts as finished.
+void stopSequenceSamples();
+// The last non-looping list has played out, or was stopped, or none was given.
+bool areSequenceSamplesFinished();
+// Once per frame in the fifth game: starts the next entry when the current one has ended.
+void updateSequenceSamples();
+// Freezes or resumes the list and its sound.
+void pauseSequenceSamples(bool paused);
+// Before a cut-scene: drops the chained sound and one-shot samples, pauses loops and music.
+void pauseGameSounds();
+// After it: resumes the loops and the music.
+void resumeGameSounds();
+
+// ---- AdLib music driver (one emulated OPL2 chip) ----
+// One song entry of LISTMUS: the argument of driver call 3 (the driver keeps its own copy).
+struct AdlibSong {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+// Runs driver call 0-8 under the driver's lock: 0 tick, 1 init, 2 reset the chip, 3 load the
+// AdlibSong given, 5 control (an AdlibControlRecord), 8 status (0). -1 for a refused song, a
+// missing argument or a call outside 0-8.
+int adlibCall(int call, const void* argument);
+// Driver call 5: flags 0x40 stop, 0x80 start at volume `value`, 0x8000 fade target, 0x10 query
+// (-1 when no channel plays, else the largest note count). `spare` is not read.
+int adlibControl(int value, int spare, int flags);
+// Once at start-up: makes the chip at the engine's rate and resets it. 1 when the chip runs, else 0.
+int initAdlib();
+// Once at quit, after the audio engine has stopped: destroys the chip.
+void shutdownAdlib();
+// Whether the driver has been started (the AdLib output renders silence until then).
+bool isAdlibRunning();
+
+// ---- AdLib output ----
+// Fills a buffer of 16-bit samples from the chip, ticking the driver every 1500 bytes rendered
+// (the audio device's thread calls it through the AdLib source).
+void renderAdlib(int16_t* buffer, size_t byteCount);
+// Game thread, after each AdLib start: plays the AdLib source on the music bus unless it plays.
+void startAdlibOutput();
+// At the audio engine's shut-down: stops the AdLib voice and deletes the source.
+void stopAdlibOutput();

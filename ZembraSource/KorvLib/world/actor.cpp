@@ -8,7 +8,7 @@
 #include "world/collision.h"
 #include "world/collisionBoxes.h"
 #include "world/floor.h"
-#include "world/gameConstantsStandIn.h"
+#include "data/gameConstants.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
 #include "world/worldNeighbours.h"
@@ -69,7 +69,7 @@ bool isRoomOfCurrentCamera(int room) { return currentCameraView(room) != nullptr
 
 void followCameraTarget(int object, int slot) {
     if (object == cameraTargetObject)
-        cameraTargetActor = int16_t(slot);
+        cameraTargetActor = int16_t(slot >= 0 && slot < kActorSlots ? slot : -1);
 }
 
 // Makes a world object active; false when every slot is taken.
@@ -345,7 +345,7 @@ bool isActorInCameraView(const Actor& actor) {
         return true;
     if (gameId == PIMB)
         return actor.room == currentRoom && !hybrid;
-    if (cameraTargetActor >= 0 && &actors[cameraTargetActor] == &actor)
+    if (cameraTargetActor >= 0 && cameraTargetActor == &actor - actors)
         return true;
     const RoomView* view = currentCameraView(actor.room);
     if (!view)

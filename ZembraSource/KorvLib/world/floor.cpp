@@ -181,31 +181,46 @@ void loadFloor(int floor) {
 
     const std::string etage = archiveName("ETAGE%02d", floor);
     if (gameId != ORVANE && archiveExists(etage)) {
-        int size = 0;
-        floorData = loadPakOrExit(etage.c_str(), 0, &size);
-        floorDataSize = size;
-        floorCameraData = loadPakOrExit(etage.c_str(), 1, &size);
-        floorCameraDataSize = size;
+        int roomSize = 0, cameraSize = 0;
+        uint8_t* roomEntry = loadPakOrExit(etage.c_str(), 0, &roomSize);
+        uint8_t* cameraEntry = loadPakOrExit(etage.c_str(), 1, &cameraSize);
+        readEtageFloor(roomEntry, roomSize, cameraEntry, cameraSize);
+    } else {
+        currentCamera = -1;
+        changeRoomRequested = 1;
+        changeFloorRequested = 0;
+        readRooms(floor);
+        readCameras(floor);
     }
-    currentCamera = -1;
-    changeRoomRequested = 1;
-    changeFloorRequested = 0;
-
-    readRooms(floor);
-    readCameras(floor);
     if (gameId == ORVANE) {
         readViewLights(floor);
         loadPursuitWays(floor);
     }
 }
 
+void readEtageFloor(uint8_t* roomEntry, int32_t roomSize, uint8_t* cameraEntry, int32_t cameraSize) {
+    forgetRoomPointers();
+    std::free(floorData);
+    std::free(floorCameraData);
+    floorData = roomEntry;
+    floorDataSize = roomEntry ? roomSize : 0;
+    floorCameraData = cameraEntry;
+    floorCameraDataSize = cameraEntry ? cameraSize : 0;
+    currentCamera = -1;
+    changeRoomRequested = 1;
+    changeFloorRequested = 0;
+    readRooms(currentFloor);
+    readCameras(currentFloor);
+}
+
 void ChangeSalle(int room) {
     freezeGameClock();
     const Room* oldRoom = findRoom(currentRoom);
-    const bool hadView = oldRoom && currentCamera >= 0 && currentCamera < int(oldRoom->cameras.size());
+    // currentCamera indexes the cameras kept for the room (bad numbers were skipped).
+    const bool hadView = oldRoom && currentCamera >= 0 && currentCamera < int(roomCameras.size());
     const int32_t oldX = hadView ? oldRoom->worldX : 0, oldY = hadView ? oldRoom->worldY : 0,
                   oldZ = hadView ? oldRoom->worldZ : 0;
-    const int oldCamera = hadView ? oldRoom->cameras[size_t(currentCamera)] : -1;
+    const int oldCamera = hadView ? int(roomCameras[size_t(currentCamera)] - floorCameras.data()) : -1;
 
     // The number is checked before any of the room's data is read; a bad request is dropped so
     // that it is not tried (and logged) again every frame.

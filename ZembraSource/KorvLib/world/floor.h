@@ -36,6 +36,9 @@ extern int32_t changeRoomRequested, newRoom;
 
 // Loads a floor: its rooms, its cameras and, for the fifth game, the views' lights.
 void loadFloor(int floor);
+// The rooms and cameras of the current floor from the two entries of its ETAGE archive (malloc'd
+// buffers that the floor keeps).
+void readEtageFloor(uint8_t* roomEntry, int32_t roomSize, uint8_t* cameraEntry, int32_t cameraSize);
 // Enters a room of the current floor and re-bases the actors on it.
 void ChangeSalle(int room);
 int getRoomCount();

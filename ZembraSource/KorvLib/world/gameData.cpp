@@ -6,11 +6,12 @@
 #include "data/pakArchive.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
-#include "world/gameConstantsStandIn.h"
+#include "data/gameConstants.h"
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/worldNeighbours.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 

@@ -23,9 +23,12 @@ constexpr uint16_t kFoundPlaced = 0x4000;
 constexpr uint16_t kFoundHeld = 0x8000;
 constexpr uint16_t kFoundThrown = 0x1000;
 
-// The actor of a world object, or null.
+// The actor of a world object, or null; the slot must point back at the object.
 Actor* actorOf(const WorldObject& object) {
-    return isActorInUse(object.actorIndex) ? &actors[object.actorIndex] : nullptr;
+    const int index = int(&object - worldObjects.data());
+    if (!isActorInUse(object.actorIndex) || actors[object.actorIndex].worldObjectIndex != index)
+        return nullptr;
+    return &actors[object.actorIndex];
 }
 
 Body* bodyOf(int body) { return body >= 0 && listBody ? listBody->getBody(body) : nullptr; }
@@ -281,7 +284,7 @@ void takeObject(int object) {
     shakeAmplitude = savedShake;
     LM_WATER = savedWater;
     WorldObject& o = worldObjects[size_t(object)];
-    if (o.actorIndex != -1)
+    if (actorOf(o))
         removeActor(o.actorIndex);
     o.floor = o.room = -1;
     o.foundFlag = uint16_t((o.foundFlag & ~kFoundPlaced) | kFoundHeld);
@@ -291,7 +294,7 @@ void deleteObject(int object) {
     if (!isWorldObject(object, "deleteObject"))
         return;
     WorldObject& o = worldObjects[size_t(object)];
-    if (isActorInUse(o.actorIndex)) {
+    if (actorOf(o)) {
         Actor& a = actors[o.actorIndex];
         a.floor = a.room = -1;
         if (a.flags & kActorDrawn)

@@ -1,0 +1,21 @@
+// Stand-ins for what the neighbouring subsystems own, until their code is in: each is a weak
+// definition that the real one replaces at link time. They hold the neutral start values.
+#include "audio/audioNeighbours.h"
+
+#include "audio/audioEngine.h"
+
+#include <cstdio>
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN int32_t soundOn = 1;
+STAND_IN int32_t currentActorIndex = 0;
+STAND_IN int32_t currentLifeNumber = -1;
+STAND_IN int16_t currentFloor = 0;
+STAND_IN int16_t currentRoom = 0;
+STAND_IN uint8_t* samplePriorities = nullptr;
+STAND_IN int32_t samplePriorityCount = 0;
+
+// No voice-over or MIDI output exists yet, so there is nothing to stop.
+STAND_IN void stopVoice() {}
+STAND_IN void stopMidiMusic() {}

@@ -1,3 +1,0 @@
-// The game constants now come from the data layer.
-#pragma once
-#include "data/gameConstants.h"

@@ -1,0 +1,114 @@
+// The AdLib source on the mixer: the chip's samples scaled by 3/16384, rendered in blocks made in
+// advance, and mixed as a tone of the note's pitch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "adlibTestKit.h"
+#include "audio/adlibSource.h"
+#include "audio/audioEngine.h"
+#include "support/adlibSongWriter.h"
+#include "support/scratchFolder.h"
+
+namespace {
+
+std::vector<uint8_t> heldNote() {
+    AdlibSongWriter w;
+    w.addInstrument(sineInstrument());
+    w.instrument(0, 0);
+    w.finePitch(0, 0);
+    w.step(0, 2000);
+    w.note(0, 9, 4);
+    w.end(0);
+    return w.bytes();
+}
+
+} // namespace
+
+TEST(AdlibSource, InstanceGivesTheChipSamplesTimesThreeOver16384) {
+    AdlibSource source;
+    EXPECT_EQ(source.channels, 1u);
+    EXPECT_EQ(source.baseSampleRate, (float)getAudioSampleRate());
+    std::unique_ptr<mixer::AudioSourceInstance> instance(source.createInstance());
+    ASSERT_TRUE(instance);
+    EXPECT_FALSE(instance->hasEnded());
+
+    startSong(heldNote());
+    std::vector<int16_t> chip = renderSamples(750 * 6);
+    startSong(heldNote());
+    std::vector<float> mixed(chip.size());
+    // One request far larger than the instance's block: rendered a block at a time, same sound.
+    ASSERT_EQ(instance->getAudio(mixed.data(), (unsigned)mixed.size(), (unsigned)mixed.size()), mixed.size());
+    int loud = 0;
+    for (size_t i = 0; i < chip.size(); ++i) {
+        ASSERT_EQ(mixed[i], chip[i] * 3.0f / 16384.0f) << "sample " << i;
+        loud += chip[i] > 8000;
+    }
+    EXPECT_GT(loud, 100);
+    EXPECT_FALSE(instance->hasEnded());
+    EXPECT_EQ(16384 * 3.0f / 16384.0f, 3.0f);
+}
+
+TEST(AdlibSource, PlaysAsAToneOnTheMixer) {
+    if (!haveTool("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    mixer::Engine engine;
+    ASSERT_EQ(engine.init(0, mixer::Backend::Offline), mixer::kOk);
+    AdlibSource source;
+    startSong(heldNote());
+    mixer::Handle voice = engine.play(source, 0.1f); // well below the clipper
+    ASSERT_NE(voice, 0u);
+    std::vector<float> stereo(2 * (750 + 44100));
+    engine.mix(stereo.data(), 750 + 44100);
+    EXPECT_TRUE(engine.isValidVoiceHandle(voice)); // the source never ends
+    std::vector<int16_t> left;
+    for (size_t i = 2 * 750; i < stereo.size(); i += 2)
+        left.push_back((int16_t)(stereo[i] * 32767.0f));
+    int hz = soxFrequency(left);
+    EXPECT_GE(hz, 436);
+    EXPECT_LE(hz, 442);
+    engine.stop(voice);
+    engine.deinit();
+}
+
+TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
+    startAdlibOutput(); // no engine yet: nothing
+    EXPECT_EQ(adlibSource, nullptr);
+
+    initAudioWithoutDevice();
+    startSong(heldNote());
+    testing::internal::CaptureStdout();
+    startAdlibOutput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] AdLib output started (44100 Hz)\n");
+    ASSERT_NE(adlibSource, nullptr);
+    const mixer::Handle voice = adlibVoice;
+    EXPECT_TRUE(audioEngine->isValidVoiceHandle(voice));
+
+    // Playing already: nothing changes and nothing is logged.
+    testing::internal::CaptureStdout();
+    startAdlibOutput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(adlibVoice, voice);
+
+    // The mixer's pulls run the driver: ten ticks in 7500 frames.
+    const uint64_t next = adlibNextTickBytes;
+    std::vector<float> mix(2 * 7500);
+    audioEngine->mix(mix.data(), 7500);
+    EXPECT_EQ(adlibNextTickBytes, next + 10 * 1500);
+    float peak = 0;
+    for (float v : mix)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.1f);
+
+    // A voice that has gone is played again with a new handle.
+    audioEngine->stop(voice);
+    startAdlibOutput();
+    EXPECT_NE(adlibVoice, voice);
+    EXPECT_TRUE(audioEngine->isValidVoiceHandle(adlibVoice));
+
+    shutdownAudio(); // stops the AdLib output with the rest
+    EXPECT_EQ(adlibSource, nullptr);
+    EXPECT_EQ(adlibVoice, 0u);
+}
