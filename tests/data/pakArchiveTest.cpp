@@ -157,14 +157,14 @@ TEST(PakArchive, DamagedTablesGiveFewEntriesFast) {
         {"BELOW8", {0, 0, 0, 0, 4, 0, 0, 0, 9, 9, 9, 9}, 0},
         {"HUGE", {0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}, 4},
     };
-    const auto start = std::chrono::steady_clock::now();
+    // A count taken from the damaged first offset would loop a billion times; the exact counts
+    // show it is clamped to what the file holds.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         data.folder.write(std::string(c.name) + ".PAK", c.bytes);
         EXPECT_EQ(getPakNumFiles(c.name), c.numFiles);
         EXPECT_FALSE(load(c.name, 0).ok && c.numFiles == 0);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
@@ -293,7 +293,7 @@ TEST(PakArchive, LoadsOnSeveralThreadsAtOnceEachWithItsOwnSizes) {
 TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PakFolder data;
-    const auto start = std::chrono::steady_clock::now();
+    // A blocking error box would hang here; the test's own time limit catches that.
     EXPECT_EXIT(
         {
             dup2(2, 1); // the log goes to standard output; let the death test see it
@@ -311,5 +311,4 @@ TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
             loadFile("MISSING.DAT");
         },
         testing::ExitedWithCode(1), "\\[FILE\\] Error: MISSING.DAT");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

@@ -174,15 +174,16 @@ TEST_P(DiskOutput, diskDriverReceivesTheMixAt44100) {
   engine.deinit();
   const std::string format = engine.deviceIsFloat() ? "-e floating-point -b 32" : "-e signed-integer -b 16";
   const std::string stat = commandOutput("sox -t raw -r 44100 -c 2 " + format + " '" + out + "' -n remix 1 stat 2>&1");
-  double frequency = 0, rmsLevel = 0;
+  double frequency = 0, peakLevel = 0;
   std::istringstream lines(stat);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Rough   frequency:", 0) == 0) frequency = std::atof(line.c_str() + 18);
-    if (line.rfind("RMS     amplitude:", 0) == 0) rmsLevel = std::atof(line.c_str() + 18);
+    if (line.rfind("Maximum amplitude:", 0) == 0) peakLevel = std::atof(line.c_str() + 18);
   }
   EXPECT_NEAR(frequency, 1000.0, 10.0) << stat;
-  // 0.5 x 0.7071 through the clipper: about 0.3034 peak, 0.2145 RMS.
-  EXPECT_NEAR(rmsLevel, 0.2145, 0.01) << stat;
+  // 0.5 x 0.7071 through the clipper: about 0.3034 peak. (The device may have taken silence
+  // before the voice started, so the average level depends on the machine's load; the peak not.)
+  EXPECT_NEAR(peakLevel, 0.3034, 0.005) << stat;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DiskOutput, ::testing::Values(Backend::Sdl2, Backend::Sdl2Signed16),

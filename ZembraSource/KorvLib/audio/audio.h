@@ -108,3 +108,26 @@ void renderAdlib(int16_t* buffer, size_t byteCount);
 void startAdlibOutput();
 // At the audio engine's shut-down: stops the AdLib voice and deletes the source.
 void stopAdlibOutput();
+
+// ---- MIDI music: HMP songs, standard MIDI files and the SoundFont synthesiser ----
+#include "audio/hmpToMidi.h"
+#include "audio/midiFile.h"
+#include "audio/soundFont.h"
+#include "audio/synthChannel.h"
+#include "audio/synthVoice.h"
+#include "audio/midiMusic.h"
+// Plays a standard MIDI file from memory (loading the soundfont of the options, else the default,
+// on first use); false when no soundfont or the song cannot be read.
+bool playMidiSong(const uint8_t* bytes, size_t size, bool repeat);
+// Stops the song: its notes go into their release.
+void stopMidiSong();
+// Whether a song plays (true until its last note has faded, or for ever with repeat).
+bool isMidiPlaying();
+// Changes the soundfont during a song ("" = the default one); false when it cannot be read.
+bool setSoundFont(const std::string& name);
+// Lists the .sf2 files of the "SoundFonts" folder; returns their number.
+int listSoundFonts();
+// The i-th listed soundfont's file name, empty outside the list.
+std::string getSoundFontName(int i);
+// At shut-down: stops the MIDI source and frees the song and the synthesiser.
+void stopMidiMusic();

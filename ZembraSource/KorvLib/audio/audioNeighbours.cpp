@@ -16,6 +16,5 @@ STAND_IN int16_t currentRoom = 0;
 STAND_IN uint8_t* samplePriorities = nullptr;
 STAND_IN int32_t samplePriorityCount = 0;
 
-// No voice-over or MIDI output exists yet, so there is nothing to stop.
+// No voice-over exists yet, so there is nothing to stop.
 STAND_IN void stopVoice() {}
-STAND_IN void stopMidiMusic() {}

@@ -1,5 +1,7 @@
 // The platform layer: what it offers the other subsystems.
 #pragma once
+#include <string>
+
 #include "platform/engineHooks.h"
 #include "platform/gameClock.h"
 #include "platform/staticDefaults.h"
@@ -11,3 +13,5 @@ void openLogFile();
 void flushLog();
 // Whether openLogFile has put the log in place.
 bool isLogOpen();
+// The folder of the program with its trailing separator; empty when the system cannot tell.
+std::string getProgramFolder();

@@ -1,0 +1,138 @@
+#include "audio/hmpToMidi.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kFirstChunk = 904;
+constexpr size_t kChunkHeader = 12;
+
+int32_t readLe32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void writeBe32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v >> 24));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+// Standard variable-length quantity: most significant group first, bit 7 on all but the last.
+void writeVarLen(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = uint8_t(v & 0x7F);
+        v >>= 7;
+    } while (v != 0 && n < 5);
+    while (n > 1)
+        out.push_back(uint8_t(groups[--n] | 0x80));
+    out.push_back(groups[0]);
+}
+
+void writeEndOfTrack(std::vector<uint8_t>& out) {
+    const uint8_t end[] = {0x00, 0xFF, 0x2F, 0x00};
+    out.insert(out.end(), end, end + sizeof end);
+}
+
+// Converts the events of one chunk into the events of one MIDI track.
+std::vector<uint8_t> convertChunk(const uint8_t* ev, size_t n) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    uint8_t status = 0;
+    // A sysex is dropped, but its delta still counts towards the next event's.
+    uint32_t carried = 0;
+    while (i < n) {
+        // The HMP delta: least significant group first, the last byte has bit 7 set.
+        uint32_t delta = 0;
+        int shift = 0;
+        while (i < n) {
+            const uint8_t b = ev[i++];
+            if (shift < 28)
+                delta |= uint32_t(b & 0x7F) << shift;
+            shift += 7;
+            if (b & 0x80)
+                break;
+        }
+        if (i >= n)
+            break;
+        if (ev[i] & 0x80)
+            status = ev[i++];
+        // A data byte before any status has nothing to belong to: the track ends here.
+        if (status == 0)
+            break;
+        const uint64_t sum = uint64_t(delta) + carried;
+        const uint32_t total = sum > 0x0FFFFFFF ? 0x0FFFFFFF : uint32_t(sum);
+        if (status == 0xFF) {
+            if (n - i < 2 || n - i - 2 < ev[i + 1])
+                break;
+            const uint8_t kind = ev[i];
+            const size_t length = ev[i + 1];
+            writeVarLen(out, total);
+            carried = 0;
+            out.push_back(0xFF);
+            out.insert(out.end(), ev + i, ev + i + 2 + length);
+            i += 2 + length;
+            if (kind == 0x2F)
+                return out;
+            continue;
+        }
+        if (status == 0xF0 || status == 0xF7) {
+            if (n - i < 1 || n - i - 1 < ev[i])
+                break;
+            i += 1 + ev[i];
+            carried = total;
+            continue;
+        }
+        const size_t dataBytes = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+        if (n - i < dataBytes)
+            break;
+        writeVarLen(out, total);
+        carried = 0;
+        out.push_back(status);
+        out.insert(out.end(), ev + i, ev + i + dataBytes);
+        i += dataBytes;
+    }
+    writeEndOfTrack(out);
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> convertHmpToMidi(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size < kFirstChunk || std::memcmp(bytes, "HMIMIDIP", 8) != 0)
+        return {};
+    const int32_t trackCount = readLe32(bytes + 48);
+    uint32_t bpm = uint32_t(readLe32(bytes + 56));
+    if (bpm == 0)
+        bpm = 120;
+    const uint32_t tempo = 60000000u / bpm;
+
+    std::vector<std::vector<uint8_t>> tracks;
+    tracks.push_back({0x00, 0xFF, 0x51, 0x03, uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo),
+                      0x00, 0xFF, 0x2F, 0x00});
+    size_t p = kFirstChunk;
+    // The MIDI header counts at most 65535 tracks; a larger count is a damaged header.
+    for (int32_t t = 0; t < trackCount && tracks.size() < 0xFFFF; ++t) {
+        if (size - p < kChunkHeader)
+            break;
+        const int32_t length = readLe32(bytes + p + 4);
+        if (length < int32_t(kChunkHeader) || size_t(length) > size - p)
+            break;
+        tracks.push_back(convertChunk(bytes + p + kChunkHeader, size_t(length) - kChunkHeader));
+        p += size_t(length);
+    }
+
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+    out.push_back(uint8_t(tracks.size() >> 8));
+    out.push_back(uint8_t(tracks.size()));
+    out.push_back(0);
+    out.push_back(60);
+    for (const auto& track : tracks) {
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        writeBe32(out, uint32_t(track.size()));
+        out.insert(out.end(), track.begin(), track.end());
+    }
+    return out;
+}

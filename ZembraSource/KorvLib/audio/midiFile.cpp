@@ -1,0 +1,251 @@
+#include "audio/midiFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool growArray(MidiMessageArray& array) {
+    int capacity = array.capacity == 0 ? 64 : array.capacity <= 4096 ? array.capacity * 2 : array.capacity + 1024;
+    auto* grown = static_cast<MidiMessage*>(std::realloc(array.messages, size_t(capacity) * sizeof(MidiMessage)));
+    if (grown == nullptr)
+        return false;
+    array.messages = grown;
+    array.capacity = capacity;
+    return true;
+}
+
+bool skipBytes(MidiParser& parser, int32_t count) {
+    if (count < 0 || size_t(count) > parser.size - parser.pos)
+        return false;
+    parser.pos += size_t(count);
+    return true;
+}
+
+struct TrackSpan {
+    int first = 0;
+    int end = 0;
+    uint64_t ticks = 0;
+};
+
+struct MemoryReader {
+    const uint8_t* bytes;
+    size_t size;
+    size_t pos;
+};
+
+size_t readFromMemory(void* user, void* dest, size_t count) {
+    auto* m = static_cast<MemoryReader*>(user);
+    const size_t n = count < m->size - m->pos ? count : m->size - m->pos;
+    if (n > 0)
+        std::memcpy(dest, m->bytes + m->pos, n);
+    m->pos += n;
+    return n;
+}
+
+// Reads one track's bytes. The buffer grows with what actually arrives, so a length that claims
+// more than the file holds costs no more memory than the file.
+bool readTrackBytes(MidiReader reader, void* user, std::vector<uint8_t>& buffer, uint32_t length) {
+    constexpr size_t kPiece = 1 << 16;
+    buffer.clear();
+    size_t done = 0;
+    while (done < length) {
+        const size_t want = length - done < kPiece ? length - done : kPiece;
+        buffer.resize(done + want);
+        const size_t got = reader(user, buffer.data() + done, want);
+        done += got;
+        if (got < want) {
+            buffer.resize(done);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t readMidiVarLen(MidiParser& parser) {
+    int32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (parser.pos >= parser.size)
+            return -1;
+        const uint8_t b = parser.bytes[parser.pos++];
+        value = value << 7 | (b & 0x7F);
+        if (!(b & 0x80))
+            return value;
+    }
+    return -1;
+}
+
+int parseMidiMessage(MidiMessageArray& array, MidiParser& parser) {
+    int32_t delta = readMidiVarLen(parser);
+    if (delta < 0 || delta >= 0x100000)
+        delta = 0;
+    if (parser.pos >= parser.size)
+        return -1;
+    int status = parser.bytes[parser.pos];
+    if (status < 0x80) {
+        if (parser.runningStatus < 0)
+            return -1;
+        status = parser.runningStatus;
+    } else {
+        parser.pos++;
+        parser.runningStatus = status;
+    }
+    if (array.count >= array.capacity && !growArray(array))
+        return -1;
+    MidiMessage& m = array.messages[array.count];
+    m = MidiMessage{uint32_t(delta), 0, 0, 0, 0, nullptr};
+
+    if (status == 0xFF) {
+        if (parser.pos >= parser.size)
+            return -1;
+        const uint8_t kind = parser.bytes[parser.pos++];
+        const int32_t size = readMidiVarLen(parser);
+        if (size < 0 || size_t(size) > parser.size - parser.pos)
+            return -1;
+        const uint8_t* data = parser.bytes + parser.pos;
+        parser.pos += size_t(size);
+        if (kind == 0x2F) {
+            if (size != 0)
+                return -1;
+            if (delta == 0)
+                return 0x2F;
+            m.kind = 0x2F;
+        } else if (kind == 0x51) {
+            if (size != 3)
+                return -1;
+            m.kind = 0x51;
+            m.channel = data[0];
+            m.key = data[1];
+            m.velocity = data[2];
+        }
+    } else if (status == 0xF0 || status == 0xF7) {
+        if (!skipBytes(parser, readMidiVarLen(parser)))
+            return -1;
+    } else {
+        if (parser.pos >= parser.size)
+            return -1;
+        m.key = parser.bytes[parser.pos++] & 0x7F;
+        m.channel = uint8_t(status & 0x0F);
+        const int kind = status & 0xF0;
+        switch (kind) {
+        case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0:
+            if (parser.pos >= parser.size)
+                return -1;
+            m.velocity = parser.bytes[parser.pos++] & 0x7F;
+            m.kind = uint8_t(kind);
+            break;
+        case 0xC0: case 0xD0:
+            m.kind = uint8_t(kind);
+            break;
+        default:
+            break;
+        }
+    }
+    if (m.position != 0 || m.kind != 0)
+        array.count++;
+    return m.kind;
+}
+
+MidiMessage* loadMidiSong(MidiReader reader, void* user) {
+    uint8_t header[14];
+    if (reader(user, header, 14) != 14 || std::memcmp(header, "MThd", 4) != 0 || header[7] != 6 || header[9] > 2)
+        return nullptr;
+    const int trackCount = header[10] << 8 | header[11];
+    const int division = header[12] << 8 | header[13];
+    // Division 0 would make every tick last forever; SMPTE frame timing is not supported.
+    if ((division & 0x8000) || division == 0)
+        return nullptr;
+
+    MidiMessageArray array;
+    std::vector<TrackSpan> tracks;
+    std::vector<uint8_t> buffer;
+    MidiParser parser;
+    for (int t = 0; t < trackCount; ++t) {
+        uint8_t chunk[8];
+        if (reader(user, chunk, 8) != 8 || std::memcmp(chunk, "MTrk", 4) != 0 || (chunk[4] & 0x80))
+            break;
+        const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 | uint32_t(chunk[6]) << 8 | chunk[7];
+        const bool whole = readTrackBytes(reader, user, buffer, length);
+        TrackSpan span;
+        span.first = array.count;
+        parser.bytes = buffer.data();
+        parser.size = buffer.size();
+        parser.pos = 0;
+        while (parser.pos < parser.size) {
+            const int kind = parseMidiMessage(array, parser);
+            if (kind == 0x2F || kind < 0)
+                break;
+        }
+        span.end = array.count;
+        tracks.push_back(span);
+        if (!whole)
+            break;
+    }
+    if (array.count == 0) {
+        std::free(array.messages);
+        return nullptr;
+    }
+
+    // Merge the tracks in tick order, turning ticks into milliseconds through the tempo changes.
+    std::vector<int> order;
+    order.reserve(size_t(array.count));
+    uint64_t ticks = 0;
+    uint64_t baseTicks = 0;
+    uint32_t baseMsec = 0;
+    double msPerTick = 500000.0 / (1000.0 * division);
+    for (;;) {
+        const double elapsed = double(ticks - baseTicks) * msPerTick;
+        const uint32_t msec = baseMsec + (elapsed < 4294967295.0 - baseMsec ? uint32_t(elapsed) : 4294967295u - baseMsec);
+        for (TrackSpan& track : tracks) {
+            while (track.first < track.end && track.ticks + array.messages[track.first].position == ticks) {
+                MidiMessage& m = array.messages[track.first];
+                track.ticks += m.position;
+                if (m.kind == 0x51) {
+                    baseMsec = msec;
+                    baseTicks = ticks;
+                    msPerTick = double(midiTempo(m)) / (1000.0 * division);
+                }
+                if (m.kind != 0) {
+                    m.position = msec;
+                    order.push_back(track.first);
+                }
+                track.first++;
+            }
+        }
+        uint64_t step = UINT64_MAX;
+        for (const TrackSpan& track : tracks)
+            if (track.first < track.end) {
+                const uint64_t distance = track.ticks + array.messages[track.first].position - ticks;
+                step = distance < step ? distance : step;
+            }
+        if (step == UINT64_MAX)
+            break;
+        ticks += step;
+    }
+    if (order.empty()) {
+        std::free(array.messages);
+        return nullptr;
+    }
+    // The first message played moves to the array's start, so the song is freed by its head.
+    std::swap(array.messages[0], array.messages[order[0]]);
+    for (int& index : order)
+        if (index == 0)
+            index = order[0];
+    order[0] = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+        array.messages[order[i]].next = i + 1 < order.size() ? &array.messages[order[i + 1]] : nullptr;
+    return array.messages;
+}
+
+MidiMessage* loadMidiSongFromMemory(const uint8_t* bytes, size_t size) {
+    MemoryReader memory{bytes, bytes ? size : 0, 0};
+    return loadMidiSong(readFromMemory, &memory);
+}
+
+void freeMidiSong(MidiMessage* song) {
+    std::free(song);
+}

@@ -1,0 +1,220 @@
+// Executes one frame record through a back end, in the order the views ask for.
+#include "gpu/executor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace gpu::detail {
+
+namespace {
+
+std::atomic<bool> traceOn{false};
+std::mutex traceMutex;
+std::vector<std::string> traceLines;
+
+const char* commandName(CommandKind kind) {
+    switch (kind) {
+    case CommandKind::CreateTexture: return "create texture";
+    case CommandKind::UpdateTexture: return "update texture";
+    case CommandKind::DestroyTexture: return "destroy texture";
+    case CommandKind::CreateFrameBuffer: return "create frame buffer";
+    case CommandKind::DestroyFrameBuffer: return "destroy frame buffer";
+    case CommandKind::CreateShader: return "create shader";
+    case CommandKind::DestroyShader: return "destroy shader";
+    case CommandKind::CreateProgram: return "create program";
+    case CommandKind::DestroyProgram: return "destroy program";
+    case CommandKind::CreateUniform: return "create uniform";
+    case CommandKind::DestroyUniform: return "destroy uniform";
+    case CommandKind::CreateVertexBuffer: return "create vertex buffer";
+    case CommandKind::DestroyVertexBuffer: return "destroy vertex buffer";
+    case CommandKind::ReadTexture: return "read texture";
+    }
+    return "?";
+}
+
+// Counting sort of item indices by view, keeping recording order inside each view.
+template <class Item>
+void sortByView(const std::vector<Item>& items, std::vector<uint32_t>& order, uint32_t (&start)[ViewCount + 1]) {
+    uint32_t counts[ViewCount] = {};
+    for (const Item& item : items) ++counts[item.view];
+    start[0] = 0;
+    for (int view = 0; view < ViewCount; ++view) start[view + 1] = start[view] + counts[view];
+    uint32_t next[ViewCount];
+    for (int view = 0; view < ViewCount; ++view) next[view] = start[view];
+    order.resize(items.size());
+    for (uint32_t i = 0; i < items.size(); ++i) order[next[items[i].view]++] = i;
+}
+
+} // namespace
+
+bool tracing() { return traceOn.load(std::memory_order_relaxed); }
+
+void trace(const char* format, ...) {
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(traceMutex);
+    traceLines.emplace_back(line);
+}
+
+bool Executor::start(const Init& settings, Caps* caps) {
+    for (RenderUniform& uniform : uniforms.entries) uniform = RenderUniform{};
+    uniforms.version = 0;
+    backend = settings.type == RendererType::Noop ? makeNullBackend() : makeGlBackend();
+    if (!backend->start(settings, caps, &uniforms)) {
+        backend.reset();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(statsMutex);
+    lastStats = Stats{};
+    return true;
+}
+
+void Executor::stop() {
+    if (backend) backend->stop();
+    backend.reset();
+    for (RenderUniform& uniform : uniforms.entries) uniform = RenderUniform{};
+}
+
+void Executor::runCommand(const Command& command) {
+    if (tracing()) trace("%s %u", commandName(command.kind), command.handle);
+    if (command.kind == CommandKind::CreateUniform && command.handle < MaxUniforms) {
+        RenderUniform& uniform = uniforms.entries[command.handle];
+        uniform.alive = true;
+        uniform.name = command.name;
+        uniform.type = command.uniformType;
+        uniform.num = command.num;
+        uniform.values.assign(size_t(command.num) * uniformWords(command.uniformType), 0);
+        ++uniforms.version;
+    }
+    backend->runCommand(command);
+    if (command.kind == CommandKind::DestroyUniform && command.handle < MaxUniforms) {
+        uniforms.entries[command.handle] = RenderUniform{};
+        ++uniforms.version;
+    }
+    releaseMemory(command.memory);
+}
+
+// Walks the draws in recording order and notes, for each slot of each draw's program, the value that
+// was current when the draw was submitted: later sets never reach an earlier draw, whatever the views
+// do to the execution order.
+void Executor::snapshotUniforms(const Frame& frame) {
+    for (auto& pointer : latest) pointer = nullptr;
+    slotValues.clear();
+    slotOffset.resize(frame.draws.size());
+    const std::vector<uint32_t>& stream = frame.uniformStream;
+    size_t position = 0;
+    for (size_t i = 0; i < frame.draws.size(); ++i) {
+        const DrawItem& item = frame.draws[i];
+        while (position < item.uniformEnd && position < stream.size()) {
+            const uint32_t handle = stream[position] & 0xFFFF;
+            const uint32_t words = stream[position] >> 16;
+            if (handle < MaxUniforms) latest[handle] = &stream[position + 1];
+            position += 1 + words;
+        }
+        slotOffset[i] = uint32_t(slotValues.size());
+        if (item.program == InvalidHandle) continue;
+        const std::vector<uint16_t>* slots = backend->programUniforms(item.program);
+        if (!slots) continue;
+        for (uint16_t handle : *slots) {
+            const uint32_t* value = nullptr;
+            if (handle < MaxUniforms && uniforms.entries[handle].alive) {
+                value = latest[handle];
+                if (!value && !uniforms.entries[handle].values.empty()) value = uniforms.entries[handle].values.data();
+            }
+            slotValues.push_back(value);
+        }
+    }
+}
+
+// The last value of each uniform set in this frame carries over to the next frames.
+void Executor::storeUniforms(const Frame& frame) {
+    const std::vector<uint32_t>& stream = frame.uniformStream;
+    for (size_t position = 0; position < stream.size();) {
+        const uint32_t handle = stream[position] & 0xFFFF;
+        const uint32_t words = stream[position] >> 16;
+        if (handle < MaxUniforms && uniforms.entries[handle].alive && position + 1 + words <= stream.size()) {
+            std::vector<uint32_t>& values = uniforms.entries[handle].values;
+            const size_t count = std::min<size_t>(values.size(), words);
+            std::copy(stream.begin() + long(position + 1), stream.begin() + long(position + 1 + count), values.begin());
+        }
+        position += 1 + words;
+    }
+}
+
+void Executor::run(const Frame& frame) {
+    if (!backend) { // nothing to execute with: only let go of the data
+        for (const Command& command : frame.pre) releaseMemory(command.memory);
+        for (const Command& command : frame.post) releaseMemory(command.memory);
+        return;
+    }
+    Stats stats;
+    stats.frameNumber = frame.number;
+    stats.numSkippedDraws = frame.droppedDraws;
+    const bool traceFrame = tracing();
+    if (traceFrame) trace("frame %u", frame.number);
+
+    backend->beginFrame(frame);
+    for (const Command& command : frame.pre) runCommand(command);
+
+    snapshotUniforms(frame);
+    sortByView(frame.draws, drawOrder, viewDrawStart);
+    sortByView(frame.blits, blitOrder, viewBlitStart);
+
+    for (int view = 0; view < ViewCount; ++view) {
+        for (uint32_t b = viewBlitStart[view]; b < viewBlitStart[view + 1]; ++b) {
+            const BlitItem& blit = frame.blits[blitOrder[b]];
+            if (traceFrame) trace("blit view %d texture %u to texture %u", view, blit.src, blit.dst);
+            if (backend->blit(blit)) ++stats.numBlits;
+        }
+        const uint32_t first = viewDrawStart[view], last = viewDrawStart[view + 1];
+        if (first == last && !frame.touched[view]) continue;
+        const bool usable = backend->beginView(frame, ViewId(view));
+        if (traceFrame)
+            trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
+                  frame.views[view].clearFlags ? " clear" : "");
+        ++stats.numViews;
+        for (uint32_t d = first; d < last; ++d) {
+            const uint32_t index = drawOrder[d];
+            const DrawItem& item = frame.draws[index];
+            const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
+                               backend->draw(frame, item, slotValues.data() + slotOffset[index]);
+            if (traceFrame) trace("%s view %d program %u", drawn ? "draw" : "skip", view, item.program);
+            if (drawn)
+                ++stats.numDraws;
+            else
+                ++stats.numSkippedDraws;
+        }
+    }
+
+    for (const Command& command : frame.post) runCommand(command);
+    storeUniforms(frame);
+    backend->endFrame(frame);
+    stats.glErrors = backend->errorCount();
+    std::lock_guard<std::mutex> lock(statsMutex);
+    lastStats = stats;
+}
+
+Stats Executor::stats() {
+    std::lock_guard<std::mutex> lock(statsMutex);
+    return lastStats;
+}
+
+} // namespace gpu::detail
+
+namespace gpu {
+
+void setTrace(bool on) { detail::traceOn.store(on); }
+
+std::vector<std::string> takeTrace() {
+    std::lock_guard<std::mutex> lock(detail::traceMutex);
+    std::vector<std::string> lines;
+    lines.swap(detail::traceLines);
+    return lines;
+}
+
+} // namespace gpu

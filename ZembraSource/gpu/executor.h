@@ -1,0 +1,42 @@
+// Runs a submitted frame on the render thread: resources first, then the views in id order (each
+// view's blits before its draws), then read-backs and destructions.
+#pragma once
+#include "gpu/backend.h"
+
+#include <mutex>
+
+namespace gpu::detail {
+
+class Executor {
+public:
+    // Starts a back end of the given type (Noop or OpenGL).
+    bool start(const Init& settings, Caps* caps);
+    void stop();
+    bool running() const { return backend != nullptr; }
+    void run(const Frame& frame);
+    Stats stats();
+
+private:
+    void runCommand(const Command& command);
+    void snapshotUniforms(const Frame& frame);
+    void storeUniforms(const Frame& frame);
+
+    std::unique_ptr<Backend> backend;
+    RenderUniforms uniforms;
+    // Per draw, the values each slot of its program sees (taken in recording order).
+    std::vector<const uint32_t*> slotValues;
+    std::vector<uint32_t> slotOffset;
+    const uint32_t* latest[MaxUniforms] = {};
+    std::vector<uint32_t> drawOrder;
+    std::vector<uint32_t> blitOrder;
+    uint32_t viewDrawStart[ViewCount + 1] = {};
+    uint32_t viewBlitStart[ViewCount + 1] = {};
+    std::mutex statsMutex;
+    Stats lastStats;
+};
+
+// The trace kept for tests (setTrace/takeTrace).
+bool tracing();
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace gpu::detail

@@ -1,0 +1,176 @@
+// The record of one frame as the API thread builds it and the render thread executes it.
+#pragma once
+#include "gpu/gpu.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gpu::detail {
+
+// Limits of the handle tables.
+constexpr uint16_t MaxTextures = 4096;
+constexpr uint16_t MaxFrameBuffers = 256;
+constexpr uint16_t MaxShaders = 512;
+constexpr uint16_t MaxPrograms = 512;
+constexpr uint16_t MaxUniforms = 512;
+constexpr uint16_t MaxVertexBuffers = 4096;
+constexpr uint16_t MaxVertexLayouts = 64;
+constexpr uint8_t MaxAttachments = 8;
+constexpr uint32_t MaxDrawsPerFrame = 1u << 18;
+constexpr uint16_t MaxUniformArray = 256;
+
+// A Memory with what is needed to let it go.
+struct MemoryBlock {
+    Memory memory;
+    ReleaseFn release;
+    void* userData;
+    bool external; // the caller's data (makeRef), else our own allocation
+};
+// Frees our own blocks and calls the release function of references; null is accepted.
+void releaseMemory(const Memory* memory);
+
+enum class CommandKind : uint8_t {
+    CreateTexture,
+    UpdateTexture,
+    DestroyTexture,
+    CreateFrameBuffer,
+    DestroyFrameBuffer,
+    CreateShader,
+    DestroyShader,
+    CreateProgram,
+    DestroyProgram,
+    CreateUniform,
+    DestroyUniform,
+    CreateVertexBuffer,
+    DestroyVertexBuffer,
+    ReadTexture,
+};
+
+struct Command {
+    explicit Command(CommandKind commandKind) : kind(commandKind) {}
+    CommandKind kind;
+    uint16_t handle = InvalidHandle;
+    const Memory* memory = nullptr;
+    // textures
+    uint16_t x = 0, y = 0, width = 0, height = 0, pitch = 0;
+    TextureFormat format = TextureFormat::RGBA8;
+    bool hasMips = false;
+    uint64_t flags = 0;
+    void* readTarget = nullptr;
+    // frame buffers
+    uint8_t count = 0;
+    uint16_t attachments[MaxAttachments] = {};
+    bool destroyTextures = false;
+    // shaders and programs
+    ShaderStage stage = ShaderStage::Vertex;
+    uint16_t vertexShader = InvalidHandle, fragmentShader = InvalidHandle;
+    // uniforms
+    UniformType uniformType = UniformType::Vec4;
+    uint16_t num = 0;
+    std::string name;
+    // vertex buffers
+    uint16_t layout = InvalidHandle;
+};
+
+struct ViewSettings {
+    char name[32] = {};
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    uint16_t clearFlags = ClearNone;
+    uint32_t clearRgba = 0x000000FF;
+    float clearDepth = 1.0f;
+    uint8_t clearStencil = 0;
+    ViewMode mode = ViewMode::Default;
+    uint16_t frameBuffer = InvalidHandle;
+    float viewProj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+struct Binding {
+    uint16_t texture = InvalidHandle;
+    uint32_t samplerFlags = SamplerFromTexture;
+};
+
+enum class VertexSource : uint8_t { None, Transient, Static };
+
+struct DrawItem {
+    uint64_t state = StateDefault;
+    uint32_t blendRgba = 0;
+    uint32_t stencilFront = StencilNone, stencilBack = StencilNone;
+    uint16_t scissorX = 0, scissorY = 0, scissorWidth = 0, scissorHeight = 0; // width 0: none
+    uint16_t program = InvalidHandle;
+    uint16_t view = 0;
+    VertexSource vertexSource = VertexSource::None;
+    uint16_t vertexBuffer = InvalidHandle; // static buffer handle
+    uint16_t layout = InvalidHandle;
+    uint32_t startVertex = 0, numVertices = 0;
+    bool indexed = false;
+    uint32_t startIndex = 0, numIndices = 0;
+    uint32_t uniformEnd = 0; // uniform stream position when submitted
+    uint8_t bindingMask = 0;
+    Binding bindings[TextureStages];
+};
+
+struct BlitItem {
+    uint16_t view;
+    uint16_t dst, src;
+    uint16_t dstX, dstY, srcX, srcY, width, height;
+};
+
+struct DestroyedHandle {
+    CommandKind kind;
+    uint16_t handle;
+};
+
+struct Frame {
+    uint32_t number = 0;
+    bool initRequest = false;
+    bool shutdownRequest = false;
+    Init initSettings;
+    uint32_t width = 0, height = 0, resetFlags = 0;
+    std::vector<Command> pre;  // creations and updates, in recording order, before the views
+    std::vector<Command> post; // read-backs and destructions, after the views
+    std::vector<DrawItem> draws;
+    std::vector<BlitItem> blits;
+    // setUniform calls: a word (handle | num << 16), then the values as 32-bit words.
+    std::vector<uint32_t> uniformStream;
+    ViewSettings views[ViewCount];
+    bool touched[ViewCount] = {};
+    std::vector<uint8_t> transientVertices;
+    uint32_t transientVertexUsed = 0;
+    std::vector<uint8_t> transientIndices;
+    uint32_t transientIndexUsed = 0;
+    std::vector<DestroyedHandle> destroyed;
+    uint32_t droppedDraws = 0;
+
+    // Empties the record for the next frame, keeping its capacity.
+    void clear() {
+        initRequest = shutdownRequest = false;
+        pre.clear();
+        post.clear();
+        draws.clear();
+        blits.clear();
+        uniformStream.clear();
+        std::memset(touched, 0, sizeof(touched));
+        transientVertexUsed = transientIndexUsed = 0;
+        destroyed.clear();
+        droppedDraws = 0;
+    }
+};
+
+// Words one value of a uniform takes in the stream and in the stored values.
+inline uint32_t uniformWords(UniformType type) {
+    return type == UniformType::Sampler ? 1 : type == UniformType::Vec4 ? 4 : 16;
+}
+
+// Vertex layouts in use, registered by their hash on first use; read by the render thread only for
+// layouts registered before the frame that uses them was submitted.
+uint16_t registerLayout(const VertexLayout& layout);
+const VertexLayout* findLayout(uint16_t id);
+
+// Bytes per texel of a format.
+uint32_t texelBytes(TextureFormat format);
+bool isIntegerFormat(TextureFormat format);
+bool isDepthFormat(TextureFormat format);
+const char* formatName(TextureFormat format);
+
+} // namespace gpu::detail

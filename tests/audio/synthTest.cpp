@@ -1,0 +1,399 @@
+#include "audio/audio.h"
+#include "sf2Builder.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+struct SynthDeleter {
+    void operator()(SoundFontSynth* s) const { synthClose(s); }
+};
+using SynthPtr = std::unique_ptr<SoundFontSynth, SynthDeleter>;
+
+SynthPtr load(const Sf2Builder& b) {
+    const std::vector<uint8_t> bytes = b.build();
+    SynthPtr synth(loadSoundFontFromMemory(bytes.data(), bytes.size()));
+    EXPECT_NE(synth, nullptr);
+    return synth;
+}
+
+Sf2Sample loopedTone(size_t length = 2000) {
+    Sf2Sample s{"tone", std::vector<int16_t>(length), 100, uint32_t(length - 100)};
+    for (size_t i = 0; i < length; ++i)
+        s.pcm[i] = int16_t(10000 * std::sin(double(i) * 0.1));
+    return s;
+}
+
+// A font whose preset (0, 0) plays one region of `gens` over a looped tone, with more presets
+// when asked.
+Sf2Builder oneInstrument(std::vector<Sf2Gen> gens) {
+    Sf2Builder b;
+    b.samples.push_back(loopedTone());
+    gens.push_back({53, 0});
+    b.instruments.push_back({"inst", {{gens}}});
+    b.presets.push_back({"p", 0, 0, {{{{41, 0}}}}});
+    return b;
+}
+
+std::vector<float> render(SoundFontSynth* synth, int frames) {
+    std::vector<float> out(size_t(frames) * 2);
+    synthRender(synth, out.data(), frames);
+    return out;
+}
+
+int voicesInRelease(const SoundFontSynth& s) {
+    int n = 0;
+    for (const SynthVoice& v : s.voices)
+        n += v.preset != -1 && v.volumeEnvelope.segment >= SegRelease;
+    return n;
+}
+
+std::vector<uint8_t> wavBytes(const std::vector<float>& stereo) {
+    std::vector<uint8_t> out(44);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const uint32_t dataSize = uint32_t(stereo.size() * 2);
+    std::memcpy(&out[0], "RIFF", 4);
+    put(4, 36 + dataSize, 4);
+    std::memcpy(&out[8], "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, 2, 2);
+    put(24, 44100, 4);
+    put(28, 44100 * 4, 4);
+    put(32, 4, 2);
+    put(34, 16, 2);
+    std::memcpy(&out[36], "data", 4);
+    put(40, dataSize, 4);
+    for (float v : stereo) {
+        const float c = v > 1 ? 1 : v < -1 ? -1 : v;
+        const int16_t s = int16_t(std::lrint(c * 32767));
+        out.push_back(uint8_t(s));
+        out.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    return out;
+}
+
+// The strongest frequency above 50 Hz of the left channel between two times, from the spectrum
+// sox prints, refined between its bins by a parabola through the log powers.
+double peakFrequency(const std::string& wav, double from, double length) {
+    std::istringstream in(commandOutput("sox '" + wav + "' -n remix 1 trim " + std::to_string(from) + " " +
+                                       std::to_string(length) + " stat -freq 2>&1"));
+    std::vector<std::pair<double, double>> spectrum;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        double f, power;
+        std::string rest;
+        if (fields >> f >> power && !(fields >> rest))
+            spectrum.push_back({f, power});
+    }
+    // sox prints the spectrum of each window in turn; the first one is enough.
+    for (size_t i = 1; i < spectrum.size(); ++i)
+        if (spectrum[i].first < spectrum[i - 1].first) {
+            spectrum.resize(i);
+            break;
+        }
+    size_t best = 0;
+    for (size_t i = 1; i + 1 < spectrum.size(); ++i)
+        if (spectrum[i].first > 50 && spectrum[i].second > spectrum[best].second)
+            best = i;
+    if (best == 0 || best + 1 >= spectrum.size())
+        return 0;
+    const double a = std::log(spectrum[best - 1].second + 1e-12), b = std::log(spectrum[best].second + 1e-12),
+                 c = std::log(spectrum[best + 1].second + 1e-12);
+    const double shift = 0.5 * (a - c) / (a - 2 * b + c);
+    return spectrum[best].first + shift * (spectrum[best + 1].first - spectrum[best].first);
+}
+
+// RMS of the left channel in windows of 20 ms, scaled so that the loudest window is 1.
+std::vector<double> envelopeOf(const std::vector<float>& stereo) {
+    const size_t window = 882;
+    std::vector<double> rms;
+    for (size_t start = 0; start + window <= stereo.size() / 2; start += window) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i)
+            sum += double(stereo[2 * i]) * stereo[2 * i];
+        rms.push_back(std::sqrt(sum / window));
+    }
+    double peak = 0;
+    for (double v : rms)
+        peak = std::max(peak, v);
+    for (double& v : rms)
+        v = peak > 0 ? v / peak : 0;
+    return rms;
+}
+
+std::vector<float> readWavSamples(const std::vector<uint8_t>& wav) {
+    std::vector<float> out;
+    // Skip to the data chunk.
+    size_t p = 12;
+    while (p + 8 <= wav.size() && std::memcmp(&wav[p], "data", 4) != 0)
+        p += 8 + (wav[p + 4] | wav[p + 5] << 8 | wav[p + 6] << 16 | size_t(wav[p + 7]) << 24);
+    for (p += 8; p + 1 < wav.size(); p += 2)
+        out.push_back(float(int16_t(wav[p] | wav[p + 1] << 8)) / 32768.0f);
+    return out;
+}
+
+} // namespace
+
+TEST(SynthVoices, VelocityZeroReleasesWithoutANewVoice) {
+    SynthPtr synth = load(oneInstrument({}));
+    ASSERT_EQ(synthNoteOn(synth.get(), 0, 60, 1.0f), 1);
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), 1);
+    ASSERT_EQ(synthNoteOn(synth.get(), 0, 60, 0.0f), 1);
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), 1);
+    EXPECT_EQ(voicesInRelease(*synth), 1);
+}
+
+TEST(SynthVoices, NoteOffReleasesOnlyTheOldestNote) {
+    SynthPtr synth = load(oneInstrument({}));
+    synthNoteOn(synth.get(), 0, 60, 1.0f);
+    synthNoteOn(synth.get(), 0, 60, 1.0f);
+    synthPresetNoteOff(synth.get(), 0, 60);
+    EXPECT_GE(synth->voices[0].volumeEnvelope.segment, SegRelease);
+    EXPECT_LT(synth->voices[1].volumeEnvelope.segment, SegRelease);
+    synthPresetNoteOff(synth.get(), 0, 60);
+    EXPECT_EQ(voicesInRelease(*synth), 2);
+}
+
+TEST(SynthVoices, ExclusiveGroupCutsTheRingingNoteQuickly) {
+    Sf2Builder b;
+    b.samples.push_back(loopedTone());
+    b.instruments.push_back({"hats", {{{{43, int16_t(42 | 42 << 8)}, {57, 1}, {38, 2400}, {53, 0}}},
+                                      {{{43, int16_t(46 | 46 << 8)}, {57, 1}, {38, 2400}, {53, 0}}}}});
+    b.presets.push_back({"kit", 0, 128, {{{{41, 0}}}}});
+    SynthPtr synth = load(b);
+    synthNoteOn(synth.get(), 0, 46, 1.0f);
+    render(synth.get(), 64);
+    synthNoteOn(synth.get(), 0, 42, 1.0f);
+    const SynthVoice& open = synth->voices[0];
+    EXPECT_EQ(open.volumeEnvelope.segment, SegRelease);
+    EXPECT_EQ(open.volumeEnvelope.samplesLeft, 441);
+    EXPECT_EQ(synth->voices[1].preset, 0);
+    EXPECT_EQ(synth->voices[1].key, 42);
+    render(synth.get(), 512);
+    EXPECT_EQ(synth->voices[0].preset, -1);
+    EXPECT_EQ(synth->voices[1].preset, 0);
+}
+
+TEST(SynthVoices, LoopUntilReleasePlaysToTheSampleEndAfterTheNoteOff) {
+    SynthPtr synth = load(oneInstrument({{54, 3}, {38, 4800}}));
+    synthNoteOn(synth.get(), 0, 60, 1.0f);
+    render(synth.get(), 20000);  // ten times the sample's length: still looping
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), 1);
+    synthPresetNoteOff(synth.get(), 0, 60);
+    render(synth.get(), 2200);  // the long release would last 16 s; the sample ends first
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), 0);
+
+    SynthPtr continuous = load(oneInstrument({{54, 1}, {38, 4800}}));
+    synthNoteOn(continuous.get(), 0, 60, 1.0f);
+    synthPresetNoteOff(continuous.get(), 0, 60);
+    render(continuous.get(), 20000);
+    EXPECT_EQ(synthActiveVoiceCount(continuous.get()), 1);
+}
+
+TEST(SynthVoices, VelocityGivesTheNoteGain) {
+    struct Case {
+        float velocity;
+        int attenuation;
+        float decibels;
+    } cases[] = {{1.0f, 0, 0.0f}, {0.5f, 0, -6.0206f}, {1.0f, 960, -9.6f}, {0.25f, 100, -13.041f}};
+    for (const Case& c : cases) {
+        SynthPtr synth = load(oneInstrument({{48, int16_t(c.attenuation)}}));
+        synthNoteOn(synth.get(), 0, 60, c.velocity);
+        EXPECT_NEAR(synth->voices[0].noteGainDb, c.decibels, 0.01) << c.velocity;
+    }
+}
+
+TEST(SynthVoices, SilentSustainKeepsTheFullDecay) {
+    SynthPtr synth = load(oneInstrument({{37, 1000}, {36, 0}}));
+    synthNoteOn(synth.get(), 0, 60, 1.0f);
+    const SynthEnvelope& e = synth->voices[0].volumeEnvelope;
+    EXPECT_EQ(e.segment, SegDecay);
+    EXPECT_EQ(e.samplesLeft, 44100);
+    EXPECT_EQ(e.parameters.sustain, 0.0f);
+}
+
+TEST(SynthVoices, TenVoiceChordGrowsTheArrayToTwelve) {
+    Sf2Builder b;
+    b.samples.push_back(loopedTone());
+    Sf2Instrument inst{"layers", {}};
+    for (int i = 0; i < 10; ++i)
+        inst.zones.push_back({{{53, 0}}});
+    b.instruments.push_back(inst);
+    b.presets.push_back({"p", 0, 0, {{{{41, 0}}}}});
+    SynthPtr synth = load(b);
+    synthNoteOn(synth.get(), 0, 60, 1.0f);
+    EXPECT_EQ(synth->voices.size(), 12u);
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), 10);
+}
+
+TEST(SynthVoices, VoicesBeyondTheReservedOnesAreDroppedNotAllocated) {
+    SynthPtr synth = load(oneInstrument({}));
+    const float* before = nullptr;
+    for (int i = 0; i < kSynthMaxVoices; ++i)
+        ASSERT_EQ(synthNoteOn(synth.get(), 0, 60, 1.0f), 1);
+    before = &synth->voices[0].noteGainDb;
+    EXPECT_EQ(synthNoteOn(synth.get(), 0, 60, 1.0f), 0);
+    EXPECT_EQ(&synth->voices[0].noteGainDb, before);
+    EXPECT_EQ(int(synth->voices.size()), kSynthMaxVoices);
+}
+
+TEST(SynthChannels, ProgramChangesFollowTheDrumRules) {
+    Sf2Builder b = oneInstrument({});
+    b.presets = {{"kit", 0, 128, {{{{41, 0}}}}}, {"brush", 25, 128, {{{{41, 0}}}}}, {"piano", 0, 0, {{{{41, 0}}}}}};
+    SynthPtr synth = load(b);
+    EXPECT_EQ(synthSetProgram(synth.get(), 9, 5, true), 1);
+    EXPECT_EQ(synth->channels.channels[9].presetIndex, synthFindPreset(synth.get(), 128, 0));
+    EXPECT_EQ(synthSetProgram(synth.get(), 9, 25, true), 1);
+    EXPECT_EQ(synth->channels.channels[9].presetIndex, synthFindPreset(synth.get(), 128, 25));
+    synthChannel(synth.get(), 3)->presetIndex = 1;
+    EXPECT_EQ(synthSetProgram(synth.get(), 3, 5, false), 0);
+    EXPECT_EQ(synth->channels.channels[3].presetIndex, 1);
+    EXPECT_EQ(synthChannel(synth.get(), 16), nullptr);
+}
+
+TEST(SynthChannels, ControllerTable) {
+    SynthPtr synth = load(oneInstrument({}));
+    SoundFontSynth* s = synth.get();
+    synthControl(s, 0, 0, 1);
+    synthControl(s, 0, 32, 2);
+    EXPECT_EQ(synthChannel(s, 0)->bank, 130);
+    synthControl(s, 1, 32, 2);
+    EXPECT_EQ(synthChannel(s, 1)->bank, 2);
+
+    synthControl(s, 2, 7, 64);
+    EXPECT_EQ(synthChannel(s, 2)->midiVolume, 8319);
+    EXPECT_EQ(synthChannel(s, 2)->midiExpression, 16383);
+    EXPECT_NEAR(synthChannel(s, 2)->gainDb, 20 * std::log10(std::pow(8319.0 / 16383, 3)), 0.01);
+    EXPECT_NEAR(synthDecibelsToGain(synthChannel(s, 2)->gainDb), 0.131, 0.001);
+
+    // Pitch-bend range 12 through registered parameter 0, then the wheel at both ends.
+    synthControl(s, 3, 101, 0);
+    synthControl(s, 3, 100, 0);
+    synthControl(s, 3, 6, 12);
+    EXPECT_FLOAT_EQ(synthChannel(s, 3)->pitchRange, 12);
+    s->channels.activeChannel = 3;
+    synthNoteOn(s, 0, 60, 1.0f);
+    SynthVoice& v = s->voices[0];
+    ASSERT_EQ(v.channel, 3);
+    EXPECT_NEAR(v.pitchInputCents, 6000, 0.01);
+    synthPitchWheel(s, 3, 16383);
+    EXPECT_NEAR(v.pitchInputCents, 7200, 0.01);
+    synthPitchWheel(s, 3, 0);
+    EXPECT_NEAR(v.pitchInputCents, 4800, 0.01);
+    // Coarse tuning (parameter 2) moves by semitones; fine tuning (1) keeps the coarse part.
+    synthControl(s, 3, 100, 2);
+    synthControl(s, 3, 6, 66);
+    EXPECT_FLOAT_EQ(synthChannel(s, 3)->tuning, 2);
+    synthControl(s, 3, 100, 1);
+    synthControl(s, 3, 6, 96);
+    synthControl(s, 3, 38, 0);
+    EXPECT_FLOAT_EQ(synthChannel(s, 3)->tuning, 2.5f);
+    // A non-registered parameter turns data entry off.
+    synthControl(s, 3, 99, 1);
+    synthControl(s, 3, 6, 10);
+    EXPECT_FLOAT_EQ(synthChannel(s, 3)->tuning, 2.5f);
+
+    // Pan follows the controller; reset all controllers restores the defaults.
+    synthControl(s, 3, 10, 0);
+    EXPECT_NEAR(v.panLeft, 1.0f, 1e-5);
+    EXPECT_NEAR(v.panRight, 0.0f, 1e-5);
+    synthControl(s, 3, 7, 0);
+    EXPECT_LT(v.noteGainDb, -90);
+    synthControl(s, 3, 121, 0);
+    EXPECT_NEAR(v.noteGainDb, 0, 1e-4);
+    EXPECT_NEAR(v.panLeft, std::sqrt(0.5f), 1e-5);
+    EXPECT_EQ(synthChannel(s, 3)->pitchRange, 2);
+    EXPECT_EQ(synthChannel(s, 3)->tuning, 0);
+    EXPECT_NEAR(v.pitchInputCents, 5800, 0.01);  // the wheel stays at 0, now with range 2
+
+    // All notes off releases; all sound off cuts.
+    synthControl(s, 3, 123, 0);
+    EXPECT_EQ(v.volumeEnvelope.segment, SegRelease);
+}
+
+TEST(SynthChannels, SustainPedalHoldsNotesUntilReleased) {
+    SynthPtr synth = load(oneInstrument({}));
+    SoundFontSynth* s = synth.get();
+    synthSetProgram(s, 0, 0, false);
+    synthControl(s, 0, 64, 127);
+    synthChannelNoteOn(s, 0, 60, 100);
+    synthNoteOff(s, 0, 60);
+    EXPECT_EQ(s->voices[0].heldByPedal, 1);
+    EXPECT_LT(s->voices[0].volumeEnvelope.segment, SegRelease);
+    synthControl(s, 0, 121, 0);  // reset all controllers keeps the pedal down
+    synthControl(s, 0, 64, 100); // no change of state
+    EXPECT_LT(s->voices[0].volumeEnvelope.segment, SegRelease);
+    synthControl(s, 0, 64, 0);
+    EXPECT_EQ(s->voices[0].volumeEnvelope.segment, SegRelease);
+}
+
+TEST(SynthRendering, DamagedPositionsNeverReadPastThePool) {
+    // Offsets and loop points pushed to the pool's edge and beyond, at a very high pitch.
+    SynthPtr synth = load(oneInstrument({{54, 1}, {2, 32000}, {45, 10}, {3, 32000}, {50, 10}, {51, 127}, {52, 99}}));
+    synthNoteOn(synth.get(), 0, 127, 1.0f);
+    render(synth.get(), 4096);
+    SynthPtr edge = load(oneInstrument({{0, 1999}, {54, 1}}));
+    synthNoteOn(edge.get(), 0, 120, 1.0f);
+    render(edge.get(), 4096);
+}
+
+TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {
+    const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!haveTool("fluidsynth") || !haveTool("sox") || !haveTool("csvmidi"))
+        GTEST_SKIP() << "fluidsynth, sox or csvmidi is missing";
+    SynthPtr synth(loadSoundFontFile(font));
+    ASSERT_NE(synth, nullptr);
+    ScratchFolder folder;
+    struct Case {
+        int program, key;
+        double hertz;
+    } cases[] = {{73, 69, 440.0}, {0, 57, 220.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        // One second of the note, then its release (1.6 s in all).
+        folder.write("note.csv", "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n"
+                                 "1, 0, Program_c, 0, " + std::to_string(c.program) + "\n1, 0, Note_on_c, 0, " +
+                                     std::to_string(c.key) + ", 127\n1, 960, Note_off_c, 0, " + std::to_string(c.key) +
+                                     ", 0\n1, 1536, End_track\n0, 0, End_of_file\n");
+        ASSERT_EQ(runCommand("csvmidi '" + folder.file("note.csv") + "' '" + folder.file("note.mid") + "'"), 0);
+        ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + folder.file("ref.wav") + "' '" + font +
+                             "' '" + folder.file("note.mid") + "' >/dev/null 2>&1"),
+                  0);
+
+        synthReset(synth.get());
+        ASSERT_EQ(synthSetProgram(synth.get(), 0, c.program, false), 1);
+        synthChannelNoteOn(synth.get(), 0, c.key, 127);
+        std::vector<float> ours = render(synth.get(), 44100);
+        synthNoteOff(synth.get(), 0, c.key);
+        const std::vector<float> tail = render(synth.get(), 44100 * 6 / 10);
+        ours.insert(ours.end(), tail.begin(), tail.end());
+        folder.write("ours.wav", wavBytes(ours));
+
+        const double reference = peakFrequency(folder.file("ref.wav"), 0.2, 0.6);
+        const double mine = peakFrequency(folder.file("ours.wav"), 0.2, 0.6);
+        EXPECT_NEAR(reference, c.hertz, c.hertz * 0.01);
+        EXPECT_NEAR(mine, reference, reference * 0.005);
+
+        // The loudness over time, each scaled to its own peak, stays close.
+        std::vector<double> a = envelopeOf(ours), b = envelopeOf(readWavSamples(folder.read("ref.wav")));
+        ASSERT_GE(b.size(), a.size());
+        double worst = 0, sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            worst = std::max(worst, std::fabs(a[i] - b[i]));
+            sum += std::fabs(a[i] - b[i]);
+        }
+        EXPECT_LT(sum / double(a.size()), 0.05);
+        EXPECT_LT(worst, 0.15);
+    }
+}

@@ -1,0 +1,204 @@
+// The null back end: the command stream a frame turns into, handles, transient space and memory.
+#include "gpu/gpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class NullBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gpu::Init settings;
+        settings.type = gpu::RendererType::Noop;
+        settings.transientVertexBytes = 1 << 16;
+        settings.transientIndexBytes = 1 << 16;
+        ASSERT_TRUE(gpu::init(settings));
+        gpu::takeTrace();
+    }
+    void TearDown() override {
+        gpu::setTrace(false);
+        gpu::shutdown();
+    }
+};
+
+const gpu::VertexLayout& layout20() {
+    static gpu::VertexLayout layout = gpu::VertexLayout()
+                                          .begin()
+                                          .add(gpu::Attrib::Position, 3, gpu::AttribType::Float)
+                                          .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
+                                          .end();
+    return layout;
+}
+
+void setTriangle() {
+    gpu::TransientVertexBuffer vertices;
+    gpu::allocTransientVertexBuffer(&vertices, 3, layout20());
+    ASSERT_EQ(vertices.size, 60u);
+    std::memset(vertices.data, 0, vertices.size);
+    gpu::setVertexBuffer(&vertices);
+}
+
+gpu::ProgramHandle makeProgram() {
+    static const char source[] = "#version 330 core\nvoid main() {}\n";
+    const gpu::ShaderHandle vertex = gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(source, sizeof(source)));
+    const gpu::ShaderHandle fragment =
+        gpu::createShader(gpu::ShaderStage::Fragment, gpu::copy(source, sizeof(source)));
+    return gpu::createProgram(vertex, fragment, true);
+}
+
+int releases = 0;
+void countRelease(void*, void*) { ++releases; }
+
+} // namespace
+
+TEST_F(NullBackend, FrameRunsResourcesThenViewsInIdOrderWithBlitsFirstThenDestructions) {
+    const gpu::TextureHandle a = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8);
+    const gpu::TextureHandle b = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8);
+    const gpu::ProgramHandle program = makeProgram();
+    gpu::setViewName(7, "Scene");
+    gpu::setViewClear(7, gpu::ClearColor);
+    gpu::setViewName(3, "Never"); // named and cleared, but nothing asks it to run
+    gpu::setViewClear(3, gpu::ClearColor);
+    gpu::setTrace(true);
+
+    setTriangle();
+    gpu::submit(7, program);
+    setTriangle();
+    gpu::submit(2, program);
+    setTriangle();
+    gpu::submit(7, gpu::ProgramHandle{}); // a missing program: skipped
+    gpu::submit(7, program);              // vertices were discarded by the last submit: skipped
+    setTriangle();
+    gpu::submit(7, program);
+    gpu::blit(7, b, 0, 0, a);
+    gpu::touch(4);
+    gpu::destroy(a);
+    gpu::frame();
+
+    const std::vector<std::string> expected = {
+        "frame 2",
+        "create texture 0",
+        "create texture 1",
+        "create shader 0",
+        "create shader 1",
+        "create program 0",
+        "view 2",
+        "draw view 2 program 0",
+        "view 4",
+        "blit view 7 texture 0 to texture 1",
+        "view 7 Scene clear",
+        "draw view 7 program 0",
+        "skip view 7 program 65535",
+        "skip view 7 program 0",
+        "draw view 7 program 0",
+        "destroy shader 0",
+        "destroy shader 1",
+        "destroy texture 0",
+    };
+    EXPECT_EQ(gpu::takeTrace(), expected);
+    const gpu::Stats stats = gpu::getStats();
+    EXPECT_EQ(stats.frameNumber, 2u);
+    EXPECT_EQ(stats.numDraws, 3u);
+    EXPECT_EQ(stats.numSkippedDraws, 2u);
+    EXPECT_EQ(stats.numViews, 3u);
+    EXPECT_EQ(stats.numBlits, 1u);
+
+    // Settings stay from frame to frame; draws and touches do not.
+    gpu::frame();
+    EXPECT_EQ(gpu::takeTrace(), std::vector<std::string>{"frame 3"});
+}
+
+TEST_F(NullBackend, HandlesAreCheckedAndReusedOnlyAfterTheirFrame) {
+    EXPECT_FALSE(gpu::isValid(gpu::createTexture2D(0, 4, false, gpu::TextureFormat::R8)));
+    EXPECT_FALSE(gpu::isValid(gpu::createTexture2D(4, 4, false, gpu::TextureFormat::Count)));
+    const gpu::TextureHandle first = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::R8U);
+    const gpu::TextureHandle other = gpu::createTexture2D(8, 8, false, gpu::TextureFormat::RGBA8);
+    ASSERT_TRUE(gpu::isValid(first));
+    const gpu::TextureHandle mixedSizes[2] = {first, other};
+    EXPECT_FALSE(gpu::isValid(gpu::createFrameBuffer(2, mixedSizes)));
+    const gpu::TextureHandle depths[2] = {
+        gpu::createTexture2D(4, 4, false, gpu::TextureFormat::D24S8),
+        gpu::createTexture2D(4, 4, false, gpu::TextureFormat::D24S8),
+    };
+    EXPECT_FALSE(gpu::isValid(gpu::createFrameBuffer(2, depths)));
+
+    gpu::destroy(first);
+    gpu::destroy(first); // twice: no effect
+    const gpu::TextureHandle sameFrame = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::R8U);
+    EXPECT_NE(sameFrame.idx, first.idx);
+    const gpu::TextureHandle dead[1] = {first};
+    EXPECT_FALSE(gpu::isValid(gpu::createFrameBuffer(1, dead)));
+    EXPECT_EQ(gpu::readTexture(first, &releases), 0u);
+    gpu::frame();
+    const gpu::TextureHandle nextFrame = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::R8U);
+    EXPECT_EQ(nextFrame.idx, first.idx);
+
+    // A uniform made twice by name is one uniform, gone after its last destroy.
+    const gpu::UniformHandle tint = gpu::createUniform("u_tint", gpu::UniformType::Vec4);
+    EXPECT_EQ(gpu::createUniform("u_tint", gpu::UniformType::Vec4).idx, tint.idx);
+    gpu::destroy(tint);
+    EXPECT_EQ(gpu::createUniform("u_tint", gpu::UniformType::Vec4).idx, tint.idx);
+    gpu::destroy(tint);
+    gpu::destroy(tint);
+    EXPECT_FALSE(gpu::isValid(gpu::createUniform("", gpu::UniformType::Vec4)));
+    EXPECT_FALSE(gpu::isValid(gpu::createUniform("u_big", gpu::UniformType::Vec4, 0)));
+}
+
+TEST_F(NullBackend, TransientSpaceIsBoundedPerFrame) {
+    const uint32_t fits = (1u << 16) / 20;
+    EXPECT_EQ(gpu::getAvailTransientVertexBuffer(100000, layout20()), fits);
+    gpu::TransientVertexBuffer vertices;
+    gpu::allocTransientVertexBuffer(&vertices, fits - 10, layout20());
+    EXPECT_EQ(vertices.size, (fits - 10) * 20);
+    EXPECT_EQ(vertices.startVertex, 0u);
+    EXPECT_EQ(gpu::getAvailTransientVertexBuffer(100, layout20()), 10u);
+    gpu::allocTransientVertexBuffer(&vertices, 11, layout20());
+    EXPECT_EQ(vertices.size, 0u);
+    EXPECT_EQ(vertices.data, nullptr);
+
+    // Another stride starts on a whole vertex of its own.
+    const gpu::VertexLayout layout12 =
+        gpu::VertexLayout().begin().add(gpu::Attrib::Position, 3, gpu::AttribType::Float).end();
+    gpu::TransientVertexBuffer small;
+    gpu::allocTransientVertexBuffer(&small, 2, layout12);
+    ASSERT_EQ(small.size, 24u);
+    EXPECT_EQ(small.startVertex * 12, (fits - 10) * 20 + 8); // 65320 rounded up to a multiple of 12
+
+    gpu::TransientIndexBuffer indices;
+    EXPECT_EQ(gpu::getAvailTransientIndexBuffer(1u << 20), 1u << 15);
+    gpu::allocTransientIndexBuffer(&indices, (1u << 15) + 1);
+    EXPECT_EQ(indices.size, 0u);
+    gpu::allocTransientIndexBuffer(&indices, 3);
+    EXPECT_EQ(indices.size, 6u);
+
+    gpu::frame();
+    EXPECT_EQ(gpu::getAvailTransientVertexBuffer(100000, layout20()), fits);
+    EXPECT_EQ(gpu::getAvailTransientIndexBuffer(7), 7u);
+}
+
+TEST_F(NullBackend, ReferencedDataIsReleasedOnceWhetherUsedOrRefused) {
+    releases = 0;
+    static const uint8_t texels[16] = {};
+    const gpu::TextureHandle texture =
+        gpu::createTexture2D(4, 4, false, gpu::TextureFormat::R8U, gpu::TextureNone,
+                             gpu::makeRef(texels, sizeof(texels), countRelease));
+    gpu::updateTexture2D(texture, 1, 1, 2, 2, gpu::makeRef(texels, 4, countRelease));
+    EXPECT_EQ(releases, 0); // still to be uploaded
+    gpu::updateTexture2D(texture, 3, 3, 2, 2, gpu::makeRef(texels, 4, countRelease)); // outside: refused
+    gpu::updateTexture2D(texture, 0, 0, 4, 4, gpu::makeRef(texels, 8, countRelease)); // too short: refused
+    gpu::updateTexture2D(texture, 0, 0, 2, 2, gpu::makeRef(texels, 16, countRelease), 1); // pitch below a row
+    gpu::updateTexture2D(gpu::TextureHandle{}, 0, 0, 1, 1, gpu::makeRef(texels, 1, countRelease));
+    EXPECT_EQ(releases, 4);
+    const gpu::TextureHandle tooSmall = gpu::createTexture2D(8, 8, false, gpu::TextureFormat::R8U, gpu::TextureNone,
+                                                             gpu::makeRef(texels, sizeof(texels), countRelease));
+    EXPECT_TRUE(gpu::isValid(tooSmall)); // made without the data
+    EXPECT_EQ(releases, 5);
+    gpu::frame();
+    EXPECT_EQ(releases, 7);
+    gpu::frame();
+    EXPECT_EQ(releases, 7);
+}
