@@ -1,6 +1,7 @@
 // evalVar and evalVar2: literals, variables and the tests of both numberings; getPosRel.
 #include "world/life/lifeExpressions.h"
 
+#include "audio/audio.h"
 #include "data/animationRecords.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
