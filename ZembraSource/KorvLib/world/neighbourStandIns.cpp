@@ -1,17 +1,11 @@
-// Stand-ins for what the audio, the front end and the start-of-game resources own, until their
-// code is in. Each is weak: the real definition replaces it at link time. They hold the neutral
-// start values and do nothing.
+// Stand-ins for what the music player, the book reader and the front end's screen shake own,
+// until their code is in. Each is weak: the real definition replaces it at link time. They hold
+// the neutral start values and do nothing.
 #include "world/worldNeighbours.h"
-
-
 
 #define STAND_IN __attribute__((weak))
 
-STAND_IN void stopAllSamples() {}
-STAND_IN void stopLoopingSamples() {}
 STAND_IN void stopMusic() {}
-STAND_IN int32_t lastSample = -1;
-STAND_IN int32_t queuedSample = -1;
 STAND_IN int32_t bookLastSample = -1;
 
 STAND_IN int16_t shakeAmplitude = 0;

@@ -1,7 +1,9 @@
-// What the world code calls of its neighbours: the audio players, the screen shake, the message
-// slots, the cameras and body transform of the renderer, and the later parts of the world
-// (scripts, animation engine, pursuit ways).
+// What the world code calls of its neighbours: the samples, the music player, the book reader, the
+// screen shake, the message slots, the cameras and body transform of the renderer, and the later
+// parts of the world (scripts, animation engine, pursuit ways).
 #pragma once
+#include "audio/audio.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -10,12 +12,8 @@ struct Body;
 struct BodyPoint;
 struct HqrCache;
 
-// Audio.
-void stopAllSamples();
-void stopLoopingSamples();
+// Audio: the samples come from the audio face; the music player and the book reader are later.
 void stopMusic();
-extern int32_t lastSample;
-extern int32_t queuedSample;
 extern int32_t bookLastSample; // the book reader's last sample
 
 // Front end: the screen shake.
