@@ -32,3 +32,6 @@
 #include "world/life/lifeInterpreter.h"
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
+
+// Game thread: runs the options window's own loop of frames, with the game clock frozen.
+void openOptionsWindow();
