@@ -23,5 +23,15 @@
 // Placement: PutAt, Drop, Throw, takeObject, deleteObject move objects between world and inventory.
 // Collision boxes: getNormalZv, getMaxZv, getCarreZv, getRotZv, getDefaultZv, computeRealZv, getHardClip.
 
+// Scripts (world/life): processLife runs an actor's life script once per pass (the caller sets
+// currentActor first); processFoundLife runs a world object's found life, with or without actor;
+// clearFoundLifeTimers forgets found-life chronos when a save is loaded; evalVar reads one
+// expression at lifeCursor; getLifeOpcodeName names a canonical opcode for logs and dumps.
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/life/lifeOpcodes.h"
+#include "world/life/nativeLifeScripts.h"
+
 // Game thread: runs the options window's own loop of frames, with the game clock frozen.
 void openOptionsWindow();
