@@ -9,10 +9,6 @@
 #define STAND_IN __attribute__((weak))
 
 STAND_IN int32_t soundOn = 1;
-STAND_IN int32_t currentActorIndex = 0;
-STAND_IN int32_t currentLifeNumber = -1;
-STAND_IN int16_t currentFloor = 0;
-STAND_IN int16_t currentRoom = 0;
 STAND_IN uint8_t* samplePriorities = nullptr;
 STAND_IN int32_t samplePriorityCount = 0;
 
