@@ -146,9 +146,13 @@ void useFont(const uint8_t* font, int colour, int32_t size) {
     fontColour = int16_t(colour);
     if (size < 0)
         size = (font && font == gameFont) ? gameFontSize : 0;
-    if (!font || size <= 0) {
-        if (font)
-            std::printf("[FONT] Font of unknown size not used\n");
+    if (!font) { // no font current: texts measure by the space width and draw nothing
+        bitmapFont = fifthFont = nullptr;
+        bitmapFontSize = fifthFontSize = 0;
+        return;
+    }
+    if (size <= 0) {
+        std::printf("[FONT] Font of unknown size not used\n");
         return;
     }
     if (gameId == ORVANE) {
