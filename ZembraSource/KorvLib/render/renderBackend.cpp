@@ -856,3 +856,26 @@ void setScissorFromGameRect(int x1, int y1, int x2, int y2) {
 }
 
 void resetGameScissor() { gpu::setScissor(0, 0, uint16_t(gameWidth), uint16_t(gameHeight)); }
+
+void resetRenderBackendForTests() {
+    gameTexturesCreated = false;
+    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = 0xFFFF;
+    noiseTexture = texturedFallback = darknessTexture = 0xFFFF;
+    polygonTextureCache.clear();
+    spritePool.clear();
+    largeSpritePool.clear();
+    referencePool.clear();
+    spritePoolUsed = largeSpritePoolUsed = 0;
+    for (NamedProgram& p : programs)
+        p.handle = 0xFFFF;
+    maskTextures.clear();
+    flatBatch.count = noiseBatch.count = rampBatch.count = sphereBatch.count = glassBatch.count = 0;
+    lineBatch.clear();
+    texturedBatches.clear();
+    glassVertices.clear();
+    batchBounds = previousBatchBounds = BatchBounds{};
+    setDepthSlice(-1);
+    stencilRef = 0;
+    depthSlicesOn = primitivesDrawn = darknessDrawn = false;
+    gameViewFrameBuffer = 0xFFFF;
+}

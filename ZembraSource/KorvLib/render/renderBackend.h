@@ -97,3 +97,5 @@ uint16_t getFlatProgram();
 uint16_t getImageBackgroundProgram();
 uint16_t getMaskBackgroundProgram();
 uint16_t loadShaderProgram(const char* vsName, const char* fsName);
+// Tests: forget every handle, batch and cache (after the library was shut down).
+void resetRenderBackendForTests();
