@@ -38,15 +38,22 @@ function(zembra_embed target namespace)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
-# zembra_test(<name> <libraries...>): one GoogleTest program of every .cpp in the calling folder,
-# registered with CTest test by test. Tests run in a scratch folder and with no display.
+# zembra_test(<name> <libraries...> [LABELS <labels...>]): one GoogleTest program of every .cpp in
+# the calling folder, registered with CTest test by test. Tests run in a scratch folder and with no
+# display. LABELS tag every test of the program (`tsan`: also run by `make tsan`).
 function(zembra_test name)
+  cmake_parse_arguments(ZT "" "" "LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ARGN}
+  target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ZT_UNPARSED_ARGUMENTS}
                         GTest::gmock GTest::gtest_main)
+  set(labels "")
+  if(ZT_LABELS)
+    string(REPLACE ";" "\\;" labelList "${ZT_LABELS}")
+    set(labels LABELS "${labelList}")
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 300)
+               TIMEOUT 300 ${labels})
 endfunction()

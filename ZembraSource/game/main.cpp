@@ -1,20 +1,19 @@
 // The game program's entry point.
+#include "platform/mainThread.h"
 #include "platform/platform.h"
 
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
+#include <exception>
 
 int main(int argc, char** argv) {
-    // Until the folder set-up is in place, only --data is honoured: the log goes to that folder.
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && chdir(argv[i + 1]) != 0) {
-            std::fprintf(stderr, "[MAIN] FATAL: cannot enter the data folder %s\n", argv[i + 1]);
-            return 1;
-        }
+    graphicsReadyHook = onGraphicsReady;
+    try {
+        runMainThread(argc, argv);
+    } catch (const std::exception& e) {
+        std::printf("CRITICAL: Unhandled C++ exception on main thread: %s\n", e.what());
+    } catch (...) {
+        std::printf("CRITICAL: Unhandled unknown C++ exception on main thread\n");
     }
-    openLogFile();
-    std::printf("[MAIN] FATAL: the game start-up is not built yet; nothing to run\n");
-    flushLog();
-    return 1;
+    // Other threads may still run: end without the static destructors, as every other end does.
+    endProcess(-1);
 }

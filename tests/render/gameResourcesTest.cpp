@@ -5,7 +5,7 @@
 #include "data/launchOptions.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
-#include "render/screenStandIns.h"
+#include "render/render.h"
 #include "fontKit.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"

@@ -1,8 +1,9 @@
 // The back end: batch limits and bounds on the CPU side, then whole frames drawn headless on
 // offscreen OpenGL and read back; paletted paths are compared exactly.
 #include "gpu/gpu.h"
+#include "platform/displayLayer.h"
 #include "render/renderBackend.h"
-#include "render/screenStandIns.h"
+#include "render/render.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -13,6 +13,9 @@ void initAudio();
 void updateAudioVolumes();
 // At quit: stops the voice, AdLib and MIDI output and both buses, and closes the engine.
 void shutdownAudio();
+// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages.
+void stopCdAudioAndVoice();
+void clearVoiceCache();
 // The engine's rate (44100 without an engine); the AdLib and MIDI sources render at it.
 unsigned getAudioSampleRate();
 // Plays a music source on the music bus; the voice handle, 0 when nothing plays.

@@ -47,3 +47,20 @@ TextEntry* findTextEntry(int number);
 // first where a missing constant matters. Game detection sets cvarIdTable = cvarIdTableForGame.
 int32_t findCVarIndex(int32_t id);
 bool hasCVar(int32_t id);
+
+#include "data/jobSystem.h"
+
+// Folders: once, first thing on the main thread: data and user folders from the command line;
+// leaves the current directory where the program's files go.
+void setupFolders(int argc, char** argv);
+// Writes the folder summary kept by setupFolders to the log.
+void printStartupMessage();
+// Starts the check of the game files on its own thread when the folder set-up asked for it.
+void startGameFilesCheck();
+// Game detection: sets gameId and names the window after the game, or ends the program.
+void detectGame();
+// Launch options and the start-of-game resources (game thread).
+void parseLaunchOptions(int argc, char** argv);
+void applyLaunchOptions();
+void loadGameResources();
+void loadGamePalette();

@@ -9,7 +9,7 @@
 #include "data/pakArchive.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
-#include "render/screenStandIns.h"
+#include "render/render.h"
 
 #include <cstdio>
 #include <cstdlib>

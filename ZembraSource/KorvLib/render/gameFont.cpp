@@ -2,7 +2,7 @@
 
 #include "data/gameDetection.h"
 #include "platform/engineHooks.h"
-#include "render/screenStandIns.h"
+#include "render/render.h"
 
 #include <cstdio>
 

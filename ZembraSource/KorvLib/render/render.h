@@ -1,6 +1,46 @@
-// The renderer: what it offers the other subsystems.
+// Renderer: what the renderer offers the other subsystems.
 #pragma once
 #include <cstdint>
+
+// The 320 x 200 screens of 8-bit palette indices, rows of 320 bytes, top row first.
+constexpr int screenWidth = 320;
+constexpr int screenHeight = 200;
+constexpr int screenBytes = screenWidth * screenHeight;
+
+extern uint8_t screenBuffer[screenBytes]; // the 2D layer: texts, menus, frames; index 0 shows through
+extern uint8_t* auxScreenBuffer;          // the front end's copy of its picture (64 800 bytes)
+extern uint8_t* cameraPictureBuffer;      // a loaded picture, its palette at offset 64 000
+extern uint8_t* backgroundBuffer;         // the clean picture of the current camera
+extern uint8_t currentPalette[768];       // the palette in use, 8-bit components
+extern float paletteFadeLevel;            // level of the last faded palette, 0..1
+extern int clipLeft, clipTop, clipRight, clipBottom; // clip box of 2D drawing, inclusive pixels
+extern uint8_t* screenSources[2];         // set by setScreenPointers
+extern uint8_t* screenDestinations[3];
+
+// Sets the 64 000 picture bytes of screenBuffer and auxScreenBuffer to 0.
+void clearScreenBuffers();
+// Allocates auxScreenBuffer once (at the start of a game).
+void allocateAuxScreenBuffer();
+// Fills an inclusive box, clamped to the screen, in screenBuffer and auxScreenBuffer.
+void fillScreenRect(int x1, int y1, int x2, int y2, uint8_t colour);
+// Stores the clip box.
+void setScreenClip(int left, int top, int right, int bottom);
+// The front end's picture copies: two sources and three destinations.
+void setScreenPointers(uint8_t* source, uint8_t* destination);
+// A game palette of 6-bit components to 8-bit, in place, by game (the second game's fixed colours).
+void convertGamePalette(uint8_t* palette);
+// A copy of the palette faded to level 0 (black) .. 256 (unchanged); sets paletteFadeLevel.
+void makeFadedPalette(const uint8_t* source, uint8_t* destination, int level);
+// Copy 768 palette bytes.
+void copyPaletteEntries(const uint8_t* source, uint8_t* destination);
+void copyPaletteBlock(const uint8_t* source, uint8_t* destination);
+// All 256 entries one colour given in 6-bit components (doubled, as the games did).
+void fillPalette(uint8_t* palette, int r, int g, int b);
+// Makes the palette the one the frame is drawn with.
+void applyPalette(const uint8_t* palette);
+
+// Width in pixels of a zero-terminated text in the current font.
+int32_t measureTextWidth(const char* text);
 
 #include "render/cameras.h"
 #include "render/gameFont.h"

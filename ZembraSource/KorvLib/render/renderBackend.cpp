@@ -4,7 +4,10 @@
 #include "data/options.h"
 #include "gpu/gpu.h"
 #include "platform/engineHooks.h"
-#include "render/screenStandIns.h"
+#include "platform/displayLayer.h"
+#include "platform/platform.h"
+#include "render/backEndStandIns.h"
+#include "render/render.h"
 #include "renderShadersEmbedded.h"
 
 #include <algorithm>
@@ -783,19 +786,20 @@ void drawTextsView() {
         return;
     gpu::updateTexture2D(TextureHandle{textLayerTexture}, 0, 0, 320, 200, gpu::copy(frame, 64000));
     uint16_t view = gameViewId;
-    if (zoomedAspect) {
+    const bool zoomed = isZoomedAspect();
+    if (zoomed) {
         view = 212;
-        const int height = viewport[3];
-        const int width = std::min(int(std::lround(height * 4.0 / 3.0)), viewport[2]);
+        const int height = viewport.height;
+        const int width = std::min(int(std::lround(height * 4.0 / 3.0)), viewport.width);
         gpu::setViewName(view, "Texts");
         gpu::setViewMode(view, gpu::ViewMode::Sequential);
         gpu::setViewFrameBuffer(view, gpu::FrameBufferHandle{});
-        gpu::setViewRect(view, uint16_t(std::max(0, viewport[0] + (viewport[2] - width) / 2)),
-                         uint16_t(std::max(0, viewport[1])), uint16_t(std::max(0, width)), uint16_t(std::max(0, height)));
+        gpu::setViewRect(view, uint16_t(std::max(0, viewport.x + (viewport.width - width) / 2)),
+                         uint16_t(std::max(0, viewport.y)), uint16_t(std::max(0, width)), uint16_t(std::max(0, height)));
         gpu::setViewClear(view, gpu::ClearNone);
         gpu::touch(view);
     }
-    setVec4("u_fadeLevel", zoomedAspect ? screenFadeLevel : 1.0f, 0, 0, 0);
+    setVec4("u_fadeLevel", zoomed ? getScreenFadeLevel() : 1.0f, 0, 0, 0);
     if (!setFullPicture(1000.0f, false))
         return;
     bindTexture(0, "s_backgroundTexture", textLayerTexture);
@@ -815,7 +819,7 @@ void drawTextsView() {
 void uploadPaletteTexture(const uint8_t* palette) {
     if (!palette)
         return;
-    screenFadeLevel = 1.0f;
+    setScreenFadeLevel(1.0f);
     std::memcpy(paletteStaging, palette, 768);
     if (paletteTexture != 0xFFFF)
         gpu::updateTexture2D(TextureHandle{paletteTexture}, 0, 0, 3, 256, gpu::copy(paletteStaging, 768));

@@ -1,0 +1,187 @@
+// Display maths and the window's mode: viewport, render size, integer scaling, aspect, full screen.
+#include "platform/displayLayer.h"
+
+#include "data/data.h"
+#include "platform/mainThread.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+DisplaySize backBufferSize;
+DisplayRect viewport{0, 0, 1, 1};
+DisplaySize gameRenderSize;
+bool windowFullscreen = false;
+
+static int lastAppliedAspect = -1;
+static bool lastAppliedFullscreen = false;
+
+constexpr float fourThree = 4.0f / 3.0f;
+constexpr float sixteenNine = 16.0f / 9.0f;
+
+bool findIntegerScale(int scale, int aspect, int windowWidth, int windowHeight, int* width, int* height) {
+    if (scale == 0 || aspect == 3 || aspect == 4 || windowHeight < 200)
+        return false;
+    int kMax = windowHeight / 200;
+    if (scale > 0 && scale < kMax)
+        kMax = scale;
+    for (int pass = scale > 0 ? 1 : 0; pass < 2; ++pass) {
+        for (int k = kMax; k >= 1; --k) {
+            int t = 5 * k + 3;
+            int m = aspect == 0 ? t / 6 : k; // 4:3 wants 320m : 200k with m close to 5k/6
+            if (pass == 0 && aspect == 0 && 4 * std::abs(3 - t % 6) > k)
+                continue; // too far from 4:3 at this scale
+            int w = 320 * std::max(m, 1);
+            int h = 200 * k;
+            if (scale < 0 && aspect == 2)
+                w = windowWidth / 320 * 320;
+            if (w >= 320 && w <= windowWidth) {
+                *width = w;
+                *height = h;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+DisplayRect computeViewportFor(const DisplaySettings& s, int W, int H) {
+    int w = 0, h = 0;
+    if (findIntegerScale(s.integerScale, s.aspect, W, H, &w, &h))
+        return {(W - w) / 2, (H - h) / 2, w, h};
+
+    float ratio = 0.0f;
+    if (s.fullscreen) {
+        if (s.aspect == 0)
+            ratio = fourThree;
+        else if (s.aspect == 1)
+            ratio = 1.6f;
+        else if (s.aspect == 3 || s.aspect == 4)
+            ratio = sixteenNine;
+    }
+    if ((s.aspect == 3 || s.aspect == 4) && H > 0) {
+        float r = float(W) / float(H);
+        float max = s.aspect == 4 ? 1.6f : sixteenNine;
+        ratio = r > max ? max : (r < fourThree ? fourThree : r);
+    }
+    DisplayRect v{0, 0, W, H};
+    if (ratio <= 0.0f || W < 1 || H < 1)
+        return v;
+    if (float(W) / float(H) > ratio) {
+        v.width = int(float(H) * ratio + 0.5f);
+        v.x = (W - v.width) / 2;
+    } else {
+        v.height = int(float(W) / ratio + 0.5f);
+        v.y = (H - v.height) / 2;
+    }
+    return v;
+}
+
+DisplaySize computeGameRenderSizeFor(const DisplaySettings& s, const DisplayRect& v) {
+    bool zoomed = s.aspect == 3 || s.aspect == 4;
+    if (s.integerScale != 0 && v.width >= 320 && v.width % 320 == 0 && v.height >= 200 && v.height % 200 == 0) {
+        if (s.integerResolution <= 0)
+            return {v.width, v.height};
+        int kx = v.width / 320, ky = v.height / 200;
+        int n = s.integerResolution;
+        while (n > 1 && (kx % n != 0 || ky % n != 0))
+            --n;
+        return {320 * n, 200 * n};
+    }
+    int R = s.resolution;
+    if (R <= 0) {
+        if (zoomed)
+            return {v.width, v.width * 3 / 4};
+        return {v.height * 4 / 3, v.height};
+    }
+    if (!zoomed)
+        return {R, R == 320 ? 200 : R * 3 / 4};
+    float r = v.height != 0 ? float(v.width) / float(v.height) : (s.aspect == 4 ? 1.6f : sixteenNine);
+    int width = int(float(R) * 9.0f * 0.0625f * r + 0.5f);
+    return {width, width * 3 / 4};
+}
+
+DisplayRect getInnerFourThreeRect(const DisplayRect& rect) {
+    DisplayRect r = rect;
+    r.width = int(std::min<long>(std::lround(double(rect.height) * 4.0 / 3.0), rect.width));
+    r.x = rect.x + (rect.width - r.width) / 2;
+    return r;
+}
+
+DisplaySettings currentDisplaySettings() {
+    const Options& o = options;
+    return {o.aspect, o.integerScale, o.integerResolution, o.resolution, windowFullscreen};
+}
+
+void computeViewport(int windowWidth, int windowHeight, DisplayRect* out) {
+    *out = computeViewportFor(currentDisplaySettings(), windowWidth, windowHeight);
+}
+
+void computeGameRenderSize(const DisplayRect& v, DisplaySize* out) {
+    *out = computeGameRenderSizeFor(currentDisplaySettings(), v);
+}
+
+bool isZoomedAspect() {
+    int a = options.aspect;
+    return a == 3 || a == 4;
+}
+
+void getViewport(int* x, int* y, int* width, int* height) {
+    *x = viewport.x;
+    *y = viewport.y;
+    *width = viewport.width;
+    *height = viewport.height;
+}
+
+bool windowToGamePoint(float windowX, float windowY, float* gameX, float* gameY) {
+    if (viewport.width < 1 || viewport.height < 1)
+        return false;
+    DisplayRect r = isZoomedAspect() ? getInnerFourThreeRect(viewport) : viewport;
+    *gameX = (windowX - float(r.x)) * 320.0f / float(r.width);
+    *gameY = (windowY - float(r.y)) * 200.0f / float(r.height);
+    return true;
+}
+
+double frameLimitWaitMs(int frameLimit, double elapsedSeconds) {
+    if (frameLimit <= 0)
+        return 0.0;
+    return (1.0 / frameLimit - elapsedSeconds) * 1000.0;
+}
+
+// --- Main thread, between two frames ----------------------------------------------------------
+
+void applyWindowAspect() {
+    if (!mainWindow)
+        return;
+    Options& o = options;
+    if (!windowFullscreen && o.aspect == 2) {
+        o.aspect = 0; // in memory only: the file keeps the wish for full screen
+        std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
+    }
+    if (o.aspect == lastAppliedAspect && windowFullscreen == lastAppliedFullscreen)
+        return;
+    lastAppliedAspect = o.aspect;
+    lastAppliedFullscreen = windowFullscreen;
+    float ratio = o.aspect == 0 ? fourThree : o.aspect == 1 ? 1.6f : (o.aspect == 3 || o.aspect == 4) ? sixteenNine : 0.0f;
+    if (windowFullscreen || ratio <= 0.0f)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(mainWindow, &w, &h);
+    SDL_SetWindowSize(mainWindow, int(float(h) * ratio + 0.5f), h);
+}
+
+void toggleFullscreen() {
+    if (!mainWindow)
+        return;
+    windowFullscreen = !windowFullscreen;
+    Options& o = options;
+    if (o.fullscreen != windowFullscreen) {
+        o.fullscreen = windowFullscreen;
+        saveOptionsFile();
+    }
+    SDL_SetWindowFullscreen(mainWindow, windowFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}

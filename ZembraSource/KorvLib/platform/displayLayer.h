@@ -1,0 +1,51 @@
+// The display layer's own state and maths: where the game picture goes in the window and at what
+// size the scene is rendered.
+#pragma once
+#include <cstdint>
+
+struct DisplayRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const DisplayRect&) const = default;
+};
+
+struct DisplaySize {
+    int width = -1, height = -1;
+    bool operator==(const DisplaySize&) const = default;
+};
+
+// The settings the maths read: the options, and whether the window is full screen.
+struct DisplaySettings {
+    int aspect = 0;
+    int integerScale = 0;
+    int integerResolution = 0;
+    int resolution = 0;
+    bool fullscreen = false;
+};
+
+extern DisplaySize backBufferSize; // the window in pixels as last given to the renderer
+extern DisplayRect viewport;       // the game picture's rectangle in the window
+extern DisplaySize gameRenderSize; // the scene render target
+extern bool windowFullscreen;      // the window's current state (the option is the saved wish)
+
+// The viewport for a window of W x H pixels.
+DisplayRect computeViewportFor(const DisplaySettings& settings, int windowWidth, int windowHeight);
+// The scene's render size for a viewport.
+DisplaySize computeGameRenderSizeFor(const DisplaySettings& settings, const DisplayRect& viewport);
+// The 4:3 part of a rectangle, centred horizontally.
+DisplayRect getInnerFourThreeRect(const DisplayRect& rect);
+// The settings of this moment (options and windowFullscreen).
+DisplaySettings currentDisplaySettings();
+void computeViewport(int windowWidth, int windowHeight, DisplayRect* out);
+void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
+// Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
+double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
+
+// The render thread's side of the rendering library (main thread).
+enum class RenderResult { Rendered, Timeout };
+// Main thread, before the window is made: the window attributes the rendering library needs.
+void prepareWindowForRendering();
+// Once, before the game thread starts: makes this thread the render thread; false when the
+// rendering context cannot be created.
+bool becomeRenderThread();
+// Renders the frame the game thread submitted, waiting at most timeoutMs for it.
+RenderResult renderSubmittedFrame(int timeoutMs);

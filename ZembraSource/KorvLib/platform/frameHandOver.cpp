@@ -1,0 +1,68 @@
+#include "platform/frameHandOver.h"
+
+#include "platform/platform.h"
+#include "platform/mainThread.h"
+#include "audio/audio.h"
+#include "data/data.h"
+#include "world/world.h"
+
+#include <SDL.h>
+
+FrameSemaphore* frameReadySemaphore = nullptr;
+FrameSemaphore* frameDoneSemaphore = nullptr;
+WindowView windowView;
+
+void createFrameSemaphores() {
+    // Kept for the whole run: the process ends through exit while threads may still wait on them.
+    if (!frameReadySemaphore)
+        frameReadySemaphore = new FrameSemaphore(0);
+    if (!frameDoneSemaphore)
+        frameDoneSemaphore = new FrameSemaphore(0);
+}
+
+void copyWindowView() {
+    if (!mainWindow)
+        return;
+    WindowView v;
+    SDL_GetWindowSize(mainWindow, &v.width, &v.height);
+    SDL_GL_GetDrawableSize(mainWindow, &v.pixelWidth, &v.pixelHeight);
+    if (v.pixelWidth <= 0 || v.pixelHeight <= 0 || (SDL_GetWindowFlags(mainWindow) & SDL_WINDOW_MINIMIZED))
+        v.pixelWidth = v.pixelHeight = 0;
+    v.displayScale = v.width > 0 && v.pixelWidth > 0 ? float(v.pixelWidth) / float(v.width) : 1.0f;
+    v.mouseButtons = SDL_GetMouseState(&v.mouseX, &v.mouseY);
+    v.focused = (SDL_GetWindowFlags(mainWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    windowView = v;
+}
+
+// --- The game thread's side -------------------------------------------------------------------
+
+bool inOptionsLoop = false;
+
+uint32_t beginGameFrame() {
+    frameReadySemaphore->acquire();
+    beginDisplayFrame();
+    beginGameView();
+    return countFrameTicks(frameClockNs());
+}
+
+void endGameFrame() {
+    flushPrimitiveBatches();
+    drawTextsView();
+    endDisplayFrame();
+    frameDoneSemaphore->release();
+}
+
+void waitNextFrame() {
+    endGameFrame();
+    uint32_t n = beginGameFrame();
+    frameTicks = int32_t(n);
+    gameClockTotal += int32_t(n);
+    gameTimer = gameClockTotal;
+    if (gameId == 4)
+        updateSequenceSamples();
+    if (!inOptionsLoop && optionsLoopHook && optionsLoopHook()) {
+        inOptionsLoop = true;
+        openOptionsWindow();
+        inOptionsLoop = false;
+    }
+}

@@ -1,0 +1,168 @@
+// The main thread: start-up, the window, and the loop that renders what the game thread submits.
+#include "platform/mainThread.h"
+
+#include "audio/audio.h"
+#include "data/data.h"
+#include "frontend/frontend.h"
+#include "platform/displayLayer.h"
+#include "data/data.h"
+#include "platform/frameHandOver.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int programArgc = 0;
+char** programArgv = nullptr;
+int32_t gameThreadResult = 0;
+std::atomic<bool> gameThreadEnded{false};
+SDL_Window* mainWindow = nullptr;
+bool fullscreenRequest = false;
+
+int gameThreadEntry(void*);
+
+bool canShowErrorBox() {
+    // Without a display (no video, or the headless drivers) a box could wait for ever.
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+void showErrorBox(const char* title, const char* text) {
+    if (canShowErrorBox())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
+void endProcess(int code) {
+    flushLog();
+    std::fflush(nullptr);
+    // _Exit: no static destructors, no atexit handlers; the game thread, the job workers and the
+    // audio thread may still be inside the objects those would tear down.
+    std::_Exit(code);
+}
+
+// A start-up step that cannot go on: the log line, an error box when a display exists, exit code 1.
+[[noreturn]] static void fatalStartupError(const char* what) {
+    std::printf("[SDL] FATAL: %s: %s\n", what, SDL_GetError());
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %s\n\nDetails have been logged to zembra.log", what, SDL_GetError());
+    showErrorBox("Critical Error", text);
+    endProcess(1);
+}
+
+static void endIfGameThreadEnded() {
+    if (!gameThreadEnded.load())
+        return;
+    std::printf("[SDL] The game thread ended (result %d): closing the window\n", gameThreadResult);
+    endProcess(gameThreadResult);
+}
+
+void stopJobSystem() {
+    JobSystem::instance().stop();
+}
+
+void quitGame() {
+    closeController();
+    stopCdAudioAndVoice();
+    shutdownAudio();
+    shutdownAdlib();
+    clearVoiceCache();
+    stopJobSystem();
+    endProcess(0);
+}
+
+bool fileExists(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+// One pass of the main-thread loop, from the event pump to the rendered frame.
+static void runMainThreadPass(bool firstPass) {
+    updateAudioVolumes();
+    SDL_PumpEvents();
+    // The render thread keeps its GL context current for the whole run: nothing else on this
+    // thread draws with GL, so it is not released between passes.
+    if (!firstPass)
+        pumpMainThreadEvents();
+    if (fullscreenRequest) {
+        fullscreenRequest = false;
+        toggleFullscreen();
+    }
+    applyWindowAspect();
+    copyWindowView();
+    frameReadySemaphore->release();
+
+    for (;;) {
+        if (renderSubmittedFrame(100) == RenderResult::Rendered)
+            break;
+        if (frameDoneSemaphore->try_acquire())
+            return;
+        SDL_PumpEvents();
+        endIfGameThreadEnded();
+    }
+    while (!frameDoneSemaphore->try_acquire_for(std::chrono::milliseconds(100))) {
+        SDL_PumpEvents();
+        endIfGameThreadEnded();
+    }
+}
+
+void runMainThread(int argc, char** argv) {
+    programArgc = argc;
+    programArgv = argv;
+    prepareThreadForCrashReports(nullptr);
+    setupFolders(argc, argv);
+    openLogFile();
+    installCrashHandlers();
+    std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
+    printStartupMessage();
+    startGameFilesCheck();
+    std::printf("[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n");
+    createFrameSemaphores();
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    SDL_PumpEvents();
+    initAudio();
+    loadOptionsFile();
+    JobSystem::instance().start(2, -1);
+
+    prepareWindowForRendering();
+    mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890,
+                                  SDL_WINDOW_OPENGL);
+    if (!mainWindow)
+        fatalStartupError("Couldn't create the window");
+    if (options.fullscreen)
+        fullscreenRequest = true;
+
+    char stamp[257];
+    std::snprintf(stamp, sizeof stamp, "Compiled the %s at %s", __DATE__, __TIME__);
+    std::printf("[SDL] %s\n", stamp);
+
+    detectGame();
+
+    if (!becomeRenderThread())
+        fatalStartupError("Couldn't create the OpenGL context");
+
+    SDL_Thread* gameThread = SDL_CreateThread(gameThreadEntry, "KorvMainThread", nullptr);
+    if (!gameThread)
+        fatalStartupError("Couldn't start the game thread");
+    SDL_DetachThread(gameThread);
+
+    copyWindowView();
+    frameReadySemaphore->release();
+
+    // The game thread starts the rendering library and loads its resources: render its calls,
+    // but pump no events yet.
+    do {
+        renderSubmittedFrame(100);
+        endIfGameThreadEnded();
+    } while (!frameDoneSemaphore->try_acquire());
+
+    for (bool firstPass = true;; firstPass = false)
+        runMainThreadPass(firstPass);
+}

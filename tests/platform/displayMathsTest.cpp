@@ -1,0 +1,110 @@
+#include "platform/displayLayer.h"
+#include "data/data.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct ViewportCase {
+    const char* what;
+    DisplaySettings settings;
+    int windowWidth, windowHeight;
+    DisplayRect viewport;
+    DisplaySize renderSize;
+};
+
+// aspect, integerScale, integerResolution, resolution, fullscreen
+TEST(DisplayMaths, ViewportAndRenderSizeForTheWindow) {
+    const ViewportCase cases[] = {
+        {"1080p, 4:3, automatic integer scale", {0, -1, 0, 0, true}, 1920, 1080, {320, 40, 1280, 1000}, {1280, 1000}},
+        {"1080p, 16:10, automatic integer scale", {1, -1, 0, 0, true}, 1920, 1080, {160, 40, 1600, 1000}, {1600, 1000}},
+        {"1080p, stretched, automatic integer scale", {2, -1, 0, 0, true}, 1920, 1080, {0, 40, 1920, 1000}, {1920, 1000}},
+        {"1080p, 4:3, integer scale 3", {0, 3, 0, 0, true}, 1920, 1080, {480, 240, 960, 600}, {960, 600}},
+        {"720p, 4:3, automatic: the rounded fallback", {0, -1, 0, 0, true}, 1280, 720, {160, 60, 960, 600}, {960, 600}},
+        {"1440p, 4:3, automatic, integer resolution 2", {0, -1, 2, 0, true}, 2560, 1440, {320, 20, 1920, 1400}, {320, 200}},
+        {"1080p, 4:3, no integer scale", {0, 0, 0, 0, true}, 1920, 1080, {240, 0, 1440, 1080}, {1440, 1080}},
+        {"1080p, 16:9 zoomed", {3, 0, 0, 0, true}, 1920, 1080, {0, 0, 1920, 1080}, {1920, 1440}},
+        {"1080p, 16:10 zoomed", {4, 0, 0, 0, true}, 1920, 1080, {96, 0, 1728, 1080}, {1728, 1296}},
+        {"zoomed never scales by integers", {3, -1, 0, 0, true}, 1920, 1080, {0, 0, 1920, 1080}, {1920, 1440}},
+        {"resolution 1280 in 4:3", {0, 0, 0, 1280, true}, 1920, 1080, {240, 0, 1440, 1080}, {1280, 960}},
+        {"resolution 320 in 4:3", {0, 0, 0, 320, true}, 1920, 1080, {240, 0, 1440, 1080}, {320, 200}},
+        {"a 4:3 window is filled", {0, 0, 0, 0, false}, 1187, 890, {0, 0, 1187, 890}, {1186, 890}},
+        {"too low for a multiple of 200: letterboxed", {0, -1, 0, 0, true}, 400, 150, {100, 0, 200, 150}, {200, 150}},
+        {"a tall zoomed window keeps 4:3", {3, 0, 0, 0, false}, 800, 1000, {0, 200, 800, 600}, {800, 600}},
+        {"a minimised window", {0, 0, 0, 0, true}, 0, 0, {0, 0, 0, 0}, {0, 0}},
+    };
+    for (const ViewportCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayRect v = computeViewportFor(c.settings, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(v, c.viewport) << v.x << "," << v.y << " " << v.width << "x" << v.height;
+        DisplaySize r = computeGameRenderSizeFor(c.settings, v);
+        EXPECT_EQ(r, c.renderSize) << r.width << "x" << r.height;
+    }
+}
+
+TEST(DisplayMaths, IntegerScaleSearch) {
+    struct Case {
+        int scale, aspect, w, h;
+        bool found;
+        int width, height;
+    } cases[] = {
+        {0, 0, 1920, 1080, false, 0, 0},   {-1, 3, 1920, 1080, false, 0, 0}, {-1, 4, 1920, 1080, false, 0, 0},
+        {-1, 0, 1920, 199, false, 0, 0},   {-1, 0, 319, 1080, false, 0, 0},  {21, 1, 1920, 1080, true, 1600, 1000},
+        {1, 0, 1920, 1080, true, 320, 200}, {-1, 0, 2560, 1440, true, 1920, 1400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.aspect << " " << c.w << "x" << c.h);
+        int w = 0, h = 0;
+        EXPECT_EQ(findIntegerScale(c.scale, c.aspect, c.w, c.h, &w, &h), c.found);
+        if (c.found) {
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+        }
+    }
+}
+
+TEST(DisplayMaths, InnerFourThreePart) {
+    EXPECT_EQ(getInnerFourThreeRect({0, 0, 1920, 1080}), (DisplayRect{240, 0, 1440, 1080}));
+    EXPECT_EQ(getInnerFourThreeRect({10, 5, 1000, 1080}), (DisplayRect{10, 5, 1000, 1080})); // narrower than 4:3
+    EXPECT_EQ(getInnerFourThreeRect({0, 0, 1000, 3}), (DisplayRect{498, 0, 4, 3}));        // 4 exactly
+}
+
+TEST(DisplayMaths, WindowPointsInGameUnits) {
+    Options saved = options;
+    viewport = {240, 0, 1440, 1080};
+    options.aspect = 0;
+    float x = -1, y = -1;
+    ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));
+    EXPECT_FLOAT_EQ(x, 0);
+    EXPECT_FLOAT_EQ(y, 0);
+    ASSERT_TRUE(windowToGamePoint(1680, 1080, &x, &y));
+    EXPECT_FLOAT_EQ(x, 320);
+    EXPECT_FLOAT_EQ(y, 200);
+    ASSERT_TRUE(windowToGamePoint(0, 1620, &x, &y)); // outside the picture: not clamped
+    EXPECT_FLOAT_EQ(x, -240.0f * 320 / 1440);
+    EXPECT_FLOAT_EQ(y, 300);
+
+    viewport = {0, 0, 1920, 1080}; // zoomed: the 4:3 part maps to 0..320
+    options.aspect = 3;
+    ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));
+    EXPECT_FLOAT_EQ(x, 0);
+    ASSERT_TRUE(windowToGamePoint(1680, 1080, &x, &y));
+    EXPECT_FLOAT_EQ(x, 320);
+    EXPECT_FLOAT_EQ(y, 200);
+
+    viewport = {0, 0, 0, 1080};
+    EXPECT_FALSE(windowToGamePoint(1, 1, &x, &y));
+    viewport = {0, 0, 1, 1};
+    options = saved;
+}
+
+TEST(DisplayMaths, FrameLimiterWaitsForTheRestOfTheFrame) {
+    EXPECT_NEAR(frameLimitWaitMs(60, 0.005), 11.6667, 0.001);
+    EXPECT_LE(frameLimitWaitMs(60, 0.020), 0.0); // a slow frame is not made up for
+    EXPECT_EQ(frameLimitWaitMs(0, 0.0), 0.0);
+}
+
+} // namespace

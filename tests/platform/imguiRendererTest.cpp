@@ -1,0 +1,68 @@
+// The UI renderer drawing through the rendering library on SDL's offscreen OpenGL.
+#include "platform/imguiRenderer.h"
+
+#include "gpu/gpu.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video driver: " << SDL_GetError();
+    gpu::setWindowAttributes();
+    SDL_Window* window = SDL_CreateWindow("UI", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    gpu::Init init;
+    init.type = gpu::RendererType::OpenGL;
+    init.window = window;
+    init.width = 64;
+    init.height = 64;
+    ASSERT_TRUE(gpu::init(init));
+
+    initImGuiRenderer(18.0f, nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(64, 64);
+    io.DeltaTime = 1.0f / 60.0f;
+
+    gpu::TextureHandle colour = gpu::createTexture2D(64, 64, false, gpu::TextureFormat::RGBA8,
+                                                     gpu::TextureRenderTarget | gpu::TextureReadBack);
+    gpu::FrameBufferHandle target = gpu::createFrameBuffer(1, &colour, true);
+    gpu::setViewFrameBuffer(255, target);
+    gpu::setViewClear(255, gpu::ClearColor, 0x000000FF, 1.0f, 0);
+
+    beginImGuiFrame(255);
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRectFilled(ImVec2(8, 8), ImVec2(24, 24), IM_COL32(255, 0, 0, 255));
+    draw->PushClipRect(ImVec2(-20, -20), ImVec2(40, 6)); // reaches past the top-left corner
+    draw->AddRectFilled(ImVec2(0, 0), ImVec2(64, 64), IM_COL32(0, 0, 255, 255));
+    draw->PopClipRect();
+    endImGuiFrame();
+    gpu::frame();
+
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    uint32_t ready = gpu::readTexture(colour, pixels.data());
+    while (gpu::frame() < ready) {
+    }
+    bool bottomFirst = gpu::getCaps()->originBottomLeft;
+    auto at = [&](int x, int y) {
+        int row = bottomFirst ? 63 - y : y;
+        const uint8_t* p = &pixels[size_t(row * 64 + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(16, 16), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(40, 40), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 0, 255}));   // the clipped draw starts at the corner
+    EXPECT_EQ(at(39, 5), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(39, 6), (std::vector<int>{0, 0, 0}));    // and stops at its clip rectangle
+    EXPECT_EQ(at(40, 2), (std::vector<int>{0, 0, 0}));
+    gpu::shutdown();
+    SDL_DestroyWindow(window);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProbeRun {
+    int status = 0; // the raw wait status
+    std::string log;
+    std::string crashLog;
+    bool exited() const { return WIFEXITED(status); }
+    int exitCode() const { return WEXITSTATUS(status); }
+};
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the probe with a mode; `marker` is a file that makes the folder hold a game.
+ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const char* marker = "PERE.PAK",
+                  const std::string& environment = "") {
+    if (marker)
+        folder.write(marker, std::string());
+    std::string command = "cd '" + folder.path().string() + "' && " + environment + " ZEMBRA_PROBE=" + mode +
+                          " ASAN_OPTIONS=detect_leaks=0 '" STARTUP_PROBE "' --data '" + folder.path().string() +
+                          "' >/dev/null 2>&1";
+    ProbeRun run;
+    run.status = std::system(command.c_str());
+    run.log = readText(folder.path() / "zembra.log");
+    run.crashLog = readText(folder.path() / "crash_log.txt");
+    return run;
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "return");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n"));
+    EXPECT_TRUE(has(run.log, "[MAIN] Pimbleroth\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] Compiled the "));
+    // The end line is the last line of the log.
+    const std::string end = "[SDL] The game thread ended (result 0): closing the window\n";
+    ASSERT_GE(run.log.size(), end.size());
+    EXPECT_EQ(run.log.substr(run.log.size() - end.size()), end);
+    EXPECT_EQ(run.crashLog, "=== Application Started - Exception Handler Active ===\n"
+                            "Continue on heap corruption: NO\n"
+                            "Signal handlers: REGISTERED\n\n");
+}
+
+TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "throw");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 255);
+    const std::string caught =
+        "[SDL] CRITICAL: Unhandled C++ exception on game thread: the probe's start routine failed\n";
+    const std::string end = "[SDL] The game thread ended (result -1): closing the window\n";
+    ASSERT_TRUE(has(run.log, caught)) << run.log;
+    ASSERT_TRUE(has(run.log, end));
+    EXPECT_LT(run.log.find(caught), run.log.find(end));
+}
+
+TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
+    // The quit event waits in the queue from the first frame on: the first pass of the loop leaves
+    // it there, so the game thread gets exactly one more frame before the second pass quits.
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "quit");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(has(run.log, "[TEST] frame 1\n")) << run.log;
+    EXPECT_FALSE(has(run.log, "[TEST] frame 2\n"));
+    EXPECT_FALSE(has(run.log, "The game thread ended"));
+}
+
+TEST(Startup, NoGameInTheDataFolderIsFatal) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "return", nullptr);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(has(run.log, "[MAIN] FATAL: Game detection failed...\n"));
+    EXPECT_TRUE(has(run.log, "[FILE] Error: no game was found in the data folder\n"));
+}
+
+TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault");
+    ASSERT_TRUE(run.exited()) << run.log;
+    EXPECT_EQ(run.exitCode(), 255);
+    EXPECT_TRUE(has(run.crashLog, "\n=== KorvMainThread EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, "Exception Code: 0xC0000005\n"));
+    EXPECT_TRUE(has(run.crashLog, "Type: ACCESS VIOLATION\n  Write at address 0x0000000000000010\n"));
+    EXPECT_TRUE(has(run.crashLog, "\nStack Trace:\n  [0] 0x"));
+    // The first frame is the faulting function, named.
+    size_t frame0 = run.crashLog.find("  [0] 0x");
+    ASSERT_NE(frame0, std::string::npos);
+    std::string firstFrame = run.crashLog.substr(frame0, run.crashLog.find('\n', frame0) - frame0);
+    EXPECT_TRUE(has(firstFrame, " - crashOnPurpose+0x")) << firstFrame;
+    EXPECT_TRUE(has(run.crashLog, "Events leading up to this error: see zembra.log\n=== End of Exception Report ===\n\n"));
+    EXPECT_FALSE(has(run.crashLog, "UNHANDLED"));
+    EXPECT_FALSE(has(run.crashLog, "  [20] "));
+    EXPECT_TRUE(has(run.log, "ERROR: Access violation in KorvMainThread - full stack trace written to crash_log.txt\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] CRITICAL: Exception caught at KorvMainThread top level - thread ending\n"));
+    EXPECT_FALSE(has(run.log, "still running after the fault"));
+}
+
+TEST(Startup, AWindowThatCannotBeMadeIsFatal) {
+    ScratchFolder folder; // the dummy video driver has no OpenGL
+    ProbeRun run = runProbe(folder, "return", "PERE.PAK", "SDL_VIDEODRIVER=dummy");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(has(run.log, "[SDL] FATAL: Couldn't create the window: ")) << run.log;
+    EXPECT_FALSE(has(run.log, "[MAIN] Pimbleroth"));
+}
+
+TEST(CrashLog, TheStackWalkStopsAfterTwentyFrames) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "deep");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 255);
+    EXPECT_TRUE(has(run.crashLog, "  [0] 0x")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_TRUE(has(run.crashLog, "  [1] 0x"));
+    EXPECT_TRUE(has(run.crashLog, " - crashDeepDown+0x"));
+    EXPECT_TRUE(has(run.crashLog, "\n  [19] 0x"));
+    EXPECT_FALSE(has(run.crashLog, "  [20] "));
+}
+
+TEST(CrashLog, AnIllegalInstructionOnTheGameThreadIsAlsoUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "illegal");
+    // Ended by the signal itself (the shell reports it as 128 + the signal).
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGILL) << run.status;
+    size_t named = run.crashLog.find("\n=== KorvMainThread EXCEPTION: ");
+    size_t unhandled = run.crashLog.find("\n=== UNHANDLED EXCEPTION: ");
+    ASSERT_NE(named, std::string::npos) << run.crashLog;
+    ASSERT_NE(unhandled, std::string::npos);
+    EXPECT_LT(named, unhandled);
+    EXPECT_TRUE(has(run.crashLog, "Exception Code: 0xC000001D\n"));
+    EXPECT_TRUE(has(run.crashLog, "Type: ILLEGAL INSTRUCTION\n"));
+    EXPECT_TRUE(has(run.crashLog, " - illegalInstructionOnPurpose+0x"));
+    EXPECT_TRUE(has(run.log, "CRITICAL: Unhandled exception 0xC000001D - stack trace written to crash_log.txt\n"));
+    EXPECT_FALSE(has(run.log, "Access violation"));
+}
+
+TEST(CrashLog, AFaultInAJobIsUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault-job");
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGSEGV) << run.status;
+    EXPECT_TRUE(has(run.crashLog, "\n=== UNHANDLED EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, "  [0] 0x")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));
+}
+
+TEST(CrashLog, AFaultOnTheMainThreadIsUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault-main");
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGSEGV) << run.status;
+    EXPECT_TRUE(has(run.crashLog, "\n=== UNHANDLED EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));
+    EXPECT_TRUE(has(run.log, "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n"));
+}
+
+} // namespace
