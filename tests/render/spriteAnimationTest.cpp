@@ -144,4 +144,24 @@ TEST_F(SpriteAnimationTest, DamagedResourcesParseWithinTheirBytes) {
     SUCCEED();
 }
 
+TEST_F(SpriteAnimationTest, PartsSharingTheirBytesAreReadWithinABudget) {
+    // 2000 parts whose table entries alternate between the start and the end of one large part, so
+    // that every even part is that whole part.
+    Part big;
+    big.rows.assign(255, Row{{0, pixels(100, 1)}});
+    const auto partData = partBytes(big, false);
+    std::vector<uint8_t> bytes(24, 0);
+    set32(bytes, 4, 24);
+    const uint32_t table = 2000 * 4;
+    for (int i = 0; i < 2000; ++i)
+        put32(bytes, i % 2 ? uint32_t(table + 2 + partData.size()) : table + 2);
+    bytes.insert(bytes.end(), partData.begin(), partData.end());
+    set32(bytes, 20, uint32_t(bytes.size()));
+    const auto animation = parse(bytes);
+    ASSERT_EQ(animation->parts.size(), 2000u);
+    EXPECT_EQ(animation->parts[0].rows.size(), 255u);
+    EXPECT_TRUE(animation->parts[1].rows.empty());
+    EXPECT_TRUE(animation->parts[1998].rows.empty()); // past the budget
+}
+
 } // namespace

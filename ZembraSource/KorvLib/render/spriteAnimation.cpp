@@ -38,12 +38,14 @@ int64_t sectionLength(const uint32_t offsets[6], int slot) {
 
 void parseFrames(SpriteAnimation* out, Reader section) {
     const uint32_t count = section.u32(0) / 4;
+    int64_t budget = section.size * 8 + 65536; // frames may share bytes: bound the work (see the parts)
     for (uint32_t f = 0; f < count && section.has(int64_t(f) * 4, 4); ++f) {
         SpriteFrame frame;
         int64_t at = section.u32(int64_t(f) * 4);
         frame.header = section.u16(at);
+        const int64_t start = at;
         at += 2;
-        if (frame.header >= 256) {
+        if (frame.header >= 256 && budget > 0) {
             const int items = frame.header >> 8;
             for (int i = 0; i < items && section.has(at, 4); ++i) {
                 SpriteItem item;
@@ -57,11 +59,13 @@ void parseFrames(SpriteAnimation* out, Reader section) {
                 frame.items.push_back(std::move(item));
             }
         }
+        budget -= at - start;
         out->frames.push_back(std::move(frame));
     }
 }
 
-void parsePart(SpritePart& part, Reader bytes, bool fifthGame) {
+// Returns the bytes the part's rows took.
+int64_t parsePart(SpritePart& part, Reader bytes, bool fifthGame) {
     int64_t at = 0;
     part.first = bytes.u16(0);
     if (fifthGame) {
@@ -70,7 +74,7 @@ void parsePart(SpritePart& part, Reader bytes, bool fifthGame) {
         at = 6;
         if (part.rowCount > 200) {
             part.rowCount = 0;
-            return;
+            return 0;
         }
     } else {
         part.second = bytes.u8(2);
@@ -79,7 +83,7 @@ void parsePart(SpritePart& part, Reader bytes, bool fifthGame) {
     }
     if (!bytes.has(0, at)) {
         part.rowCount = 0;
-        return;
+        return 0;
     }
     for (int r = 0; r < part.rowCount && bytes.has(at, 1); ++r) {
         SpriteRow row;
@@ -101,6 +105,7 @@ void parsePart(SpritePart& part, Reader bytes, bool fifthGame) {
         at += 1;
         part.rows.push_back(std::move(row));
     }
+    return at;
 }
 
 void parseParts(SpriteAnimation* out, Reader section, int64_t length, bool fifthGame) {
@@ -108,6 +113,9 @@ void parseParts(SpriteAnimation* out, Reader section, int64_t length, bool fifth
     if (firstValue < 2)
         return;
     const uint32_t count = (firstValue - 2) / 4;
+    // Parts may share bytes; a damaged table that points every part at the same long run would make
+    // the work grow with the square of the size, so the bytes read over all parts are bounded.
+    int64_t budget = section.size * 8 + 65536;
     for (uint32_t i = 0; i < count && section.has(int64_t(i) * 4, 4); ++i) {
         const int64_t value = section.u32(int64_t(i) * 4);
         const int64_t start = value - 2;
@@ -116,8 +124,8 @@ void parseParts(SpriteAnimation* out, Reader section, int64_t length, bool fifth
         if (start >= 0 && start <= section.size) {
             if (partLength > section.size - start)
                 partLength = section.size - start;
-            if (partLength > 0)
-                parsePart(part, Reader{section.base + start, partLength}, fifthGame);
+            if (partLength > 0 && budget > 0)
+                budget -= parsePart(part, Reader{section.base + start, partLength}, fifthGame);
         }
         out->parts.push_back(std::move(part));
     }
@@ -125,11 +133,13 @@ void parseParts(SpriteAnimation* out, Reader section, int64_t length, bool fifth
 
 void parseSequences(SpriteAnimation* out, Reader section) {
     const uint32_t count = section.u32(0) / 4;
+    int64_t budget = section.size * 8 + 65536; // sequences may share bytes: bound the work
     for (uint32_t q = 0; q < count && section.has(int64_t(q) * 4, 4); ++q) {
         SpriteSequence sequence;
         int64_t at = section.u32(int64_t(q) * 4);
         sequence.first = section.u8(at);
-        const int n = section.u8(at + 1);
+        const int n = budget > 0 ? section.u8(at + 1) : 0;
+        budget -= 2 + int64_t(n) * 8;
         at += 2;
         for (int k = 0; k < n && section.has(at, 8); ++k, at += 8) {
             SpriteFrameRef ref;
