@@ -45,6 +45,9 @@ public:
     std::vector<std::string> listFiles(const std::string& folder) const;
     // Number of audio tracks of the cue sheet.
     int countAudioTracks() const;
+    // The game (GameFolderKind) whose marker file the image holds in its folder, which is given
+    // back in `folder`; -1 for none.
+    int findGameFolder(std::string* folder = nullptr) const;
 
     // Reads `count` user-data bytes from logical sector `first` on; false (and nothing allocated)
     // when the range lies outside the image, false on a short read.

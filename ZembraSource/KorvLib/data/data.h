@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
@@ -10,14 +12,33 @@
 #include "data/dataFolders.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
+#include "data/gameFilesCheck.h"
 #include "data/hqrCache.h"
 #include "data/inputBinding.h"
+#include "data/knownEditions.h"
 #include "data/languagePacks.h"
+#include "data/launcherSetting.h"
 #include "data/messageTable.h"
 #include "data/options.h"
 #include "data/pakArchive.h"
 #include "data/texturePacks.h"
 #include "data/zipArchive.h"
+
+// Folders: setupFolders once, first thing on the main thread, before the log is open, with the
+// program's folder (the windowing library's base path; empty when unknown). It leaves the current
+// directory where the program's files go and keeps a summary; printStartupMessage writes it once
+// the log is open. Read the results through the accessors of dataFolders.h.
+void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder);
+void printStartupMessage();
+// Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
+std::string readLauncherSetting(const std::string& key);
+// Game files check: after printStartupMessage; runs on its own detached thread when the folder
+// set-up found the fifth game's data, logs what is missing or unknown. Safe to leave running at exit.
+void startGameFilesCheck();
+// Game detection: after the folder set-up; sets gameId and the game constants' table and logs the
+// title and names the main window after the game (ends the program when no game is found).
+void detectGame();
+const char* getGameTitle();
 
 // Embedded files: finds a file built into the program by name (any folder path and letter case);
 // sets the bytes and size where asked.
@@ -50,15 +71,8 @@ bool hasCVar(int32_t id);
 
 #include "data/jobSystem.h"
 
-// Folders: once, first thing on the main thread: data and user folders from the command line;
-// leaves the current directory where the program's files go.
+// The start-up's form of setupFolders: the program folder from the platform layer.
 void setupFolders(int argc, char** argv);
-// Writes the folder summary kept by setupFolders to the log.
-void printStartupMessage();
-// Starts the check of the game files on its own thread when the folder set-up asked for it.
-void startGameFilesCheck();
-// Game detection: sets gameId and names the window after the game, or ends the program.
-void detectGame();
 // Launch options and the start-of-game resources (game thread).
 void parseLaunchOptions(int argc, char** argv);
 void applyLaunchOptions();

@@ -1,24 +1,62 @@
-// Where the game's data lies, as the folder set-up leaves it. Small stand-ins until the folder
-// set-up is built: the values start empty and tests or the start-up fill them in.
+// Where the game's data lies and where the program writes, decided once at start by setupFolders
+// from the command line, the launcher's settings and the folders themselves. Written only by
+// setupFolders on the main thread before any other thread exists; read-only afterwards.
 #pragma once
+#include "data/gameFilesCheck.h"
+
 #include <filesystem>
 #include <string>
 
+// A plain copy of the data is used in place, without a user folder.
+extern bool debugMode;
 // The data folder with a trailing separator; empty means the current directory.
 extern std::string dataFolderPath;
+// The folder of the options file: the program folder's "UserData" sub-folder with a trailing
+// separator, or empty when no user folder is in use (the file then lies in the working folder).
+extern std::string userFolder;
+// The user game folder exists and is the current directory.
+extern bool userFolderInUse;
+// Folders of custom backgrounds, masks, exports and saves ("/" at the end; relative to the
+// current directory).
+extern std::string backgroundsFolder;
+extern std::string masksFolder;
+extern std::string exportsFolder;
+extern std::string savesFolder;
 // The CD image that holds the game data, its cue sheet, and the game's folder inside it.
 extern std::string gameCdImagePath;
 extern std::string gameCdCuePath;
 extern std::string gameCdFolder;
+// The data folder when it is a digital-store installation.
+extern std::string storeInstallFolder;
+// The folder summary for the log, with its line end; empty when there is none.
+extern std::string startupMessage;
+// The check of the game files is to be started, on this source, with its cache at fileCheckPath.
+extern bool gameFilesCheckWanted;
+extern bool windowsEdition;
+extern GameFilesSource gameFilesSource;
+extern std::filesystem::path fileCheckPath;
+
+// The whole folder decision; programFolder is the program's own folder (empty when unknown).
+void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder);
+// The folder given after "--data", or empty.
+std::filesystem::path getDataFolderArgument(int argc, char** argv);
+// Stores a folder with a trailing separator in dataFolderPath.
+void setDataFolderPath(const std::filesystem::path& folder);
+// Tests only: every value back to how it is before setupFolders.
+void resetFolderSetupForTests();
 
 const std::string& getGameCdImagePath();
 const std::string& getGameCdCuePath();
 const std::string& getGameCdFolder();
-// The folder of the options file: the program folder's "UserData" sub-folder with a trailing
-// separator, or empty when no user folder is in use (the file then lies in the working folder).
-extern std::string userFolder;
+const std::string& getStoreInstallFolder();
 std::string& getUserFolder();
-// The program's folder (with a trailing separator), empty when unknown.
+const char* getBackgroundsFolder();
+const char* getMasksFolder();
+const char* getExportsFolder();
+const char* getSavesFolder();
+bool isUserFolderInUse();
+bool isWindowsEdition();
+// The program's folder (with a trailing separator) as setupFolders was given it; empty when unknown.
 std::filesystem::path getExeFolder();
 // The "UserData" folder beside the program: texture packs lie there.
 std::filesystem::path getUserDataFolder();

@@ -1,6 +1,7 @@
 #include "data/launchOptions.h"
 
 #include "data/dataFile.h"
+#include "data/dataFolders.h"
 #include "data/gameDetection.h"
 #include "data/languagePacks.h"
 #include "data/messageTable.h"
@@ -34,9 +35,6 @@ bool knownGame(const std::string& name) {
 }
 
 } // namespace
-
-// Stand-in until edition detection is in: no Windows edition is recognised.
-__attribute__((weak)) bool isWindowsEdition() { return false; }
 
 void parseLaunchOptions(int argc, char** argv) {
     for (int i = 1; argv && i < argc; ++i) {

@@ -9,5 +9,3 @@ extern std::string launchLanguage; // upper case; empty when not given
 void parseLaunchOptions(int argc, char** argv);
 // Checks the game name and settles the language pack and the message file.
 void applyLaunchOptions();
-// Whether the data is the fifth game's Windows edition.
-bool isWindowsEdition();

@@ -1,0 +1,333 @@
+// The check of the game files against an injected table of editions, with its cache file.
+#include "data/data.h"
+#include "data/folderListing.h"
+#include "discFixtures.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// CRC-32 of files by python's zlib, the reference (one python run for all of them).
+std::vector<uint32_t> pythonCrcs(const std::vector<std::string>& paths) {
+    std::string command = "python3 -c 'import sys, zlib\nfor p in sys.argv[1:]: print(zlib.crc32(open(p, \"rb\").read()))'";
+    for (const std::string& path : paths)
+        command += " " + quoted(path);
+    std::string out = commandOutput(command);
+    std::vector<uint32_t> crcs;
+    size_t start = 0, end;
+    while ((end = out.find('\n', start)) != std::string::npos) {
+        crcs.push_back(uint32_t(std::stoul(out.substr(start, end - start))));
+        start = end + 1;
+    }
+    return crcs;
+}
+
+// CRC-32 by the zlib library, for expected report lines.
+uint32_t zlibCrc(const std::vector<uint8_t>& bytes) {
+    return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
+}
+
+std::string hex8(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", unsigned(value));
+    return text;
+}
+
+class GameFilesCheckTest : public testing::Test {
+protected:
+    ScratchFolder scratch;
+    KnownEditions editions;
+    fs::path cachePath;
+    std::vector<std::string> rowNames; // keeps the rows' names alive
+
+    void SetUp() override { cachePath = scratch.path() / "user" / "fileCheck.cfg"; fs::create_directories(cachePath.parent_path()); }
+
+    // Writes game files and adds their rows (name, size and python's CRC) to a list of the table.
+    void knownFiles(size_t list, const std::string& folder, const std::vector<std::pair<std::string, size_t>>& files) {
+        std::vector<std::string> paths;
+        for (const auto& [name, size] : files) {
+            scratch.write(folder + "/" + name, patternBytes(name, size));
+            paths.push_back(scratch.file(folder + "/" + name));
+        }
+        std::vector<uint32_t> crcs = pythonCrcs(paths);
+        ASSERT_EQ(crcs.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            addRow(list, toUpperAscii(files[i].first), uint32_t(files[i].second), crcs[i]);
+    }
+    void knownFile(size_t list, const std::string& folder, const std::string& name, size_t size) {
+        knownFiles(list, folder, {{name, size}});
+    }
+    std::string text(const std::string& name) const {
+        std::vector<uint8_t> bytes = scratch.read(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void addRow(size_t list, const std::string& name, uint32_t size, uint32_t crc) {
+        rowNames.reserve(64); // names must not move: rows point into them
+        rowNames.push_back(name);
+        editions[list].push_back(KnownEditionFile{rowNames.back().c_str(), size, crc});
+    }
+    GameFilesSource folderSource(const std::string& folder, int32_t kind = 4) {
+        GameFilesSource source;
+        source.kind = kind;
+        source.folder = scratch.path() / folder;
+        return source;
+    }
+    // The check with its log lines.
+    GameFilesReport run(const GameFilesSource& source, std::string& log) {
+        testing::internal::CaptureStdout();
+        GameFilesReport report = runGameFilesCheck(source, cachePath, editions);
+        std::fflush(stdout);
+        log = testing::internal::GetCapturedStdout();
+        return report;
+    }
+    // Moves a file's last-write time, as an edit would.
+    void touch(const std::string& name, int seconds) {
+        fs::path path = scratch.path() / name;
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
+    }
+};
+
+TEST_F(GameFilesCheckTest, CrcIsTheStandardOne) {
+    const size_t sizes[] = {0, 1, 255, 70000, (1u << 20) + 17};
+    std::vector<std::string> paths;
+    for (size_t size : sizes) {
+        paths.push_back(scratch.file("f" + std::to_string(size)));
+        scratch.write("f" + std::to_string(size), patternBytes("crc" + std::to_string(size), size));
+    }
+    std::vector<uint32_t> reference = pythonCrcs(paths);
+    ASSERT_EQ(reference.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const size_t size = sizes[i];
+        std::vector<uint8_t> bytes = scratch.read("f" + std::to_string(size));
+        EXPECT_EQ(crc32Update(0, bytes.data(), bytes.size()), reference[i]) << size;
+        // Continued in two pieces gives the same.
+        size_t half = size / 2;
+        EXPECT_EQ(crc32Update(crc32Update(0, bytes.data(), half), bytes.data() + half, size - half),
+                  crc32Update(0, bytes.data(), size));
+    }
+}
+
+TEST_F(GameFilesCheckTest, KnownEditionThenUnchangedThenTouchedThenDamaged) {
+    // LISTLIFE is larger than one read piece and written in another letter case.
+    knownFiles(6, "game", {{"PURSUIT.PAK", 10869}, {"ListLife.pak", (1u << 20) + 5}, {"OBJETS.OBR", 500},
+                           {"MORROWS.EXE", 64}});
+    scratch.write("game/SAVE01.OBR", "a save, never checked");
+    scratch.write("game/NOTES.TXT", "not a game file");
+    const GameFilesSource source = folderSource("game");
+
+    std::string log;
+    GameFilesReport report = run(source, log);
+    EXPECT_EQ(log, "[MAIN] Game files: a known edition\n");
+    EXPECT_EQ(report.filesRead, 4);
+
+    // A second start reads nothing: every stamp matches the cache.
+    report = run(source, log);
+    EXPECT_EQ(log, "[MAIN] Game files: a known edition\n");
+    EXPECT_EQ(report.filesRead, 0);
+
+    // A touched file is read again, and still known.
+    touch("game/OBJETS.OBR", 5);
+    report = run(source, log);
+    EXPECT_EQ(report.filesRead, 1);
+    EXPECT_EQ(log, "[MAIN] Game files: a known edition\n");
+
+    // A damaged file of the same size: reported with its own size and CRC.
+    std::vector<uint8_t> damaged = patternBytes("OBJETS.OBR", 500);
+    damaged[100] ^= 0x40;
+    scratch.write("game/OBJETS.OBR", damaged);
+    touch("game/OBJETS.OBR", 10);
+    report = run(source, log);
+    EXPECT_EQ(report.filesRead, 1);
+    EXPECT_EQ(log, "[MAIN] Game files: 1 are in no edition we know (another edition, changed or damaged; it may not "
+                   "work well):\n[MAIN]   OBJETS.OBR 500 0x" +
+                       hex8(zlibCrc(damaged)) + "\n");
+}
+
+TEST_F(GameFilesCheckTest, MissingAndUnknownFiles) {
+    addRow(6, "PURSUIT.PAK", 100, zlibCrc(patternBytes("PURSUIT.PAK", 100)));
+    scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 100));
+    addRow(6, "CAMERA07.PAK", 10, 0x12345678);
+    addRow(6, "ENGLISH.PAK", 10, 0x1);  // languages count for the fifth game
+    addRow(6, "MORROWS.EXE", 10, 0x2);  // executables are never needed
+    addRow(7, "LISTLIFE.PAK", 0, 0);    // another release's file: known whatever the kind
+    addRow(2, "MER.PAK", 79049, 0x4BC43BD9);
+    addRow(2, "FRANCAIS.PAK", 10, 0x3); // not needed for the other games
+    scratch.write("game/LISTLIFE.PAK", "");
+    scratch.write("game/COPY.PAK", "copied under another name");
+    scratch.write("game/SAVE.OBR", "named like a save, but not one");
+    scratch.write("game/SAVE1A.OBR", "nor this");
+
+    std::string log;
+    run(folderSource("game"), log);
+    EXPECT_EQ(log, "[MAIN] Game files: 2 needed files are missing (the game will close or freeze when it needs them):\n"
+                   "[MAIN]   CAMERA07.PAK\n[MAIN]   ENGLISH.PAK\n"
+                   "[MAIN] Game files: 3 are in no edition we know (another edition, changed or damaged; it may not "
+                   "work well):\n"
+                   "[MAIN]   COPY.PAK 25 0x" +
+                       hex8(zlibCrc(scratch.read("game/COPY.PAK"))) + "\n[MAIN]   SAVE.OBR 30 0x" +
+                       hex8(zlibCrc(scratch.read("game/SAVE.OBR"))) + "\n[MAIN]   SAVE1A.OBR 8 0x" +
+                       hex8(zlibCrc(scratch.read("game/SAVE1A.OBR"))) + "\n");
+
+    // The second game: "MER.PAK" missing, its language file not asked for.
+    GameFilesSource second = folderSource("game", 2);
+    second.reportPrefix = "Veldrake 2: ";
+    GameFilesReport report;
+    FileCheckCache cache;
+    findMissingGameFiles(second, {"LISTLIFE.PAK"}, report, editions);
+    EXPECT_EQ(report.missing, std::vector<std::string>{"Veldrake 2: MER.PAK"});
+}
+
+TEST_F(GameFilesCheckTest, WindowsEditionKeepsItsHighResolutionArchivesApart) {
+    addRow(11, "PURSUIT.PAK", 1, 1);
+    addRow(11, "OBR_RESS.PAK", 1, 1);
+    addRow(11, "OBR_RESS.PAK", 2, 2);
+    addRow(11, "LISTHYB.PAK", 1, 1);
+    addRow(11, "CAMERX01.PAK", 1, 1);
+    addRow(11, "WINMUS.PAK", 1, 1);
+    scratch.write("win/320/obr_ress.pak", "x");
+    GameFilesReport report;
+    findMissingGameFiles(folderSource("win", 5), {"pursuit.pak"}, report, editions);
+    EXPECT_EQ(report.missing, std::vector<std::string>{"LISTHYB.PAK"});
+    report = GameFilesReport();
+    findMissingGameFiles(folderSource("win", 4), {"pursuit.pak"}, report, editions);
+    EXPECT_TRUE(report.missing.empty()); // list 6 is empty here
+}
+
+TEST_F(GameFilesCheckTest, WhichNamesAreGameFiles) {
+    addRow(6, "MORROWS.EXE", 1, 1);
+    const std::pair<const char*, bool> cases[] = {
+        {"CAMERA00.PAK", true}, {"OBJETS.OBR", true},  {"SAVE12.OBR", false}, {"SAVE.OBR", true},
+        {"SAVE1A.OBR", true},   {"MORROWS.EXE", true}, {"OTHER.EXE", false},  {"A.PAKK", false},
+        {"A.B.PAK", false},     {"PAK", false},        {"README.TXT", false}, {".PAK", true},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(isGameFileName(name, editions), expected) << name;
+}
+
+TEST_F(GameFilesCheckTest, CacheFileKeepsEntriesAndTheAcceptedValue) {
+    knownFile(6, "a folder with blanks", "PURSUIT.PAK", 300);
+    scratch.write("user/fileCheck.cfg", "# old\r\naccepted = 1.2 by the launcher\r\nfile = x|| 0xDEADBEEF 5 5:1\r\n");
+    std::string log;
+    const GameFilesSource source = folderSource("a folder with blanks");
+    EXPECT_EQ(run(source, log).filesRead, 1);
+    EXPECT_EQ(run(source, log).filesRead, 0);
+
+    const fs::path file = source.folder / "PURSUIT.PAK";
+    EXPECT_EQ(text("user/fileCheck.cfg"), "# Orvane: Newlume - what the check of the game files read\n"
+                    "accepted = 1.2 by the launcher\n"
+                    "file = " + source.folder.string() + "||PURSUIT.PAK " + hex8(zlibCrc(scratch.read("a folder with blanks/PURSUIT.PAK"))) +
+                        " 300 " + makeFileStamp(file) + "\n"
+                    "file = x|| DEADBEEF 5 5:1\n");
+    EXPECT_FALSE(fs::exists(cachePath.string() + ".tmp"));
+}
+
+TEST_F(GameFilesCheckTest, CacheLinesThatAreNotEntries) {
+    FileCheckCache cache;
+    parseFileCheckCache("file = a b c 0x0000000A 12 34:5\n"
+                        "file = 1 2\n"                 // too few fields
+                        "file = k ZZ 1 1:1\n"          // not a CRC
+                        "file = k 1 99999999999 1:1\n" // size out of range
+                        "accepted = \n"
+                        "file = a b c 0000000B 13 34:6\n" // the later line wins
+                        "junk\n",
+                        cache);
+    ASSERT_EQ(cache.entries.size(), 1u);
+    const FileCheckEntry& entry = cache.entries.at("a b c");
+    EXPECT_EQ(entry.crc, 0xBu);
+    EXPECT_EQ(entry.size, 13u);
+    EXPECT_EQ(entry.stamp, "34:6");
+    EXPECT_EQ(cache.accepted, "");
+    // What is written reads back the same.
+    FileCheckCache again;
+    parseFileCheckCache(formatFileCheckCache(cache), again);
+    EXPECT_EQ(formatFileCheckCache(again), formatFileCheckCache(cache));
+}
+
+TEST_F(GameFilesCheckTest, UnwritableCacheIsSkippedAndTheOldOneStaysWhole) {
+    addRow(6, "PURSUIT.PAK", 10, zlibCrc(patternBytes("PURSUIT.PAK", 10)));
+    scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 10));
+    cachePath = scratch.path() / "no" / "such" / "folder" / "fileCheck.cfg";
+    std::string log;
+    EXPECT_EQ(run(folderSource("game"), log).filesRead, 1);
+    EXPECT_EQ(log, "[MAIN] Game files: a known edition\n");
+    EXPECT_FALSE(writeFileCheckCache(FileCheckCache(), cachePath));
+}
+
+TEST_F(GameFilesCheckTest, CdImageFilesShareTheImageStamp) {
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage is missing";
+    scratch.write("tree/ORVANE/PURSUIT.PAK", patternBytes("p", 900));
+    scratch.write("tree/ORVANE/320/LISTHYB.PAK", patternBytes("h", 90));
+    scratch.write("tree/ORVANE/README.TXT", "x");
+    ASSERT_TRUE(makeIso("genisoimage", 2, scratch.file("tree"), scratch.file("disc.iso")));
+    addRow(6, "PURSUIT.PAK", 900, zlibCrc(patternBytes("p", 900)));
+    addRow(11, "LISTHYB.PAK", 90, zlibCrc(patternBytes("h", 90)));
+
+    GameFilesSource source;
+    source.kind = 4;
+    source.folder = scratch.path() / "disc.iso";
+    source.image = std::make_shared<CdImage>();
+    ASSERT_TRUE(source.image->open(source.folder, {}));
+    source.folderInImage = "ORVANE";
+    EXPECT_EQ(listGameFileNames(source, editions), (std::vector<std::string>{"320/LISTHYB.PAK", "PURSUIT.PAK"}));
+
+    std::string log;
+    EXPECT_EQ(run(source, log).filesRead, 2);
+    EXPECT_EQ(log, "[MAIN] Game files: a known edition\n");
+    EXPECT_EQ(run(source, log).filesRead, 0);
+    touch("disc.iso", 5);
+    EXPECT_EQ(run(source, log).filesRead, 2);
+    const std::string cache = text("user/fileCheck.cfg");
+    EXPECT_NE(cache.find("file = " + source.folder.string() + "|ORVANE|320/LISTHYB.PAK "), std::string::npos) << cache;
+}
+
+TEST_F(GameFilesCheckTest, CheckThreadWorksOnItsOwnCopies) {
+    addRow(6, "PURSUIT.PAK", 10, zlibCrc(patternBytes("PURSUIT.PAK", 10)));
+    scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 10));
+    replaceKnownEditions(std::make_shared<const KnownEditions>(editions));
+    resetFolderSetupForTests();
+    gameFilesCheckWanted = true;
+    gameFilesSource = folderSource("game");
+    fileCheckPath = cachePath;
+    startGameFilesCheck();
+    // What it was started with may change at once without touching the running check.
+    resetFolderSetupForTests();
+    replaceKnownEditions(nullptr);
+    while (isGameFilesCheckRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(cachePath));
+    FileCheckCache cache;
+    readFileCheckCache(cache, cachePath);
+    EXPECT_EQ(cache.entries.size(), 1u);
+}
+
+TEST(KnownEditionsTable, BuiltInRowsAndLists) {
+    std::shared_ptr<const KnownEditions> table = getKnownEditions();
+    auto has = [&](size_t list, const std::string& name, uint32_t size, uint32_t crc) {
+        for (const KnownEditionFile& row : (*table)[list])
+            if (name == row.name && row.size == size && row.crc == crc)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, "LISTBOD2.PAK", 268430, 0x1B18FC8B));
+    EXPECT_TRUE(has(1, "PERE.PAK", 296437, 0x52F18C89));
+    EXPECT_TRUE(has(2, "MER.PAK", 79049, 0x4BC43BD9));
+    EXPECT_TRUE(has(4, "AN1.PAK", 306902, 0x66F1688D) && has(5, "AN1.PAK", 306902, 0x66F1688D));
+    EXPECT_TRUE(has(6, "PURSUIT.PAK", 10869, 0x97E4DE09) && has(11, "PURSUIT.PAK", 10869, 0x97E4DE09));
+    EXPECT_TRUE(has(11, "OBR_RESS.PAK", 1377974, 0x748CDA81) && has(11, "OBR_RESS.PAK", 4458284, 0x64792F3E));
+    const int lists[] = {0, 1, 2, 4, 6, 11};
+    for (int kind = 0; kind <= 5; ++kind)
+        EXPECT_EQ(missingFilesListOfKind(kind), lists[kind]);
+    EXPECT_EQ(missingFilesListOfKind(6), -1);
+}
+
+} // namespace
