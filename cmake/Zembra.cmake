@@ -47,6 +47,8 @@ function(zembra_test name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ZT_UNPARSED_ARGUMENTS}
                         GTest::gmock GTest::gtest_main)
+  # Test code needs no optimisation, and GoogleTest's templates compile several times faster without.
+  target_compile_options(test_${name} PRIVATE -O0)
   set(labels "")
   if(ZT_LABELS)
     string(REPLACE ";" "\\;" labelList "${ZT_LABELS}")

@@ -71,8 +71,6 @@ bool hasCVar(int32_t id);
 
 #include "data/jobSystem.h"
 
-// The start-up's form of setupFolders: the program folder from the platform layer.
-void setupFolders(int argc, char** argv);
 // Launch options and the start-of-game resources (game thread).
 void parseLaunchOptions(int argc, char** argv);
 void applyLaunchOptions();

@@ -79,6 +79,13 @@ void* HqrCache::find(int indexOrHandle) const {
     return it == slotOfIndex.end() ? nullptr : slots[it->second].data;
 }
 
+int32_t HqrCache::sizeOf(int indexOrHandle) const {
+    if (indexOrHandle < 0)
+        return 0;
+    auto it = slotOfIndex.find(indexOrHandle);
+    return it == slotOfIndex.end() ? 0 : slots[it->second].size;
+}
+
 void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*)) {
     if (index < 0)
         return nullptr;

@@ -48,6 +48,8 @@ struct HqrCache {
 
     // What is held for an index or handle; never loads.
     void* find(int indexOrHandle) const;
+    // Bytes of what is held for an index or handle (the entry's size); 0 when nothing is held.
+    int32_t sizeOf(int indexOrHandle) const;
     // Memory cache: a new uninitialised block of size bytes and its handle, or -1 when the budget
     // or the slots are used up.
     int32_t allocate(int32_t size);

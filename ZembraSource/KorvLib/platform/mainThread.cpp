@@ -115,7 +115,7 @@ void runMainThread(int argc, char** argv) {
     programArgc = argc;
     programArgv = argv;
     prepareThreadForCrashReports(nullptr);
-    setupFolders(argc, argv);
+    setupFolders(argc, argv, getProgramFolder());
     openLogFile();
     installCrashHandlers();
     std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
@@ -165,4 +165,10 @@ void runMainThread(int argc, char** argv) {
 
     for (bool firstPass = true;; firstPass = false)
         runMainThreadPass(firstPass);
+}
+
+// Game detection names the window after the game it found.
+void showGameTitle(const char* title) {
+    if (mainWindow)
+        SDL_SetWindowTitle(mainWindow, title);
 }

@@ -1,0 +1,170 @@
+// Loading a game's objects, variables and constants, and the per-game state cleared with them.
+#include "world/gameData.h"
+
+#include "data/dataFile.h"
+#include "data/gameDetection.h"
+#include "data/pakArchive.h"
+#include "world/actor.h"
+#include "world/byteReader.h"
+#include "data/gameConstants.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/worldNeighbours.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+std::vector<WorldObject> worldObjects;
+int16_t worldObjectCount = 0;
+int16_t* vars = nullptr;
+int32_t varsSize = 0;
+
+std::unique_ptr<HqrCache> listLife;
+std::unique_ptr<HqrCache> listTrak;
+std::unique_ptr<HqrCache> listHyb;
+std::unique_ptr<HqrCache> listBody;
+std::unique_ptr<HqrCache> listAnim;
+std::unique_ptr<HqrCache> listMat;
+std::unique_ptr<HqrCache> specialObjectCache;
+
+int16_t gameOver = 0;
+int32_t currentAction = 0;
+int16_t roomDarkness = 0;
+int32_t lightChanged = 0;
+int32_t queuedMusic = -1;
+int16_t cameraTargetObject = -1;
+int16_t cameraTargetActor = -1;
+int16_t inventoryEnabled = 1;
+
+bool isWorldObject(int object, const char* caller) {
+    if (object >= 0 && object < int(worldObjects.size()))
+        return true;
+    std::printf("[OBJ] %s: world object %d out of range (%d objects)\n", caller, object, int(worldObjects.size()));
+    return false;
+}
+
+bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<WorldObject>& objects) {
+    ByteReader in{data, size};
+    const int16_t count = in.s16(0);
+    const size_t words = game == VELD1 ? kObjectWordsFirstGame : kObjectWordsLaterGames;
+    if (in.failed || count < 0 || (size - 2) / (words * 2) < size_t(count)) {
+        std::printf("[OBJ] OBJETS.OBR refused: %zu bytes do not hold the %d objects it announces\n", size, int(count));
+        return false;
+    }
+    objects.assign(size_t(count), WorldObject{});
+    for (size_t i = 0; i < size_t(count); ++i) {
+        const size_t base = 2 + i * words * 2;
+        auto word = [&](int n) { return in.s16(base + size_t(n) * 2); };
+        WorldObject& o = objects[i];
+        o.actorIndex = word(0);
+        o.body = word(1);
+        o.flags = uint16_t(word(2)) | kActorTestCol;
+        o.zvType = word(3);
+        o.foundBody = word(4);
+        o.foundName = word(5);
+        o.foundFlag = uint16_t(word(6));
+        o.foundLife = word(7);
+        o.x = word(8);
+        o.y = word(9);
+        o.z = word(10);
+        o.alpha = word(11);
+        o.beta = word(12);
+        o.gamma = word(13);
+        o.floor = word(14);
+        o.room = word(15);
+        o.lifeMode = word(16);
+        o.life = word(17);
+        o.stageLife = word(18);
+        o.anim = word(19);
+        o.frame = word(20);
+        o.animType = word(21);
+        o.animInfo = word(22);
+        o.trackMode = word(23);
+        o.trackNumber = word(24);
+        o.trackPosition = word(25);
+        o.mark = game == VELD1 ? 0 : word(26);
+    }
+    return true;
+}
+
+namespace {
+
+// A whole data file through the file layer; a file that cannot be opened ends the program.
+std::vector<uint8_t> readWholeFile(const char* name) {
+    DataFile file;
+    if (!file.open(name))
+        fatalFileError(name);
+    std::vector<uint8_t> bytes(size_t(std::max<int32_t>(file.getSize(), 0)));
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+void freeAllActorSlots() {
+    for (Actor& actor : actors) {
+        if (actor.worldObjectIndex == -2 && specialObjectCache)
+            specialObjectCache->release(actor.frame);
+        actor.worldObjectIndex = -1;
+    }
+}
+
+} // namespace
+
+bool loadGameData() {
+    const std::vector<uint8_t> objectFile = readWholeFile("OBJETS.OBR");
+    std::vector<WorldObject> objects;
+    if (!parseWorldObjects(objectFile.data(), objectFile.size(), gameId, objects))
+        return false;
+    worldObjects = std::move(objects);
+    worldObjectCount = int16_t(worldObjects.size());
+
+    int size = 0;
+    uint8_t* variables = loadFile("VARS.OBR", &size);
+    std::free(vars);
+    vars = reinterpret_cast<int16_t*>(variables);
+    varsSize = size;
+
+    // The first game's scripts switch the body archives through this constant; a reload keeps it.
+    const bool keepsBodyArchive = gameId == VELD1 && hasCVar(kCVarBodyArchive);
+    const int16_t bodyArchive = keepsBodyArchive ? CVars[size_t(findCVarIndex(kCVarBodyArchive))] : 0;
+    const std::vector<uint8_t> defines = readWholeFile("DEFINES.OBR");
+    for (size_t i = 0; i < CVars.size(); ++i)
+        CVars[i] = 2 * i + 1 < defines.size() ? int16_t(defines[2 * i] << 8 | defines[2 * i + 1]) : 0;
+    if (keepsBodyArchive)
+        CVars[size_t(findCVarIndex(kCVarBodyArchive))] = bodyArchive;
+
+    listLife = createHqrCache("LISTLIFE", 65000);
+    listTrak = createHqrCache("LISTTRAK", 20000);
+    listHyb = gameId != VELD1 ? createHqrCache("LISTHYB", 20000) : nullptr;
+    initNativeLifeScripts();
+    const bool secondBodies = gameId == VELD1 && bodyArchive == 1;
+    listBody = createHqrCache(secondBodies ? "LISTBOD2" : "LISTBODY", 37000);
+    listAnim = createHqrCache(secondBodies ? "LISTANI2" : "LISTANIM", 30000);
+    listMat = gameId != VELD1 ? createHqrCache("LISTMAT", 64000) : nullptr;
+
+    freeAllActorSlots();
+    return true;
+}
+
+void resetGameState() {
+    gameOver = 0;
+    currentInventory = 0;
+    inventoryCounts[0] = inventoryCounts[1] = 0;
+    inHand[0] = inHand[1] = -1;
+    currentAction = 0;
+    stopAllSamples();
+    lastSample = -1;
+    queuedSample = -1;
+    bookLastSample = -1;
+    stopMusic();
+    roomDarkness = 0;
+    lightChanged = 0;
+    shakeAmplitude = 0;
+    shakeOffset[0] = shakeOffset[1] = 0.0f;
+    LM_WATER = 0;
+    clearMessageSlots();
+    inventoryEnabled = 1;
+    queuedMusic = -1;
+    cameraTargetActor = -1;
+    cameraTargetObject = -1;
+}

@@ -1,0 +1,343 @@
+// processLife: decoding, target prefixes, the path of objects without actor, unknown opcodes,
+// the repairs, and the hand-off to native scripts.
+#include "world/life/lifeInterpreter.h"
+
+#include "data/animationRecords.h"
+#include "data/gameDetection.h"
+#include "data/options.h"
+#include "world/actor.h"
+#include "world/gameData.h"
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeOpcodes.h"
+#include "world/life/nativeLifeScripts.h"
+#include "platform/gameClock.h"
+#include "world/worldObject.h"
+
+#include <bitset>
+#include <cstdio>
+
+int32_t scriptFixLatch = -1;
+uint64_t lifeInstructionsRun = 0;
+
+namespace {
+
+// Opcodes whose handler is still to come, each logged once.
+std::bitset<kLifeCanonicalOpcodes> pendingLogged;
+
+
+void runPendingOpcode(LifeRun& run) {
+    if (!pendingLogged.test(size_t(run.canonical))) {
+        pendingLogged.set(size_t(run.canonical));
+        std::printf("[LIFE] %s has no handler yet: its operands are read and nothing is done\n",
+                    getLifeOpcodeName(run.canonical));
+    }
+    skipLifeOperands(getLifeOperandFormat(gameId, run.canonical), gameId);
+}
+
+// Skips an instruction that is not run, by this game's operand layout.
+void skipOperands(int raw, int canonical) {
+    if (gameId == 4)
+        skipLifeInstruction(raw);
+    else
+        skipLifeOperands(getLifeOperandFormat(gameId, canonical), gameId);
+}
+
+int16_t worldObjectWord() { return readLifeWord(); }
+
+// A target world object without actor: a few opcodes write its record directly.
+void runOnObjectWithoutActor(WorldObject& object, int lifeNumber, int raw, int canonical) {
+    if (options.logLifeScripts)
+        std::printf("[LIFE] Actor %d | Life %d | Opcode 0x%02X -> %s (not-in-floor)\n", -1, lifeNumber, raw,
+                    getLifeOpcodeName(canonical));
+    const bool later = gameId != 0;
+    switch (canonical) {
+    case LM_ANIM_ONCE:
+    case LM_ANIM_ALL_ONCE:
+    case LM_ANIM_RESET: {
+        object.anim = readLifeWord();
+        object.animInfo = readLifeWord();
+        object.animType = canonical == LM_ANIM_ONCE ? 0 : canonical == LM_ANIM_ALL_ONCE ? 2 : 4;
+        if (later || canonical == LM_ANIM_RESET)
+            object.frame = 0;
+        break;
+    }
+    case LM_ANIM_REPEAT:
+        object.anim = readLifeWord();
+        object.animInfo = -1;
+        object.animType = 1;
+        if (later)
+            object.frame = 0;
+        break;
+    case LM_BODY: object.body = int16_t(evalVar()); break;
+    case LM_BODY_RESET:
+        object.body = int16_t(evalVar());
+        object.anim = int16_t(evalVar());
+        break;
+    case LM_MOVE:
+        object.trackMode = readLifeWord();
+        object.trackNumber = readLifeWord();
+        object.trackPosition = 0;
+        if (later)
+            object.mark = -1;
+        break;
+    case LM_LIFE_MODE: object.lifeMode = readLifeWord(); break;
+    case LM_LIFE: object.life = readLifeWord(); break;
+    case LM_TYPE: object.flags = uint16_t((object.flags & 0xFE2E) + (readLifeWord() & 0x01D1)); break;
+    case LM_STAGE:
+        object.floor = readLifeWord();
+        object.room = readLifeWord();
+        object.x = readLifeWord();
+        object.y = readLifeWord();
+        object.z = readLifeWord();
+        break;
+    case LM_ANGLE:
+        object.alpha = readLifeWord();
+        object.beta = readLifeWord();
+        object.gamma = readLifeWord();
+        break;
+    case LM_TEST_COL:
+        if (readLifeWord())
+            object.flags |= 0x20;
+        else
+            object.flags &= uint16_t(~0x20u);
+        break;
+    case LM_FOUND_NAME: object.foundName = readLifeWord(); break;
+    case LM_FOUND_BODY: object.foundBody = readLifeWord(); break;
+    case LM_FOUND_FLAG: object.foundFlag = uint16_t((object.foundFlag & 0xE000) | uint16_t(readLifeWord())); break;
+    case LM_FOUND_WEIGHT: object.trackPosition = readLifeWord(); break;
+    case LM_START_CHRONO: break;
+    default:
+        // Every game skips the operands: the next word is then an opcode again.
+        if (gameId != 4)
+            std::printf("[LIFE] Unsupported opcode %X when actor isn't in floor\n", raw);
+        skipOperands(raw, canonical);
+        break;
+    }
+}
+
+} // namespace
+
+bool isLifeObject(int object, const char* what) {
+    if (object >= 0 && object < int(worldObjects.size()))
+        return true;
+    std::printf("[LIFE] %s: world object %d out of bounds (size %d)\n", what, object, int(worldObjects.size()));
+    return false;
+}
+
+void processLife(int lifeNumber, bool callFoundLife) {
+    lifeActorIndex = currentActorIndex;
+    lifeActor = currentActor;
+    currentLifeNumber = lifeNumber;
+    scriptFixLatch = -1;
+
+    const uint8_t* entry = listLife ? listLife->get(lifeNumber) : nullptr;
+    const int32_t entrySize = entry ? listLife->sizeOf(lifeNumber) : 0;
+    setLifeScript(reinterpret_cast<const int16_t*>(entry), size_t(entrySize) / 2);
+
+    if (options.enableNativeLifeScripts) {
+        if (NativeLifeScript native = findNativeLifeScript(lifeNumber)) {
+            if (options.logLifeScripts)
+                std::printf("[LIFE] [NATIVE] Actor %d | Life %d\n", currentActorIndex, lifeNumber);
+            native(lifeNumber, callFoundLife);
+            return;
+        }
+    }
+    if (!entry) {
+        std::printf("[LIFE] Life script %d not found in LISTLIFE\n", lifeNumber);
+        currentLifeNumber = -1;
+        return;
+    }
+
+    LifeRun run;
+    run.lifeNumber = lifeNumber;
+    run.callFoundLife = callFoundLife;
+    for (int count = 0; !run.stop && !lifeRunFault; ++count) {
+        if (count == kLifeInstructionLimit) {
+            std::printf("[LIFE] Script %d: more than %d instructions in one run, run stopped\n", lifeNumber,
+                        kLifeInstructionLimit);
+            break;
+        }
+        const uint16_t opcodeWord = uint16_t(readLifeWord());
+        if (lifeRunFault)
+            break;
+        ++lifeInstructionsRun;
+        const int raw = opcodeWord & 0x7FFF;
+        const int canonical = remapLifeOpcode(gameId, raw);
+        bool targeted = false;
+        if (opcodeWord & 0x8000) {
+            const int target = worldObjectWord();
+            if (lifeRunFault)
+                break;
+            if (target == -1) {
+                std::printf("[LIFE] Unsupported newVar = -1\n");
+                continue;
+            }
+            if (!isLifeObject(target, "target prefix")) {
+                skipOperands(raw, canonical);
+                continue;
+            }
+            WorldObject& object = worldObjects[size_t(target)];
+            if (object.actorIndex == -1 || object.actorIndex < 0 || object.actorIndex >= kActorSlots) {
+                if (object.actorIndex != -1)
+                    std::printf("[LIFE] World object %d names actor slot %d: taken as without actor\n", target,
+                                object.actorIndex);
+                currentActorIndex = -1;
+                currentActor = nullptr;
+                runOnObjectWithoutActor(object, lifeNumber, raw, canonical);
+                currentActorIndex = lifeActorIndex;
+                currentActor = lifeActor;
+                continue;
+            }
+            currentActorIndex = object.actorIndex;
+            currentActor = &actors[object.actorIndex];
+            targeted = true;
+        }
+        if (options.logLifeScripts)
+            std::printf("[LIFE] Actor %d | Life %d | Opcode 0x%02X -> %s\n", currentActorIndex, lifeNumber, raw,
+                        getLifeOpcodeName(canonical));
+        run.raw = raw;
+        run.canonical = canonical;
+        if (canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
+            canonical == LM_SPEED) {
+            std::printf("[LIFE] Unknown opcode %X in processLife\n", raw);
+            skipOperands(raw, canonical);
+        } else if (LifeOpcodeHandler handler = lifeOpcodeHandlers[canonical]) {
+            handler(run);
+        } else {
+            runPendingOpcode(run);
+        }
+        repairActorState(lifeNumber, canonical, currentActor);
+        if (targeted) {
+            currentActorIndex = lifeActorIndex;
+            currentActor = lifeActor;
+        }
+    }
+    currentActorIndex = lifeActorIndex;
+    currentActor = lifeActor;
+    currentLifeNumber = -1;
+}
+
+void repairActorBody(int lifeNumber, Actor* actor) {
+    if (!actor || actor->body < 0)
+        return;
+    if (actor->body > 5000 || !listBody || !listBody->getBody(actor->body)) {
+        std::printf("[LIFE] Body %d not found (life %d, object %d): object hidden\n", actor->body, lifeNumber,
+                    actor->worldObjectIndex);
+        actor->body = -1;
+    }
+}
+
+void repairActorState(int lifeNumber, int canonical, Actor* actor) {
+    if (!actor)
+        return;
+    switch (canonical) {
+    case LM_DO_MOVE:
+    case LM_MOVE: {
+        repairActorBody(lifeNumber, actor);
+        if (actor->moveState < -200 || actor->moveState > 200) {
+            std::printf("[LIFE] Speed %d out of range (life %d, object %d): reset\n", actor->moveState, lifeNumber,
+                        actor->worldObjectIndex);
+            actor->moveState = 20;
+        }
+        const int highestMode = gameId == 4 ? 5 : 3;
+        if (actor->trackMode < 0 || actor->trackMode > highestMode) {
+            std::printf("[LIFE] Movement mode %d out of range (life %d, object %d): manual\n", actor->trackMode,
+                        lifeNumber, actor->worldObjectIndex);
+            actor->trackMode = 1;
+        }
+        if (actor->speedInterp.duration < -1)
+            actor->speedInterp.duration = 0;
+        break;
+    }
+    case LM_ANIM_ONCE:
+    case LM_ANIM_ALL_ONCE:
+    case LM_ANIM_REPEAT: {
+        if (actor->anim < 0)
+            break;
+        Animation* animation = listAnim ? listAnim->getAnimation(actor->anim) : nullptr;
+        if (!animation) {
+            std::printf("[LIFE] Animation %d not found (life %d, object %d): animation stopped\n", actor->anim,
+                        lifeNumber, actor->worldObjectIndex);
+            actor->anim = -1;
+        } else if (animation->frameCount > 0 && actor->frame >= animation->frameCount) {
+            std::printf("[LIFE] Frame %d past the end of animation %d (life %d, object %d): last frame used\n",
+                        actor->frame, actor->anim, lifeNumber, actor->worldObjectIndex);
+            actor->frame = int16_t(animation->frameCount - 1);
+        }
+        break;
+    }
+    case LM_BODY: repairActorBody(lifeNumber, actor); break;
+    default: break;
+    }
+}
+
+std::unordered_map<int32_t, std::pair<int32_t, int32_t>> foundLifeTimers;
+
+void clearFoundLifeTimers() { foundLifeTimers.clear(); }
+
+void processFoundLife(int object) {
+    if (object == -1 || !isLifeObject(object, "found life"))
+        return;
+    const int foundLife = worldObjects[size_t(object)].foundLife;
+    if (foundLife == -1)
+        return;
+
+    const int32_t savedLifeNumber = currentLifeNumber;
+    const int32_t savedLifeActorIndex = lifeActorIndex;
+    Actor* const savedLifeActor = lifeActor;
+    Actor* const savedCurrentActor = currentActor;
+    const int32_t savedCurrentActorIndex = currentActorIndex;
+    const bool resumeOuter = savedLifeNumber != -1 && lifeCursor != nullptr;
+    const int32_t savedOffset = resumeOuter ? lifeCursorOffset() : 0;
+
+    const int slotOfObject = worldObjects[size_t(object)].actorIndex;
+    if (slotOfObject != -1) {
+        processLife(foundLife, true);
+    } else {
+        int slot = kActorSlots - 1;
+        while (slot >= 0 && actors[slot].worldObjectIndex != -1)
+            --slot;
+        if (slot < 0) {
+            std::printf("[LIFE] Found life %d of object %d not run: no free actor slot\n", foundLife, object);
+            return;
+        }
+        Actor& actor = actors[slot];
+        actor.worldObjectIndex = int16_t(object);
+        actor.life = -1;
+        actor.body = -1;
+        actor.flags = 0;
+        actor.trackMode = -1;
+        actor.room = -1;
+        actor.lifeMode = -1;
+        actor.anim = -1;
+        actor.chrono = gameTimer;
+        auto timer = foundLifeTimers.find(object);
+        if (timer != foundLifeTimers.end()) {
+            const int32_t chrono = timer->second.first, saved = timer->second.second;
+            if (chrono <= saved && saved <= gameTimer)
+                actor.chrono = gameTimer - saved <= 30 ? chrono : chrono + (gameTimer - saved);
+        }
+        currentActorIndex = lifeActorIndex = slot;
+        currentActor = lifeActor = &actor;
+        processLife(foundLife, true);
+        foundLifeTimers[object] = {actor.chrono, gameTimer};
+        actor.worldObjectIndex = -1;
+    }
+
+    lifeActorIndex = savedLifeActorIndex;
+    lifeActor = savedLifeActor;
+    currentActor = savedCurrentActor;
+    currentActorIndex = savedCurrentActorIndex;
+    currentLifeNumber = savedLifeNumber;
+    if (resumeOuter) {
+        // The entry may have been loaded again meanwhile: the cursor is re-derived from it.
+        const uint8_t* entry = listLife ? listLife->get(savedLifeNumber) : nullptr;
+        const int32_t entrySize = entry ? listLife->sizeOf(savedLifeNumber) : 0;
+        setLifeScript(reinterpret_cast<const int16_t*>(entry), size_t(entrySize) / 2);
+        if (entry && savedOffset >= 0 && savedOffset <= entrySize / 2)
+            lifeCursor = lifeScriptStart + savedOffset;
+        else
+            readLifeWord(); // the outer script is gone: its run stops with a log line
+    }
+}

@@ -1,0 +1,136 @@
+// One life pass of 50 actors running typical scripts (guards, doors, the hero), in interpreter
+// instructions per second.
+#include "data/dataFile.h"
+#include "data/gameConstants.h"
+#include "data/gameDetection.h"
+#include "data/options.h"
+#include "platform/gameClock.h"
+#include "support/lifeAssembler.h"
+#include "world/actor.h"
+#include "world/floor.h"
+#include "world/gameData.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/worldObject.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 80;
+
+// A guard: watches the distance to the hero, picks an animation by its state, moves.
+LifeAssembler guardScript(int game) {
+    LifeAssembler a(game);
+    a.op(4).test(31).var(0).jump("away");         // same room as the hero?
+    a.op(9).test(15, {0}).lit(2000).jump("far");  // close to the hero
+    a.op(25).var(1);
+    a.op(26).word(0).jump("c1").op(1).word(3).word(-1).op(10).jump("done").label("c1");
+    a.op(26).word(1).jump("c2").op(13).word(4).op(10).jump("done").label("c2");
+    a.op(29).word(3).word(2).word(3).word(4).jump("c3").op(20).word(2).label("c3");
+    a.label("done").op(10).jump("end");
+    a.label("far").op(6).test(13).lit(3).jump("end").op(28);
+    a.label("end").op(15).word(1).word(0).end();
+    a.label("away").end();
+    return a;
+}
+
+// A door: opens when its key is held or a variable says so.
+LifeAssembler doorScript(int game) {
+    LifeAssembler a(game);
+    a.op(4).test(17).lit(7).lit(1).jump("locked").op(19).word(5).lit(1).label("locked");
+    a.op(5).var(5).lit(0).jump("closed").op(3).lit(1).op(10).jump("end").label("closed");
+    a.op(3).lit(2).label("end").end();
+    return a;
+}
+
+// The hero: input to movement and animation.
+LifeAssembler heroScript(int game) {
+    LifeAssembler a(game);
+    a.op(25).test(20);
+    a.op(26).word(1).jump("n1").op(22).word(6).lit(1).label("n1");
+    a.op(29).word(2).word(4).word(8).jump("n2").op(42).label("n2");
+    a.op(0).op(14).word(0).word(1).word(2).word(3).word(4).word(5).word(6);
+    a.op(4).test(21).lit(1).jump("end").op(19).word(7).test(29, {100});
+    a.label("end").end();
+    return a;
+}
+
+struct BenchWorld {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembraLifeBench";
+    std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
+
+    BenchWorld() {
+        std::filesystem::create_directories(folder);
+        dataFolderPath = folder.string() + "/";
+        gameId = 1;
+        options.logLifeScripts = false;
+        options.enableNativeLifeScripts = false;
+        std::vector<std::vector<uint8_t>> scripts = {guardScript(1).bytes(), doorScript(1).bytes(),
+                                                     heroScript(1).bytes()};
+        writeLifeArchive((folder / "LISTLIFE.PAK").string(), scripts);
+        listLife = createHqrCache("LISTLIFE", 65000);
+        worldObjects.assign(kObjects, WorldObject{});
+        vars = variables.data();
+        varsSize = int32_t(variables.size() * 2);
+        CVars.assign(8, 0);
+        rooms.assign(4, Room{});
+        for (int slot = 0; slot < kActorSlots; ++slot) {
+            Actor& actor = actors[slot];
+            actor = Actor{};
+            actor.worldObjectIndex = int16_t(slot);
+            actor.life = int16_t(slot == 0 ? 2 : slot % 3 == 0 ? 1 : 0);
+            actor.room = int16_t(slot % 5 == 4 ? 1 : 0);
+            actor.worldX = int16_t(slot * 100);
+            actor.anim = -1;
+            worldObjects[size_t(slot)].actorIndex = int16_t(slot);
+        }
+        variables[1] = 1;
+    }
+    ~BenchWorld() {
+        listLife.reset();
+        vars = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+void lifePassOf50Actors(benchmark::State& state) {
+    BenchWorld world;
+    // The opcodes whose handlers come later log once: a first pass with the output silenced.
+    std::fflush(stdout);
+    const int savedOut = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    for (int slot = 0; slot < kActorSlots; ++slot) {
+        currentActorIndex = slot;
+        currentActor = &actors[slot];
+        processLife(actors[slot].life, false);
+    }
+    std::fflush(stdout);
+    dup2(savedOut, 1);
+    close(savedOut);
+    close(devNull);
+    const uint64_t before = lifeInstructionsRun;
+    for (auto _ : state) {
+        for (int slot = 0; slot < kActorSlots; ++slot) {
+            currentActorIndex = slot;
+            currentActor = &actors[slot];
+            processLife(actors[slot].life, false);
+        }
+        setGameClock(gameTimer + 1);
+    }
+    state.SetItemsProcessed(int64_t(lifeInstructionsRun - before));
+    state.counters["instructions_per_pass"] =
+        double(lifeInstructionsRun - before) / double(state.iterations() ? state.iterations() : 1);
+}
+
+} // namespace
+
+BENCHMARK(lifePassOf50Actors)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
