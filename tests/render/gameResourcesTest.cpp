@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "data/gameResources.h"
 #include "data/launchOptions.h"
+#include "world/gameData.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
 #include "render/render.h"

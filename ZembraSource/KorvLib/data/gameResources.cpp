@@ -7,6 +7,7 @@
 #include "data/hqrCache.h"
 #include "data/messageTable.h"
 #include "data/pakArchive.h"
+#include "world/gameData.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
@@ -21,7 +22,6 @@ int32_t samplePriorityCount = 0;
 bool musicEnabled = true;
 std::unique_ptr<HqrCache> listMus;
 std::unique_ptr<HqrCache> listSamp;
-std::unique_ptr<HqrCache> specialObjectCache;
 
 // Stand-ins until the input code and the pose snapshots are in: no controller is opened and there
 // are no snapshots to size.

@@ -13,7 +13,7 @@ extern int32_t samplePriorityCount;
 extern bool musicEnabled;         // the pause menu's music switch
 extern std::unique_ptr<HqrCache> listMus;
 extern std::unique_ptr<HqrCache> listSamp;
-extern std::unique_ptr<HqrCache> specialObjectCache;
+// specialObjectCache: world/gameData.h
 
 // Loads the start-of-game resources; a missing essential file ends the program.
 void loadGameResources();
