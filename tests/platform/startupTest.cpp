@@ -1,4 +1,5 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,30 @@ std::string readText(const std::filesystem::path& p) {
     return s.str();
 }
 
+// What the start of a game loads (the second game's resource entries, priorities, constants and a
+// message file), so that a folder with the marker starts like a real one.
+void writeStartOfGameFiles(const ScratchFolder& folder) {
+    PakWriter resources;
+    resources.addStored({0, 0, 0, 0});                            // 0: frame sprites
+    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 1: font
+    resources.addStored({0});                                     // 2
+    resources.addStored(std::vector<uint8_t>(768, 0x20));         // 3: palette
+    resources.writeTo(folder.file("OBR_RESS.PAK"));
+    folder.write("PRIORITY.OBR", std::vector<uint8_t>{1, 1});
+    folder.write("DEFINES.OBR", std::vector<uint8_t>(140, 0));
+    PakWriter texts;
+    const std::string line = "@1:A\r\n";
+    texts.addStored(std::vector<uint8_t>(line.begin(), line.end()));
+    texts.writeTo(folder.file("ENGLISH.PAK"));
+}
+
 // Runs the probe with a mode; `marker` is a file that makes the folder hold a game.
 ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const char* marker = "PERE.PAK",
                   const std::string& environment = "") {
-    if (marker)
+    if (marker) {
         folder.write(marker, std::string());
+        writeStartOfGameFiles(folder);
+    }
     std::string command = "cd '" + folder.path().string() + "' && " + environment + " ZEMBRA_PROBE=" + mode +
                           " ASAN_OPTIONS=detect_leaks=0 '" STARTUP_PROBE "' --data '" + folder.path().string() +
                           "' >/dev/null 2>&1";

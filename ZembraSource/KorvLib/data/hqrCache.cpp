@@ -5,6 +5,7 @@
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
 #include "platform/gameClock.h"
+#include "render/spriteAnimation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -130,11 +131,8 @@ Body* HqrCache::getBody(int index) {
     return static_cast<Body*>(getConverted(index, toBody, deleteBody));
 }
 
-// Stand-in until the 2D animation reader is in: nothing is loaded.
 SpriteAnimation* HqrCache::getSpriteAnimation(int index) {
-    if (index >= 0)
-        std::printf("[HQR] %s entry %d: 2D animations cannot be read yet, skipping\n", name.c_str(), index);
-    return nullptr;
+    return static_cast<SpriteAnimation*>(getConverted(index, convertSpriteAnimation, destroySpriteAnimation));
 }
 
 int32_t HqrCache::allocate(int32_t size) {

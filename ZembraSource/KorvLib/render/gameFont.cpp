@@ -1,4 +1,216 @@
-// Stand-in until the game font is in: no font is loaded, so every text measures 0 pixels.
+#include "render/gameFont.h"
+
+#include "data/gameDetection.h"
+#include "platform/engineHooks.h"
 #include "render/render.h"
 
-int32_t measureTextWidth(const char*) { return 0; }
+#include <cstdio>
+
+uint8_t* gameFont = nullptr;
+int32_t gameFontSize = 0;
+
+namespace {
+
+constexpr int pictureWidth = 320;
+constexpr int pictureHeight = 200;
+
+int16_t fontColour = 0;
+int16_t spaceWidth = 0;
+int16_t letterSpacing = 0;
+
+// Bitmap font (games 0 to 3).
+const uint8_t* bitmapFont = nullptr;
+int32_t bitmapFontSize = 0;
+int16_t fontHeight = 0;
+int32_t rowStride = 0;
+int32_t tableOffset = 0; // where code 0's entry would lie, from the font's start (may be negative)
+int firstCode = 0;
+
+// Fifth game's font.
+const uint8_t* fifthFont = nullptr;
+int32_t fifthFontSize = 0;
+
+constexpr int fifthHeaderSize = 8;
+constexpr int glyphRecordSize = 10;
+
+struct GlyphEntry {
+    int width = 0;    // 0: no glyph
+    int bitStart = 0; // position in the bitmap strip, in bits
+};
+
+// The bitmap font's table entry of a code; codes below the first one and entries that would lie
+// outside the font have no glyph.
+GlyphEntry bitmapGlyph(uint8_t code) {
+    GlyphEntry glyph;
+    if (!bitmapFont || code < firstCode)
+        return glyph;
+    const int64_t at = int64_t(tableOffset) + 2 * int64_t(code);
+    if (at < 0 || at + 2 > bitmapFontSize)
+        return glyph;
+    const int value = (bitmapFont[at] << 8) | bitmapFont[at + 1];
+    glyph.width = value >> 12;
+    glyph.bitStart = value & 0x0FFF;
+    return glyph;
+}
+
+struct FifthGlyph {
+    uint32_t pixels = 0;
+    int width = 0, height = 0, toBaseline = 0, advance = 0;
+    bool exists = false; // a record inside the font for this code
+};
+
+FifthGlyph fifthGlyph(uint8_t code) {
+    FifthGlyph glyph;
+    if (!fifthFont || fifthFontSize < fifthHeaderSize)
+        return glyph;
+    const int first = fifthFont[2], last = fifthFont[3];
+    if (code < first || code > last)
+        return glyph;
+    const int64_t at = fifthHeaderSize + int64_t(code - first) * glyphRecordSize;
+    if (at + glyphRecordSize > fifthFontSize)
+        return glyph;
+    const uint8_t* record = fifthFont + at;
+    glyph.pixels = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
+                   uint32_t(record[3]) << 24;
+    glyph.width = record[4];
+    glyph.height = record[5];
+    glyph.toBaseline = record[7];
+    glyph.advance = record[8];
+    glyph.exists = true;
+    return glyph;
+}
+
+bool fifthFontActive() { return gameId == ORVANE && fifthFont; }
+
+void drawFifthText(int x, int y, uint8_t* picture, const unsigned char* text) {
+    const int ascent = fifthFontSize > 4 ? fifthFont[4] : 0;
+    for (; *text; ++text) {
+        const FifthGlyph glyph = fifthGlyph(*text);
+        if (!glyph.exists)
+            continue;
+        const int64_t pixelBytes = int64_t(glyph.width) * glyph.height;
+        // A glyph whose pixels would run past the font is skipped, but still advances.
+        if (glyph.pixels && glyph.width && int64_t(glyph.pixels) + pixelBytes <= fifthFontSize) {
+            const int top = y + ascent - glyph.toBaseline;
+            for (int r = 0; r < glyph.height; ++r) {
+                const int row = top + r;
+                if (row < 0 || row >= pictureHeight)
+                    continue;
+                const uint8_t* source = fifthFont + glyph.pixels + size_t(r) * glyph.width;
+                for (int c = 0; c < glyph.width; ++c) {
+                    const int column = x + c;
+                    if (column >= 0 && column < pictureWidth && source[c])
+                        picture[row * pictureWidth + column] = uint8_t(fontColour);
+                }
+            }
+        }
+        x += letterSpacing + glyph.advance;
+    }
+}
+
+bool bitmapInk(int row, int bit) {
+    const int64_t at = 8 + int64_t(row) * rowStride + bit / 8;
+    if (at < 8 || at >= bitmapFontSize)
+        return false; // beyond the font's bytes: no ink
+    return (bitmapFont[at] >> (7 - bit % 8)) & 1;
+}
+
+void drawBitmapText(int x, int y, uint8_t* picture, const unsigned char* text) {
+    for (; *text; ++text) {
+        const GlyphEntry glyph = bitmapGlyph(*text);
+        if (glyph.width == 0) {
+            x += spaceWidth + letterSpacing;
+            continue;
+        }
+        for (int r = 0; r < fontHeight; ++r) {
+            const int row = y + r;
+            // The first glyph that starts outside the screen ends the whole text.
+            if (row >= pictureHeight || x < 0 || x >= pictureWidth)
+                return;
+            if (row < 0)
+                continue;
+            const int n = glyph.width < pictureWidth - x ? glyph.width : pictureWidth - x;
+            for (int i = 0; i < n; ++i)
+                if (bitmapInk(r, glyph.bitStart + i))
+                    picture[row * pictureWidth + x + i] = uint8_t(fontColour);
+        }
+        x += glyph.width + letterSpacing;
+    }
+}
+
+uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+} // namespace
+
+void useFont(const uint8_t* font, int colour, int32_t size) {
+    fontColour = int16_t(colour);
+    if (size < 0)
+        size = (font && font == gameFont) ? gameFontSize : 0;
+    if (!font) { // no font current: texts measure by the space width and draw nothing
+        bitmapFont = fifthFont = nullptr;
+        bitmapFontSize = fifthFontSize = 0;
+        return;
+    }
+    if (size <= 0) {
+        std::printf("[FONT] Font of unknown size not used\n");
+        return;
+    }
+    if (gameId == ORVANE) {
+        fifthFont = font;
+        fifthFontSize = size;
+        return;
+    }
+    if (size < 8) {
+        std::printf("[FONT] Font of %d bytes is too short\n", size);
+        bitmapFont = nullptr;
+        bitmapFontSize = 0;
+        return;
+    }
+    bitmapFont = font;
+    bitmapFontSize = size;
+    fontHeight = int8_t(font[2]);
+    rowStride = font[3] ? font[3] : readLe16(font + 4);
+    firstCode = font[0];
+    tableOffset = int16_t((font[6] << 8) | font[7]) - 2 * firstCode;
+}
+
+void setTextSpacing(int newSpaceWidth, int newLetterSpacing) {
+    spaceWidth = int16_t(newSpaceWidth);
+    letterSpacing = int16_t(newLetterSpacing);
+}
+
+int currentFontColour() { return fontColour; }
+
+int32_t measureTextWidth(const char* text) {
+    if (!text)
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int32_t sum = 0;
+    if (fifthFontActive()) {
+        for (; *p; ++p) {
+            const FifthGlyph glyph = fifthGlyph(*p);
+            if (glyph.exists)
+                sum += letterSpacing + glyph.advance;
+        }
+        return sum != 0 ? sum - letterSpacing : 0;
+    }
+    for (; *p; ++p) {
+        const int w = bitmapGlyph(*p).width;
+        sum += (w ? w : spaceWidth) + letterSpacing;
+    }
+    return sum;
+}
+
+void drawGameText(int x, int y, uint8_t* picture, const char* text) {
+    if (textDrawnHook)
+        textDrawnHook(x, y, text ? text : "", fontColour);
+    if (!text || !picture)
+        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (fifthFontActive())
+        drawFifthText(x, y, picture, p);
+    else if (bitmapFont)
+        drawBitmapText(x, y, picture, p);
+}
+
+void drawGameText(int x, int y, const char* text) { drawGameText(x, y, screenBuffer, text); }

@@ -1,0 +1,83 @@
+#include "data/launchOptions.h"
+
+#include "data/dataFile.h"
+#include "data/dataFolders.h"
+#include "data/gameDetection.h"
+#include "data/languagePacks.h"
+#include "data/messageTable.h"
+#include "data/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+std::string launchGame;
+std::string launchLanguage;
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+bool knownGame(const std::string& name) {
+    for (const char* game : {"veld1", "pimb", "veld2", "veld3", "orvane"})
+        if (name == game)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void parseLaunchOptions(int argc, char** argv) {
+    for (int i = 1; argv && i < argc; ++i) {
+        if (!argv[i] || i + 1 >= argc || !argv[i + 1])
+            continue; // an option in last place has no value
+        if (std::strcmp(argv[i], "--game") == 0) {
+            launchGame = lowerCase(argv[i + 1]);
+            ++i;
+        } else if (std::strcmp(argv[i], "--lang") == 0) {
+            launchLanguage = upperCase(argv[i + 1]);
+            ++i;
+        }
+    }
+    std::printf("[MAIN] Launch options: game=%s lang=%s\n", launchGame.empty() ? "(default)" : launchGame.c_str(),
+                launchLanguage.empty() ? "(saved)" : launchLanguage.c_str());
+}
+
+void applyLaunchOptions() {
+    if (!launchGame.empty() && !knownGame(launchGame))
+        std::printf("[MAIN] --game %s is not supported yet, starting with the data in the working directory\n",
+                    launchGame.c_str());
+    std::string language = launchLanguage;
+    if (language.empty())
+        language = upperCase(std::string(options.language, 
+                                         strnlen(options.language, sizeof(options.language))));
+    if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {
+        std::printf("[MAIN] Orvane: Windows edition, its own language (not %s)\n", language.c_str());
+        language.clear();
+    }
+    const bool languageAsked = !language.empty() && language != "INSTALLED";
+    if (languageAsked && selectLanguagePack(language))
+        std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
+    // The fifth game keeps its texts in FRANCAIS.PAK whatever the language (its packs carry them
+    // under that name); the others have one message file per language.
+    const std::string messageFile = (languageAsked && gameId != ORVANE) ? language : std::string("FRANCAIS");
+    if (launchGame == "veld3" && languageAsked && selectLanguageCd(language))
+        std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
+    const std::string pakName = messageFile + ".PAK";
+    if (dataFileExists(pakName.c_str())) {
+        gameLanguage = messageFile;
+        std::printf("[MAIN] Language: %s\n", messageFile.c_str());
+    } else {
+        std::printf("[MAIN] Language file %s.PAK not found, using the first available language\n",
+                    messageFile.c_str());
+    }
+}

@@ -1,0 +1,102 @@
+#include "render/cameras.h"
+
+#include <array>
+#include <cmath>
+
+CameraAngles cameraAngles;
+CameraPosition cameraPosition;
+ProjectionParameters projectionParameters;
+uint8_t cameraRoomList[cameraRoomListSize] = {255};
+
+namespace {
+
+// The games' table of sines: 32767 x sin, truncated toward zero, entry 0 holding 4.
+const std::array<int16_t, 1024>& sines() {
+    static const std::array<int16_t, 1024> table = [] {
+        std::array<int16_t, 1024> t{};
+        for (int i = 0; i < 1024; ++i)
+            t[size_t(i)] = int16_t(std::trunc(32767.0 * std::sin(2.0 * 3.14159265358979323846 * i / 1024.0)));
+        t[0] = 4;
+        t[256] = 32767;
+        t[512] = 0;
+        t[768] = -32767;
+        return t;
+    }();
+    return table;
+}
+
+void appendRoom(int room, int& length) {
+    if (length >= cameraRoomListSize - 1)
+        return; // full: the last byte keeps the end mark
+    // Stored rooms read back as signed bytes, so a room of 128 or more is never seen again.
+    for (int i = 0; i < length; ++i)
+        if (int8_t(cameraRoomList[i]) == room)
+            return;
+    cameraRoomList[length++] = uint8_t(room & 0xFF);
+    cameraRoomList[length] = 255;
+}
+
+} // namespace
+
+int32_t cameraSine(int angle) { return sines()[size_t(angle & 1023)]; }
+int32_t cameraCosine(int angle) { return sines()[size_t((angle + 256) & 1023)]; }
+
+void orientCamera(int alpha, int beta, int gamma) {
+    const int angles[3] = {alpha & 1023, beta & 1023, gamma & 1023};
+    cameraAngles.alpha = angles[0];
+    cameraAngles.beta = angles[1];
+    cameraAngles.gamma = angles[2];
+    for (int k = 0; k < 3; ++k) {
+        cameraAngles.on[k] = angles[k] != 0;
+        if (cameraAngles.on[k]) {
+            cameraAngles.sine[k] = cameraSine(angles[k]);
+            cameraAngles.cosine[k] = cameraCosine(angles[k]);
+        }
+    }
+}
+
+void placeCamera(int x, int y, int z) { cameraPosition = {x, y, z}; }
+
+void setProjectionParameters(int centreX, int centreY, int distance, int focalX, int focalY) {
+    projectionParameters = {centreX, centreY, distance, focalX, focalY};
+}
+
+void buildCameraRoomListFrom(const int* linkedRooms, int linkedCount, const int* viewRooms, int viewCount) {
+    int length = 0;
+    cameraRoomList[0] = 255;
+    for (int i = 0; linkedRooms && i < linkedCount; ++i)
+        appendRoom(linkedRooms[i], length);
+    for (int i = 0; viewRooms && i < viewCount; ++i)
+        appendRoom(viewRooms[i], length);
+}
+
+// Stand-in until the floor's scene zones and camera records are in: the list is left empty.
+void buildCameraRoomList() { buildCameraRoomListFrom(nullptr, 0, nullptr, 0); }
+
+int isRoomInCameraView(int room) {
+    for (int i = 0; i < cameraRoomListSize; ++i) {
+        const int stored = int8_t(cameraRoomList[i]);
+        if (stored == -1)
+            return 0;
+        if (stored == room)
+            return 1;
+    }
+    return 0;
+}
+
+void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance) {
+    const int d = -distance;
+    int h = 0, g = d, l = 0;
+    const int a = alpha + 512;
+    if (a != 0) {
+        h = int((int64_t(cameraSine(a)) * d * 2) >> 16);
+        g = int((int64_t(cameraCosine(a)) * d * 2) >> 16);
+    }
+    const int b = beta + 512;
+    if (b != 0) {
+        l = int((int64_t(cameraSine(b)) * g * 2) >> 16);
+        g = int((int64_t(cameraCosine(b)) * g * 2) >> 16);
+    }
+    placeCamera(x + l, y - h, z + g);
+    orientCamera(alpha, beta, gamma);
+}

@@ -1,0 +1,23 @@
+// The centred message functions and the five message slots of script messages.
+#pragma once
+#include <cstdint>
+
+struct TextEntry;
+
+struct MessageSlot {
+    TextEntry* entry = nullptr; // null: free
+    int16_t ticks = 0;
+};
+
+constexpr int messageSlotCount = 5;
+extern MessageSlot messageSlots[messageSlotCount];
+// Box of the last drawn message block: left, top, right, bottom.
+extern int lastDrawnBox[4];
+
+void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
+void drawCentredMessageShadow(int x, int y, int number, int colour);
+void showGameMessage(int number);
+// Draws and ages the slots; true when one held a message.
+bool drawGameMessages();
+// Frees every slot (when a game's data is loaded).
+void clearGameMessages();

@@ -1,0 +1,30 @@
+// Both game font formats over any bytes: measuring and drawing stay inside the font and the screen.
+#include "data/gameDetection.h"
+#include "render/gameFont.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
+    (void)quiet;
+    if (size < 1)
+        return 0;
+    // The first byte picks the format and the spacing; the rest is the font.
+    const uint8_t control = data[0];
+    const std::vector<uint8_t> font(data + 1, data + size);
+    gameId = (control & 1) ? ORVANE : VELD2;
+    useFont(font.empty() ? nullptr : font.data(), 15, int32_t(font.size()));
+    setTextSpacing(control >> 4, (control >> 1) & 7);
+    static const char* const texts[] = {"AB iW", "\x01\x7f\x80\xff", "Hello, world!", ""};
+    for (const char* text : texts) {
+        volatile int32_t width = measureTextWidth(text);
+        (void)width;
+        drawGameText(int(control) - 128, int(control % 230) - 20, text);
+        drawGameText(0, 0, text);
+    }
+    useFont(nullptr, 0);
+    return 0;
+}
