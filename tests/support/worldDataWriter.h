@@ -53,7 +53,7 @@ std::vector<uint8_t> roomRecordBytes(const FixtureRoom& room);
 std::vector<uint8_t> cameraRecordBytes(const FixtureCamera& camera, int game);
 // An ETAGE entry: a table of 32-bit offsets, then the records.
 std::vector<uint8_t> offsetTableBytes(const std::vector<std::vector<uint8_t>>& records);
-// Every file of the spec by name.
+// Every file of the description by name.
 std::map<std::string, std::vector<uint8_t>> worldDataFiles(const WorldDataSpec& spec);
 // Writes them into a folder.
 void writeWorldData(const WorldDataSpec& spec, const std::string& folder);
