@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+// The decoding library's file types, for the one private member that takes them.
+struct sf_private_tag;
+struct SF_INFO;
+
 namespace mixer {
 
 using Handle = uint32_t; // 0 is never a voice; a stopped voice's handle stays invalid for good
@@ -204,6 +208,7 @@ public:
 
 private:
   friend class WavInstance;
+  bool takeDecoded(::sf_private_tag* file, const ::SF_INFO& info);
   std::vector<float> samples_; // planar: channel c at samples_[c * frames_ + i]
   size_t frames_ = 0;
 };

@@ -63,16 +63,8 @@ static bool decodeAll(SNDFILE* file, const SF_INFO& info, std::vector<float>& pl
 
 Wav::~Wav() { stop(); }
 
-bool Wav::loadMem(const uint8_t* data, size_t size) {
-  stop();
-  samples_.clear();
-  frames_ = 0;
-  if (!data || size == 0) return false;
-  ByteRange range;
-  range.data = data;
-  range.size = static_cast<int64_t>(size);
-  SF_INFO info;
-  SNDFILE* file = openSndfile(range, info);
+// Decodes an opened file (closing it) into this sound; nothing is kept when it fails.
+bool Wav::takeDecoded(SNDFILE* file, const SF_INFO& info) {
   if (!file) return false;
   unsigned ch = 1;
   const bool ok = decodeAll(file, info, samples_, frames_, ch);
@@ -87,24 +79,24 @@ bool Wav::loadMem(const uint8_t* data, size_t size) {
   return true;
 }
 
+bool Wav::loadMem(const uint8_t* data, size_t size) {
+  stop();
+  samples_.clear();
+  frames_ = 0;
+  if (!data || size == 0) return false;
+  ByteRange range;
+  range.data = data;
+  range.size = static_cast<int64_t>(size);
+  SF_INFO info;
+  return takeDecoded(openSndfile(range, info), info);
+}
+
 bool Wav::load(const char* path) {
   stop();
   samples_.clear();
   frames_ = 0;
   SF_INFO info;
-  SNDFILE* file = openSndfilePath(path, info);
-  if (!file) return false;
-  unsigned ch = 1;
-  const bool ok = decodeAll(file, info, samples_, frames_, ch);
-  sf_close(file);
-  if (!ok) {
-    samples_.clear();
-    frames_ = 0;
-    return false;
-  }
-  channels = ch;
-  baseSampleRate = static_cast<float>(info.samplerate);
-  return true;
+  return takeDecoded(openSndfilePath(path, info), info);
 }
 
 bool Wav::loadRawFloat(const float* interleaved, size_t frames, unsigned ch, float sampleRate) {
