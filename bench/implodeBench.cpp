@@ -1,22 +1,29 @@
-// The imploded-entry decoder against Info-ZIP's own (`unzip -p`) on the same 8 MB stream.
-// Prints the ratio of unzip's time to ours: above 1 means ours is faster.
+// The imploded-entry decoder against Info-ZIP unzip's own decoder, on the same 8 MB stream (8 KB
+// dictionary and literal tree, as in the games' archives). Ours: explodePakEntry decodes the packed
+// bytes into an 8 MB output buffer, in this process. Unzip: `unzip -p` of a ZIP holding the stream
+// imploded, minus `unzip -p` of a ZIP holding the same bytes stored; both runs start the program,
+// read the archive, check the CRC of the 8 MB and write them to /dev/null, so the difference is
+// unzip's decoding alone. Times are CPU seconds (user and system), taken in turn over several
+// rounds; the medians are quoted and the ratio unzip/ours printed (goal: at least 1.5).
+#include "benchKit.h"
 #include "data/implodeDecoder.h"
 #include "support/implodeEncoder.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t kStreamSize = 8 << 20;
-constexpr uint8_t kInfo = 6; // 8 KB dictionary and literal tree, as in the games' archives
+constexpr uint8_t kInfo = 6;
+constexpr int kRounds = 15;
 
 // Text-like data with a fifth of noise: matches of every length and distance, and literals.
 std::vector<uint8_t> makeData() {
@@ -37,24 +44,35 @@ std::vector<uint8_t> makeData() {
     return out;
 }
 
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 struct Fixture {
     std::vector<uint8_t> data = makeData();
     std::vector<uint8_t> packed = implode(data, kInfo);
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "implodeBench";
-    std::string zipPath;
+    fs::path folder = fs::temp_directory_path() / ("zembra-implodeBench-" + std::to_string(getpid()));
+    std::string implodedZip, storedZip;
+    bool haveUnzip = false;
 
     Fixture() {
-        std::filesystem::create_directories(folder);
-        zipPath = (folder / "stream.zip").string();
-        const std::vector<uint8_t> zip = zipWithImplodedEntry("stream.bin", packed, data, kInfo);
-        std::ofstream(zipPath, std::ios::binary).write(reinterpret_cast<const char*>(zip.data()), std::streamsize(zip.size()));
+        fs::create_directories(folder);
+        implodedZip = (folder / "imploded.zip").string();
+        storedZip = (folder / "stored.zip").string();
+        writeFile(implodedZip, zipWithImplodedEntry("stream.bin", packed, data, kInfo));
+        writeFile(folder / "stream.bin", data);
+        haveUnzip = bench::runProcess({"zip", "-q", "-0", "-X", "-j", storedZip, (folder / "stream.bin").string()}).ok &&
+                    unzip(implodedZip).ok && unzip(storedZip).ok;
     }
-    ~Fixture() { std::filesystem::remove_all(folder); }
+    ~Fixture() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
 
     bool explodeOnce(std::vector<uint8_t>& out) const {
         return explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(out.size()), kInfo);
     }
-    bool unzipOnce() const { return std::system(("unzip -p -qq " + zipPath + " stream.bin > /dev/null").c_str()) == 0; }
+    static bench::ProcessCost unzip(const std::string& zip) { return bench::runProcess({"unzip", "-p", "-qq", zip, "stream.bin"}); }
 };
 
 Fixture& fixture() {
@@ -72,24 +90,6 @@ void BM_ExplodePakEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplodePakEntry)->Unit(benchmark::kMillisecond);
 
-void BM_UnzipPipe(benchmark::State& state) {
-    for (auto _ : state)
-        fixture().unzipOnce();
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamSize));
-}
-BENCHMARK(BM_UnzipPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-template <typename F>
-double bestSeconds(F&& f, int runs) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,16 +101,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    const double ours = bestSeconds([&] { f.explodeOnce(out); }, 7);
-    double theirs = 0;
-    if (f.unzipOnce())
-        theirs = bestSeconds([&] { f.unzipOnce(); }, 7);
-    std::printf("implode decoder, %zu bytes (%zu packed): ours %.1f ms, unzip -p %.1f ms", kStreamSize, f.packed.size(),
-                ours * 1e3, theirs * 1e3);
-    if (theirs > 0)
-        std::printf(", ratio unzip/ours %.2f (target >= 1)\n", theirs / ours);
-    else
-        std::printf(", unzip did not run\n");
+
+    std::vector<double> ours, unzipDecoding;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = bench::threadCpuSeconds();
+        f.explodeOnce(out);
+        benchmark::DoNotOptimize(out.data());
+        ours.push_back(bench::threadCpuSeconds() - start);
+        if (f.haveUnzip) {
+            const bench::ProcessCost imploded = Fixture::unzip(f.implodedZip), stored = Fixture::unzip(f.storedZip);
+            unzipDecoding.push_back(imploded.cpuSeconds - stored.cpuSeconds);
+        }
+    }
+    const double oursMs = bench::medianOf(ours) * 1e3, theirsMs = bench::medianOf(unzipDecoding) * 1e3;
+    std::printf("implode decoder, %zu bytes from %zu packed, medians of %d rounds: ours %.1f ms, unzip's decoding "
+                "%.1f ms\n",
+                kStreamSize, f.packed.size(), kRounds, oursMs, theirsMs);
+    bench::SummaryRow row{"implode decoder, 8 MB", bench::format("%.1f ms", oursMs), "unzip did not run", "-",
+                          ">= 1.5 (unzip/ours)", "no"};
+    if (f.haveUnzip && theirsMs > 0) {
+        const double ratio = theirsMs / oursMs;
+        row.peer = bench::format("%.1f ms (unzip decoding)", theirsMs);
+        row.ratio = bench::format("%.2f", ratio);
+        row.met = bench::metText(ratio >= 1.5);
+    }
+    bench::report(row);
     benchmark::Shutdown();
     return 0;
 }

@@ -61,6 +61,17 @@ std::vector<uint8_t> unzipDecodes(const std::vector<uint8_t>& packed, const std:
     return {out.begin(), out.end()};
 }
 
+// Our decoder, and unzip when it is installed, both give back `expected` from the packed stream.
+void expectBothDecode(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& expected, uint8_t info) {
+    static const bool haveUnzip = haveTool("unzip");
+    bool ok = false;
+    EXPECT_EQ(explode(packed, expected.size(), info, &ok), expected);
+    EXPECT_TRUE(ok);
+    if (haveUnzip) {
+        EXPECT_EQ(unzipDecodes(packed, expected, info), expected);
+    }
+}
+
 ImplodeToken literal(uint8_t b) {
     ImplodeToken t;
     t.byte = b;
@@ -82,7 +93,6 @@ struct StreamCase {
 } // namespace
 
 TEST(ImplodeDecoder, DecodesWhatUnzipDecodesForEveryDictionaryAndTreeChoice) {
-    const bool haveUnzip = haveTool("unzip");
     const std::vector<StreamCase> cases = {
         {"text", textLike(40000, 1)},
         {"noise", noise(5000, 2)},
@@ -92,19 +102,12 @@ TEST(ImplodeDecoder, DecodesWhatUnzipDecodesForEveryDictionaryAndTreeChoice) {
     for (uint8_t info : {0, 2, 4, 6}) {
         for (const StreamCase& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " info " + std::to_string(info));
-            const std::vector<uint8_t> packed = implode(c.data, info);
-            bool ok = false;
-            EXPECT_EQ(explode(packed, c.data.size(), info, &ok), c.data);
-            EXPECT_TRUE(ok);
-            if (haveUnzip) {
-                EXPECT_EQ(unzipDecodes(packed, c.data, info), c.data);
-            }
+            expectBothDecode(implode(c.data, info), c.data, info);
         }
     }
 }
 
 TEST(ImplodeDecoder, LongestMatchesAndDistancesBeforeTheStart) {
-    const bool haveUnzip = haveTool("unzip");
     for (uint8_t info : {0, 2, 4, 6}) {
         SCOPED_TRACE("info " + std::to_string(info));
         const int minMatch = (info & 4) ? 3 : 2;
@@ -121,13 +124,27 @@ TEST(ImplodeDecoder, LongestMatchesAndDistancesBeforeTheStart) {
         ASSERT_EQ(expected.size(), size_t(10 + 2 + longest + minMatch + 50 + longest + 1 + 40 + minMatch + 62 +
                                           minMatch + 63));
         EXPECT_EQ(std::count(expected.begin(), expected.begin() + 10, 0), 10);
-        const std::vector<uint8_t> packed = implodeTokens(tokens, info);
-        bool ok = false;
-        EXPECT_EQ(explode(packed, expected.size(), info, &ok), expected);
-        EXPECT_TRUE(ok);
-        if (haveUnzip) {
-            EXPECT_EQ(unzipDecodes(packed, expected, info), expected);
-        }
+        expectBothDecode(implodeTokens(tokens, info), expected, info);
+    }
+}
+
+TEST(ImplodeDecoder, CopiesEveryNearDistanceAndLengthUpToTheLastByte) {
+    // Matches from 1 to 40 bytes back, of lengths around the word sizes that the decoder copies in
+    // one go, the last of them ending on the output's last byte.
+    for (uint8_t info : {0, 6}) {
+        SCOPED_TRACE("info " + std::to_string(info));
+        const int minMatch = (info & 4) ? 3 : 2;
+        std::vector<ImplodeToken> tokens;
+        for (int i = 0; i < 40; ++i)
+            tokens.push_back(literal(uint8_t('a' + i % 26)));
+        for (int distance = 1; distance <= 40; ++distance)
+            for (int length : {minMatch, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, minMatch + 63 + 255}) {
+                tokens.push_back(match(distance, length));
+                tokens.push_back(literal(uint8_t(distance * 7 + length)));
+            }
+        tokens.push_back(match(13, 20));
+        const std::vector<uint8_t> expected = expandTokens(tokens);
+        expectBothDecode(implodeTokens(tokens, info), expected, info);
     }
 }
 

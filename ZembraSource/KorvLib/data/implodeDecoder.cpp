@@ -1,5 +1,6 @@
 #include "data/implodeDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,18 +11,18 @@ struct BitInput {
     const uint8_t* next;
     const uint8_t* end;
     uint64_t bits = 0;
-    int count = 0;      // valid bits in `bits`
+    uint32_t count = 0;  // valid bits in `bits`
     uint64_t padded = 0; // zero bytes fed after the end
 
     BitInput(const uint8_t* data, uint32_t size) : next(data), end(data + size) {}
 
     // Leaves at least 56 bits in the buffer.
     inline void refill() {
-        if (end - next >= 8) {
+        if (end - next >= 8) [[likely]] {
             uint64_t word;
             std::memcpy(&word, next, 8); // little-endian host
             bits |= word << count;
-            next += (63 - count) >> 3;
+            next += 7 - (count >> 3);
             count |= 56;
             return;
         }
@@ -33,35 +34,35 @@ struct BitInput {
             count += 8;
         }
     }
-    inline uint32_t peek(int n) const { return uint32_t(bits & ((uint64_t(1) << n) - 1)); }
-    inline void drop(int n) {
+    inline uint32_t peek(uint32_t n) const { return uint32_t(bits & ((uint64_t(1) << n) - 1)); }
+    inline void drop(uint32_t n) {
         bits >>= n;
         count -= n;
     }
-    inline uint32_t take(int n) {
+    inline uint32_t take(uint32_t n) {
         uint32_t v = peek(n);
         drop(n);
         return v;
     }
     // Whether the bits used so far all came from the stream itself.
-    bool withinStream() const { return uint64_t(count) >= padded * 8; }
+    bool withinStream() const { return count >= padded * 8; }
 };
 
 constexpr int kMaxCodeLength = 16;
 
 // A decoder for one Shannon-Fano tree. The stored codes are the complements of canonical prefix
-// codes (shorter first, symbol order within a length), sent first bit first; the first-level table
-// maps the next `fastBits` stream bits straight to a symbol, longer codes take the slow path.
+// codes (shorter first, symbol order within a length), sent first bit first. The look-up table maps
+// the next kFastBits stream bits straight to a symbol and the number of bits it takes; longer codes
+// take the slow path. The literal tree's table is indexed with the literal flag bit in front of the
+// code (`skip` bits of value `prefix`), so that a literal costs one look-up.
+template <int kFastBits>
 struct CodeTree {
-    static constexpr int kFastBitsMax = 10;
-    int fastBits = 0;
-    uint16_t fast[1 << kFastBitsMax]; // (symbol << 5) | length; 0: take the slow path
+    uint16_t fast[1 << kFastBits]; // (symbol << 8) | bits taken; 0: take the slow path
     uint16_t countOfLength[kMaxCodeLength + 1];
     uint16_t symbolsInOrder[256];
 
     // False for lengths that cannot form a prefix code (over-subscribed) or give no code at all.
-    bool build(const uint8_t* lengths, int symbols, int tableBits) {
-        fastBits = tableBits;
+    bool build(const uint8_t* lengths, int symbols, int skip = 0, uint32_t prefix = 0) {
         std::memset(countOfLength, 0, sizeof countOfLength);
         for (int s = 0; s < symbols; ++s)
             countOfLength[lengths[s]]++;
@@ -85,48 +86,64 @@ struct CodeTree {
             if (lengths[s])
                 symbolsInOrder[offsets[lengths[s]]++] = uint16_t(s);
 
-        std::memset(fast, 0, sizeof(uint16_t) << fastBits);
+        std::memset(fast, 0, sizeof fast);
+        const int codeBits = kFastBits - skip;
         uint32_t code = 0;
         int index = 0;
         for (int len = 1; len <= kMaxCodeLength; ++len) {
             for (int k = 0; k < countOfLength[len]; ++k, ++index, ++code) {
-                if (len > fastBits)
+                if (len > codeBits)
                     continue;
                 // stream pattern: complement of the code, most significant bit first
                 const uint32_t sent = ~code & ((1u << len) - 1);
                 uint32_t pattern = 0;
                 for (int b = 0; b < len; ++b)
                     pattern |= ((sent >> (len - 1 - b)) & 1u) << b;
-                const uint16_t entry = uint16_t((symbolsInOrder[index] << 5) | len);
-                for (uint32_t fill = pattern; fill < (1u << fastBits); fill += 1u << len)
-                    fast[fill] = entry;
+                const uint16_t entry = uint16_t((symbolsInOrder[index] << 8) | (len + skip));
+                for (uint32_t fill = pattern; fill < (1u << codeBits); fill += 1u << len)
+                    fast[(fill << skip) | prefix] = entry;
             }
             code <<= 1;
         }
         return true;
     }
 
-    // The next symbol, or -1 for a bit pattern that is no code. Needs 16 bits in the input.
-    inline int decode(BitInput& in) const {
-        const uint16_t entry = fast[in.peek(fastBits)];
-        if (entry) {
-            in.drop(entry & 31);
-            return entry >> 5;
-        }
+    // A code longer than the table, read bit by bit from `bits`: an entry as in the table (the
+    // bits counted from the start of `bits`), or 0 for a bit pattern that is no code.
+    [[gnu::noinline]] uint32_t decodeSlow(uint64_t bits) const {
         int code = 0, first = 0, index = 0;
         for (int len = 1; len <= kMaxCodeLength; ++len) {
-            code |= int(in.take(1) ^ 1u);
+            code |= int((bits & 1) ^ 1u);
+            bits >>= 1;
             const int count = countOfLength[len];
             if (code - count < first)
-                return symbolsInOrder[index + (code - first)];
+                return uint32_t(symbolsInOrder[index + (code - first)]) << 8 | uint32_t(len);
             index += count;
             first += count;
             first <<= 1;
             code <<= 1;
         }
-        return -1;
+        return 0;
+    }
+
+    // The next symbol, or -1 for a bit pattern that is no code. Needs 16 bits in the input.
+    inline int decode(BitInput& in) const {
+        uint32_t entry = fast[in.bits & ((1u << kFastBits) - 1)];
+        if (!entry) [[unlikely]] {
+            entry = decodeSlow(in.bits);
+            if (!entry)
+                return -1;
+        }
+        in.drop(entry & 63);
+        return int(entry >> 8);
     }
 };
+
+// The literal tree's table takes the literal flag and codes of up to 11 bits; lengths and distances
+// have 64 codes each, mostly short.
+constexpr int kLiteralBits = 12;
+using LiteralTree = CodeTree<kLiteralBits>;
+using MatchTree = CodeTree<9>;
 
 // Reads one tree description into lengths[0..symbols-1]: a byte with the number of following bytes
 // minus one, then per byte a bit length (low nibble + 1) and a repeat count (high nibble + 1).
@@ -149,55 +166,114 @@ bool readTreeDescription(BitInput& in, uint8_t* lengths, int symbols) {
     return in.withinStream();
 }
 
-template <bool kLiteralTree>
-bool explodeStream(BitInput& in, uint8_t* out, uint32_t outSize, const CodeTree* literals, const CodeTree& lengthTree,
-                   const CodeTree& distanceTree, int lowDistanceBits, int minMatch) {
-    uint32_t pos = 0;
-    while (pos < outSize) {
-        if (in.padded && !in.withinStream())
+// Room that the fast copies may write beyond a match before later bytes overwrite it.
+constexpr size_t kCopySlack = 16;
+
+// Moves `length` bytes, and up to kWord - 1 more, a word at a time; the source must lie at least a
+// word back so that every word read is already written.
+template <size_t kWord>
+inline void copyInWords(uint8_t* to, const uint8_t* from, size_t length) {
+    uint8_t* const end = to + length;
+    do {
+        uint8_t word[kWord];
+        std::memcpy(word, from, kWord);
+        std::memcpy(to, word, kWord);
+        to += kWord;
+        from += kWord;
+    } while (to < end);
+}
+
+// Copies a match of `length` bytes from `distance` back. With room for kCopySlack more bytes after
+// it (later bytes overwrite what lands there), whole words move at once: 16 bytes when the source
+// lies that far back, else 8. A run of one byte is a fill; other near sources, and matches at the
+// end of the output, go byte by byte.
+inline void copyMatch(uint8_t* to, size_t distance, size_t length, size_t room) {
+    const uint8_t* from = to - distance;
+    if (length + kCopySlack <= room) [[likely]] {
+        if (distance >= 16)
+            return copyInWords<16>(to, from, length);
+        if (distance >= 8)
+            return copyInWords<8>(to, from, length);
+    }
+    if (distance == 1) {
+        std::memset(to, from[0], length);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i)
+        to[i] = from[i];
+}
+
+// `in` is a copy so that its bits stay in registers.
+template <bool kLiteralTree, int kLowDistanceBits>
+bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const LiteralTree* literals,
+                   const MatchTree& lengthTree, const MatchTree& distanceTree) {
+    constexpr uint32_t minMatch = kLiteralTree ? 3 : 2;
+    constexpr uint32_t lowMask = (1u << kLowDistanceBits) - 1;
+    uint8_t* to = out;
+    uint8_t* const end = out + outSize;
+    while (to < end) {
+        if (in.padded && !in.withinStream()) [[unlikely]]
             return false; // the stream ran out before the entry was whole
         in.refill(); // 56 bits: flag 1 + low bits 7 + distance code 16 + length code 16 + extra 8
-        if (in.take(1)) {
-            int literal;
-            if constexpr (kLiteralTree) {
-                literal = literals->decode(in);
-                if (literal < 0)
-                    return false;
-            } else {
-                literal = int(in.take(8));
+        if constexpr (kLiteralTree) {
+            // A refill holds four literals of the table (12 bits at most each, flag included).
+            constexpr uint32_t mask = (1u << kLiteralBits) - 1;
+            uint16_t entry = literals->fast[in.bits & mask];
+            if (entry) {
+                int more = 3;
+                do {
+                    in.drop(entry & 63);
+                    *to++ = uint8_t(entry >> 8);
+                    if (to == end)
+                        break;
+                    entry = literals->fast[in.bits & mask];
+                } while (entry && more-- > 0);
+                continue;
             }
-            out[pos++] = uint8_t(literal);
-            continue;
+            if (in.bits & 1) {
+                const uint32_t slow = literals->decodeSlow(in.bits >> 1);
+                if (!slow)
+                    return false;
+                in.drop((slow & 63) + 1);
+                *to++ = uint8_t(slow >> 8);
+                continue;
+            }
+        } else {
+            if (in.bits & 1) {
+                int more = 5; // a refill holds six literals of 9 bits
+                do {
+                    *to++ = uint8_t(in.bits >> 1);
+                    in.drop(9);
+                } while ((in.bits & 1) && to < end && more-- > 0);
+                continue;
+            }
         }
-        const uint32_t low = in.take(lowDistanceBits);
+        const uint32_t low = uint32_t(in.bits >> 1) & lowMask;
+        in.drop(1 + kLowDistanceBits);
         const int distanceCode = distanceTree.decode(in);
         if (distanceCode < 0)
             return false;
-        const uint32_t distance = (uint32_t(distanceCode) << lowDistanceBits) + low + 1;
+        const size_t distance = (size_t(distanceCode) << kLowDistanceBits) + low + 1;
         const int lengthCode = lengthTree.decode(in);
         if (lengthCode < 0)
             return false;
-        uint32_t length = uint32_t(lengthCode + minMatch);
+        size_t length = size_t(lengthCode) + minMatch;
         if (lengthCode == 63)
             length += in.take(8);
-        if (length > outSize - pos)
-            length = outSize - pos; // the stream describes more than the entry holds: drop the rest
+        const size_t room = size_t(end - to);
+        if (length > room) [[unlikely]]
+            length = room; // the stream describes more than the entry holds: drop the rest
         // bytes before the start of the output read as 0
-        if (distance > pos) {
-            const uint32_t zeros = distance - pos < length ? distance - pos : length;
-            std::memset(out + pos, 0, zeros);
-            pos += zeros;
+        if (distance > size_t(to - out)) [[unlikely]] {
+            const size_t zeros = std::min(distance - size_t(to - out), length);
+            std::memset(to, 0, zeros);
+            to += zeros;
             length -= zeros;
+            if (length == 0)
+                continue;
         }
-        uint8_t* to = out + pos;
-        const uint8_t* from = to - distance;
-        if (distance >= length) {
-            std::memcpy(to, from, length);
-        } else {
-            for (uint32_t i = 0; i < length; ++i)
-                to[i] = from[i];
-        }
-        pos += length;
+        copyMatch(to, distance, length, size_t(end - to));
+        to += length;
     }
     return in.withinStream();
 }
@@ -212,17 +288,22 @@ bool explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize
     const bool bigDictionary = info & 2;
     BitInput in(packed, packedSize);
     uint8_t lengths[256] = {};
-    CodeTree literalCodes, lengthCodes, distanceCodes;
+    LiteralTree literalCodes;
+    MatchTree lengthCodes, distanceCodes;
     if (literalTree) {
-        if (!readTreeDescription(in, lengths, 256) || !literalCodes.build(lengths, 256, 10))
+        if (!readTreeDescription(in, lengths, 256) || !literalCodes.build(lengths, 256, 1, 1))
             return false;
     }
-    if (!readTreeDescription(in, lengths, 64) || !lengthCodes.build(lengths, 64, 8))
+    if (!readTreeDescription(in, lengths, 64) || !lengthCodes.build(lengths, 64))
         return false;
-    if (!readTreeDescription(in, lengths, 64) || !distanceCodes.build(lengths, 64, 8))
+    if (!readTreeDescription(in, lengths, 64) || !distanceCodes.build(lengths, 64))
         return false;
-    const int lowBits = bigDictionary ? 7 : 6;
+    // The 8 KB dictionary sends 7 low distance bits, the 4 KB one 6.
+    if (literalTree && bigDictionary)
+        return explodeStream<true, 7>(in, output, unpackedSize, &literalCodes, lengthCodes, distanceCodes);
     if (literalTree)
-        return explodeStream<true>(in, output, unpackedSize, &literalCodes, lengthCodes, distanceCodes, lowBits, 3);
-    return explodeStream<false>(in, output, unpackedSize, nullptr, lengthCodes, distanceCodes, lowBits, 2);
+        return explodeStream<true, 6>(in, output, unpackedSize, &literalCodes, lengthCodes, distanceCodes);
+    if (bigDictionary)
+        return explodeStream<false, 7>(in, output, unpackedSize, nullptr, lengthCodes, distanceCodes);
+    return explodeStream<false, 6>(in, output, unpackedSize, nullptr, lengthCodes, distanceCodes);
 }
