@@ -25,6 +25,16 @@ inline double medianOf(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The median of the per-round ratios a[i] / b[i]: rounds pair the two sides' runs, so that a change
+// of the machine's load during the run weighs on both alike.
+inline double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0)
+            ratios.push_back(a[i] / b[i]);
+    return medianOf(ratios);
+}
+
 // CPU seconds (user and system) of the calling thread; the other programs on the machine do not
 // count in them, unlike in wall-clock time.
 inline double threadCpuSeconds() {

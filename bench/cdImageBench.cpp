@@ -1,13 +1,22 @@
-// Reading a 50 MB file out of an ISO image: the CD image reader against isoinfo -x of the same
-// file; prints how many times slower the reader is (below 1 means faster).
+// Reading a 50 MB file out of a CD image against the physical limit: `pread` of the same extent.
+// Ours: CdImage::readFile of the file, which opens the image, checks the extent and reads it into a
+// ByteBuffer. Peer: open, one `pread` of the bytes of the image that hold the file (the file itself
+// in an ".iso"; its run of raw 2352-byte sectors in a ".bin"), close. Both read into a buffer of the
+// same kind: a fresh allocation each round (what a reader of a new file gets), or one buffer kept
+// from round to round; and from an image in the page cache, or one dropped from it before each read
+// (posix_fadvise DONTNEED). Times are CPU seconds of the reading thread (user and system, so that
+// other programs on the machine weigh on neither), or wall-clock seconds when the image is not
+// cached (the wait for the disk counts), over rounds in which the two take turns, each going first
+// every other round; the medians are quoted, and the median of the rounds' ratios ours/pread is
+// printed (goal: at most 1.2).
+#include "benchKit.h"
 #include "data/cdImage.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,73 +25,158 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path benchFolder;
-double readerSeconds = 0, readerRuns = 0, isoinfoSeconds = 0, isoinfoRuns = 0;
+constexpr size_t kFileSize = 50u << 20;
+constexpr int kRounds = 15;
 
-const fs::path& bigIso() {
-    static const fs::path iso = [] {
-        benchFolder = fs::temp_directory_path() / ("zembra-cdImageBench-" + std::to_string(getpid()));
-        fs::create_directories(benchFolder / "tree" / "GAME");
-        std::vector<char> bytes(50u << 20);
+struct Image {
+    std::string kind; // "ISO" or "BIN"
+    fs::path path;
+    CdImage reader;
+    uint64_t offset = 0, length = 0; // the bytes of the image that hold the file
+};
+
+struct Fixture {
+    fs::path folder = fs::temp_directory_path() / ("zembra-cdImageBench-" + std::to_string(getpid()));
+    Image iso, bin;
+    bool ready = false;
+
+    Fixture() {
+        fs::create_directories(folder / "tree" / "GAME");
+        std::vector<char> bytes(kFileSize);
         uint32_t state = 12345;
         for (char& b : bytes) {
             state = state * 1664525u + 1013904223u;
             b = char(state >> 24);
         }
-        std::ofstream(benchFolder / "tree" / "GAME" / "BIG.DAT", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        const fs::path out = benchFolder / "big.iso";
-        const std::string command = "genisoimage -quiet -o '" + out.string() + "' '" + (benchFolder / "tree").string() + "'";
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "genisoimage failed\n");
-        fs::remove_all(benchFolder / "tree");
-        return out;
-    }();
-    return iso;
+        std::ofstream(folder / "tree" / "GAME" / "BIG.DAT", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        iso.kind = "ISO";
+        iso.path = folder / "big.iso";
+        bin.kind = "BIN";
+        bin.path = folder / "big.bin";
+        const bool made =
+            bench::runProcess({"genisoimage", "-quiet", "-o", iso.path.string(), (folder / "tree").string()}).ok &&
+            bench::runProcess({"python3", std::string(ZEMBRA_SOURCE_DIR) + "/tools/fixtures/rawCdImage.py",
+                               iso.path.string(), bin.path.string(), "--mode", "1"})
+                .ok;
+        fs::remove_all(folder / "tree");
+        ready = made && open(iso) && open(bin);
+    }
+    ~Fixture() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    static bool open(Image& image) {
+        if (!image.reader.open(image.path, {}) || !image.reader.hasFile("GAME", "BIG.DAT"))
+            return false;
+        const CdFileExtent extent = image.reader.files.at("GAME/BIG.DAT");
+        const uint64_t sectors = (extent.size + 2047) / 2048;
+        const uint64_t sectorSize = uint64_t(image.reader.sectorSize);
+        image.offset = extent.sector * sectorSize + uint64_t(image.reader.dataOffset);
+        image.length = (sectors - 1) * sectorSize + 2048 - (sectors * 2048 - extent.size);
+        return true;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
 }
 
-void readFromIso(benchmark::State& state) {
-    CdImage image;
-    if (!image.open(bigIso(), {})) {
-        state.SkipWithError("no image");
-        return;
+bool preadExtent(const Image& image, uint8_t* into) {
+    const int fd = ::open(image.path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    uint64_t done = 0;
+    while (done < image.length) {
+        const ssize_t got = pread(fd, into + done, image.length - done, off_t(image.offset + done));
+        if (got <= 0)
+            break;
+        done += uint64_t(got);
     }
-    std::vector<uint8_t> bytes;
+    close(fd);
+    return done == image.length;
+}
+
+void dropFromPageCache(const Image& image) {
+    const int fd = ::open(image.path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+enum class Buffer { Fresh, Kept };
+
+// One comparison: rounds in which ours and pread take turns (each going first every other round).
+void compare(const Image& image, Buffer buffer, bool cached) {
+    ByteBuffer keptOurs;
+    std::unique_ptr<uint8_t[]> keptTheirs;
+    if (buffer == Buffer::Kept) { // both buffers written once before the rounds
+        keptTheirs.reset(new uint8_t[image.length]);
+        image.reader.readFile("GAME", "BIG.DAT", keptOurs);
+        preadExtent(image, keptTheirs.get());
+    }
+    std::vector<double> ours, theirs;
+    bool allRead = true;
+    const auto clock = cached ? bench::threadCpuSeconds : bench::wallSeconds;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if (!cached)
+                dropFromPageCache(image);
+            if ((turn == 0) == (round % 2 == 0)) {
+                ByteBuffer fresh;
+                ByteBuffer& into = buffer == Buffer::Fresh ? fresh : keptOurs;
+                const double start = clock();
+                allRead = image.reader.readFile("GAME", "BIG.DAT", into) && allRead;
+                ours.push_back(clock() - start);
+                benchmark::DoNotOptimize(into.data());
+            } else {
+                std::unique_ptr<uint8_t[]> fresh;
+                const double start = clock();
+                if (buffer == Buffer::Fresh)
+                    fresh.reset(new uint8_t[image.length]);
+                allRead = preadExtent(image, buffer == Buffer::Fresh ? fresh.get() : keptTheirs.get()) && allRead;
+                theirs.push_back(clock() - start);
+                benchmark::DoNotOptimize(fresh.get());
+            }
+        }
+    }
+    const double oursMs = bench::medianOf(ours) * 1e3, theirsMs = bench::medianOf(theirs) * 1e3;
+    const double ratio = bench::medianRatio(ours, theirs);
+    bench::report({bench::format("%s file read, 50 MB, %s, %s", image.kind.c_str(), cached ? "cached" : "not cached",
+                                 buffer == Buffer::Fresh ? "fresh buffer" : "kept buffer"),
+                   bench::format("%.1f ms", oursMs), bench::format("%.1f ms (pread)", theirsMs),
+                   allRead ? bench::format("%.2f", ratio) : "a read failed", "<= 1.2 (ours/pread)",
+                   bench::metText(allRead && ratio <= 1.2)});
+}
+
+void BM_ReadFileFromIso(benchmark::State& state) {
+    const Image& image = fixture().iso;
+    ByteBuffer bytes;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!image.readFile("GAME", "BIG.DAT", bytes))
+        if (!image.reader.readFile("GAME", "BIG.DAT", bytes))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(bytes.data());
-        readerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++readerRuns;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
 }
-
-void isoinfoExtract(benchmark::State& state) {
-    const std::string command = "isoinfo -i '" + bigIso().string() + "' -x '/GAME/BIG.DAT;1' > /dev/null";
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("isoinfo failed");
-        isoinfoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++isoinfoRuns;
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * (50 << 20));
-}
-
-BENCHMARK(readFromIso)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(isoinfoExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ReadFileFromIso)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    Fixture& f = fixture();
+    if (!f.ready) {
+        std::printf("cdImageBench: the images could not be made (genisoimage, python3)\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
+    compare(f.iso, Buffer::Fresh, true);
+    compare(f.iso, Buffer::Kept, true);
+    compare(f.iso, Buffer::Fresh, false);
+    compare(f.bin, Buffer::Fresh, true);
     benchmark::Shutdown();
-    if (readerRuns > 0 && isoinfoRuns > 0)
-        std::printf("cdImage 50 MB read / isoinfo -x: %.2f (target: 1.00 or below)\n",
-                    (readerSeconds / readerRuns) / (isoinfoSeconds / isoinfoRuns));
-    std::error_code ignored;
-    fs::remove_all(benchFolder, ignored);
     return 0;
 }

@@ -4,7 +4,8 @@
 // imploded, minus `unzip -p` of a ZIP holding the same bytes stored; both runs start the program,
 // read the archive, check the CRC of the 8 MB and write them to /dev/null, so the difference is
 // unzip's decoding alone. Times are CPU seconds (user and system), taken in turn over several
-// rounds; the medians are quoted and the ratio unzip/ours printed (goal: at least 1.5).
+// rounds; the medians are quoted, and the median of the rounds' ratios unzip/ours is printed (goal:
+// at least 1.5).
 #include "benchKit.h"
 #include "data/implodeDecoder.h"
 #include "support/implodeEncoder.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     bench::SummaryRow row{"implode decoder, 8 MB", bench::format("%.1f ms", oursMs), "unzip did not run", "-",
                           ">= 1.5 (unzip/ours)", "no"};
     if (f.haveUnzip && theirsMs > 0) {
-        const double ratio = theirsMs / oursMs;
+        const double ratio = bench::medianRatio(unzipDecoding, ours);
         row.peer = bench::format("%.1f ms (unzip decoding)", theirsMs);
         row.ratio = bench::format("%.2f", ratio);
         row.met = bench::metText(ratio >= 1.5);

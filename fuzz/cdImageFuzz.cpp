@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CdImage cd;
     if (cd.open(imagePath, {})) {
-        std::vector<uint8_t> bytes;
+        ByteBuffer bytes;
         for (const auto& [key, extent] : cd.files) {
             const size_t slash = key.find('/');
             const std::string folder = key.substr(0, slash), name = key.substr(slash + 1);

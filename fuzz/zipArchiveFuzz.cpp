@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& archivePath = file.path;
     ZipArchive zip;
     if (zip.open(archivePath)) {
-        std::vector<uint8_t> bytes;
+        ByteBuffer bytes;
         for (const auto& [name, entry] : zip.entries) {
             zip.readRaw(entry, bytes);
             if (zip.readEntry(entry, bytes) && bytes.size() != entry.uncompressedSize)

@@ -114,8 +114,9 @@ TEST_P(CdImageFromTools, ReadsEveryFileOfTheFirstTwoLevelsAsIsoinfoExtractsIt) {
         ++mapped;
         std::string folder, name;
         splitKey(key, folder, name);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(image.readFile(folder, name, bytes)) << key;
+        ByteBuffer read;
+        ASSERT_TRUE(image.readFile(folder, name, read)) << key;
+        const std::vector<uint8_t> bytes(read.begin(), read.end());
         EXPECT_EQ(bytes, s.read("tree/" + key)) << key;
         if (!sampled[i].empty()) {
             EXPECT_EQ(bytes, s.read("extracted/" + std::to_string(i))) << key;
@@ -170,7 +171,7 @@ TEST(CdImage, RawMode1AndMode2ImagesReadTheSameAsTheIso) {
         for (const auto& [key, extent] : plain.files) {
             std::string folder, name;
             splitKey(key, folder, name);
-            std::vector<uint8_t> a, b;
+            ByteBuffer a, b;
             ASSERT_TRUE(plain.readFile(folder, name, a));
             ASSERT_TRUE(raw.readFile(folder, name, b)) << key;
             EXPECT_EQ(a, b) << key;
@@ -432,8 +433,9 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         const CdFileExtent big = whole.files.at("GAME/BIG.DAT");
         std::vector<uint8_t> bytes(good.begin(), good.begin() + big.sector * 2048 + 4096);
         s.write("game.iso", bytes);
-        std::vector<uint8_t> out;
+        ByteBuffer out(100, 1);
         EXPECT_FALSE(whole.readFile("GAME", "BIG.DAT", out));
+        EXPECT_TRUE(out.empty());
         CdImage cut;
         testing::internal::CaptureStdout();
         cut.open(s.file("game.iso"), {});

@@ -119,7 +119,7 @@ TEST_F(FileLayerTest, ReadsAndSeeksLikeAFile) {
     DataFile inFolder;
     ASSERT_TRUE(inFolder.open("TEN.DAT"));
     DataFile inMemory;
-    const std::vector<uint8_t> bytes = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const ByteBuffer bytes = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
     inMemory.memory = &bytes;
     for (DataFile* f : {&inFolder, &inMemory}) {
         char out[16] = {};
@@ -194,7 +194,7 @@ TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
                  {"OTHER.PAK", "shared"}});
     expectExistsAgreesWithOpen({"FRANCAIS.PAK", "LISTLIFE.PAK", "cd/ORVANE/VOICES.PAK", "OTHER.PAK", "NONE.PAK"});
 
-    const std::vector<uint8_t>* once = readLanguagePackFile("LISTLIFE.PAK");
+    const ByteBuffer* once = readLanguagePackFile("LISTLIFE.PAK");
     ASSERT_NE(once, nullptr);
     EXPECT_EQ(readLanguagePackFile("LISTLIFE.PAK"), once);
     EXPECT_EQ(once->size(), 5000u);
@@ -233,7 +233,7 @@ TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
     gameCdImagePath = "game.iso";
     gameCdFolder = "ORVANE";
     testing::internal::CaptureStdout();
-    std::vector<const std::vector<uint8_t>*> seen(4, nullptr);
+    std::vector<const ByteBuffer*> seen(4, nullptr);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&seen, t] {
@@ -245,7 +245,7 @@ TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
         t.join();
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(log, "[AL] CD image: 1 files and 0 music tracks in game.iso\n"); // opened once
-    for (const std::vector<uint8_t>* bytes : seen)
+    for (const ByteBuffer* bytes : seen)
         EXPECT_EQ(bytes, seen[0]);
     EXPECT_NE(seen[0], nullptr);
 }

@@ -88,9 +88,10 @@ TEST(ZipArchive, ReadsEveryEntryAsUnzipExtractsIt) {
         for (const std::string& name : names) {
             const ZipEntry* entry = archive.findEntry(name);
             ASSERT_NE(entry, nullptr) << name;
-            std::vector<uint8_t> bytes;
+            ByteBuffer bytes;
             ASSERT_TRUE(archive.readEntry(*entry, bytes)) << name;
-            EXPECT_EQ(bytes, s.read("out" + std::to_string(index) + "/" + name)) << name;
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), s.read("out" + std::to_string(index) + "/" + name))
+                << name;
         }
         // Any case, either separator.
         EXPECT_NE(archive.findEntry("TEXTURES\\veld1\\room01.png"), nullptr);
@@ -159,7 +160,7 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
         const bool opened = archive.open(s.file("damaged.zip"));
         bool read = false;
         if (const ZipEntry* entry = archive.findEntry("data.bin")) {
-            std::vector<uint8_t> out;
+            ByteBuffer out;
             read = archive.readEntry(*entry, out);
             EXPECT_TRUE(!read || out.size() == 5000);
         }
@@ -189,7 +190,7 @@ TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("1 encrypted entries left out"), std::string::npos);
     EXPECT_EQ(archive.findEntry("a.txt"), nullptr);
     ASSERT_NE(archive.findEntry("b.txt"), nullptr);
-    std::vector<uint8_t> out;
+    ByteBuffer out;
     EXPECT_TRUE(archive.readEntry(*archive.findEntry("b.txt"), out));
     EXPECT_EQ(std::string(out.begin(), out.end()), "world");
 }
@@ -217,11 +218,11 @@ TEST(TexturePacks, IndexesEveryPackOnceAndTheFirstPackInNameOrderWins) {
     EXPECT_NE(log.find("[MAIN] Texture pack junk.texture: not a ZIP file, not used"), std::string::npos) << log;
     EXPECT_EQ(log.find("ignored.zip"), std::string::npos);
 
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     ASSERT_TRUE(readTexturePackFile("VELD1\\ROOM01.PNG", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "from a");
     ASSERT_TRUE(readTexturePackFile("veld1/room02.png", bytes)); // deflated
-    EXPECT_EQ(bytes, std::vector<uint8_t>(3000, 'b'));
+    EXPECT_EQ(bytes, ByteBuffer(3000, 'b'));
     EXPECT_FALSE(readTexturePackFile("veld1/none.png", bytes));
 
     int64_t written = 0;

@@ -63,25 +63,29 @@ bool CdImage::readSectors(std::istream& image, uint32_t first, uint32_t count, s
         return false;
     }
     out.assign(count, 0);
+    return readUserData(image, first, count, out.data());
+}
+
+bool CdImage::readUserData(std::istream& image, uint32_t first, uint32_t count, uint8_t* destination) const {
     if (count == 0)
         return true;
-    const uint64_t sectors = (uint64_t(count) + logicalSector - 1) / logicalSector;
-
     if (sectorSize == int32_t(logicalSector)) {
-        // Plain image: the user data lies end to end.
+        // Plain image: the user data lies end to end and is read straight into the destination.
         image.clear();
         image.seekg(std::streamoff(uint64_t(first) * logicalSector + uint64_t(dataOffset)));
-        image.read(reinterpret_cast<char*>(out.data()), std::streamsize(count));
+        image.read(reinterpret_cast<char*>(destination), std::streamsize(count));
         return uint64_t(image.gcount()) == count;
     }
 
-    // Raw sectors: read runs of whole sectors and keep the 2048 user-data bytes of each.
-    constexpr uint64_t sectorsPerRun = 256;
-    std::vector<uint8_t> run;
+    // Raw sectors: read runs of whole sectors, small enough to stay in the processor's cache, and
+    // keep the 2048 user-data bytes of each.
+    constexpr uint64_t sectorsPerRun = 64;
+    const uint64_t sectors = (uint64_t(count) + logicalSector - 1) / logicalSector;
+    ByteBuffer run;
     uint64_t copied = 0;
     for (uint64_t k = 0; k < sectors; k += sectorsPerRun) {
-        uint64_t n = std::min(sectorsPerRun, sectors - k);
-        uint64_t length = (n - 1) * uint64_t(sectorSize) + logicalSector;
+        const uint64_t n = std::min(sectorsPerRun, sectors - k);
+        const uint64_t length = (n - 1) * uint64_t(sectorSize) + logicalSector;
         run.resize(length);
         image.clear();
         image.seekg(std::streamoff(uint64_t(sectorSize) * (first + k) + uint64_t(dataOffset)));
@@ -89,8 +93,8 @@ bool CdImage::readSectors(std::istream& image, uint32_t first, uint32_t count, s
         if (uint64_t(image.gcount()) != length)
             return false;
         for (uint64_t i = 0; i < n; ++i) {
-            uint64_t part = std::min<uint64_t>(logicalSector, count - copied);
-            std::memcpy(out.data() + copied, run.data() + i * uint64_t(sectorSize), part);
+            const uint64_t part = std::min<uint64_t>(logicalSector, count - copied);
+            std::memcpy(destination + copied, run.data() + i * uint64_t(sectorSize), part);
             copied += part;
         }
     }
@@ -207,14 +211,21 @@ int64_t CdImage::getFileSize(const std::string& folder, const std::string& name)
     return found == files.end() ? -1 : int64_t(found->second.size);
 }
 
-bool CdImage::readFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out) const {
+bool CdImage::readFile(const std::string& folder, const std::string& name, ByteBuffer& out) const {
+    out.clear();
     auto found = files.find(keyOf(folder, name));
     if (found == files.end())
         return false;
     std::ifstream image(path, std::ios::binary);
-    if (!image)
+    const CdFileExtent& extent = found->second;
+    if (!image || !extentInsideImage(extent.sector, extent.size, streamSize(image)))
         return false;
-    return readSectors(image, found->second.sector, found->second.size, out);
+    out.resize(extent.size); // left unset: the read fills every byte
+    if (!readUserData(image, extent.sector, extent.size, out.data())) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> CdImage::listFiles(const std::string& folder) const {

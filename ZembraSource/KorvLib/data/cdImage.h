@@ -1,6 +1,8 @@
 // CD images: the ISO 9660 file system of ".iso" images (2048-byte sectors) and of raw ".bin"/".img"
 // images (2352-byte sectors, Mode 1 or Mode 2 Form 1), with the track list of their cue sheet.
 #pragma once
+#include "data/byteBuffer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -39,8 +41,8 @@ public:
     bool hasFile(const std::string& folder, const std::string& name) const;
     // Size in bytes of folder/name, -1 when the image has no such file.
     int64_t getFileSize(const std::string& folder, const std::string& name) const;
-    // Reads folder/name whole; on true `out` holds exactly the file's bytes.
-    bool readFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out) const;
+    // Reads folder/name whole; on true `out` holds exactly the file's bytes, on false nothing.
+    bool readFile(const std::string& folder, const std::string& name, ByteBuffer& out) const;
     // Names under a folder in key order ("SUB/NAME" for files of a sub-folder).
     std::vector<std::string> listFiles(const std::string& folder) const;
     // Number of audio tracks of the cue sheet.
@@ -52,6 +54,9 @@ public:
     // Reads `count` user-data bytes from logical sector `first` on; false (and nothing allocated)
     // when the range lies outside the image, false on a short read.
     bool readSectors(std::istream& image, uint32_t first, uint32_t count, std::vector<uint8_t>& out) const;
+    // Reads `count` user-data bytes from logical sector `first` on into `destination`, which holds
+    // that many; false on a short read. The caller has checked the range against the image.
+    bool readUserData(std::istream& image, uint32_t first, uint32_t count, uint8_t* destination) const;
     // Walks the root directory's bytes and maps the files of the two levels below it.
     void scanDirectory(const std::vector<uint8_t>& root, std::istream& image);
     // Fills `tracks` from a cue sheet file; an unreadable sheet gives no tracks.

@@ -18,8 +18,8 @@ ZipArchive languageZip;
 std::string languageCdFolder = "KESTOV3";
 CdImage gameCdImage;
 
-std::map<std::string, std::vector<uint8_t>> languagePackFileCache;
-std::map<std::string, std::vector<uint8_t>> gameCdFileCache;
+std::map<std::string, ByteBuffer> languagePackFileCache;
+std::map<std::string, ByteBuffer> gameCdFileCache;
 std::mutex fileCacheMutex;
 
 namespace {
@@ -80,7 +80,7 @@ bool searchDataFile(const char* name, DataFile* into) {
         if (languagePackHasFile(name)) {
             if (!into)
                 return true;
-            if (const std::vector<uint8_t>* bytes = readLanguagePackFile(name)) {
+            if (const ByteBuffer* bytes = readLanguagePackFile(name)) {
                 into->memory = bytes;
                 return true;
             }
@@ -143,14 +143,14 @@ const char* stripCdPrefix(const char* name) {
     return name ? skipPrefixNoCase(name, "cd/ORVANE/") : nullptr;
 }
 
-const std::vector<uint8_t>* readLanguagePackFile(const char* name) {
+const ByteBuffer* readLanguagePackFile(const char* name) {
     if (!languagePackHasFile(name))
         return nullptr;
     std::lock_guard<std::mutex> lock(fileCacheMutex);
     auto cached = languagePackFileCache.find(name);
     if (cached != languagePackFileCache.end())
         return &cached->second;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     bool read = false;
     if (languageZipInUse) {
         if (const ZipEntry* entry = languageZip.findEntry(name))
@@ -167,7 +167,7 @@ bool gameCdImageHasFile(const std::string& folder, const std::string& name) {
     return openGameCdImage() && gameCdImage.hasFile(folder, name);
 }
 
-bool readGameCdImageFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out) {
+bool readGameCdImageFile(const std::string& folder, const std::string& name, ByteBuffer& out) {
     return openGameCdImage() && gameCdImage.readFile(folder, name, out);
 }
 
@@ -200,7 +200,7 @@ bool findInGameCdImage(const char* name, std::string& folder, std::string& file,
     return false;
 }
 
-const std::vector<uint8_t>* readGameCdFileCached(const char* name) {
+const ByteBuffer* readGameCdFileCached(const char* name) {
     std::string folder, file;
     if (!findInGameCdImage(name, folder, file))
         return nullptr;
@@ -208,7 +208,7 @@ const std::vector<uint8_t>* readGameCdFileCached(const char* name) {
     auto cached = gameCdFileCache.find(name);
     if (cached != gameCdFileCache.end())
         return &cached->second;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!readGameCdImageFile(folder, file, bytes))
         return nullptr;
     return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;

@@ -14,8 +14,8 @@
 
 struct DataFile {
     FILE* file = nullptr;
-    const std::vector<uint8_t>* memory = nullptr; // bytes being read when the file lies in memory
-    std::vector<uint8_t> buffer;                  // bytes read for this object only
+    const ByteBuffer* memory = nullptr; // bytes being read when the file lies in memory
+    ByteBuffer buffer;                  // bytes read for this object only
     int32_t position = 0;
 
     DataFile() = default;
@@ -47,8 +47,8 @@ extern CdImage gameCdImage;
 
 // Whole files read out of the language pack and the game's CD image, kept for the run: a vector
 // handed out is never changed or removed.
-extern std::map<std::string, std::vector<uint8_t>> languagePackFileCache;
-extern std::map<std::string, std::vector<uint8_t>> gameCdFileCache;
+extern std::map<std::string, ByteBuffer> languagePackFileCache;
+extern std::map<std::string, ByteBuffer> gameCdFileCache;
 extern std::mutex fileCacheMutex;
 
 // Whether open would find the file (the same search, without reading).
@@ -61,16 +61,16 @@ bool pathExists(const std::string& path);
 // The rest of a name after "cd/ORVANE/" (any case), or null.
 const char* stripCdPrefix(const char* name);
 // The cached bytes of a file of the language ZIP or CD image, or null.
-const std::vector<uint8_t>* readLanguagePackFile(const char* name);
+const ByteBuffer* readLanguagePackFile(const char* name);
 // Whether the game's CD image opens and holds folder/name.
 bool gameCdImageHasFile(const std::string& folder, const std::string& name);
 // Reads folder/name of the game's CD image.
-bool readGameCdImageFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out);
+bool readGameCdImageFile(const std::string& folder, const std::string& name, ByteBuffer& out);
 // Where the game's CD image holds a name: its folder and file inside the image, and whether the
 // name carried one of the prefixes "cd/ORVANE/", "../ANIM2D/", "ANIM2D/".
 bool findInGameCdImage(const char* name, std::string& folder, std::string& file, bool* prefixed = nullptr);
 // The cached bytes of a plain-named file of the game's CD image, or null.
-const std::vector<uint8_t>* readGameCdFileCached(const char* name);
+const ByteBuffer* readGameCdFileCached(const char* name);
 
 // Opens gameCdImage once per run from the folder set-up's image and cue paths; true when it holds
 // a CD file system.

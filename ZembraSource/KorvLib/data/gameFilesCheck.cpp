@@ -187,7 +187,7 @@ void checkGameFile(const GameFilesSource& source, const std::string& name, FileC
         crc = cached->second.crc;
     } else {
         if (source.image) {
-            std::vector<uint8_t> bytes;
+            ByteBuffer bytes;
             if (!source.image->readFile(source.folderInImage, name, bytes))
                 return;
             size = uint32_t(bytes.size());

@@ -111,7 +111,7 @@ void listTexturePackFiles(const std::string& prefix, std::vector<std::string>& o
         out.push_back(it->first);
 }
 
-bool readTexturePackFile(const std::string& path, std::vector<uint8_t>& out) {
+bool readTexturePackFile(const std::string& path, ByteBuffer& out) {
     const TexturePackFile* file = findTexturePackFile(path);
     return file && file->pack->readEntry(*file->entry, out);
 }

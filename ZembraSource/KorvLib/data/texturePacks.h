@@ -20,7 +20,7 @@ bool texturePackHasFile(const std::string& path, int64_t* lastWriteTime = nullpt
 // Appends every indexed path that starts with the prefix, in path order.
 void listTexturePackFiles(const std::string& prefix, std::vector<std::string>& out);
 // Reads an entry whole (stored or inflated).
-bool readTexturePackFile(const std::string& path, std::vector<uint8_t>& out);
+bool readTexturePackFile(const std::string& path, ByteBuffer& out);
 // The current game's folder inside the packs.
 const char* getTexturePackGameFolder();
 

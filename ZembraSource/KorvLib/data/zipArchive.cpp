@@ -149,7 +149,7 @@ const ZipEntry* ZipArchive::findEntry(const std::string& entryPath) const {
     return found == entries.end() ? nullptr : &found->second;
 }
 
-bool ZipArchive::readRaw(const ZipEntry& entry, std::vector<uint8_t>& out) const {
+bool ZipArchive::readRaw(const ZipEntry& entry, ByteBuffer& out) const {
     out.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -161,11 +161,14 @@ bool ZipArchive::readRaw(const ZipEntry& entry, std::vector<uint8_t>& out) const
     const uint64_t dataOffset = entry.offset + localHeaderSize + le16(header + 26) + le16(header + 28);
     if (dataOffset + entry.compressedSize > size || entry.compressedSize > maxZipEntrySize)
         return false;
-    out.resize(entry.compressedSize);
-    return readAt(in, dataOffset, out.data(), out.size());
+    out.resize(entry.compressedSize); // left unset: the read fills every byte
+    if (readAt(in, dataOffset, out.data(), out.size()))
+        return true;
+    out.clear();
+    return false;
 }
 
-bool ZipArchive::readEntry(const ZipEntry& entry, std::vector<uint8_t>& out) const {
+bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
     out.clear();
     if (entry.uncompressedSize > maxZipEntrySize) {
         std::printf("[FILE] ZIP %s: an entry of %u bytes is too large, not read\n", path.string().c_str(),
@@ -189,7 +192,7 @@ bool ZipArchive::readEntry(const ZipEntry& entry, std::vector<uint8_t>& out) con
                     entry.uncompressedSize, entry.compressedSize);
         return false;
     }
-    std::vector<uint8_t> packed;
+    ByteBuffer packed;
     if (!readRaw(entry, packed))
         return false;
 

@@ -1,6 +1,8 @@
 // ZIP archives (language packs and texture packs): the central directory as an index, and the
 // entries' bytes, stored or deflated.
 #pragma once
+#include "data/byteBuffer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -29,9 +31,9 @@ public:
     // The entry of a path (any case, "\" or "/"), or null.
     const ZipEntry* findEntry(const std::string& entryPath) const;
     // The entry's bytes as they lie in the archive (compressed size).
-    bool readRaw(const ZipEntry& entry, std::vector<uint8_t>& out) const;
+    bool readRaw(const ZipEntry& entry, ByteBuffer& out) const;
     // The entry's bytes whole: stored, or inflated to exactly its uncompressed size.
-    bool readEntry(const ZipEntry& entry, std::vector<uint8_t>& out) const;
+    bool readEntry(const ZipEntry& entry, ByteBuffer& out) const;
 };
 
 // The index form of an entry path: "\" becomes "/", every other character goes to small letters.
