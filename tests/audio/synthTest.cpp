@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -336,6 +337,66 @@ TEST(SynthChannels, SustainPedalHoldsNotesUntilReleased) {
     EXPECT_LT(s->voices[0].volumeEnvelope.segment, SegRelease);
     synthControl(s, 0, 64, 0);
     EXPECT_EQ(s->voices[0].volumeEnvelope.segment, SegRelease);
+}
+
+TEST(SynthRendering, VoicesRenderedTogetherSoundAsEachAlone) {
+    // One note of this instrument starts a voice of every kind the renderer tells apart: lowpass
+    // still, or moved by the modulation envelope or LFO, or none; pitch and volume moved by LFOs;
+    // looping, looping until release, ending inside a block, and pitched so high that one step
+    // jumps the whole loop.
+    Sf2Builder b;
+    b.samples.push_back(loopedTone());
+    Sf2Sample shortTone{"short", std::vector<int16_t>(300)};
+    for (size_t i = 0; i < shortTone.pcm.size(); ++i)
+        shortTone.pcm[i] = int16_t(8000 * std::sin(double(i) * 0.3));
+    b.samples.push_back(shortTone);
+    const std::vector<std::vector<Sf2Gen>> kinds = {
+        {{8, 4000}, {54, 1}},
+        {{8, 3000}, {9, 120}, {11, 4000}, {26, -1200}, {28, -1500}, {29, 400}, {54, 1}},
+        {{8, 5000}, {10, 2400}, {22, 1200}, {54, 1}},
+        {{54, 1}},
+        {{6, 60}, {24, 800}, {54, 1}},
+        {{13, 120}, {22, 300}, {8, 7000}, {54, 1}},
+        {{54, 3}, {8, 6000}},
+        {{54, 1}, {51, 72}, {8, 9000}},
+        {{8, 4500}, {53, 1}},
+        {{8, 2500}},
+    };
+    Sf2Instrument layers{"layers", {}};
+    for (const std::vector<Sf2Gen>& kind : kinds) {
+        std::vector<Sf2Gen> gens = kind;
+        if (std::none_of(gens.begin(), gens.end(), [](const Sf2Gen& g) { return g.number == 53; }))
+            gens.push_back({53, 0});
+        layers.zones.push_back({gens});
+    }
+    b.instruments.push_back(layers);
+    b.presets.push_back({"p", 0, 0, {{{{41, 0}}}}});
+    SynthPtr together = load(b);
+    for (int key : {40, 55, 60, 67, 72, 90})
+        ASSERT_EQ(synthNoteOn(together.get(), 0, key, 0.8f), 1);
+    SoundFontSynth alone = *together; // the same voices, each rendered on its own below
+    ASSERT_EQ(synthActiveVoiceCount(&alone), 60);
+
+    float loudest = 0;
+    int chunk = 0;
+    for (int frames : {1000, 64, 77, 3000, 5, 700, 12000, 129}) {
+        SCOPED_TRACE(chunk++);
+        if (chunk == 5)
+            for (SoundFontSynth* s : {together.get(), &alone})
+                for (int key : {55, 72, 90})
+                    synthPresetNoteOff(s, 0, key);
+        std::vector<float> mixed(size_t(frames) * 2), oneByOne(size_t(frames) * 2);
+        synthRender(together.get(), mixed.data(), frames);
+        for (SynthVoice& v : alone.voices)
+            if (v.preset != -1)
+                synthRenderVoice(&alone, v, oneByOne.data(), frames);
+        ASSERT_EQ(std::memcmp(mixed.data(), oneByOne.data(), mixed.size() * sizeof(float)), 0);
+        for (float v : mixed)
+            loudest = std::max(loudest, std::fabs(v));
+    }
+    EXPECT_GT(loudest, 0.1f);
+    EXPECT_LT(synthActiveVoiceCount(together.get()), 60); // the short samples ended on the way
+    EXPECT_EQ(synthActiveVoiceCount(together.get()), synthActiveVoiceCount(&alone));
 }
 
 TEST(SynthRendering, DamagedPositionsNeverReadPastThePool) {

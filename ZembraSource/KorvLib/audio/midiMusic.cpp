@@ -221,9 +221,7 @@ void renderMidiPlayer(MidiPlayer& player, float* out, int frames, float rate) {
             player.current = player.current->next;
         }
         float* block = out + 2 * size_t(done);
-        for (SynthVoice& v : synth->voices)
-            if (v.preset != -1)
-                synthRenderVoice(synth, v, block, n);
+        synthRenderVoices(synth, block, n);
         if (player.current == nullptr) {
             if (player.repeat && player.song != nullptr) {
                 resetMidiSynth(synth);

@@ -1,6 +1,7 @@
 // The records of the SoundFont synthesiser: loaded presets and regions, voices and channels.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // One playable region of a preset, with the preset's and the instrument's generators combined.
@@ -66,6 +67,18 @@ struct SynthVoice {
         bool active = false;
     } lowpass;
     SynthLfo modLfo, vibLfo;
+    // What the renderer last worked out from the fields above, kept while its input stays the same
+    // (the powers and tangent of a block cost more than its samples). NaN: nothing kept yet.
+    struct RenderCache {
+        double pitchCents = std::numeric_limits<double>::quiet_NaN(), pitchSeconds = 0; // 2^(cents/1200)
+        float gainDb = std::numeric_limits<float>::quiet_NaN(), gain = 0;              // decibels as a factor
+        double cutoffCents = std::numeric_limits<double>::quiet_NaN();                 // the lowpass set-up's,
+        float cutoffRate = 0;                                                           // at this output rate
+        struct Power {                                                                  // slope^frames of an
+            float slope = std::numeric_limits<float>::quiet_NaN(), power = 0;          // exponential segment
+            int frames = 0;
+        } volumePower, modPower;
+    } cache;
 };
 
 struct SynthChannel {

@@ -1,5 +1,6 @@
 #include "audio/synthVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/synthChannel.h"
@@ -23,11 +24,16 @@ bool envelopeFinished(const SynthEnvelope& e) {
     return e.segment >= SegRelease;
 }
 
-void advanceEnvelope(SynthEnvelope& e, int n, float rate) {
+void advanceEnvelope(SynthEnvelope& e, int n, float rate, SynthVoice::RenderCache::Power& power) {
     if (e.slope != 0) {
-        if (e.flags & 1)
-            e.level *= std::pow(e.slope, float(n));
-        else
+        if (e.flags & 1) {
+            if (e.slope != power.slope || n != power.frames) {
+                power.slope = e.slope;
+                power.frames = n;
+                power.power = std::pow(e.slope, float(n));
+            }
+            e.level *= power.power;
+        } else
             e.level += e.slope * float(n);
     }
     e.samplesLeft -= n;
@@ -86,6 +92,283 @@ SynthVoice* findFreeVoice(SoundFontSynth* synth, int presetIndex, uint32_t group
     return &synth->voices[first];
 }
 
+
+// Rendering: a block of at most kBlock samples at a time. Per voice, the block's set-up (filter,
+// pitch step, gain, envelopes and LFOs) is worked out first. Filtered voices then go in groups of
+// kLanes, side by side: their samples are interpolated from the pool and filtered by one loop over
+// the block with the voices inside it, which the compiler turns into vector operations, and which
+// overlaps the lowpass chains (each sample's output feeds the next one's). Last, each voice's
+// samples are panned into the output in voice order. Every voice's arithmetic, and the order of the
+// additions into each output sample, are those of rendering the voices one after another.
+
+constexpr int kLanes = 4;
+
+// A voice's part of the block being rendered.
+struct VoiceBlock {
+    SynthVoice* voice = nullptr;
+    int count = 0;          // samples rendered: fewer than the block when the sample ends in it
+    bool filtered = false;  // its samples go through the lowpass
+    bool plain = false;     // its position neither wraps nor reaches the sample's end in this block
+    bool ends = false;      // the voice is free after this block
+    float left = 0, right = 0;
+    double position = 0, step = 0;
+    float mono[kBlock];     // the voice's samples before the pan
+};
+
+// Interpolates the block's samples from the pool, advancing and looping the position; returns how
+// many there are before the sample's end. Filtered voices keep the double precision for the
+// lowpass (`input`, every `stride`-th element), the others give floats (`mono`).
+template <bool kFiltered, bool kLoops>
+int interpolate(const float* pool, double& position, double step, const SynthVoice& voice, double end, int n,
+                double* input, int stride, float* mono) {
+    const uint32_t loopStart = voice.loopStart, loopEnd = voice.loopEnd;
+    const double loopLength = double(loopEnd) - loopStart + 1;
+    const double wrapAt = loopEnd + 1.0;
+    int i = 0;
+    for (; i < n && position < end; ++i) {
+        const uint32_t at = uint32_t(position);
+        const uint32_t next = kLoops && at >= loopEnd ? loopStart : at + 1;
+        if constexpr (kFiltered) {
+            const double fraction = position - at;
+            input[i * stride] = pool[at] + (pool[next] - pool[at]) * fraction;
+        } else {
+            const float fraction = float(position - at);
+            mono[i] = pool[at] + (pool[next] - pool[at]) * fraction;
+        }
+        position += step;
+        if (kLoops && position >= wrapAt) {
+            position -= loopLength;
+            if (position >= wrapAt)
+                position = loopStart + std::fmod(position - loopStart, loopLength);
+        }
+    }
+    return i;
+}
+
+template <bool kFiltered>
+int interpolate(const float* pool, VoiceBlock& b, int n, double* input, int stride) {
+    const SynthVoice& voice = *b.voice;
+    const double end = voice.region->end;
+    if (voice.loopStart < voice.loopEnd)
+        return interpolate<kFiltered, true>(pool, b.position, b.step, voice, end, n, input, stride, b.mono);
+    return interpolate<kFiltered, false>(pool, b.position, b.step, voice, end, n, input, stride, b.mono);
+}
+
+// The interpolation of kCount plain voices side by side (no wrap, no end: the next sample of the
+// pool is always the one after).
+template <int kCount>
+void interpolateLanes(const float* pool, VoiceBlock* const* blocks, int n, double (*input)[kLanes]) {
+    double position[kCount], step[kCount];
+    for (int v = 0; v < kCount; ++v) {
+        position[v] = blocks[v]->position;
+        step[v] = blocks[v]->step;
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int v = 0; v < kCount; ++v) {
+            // positions stay below the sample's end, which a pool of 16-bit samples keeps below 2^31
+            const int32_t at = int32_t(position[v]);
+            const double fraction = position[v] - at;
+            input[i][v] = pool[at] + (pool[at + 1] - pool[at]) * fraction;
+            position[v] += step[v];
+        }
+    }
+    for (int v = 0; v < kCount; ++v) {
+        blocks[v]->position = position[v];
+        blocks[v]->count = n;
+    }
+}
+
+// The lowpass over samples [from, to) of kVoices lanes side by side; each lane's filter has its own
+// state and coefficients, and its arithmetic is the same as alone.
+template <int kVoices>
+void filterLanes(VoiceBlock* const* blocks, int first, const double (*input)[kLanes], int from, int to) {
+    double a0[kVoices], a1[kVoices], b1[kVoices], b2[kVoices], z1[kVoices], z2[kVoices];
+    for (int v = 0; v < kVoices; ++v) {
+        const SynthVoice::Lowpass& f = blocks[first + v]->voice->lowpass;
+        a0[v] = f.a0;
+        a1[v] = f.a1;
+        b1[v] = f.b1;
+        b2[v] = f.b2;
+        z1[v] = f.z1;
+        z2[v] = f.z2;
+    }
+    for (int i = from; i < to; ++i) {
+        for (int v = 0; v < kVoices; ++v) {
+            const double in = input[i][first + v];
+            const double value = in * a0[v] + z1[v];
+            z1[v] = in * a1[v] + z2[v] - b1[v] * value;
+            z2[v] = in * a0[v] - b2[v] * value;
+            blocks[first + v]->mono[i] = float(value);
+        }
+    }
+    for (int v = 0; v < kVoices; ++v) {
+        SynthVoice::Lowpass& f = blocks[first + v]->voice->lowpass;
+        f.z1 = z1[v];
+        f.z2 = z2[v];
+    }
+}
+
+double cachedTimecentsToSeconds(SynthVoice::RenderCache& cache, double cents) {
+    if (cents != cache.pitchCents) {
+        cache.pitchCents = cents;
+        cache.pitchSeconds = synthTimecentsToSeconds(cents);
+    }
+    return cache.pitchSeconds;
+}
+
+float cachedDecibelsToGain(SynthVoice::RenderCache& cache, float decibels) {
+    if (decibels != cache.gainDb) {
+        cache.gainDb = decibels;
+        cache.gain = synthDecibelsToGain(decibels);
+    }
+    return cache.gain;
+}
+
+// The block's set-up of a voice: filter, pitch step, gain, envelopes and LFOs.
+void beginBlock(SoundFontSynth* synth, SynthVoice& voice, int n, VoiceBlock& b) {
+    const SoundFontRegion& r = *voice.region;
+    const float rate = synth->outputRate;
+    const bool modEnvOn = r.modEnvToPitch != 0 || r.modEnvToFilter != 0;
+    const bool modLfoOn =
+        voice.modLfo.step != 0 && (r.modLfoToPitch != 0 || r.modLfoToFilter != 0 || r.modLfoToVolume != 0);
+    const bool vibLfoOn = voice.vibLfo.step != 0 && r.vibLfoToPitch != 0;
+    const bool dynamicFilter = (modLfoOn && r.modLfoToFilter != 0) || (modEnvOn && r.modEnvToFilter != 0);
+    const bool dynamicPitch = (modLfoOn && r.modLfoToPitch != 0) || vibLfoOn || (modEnvOn && r.modEnvToPitch != 0);
+    const bool dynamicGain = modLfoOn && r.modLfoToVolume != 0;
+    SynthVoice::RenderCache& cache = voice.cache;
+    SynthVoice::Lowpass& f = voice.lowpass;
+
+    if (dynamicFilter) {
+        const double cutoff =
+            r.filterCutoff + voice.modLfo.level * r.modLfoToFilter + voice.modEnvelope.level * r.modEnvToFilter;
+        if (cutoff != cache.cutoffCents || rate != cache.cutoffRate) {
+            cache.cutoffCents = cutoff;
+            cache.cutoffRate = rate;
+            setupLowpass(f, cutoff, rate);
+        }
+    }
+    const double cents = dynamicPitch ? voice.pitchInputCents + voice.modLfo.level * r.modLfoToPitch +
+                                            voice.vibLfo.level * r.vibLfoToPitch +
+                                            voice.modEnvelope.level * r.modEnvToPitch
+                                      : voice.pitchInputCents;
+    const double step = cachedTimecentsToSeconds(cache, cents) * voice.pitchOutputFactor;
+    const float noteGain = cachedDecibelsToGain(
+        cache, dynamicGain ? voice.noteGainDb + voice.modLfo.level * r.modLfoToVolume * 0.1f : voice.noteGainDb);
+    const float gain = noteGain * voice.volumeEnvelope.level;
+    advanceEnvelope(voice.volumeEnvelope, n, rate, cache.volumePower);
+    if (modEnvOn)
+        advanceEnvelope(voice.modEnvelope, n, rate, cache.modPower);
+    if (modLfoOn)
+        advanceLfo(voice.modLfo, n);
+    if (vibLfoOn)
+        advanceLfo(voice.vibLfo, n);
+
+    b.voice = &voice;
+    b.left = gain * voice.panLeft;
+    b.right = gain * voice.panRight;
+    b.filtered = f.active;
+    b.position = voice.samplePosition;
+    b.step = step;
+    b.count = 0;
+    // Plain when even the position after the last sample (a sample's margin covers the rounding of
+    // the steps) stays below the loop's end and the sample's end; an infinite or NaN pitch is not.
+    const double last = b.position + step * n + 1.0;
+    const double limit = voice.loopStart < voice.loopEnd ? std::min(double(voice.loopEnd), double(r.end)) : r.end;
+    b.plain = b.position >= 0 && last < limit;
+}
+
+// Whether the voice is free after its block: its sample or its volume envelope has ended.
+void endBlock(VoiceBlock& b) {
+    SynthVoice& voice = *b.voice;
+    b.ends = !(b.position < voice.region->end) || voice.volumeEnvelope.segment == SegDone;
+    if (!b.ends)
+        voice.samplePosition = b.position;
+}
+
+// One block of the voices given to `add`, mixed into the output in the order they were given.
+class BlockRenderer {
+public:
+    BlockRenderer(SoundFontSynth* synth, int frames) : synth_(synth), frames_(frames) {}
+
+    // Renders the voice's block; `output` is where the voices given so far go when the renderer
+    // must make room.
+    void add(SynthVoice& voice, float* output = nullptr) {
+        if (used_ == kInFlight)
+            finish(output);
+        VoiceBlock& b = blocks_[used_++];
+        beginBlock(synth_, voice, frames_, b);
+        if (!b.filtered) {
+            b.count = interpolate<false>(synth_->samples.data(), b, frames_, nullptr, 0);
+            endBlock(b);
+            return;
+        }
+        lanes_[laneCount_++] = &b;
+        if (laneCount_ == kLanes)
+            renderLanes();
+    }
+
+    // Renders what waits and pans every block into the output; the blocks are then free again.
+    void finish(float* output) {
+        renderLanes();
+        for (int k = 0; k < used_; ++k) {
+            VoiceBlock& b = blocks_[k];
+            const float left = b.left, right = b.right;
+            for (int i = 0; i < b.count; ++i) {
+                output[2 * i] += b.mono[i] * left;
+                output[2 * i + 1] += b.mono[i] * right;
+            }
+            if (b.ends)
+                b.voice->preset = -1;
+        }
+        used_ = 0;
+    }
+
+private:
+    static constexpr int kInFlight = 4 * kLanes; // blocks rendered before they are mixed
+
+    // Interpolates and filters the waiting filtered voices: side by side as far as all of them go,
+    // then each alone.
+    void renderLanes() {
+        if (laneCount_ == 0)
+            return;
+        // The plain voices first, side by side; each of the others alone.
+        int plain = 0;
+        for (int v = 0; v < laneCount_; ++v)
+            if (lanes_[v]->plain)
+                std::swap(lanes_[plain++], lanes_[v]);
+        const float* pool = synth_->samples.data();
+        switch (plain) {
+        case 4: interpolateLanes<4>(pool, lanes_, frames_, input_); break;
+        case 3: interpolateLanes<3>(pool, lanes_, frames_, input_); break;
+        case 2: interpolateLanes<2>(pool, lanes_, frames_, input_); break;
+        case 1: interpolateLanes<1>(pool, lanes_, frames_, input_); break;
+        default: break;
+        }
+        int common = frames_;
+        for (int v = plain; v < laneCount_; ++v) {
+            lanes_[v]->count = interpolate<true>(pool, *lanes_[v], frames_, &input_[0][v], kLanes);
+            common = std::min(common, lanes_[v]->count);
+        }
+        switch (laneCount_) {
+        case 4: filterLanes<4>(lanes_, 0, input_, 0, common); break;
+        case 3: filterLanes<3>(lanes_, 0, input_, 0, common); break;
+        case 2: filterLanes<2>(lanes_, 0, input_, 0, common); break;
+        default: filterLanes<1>(lanes_, 0, input_, 0, common); break;
+        }
+        for (int v = 0; v < laneCount_; ++v) {
+            filterLanes<1>(lanes_, v, input_, common, lanes_[v]->count);
+            endBlock(*lanes_[v]);
+        }
+        laneCount_ = 0;
+    }
+
+    SoundFontSynth* synth_;
+    int frames_;
+    int used_ = 0, laneCount_ = 0;
+    VoiceBlock* lanes_[kLanes] = {};
+    double input_[kBlock][kLanes]; // the waiting voices' interpolated samples, lane by lane
+    VoiceBlock blocks_[kInFlight];
+};
 } // namespace
 
 double synthCentsToHertz(double cents) {
@@ -242,6 +525,7 @@ int synthNoteOn(SoundFontSynth* synth, int presetIndex, int key, float velocity)
             voice->panRight = std::sqrt(0.5f + region.pan);
         }
         voice->samplePosition = region.offset;
+        voice->cache = {};
         const bool loops = region.loopMode != 0 && region.loopStart < region.loopEnd;
         voice->loopStart = loops ? region.loopStart : 0;
         voice->loopEnd = loops ? region.loopEnd : 0;
@@ -308,107 +592,29 @@ void synthReset(SoundFontSynth* synth) {
 }
 
 void synthRenderVoice(SoundFontSynth* synth, SynthVoice& voice, float* output, int frames) {
-    const SoundFontRegion& r = *voice.region;
-    const float rate = synth->outputRate;
-    const float* pool = synth->samples.data();
-    const bool modEnvOn = r.modEnvToPitch != 0 || r.modEnvToFilter != 0;
-    const bool modLfoOn = voice.modLfo.step != 0 && (r.modLfoToPitch != 0 || r.modLfoToFilter != 0 || r.modLfoToVolume != 0);
-    const bool vibLfoOn = voice.vibLfo.step != 0 && r.vibLfoToPitch != 0;
-    const bool dynamicFilter = (modLfoOn && r.modLfoToFilter != 0) || (modEnvOn && r.modEnvToFilter != 0);
-    const bool dynamicPitch = (modLfoOn && r.modLfoToPitch != 0) || vibLfoOn || (modEnvOn && r.modEnvToPitch != 0);
-    const bool dynamicGain = modLfoOn && r.modLfoToVolume != 0;
-
-    const double end = r.end;
-    const bool loops = voice.loopStart < voice.loopEnd;
-    const uint32_t loopStart = voice.loopStart, loopEnd = voice.loopEnd;
-    const double loopLength = double(loopEnd) - loopStart + 1;
-    double position = voice.samplePosition;
-    SynthVoice::Lowpass& f = voice.lowpass;
-    double z1 = f.z1, z2 = f.z2;
-    double step = synthTimecentsToSeconds(voice.pitchInputCents) * voice.pitchOutputFactor;
-    float noteGain = dynamicGain ? 0.0f : synthDecibelsToGain(voice.noteGainDb);
-
-    while (frames > 0) {
-        const int n = frames < kBlock ? frames : kBlock;
-        if (dynamicFilter)
-            setupLowpass(f, r.filterCutoff + voice.modLfo.level * r.modLfoToFilter + voice.modEnvelope.level * r.modEnvToFilter,
-                         rate);
-        if (dynamicPitch)
-            step = synthTimecentsToSeconds(voice.pitchInputCents + voice.modLfo.level * r.modLfoToPitch +
-                                           voice.vibLfo.level * r.vibLfoToPitch +
-                                           voice.modEnvelope.level * r.modEnvToPitch) *
-                   voice.pitchOutputFactor;
-        if (dynamicGain)
-            noteGain = synthDecibelsToGain(voice.noteGainDb + voice.modLfo.level * r.modLfoToVolume * 0.1f);
-        const float gain = noteGain * voice.volumeEnvelope.level;
-        advanceEnvelope(voice.volumeEnvelope, n, rate);
-        if (modEnvOn)
-            advanceEnvelope(voice.modEnvelope, n, rate);
-        if (modLfoOn)
-            advanceLfo(voice.modLfo, n);
-        if (vibLfoOn)
-            advanceLfo(voice.vibLfo, n);
-
-        const float left = gain * voice.panLeft, right = gain * voice.panRight;
-        float* out = output;
-        int i = 0;
-        if (f.active) {
-            const double a0 = f.a0, a1 = f.a1, b1 = f.b1, b2 = f.b2;
-            for (; i < n && position < end; ++i) {
-                const uint32_t at = uint32_t(position);
-                const uint32_t next = loops && at >= loopEnd ? loopStart : at + 1;
-                const double fraction = position - at;
-                const double in = pool[at] + (pool[next] - pool[at]) * fraction;
-                const double value = in * a0 + z1;
-                z1 = in * a1 + z2 - b1 * value;
-                z2 = in * a0 - b2 * value;
-                out[0] += float(value) * left;
-                out[1] += float(value) * right;
-                out += 2;
-                position += step;
-                if (loops && position >= loopEnd + 1.0) {
-                    position -= loopLength;
-                    if (position >= loopEnd + 1.0)
-                        position = loopStart + std::fmod(position - loopStart, loopLength);
-                }
-            }
-        } else {
-            for (; i < n && position < end; ++i) {
-                const uint32_t at = uint32_t(position);
-                const uint32_t next = loops && at >= loopEnd ? loopStart : at + 1;
-                const float fraction = float(position - at);
-                const float value = pool[at] + (pool[next] - pool[at]) * fraction;
-                out[0] += value * left;
-                out[1] += value * right;
-                out += 2;
-                position += step;
-                if (loops && position >= loopEnd + 1.0) {
-                    position -= loopLength;
-                    if (position >= loopEnd + 1.0)
-                        position = loopStart + std::fmod(position - loopStart, loopLength);
-                }
-            }
-        }
-        output += 2 * n;
-        frames -= n;
-        if (!(position < end) || voice.volumeEnvelope.segment == SegDone) {
-            voice.preset = -1;
-            return;
-        }
+    for (int done = 0; done < frames && voice.preset != -1; done += kBlock) {
+        BlockRenderer renderer(synth, std::min(kBlock, frames - done));
+        renderer.add(voice);
+        renderer.finish(output + 2 * done);
     }
-    voice.samplePosition = position;
-    f.z1 = z1;
-    f.z2 = z2;
+}
+
+void synthRenderVoices(SoundFontSynth* synth, float* output, int frames) {
+    if (synth == nullptr)
+        return;
+    for (int done = 0; done < frames; done += kBlock) {
+        BlockRenderer renderer(synth, std::min(kBlock, frames - done));
+        for (SynthVoice& v : synth->voices)
+            if (v.preset != -1)
+                renderer.add(v, output + 2 * done);
+        renderer.finish(output + 2 * done);
+    }
 }
 
 void synthRender(SoundFontSynth* synth, float* output, int frames) {
     for (int i = 0; i < 2 * frames; ++i)
         output[i] = 0;
-    if (synth == nullptr)
-        return;
-    for (SynthVoice& v : synth->voices)
-        if (v.preset != -1)
-            synthRenderVoice(synth, v, output, frames);
+    synthRenderVoices(synth, output, frames);
 }
 
 int synthActiveVoiceCount(const SoundFontSynth* synth) {

@@ -21,6 +21,8 @@ void synthEnvelopeSetup(SynthEnvelope& envelope, const SoundFontRegion::Envelope
 void synthEnvelopeNext(SynthEnvelope& envelope, int fromSegment, float outputRate);
 // Adds `frames` stereo frames of the voice into the interleaved output; frees it at its end.
 void synthRenderVoice(SoundFontSynth* synth, SynthVoice& voice, float* output, int frames);
+// Adds `frames` stereo frames of every voice in use into the interleaved output, in voice order.
+void synthRenderVoices(SoundFontSynth* synth, float* output, int frames);
 // Clears the output and renders every voice in use into it (offline rendering).
 void synthRender(SoundFontSynth* synth, float* output, int frames);
 // Number of voices in use.
