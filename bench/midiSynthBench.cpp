@@ -111,6 +111,9 @@ bool renderOurs(uint32_t frames, const std::string& wavPath) {
     const std::vector<uint8_t> song = readWhole(kSong);
     player.song = player.current = loadMidiSongFromMemory(song.data(), song.size());
     std::FILE* file = std::fopen(wavPath.c_str(), "wb");
+    static char fileBuffer[64 << 10]; // written in 64 KB pieces
+    if (file != nullptr)
+        std::setvbuf(file, fileBuffer, _IOFBF, sizeof fileBuffer);
     const bool ok = player.synth != nullptr && player.song != nullptr && file != nullptr;
     if (ok) {
         player.synth->outputRate = kRate;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "audio/synthChannel.h"
 
@@ -154,58 +155,92 @@ int interpolate(const float* pool, VoiceBlock& b, int n, double* input, int stri
     return interpolate<kFiltered, false>(pool, b.position, b.step, voice, end, n, input, stride, b.mono);
 }
 
-// The interpolation of kCount plain voices side by side (no wrap, no end: the next sample of the
-// pool is always the one after).
-template <int kCount>
-void interpolateLanes(const float* pool, VoiceBlock* const* blocks, int n, double (*input)[kLanes]) {
-    double position[kCount], step[kCount];
-    for (int v = 0; v < kCount; ++v) {
-        position[v] = blocks[v]->position;
-        step[v] = blocks[v]->step;
-    }
+// Two lanes of doubles, floats or indices in one vector register (GCC and Clang vector extensions;
+// their element-wise operations round exactly as the scalar ones).
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef int32_t Int2 __attribute__((vector_size(8)));
+
+// The interpolation of the first `plain` lanes (plain voices: no wrap, no end, the next sample of
+// the pool is always the one after) side by side, kPairs lanes at a time; lanes past them idle on
+// the pool's first sample.
+template <int kPairs>
+void interpolateLanes(const float* pool, VoiceBlock* const* lanes, int plain, int n, double (*input)[kLanes]) {
+    Double2 position[kPairs], step[kPairs];
+    for (int h = 0; h < kPairs; ++h)
+        for (int k = 0; k < 2; ++k) {
+            const int v = 2 * h + k;
+            position[h][k] = v < plain ? lanes[v]->position : 0;
+            step[h][k] = v < plain ? lanes[v]->step : 0;
+        }
     for (int i = 0; i < n; ++i) {
-        for (int v = 0; v < kCount; ++v) {
+        for (int h = 0; h < kPairs; ++h) {
             // positions stay below the sample's end, which a pool of 16-bit samples keeps below 2^31
-            const int32_t at = int32_t(position[v]);
-            const double fraction = position[v] - at;
-            input[i][v] = pool[at] + (pool[at + 1] - pool[at]) * fraction;
-            position[v] += step[v];
+            const Int2 at = __builtin_convertvector(position[h], Int2);
+            const Double2 fraction = position[h] - __builtin_convertvector(at, Double2);
+            const Float2 here = {pool[at[0]], pool[at[1]]};
+            const Float2 next = {pool[at[0] + 1], pool[at[1] + 1]};
+            const Double2 value =
+                __builtin_convertvector(here, Double2) + __builtin_convertvector(next - here, Double2) * fraction;
+            std::memcpy(&input[i][2 * h], &value, sizeof value);
+            position[h] += step[h];
         }
     }
-    for (int v = 0; v < kCount; ++v) {
-        blocks[v]->position = position[v];
-        blocks[v]->count = n;
+    for (int v = 0; v < plain; ++v) {
+        lanes[v]->position = position[v / 2][v % 2];
+        lanes[v]->count = n;
     }
 }
 
-// The lowpass over samples [from, to) of kVoices lanes side by side; each lane's filter has its own
-// state and coefficients, and its arithmetic is the same as alone.
-template <int kVoices>
-void filterLanes(VoiceBlock* const* blocks, int first, const double (*input)[kLanes], int from, int to) {
-    double a0[kVoices], a1[kVoices], b1[kVoices], b2[kVoices], z1[kVoices], z2[kVoices];
-    for (int v = 0; v < kVoices; ++v) {
-        const SynthVoice::Lowpass& f = blocks[first + v]->voice->lowpass;
-        a0[v] = f.a0;
-        a1[v] = f.a1;
-        b1[v] = f.b1;
-        b2[v] = f.b2;
-        z1[v] = f.z1;
-        z2[v] = f.z2;
-    }
+// The lowpass over samples [from, to) of 2 * kPairs lanes side by side; each lane's filter has its
+// own state and coefficients, and its arithmetic is the same as alone.
+template <int kPairs>
+void filterLanes(VoiceBlock* const* lanes, const double (*input)[kLanes], int from, int to) {
+    Double2 a0[kPairs], a1[kPairs], b1[kPairs], b2[kPairs], z1[kPairs], z2[kPairs];
+    for (int h = 0; h < kPairs; ++h)
+        for (int k = 0; k < 2; ++k) {
+            const SynthVoice::Lowpass& f = lanes[2 * h + k]->voice->lowpass;
+            a0[h][k] = f.a0;
+            a1[h][k] = f.a1;
+            b1[h][k] = f.b1;
+            b2[h][k] = f.b2;
+            z1[h][k] = f.z1;
+            z2[h][k] = f.z2;
+        }
     for (int i = from; i < to; ++i) {
-        for (int v = 0; v < kVoices; ++v) {
-            const double in = input[i][first + v];
-            const double value = in * a0[v] + z1[v];
-            z1[v] = in * a1[v] + z2[v] - b1[v] * value;
-            z2[v] = in * a0[v] - b2[v] * value;
-            blocks[first + v]->mono[i] = float(value);
+        for (int h = 0; h < kPairs; ++h) {
+            Double2 in;
+            std::memcpy(&in, &input[i][2 * h], sizeof in);
+            const Double2 value = in * a0[h] + z1[h];
+            z1[h] = in * a1[h] + z2[h] - b1[h] * value;
+            z2[h] = in * a0[h] - b2[h] * value;
+            const Float2 out = __builtin_convertvector(value, Float2);
+            lanes[2 * h]->mono[i] = out[0];
+            lanes[2 * h + 1]->mono[i] = out[1];
         }
     }
-    for (int v = 0; v < kVoices; ++v) {
-        SynthVoice::Lowpass& f = blocks[first + v]->voice->lowpass;
-        f.z1 = z1[v];
-        f.z2 = z2[v];
+    for (int h = 0; h < kPairs; ++h)
+        for (int k = 0; k < 2; ++k) {
+            SynthVoice::Lowpass& f = lanes[2 * h + k]->voice->lowpass;
+            f.z1 = z1[h][k];
+            f.z2 = z2[h][k];
+        }
+}
+
+// The lowpass of one lane over samples [from, to).
+void filterLane(VoiceBlock& b, const double (*input)[kLanes], int lane, int from, int to) {
+    SynthVoice::Lowpass& f = b.voice->lowpass;
+    const double a0 = f.a0, a1 = f.a1, b1 = f.b1, b2 = f.b2;
+    double z1 = f.z1, z2 = f.z2;
+    for (int i = from; i < to; ++i) {
+        const double in = input[i][lane];
+        const double value = in * a0 + z1;
+        z1 = in * a1 + z2 - b1 * value;
+        z2 = in * a0 - b2 * value;
+        b.mono[i] = float(value);
     }
+    f.z1 = z1;
+    f.z2 = z2;
 }
 
 double cachedTimecentsToSeconds(SynthVoice::RenderCache& cache, double cents) {
@@ -285,10 +320,20 @@ void endBlock(VoiceBlock& b) {
         voice.samplePosition = b.position;
 }
 
+// Adds a voice's samples into the interleaved stereo output.
+void panInto(float* __restrict output, const float* __restrict mono, int count, float left, float right) {
+    for (int i = 0; i < count; ++i) {
+        output[2 * i] += mono[i] * left;
+        output[2 * i + 1] += mono[i] * right;
+    }
+}
+
 // One block of the voices given to `add`, mixed into the output in the order they were given.
 class BlockRenderer {
 public:
-    BlockRenderer(SoundFontSynth* synth, int frames) : synth_(synth), frames_(frames) {}
+    BlockRenderer(SoundFontSynth* synth, int frames) : synth_(synth), frames_(frames) {
+        spare_.voice = &spareVoice_;
+    }
 
     // Renders the voice's block; `output` is where the voices given so far go when the renderer
     // must make room.
@@ -312,11 +357,7 @@ public:
         renderLanes();
         for (int k = 0; k < used_; ++k) {
             VoiceBlock& b = blocks_[k];
-            const float left = b.left, right = b.right;
-            for (int i = 0; i < b.count; ++i) {
-                output[2 * i] += b.mono[i] * left;
-                output[2 * i + 1] += b.mono[i] * right;
-            }
+            panInto(output, b.mono, b.count, b.left, b.right);
             if (b.ends)
                 b.voice->preset = -1;
         }
@@ -331,32 +372,31 @@ private:
     void renderLanes() {
         if (laneCount_ == 0)
             return;
-        // The plain voices first, side by side; each of the others alone.
+        // The plain voices first, side by side; each of the others alone. The lanes of a pair
+        // that has no voice filter the spare block.
         int plain = 0;
         for (int v = 0; v < laneCount_; ++v)
             if (lanes_[v]->plain)
                 std::swap(lanes_[plain++], lanes_[v]);
+        VoiceBlock* lanes[kLanes];
+        for (int v = 0; v < kLanes; ++v)
+            lanes[v] = v < laneCount_ ? lanes_[v] : &spare_;
         const float* pool = synth_->samples.data();
-        switch (plain) {
-        case 4: interpolateLanes<4>(pool, lanes_, frames_, input_); break;
-        case 3: interpolateLanes<3>(pool, lanes_, frames_, input_); break;
-        case 2: interpolateLanes<2>(pool, lanes_, frames_, input_); break;
-        case 1: interpolateLanes<1>(pool, lanes_, frames_, input_); break;
-        default: break;
-        }
+        if (plain > 2)
+            interpolateLanes<2>(pool, lanes, plain, frames_, input_);
+        else if (plain > 0)
+            interpolateLanes<1>(pool, lanes, plain, frames_, input_);
         int common = frames_;
         for (int v = plain; v < laneCount_; ++v) {
             lanes_[v]->count = interpolate<true>(pool, *lanes_[v], frames_, &input_[0][v], kLanes);
             common = std::min(common, lanes_[v]->count);
         }
-        switch (laneCount_) {
-        case 4: filterLanes<4>(lanes_, 0, input_, 0, common); break;
-        case 3: filterLanes<3>(lanes_, 0, input_, 0, common); break;
-        case 2: filterLanes<2>(lanes_, 0, input_, 0, common); break;
-        default: filterLanes<1>(lanes_, 0, input_, 0, common); break;
-        }
+        if (laneCount_ > 2)
+            filterLanes<2>(lanes, input_, 0, common);
+        else
+            filterLanes<1>(lanes, input_, 0, common);
         for (int v = 0; v < laneCount_; ++v) {
-            filterLanes<1>(lanes_, v, input_, common, lanes_[v]->count);
+            filterLane(*lanes_[v], input_, v, common, lanes_[v]->count);
             endBlock(*lanes_[v]);
         }
         laneCount_ = 0;
@@ -368,6 +408,8 @@ private:
     VoiceBlock* lanes_[kLanes] = {};
     double input_[kBlock][kLanes]; // the waiting voices' interpolated samples, lane by lane
     VoiceBlock blocks_[kInFlight];
+    SynthVoice spareVoice_;
+    VoiceBlock spare_;
 };
 } // namespace
 
