@@ -48,7 +48,8 @@ struct Fixture {
             state = state * 1664525u + 1013904223u;
             b = char(state >> 24);
         }
-        std::ofstream(folder / "tree" / "GAME" / "BIG.DAT", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(folder / "tree" / "GAME" / "BIG.DAT", std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size()));
         iso.kind = "ISO";
         iso.path = folder / "big.iso";
         bin.kind = "BIN";

@@ -2,6 +2,7 @@
 // The library records them and executes the frame on the same thread; the plain version issues the
 // same uniform sets and draw calls straight to GL. Both upload their vertices once per frame, present
 // and wait for the GPU. The ratio of the two frame times is printed at the end.
+#include "benchKit.h"
 #include "gpu/gpu.h"
 
 #include <SDL2/SDL.h>
@@ -222,9 +223,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (medianRatio > 0)
-        std::printf("gpu library / plain GL frame time: %.2f (median of rounds; means %.2f ms against %.2f ms; "
-                    "target at most 1.5)\n",
-                    medianRatio, libraryFrameMs, plainFrameMs);
+    bench::SummaryRow row{"gpu library, 10 000 draws a frame", "-", "no GL context", "-", "<= 1.5 (library/GL)", "no"};
+    if (medianRatio > 0) {
+        row.ours = bench::format("%.2f ms a frame", libraryFrameMs);
+        row.peer = bench::format("%.2f ms (plain GL)", plainFrameMs);
+        row.ratio = bench::format("%.2f", medianRatio);
+        row.met = bench::metText(medianRatio <= 1.5);
+    }
+    bench::report(row);
     return 0;
 }

@@ -46,7 +46,8 @@ std::vector<uint8_t> makeData() {
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct Fixture {
@@ -62,7 +63,8 @@ struct Fixture {
         storedZip = (folder / "stored.zip").string();
         writeFile(implodedZip, zipWithImplodedEntry("stream.bin", packed, data, kInfo));
         writeFile(folder / "stream.bin", data);
-        haveUnzip = bench::runProcess({"zip", "-q", "-0", "-X", "-j", storedZip, (folder / "stream.bin").string()}).ok &&
+        const std::string plain = (folder / "stream.bin").string();
+        haveUnzip = bench::runProcess({"zip", "-q", "-0", "-X", "-j", storedZip, plain}).ok &&
                     unzip(implodedZip).ok && unzip(storedZip).ok;
     }
     ~Fixture() {
@@ -73,7 +75,9 @@ struct Fixture {
     bool explodeOnce(std::vector<uint8_t>& out) const {
         return explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(out.size()), kInfo);
     }
-    static bench::ProcessCost unzip(const std::string& zip) { return bench::runProcess({"unzip", "-p", "-qq", zip, "stream.bin"}); }
+    static bench::ProcessCost unzip(const std::string& zip) {
+        return bench::runProcess({"unzip", "-p", "-qq", zip, "stream.bin"});
+    }
 };
 
 Fixture& fixture() {

@@ -1,5 +1,6 @@
 // One life pass of 50 actors running typical scripts (guards, doors, the hero), in interpreter
 // instructions per second.
+#include "benchKit.h"
 #include "data/dataFile.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kObjects = 80;
+double instructionsPerSecond = 0; // of the last run, for the summary
 
 // A guard: watches the distance to the hero, picks an animation by its state, moves.
 LifeAssembler guardScript(int game) {
@@ -117,6 +119,7 @@ void lifePassOf50Actors(benchmark::State& state) {
     close(savedOut);
     close(devNull);
     const uint64_t before = lifeInstructionsRun;
+    const double start = bench::threadCpuSeconds();
     for (auto _ : state) {
         for (int slot = 0; slot < kActorSlots; ++slot) {
             currentActorIndex = slot;
@@ -125,6 +128,7 @@ void lifePassOf50Actors(benchmark::State& state) {
         }
         setGameClock(gameTimer + 1);
     }
+    instructionsPerSecond = double(lifeInstructionsRun - before) / (bench::threadCpuSeconds() - start);
     state.SetItemsProcessed(int64_t(lifeInstructionsRun - before));
     state.counters["instructions_per_pass"] =
         double(lifeInstructionsRun - before) / double(state.iterations() ? state.iterations() : 1);
@@ -133,4 +137,13 @@ void lifePassOf50Actors(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(lifePassOf50Actors)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (instructionsPerSecond > 0)
+        bench::report({"LIFE interpreter, 50 actors a pass",
+                       bench::format("%.0f M instructions/s", instructionsPerSecond / 1e6), "-", "-", "-", "-"});
+    return 0;
+}

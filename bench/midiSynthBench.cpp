@@ -141,7 +141,8 @@ std::string selfPath() {
 }
 
 std::vector<std::string> fluidsynth(const std::vector<std::string>& options, const std::vector<std::string>& files) {
-    std::vector<std::string> arguments = {"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-o", "synth.cpu-cores=1"};
+    std::vector<std::string> arguments = {"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0"};
+    arguments.insert(arguments.end(), {"-o", "synth.cpu-cores=1"});
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), files.begin(), files.end());
     return arguments;

@@ -1,5 +1,6 @@
 // Mixing speed: 16 voices (some resampled) with volume ramps, 60 s of audio per run. The
 // realTimeFactor counter is seconds of audio mixed per second of one core (target: 500 or more).
+#include "benchKit.h"
 #include "mixer/mixer.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +54,8 @@ void mixSixteenVoices(benchmark::State& state) {
   }
   const double factor = kSeconds * state.iterations() / seconds;
   state.counters["realTimeFactor"] = factor;
-  std::printf("mixer: 16 voices with volume ramps, %.0f s of audio: %.0fx real time\n", kSeconds, factor);
+  bench::report({"mixer, 16 voices with volume ramps", bench::format("%.0fx real time", factor), "-", "-",
+                 ">= 500x real time", bench::metText(factor >= 500)});
 }
 
 BENCHMARK(mixSixteenVoices)->Unit(benchmark::kMillisecond)->Iterations(3);
