@@ -34,8 +34,9 @@ void advanceEnvelope(SynthEnvelope& e, int n, float rate, SynthVoice::RenderCach
                 power.power = std::pow(e.slope, float(n));
             }
             e.level *= power.power;
-        } else
+        } else {
             e.level += e.slope * float(n);
+        }
     }
     e.samplesLeft -= n;
     if (e.samplesLeft <= 0)
@@ -92,7 +93,6 @@ SynthVoice* findFreeVoice(SoundFontSynth* synth, int presetIndex, uint32_t group
     synth->voices.resize(first + 4);
     return &synth->voices[first];
 }
-
 
 // Rendering: a block of at most kBlock samples at a time. Per voice, the block's set-up (filter,
 // pitch step, gain, envelopes and LFOs) is worked out first. Filtered voices then go in groups of
@@ -372,8 +372,8 @@ private:
     void renderLanes() {
         if (laneCount_ == 0)
             return;
-        // The plain voices first, side by side; each of the others alone. The lanes of a pair
-        // that has no voice filter the spare block.
+        // The plain voices first, side by side; each of the others alone. Lanes without a voice
+        // work on the spare block.
         int plain = 0;
         for (int v = 0; v < laneCount_; ++v)
             if (lanes_[v]->plain)
@@ -406,11 +406,12 @@ private:
     int frames_;
     int used_ = 0, laneCount_ = 0;
     VoiceBlock* lanes_[kLanes] = {};
-    double input_[kBlock][kLanes]; // the waiting voices' interpolated samples, lane by lane
+    double input_[kBlock][kLanes] = {}; // the waiting voices' interpolated samples, lane by lane
     VoiceBlock blocks_[kInFlight];
     SynthVoice spareVoice_;
     VoiceBlock spare_;
 };
+
 } // namespace
 
 double synthCentsToHertz(double cents) {
