@@ -2,6 +2,7 @@
 #include "audio/audioEngine.h"
 #include "data/data.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,7 @@ protected:
     }
     // Plays a song and returns what the player logged.
     std::string playLogged(const std::vector<uint8_t>& song, bool repeat, bool& result) {
-        testing::internal::CaptureStdout();
-        result = playMidiSong(song.data(), song.size(), repeat);
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { result = playMidiSong(song.data(), song.size(), repeat); });
     }
 
     ScratchFolder folder;
@@ -136,9 +135,10 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     mixSeconds(0.3);
     const SoundFontSynth* before = midiPlayer.synth;
     const double position = midiPlayer.position;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(setSoundFont("other.sf2"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] MIDI music with the soundfont SoundFonts/other.sf2 (44100 Hz)\n");
+    bool changed = false;
+    EXPECT_EQ(captureLog([&] { changed = setSoundFont("other.sf2"); }),
+              "[MUSIC] MIDI music with the soundfont SoundFonts/other.sf2 (44100 Hz)\n");
+    ASSERT_TRUE(changed);
     EXPECT_NE(midiPlayer.synth, before);
     EXPECT_EQ(midiPlayer.position, position);
     const SoundFontSynth& now = *midiPlayer.synth;
@@ -147,9 +147,9 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     EXPECT_TRUE(isMidiPlaying());
 
     const SoundFontSynth* swapped = midiPlayer.synth;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(setSoundFont("missing.sf2"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
+    EXPECT_EQ(captureLog([&] { changed = setSoundFont("missing.sf2"); }),
+              "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
+    EXPECT_FALSE(changed);
     EXPECT_EQ(midiPlayer.synth, swapped);
 }
 

@@ -11,14 +11,8 @@
 
 namespace {
 
-struct SynthDeleter {
-    void operator()(SoundFontSynth* s) const { synthClose(s); }
-};
-using SynthPtr = std::unique_ptr<SoundFontSynth, SynthDeleter>;
-
 SynthPtr load(const Sf2Builder& b) {
-    const std::vector<uint8_t> bytes = b.build();
-    SynthPtr synth(loadSoundFontFromMemory(bytes.data(), bytes.size()));
+    SynthPtr synth = loadSynth(b);
     EXPECT_NE(synth, nullptr);
     return synth;
 }

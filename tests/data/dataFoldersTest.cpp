@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "data/dataFolders.h"
 #include "discFixtures.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,7 @@ protected:
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         setupFolders(int(args.size()), argv.data(), programFolder ? *programFolder : program);
-        testing::internal::CaptureStdout();
-        printStartupMessage();
-        std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { printStartupMessage(); });
     }
     std::string userGame() const { return (program / "UserData" / "Orvane").string(); }
     std::string configuration() const { return (program / "UserData").string() + "/"; }

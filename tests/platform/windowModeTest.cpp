@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <SDL.h>
@@ -43,9 +44,7 @@ TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
     EXPECT_EQ(width(), 1000);
 
     options.aspect = 2; // stretched is not allowed in a window
-    testing::internal::CaptureStdout();
-    applyWindowAspect();
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = captureLog([&] { applyWindowAspect(); });
     EXPECT_EQ(options.aspect, 0);
     EXPECT_NE(log.find("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n"), std::string::npos);
 
@@ -59,13 +58,13 @@ TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
     CurrentDirectory inFolder(folder.path()); // the toggle saves the options file here
     loadOptionsFile();
     options.fullscreen = false;
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     toggleFullscreen();
     EXPECT_TRUE(windowFullscreen);
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "veld_remaster.cfg"));
     toggleFullscreen();
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_FALSE(windowFullscreen);
     EXPECT_FALSE(options.fullscreen);
 }

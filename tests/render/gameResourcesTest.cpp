@@ -8,6 +8,7 @@
 #include "render/renderBackend.h"
 #include "render/render.h"
 #include "fontKit.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
@@ -26,9 +27,7 @@ std::string parse(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    parseLaunchOptions(int(argv.size()), argv.data());
-    return testing::internal::GetCapturedStdout();
+    return captureLog([&] { parseLaunchOptions(int(argv.size()), argv.data()); });
 }
 
 TEST(LaunchOptions, GameAndLanguageAreReadWithTheirValues) {
@@ -64,9 +63,7 @@ protected:
         useFont(nullptr, 0);
     }
     std::string apply() {
-        testing::internal::CaptureStdout();
-        applyLaunchOptions();
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { applyLaunchOptions(); });
     }
     void writeLanguage(const std::string& name, const std::string& text) {
         PakWriter pak;
@@ -208,9 +205,7 @@ TEST_F(DataFolderTest, APaletteEntryTooLargeForThePictureBufferKeepsThePalette) 
     ASSERT_TRUE(ress.writeTo(scratch.file("OBR_RESS.PAK")));
     for (int i = 0; i < 768; ++i)
         currentPalette[i] = uint8_t(i);
-    testing::internal::CaptureStdout();
-    loadGamePalette();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = captureLog([&] { loadGamePalette(); });
     EXPECT_THAT(log, testing::HasSubstr("does not fit"));
     for (int i = 0; i < 768; ++i)
         ASSERT_EQ(currentPalette[i], uint8_t(i));
