@@ -2,10 +2,11 @@
 #pragma once
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
-#include "audio/audioNeighbours.h"
+#include "frontend/frontend.h"
 #include "audio/chainedSounds.h"
 #include "audio/gameSamples.h"
 #include "data/data.h"
+#include "data/gameResources.h"
 #include "platform/gameClock.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"

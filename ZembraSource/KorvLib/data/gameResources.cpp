@@ -7,7 +7,9 @@
 #include "data/hqrCache.h"
 #include "data/messageTable.h"
 #include "data/pakArchive.h"
+#include "frontend/frontend.h"
 #include "world/gameData.h"
+#include "world/world.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
@@ -22,11 +24,6 @@ int32_t samplePriorityCount = 0;
 bool musicEnabled = true;
 std::unique_ptr<HqrCache> listMus;
 std::unique_ptr<HqrCache> listSamp;
-
-// Stand-ins until the input code and the pose snapshots are in: no controller is opened and there
-// are no snapshots to size.
-__attribute__((weak)) void openFirstController() {}
-__attribute__((weak)) void resizePoseSnapshots(int) {}
 
 namespace {
 

@@ -33,5 +33,29 @@
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
 
-// Game thread: runs the options window's own loop of frames, with the game clock frozen.
+// Game thread: runs the options window's own loop of frames, with the game clock frozen (stand-in
+// in optionsLoopStandIn.cpp until the options window is built).
 void openOptionsWindow();
+
+// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
+struct Animation;
+struct Body;
+// Game loop (gameLoopStandIn.cpp): this pass's copies of the direction input and the action
+// button; what the second game's throttled script of an actor slot sees of its animation events,
+// and the reset of a slot's throttle records; the camera set-up, which switches to newCamera in the
+// current room and rebuilds the camera's room list.
+extern uint8_t frameJoyD;
+extern uint8_t frameClick;
+int32_t getThrottledAnim(int slot);
+bool getThrottledEndAnim(int slot);
+bool getThrottledEndFrame(int slot);
+void resetLifeThrottleEvents(int slot, bool newActor);
+void setupCamera();
+// Animation engine (animationEngineStandIn.cpp): sets a body to a frame of an animation; sizes the
+// list of pose snapshots (start of a game).
+int32_t setAnimFrame(int frame, Animation* animation, Body* body);
+void resizePoseSnapshots(int count);
+// Pursuit ways (pursuitWaysStandIn.cpp): loads the way map of a floor of the fifth game.
+void loadPursuitWays(int floor);
+// Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
+void initNativeLifeScripts();
