@@ -6,7 +6,6 @@
 #include "audio/chainedSounds.h"
 #include "audio/gameSamples.h"
 #include "data/data.h"
-#include "data/gameResources.h"
 #include "platform/gameClock.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"

@@ -12,14 +12,14 @@ void runOrvaneGame();
 // The input calls below are stand-ins in inputStandIn.cpp until the input code is built.
 // Main thread, every pass of its loop but the first: window and input events into the game's input.
 void pumpMainThreadEvents();
+// Start of a game: opens the first connected game controller, if any.
+void openFirstController();
 // Closes the open game controller, if any.
 void closeController();
 // Whether the gamepad is in use (the mouse cursor is hidden meanwhile).
 bool isGamepadActive();
 // Game thread, while the UI frame is open: the touch controls.
 void drawTouchControls();
-// Game start: starts the windowing library's gamepad part and opens the first connected controller.
-void openFirstController();
 
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 // Screen shake (screenShakeStandIn.cpp): the amplitude the scripts last asked for (0 none, saved

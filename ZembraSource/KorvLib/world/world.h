@@ -51,9 +51,10 @@ bool getThrottledEndAnim(int slot);
 bool getThrottledEndFrame(int slot);
 void resetLifeThrottleEvents(int slot, bool newActor);
 void setupCamera();
-// Animation engine (animationEngineStandIn.cpp): sets a body to a frame of an animation; sizes the
-// list of pose snapshots (start of a game).
+// Animation engine (animationEngineStandIn.cpp): sets a body to a frame of an animation.
 int32_t setAnimFrame(int frame, Animation* animation, Body* body);
+// Pose snapshots (poseSnapshotsStandIn.cpp), start of a game: makes the list of pose snapshots
+// exactly `count` entries long.
 void resizePoseSnapshots(int count);
 // Pursuit ways (pursuitWaysStandIn.cpp): loads the way map of a floor of the fifth game.
 void loadPursuitWays(int floor);
