@@ -110,6 +110,18 @@ void freeAllActorSlots() {
 
 } // namespace
 
+void loadGameConstants() {
+    const std::vector<uint8_t> defines = readWholeFile("DEFINES.OBR");
+    // Two bytes each, high byte first; past the end 0 (a lone last byte is the high byte).
+    auto byteAt = [&defines](size_t i) { return i < defines.size() ? defines[i] : uint8_t(0); };
+    for (size_t i = 0; i < CVars.size(); ++i)
+        CVars[i] = int16_t(byteAt(2 * i) << 8 | byteAt(2 * i + 1));
+}
+
+void createSpecialObjectCache() {
+    specialObjectCache = createHqrMemoryCache(10000);
+}
+
 bool loadGameData() {
     const std::vector<uint8_t> objectFile = readWholeFile("OBJETS.OBR");
     std::vector<WorldObject> objects;
