@@ -1,6 +1,5 @@
 // A game frame opened and closed as the program does it (the display layer's frame around the game
 // view), on offscreen OpenGL: what the window shows afterwards is read back.
-#include "data/options.h"
 #include "gpu/gpu.h"
 #include "platform/displayLayer.h"
 #include "platform/frameHandOver.h"
@@ -25,10 +24,10 @@ class PresentedFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRenderBackendForTests();
-        resetOptionsToDefaults();
-        options.vsync = false;
-        options.frameLimit = 0;
-        options.integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
+        saved = displayOptions;
+        displayOptions.vsync = &vsync;
+        displayOptions.frameLimit = &frameLimit;
+        displayOptions.integerScale = &integerScale;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             GTEST_SKIP() << "no video driver: " << SDL_GetError();
         prepareWindowForRendering();
@@ -51,7 +50,7 @@ protected:
         }
         mainWindow = nullptr;
         resetRenderBackendForTests();
-        resetOptionsToDefaults();
+        displayOptions = saved;
     }
     // One frame in the order of the game thread's frame start and end.
     static void runGameFrame() {
@@ -75,6 +74,10 @@ protected:
         return upright;
     }
     SDL_Window* window = nullptr;
+    DisplayOptions saved;
+    bool vsync = false;
+    int32_t frameLimit = 0;
+    int32_t integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
 };
 
 TEST_F(PresentedFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
