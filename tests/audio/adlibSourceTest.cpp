@@ -92,4 +92,9 @@ TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
     shutdownAudio(); // stops the AdLib output with the rest
     EXPECT_EQ(adlibSource, nullptr);
     EXPECT_EQ(adlibVoice, 0u);
+
+    // After the shut-down a late AdLib start finds no running engine: nothing, and nothing logged.
+    EXPECT_EQ(captureLog([&] { startAdlibOutput(); }), "");
+    EXPECT_EQ(adlibSource, nullptr);
+    EXPECT_EQ(adlibVoice, 0u);
 }
