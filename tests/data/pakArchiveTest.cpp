@@ -102,7 +102,7 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
 }
 
 TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
-    PakFolder data;
+    DataFolder data;
     struct Case {
         const char* name;
         std::vector<uint8_t> stored;          // the last entry's bytes in the file
@@ -127,7 +127,7 @@ TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
         last.data = c.stored;
         last.packedSize = c.packedSize;
         pak.add(last);
-        data.write(c.name, pak);
+        data.writePak(c.name, pak);
         EXPECT_EQ(load(c.name, 0).bytes, pattern(10));
         const Loaded r = load(c.name, 1);
         EXPECT_EQ(r.ok, !c.expected.empty());
