@@ -2,6 +2,7 @@
 #include "audio/audioEngine.h"
 #include "data/data.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,19 @@ std::vector<uint8_t> oneNoteSong(int program, int noteTicks = 96) {
     track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
                                  'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// Division 96: `count` note-ons at the start on channel 0, keys from 36 up in turn, ending at 500 ms.
+std::vector<uint8_t> crowdedSong(int count) {
+    std::vector<uint8_t> track;
+    for (int i = 0; i < count; ++i)
+        track.insert(track.end(), {0x00, 0x90, uint8_t(36 + i % 48), 100});
+    track.insert(track.end(), {0x60, 0xFF, 0x2F, 0x00});
+    const size_t n = track.size();
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
+                                 uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }
@@ -63,9 +77,7 @@ protected:
     }
     // Plays a song and returns what the player logged.
     std::string playLogged(const std::vector<uint8_t>& song, bool repeat, bool& result) {
-        testing::internal::CaptureStdout();
-        result = playMidiSong(song.data(), song.size(), repeat);
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { result = playMidiSong(song.data(), song.size(), repeat); });
     }
 
     ScratchFolder folder;
@@ -136,9 +148,10 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     mixSeconds(0.3);
     const SoundFontSynth* before = midiPlayer.synth;
     const double position = midiPlayer.position;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(setSoundFont("other.sf2"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] MIDI music with the soundfont SoundFonts/other.sf2 (44100 Hz)\n");
+    bool changed = false;
+    EXPECT_EQ(captureLog([&] { changed = setSoundFont("other.sf2"); }),
+              "[MUSIC] MIDI music with the soundfont SoundFonts/other.sf2 (44100 Hz)\n");
+    ASSERT_TRUE(changed);
     EXPECT_NE(midiPlayer.synth, before);
     EXPECT_EQ(midiPlayer.position, position);
     const SoundFontSynth& now = *midiPlayer.synth;
@@ -147,10 +160,26 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     EXPECT_TRUE(isMidiPlaying());
 
     const SoundFontSynth* swapped = midiPlayer.synth;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(setSoundFont("missing.sf2"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
+    EXPECT_EQ(captureLog([&] { changed = setSoundFont("missing.sf2"); }),
+              "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
+    EXPECT_FALSE(changed);
     EXPECT_EQ(midiPlayer.synth, swapped);
+}
+
+TEST_F(MidiMusic, TheVoiceLimitIsLoggedOncePerSong) {
+    const std::vector<uint8_t> song = crowdedSong(700);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bool played = false;
+        playLogged(song, false, played);
+        ASSERT_TRUE(played);
+        const std::string log = captureLog([&] {
+            mixSeconds(0.1);
+            mixSeconds(0.1);
+        });
+        EXPECT_EQ(countOf(log, "[MUSIC] All " + std::to_string(kSynthMaxVoices) + " synthesiser voices are in use"), 1)
+            << log;
+    }
 }
 
 TEST_F(MidiMusic, StopSilencesTheSongAtOnce) {

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+struct HqrCache;
 
 // ---- Engine and buses ----
 // Main thread, once at start-up after SDL's video part: starts the engine, the music and the sound bus.
@@ -13,15 +16,35 @@ void initAudio();
 void updateAudioVolumes();
 // At quit: stops the voice, AdLib and MIDI output and both buses, and closes the engine.
 void shutdownAudio();
-// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages.
+// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages
+// (stand-ins in voiceAndCdAudioStandIn.cpp until the voice-over and the CD audio are built).
 void stopCdAudioAndVoice();
 void clearVoiceCache();
+// Stops the voice-over that plays (stand-in in voiceAndCdAudioStandIn.cpp).
+void stopVoice();
 // The engine's rate (44100 without an engine); the AdLib and MIDI sources render at it.
 unsigned getAudioSampleRate();
 // Plays a music source on the music bus; the voice handle, 0 when nothing plays.
 mixer::Handle playOnMusicBus(mixer::AudioSource& source);
 // Plays a sound on the sound bus at the source's own volume; logs when the voice limit is reached.
 mixer::Handle playOnSoundBus(mixer::AudioSource& source);
+
+// ---- Start of a game (game thread, in the order of the game program's start-of-game loading) ----
+// The pause menu's music switch; on when the music driver started.
+extern bool musicEnabled;
+// "PRIORITY.OBR": one priority byte per sample.
+extern uint8_t* samplePriorities;
+extern int32_t samplePriorityCount;
+// The entry caches of the music archive ("LISTMUS") and of the sample archive ("LISTSAMP", or
+// "SAMPLES" in the fifth game): the one cache every sample is played from.
+extern std::unique_ptr<HqrCache> listMus;
+extern std::unique_ptr<HqrCache> listSamp;
+// Starts the AdLib driver (initAdlib); musicEnabled follows whether it runs.
+void startMusicDriver();
+// Loads samplePriorities; fatal when "PRIORITY.OBR" cannot be read.
+void loadSamplePriorities();
+// Makes listMus and listSamp anew.
+void createSoundCaches();
 
 // ---- Game samples (game thread) ----
 // Sample queued to start when nothing plays: low 14 bits the sample, bit 0x4000 looping; -1 none.
@@ -82,6 +105,12 @@ void pauseSequenceSamples(bool paused);
 void pauseGameSounds();
 // After it: resumes the loops and the music.
 void resumeGameSounds();
+
+// ---- Music requests (stand-ins in musicRequestsStandIn.cpp until the music player is built) ----
+// The music last requested: -1 none, -2 while the scripts fade it out before a queued one.
+extern int16_t currentMusic;
+// Stops the music and forgets the request (currentMusic -1).
+void stopMusic();
 
 // ---- AdLib music driver (one emulated OPL2 chip) ----
 // One song entry of LISTMUS: the argument of driver call 3 (the driver keeps its own copy).

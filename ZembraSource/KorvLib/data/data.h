@@ -25,10 +25,12 @@
 #include "data/zipArchive.h"
 
 // Folders: setupFolders once, first thing on the main thread, before the log is open, with the
-// program's folder (the windowing library's base path; empty when unknown). It leaves the current
-// directory where the program's files go and keeps a summary; printStartupMessage writes it once
-// the log is open. Read the results through the accessors of dataFolders.h.
-void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder);
+// program's folder (the windowing library's base path) and the user's data folder for the program
+// (getUserDataHome), either empty when unknown. It leaves the current directory where the
+// program's files go and keeps a summary; printStartupMessage writes it once the log is open. Read
+// the results through the accessors of dataFolders.h.
+void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder,
+                  const std::filesystem::path& userDataHome);
 void printStartupMessage();
 // Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
 std::string readLauncherSetting(const std::string& key);
@@ -60,8 +62,9 @@ std::vector<InputBinding> makeDefaultActionBindings(int action);
 ControllerSettings& getControllerSettings();
 
 // Message table: loadTextTable once the game and its language are known (fatal without a
-// language file); findTextEntry(number) gives the text and its width, or null.
-void loadTextTable();
+// language file), with the font's width function; findTextEntry(number) gives the text and its
+// width, or null.
+void loadTextTable(TextWidthFunction measure);
 TextEntry* findTextEntry(int number);
 
 // Game constants: CVars[findCVarIndex(id)] is the constant of logical number id; ask hasCVar
@@ -71,8 +74,8 @@ bool hasCVar(int32_t id);
 
 #include "data/jobSystem.h"
 
-// Launch options and the start-of-game resources (game thread).
+// Launch options (game thread).
 void parseLaunchOptions(int argc, char** argv);
 void applyLaunchOptions();
-void loadGameResources();
-void loadGamePalette();
+// Stops and joins the job workers (at quit).
+void stopJobSystem();

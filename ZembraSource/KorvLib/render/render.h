@@ -16,6 +16,9 @@ extern float paletteFadeLevel;            // level of the last faded palette, 0.
 extern int clipLeft, clipTop, clipRight, clipBottom; // clip box of 2D drawing, inclusive pixels
 extern uint8_t* screenSources[2];         // set by setScreenPointers
 extern uint8_t* screenDestinations[3];
+// Left, top, right, bottom of the screen box of the last drawn body, special object, hybrid or
+// message block; the actors take their screen rectangle from it.
+extern int32_t lastDrawnBox[4];
 
 // Sets the 64 000 picture bytes of screenBuffer and auxScreenBuffer to 0.
 void clearScreenBuffers();
@@ -42,6 +45,19 @@ void applyPalette(const uint8_t* palette);
 // Width in pixels of a zero-terminated text in the current font.
 int32_t measureTextWidth(const char* text);
 
+// ---- Start of a game (game thread, in the order of the game program's start-of-game loading) ----
+extern uint8_t* frameSpriteBank; // the sprite bank of the front end's frames and pictograms
+extern int32_t frameSpriteBankSize;
+// Allocates cameraPictureBuffer and backgroundBuffer once (fatal when they cannot be) and points
+// the front end's screen pointers at them.
+void allocatePictureBuffers();
+// Loads the game font (and the fifth game's shade table) and makes it the current font.
+void loadGameFont();
+// Loads frameSpriteBank.
+void loadFrameSpriteBank();
+// Reads the start palette into currentPalette (a picture too large for the buffer leaves it).
+void loadGamePalette();
+
 #include "render/cameras.h"
 #include "render/gameFont.h"
 #include "render/messages.h"
@@ -54,3 +70,21 @@ int32_t measureTextWidth(const char* text);
 // Messages: showGameMessage from scripts, drawGameMessages once a frame.
 // Cameras: orientCamera, placeCamera, setProjectionParameters, placeCameraAroundTarget.
 // 2D animations: parseSpriteAnimation, drawSpriteFrame320/640.
+
+// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
+struct Body;
+struct BodyPoint;
+// Body renderer (bodyRendererStandIn.cpp): poses a body at three angles for the real collision
+// box; transformedPoints holds its transformedPointCount posed points.
+void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+extern BodyPoint transformedPoints[];
+extern int32_t transformedPointCount;
+// Post effects (screenEffectsStandIn.cpp): the scene target and its copy for the glass pass;
+// false when there are none.
+bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
+// Backgrounds and masks (windowsEditionCamerasStandIn.cpp): the fifth game's Windows-edition record
+// of a camera of a camera archive; false when the camera has none with a picture.
+struct WindowsEditionCamera {
+    int32_t picture = -1, light = -1, firstMask = -1, maskCount = 0, extra = -1; // entries of the archive
+};
+bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record);

@@ -1,6 +1,7 @@
 #include "render/spriteAnimation.h"
 
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "render/renderBackend.h"
 
 #include <cstdlib>
@@ -256,3 +257,7 @@ void* convertSpriteAnimation(uint8_t* bytes, int size) {
 }
 
 void destroySpriteAnimation(void* animation) { delete static_cast<SpriteAnimation*>(animation); }
+
+SpriteAnimation* getSpriteAnimation(HqrCache& cache, int index) {
+    return static_cast<SpriteAnimation*>(cache.getConverted(index, convertSpriteAnimation, destroySpriteAnimation));
+}

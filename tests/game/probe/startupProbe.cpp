@@ -1,0 +1,86 @@
+// The game program with the start routine chosen by ZEMBRA_PROBE: "return" (the stand-ins),
+// "throw", "quit" (closes the window from the game thread's first frame), "fault" (a bad write
+// on the game thread), "fault-main" (a bad write on the main thread after the handlers are in).
+#include "data/data.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern "C" __attribute__((noinline)) void crashOnPurpose(volatile int* where) {
+    *where = 42;
+    std::printf("[TEST] still running after the fault\n");
+}
+
+extern "C" __attribute__((noinline)) int crashDeepDown(int depth) {
+    if (depth == 0)
+        crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
+    else
+        depth += crashDeepDown(depth - 1); // not a tail call: every level keeps its frame
+    return depth;
+}
+
+static void crashDeepOnTheGameThread() {
+    crashDeepDown(30);
+}
+
+extern "C" __attribute__((noinline)) void illegalInstructionOnPurpose() {
+    __builtin_trap();
+}
+
+static void crashOnTheGameThread() {
+    crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
+}
+
+static void crashInAJob() {
+    JobSystem::instance().submit(0, 1, [] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }, nullptr);
+    for (;;)
+        waitNextFrame();
+}
+
+static void throwOnTheGameThread() {
+    throw std::runtime_error("the probe's start routine failed");
+}
+
+static void quitFromTheWindow() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    for (int frame = 1; frame < 100; ++frame) {
+        waitNextFrame();
+        std::printf("[TEST] frame %d\n", frame);
+    }
+}
+
+int main(int argc, char** argv) {
+    const char* mode = std::getenv("ZEMBRA_PROBE");
+    mode = mode ? mode : "return";
+    void (*routine)() = nullptr;
+    if (std::strcmp(mode, "throw") == 0)
+        routine = throwOnTheGameThread;
+    else if (std::strcmp(mode, "quit") == 0)
+        routine = quitFromTheWindow;
+    else if (std::strcmp(mode, "fault") == 0)
+        routine = crashOnTheGameThread;
+    else if (std::strcmp(mode, "deep") == 0)
+        routine = crashDeepOnTheGameThread;
+    else if (std::strcmp(mode, "fault-job") == 0)
+        routine = crashInAJob;
+    else if (std::strcmp(mode, "illegal") == 0)
+        routine = illegalInstructionOnPurpose;
+    if (routine)
+        for (auto& start : gameStartRoutines)
+            start = routine;
+    if (std::strcmp(mode, "fault-main") == 0) {
+        openLogFile();
+        installCrashHandlers();
+        crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
+        return 3;
+    }
+    runMainThread(argc, argv);
+}

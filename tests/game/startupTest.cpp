@@ -1,0 +1,390 @@
+// The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProbeRun {
+    int status = 0; // the raw wait status
+    std::string terminal; // what the program wrote where it was started from
+    std::string log;
+    std::string crashLog;
+    bool hasCrashLog = false;
+    bool exited() const { return WIFEXITED(status); }
+    int exitCode() const { return WEXITSTATUS(status); }
+};
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What the start of a game loads (the second game's resource entries, priorities, constants and a
+// message file), so that a folder with the marker starts like a real one.
+void writeStartOfGameFiles(const ScratchFolder& folder) {
+    PakWriter resources;
+    resources.addStored({0, 0, 0, 0});                            // 0: frame sprites
+    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 1: font
+    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 2: the fifth game's font
+    resources.addStored(std::vector<uint8_t>(768, 0x20));         // 3: palette
+    resources.writeTo(folder.file("OBR_RESS.PAK"));
+    folder.write("PRIORITY.OBR", std::vector<uint8_t>{1, 1});
+    folder.write("DEFINES.OBR", std::vector<uint8_t>(140, 0));
+    PakWriter texts;
+    const std::string line = "@1:A\r\n";
+    texts.addStored(std::vector<uint8_t>(line.begin(), line.end()));
+    texts.writeTo(folder.file("ENGLISH.PAK"));
+}
+
+// Runs a shell command with a pipe as its terminal; gives the wait status and what it wrote.
+int runWithPipe(const std::string& command, std::string* output) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output->append(buffer, n);
+    return pclose(pipe);
+}
+
+// The same with a pseudo-terminal, as a player's terminal window is.
+int runWithTerminal(const std::string& command, std::string* output) {
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0)
+            output->append(buffer, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO once the child's side is closed
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+struct ProbeOptions {
+    const char* marker = "PERE.PAK"; // a file that makes the folder hold a game (null: none)
+    std::string environment;
+    std::string arguments;           // default: --data and the folder
+    std::string program = STARTUP_PROBE;
+    bool terminal = false;           // a pseudo-terminal rather than a pipe
+};
+
+// Runs the probe with a mode in the folder; the log and the crash log are read from `logFolder`
+// (default: the folder itself).
+ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const ProbeOptions& options = {},
+                  const fs::path& logFolder = {}) {
+    if (options.marker) {
+        folder.write(options.marker, std::string());
+        writeStartOfGameFiles(folder);
+    }
+    const std::string arguments =
+        options.arguments.empty() ? "--data '" + folder.path().string() + "'" : options.arguments;
+    // The user's data folder lies in the scratch folder unless the case gives another.
+    std::string command = "cd '" + folder.path().string() + "' && XDG_DATA_HOME='" + folder.file("xdg") + "' " +
+                          options.environment + " ZEMBRA_PROBE=" + mode + " ASAN_OPTIONS=detect_leaks=0 '" +
+                          options.program + "' " + arguments;
+    ProbeRun run;
+    run.status = options.terminal ? runWithTerminal(command, &run.terminal) : runWithPipe(command, &run.terminal);
+    const fs::path logs = logFolder.empty() ? folder.path() : logFolder;
+    run.log = readText(logs / "zembra.log");
+    run.crashLog = readText(logs / "crash_log.txt");
+    run.hasCrashLog = fs::exists(logs / "crash_log.txt");
+    return run;
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "return");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n"));
+    EXPECT_TRUE(has(run.log, "[MAIN] Pimbleroth\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] Compiled the "));
+    // The end line is the last line of the log.
+    const std::string end = "[SDL] The game thread ended (result 0): closing the window\n";
+    ASSERT_GE(run.log.size(), end.size());
+    EXPECT_EQ(run.log.substr(run.log.size() - end.size()), end);
+    // Nothing went wrong: no crash log, and not a word on the terminal.
+    EXPECT_FALSE(run.hasCrashLog);
+    EXPECT_EQ(run.terminal, "");
+}
+
+TEST(CrashLog, ACleanRunRemovesThePreviousRunsCrashLog) {
+    ScratchFolder folder;
+    folder.write("crash_log.txt", "an old report\n");
+    ProbeRun run = runProbe(folder, "return");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_FALSE(run.hasCrashLog);
+}
+
+TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "throw");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 255);
+    const std::string caught =
+        "[SDL] CRITICAL: Unhandled C++ exception on game thread: the probe's start routine failed\n";
+    const std::string end = "[SDL] The game thread ended (result -1): closing the window\n";
+    ASSERT_TRUE(has(run.log, caught)) << run.log;
+    ASSERT_TRUE(has(run.log, end));
+    EXPECT_LT(run.log.find(caught), run.log.find(end));
+}
+
+TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
+    // The quit event waits in the queue from the first frame on: the first pass of the loop leaves
+    // it there, so the game thread gets exactly one more frame before the second pass quits.
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "quit");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(has(run.log, "[TEST] frame 1\n")) << run.log;
+    EXPECT_FALSE(has(run.log, "[TEST] frame 2\n"));
+    EXPECT_FALSE(has(run.log, "The game thread ended"));
+}
+
+// Each fatal end says on the terminal, in two plain lines, what went wrong and what to do; the log
+// holds the same facts in its own lines.
+TEST(Startup, FatalEndsTellTheTerminalWhy) {
+    struct Case {
+        const char* name;
+        const char* marker;
+        std::string arguments; // "@" stands for the scratch folder
+        std::string environment;
+        bool damagedArchive;
+        std::string terminalReason; // "@" stands for the scratch folder
+        std::string terminalAdvice;
+        std::vector<std::string> logLines;
+    };
+    const std::string giveData = "Give Zembra the folder that holds the game's files with --data, or start it in "
+                                 "that folder (a CD image with its cue sheet works for Orvane only). Log: @/zembra.log\n";
+    const Case cases[] = {
+        {"no game", nullptr, "--data @", "", false,
+         "Zembra: no game found in @ (none of the five games' files is there)\n", giveData,
+         {"[MAIN] FATAL: Game detection failed...\n", "[FILE] Error: no game was found in the data folder\n"}},
+        {"missing folder", nullptr, "--data @/nowhere", "", false,
+         "Zembra: the data folder given with --data does not exist: @/nowhere\n", giveData,
+         {"[MAIN] Data folder not found: @/nowhere\n", "[FILE] Error: no game was found in the data folder\n"}},
+        {"a file as folder", nullptr, "--data @/game.cue", "", false,
+         "Zembra: the data folder given with --data is not a folder: @/game.cue\n", giveData,
+         {"[MAIN] Data folder not found: @/game.cue\n", "[FILE] Error: no game was found in the data folder\n"}},
+        {"damaged archive", "PERE.PAK", "--data @", "", true,
+         "Zembra: a file of the game is missing or damaged: OBR_RESS (data in @)\n",
+         "Copy the game's files again, from its disc or its store installation, into that folder. Log: @/zembra.log\n",
+         {"[FILE] Error: OBR_RESS\n"}},
+        {"no window", "PERE.PAK", "--data @", "SDL_VIDEODRIVER=dummy", false,
+         "Zembra: Couldn't create the window: ", // then the windowing library's words
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: "}},
+    };
+    auto fill = [](std::string text, const std::string& folder) {
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
+            text.replace(at, 1, folder);
+        return text;
+    };
+    for (const Case& c : cases) {
+        for (bool terminal : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (terminal ? " (terminal)" : " (pipe)"));
+            ScratchFolder folder;
+            const std::string at = fs::canonical(folder.path()).string();
+            folder.write("game.cue", "FILE \"game.bin\" BINARY\n");
+            ProbeOptions options;
+            options.marker = c.marker;
+            options.arguments = fill(c.arguments, at);
+            options.environment = c.environment;
+            options.terminal = terminal;
+            if (c.damagedArchive) {
+                writeStartOfGameFiles(folder);
+                folder.write("OBR_RESS.PAK", std::vector<uint8_t>{0xff, 0xff, 0xff, 0x7f, 1, 2, 3});
+                options.marker = nullptr;
+                folder.write(c.marker, std::string());
+            }
+            ProbeRun run = runProbe(folder, "return", options);
+            ASSERT_TRUE(run.exited());
+            EXPECT_EQ(run.exitCode(), 1);
+            // A terminal ends its lines with a carriage return too.
+            std::string said = run.terminal;
+            for (size_t cr = said.find('\r'); cr != std::string::npos; cr = said.find('\r'))
+                said.erase(cr, 1);
+            const std::string reason = fill(c.terminalReason, at);
+            const std::string advice = fill(c.terminalAdvice, at);
+            ASSERT_EQ(said.rfind(reason, 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+            ASSERT_GE(said.size(), advice.size());
+            EXPECT_EQ(said.substr(said.size() - advice.size()), advice) << said;
+            for (const std::string& line : c.logLines)
+                EXPECT_TRUE(has(run.log, fill(line, at))) << run.log;
+            EXPECT_FALSE(run.hasCrashLog);
+        }
+    }
+}
+
+TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault");
+    ASSERT_TRUE(run.exited()) << run.log;
+    EXPECT_EQ(run.exitCode(), 255);
+    EXPECT_TRUE(has(run.crashLog, "\n=== KorvMainThread EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, "Exception Code: 0xC0000005\n"));
+    EXPECT_TRUE(has(run.crashLog, "Type: ACCESS VIOLATION\n  Write at address 0x0000000000000010\n"));
+    EXPECT_TRUE(has(run.crashLog, "\nStack Trace:\n  [0] 0x"));
+    // The first frame is the faulting function, named.
+    size_t frame0 = run.crashLog.find("  [0] 0x");
+    ASSERT_NE(frame0, std::string::npos);
+    std::string firstFrame = run.crashLog.substr(frame0, run.crashLog.find('\n', frame0) - frame0);
+    EXPECT_TRUE(has(firstFrame, " - crashOnPurpose+0x")) << firstFrame;
+    EXPECT_TRUE(has(run.crashLog, "Events leading up to this error: see zembra.log\n=== End of Exception Report ===\n\n"));
+    EXPECT_FALSE(has(run.crashLog, "UNHANDLED"));
+    EXPECT_FALSE(has(run.crashLog, "  [20] "));
+    EXPECT_TRUE(has(run.log, "ERROR: Access violation in KorvMainThread - full stack trace written to crash_log.txt\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] CRITICAL: Exception caught at KorvMainThread top level - thread ending\n"));
+    EXPECT_FALSE(has(run.log, "still running after the fault"));
+    // The crash log is made by the fault: its start lines, then the report.
+    EXPECT_EQ(run.crashLog.rfind("=== Application Started - Exception Handler Active ===\n"
+                                 "Continue on heap corruption: NO\n"
+                                 "Signal handlers: REGISTERED\n\n\n=== KorvMainThread EXCEPTION: ",
+                                 0),
+              0u)
+        << run.crashLog;
+    const std::string at = fs::canonical(folder.path()).string();
+    EXPECT_EQ(run.terminal, "Zembra: crashed (ACCESS VIOLATION in KorvMainThread).\nThe report is " + at +
+                                "/crash_log.txt, the events before it are in " + at +
+                                "/zembra.log: please send them with a bug report.\n");
+}
+
+TEST(Startup, AWindowThatCannotBeMadeIsFatal) {
+    ScratchFolder folder; // the dummy video driver has no OpenGL
+    ProbeOptions options;
+    options.environment = "SDL_VIDEODRIVER=dummy";
+    ProbeRun run = runProbe(folder, "return", options);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(has(run.log, "[SDL] FATAL: Couldn't create the window: ")) << run.log;
+    EXPECT_FALSE(has(run.log, "[MAIN] Pimbleroth"));
+}
+
+TEST(CrashLog, TheStackWalkStopsAfterTwentyFrames) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "deep");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 255);
+    EXPECT_TRUE(has(run.crashLog, "  [0] 0x")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_TRUE(has(run.crashLog, "  [1] 0x"));
+    EXPECT_TRUE(has(run.crashLog, " - crashDeepDown+0x"));
+    EXPECT_TRUE(has(run.crashLog, "\n  [19] 0x"));
+    EXPECT_FALSE(has(run.crashLog, "  [20] "));
+}
+
+TEST(CrashLog, AnIllegalInstructionOnTheGameThreadIsAlsoUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "illegal");
+    // Ended by the signal itself (the shell reports it as 128 + the signal).
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGILL) << run.status;
+    size_t named = run.crashLog.find("\n=== KorvMainThread EXCEPTION: ");
+    size_t unhandled = run.crashLog.find("\n=== UNHANDLED EXCEPTION: ");
+    ASSERT_NE(named, std::string::npos) << run.crashLog;
+    ASSERT_NE(unhandled, std::string::npos);
+    EXPECT_LT(named, unhandled);
+    EXPECT_TRUE(has(run.crashLog, "Exception Code: 0xC000001D\n"));
+    EXPECT_TRUE(has(run.crashLog, "Type: ILLEGAL INSTRUCTION\n"));
+    EXPECT_TRUE(has(run.crashLog, " - illegalInstructionOnPurpose+0x"));
+    EXPECT_TRUE(has(run.log, "CRITICAL: Unhandled exception 0xC000001D - stack trace written to crash_log.txt\n"));
+    EXPECT_FALSE(has(run.log, "Access violation"));
+}
+
+TEST(CrashLog, AFaultInAJobIsUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault-job");
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGSEGV) << run.status;
+    EXPECT_TRUE(has(run.crashLog, "\n=== UNHANDLED EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, "  [0] 0x")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));
+}
+
+TEST(CrashLog, AFaultOnTheMainThreadIsUnhandled) {
+    ScratchFolder folder;
+    ProbeRun run = runProbe(folder, "fault-main");
+    EXPECT_TRUE(run.exited() && run.exitCode() == 128 + SIGSEGV) << run.status;
+    EXPECT_TRUE(has(run.crashLog, "\n=== UNHANDLED EXCEPTION: ")) << run.crashLog;
+    EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
+    EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));
+    EXPECT_TRUE(has(run.log, "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n"));
+    EXPECT_TRUE(has(run.terminal, "Zembra: crashed (ACCESS VIOLATION).\nThe report is ")) << run.terminal;
+}
+
+// The fifth game writes its options, saves, file-check cache and log in the user folder: in the
+// user's data folder, or beside the program when a "UserData" folder is there already.
+TEST(UserFolder, TheFifthGameWritesInTheUsersDataFolder) {
+    ScratchFolder folder;
+    const std::string at = fs::canonical(folder.path()).string();
+    const fs::path userGame = fs::path(at) / "xdg" / "Zembra" / "UserData" / "Orvane";
+    ProbeOptions options;
+    options.marker = "PURSUIT.PAK";
+    ProbeRun run = runProbe(folder, "return", options, userGame);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0) << run.terminal << run.log;
+    EXPECT_TRUE(has(run.log, "[MAIN] Copy of the data: data in " + at + " (read only), everything written in " +
+                                 userGame.string() + ", configuration in " + userGame.parent_path().string() + "/\n"))
+        << run.log;
+    EXPECT_TRUE(fs::is_directory(userGame / "Saves"));
+    EXPECT_FALSE(fs::exists(folder.path() / "zembra.log"));
+    EXPECT_FALSE(fs::exists(fs::path(STARTUP_PROBE).parent_path() / "UserData"));
+}
+
+TEST(UserFolder, APortableCopyWritesBesideTheProgram) {
+    ScratchFolder folder;
+    const std::string at = fs::canonical(folder.path()).string();
+    const fs::path portable = fs::path(at) / "portable";
+    fs::create_directories(portable / "UserData");
+    fs::copy_file(STARTUP_PROBE, portable / "startupProbe");
+    const fs::path userGame = portable / "UserData" / "Orvane";
+    ProbeOptions options;
+    options.marker = "PURSUIT.PAK";
+    options.program = (portable / "startupProbe").string();
+    ProbeRun run = runProbe(folder, "return", options, userGame);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0) << run.terminal << run.log;
+    EXPECT_TRUE(has(run.log, "everything written in " + userGame.string() + ", configuration in " +
+                                 (portable / "UserData").string() + "/\n"))
+        << run.log;
+    EXPECT_TRUE(fs::is_directory(userGame / "Saves"));
+    EXPECT_FALSE(fs::exists(folder.path() / "xdg"));
+}
+
+} // namespace

@@ -1,0 +1,436 @@
+// processLife: target prefixes, objects without actor, unknown opcodes, the "[LIFE]" lines of
+// damaged scripts, the repairs, native scripts and found lives.
+#include "lifeWorld.h"
+
+#include "support/pakWriter.h"
+#include "world/life/lifeOpcodes.h"
+#include "world/life/nativeLifeScripts.h"
+
+namespace {
+
+constexpr int kSelf = 3, kTarget = 4, kLoose = 5; // world objects: two with actors, one without
+
+struct TargetWorld : LifeWorld {
+    explicit TargetWorld(int game) : LifeWorld(game) {
+        addActor(0, kSelf).room = 7;
+        addActor(6, kTarget).room = 8;
+        worldObjects[kLoose].foundFlag = 0x6001;
+        worldObjects[kLoose].flags = 0x0400;
+    }
+};
+
+TEST(LifeTargets, APrefixRunsOnTheTargetAndRestoresTheCurrentActor) {
+    for (int game : {0, 1, 4}) {
+        TargetWorld world(game);
+        actors[0].trackMode = 9;
+        actors[6].trackMode = 9;
+        LifeAssembler a(game);
+        a.opOn(kTarget, 15).word(0).word(0); // MOVE on the target: its repair acts on the target
+        a.opOn(kTarget, 19).word(0).test(31); // VAR 0 = ROOM: the expression reads the script's own actor
+        a.end();
+        world.load({a});
+        const std::string log = world.run(0);
+        EXPECT_EQ(actors[6].trackMode, 1) << game;
+        EXPECT_EQ(actors[0].trackMode, 9) << game;
+        EXPECT_TRUE(contains(log, "[LIFE] Movement mode 9 out of range (life 0, object 4): manual")) << log;
+        EXPECT_EQ(vars[0], 7) << game;
+        EXPECT_EQ(currentActor, &actors[0]);
+        EXPECT_EQ(currentActorIndex, 0);
+        EXPECT_EQ(lifeActor, &actors[0]);
+    }
+}
+
+TEST(LifeTargets, EndWithAPrefixStopsTheRunAndRestoresTheCurrentActor) {
+    TargetWorld world(2);
+    LifeAssembler a(2);
+    a.opOn(kTarget, 12).setVar(0, 1).end();
+    world.load({a});
+    world.run(0);
+    EXPECT_EQ(vars[0], 0);
+    EXPECT_EQ(currentActorIndex, 0);
+    EXPECT_EQ(currentActor, &actors[0]);
+}
+
+TEST(LifeTargets, TargetMinusOneDropsOnlyTheOpcodeAndTargetWords) {
+    TargetWorld world(1);
+    LifeAssembler a(1);
+    a.opOn(-1, 19).setVar(1, 6).end(); // the VAR is dropped; the next word is an opcode again
+    world.load({a});
+    const std::string log = world.run(0);
+    EXPECT_TRUE(contains(log, "[LIFE] Unsupported newVar = -1\n"));
+    EXPECT_EQ(vars[1], 6);
+}
+
+TEST(LifeTargets, ATargetOutsideTheWorldObjectsIsSkippedWithItsOperands) {
+    TargetWorld world(0);
+    LifeAssembler a(0);
+    a.opOn(500, 19).word(2).lit(9).setVar(1, 6).end();
+    world.load({a});
+    const std::string log = world.run(0);
+    EXPECT_TRUE(contains(log, "[LIFE] target prefix: world object 500 out of bounds (size 12)")) << log;
+    EXPECT_EQ(vars[2], 0);
+    EXPECT_EQ(vars[1], 6);
+}
+
+TEST(LifeWithoutActor, OpcodesWriteTheWorldObjectRecord) {
+    for (int game : {0, 3}) {
+        TargetWorld world(game);
+        WorldObject& o = worldObjects[kLoose];
+        o.frame = 5;
+        LifeAssembler a(game);
+        a.opOn(kLoose, 1).word(11).word(12);                        // ANIM_ONCE
+        a.opOn(kLoose, 3).lit(21);                                  // BODY
+        a.opOn(kLoose, 15).word(2).word(33);                        // MOVE
+        a.opOn(kLoose, 24).word(1);                                 // LIFE_MODE
+        a.opOn(kLoose, 31).word(44);                                // LIFE
+        a.opOn(kLoose, 40).word(0x0FFF);                            // TYPE
+        a.opOn(kLoose, 47).word(1).word(2).word(3).word(4).word(5); // STAGE
+        a.opOn(kLoose, 74).word(6).word(7).word(8);                 // ANGLE
+        a.opOn(kLoose, 54).word(1);                                 // TEST_COL
+        a.opOn(kLoose, 48).word(61);                                // FOUND_NAME
+        a.opOn(kLoose, 55).word(62);                                // FOUND_BODY
+        a.opOn(kLoose, 49).word(0x0003);                            // FOUND_FLAG
+        a.opOn(kLoose, 67).word(64);                                // FOUND_WEIGHT
+        a.opOn(kLoose, 28);                                         // START_CHRONO
+        world.load({a.end()});
+        const std::string log = world.run(0);
+        EXPECT_EQ(log, "") << game;
+        EXPECT_EQ(o.anim, 11);
+        EXPECT_EQ(o.animInfo, 12);
+        EXPECT_EQ(o.animType, 0);
+        EXPECT_EQ(o.frame, game == 0 ? 5 : 0); // the first game leaves the frame as it was
+        EXPECT_EQ(o.body, 21);
+        EXPECT_EQ(o.trackMode, 2);
+        EXPECT_EQ(o.trackNumber, 33);
+        EXPECT_EQ(o.lifeMode, 1);
+        EXPECT_EQ(o.life, 44);
+        EXPECT_EQ(o.flags, uint16_t(((0x0400 & 0xFE2E) + (0x0FFF & 0x01D1)) | 0x20)); // bit 0x400 kept
+        EXPECT_EQ(o.floor, 1);
+        EXPECT_EQ(o.room, 2);
+        EXPECT_EQ(o.x, 3);
+        EXPECT_EQ(o.z, 5);
+        EXPECT_EQ(o.gamma, 8);
+        EXPECT_EQ(o.foundName, 61);
+        EXPECT_EQ(o.foundBody, 62);
+        EXPECT_EQ(o.foundFlag, 0x6003);
+        EXPECT_EQ(o.trackPosition, 64);
+        EXPECT_EQ(currentActorIndex, 0);
+    }
+}
+
+TEST(LifeWithoutActor, OtherOpcodesAreSkippedByTheirOperandsInEveryGame) {
+    for (int game : {0, 1, 2, 3, 4}) {
+        TargetWorld world(game);
+        LifeAssembler a(game);
+        a.opOn(kLoose, 45).word(12).word(34);        // SET_BETA: two words
+        a.opOn(kLoose, 16).word(1).word(2).word(3).word(4).test(29, {5}).word(6); // HIT with an expression
+        a.setVar(0, 8).end();
+        world.load({a});
+        const std::string log = world.run(0);
+        EXPECT_EQ(vars[0], 8) << game;
+        char line[64];
+        std::snprintf(line, sizeof line, "[LIFE] Unsupported opcode %X when actor isn't in floor", a.rawOpcode(45));
+        const bool logged = contains(log, line);
+        EXPECT_EQ(logged, game != 4) << game << log;
+    }
+}
+
+TEST(LifeUnknownOpcodes, AreLoggedAndSkippedByTheirOperandsInEveryGame) {
+    struct Unknown {
+        int game;
+        std::vector<int> words; // the instruction as it lies in the script
+        const char* line;
+    } cases[] = {
+        {0, {69, -1, 300}, "[LIFE] Unknown opcode 45 in processLife"},  // SPEED takes one expression
+        {0, {27}, "[LIFE] Unknown opcode 1B in processLife"},           // CAMERA
+        {0, {57}, "[LIFE] Unknown opcode 39 in processLife"},           // STOP_BETA
+        {0, {61}, "[LIFE] Unknown opcode 3D in processLife"},           // DO_NORMAL_ZV
+        {1, {57}, "[LIFE] Unknown opcode 39 in processLife"},           // DO_NORMAL_ZV, later numbering
+        {2, {104}, "[LIFE] Unknown opcode 68 in processLife"},
+        {3, {120}, "[LIFE] Unknown opcode 78 in processLife"},
+        {4, {107}, "[LIFE] Unknown opcode 6B in processLife"},
+        {4, {57}, "[LIFE] Unknown opcode 39 in processLife"},
+    };
+    for (const Unknown& u : cases) {
+        TargetWorld world(u.game);
+        LifeAssembler a(u.game);
+        for (int w : u.words)
+            a.word(w);
+        a.setVar(0, 8).end();
+        world.load({a});
+        const std::string log = world.run(0);
+        EXPECT_TRUE(contains(log, u.line)) << u.game << " " << log;
+        EXPECT_EQ(vars[0], 8) << u.game << " " << u.line;
+    }
+}
+
+TEST(LifeUnknownOpcodes, OpcodesStillWithoutHandlerConsumeExactlyTheirOperands) {
+    for (int game : {0, 1, 2, 3, 4}) {
+        TargetWorld world(game);
+        LifeAssembler a(game);
+        if (game == 0)
+            a.op(53).word(1).word(2).word(3).word(4).word(5).word(6); // FIRE, all words
+        else
+            a.op(53).test(29, {5}).word(2).word(3).word(4).word(5).word(6).var(1); // FIRE with expressions
+        a.op(29).word(2).word(1).word(2).jump("x").label("x");                     // MULTI_CASE
+        a.op(36).lit(1);                                                          // ANIM_SAMPLE
+        if (game == 4)
+            a.word(9);
+        a.word(3).word(4);
+        if (game != 0) {
+            a.op(105); // DEF_SEQUENCE_SAMPLE: pairs, or expressions in the fifth game
+            if (game == 4)
+                a.word(2).lit(1).var(2);
+            else
+                a.word(2).word(1).word(2).word(3).word(4);
+            a.op(124).word(3).lit(1).lit(2).test(17, {-1, 3}); // REP_SEQUENCE_SAMPLE
+        }
+        a.setVar(0, 8).end();
+        world.load({a});
+        const std::string log = world.run(0);
+        EXPECT_EQ(vars[0], 8) << game << log;
+        world.run(0);
+        const std::string again = world.run(0);
+        EXPECT_FALSE(contains(again, "has no handler yet")) << "logged once per opcode";
+    }
+}
+
+TEST(LifeFaults, AScriptWithoutEndStopsAtTheEndOfItsEntry) {
+    TargetWorld world(1);
+    LifeAssembler a(1);
+    a.setVar(0, 1);
+    world.load({a});
+    const std::string log = world.run(0);
+    EXPECT_EQ(vars[0], 1);
+    EXPECT_TRUE(contains(log, "[LIFE] Script 0: read past the end of its 4 words, run stopped")) << log;
+    EXPECT_EQ(currentLifeNumber, -1);
+}
+
+TEST(LifeFaults, AnInstructionCutByTheEndOfTheEntryStopsTheRun) {
+    TargetWorld world(0);
+    LifeAssembler a(0);
+    a.opOn(kTarget, 4).lit(1); // the second expression and the offset are missing
+    world.load({a});
+    const std::string log = world.run(0);
+    EXPECT_TRUE(contains(log, "read past the end of its 4 words, run stopped")) << log;
+    EXPECT_EQ(currentActorIndex, 0);
+    EXPECT_EQ(currentActor, &actors[0]);
+}
+
+TEST(LifeFaults, AJumpOutOfTheScriptStopsTheRun) {
+    for (int offset : {-100, 50}) {
+        TargetWorld world(4);
+        LifeAssembler a(4);
+        a.op(10).word(offset).setVar(0, 1).end();
+        world.load({a});
+        const std::string log = world.run(0);
+        EXPECT_TRUE(contains(log, "[LIFE] Script 0: jump to word")) << log;
+        EXPECT_TRUE(contains(log, "outside its 7 words, run stopped")) << log;
+        EXPECT_EQ(vars[0], 0);
+    }
+}
+
+TEST(LifeFaults, AnEndlessLoopStopsAtTheInstructionLimit) {
+    TargetWorld world(2);
+    LifeAssembler a(2);
+    a.label("top").op(20).word(0).gotoLabel("top");
+    world.load({a});
+    const std::string log = world.run(0);
+    EXPECT_TRUE(contains(log, "[LIFE] Script 0: more than 100000 instructions in one run, run stopped")) << log;
+    EXPECT_EQ(vars[0], int16_t(kLifeInstructionLimit / 2));
+    EXPECT_EQ(currentLifeNumber, -1);
+}
+
+TEST(LifeFaults, AMissingScriptIsLogged) {
+    TargetWorld world(0);
+    world.load({LifeAssembler(0).end()});
+    EXPECT_TRUE(contains(world.run(7), "[LIFE] Life script 7 not found in LISTLIFE"));
+    EXPECT_EQ(currentLifeNumber, -1);
+}
+
+TEST(LifeFaults, VariableIndicesOutsideTheTableChangeNothing) {
+    TargetWorld world(3);
+    LifeAssembler a(3);
+    a.setVar(64, 1).op(20).word(-1).op(22).word(1000).lit(1).setVar(0, 2).end();
+    world.load({a});
+    const std::string log = world.run(0);
+    EXPECT_TRUE(contains(log, "[LIFE] Variable 64 out of bounds (size 64) in script 0: ignored")) << log;
+    EXPECT_TRUE(contains(log, "[LIFE] Variable -1 out of bounds"));
+    EXPECT_EQ(vars[0], 2);
+}
+
+TEST(LifeLog, EachInstructionIsLoggedWhenAsked) {
+    TargetWorld world(1);
+    options.logLifeScripts = true;
+    LifeAssembler a(1);
+    a.setVar(0, 1).opOn(kLoose, 31).word(2).end();
+    world.load({a, a});
+    const std::string log = world.run(1);
+    EXPECT_TRUE(contains(log, "[LIFE] Actor 0 | Life 1 | Opcode 0x12 -> VAR\n")) << log;
+    EXPECT_TRUE(contains(log, "[LIFE] Actor -1 | Life 1 | Opcode 0x1D -> LIFE (not-in-floor)\n")) << log;
+    EXPECT_TRUE(contains(log, "[LIFE] Actor 0 | Life 1 | Opcode 0x0C -> END\n")) << log;
+}
+
+TEST(LifeRepairs, MovementSpeedAndModeAreBroughtBackInRange) {
+    for (int game : {0, 4}) {
+        TargetWorld world(game);
+        Actor& self = actors[0];
+        self.moveState = 300;
+        self.trackMode = game == 4 ? 5 : 4;
+        self.speedInterp.duration = -5;
+        LifeAssembler a(game);
+        a.op(0).end(); // DO_MOVE
+        world.load({a});
+        const std::string log = world.run(0);
+        EXPECT_TRUE(contains(log, "[LIFE] Speed 300 out of range (life 0, object 3): reset")) << log;
+        EXPECT_EQ(self.moveState, 20);
+        EXPECT_EQ(self.trackMode, game == 4 ? 5 : 1) << "the fifth game has modes up to 5";
+        EXPECT_EQ(self.speedInterp.duration, 0);
+    }
+}
+
+TEST(LifeRepairs, AnimationsAndBodiesThatDoNotExistAreStopped) {
+    TargetWorld world(1);
+    PakWriter anims;
+    std::vector<uint8_t> threeFrames = {3, 0, 1, 0};
+    threeFrames.resize(4 + 3 * 16, 0);
+    anims.addStored(threeFrames);
+    world.folder.write("LISTANIM.PAK", anims.bytes());
+    listAnim = createHqrCache("LISTANIM", 65000);
+    Actor& self = actors[0];
+    LifeAssembler a(1);
+    a.op(1).word(0).word(-1).end(); // ANIM_ONCE: its own handler comes later; the repair runs
+    world.load({a});
+
+    self.anim = 0;
+    self.frame = 5;
+    std::string log = world.run(0);
+    EXPECT_EQ(self.frame, 2);
+    EXPECT_TRUE(contains(log, "[LIFE] Frame 5 past the end of animation 0 (life 0, object 3): last frame used")) << log;
+
+    self.anim = 4;
+    log = world.run(0);
+    EXPECT_EQ(self.anim, -1);
+    EXPECT_TRUE(contains(log, "[LIFE] Animation 4 not found (life 0, object 3): animation stopped")) << log;
+
+    self.body = 6000;
+    LifeAssembler body(1);
+    world.load({body.op(3).lit(1).end()});
+    log = world.run(0);
+    EXPECT_EQ(self.body, -1);
+    EXPECT_TRUE(contains(log, "[LIFE] Body 6000 not found (life 0, object 3): object hidden")) << log;
+}
+
+int nativeCalls = 0;
+int nativeLife = -1;
+bool nativeFound = true;
+void nativeScript(int32_t life, bool found) {
+    ++nativeCalls;
+    nativeLife = life;
+    nativeFound = found;
+}
+
+TEST(LifeNative, ARegisteredScriptRunsInPlaceOfTheBytecodeWhenEnabled) {
+    TargetWorld world(0);
+    world.load({LifeAssembler(0).setVar(0, 1).end()});
+    registerNativeLifeScript(0, nativeScript);
+    nativeCalls = 0;
+    world.run(0);
+    EXPECT_EQ(nativeCalls, 0) << "the option is off";
+    EXPECT_EQ(vars[0], 1);
+
+    vars[0] = 0;
+    options.enableNativeLifeScripts = true;
+    options.logLifeScripts = true;
+    const std::string log = world.run(0);
+    EXPECT_EQ(nativeCalls, 1);
+    EXPECT_EQ(nativeLife, 0);
+    EXPECT_FALSE(nativeFound);
+    EXPECT_EQ(vars[0], 0);
+    EXPECT_EQ(currentLifeNumber, 0) << "a native script keeps its life number";
+    EXPECT_TRUE(contains(log, "[LIFE] [NATIVE] Actor 0 | Life 0\n")) << log;
+    clearNativeLifeScripts();
+    EXPECT_EQ(findNativeLifeScript(0), nullptr);
+}
+
+// TAKE stands in for the opcodes that start a found life from inside a script.
+void takeRunsFoundLife(LifeRun&) { processFoundLife(readLifeWord()); }
+
+struct FoundLifeWorld : TargetWorld {
+    LifeOpcodeHandler previous = lifeOpcodeHandlers[33];
+    explicit FoundLifeWorld(int game) : TargetWorld(game) { lifeOpcodeHandlers[33] = takeRunsFoundLife; }
+    ~FoundLifeWorld() { lifeOpcodeHandlers[33] = previous; }
+};
+
+TEST(LifeFoundLife, AnObjectWithoutActorBorrowsTheHighestFreeSlot) {
+    FoundLifeWorld world(1);
+    worldObjects[kLoose].foundLife = 1;
+    actors[49].worldObjectIndex = 9; // taken
+    LifeAssembler outer(1), found(1);
+    outer.setVar(0, 1).op(33).word(kLoose).setVar(2, 3).end();
+    found.op(19).word(1).test(13).end(); // VAR 1 = CHRONO of the borrowed slot
+    world.load({outer, found});
+    const std::string log = world.run(0);
+    EXPECT_EQ(vars[0], 1);
+    EXPECT_EQ(vars[2], 3) << "the outer script goes on where it was";
+    EXPECT_EQ(actors[48].worldObjectIndex, -1) << "the slot is given back";
+    EXPECT_EQ(actors[48].life, -1);
+    EXPECT_EQ(actors[48].trackMode, -1);
+    EXPECT_EQ(currentActorIndex, 0);
+    EXPECT_EQ(lifeActorIndex, 0);
+    EXPECT_EQ(currentLifeNumber, -1);
+    ASSERT_EQ(foundLifeTimers.count(kLoose), 1u);
+    EXPECT_EQ(foundLifeTimers[kLoose].second, gameTimer);
+}
+
+TEST(LifeFoundLife, TimersKeepTheElapsedTimeBetweenRuns) {
+    struct Timer {
+        int32_t chrono, saved, now;
+        int16_t seconds;
+    } cases[] = {
+        {1000, 1100, 1120, 2}, // within 30 ticks: the chrono as it was (120 ticks)
+        {1000, 1100, 1400, 1}, // later: the elapsed time the run ended with (100 ticks)
+        {1200, 1100, 1400, 0}, // unusable entry: a fresh chrono
+        {1000, 1500, 1400, 0}, // saved in the future: a fresh chrono
+    };
+    for (const Timer& t : cases) {
+        FoundLifeWorld world(0);
+        worldObjects[kLoose].foundLife = 0;
+        world.load({LifeAssembler(0).op(19).word(1).test(13).end()});
+        foundLifeTimers[kLoose] = {t.chrono, t.saved};
+        setGameClock(t.now);
+        vars[1] = -1;
+        captureLog([] { processFoundLife(kLoose); });
+        EXPECT_EQ(vars[1], t.seconds) << t.chrono << " " << t.saved << " " << t.now;
+        EXPECT_EQ(foundLifeTimers[kLoose].second, t.now);
+    }
+}
+
+TEST(LifeFoundLife, AnObjectWithAnActorRunsOnTheCurrentActor) {
+    FoundLifeWorld world(2);
+    worldObjects[kTarget].foundLife = 0;
+    world.load({LifeAssembler(2).op(19).word(1).test(31).end()});
+    currentActorIndex = 0;
+    currentActor = &actors[0];
+    captureLog([] { processFoundLife(kTarget); });
+    EXPECT_EQ(vars[1], 7);
+    EXPECT_TRUE(foundLifeTimers.empty());
+}
+
+TEST(LifeFoundLife, NothingRunsWithoutAFoundLifeOrAFreeSlot) {
+    FoundLifeWorld world(0);
+    world.load({LifeAssembler(0).setVar(1, 1).end()});
+    EXPECT_EQ(captureLog([] { processFoundLife(kLoose); }), "");
+    EXPECT_EQ(captureLog([] { processFoundLife(-1); }), "");
+    EXPECT_TRUE(contains(captureLog([] { processFoundLife(99); }), "world object 99 out of bounds"));
+    worldObjects[kLoose].foundLife = 0;
+    for (Actor& actor : actors)
+        if (actor.worldObjectIndex == -1)
+            actor.worldObjectIndex = 1;
+    const std::string log = captureLog([] { processFoundLife(kLoose); });
+    EXPECT_TRUE(contains(log, "[LIFE] Found life 0 of object 5 not run: no free actor slot")) << log;
+    EXPECT_EQ(vars[1], 0);
+    EXPECT_EQ(currentActorIndex, 0);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// A small world for the script tests: a few world objects, actors in chosen slots, variables,
+// constants, and LIFE scripts written to a LISTLIFE archive in a scratch folder.
+#pragma once
+#include "data/dataFile.h"
+#include "data/gameConstants.h"
+#include "data/gameDetection.h"
+#include "data/options.h"
+#include "platform/gameClock.h"
+#include "support/dataFolder.h"
+#include "support/lifeAssembler.h"
+#include "support/logCapture.h"
+#include "support/scratchFolder.h"
+#include "world/actor.h"
+#include "world/gameData.h"
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/worldObject.h"
+
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+struct LifeWorld {
+    DataFolder folder;
+    int previousGame = gameId;
+    Options previousOptions = options;
+    std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
+
+    explicit LifeWorld(int game, int objectCount = 12) {
+        gameId = game;
+        options.logLifeScripts = false;
+        options.enableNativeLifeScripts = false;
+        worldObjects.assign(size_t(objectCount), WorldObject{});
+        for (WorldObject& object : worldObjects)
+            object.foundLife = -1;
+        worldObjectCount = int16_t(objectCount);
+        for (Actor& actor : actors)
+            actor = Actor{};
+        vars = variables.data();
+        varsSize = int32_t(variables.size() * 2);
+        CVars.assign(8, 0);
+        listLife.reset();
+        listAnim.reset();
+        listBody.reset();
+        listMat.reset();
+        clearFoundLifeTimers();
+        setGameClock(1000);
+        currentActorIndex = 0;
+        currentActor = &actors[0];
+        lifeActorIndex = 0;
+        lifeActor = &actors[0];
+    }
+    ~LifeWorld() {
+        listLife.reset();
+        listAnim.reset();
+        listBody.reset();
+        listMat.reset();
+        vars = nullptr;
+        varsSize = 0;
+        gameId = previousGame;
+        options = previousOptions;
+        setLifeScript(nullptr, 0);
+    }
+
+    // Puts world object `object` in actor slot `slot`.
+    Actor& addActor(int slot, int object) {
+        actors[slot] = Actor{};
+        actors[slot].worldObjectIndex = int16_t(object);
+        worldObjects[size_t(object)].actorIndex = int16_t(slot);
+        return actors[slot];
+    }
+
+    // Scripts as entries 0, 1, 2... of LISTLIFE.
+    void load(const std::vector<LifeAssembler>& scripts) {
+        std::vector<std::vector<uint8_t>> entries;
+        for (const LifeAssembler& script : scripts)
+            entries.push_back(script.bytes());
+        ASSERT_TRUE(writeLifeArchive(folder.file("LISTLIFE.PAK"), entries));
+        listLife = createHqrCache("LISTLIFE", 65000);
+    }
+
+    // Runs a script for the actor in a slot and returns what it logged.
+    std::string run(int life, int slot = 0, bool foundLife = false) {
+        currentActorIndex = slot;
+        currentActor = &actors[slot];
+        return captureLog([&] { processLife(life, foundLife); });
+    }
+};
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
