@@ -1,4 +1,5 @@
 // The PAK reader over any archive bytes: counting, sizes and loads of entries in and out of range.
+#include "data/data.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 

@@ -9,8 +9,6 @@
 
 // A plain copy of the data is used in place, without a user folder.
 extern bool debugMode;
-// The data folder with a trailing separator; empty means the current directory.
-extern std::string dataFolderPath;
 // The folder of the options file: the program folder's "UserData" sub-folder with a trailing
 // separator, or empty when no user folder is in use (the file then lies in the working folder).
 extern std::string userFolder;
@@ -36,8 +34,6 @@ extern bool windowsEdition;
 extern GameFilesSource gameFilesSource;
 extern std::filesystem::path fileCheckPath;
 
-// The whole folder decision; programFolder is the program's own folder (empty when unknown).
-void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder);
 // The folder given after "--data", or empty.
 std::filesystem::path getDataFolderArgument(int argc, char** argv);
 // Stores a folder with a trailing separator in dataFolderPath.

@@ -47,7 +47,6 @@ extern std::vector<ShadedVertex> glassVertices;
 extern BatchBounds batchBounds, previousBatchBounds;
 extern std::vector<std::vector<MaskTexture>> maskTextures;
 extern float depthSliceParams[4];
-extern int32_t stencilRef;
 extern bool depthSlicesOn, primitivesDrawn, darknessDrawn;
 extern uint16_t gameViewId;
 extern uint16_t backgroundTexture, textLayerTexture, paletteTexture, shadeTableTexture;
@@ -56,11 +55,7 @@ extern uint8_t paletteStaging[768];
 // The frame buffer that the game view draws into; 0xFFFF: the back buffer.
 extern uint16_t gameViewFrameBuffer;
 
-// Frame.
-void beginGameView();
-void flushPrimitiveBatches();
 void flushPrimitives(int ignored);
-void drawTextsView();
 void drawGlassPass();
 
 // Background, masks, sprites, darkness.
@@ -90,7 +85,6 @@ bool depthSlicesUsed();
 bool getBatchBounds(float out[4]);
 void setScissorFromGameRect(int x1, int y1, int x2, int y2);
 void resetGameScissor();
-void uploadPaletteTexture(const uint8_t* palette);
 
 // Programs, loaded on first use and kept.
 uint16_t getFlatProgram();
