@@ -6,7 +6,8 @@
       - code outside a subsystem folder includes only that folder's face (`world/world.h`) and the
         record headers the face itself includes; tests may include the internals of the folder
         they test (tests/world/life tests world), and so may the fuzz targets and benchmarks, which
-        exercise one folder's internals each;
+        exercise one folder's internals each; tests may also drive the platform's mechanisms (window,
+        frame hand-over) through its internal headers;
       - `platform` includes nothing of the other subsystems, `data` nothing above it;
       - `gpu` and `mixer` include nothing of KorvLib;
       - each function and global is declared in one header only (its owner's);
@@ -115,6 +116,9 @@ def checkSources(root):
                 breaches.append(f"{where}: `{owner}` knows nothing of KorvLib")
                 continue
             if folder == owner or owner == "*":
+                continue
+            # Tests stand up a window and frames through the platform's mechanisms.
+            if folder == "platform" and rel.startswith("tests/"):
                 continue
             if included not in allowedFromOutside(root, folder):
                 breaches.append(f"{where}: an internal header of `{folder}`; include its face \"{faceOf(folder)}\"")
