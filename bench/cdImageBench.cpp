@@ -1,5 +1,6 @@
 // Reading a 50 MB file out of an ISO image: the CD image reader against isoinfo -x of the same
 // file; prints how many times slower the reader is (below 1 means faster).
+#include "data/data.h"
 #include "data/cdImage.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 // The imploded-entry decoder against Info-ZIP's own (`unzip -p`) on the same 8 MB stream.
 // Prints the ratio of unzip's time to ours: above 1 means ours is faster.
+#include "data/data.h"
 #include "data/implodeDecoder.h"
 #include "support/implodeEncoder.h"
 

@@ -1,16 +1,20 @@
 // One life pass of 50 actors running typical scripts (guards, doors, the hero), in interpreter
 // instructions per second.
+#include "data/data.h"
 #include "data/dataFile.h"
-#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "support/lifeAssembler.h"
+#include "world/world.h"
 #include "world/actor.h"
 #include "world/floor.h"
 #include "world/gameData.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/objectPlacement.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

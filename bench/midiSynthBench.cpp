@@ -3,6 +3,10 @@
 // rendering the same song with the same font. Prints the ratio of its time to ours: above 1 means
 // ours is faster. Also times loading the 140 MB FluidR3_GM.sf2.
 #include "audio/audio.h"
+#include "audio/midiFile.h"
+#include "audio/midiMusic.h"
+#include "audio/soundFont.h"
+#include "audio/synthRecords.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -1,4 +1,5 @@
 // The body converter over any entry: byte 0 chooses the game (bit 0 set: the fifth game).
+#include "data/data.h"
 #include "data/bodyRecords.h"
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // Cue sheet parser on outside text: the track list, the FILE lines and the first-file lookup.
+#include "data/data.h"
 #include "data/cdImage.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The method-4 decoder over any stream: bytes 0-1 are the output size.
+#include "data/data.h"
 #include "data/deflateDecoder.h"
 
 #include <cstddef>

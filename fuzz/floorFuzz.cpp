@@ -1,8 +1,15 @@
 // The floor readers over any bytes: the two ETAGE entries (rooms, cameras) of a game chosen by the
 // first byte, then entering every room and testing the camera zones; the separate room, camera
 // and light records of the other layout over the same bytes.
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "world/world.h"
+#include "world/collision.h"
+#include "world/collisionBoxes.h"
+#include "world/floor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <cstdlib>

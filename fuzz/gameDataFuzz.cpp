@@ -1,9 +1,17 @@
 // The object file reader over any bytes for a game chosen by the first byte, then the world
 // operations that take object numbers from that data: activation, removal, placement, drops,
 // taking and deleting.
-#include "data/gameConstants.h"
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "world/world.h"
+#include "world/collision.h"
+#include "world/collisionBoxes.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 

@@ -1,10 +1,11 @@
 // Random LIFE bytecode run against a small world in every game's numbering: the script, a found
 // life, and the expression evaluator straight over the bytes.
+#include "data/data.h"
 #include "data/dataFile.h"
-#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
+#include "world/world.h"
 #include "world/actor.h"
 #include "world/floor.h"
 #include "world/gameData.h"
@@ -12,6 +13,8 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/objectPlacement.h"
 
 #include <cstddef>
 #include <cstdio>

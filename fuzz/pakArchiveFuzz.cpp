@@ -1,5 +1,6 @@
 // The PAK reader over any archive bytes: counting, sizes and loads of entries in and out of range;
 // the size announced for an entry is the size it loads with.
+#include "data/data.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 

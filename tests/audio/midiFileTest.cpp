@@ -1,4 +1,5 @@
 #include "audio/audio.h"
+#include "audio/midiFile.h"
 #include "midiOracle.h"
 #include "support/scratchFolder.h"
 

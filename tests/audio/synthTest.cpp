@@ -1,4 +1,8 @@
 #include "audio/audio.h"
+#include "audio/soundFont.h"
+#include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
+#include "audio/synthVoice.h"
 #include "sf2Builder.h"
 #include "support/scratchFolder.h"
 

@@ -1,5 +1,6 @@
 // VOC to WAVE: sox-written files compared sample by sample, and the block rules.
 #include "audio/vocToWav.h"
+#include "audio/audio.h"
 #include "mixer/mixer.h"
 #include "support/scratchFolder.h"
 

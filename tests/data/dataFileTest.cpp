@@ -3,6 +3,7 @@
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
 
+#include "data/data.h"
 #include "data/languagePacks.h"
 
 #include <thread>

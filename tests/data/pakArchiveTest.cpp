@@ -1,4 +1,5 @@
 // The PAK reader against archives written by the independent python3 writer and by PakWriter.
+#include "data/data.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 #include "support/implodeEncoder.h"

@@ -1,5 +1,6 @@
 // ZIP archives read as unzip reads them (archives from python's zipfile and Info-ZIP zip), the
 // archive faults that must be refused, and the texture packs indexed over several archives.
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "data/texturePacks.h"
 #include "data/zipArchive.h"

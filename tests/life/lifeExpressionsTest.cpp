@@ -7,6 +7,12 @@
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/gameData.h"
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 

@@ -1,10 +1,18 @@
 // processLife: target prefixes, objects without actor, unknown opcodes, the "[LIFE]" lines of
 // damaged scripts, the repairs, native scripts and found lives.
 #include "lifeWorld.h"
+#include "world/world.h"
 
 #include "support/pakWriter.h"
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
+#include "world/collisionBoxes.h"
+#include "world/gameData.h"
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/life/lifeOpcodeHandlers.h"
+#include "world/objectPlacement.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
 // A small world for the script tests: a few world objects, actors in chosen slots, variables,
 // constants, and LIFE scripts written to a LISTLIFE archive in a scratch folder.
 #pragma once
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "data/options.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "world/world.h"
+#include "platform/platform.h"
 #include "support/lifeAssembler.h"
 #include "support/scratchFolder.h"
 #include "world/actor.h"
@@ -14,6 +12,8 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <functional>

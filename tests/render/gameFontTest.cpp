@@ -1,7 +1,5 @@
 // Game fonts against fonts and pictures made by an independent python3 writer.
-#include "data/dataFolders.h"
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "platform/engineHooks.h"
 #include "render/gameFont.h"
 #include "render/render.h"

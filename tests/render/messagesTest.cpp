@@ -1,8 +1,7 @@
 // The message slots: order, restarts, the fade through sixteen colours and the box they cover.
-#include "data/gameDetection.h"
-#include "data/messageTable.h"
+#include "data/data.h"
 #include "platform/engineHooks.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "render/gameFont.h"
 #include "render/messages.h"
 #include "render/render.h"

@@ -1,4 +1,4 @@
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "render/render.h"
 
 #include <gtest/gtest.h>

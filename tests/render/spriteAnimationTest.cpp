@@ -1,8 +1,6 @@
 // 2D animations: parsing, the span blitter's clipping and frames rendered into cells.
-#include "data/dataFile.h"
-#include "data/dataFolders.h"
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
+#include "data/data.h"
+#include "render/render.h"
 #include "render/renderBackend.h"
 #include "render/spriteAnimation.h"
 #include "spriteAnimationTestKit.h"

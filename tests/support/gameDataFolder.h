@@ -2,7 +2,6 @@
 // launch options and the saved language start empty and are put back when the test ends.
 #pragma once
 #include "data/data.h"
-#include "data/launchOptions.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 

@@ -2,17 +2,22 @@
 // bodies and rooms.
 #pragma once
 #include "audio/audio.h"
-#include "data/bodyRecords.h"
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/worldDataWriter.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/floor.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <array>
 #include <cstdio>

@@ -1,11 +1,13 @@
 // The games' AdLib music driver: one song of up to 11 channels of events, stepped by the tick and
 // written to one emulated OPL2 chip, only what changed since the last write.
 #include "audio/adlibDriver.h"
+#include "audio/audio.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "audio/oplChip.h"
+#include "audio/adlibTables.h"
 
 AdlibChannel adlibChannels[adlibChannelCount];
 AdlibVoiceShadow adlibVoiceShadows[adlibChannelCount];

@@ -4,7 +4,7 @@
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "audio/gameSamples.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,11 +5,9 @@
 #include "audio/audioEngine.h"
 #include "audio/obrAudioSource.h"
 #include "audio/vocToWav.h"
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "world/world.h"
 
 #include <cstdio>

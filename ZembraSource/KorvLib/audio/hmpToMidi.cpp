@@ -1,4 +1,5 @@
 #include "audio/hmpToMidi.h"
+#include "audio/audio.h"
 
 #include <cstring>
 

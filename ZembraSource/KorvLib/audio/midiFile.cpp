@@ -1,4 +1,5 @@
 #include "audio/midiFile.h"
+#include "audio/audio.h"
 
 #include <cstdlib>
 #include <cstring>

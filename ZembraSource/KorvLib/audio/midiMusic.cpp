@@ -7,6 +7,11 @@
 
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "audio/midiFile.h"
+#include "audio/soundFont.h"
+#include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
+#include "audio/synthVoice.h"
 #include "data/data.h"
 #include "platform/platform.h"
 

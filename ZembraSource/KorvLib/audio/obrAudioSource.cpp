@@ -1,4 +1,5 @@
 #include "audio/obrAudioSource.h"
+#include "audio/audio.h"
 
 #include <cstdio>
 

@@ -1,4 +1,6 @@
 #include "audio/soundFont.h"
+#include "audio/audio.h"
+#include "audio/synthRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,10 @@
 #include "audio/synthVoice.h"
+#include "audio/audio.h"
 
 #include <cmath>
 
 #include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
 
 namespace {
 

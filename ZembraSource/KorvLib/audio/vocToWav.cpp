@@ -1,6 +1,7 @@
 // Reads the VOC blocks in one pass and writes one PCM WAVE of their samples. The first sound block
 // fixes the format; later ones only add samples.
 #include "audio/vocToWav.h"
+#include "audio/audio.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/bodyRecords.h"
 
 #include "data/entryReader.h"

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/cueSheet.h"
 
 #include "data/cdImage.h"

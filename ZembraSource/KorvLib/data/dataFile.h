@@ -51,8 +51,6 @@ extern std::map<std::string, std::vector<uint8_t>> languagePackFileCache;
 extern std::map<std::string, std::vector<uint8_t>> gameCdFileCache;
 extern std::mutex fileCacheMutex;
 
-// Whether open would find the file (the same search, without reading).
-bool dataFileExists(const char* name);
 // The full path of a name in the data folder (found without regard to case, "320/" for the two
 // high-resolution archives), also when nothing is there.
 std::string findInDataFolder(const char* name);
@@ -75,6 +73,3 @@ const std::vector<uint8_t>* readGameCdFileCached(const char* name);
 // Opens gameCdImage once per run from the folder set-up's image and cue paths; true when it holds
 // a CD file system.
 bool openGameCdImage();
-// Tests only: forget the opened game CD image, the file caches and the language pack, so that the
-// next test starts as a fresh run. Never called while files are read.
-void resetFileLayerForTests();

@@ -40,10 +40,6 @@ extern std::filesystem::path fileCheckPath;
 // The data folder that could not be entered (made whole), else empty.
 extern std::string unusableDataFolder;
 
-// The whole folder decision; programFolder is the program's own folder, userDataHome the user's
-// folder for the program's data (either empty when unknown).
-void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder,
-                  const std::filesystem::path& userDataHome);
 // The folder given after "--data", or empty.
 std::filesystem::path getDataFolderArgument(int argc, char** argv);
 // Stores a folder with a trailing separator in dataFolderPath.

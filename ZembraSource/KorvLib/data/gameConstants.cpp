@@ -1,6 +1,6 @@
 // The games keep their constants in DEFINES.OBR at positions that differ from game to game; the
 // engine names a constant by its logical number and these tables say where each game keeps it.
-#include "data/gameConstants.h"
+#include "data/data.h"
 #include "data/gameDetection.h"
 
 std::vector<int16_t> CVars;

@@ -1,11 +1,12 @@
+#include "data/data.h"
 #include "data/gameDetection.h"
 
 #include "data/cdImage.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/folderListing.h"
-#include "data/gameConstants.h"
 #include "data/pakArchive.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/gameFilesCheck.h"
 
 #include "data/cdImage.h"

@@ -1,10 +1,11 @@
+#include "data/data.h"
 #include "data/hqrCache.h"
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,5 @@
 // Binding texts and the live binding table of the twelve actions.
+#include "data/data.h"
 #include "data/inputBinding.h"
 #include "data/inputBindingTables.h"
 
@@ -261,4 +262,8 @@ void resetActionBindings() {
 ControllerSettings& getControllerSettings() {
     static ControllerSettings settings;
     return settings;
+}
+
+bool parseBindings(const std::string& text, ActionBinding& binding) {
+    return parseBinding(text, binding);
 }

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/languagePacks.h"
 
 #include "data/dataFile.h"

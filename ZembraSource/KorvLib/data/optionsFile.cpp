@@ -1,4 +1,5 @@
 // Reading and writing veld_remaster.cfg.
+#include "data/data.h"
 #include "data/dataFolders.h"
 #include "data/inputBinding.h"
 #include "data/options.h"

@@ -4,9 +4,42 @@
 #include <string>
 
 #include "platform/engineHooks.h"
-#include "platform/gameClock.h"
 #include "platform/staticDefaults.h"
 
+// ---- Game clock ----
+// The 60 Hz game clock as the game reads it, and its freeze around screens that stop play.
+extern int32_t gameTimer;      // the clock the game reads: chronos, script timers, cache stamps
+extern int32_t gameClockTotal; // running total advanced by the frame step
+extern int32_t frameTicks;     // ticks of the last frame, 0..15
+
+// Raises the freeze depth; the outermost freeze saves the clock. Game thread.
+void freezeGameClock();
+// Lowers the freeze depth; the last unfreeze puts the saved clock back, so frozen time costs nothing.
+void unfreezeGameClock();
+// The saved value while frozen, else gameTimer.
+int32_t getGameClock();
+// Sets both counters (and the saved value while frozen).
+void setGameClock(int32_t ticks);
+// Current freeze depth (0 when the clock runs).
+int getGameClockFreezeDepth();
+// A chrono is a caller's copy of gameTimer.
+void startChrono(int32_t* chrono);
+int32_t getElapsedTicks(int32_t chrono);
+
+// Frame ticks: whole 1/60 s periods counted from a moving time base.
+constexpr uint64_t tickPeriodNs = 16666666; // not ...667: the rest carries over frame to frame
+constexpr uint32_t maxFrameTicks = 15;
+// The clock the tick count reads, in nanoseconds; a monotonic clock unless a test puts its own.
+extern uint64_t (*frameClockNs)();
+// Whole ticks since the previous call (0 on the first, at most 15); a pause of 16 ticks or more
+// restarts the base at `nowNs`. Called by beginGameFrame with frameClockNs().
+uint32_t countFrameTicks(uint64_t nowNs);
+// The next countFrameTicks starts a new base (as at start-up).
+void restartFrameTicks();
+// Current base of the tick count, in the frame clock's nanoseconds.
+uint64_t frameTickBaseNs();
+
+// ---- Log file ----
 // Log file: once, right after the folders are set up. Renames zembra.log to zembra.prev.log and
 // sends standard output and standard error, unbuffered, to a new zembra.log.
 void openLogFile();
@@ -91,6 +124,17 @@ void installCrashHandlers();
 void prepareThreadForCrashReports(const char* guardName);
 
 // Display layer (game thread unless said).
+struct DisplayRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const DisplayRect&) const = default;
+};
+struct DisplaySize {
+    int width = -1, height = -1;
+    bool operator==(const DisplaySize&) const = default;
+};
+extern DisplaySize backBufferSize; // the window in pixels as last given to the renderer
+extern DisplayRect viewport;       // the game picture's rectangle in the window
+extern DisplaySize gameRenderSize; // the scene render target
 // Starts the rendering library for the window; returns 1.
 int initGraphics(int argc, char** argv);
 // Start and end of every frame (sizes, UI frame, submit, frame limit).
@@ -107,6 +151,9 @@ void getViewport(int* x, int* y, int* width, int* height);
 bool isZoomedAspect();
 // Integer-scaled picture size for a window, or false (also shown by the options window).
 bool findIntegerScale(int integerScale, int aspect, int windowWidth, int windowHeight, int* width, int* height);
+// Main thread: hands an event (keys, text, wheel, focus) to the UI library once its context exists.
+union SDL_Event;
+void passEventToImGui(const SDL_Event* event);
 // The controller's state as UI navigation input (null: nothing).
 struct _SDL_GameController;
 void feedGamepadToImGui(_SDL_GameController* gamepad);

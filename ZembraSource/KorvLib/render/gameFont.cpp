@@ -1,6 +1,6 @@
 #include "render/gameFont.h"
 
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "platform/engineHooks.h"
 #include "render/render.h"
 

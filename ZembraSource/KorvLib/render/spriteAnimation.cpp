@@ -1,7 +1,7 @@
 #include "render/spriteAnimation.h"
+#include "render/render.h"
 
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
+#include "data/data.h"
 #include "render/renderBackend.h"
 
 #include <cstdlib>

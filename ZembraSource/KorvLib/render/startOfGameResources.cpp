@@ -2,8 +2,7 @@
 // game's shade table, the frame sprite bank, and the start palette.
 #include "render/render.h"
 
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
 

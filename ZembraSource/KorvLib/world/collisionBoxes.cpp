@@ -1,14 +1,17 @@
 // Collision boxes made from a body's bounds, turned bounds or posed points.
 #include "world/collisionBoxes.h"
+#include "world/world.h"
 
-#include "data/bodyRecords.h"
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "render/render.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
 #include "world/collision.h"
 #include "world/floor.h"
 #include "world/gameData.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 

@@ -2,17 +2,19 @@
 #include "world/floor.h"
 
 #include "audio/audio.h"
-#include "data/dataFile.h"
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // Readers of the floor files' records: rooms, cameras with their room views, and the fifth
 // game's view lights. Every read stays inside the bytes given.
 #include "world/floor.h"
+#include "world/world.h"
 
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "world/byteReader.h"
 
 #include <algorithm>

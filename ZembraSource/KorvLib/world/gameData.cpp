@@ -2,10 +2,7 @@
 #include "world/gameData.h"
 
 #include "audio/audio.h"
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "render/render.h"
 #include "world/actor.h"
@@ -13,6 +10,10 @@
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "world/life/lifeCursor.h"
+#include "world/world.h"
 
 #include "world/life/lifeOpcodes.h"
 

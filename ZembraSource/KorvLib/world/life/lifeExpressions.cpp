@@ -2,10 +2,8 @@
 #include "world/life/lifeExpressions.h"
 
 #include "audio/audio.h"
-#include "data/animationRecords.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "platform/platform.h"
 #include "world/actor.h"
 #include "world/collision.h"
 #include "world/floor.h"
@@ -17,6 +15,9 @@
 #include "world/sinTable.h"
 #include "world/world.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,18 +1,20 @@
 // processLife: decoding, target prefixes, the path of objects without actor, unknown opcodes,
 // the repairs, and the hand-off to native scripts.
 #include "world/life/lifeInterpreter.h"
+#include "world/world.h"
 
-#include "data/animationRecords.h"
-#include "data/gameDetection.h"
-#include "data/options.h"
+#include "data/data.h"
 #include "world/actor.h"
 #include "world/gameData.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeOpcodeHandlers.h"
+#include "world/objectPlacement.h"
 
 #include <bitset>
 #include <cstdio>

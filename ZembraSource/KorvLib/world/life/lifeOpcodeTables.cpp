@@ -1,5 +1,6 @@
 // The LIFE opcode tables: remaps of both raw numberings, names, operand layouts per game.
 #include "world/life/lifeOpcodes.h"
+#include "world/world.h"
 
 #include <array>
 #include <cstddef>

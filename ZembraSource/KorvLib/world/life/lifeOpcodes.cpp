@@ -1,4 +1,5 @@
 #include "world/life/lifeOpcodes.h"
+#include "world/world.h"
 
 int remapLifeOpcode(int game, int raw) {
     if (raw < 0)

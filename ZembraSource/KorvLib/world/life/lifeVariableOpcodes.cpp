@@ -1,5 +1,6 @@
 // The game variables written by the scripts; 16-bit arithmetic that wraps.
-#include "data/gameDetection.h"
+#include "data/data.h"
+#include "world/world.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
