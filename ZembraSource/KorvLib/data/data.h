@@ -132,7 +132,8 @@ bool loadPakInto(const char* name, int index, void* destination, size_t capacity
 uint8_t* loadPakOrExit(const char* name, int index, int* size = nullptr);
 // A whole file found through the file layer (name with extension); fatal when it cannot be read.
 uint8_t* loadFile(const char* name, int* size = nullptr);
-// Logs "[FILE] Error: <name>", shows an error box and ends the process with exit code 1.
+// Logs "[FILE] Error: <name>", says on the terminal which file and where, shows an error box and
+// ends the process with exit code 1.
 [[noreturn]] void fatalFileError(const char* name);
 // The same end with its own words for the terminal: the reason and what to do.
 [[noreturn]] void fatalFileErrorSaying(const char* name, const std::string& reason, const std::string& advice);
