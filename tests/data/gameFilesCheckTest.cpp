@@ -1,6 +1,7 @@
 // The check of the game files against an injected table of editions, with its cache file.
 #include "data/data.h"
 #include "data/folderListing.h"
+#include "data/textHelpers.h"
 #include "discFixtures.h"
 #include "support/scratchFolder.h"
 

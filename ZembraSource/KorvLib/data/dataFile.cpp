@@ -1,9 +1,9 @@
 #include "data/dataFile.h"
 
 #include "data/folderListing.h"
+#include "data/textHelpers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -30,13 +30,9 @@ bool isFile(const std::string& path) {
     return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
-// Whether the name starts with the prefix, letters compared without case.
+// The rest of the name after the prefix (letters compared without case), or null.
 const char* skipPrefixNoCase(const char* name, const char* prefix) {
-    for (; *prefix; ++prefix, ++name) {
-        if (!*name || toupper((unsigned char)*name) != toupper((unsigned char)*prefix))
-            return nullptr;
-    }
-    return name;
+    return startsWithNoCase(name, prefix) ? name + std::strlen(prefix) : nullptr;
 }
 
 bool languagePackHasFile(const char* name) {

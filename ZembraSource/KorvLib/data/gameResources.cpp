@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "data/dataFile.h"
+#include "data/entryReader.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/hqrCache.h"
@@ -83,7 +84,7 @@ void loadGameResources() {
     for (int16_t& constant : CVars) {
         uint8_t bytes[2] = {0, 0};
         defines.read(bytes, 2); // past the end: 0 (a lone last byte is the high byte)
-        constant = int16_t((bytes[0] << 8) | bytes[1]);
+        constant = int16_t(EntryReader(bytes, sizeof bytes).u16be());
     }
     defines.close();
 

@@ -1,6 +1,7 @@
 #include "data/languageTable.h"
 
 #include "data/folderListing.h"
+#include "data/textHelpers.h"
 
 const LanguageFolder languageFolders[] = {
     {"ENGLISH", "English"},  {"FRANCAIS", "French"}, {"ITALIANO", "Italian"},

@@ -2,6 +2,7 @@
 
 #include "data/dataFile.h"
 #include "data/deflateDecoder.h"
+#include "data/entryReader.h"
 #include "data/implodeDecoder.h"
 
 #include <SDL.h>
@@ -38,7 +39,7 @@ struct PakFile {
         uint8_t b[4];
         if (!readAt(position, b, 4))
             return false;
-        value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        value = EntryReader(b, sizeof b).u32();
         return true;
     }
 };
@@ -81,11 +82,12 @@ bool readEntryHeader(PakFile& pak, int index, PakEntryHeader& header, int64_t& d
     uint8_t b[12];
     if (!pak.readAt(position, b, sizeof b))
         return false;
-    header.packedSize = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    header.unpackedSize = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
-    header.compressionFlag = b[8];
-    header.info = b[9];
-    header.nameLength = int16_t(uint16_t(b[10] | b[11] << 8));
+    EntryReader fields(b, sizeof b);
+    header.packedSize = fields.u32();
+    header.unpackedSize = fields.u32();
+    header.compressionFlag = fields.u8();
+    header.info = fields.u8();
+    header.nameLength = fields.s16();
     position += sizeof b + header.nameLength; // the name is never used: skip it (backwards when negative)
     if (position < 0 || position > pak.size)
         return false;

@@ -2,11 +2,11 @@
 #include "world/floor.h"
 
 #include "data/dataFile.h"
+#include "data/entryReader.h"
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
 #include "platform/gameClock.h"
 #include "world/actor.h"
-#include "world/byteReader.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
 #include "world/worldNeighbours.h"
@@ -49,8 +49,8 @@ bool archiveExists(const std::string& name) { return dataFileExists((name + ".PA
 
 // Offset of record n in an ETAGE entry's table; 0 when the table does not hold it.
 uint32_t etageOffset(const uint8_t* data, int32_t size, int n) {
-    ByteReader in{data, size_t(size)};
-    const uint32_t offset = in.u32(size_t(n) * 4);
+    EntryReader in(data, size_t(size));
+    const uint32_t offset = in.u32At(size_t(n) * 4);
     return in.failed ? 0 : offset;
 }
 

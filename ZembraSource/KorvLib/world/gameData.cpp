@@ -2,11 +2,11 @@
 #include "world/gameData.h"
 
 #include "data/dataFile.h"
+#include "data/entryReader.h"
+#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
 #include "world/actor.h"
-#include "world/byteReader.h"
-#include "data/gameConstants.h"
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/worldNeighbours.h"
@@ -45,8 +45,8 @@ bool isWorldObject(int object, const char* caller) {
 }
 
 bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<WorldObject>& objects) {
-    ByteReader in{data, size};
-    const int16_t count = in.s16(0);
+    EntryReader in(data, size);
+    const int16_t count = in.s16At(0);
     const size_t words = game == VELD1 ? kObjectWordsFirstGame : kObjectWordsLaterGames;
     if (in.failed || count < 0 || (size - 2) / (words * 2) < size_t(count)) {
         std::printf("[OBJ] OBJETS.OBR refused: %zu bytes do not hold the %d objects it announces\n", size, int(count));
@@ -55,7 +55,7 @@ bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<W
     objects.assign(size_t(count), WorldObject{});
     for (size_t i = 0; i < size_t(count); ++i) {
         const size_t base = 2 + i * words * 2;
-        auto word = [&](int n) { return in.s16(base + size_t(n) * 2); };
+        auto word = [&](int n) { return in.s16At(base + size_t(n) * 2); };
         WorldObject& o = objects[i];
         o.actorIndex = word(0);
         o.body = word(1);
