@@ -121,42 +121,9 @@ void showFatalBox(const char* text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Orvane: Newlume", text, nullptr);
 }
 
-} // namespace
-
-int getPakNumFiles(const char* name) {
-    PakFile pak;
-    if (!pak.open(name))
-        return 0;
-    return countEntries(pak);
-}
-
-int getPakSize(const char* name, int index) {
-    PakFile pak;
-    const bool opened = pak.open(name);
-    warnIndex("getPakSize", name, index, pak);
-    if (!opened)
-        return 0;
-    PakEntryHeader header;
-    int64_t dataStart;
-    if (!readEntryHeader(pak, index, header, dataStart))
-        return 0;
-    return deliveredSize(header);
-}
-
-uint8_t* loadPak(const char* name, int index, int* size) {
-    if (size)
-        *size = 0;
-    PakFile pak;
-    const bool opened = pak.open(name);
-    warnIndex("loadPak", name, index, pak);
-    if (!opened)
-        return nullptr;
-    PakEntryHeader header;
-    int64_t dataStart;
-    if (!readEntryHeader(pak, index, header, dataStart)) {
-        std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
-        return nullptr;
-    }
+// The bytes of an entry whose header was read from the open archive, decoded; null with a log line
+// when they cannot be read or decoded whole.
+uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntryHeader& header, int64_t dataStart) {
     const uint8_t method = header.compressionFlag;
     if (method != 0 && method != 1 && method != 4) {
         std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
@@ -194,9 +161,61 @@ uint8_t* loadPak(const char* name, int index, int* size) {
             return nullptr;
         }
     }
+    return result;
+}
+
+// One open of the archive: the entry's size, and its bytes when the size is above 0 and below
+// sizeLimit. `function` names the caller in the index warning.
+PakEntry readPakEntry(const char* function, const char* name, int index, uint32_t sizeLimit) {
+    PakEntry entry;
+    PakFile pak;
+    const bool opened = pak.open(name);
+    warnIndex(function, name, index, pak);
+    PakEntryHeader header;
+    int64_t dataStart;
+    if (!opened || !readEntryHeader(pak, index, header, dataStart))
+        return entry;
+    entry.size = deliveredSize(header);
+    if (entry.size > 0 && uint32_t(entry.size) < sizeLimit)
+        entry.bytes = loadEntryData(pak, name, index, header, dataStart);
+    return entry;
+}
+
+} // namespace
+
+int getPakNumFiles(const char* name) {
+    PakFile pak;
+    if (!pak.open(name))
+        return 0;
+    return countEntries(pak);
+}
+
+int getPakSize(const char* name, int index) {
+    return readPakEntry("getPakSize", name, index, 0).size;
+}
+
+uint8_t* loadPak(const char* name, int index, int* size) {
     if (size)
+        *size = 0;
+    PakFile pak;
+    const bool opened = pak.open(name);
+    warnIndex("loadPak", name, index, pak);
+    if (!opened)
+        return nullptr;
+    PakEntryHeader header;
+    int64_t dataStart;
+    if (!readEntryHeader(pak, index, header, dataStart)) {
+        std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
+        return nullptr;
+    }
+    uint8_t* result = loadEntryData(pak, name, index, header, dataStart);
+    if (result && size)
         *size = deliveredSize(header);
     return result;
+}
+
+PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit) {
+    return readPakEntry("loadPak", name, index, sizeLimit);
 }
 
 bool loadPakInto(const char* name, int index, void* destination, size_t capacity) {

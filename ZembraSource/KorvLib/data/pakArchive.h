@@ -25,6 +25,15 @@ int getPakSize(const char* name, int index);
 // A new malloc'd buffer with the entry's bytes (its size in *size when given); null, with a
 // "[PAK]" line, when the entry cannot be read or decoded whole.
 uint8_t* loadPak(const char* name, int index, int* size = nullptr);
+// An entry read from one open of its archive.
+struct PakEntry {
+    uint8_t* bytes = nullptr; // malloc'd; null when not loaded
+    int size = 0;             // what getPakSize gives for the entry, also when it is not loaded
+};
+// The entry's size and, when that is above 0 and below sizeLimit, its bytes as loadPak delivers
+// them, from one open of NAME.PAK: for callers that look at the size before they load (a cache's
+// budget). An entry of size 0 is not loaded and logs nothing more; sizeLimit 0 only measures.
+PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit = UINT32_MAX);
 // Loads an entry into the caller's buffer of `capacity` bytes; false (with a log line) when it
 // cannot be loaded or does not fit.
 bool loadPakInto(const char* name, int index, void* destination, size_t capacity);
