@@ -10,6 +10,7 @@
 #include "data/cdImage.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
+#include "data/entryReader.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/gameFilesCheck.h"
@@ -21,6 +22,8 @@
 #include "data/messageTable.h"
 #include "data/options.h"
 #include "data/pakArchive.h"
+#include "data/textHelpers.h"
+#include "data/textLines.h"
 #include "data/texturePacks.h"
 #include "data/zipArchive.h"
 

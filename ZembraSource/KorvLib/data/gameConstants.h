@@ -1,5 +1,6 @@
 // The game constants and their logical numbers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,9 @@ extern std::vector<int16_t> CVars;
 // (null until then).
 extern const int32_t* cvarIdTable;
 
+// Fills CVars from the bytes of DEFINES.OBR: two bytes each, the first the high byte, as signed
+// 16-bit values; the constants past the end are 0, and a lone last byte is a high byte over 0.
+void setCVarsFromDefines(const uint8_t* bytes, size_t size);
 // The table of logical numbers of a game (a GameId).
 const int32_t* cvarIdTableForGame(int game);
 // Number of CVars entries of a game (a GameId).

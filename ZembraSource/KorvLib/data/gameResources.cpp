@@ -2,7 +2,6 @@
 
 #include "audio/audio.h"
 #include "data/dataFile.h"
-#include "data/entryReader.h"
 #include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/hqrCache.h"
@@ -78,12 +77,10 @@ void loadGameResources() {
     DataFile defines;
     if (!defines.open("DEFINES.OBR"))
         fatalFileError("DEFINES.OBR");
-    for (int16_t& constant : CVars) {
-        uint8_t bytes[2] = {0, 0};
-        defines.read(bytes, 2); // past the end: 0 (a lone last byte is the high byte)
-        constant = int16_t(EntryReader(bytes, sizeof bytes).u16be());
-    }
+    std::vector<uint8_t> constants(CVars.size() * 2);
+    constants.resize(defines.read(constants.data(), constants.size()));
     defines.close();
+    setCVarsFromDefines(constants.data(), constants.size());
 
     loadTextTable();
     listMus = createHqrCache("LISTMUS", 110000);

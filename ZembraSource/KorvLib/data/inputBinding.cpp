@@ -91,8 +91,7 @@ std::string padAxisName(int32_t code) {
 
 // Whether a piece of a binding list, with the comma after it, is the text of a key.
 bool commaEndsKeyName(std::string_view piece) {
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
-        piece.remove_prefix(1);
+    piece = trimStart(piece);
     if (piece.substr(0, 4) != "key:")
         return false;
     return scancodeFromName(std::string(piece.substr(4)) + ",") != 0;

@@ -240,12 +240,8 @@ void parseControlsLine(const std::string& line) {
     size_t equals = line.find('=');
     if (equals == std::string::npos || !startsWith(line, "controls."))
         return;
-    std::string name = line.substr(9, equals < 9 ? 0 : equals - 9);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
-    std::string value = line.substr(equals + 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
-        value.pop_back();
+    const std::string name(trimEnd(std::string_view(line).substr(9, equals < 9 ? 0 : equals - 9)));
+    const std::string value(trimEnd(std::string_view(line).substr(equals + 1), "\r\n"));
     int action = findControlAction(name);
     if (action < 0)
         return;

@@ -128,8 +128,7 @@ bool loadGameData() {
     const bool keepsBodyArchive = gameId == VELD1 && hasCVar(kCVarBodyArchive);
     const int16_t bodyArchive = keepsBodyArchive ? CVars[size_t(findCVarIndex(kCVarBodyArchive))] : 0;
     const std::vector<uint8_t> defines = readWholeFile("DEFINES.OBR");
-    for (size_t i = 0; i < CVars.size(); ++i)
-        CVars[i] = 2 * i + 1 < defines.size() ? int16_t(defines[2 * i] << 8 | defines[2 * i + 1]) : 0;
+    setCVarsFromDefines(defines.data(), defines.size());
     if (keepsBodyArchive)
         CVars[size_t(findCVarIndex(kCVarBodyArchive))] = bodyArchive;
 
