@@ -1,5 +1,5 @@
 // The game program's entry point.
-#include "platform/mainThread.h"
+#include "game/game.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -337,6 +337,22 @@ std::vector<uint8_t> rawDeflate(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+// The start of a game makes the one sample cache; the samples are played from it.
+TEST_F(GameSamples, samplesPlayFromTheStartOfGameCache) {
+  entries[1] = rawTone(3000);
+  publish();
+  createSoundCaches();
+  ASSERT_TRUE(listSamp && listMus);
+  EXPECT_EQ(listSamp->name, "LISTSAMP");
+  EXPECT_EQ(listSamp->budget, 64000);
+  HqrCache* startCache = listSamp.get();
+  captureStdout([] { playSample(1); });
+  ASSERT_EQ(activeSamples.size(), 1u);
+  EXPECT_EQ(listSamp.get(), startCache);
+  EXPECT_NE(startCache->find(1), nullptr); // the entry is held by the start-of-game cache
+  listMus.reset();
+}
+
 // The event's whole road: a compressed archive entry, the entry cache, the raw reader.
 TEST_F(GameSamples, compressedEntryPlaysThroughTheCache) {
   const auto sample = rawTone(3000);

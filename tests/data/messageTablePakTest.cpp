@@ -34,7 +34,7 @@ protected:
 TEST_F(LanguageFolder, TheFirstLanguageFileFoundGivesTheTexts) {
     writeLanguage("FRANCAIS", "@1:Bonjour\r\n");
     writeLanguage("ENGLISH", "@1:Hello\r\n@2:World\x1A");
-    loadTextTable();
+    loadTextTable(nullptr);
     EXPECT_EQ(gameLanguage, "ENGLISH");
     ASSERT_NE(findTextEntry(2), nullptr);
     EXPECT_STREQ(findTextEntry(1)->text, "Hello");
@@ -45,7 +45,7 @@ TEST_F(LanguageFolder, AChosenLanguageIsKept) {
     writeLanguage("ENGLISH", "@1:Hello\r\n");
     writeLanguage("DEUTSCH", "@1:Hallo\r\n@3:Tsch\xfc\x73");
     gameLanguage = "DEUTSCH";
-    loadTextTable();
+    loadTextTable(nullptr);
     EXPECT_STREQ(findTextEntry(1)->text, "Hallo");
     EXPECT_STREQ(findTextEntry(3)->text, "Tsch\xfc\x73");
 }
@@ -53,7 +53,7 @@ TEST_F(LanguageFolder, AChosenLanguageIsKept) {
 TEST_F(LanguageFolder, TextesComesFirst) {
     writeLanguage("USA", "@1:Howdy\r\n");
     writeLanguage("TEXTES", "@1:Texte\r\n");
-    loadTextTable();
+    loadTextTable(nullptr);
     EXPECT_EQ(gameLanguage, "TEXTES");
     EXPECT_STREQ(findTextEntry(1)->text, "Texte");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,15 @@ TEST(MessageTable, FindsTheFirstEntryOfANumber) {
     EXPECT_EQ(findTextEntry(-1), nullptr); // free entries are never found
 }
 
+TEST(MessageTable, WidthsComeFromTheCallersMeasure) {
+    const std::string bytes = "@1:abc\n@2:\n@3:a b\n";
+    buildTextTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                   [](const char* text) { return int32_t(7 * std::strlen(text)); });
+    EXPECT_EQ(findTextEntry(1)->width, 21);
+    EXPECT_EQ(findTextEntry(2)->width, 0);
+    EXPECT_EQ(findTextEntry(3)->width, 21);
+}
+
 TEST(MessageTable, TheTextsLieInTheTableOwnCopy) {
     std::string bytes = "@1:kept\n";
     buildFrom(bytes);
@@ -89,7 +99,7 @@ TEST(MessageTableDeathTest, NoLanguageFileEndsTheProgram) {
     const std::string previousFolder = dataFolderPath;
     dataFolderPath = scratch.path().string() + "/";
     gameLanguage.clear();
-    EXPECT_EXIT(loadTextTable(), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(loadTextTable(nullptr), testing::ExitedWithCode(1), "");
     EXPECT_TRUE(gameLanguage.empty());
     dataFolderPath = previousFolder;
 }

@@ -1,5 +1,4 @@
 #include "platform/displayLayer.h"
-#include "data/data.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +72,10 @@ TEST(DisplayMaths, InnerFourThreePart) {
 }
 
 TEST(DisplayMaths, WindowPointsInGameUnits) {
-    Options saved = options;
+    DisplayOptions saved = displayOptions;
+    int32_t aspect = 0;
+    displayOptions.aspect = &aspect;
     viewport = {240, 0, 1440, 1080};
-    options.aspect = 0;
     float x = -1, y = -1;
     ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));
     EXPECT_FLOAT_EQ(x, 0);
@@ -88,7 +88,7 @@ TEST(DisplayMaths, WindowPointsInGameUnits) {
     EXPECT_FLOAT_EQ(y, 300);
 
     viewport = {0, 0, 1920, 1080}; // zoomed: the 4:3 part maps to 0..320
-    options.aspect = 3;
+    aspect = 3;
     ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));
     EXPECT_FLOAT_EQ(x, 0);
     ASSERT_TRUE(windowToGamePoint(1680, 1080, &x, &y));
@@ -98,7 +98,7 @@ TEST(DisplayMaths, WindowPointsInGameUnits) {
     viewport = {0, 0, 0, 1080};
     EXPECT_FALSE(windowToGamePoint(1, 1, &x, &y));
     viewport = {0, 0, 1, 1};
-    options = saved;
+    displayOptions = saved;
 }
 
 TEST(DisplayMaths, FrameLimiterWaitsForTheRestOfTheFrame) {

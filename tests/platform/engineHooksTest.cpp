@@ -11,6 +11,8 @@ TEST(EngineHooks, EveryHookIsNullUntilItsFeatureInstallsIt) {
         (void*)cameraPictureLoadedHook, (void*)fullScreenPictureHook, (void*)sequenceFrameHook,
         (void*)pictureAtOwnSizeHook, (void*)controllerHelpHook,     (void*)textDrawnHook,
         (void*)textOverlayCaptureHook, (void*)textOverlayDrawHook,  (void*)objectDrawHook,
+        (void*)mainPassHook,         (void*)eventPumpHook,          (void*)betweenFramesHook,      (void*)frameOpenedHook,        (void*)frameClosingHook,
+        (void*)quitHook,             (void*)gamepadActiveHook,      (void*)touchControlsHook,
     };
     for (size_t i = 0; i < std::size(hooks); ++i)
         EXPECT_EQ(hooks[i], nullptr) << "hook " << i;

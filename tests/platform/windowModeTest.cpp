@@ -1,9 +1,7 @@
 // The window's shape and full-screen state, on SDL's offscreen driver.
 #include "platform/displayLayer.h"
-#include "data/data.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
-#include "support/scratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,13 +15,20 @@ protected:
             GTEST_SKIP() << "no video driver: " << SDL_GetError();
         mainWindow = SDL_CreateWindow("KORV", 0, 0, 1410, 890, 0);
         ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
-        saved = options;
+        saved = displayOptions;
+        displayOptions.aspect = &aspect;
+        displayOptions.fullscreen = &fullscreenWish;
+        displayOptions.save = [] {
+            ++saves;
+            return true;
+        };
+        saves = 0;
     }
     void TearDown() override {
         if (mainWindow)
             SDL_DestroyWindow(mainWindow);
         mainWindow = nullptr;
-        options = saved;
+        displayOptions = saved;
         windowFullscreen = false;
     }
     int width() {
@@ -31,43 +36,49 @@ protected:
         SDL_GetWindowSize(mainWindow, &w, &h);
         return w;
     }
-    Options saved;
+    DisplayOptions saved;
+    int32_t aspect = 0;
+    bool fullscreenWish = false;
+    static inline int saves = 0;
 };
 
 TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
-    options.aspect = 0;
+    aspect = 0;
     applyWindowAspect();
     EXPECT_EQ(width(), 1187); // 890 x 4/3, rounded
     SDL_SetWindowSize(mainWindow, 1000, 890);
     applyWindowAspect(); // same mode, same state: the window is left alone
     EXPECT_EQ(width(), 1000);
 
-    options.aspect = 2; // stretched is not allowed in a window
+    aspect = 2; // stretched is not allowed in a window
     testing::internal::CaptureStdout();
     applyWindowAspect();
     std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(options.aspect, 0);
+    EXPECT_EQ(aspect, 0);
     EXPECT_NE(log.find("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n"), std::string::npos);
 
-    options.aspect = 1;
+    aspect = 1;
     applyWindowAspect();
     EXPECT_EQ(width(), 1424); // 890 x 1.6
 }
 
 TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
-    ScratchFolder folder;
-    CurrentDirectory inFolder(folder.path()); // the toggle saves the options file here
-    loadOptionsFile();
-    options.fullscreen = false;
     testing::internal::CaptureStdout();
     toggleFullscreen();
     EXPECT_TRUE(windowFullscreen);
-    EXPECT_TRUE(options.fullscreen);
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "veld_remaster.cfg"));
+    EXPECT_TRUE(fullscreenWish);
+    EXPECT_EQ(saves, 1); // a changed wish is saved
     toggleFullscreen();
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(windowFullscreen);
-    EXPECT_FALSE(options.fullscreen);
+    EXPECT_FALSE(fullscreenWish);
+    EXPECT_EQ(saves, 2);
+
+    fullscreenWish = true; // the wish already matches the new state: nothing to save
+    toggleFullscreen();
+    EXPECT_TRUE(windowFullscreen);
+    EXPECT_EQ(saves, 2);
+    toggleFullscreen();
 }
 
 } // namespace

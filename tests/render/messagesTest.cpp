@@ -5,7 +5,7 @@
 #include "platform/gameClock.h"
 #include "render/gameFont.h"
 #include "render/messages.h"
-#include "fontKit.h"
+#include "support/fontKit.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
         useFont(gameFont, 14);
         setTextSpacing(2, 0);
         const std::string text = "@1:AB\r\n@2:WiC\r\n@3:A\r\n@4:B\r\n@5:C\r\n@6:CC\r\n@7:i\r\n";
-        ASSERT_GT(buildTextTable(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0);
+        ASSERT_GT(buildTextTable(reinterpret_cast<const uint8_t*>(text.data()), text.size(), measureTextWidth), 0);
         clearGameMessages();
         drawn.clear();
         textDrawnHook = [](int x, int y, const char* t, int colour) { drawn.push_back({x, y, colour, t}); };

@@ -1,8 +1,13 @@
 // 2D animations: parsing, the span blitter's clipping and frames rendered into cells.
+#include "data/dataFile.h"
+#include "data/dataFolders.h"
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "render/renderBackend.h"
 #include "render/spriteAnimation.h"
 #include "spriteAnimationTestKit.h"
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,28 @@ TEST_F(SpriteAnimationTest, ParsesFramesPartsAndSequences) {
     ASSERT_EQ(animation->sequences[0].frames.size(), 2u);
     EXPECT_EQ(animation->sequences[0].frames[1].duration, 11);
     EXPECT_EQ(animation->sequences[0].frames[1].extra[0], -1);
+}
+
+// The entry cache converts an archive's entry once with the renderer's converter and keeps it.
+TEST_F(SpriteAnimationTest, AnEntryOfACacheIsParsedOnceAndKept) {
+    ScratchFolder folder;
+    const std::string previousFolder = dataFolderPath;
+    dataFolderPath = folder.path().string() + "/";
+    resetFileLayerForTests();
+    const Part part{{{{0, pixels(2, 1)}}}};
+    PakWriter pak;
+    pak.addStored(resource({{{1, 0, {{0, 0}}}}}, {part, part}));
+    ASSERT_TRUE(pak.writeTo(folder.file("ANIMS.PAK")));
+    auto cache = createHqrCache("ANIMS", 60000);
+    SpriteAnimation* animation = getSpriteAnimation(*cache, 0);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->parts.size(), 2u);
+    EXPECT_EQ(getSpriteAnimation(*cache, 0), animation);
+    EXPECT_EQ(cache->find(0), animation);
+    EXPECT_EQ(getSpriteAnimation(*cache, 1), nullptr); // no such entry
+    cache.reset();
+    dataFolderPath = previousFolder;
+    resetFileLayerForTests();
 }
 
 TEST_F(SpriteAnimationTest, WithoutAFramesSectionPartsAndSequencesAreStillRead) {

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+struct HqrCache;
 
 // ---- Engine and buses ----
 // Main thread, once at start-up after SDL's video part: starts the engine, the music and the sound bus.
@@ -22,6 +25,23 @@ unsigned getAudioSampleRate();
 mixer::Handle playOnMusicBus(mixer::AudioSource& source);
 // Plays a sound on the sound bus at the source's own volume; logs when the voice limit is reached.
 mixer::Handle playOnSoundBus(mixer::AudioSource& source);
+
+// ---- Start of a game (game thread, in the order of the game program's start-of-game loading) ----
+// The pause menu's music switch; on when the music driver started.
+extern bool musicEnabled;
+// "PRIORITY.OBR": one priority byte per sample.
+extern uint8_t* samplePriorities;
+extern int32_t samplePriorityCount;
+// The entry caches of the music archive ("LISTMUS") and of the sample archive ("LISTSAMP", or
+// "SAMPLES" in the fifth game): the one cache every sample is played from.
+extern std::unique_ptr<HqrCache> listMus;
+extern std::unique_ptr<HqrCache> listSamp;
+// Starts the AdLib driver (initAdlib); musicEnabled follows whether it runs.
+void startMusicDriver();
+// Loads samplePriorities; fatal when "PRIORITY.OBR" cannot be read.
+void loadSamplePriorities();
+// Makes listMus and listSamp anew.
+void createSoundCaches();
 
 // ---- Game samples (game thread) ----
 // Sample queued to start when nothing plays: low 14 bits the sample, bit 0x4000 looping; -1 none.

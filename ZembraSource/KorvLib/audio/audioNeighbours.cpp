@@ -9,8 +9,6 @@
 #define STAND_IN __attribute__((weak))
 
 STAND_IN int32_t soundOn = 1;
-STAND_IN uint8_t* samplePriorities = nullptr;
-STAND_IN int32_t samplePriorityCount = 0;
 
 // No voice-over exists yet, so there is nothing to stop.
 STAND_IN void stopVoice() {}

@@ -1,5 +1,5 @@
 // What the audio code reads of its neighbours: the pause menu's sound switch, the running script
-// for the sound log, the sample priority table, and the other audio players stopped at quit.
+// for the sound log, and the other audio players stopped at quit.
 #pragma once
 #include <cstdint>
 
@@ -8,8 +8,6 @@ extern int32_t currentActorIndex;   // the running script's actor
 extern int32_t currentLifeNumber;   // the running script's life number, -1 none
 extern int16_t currentFloor;
 extern int16_t currentRoom;
-extern uint8_t* samplePriorities;   // bytes of "PRIORITY.OBR", one per sample
-extern int32_t samplePriorityCount;
 
 void stopVoice();
 void stopAdlibOutput();

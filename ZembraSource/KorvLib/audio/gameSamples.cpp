@@ -24,15 +24,14 @@ int32_t currentLoopingSample = -1;
 int32_t loopingPriority = -1;
 bool repeatAsked = false;
 int32_t repeatPasses = 0;
+std::unique_ptr<HqrCache> listSamp;
+uint8_t* samplePriorities = nullptr;
+int32_t samplePriorityCount = 0;
 int32_t channelSample[kSampleChannels] = {-1, -1, -1, -1, -1, -1, -1, -1};
 bool channelLoop[kSampleChannels] = {};
 uint32_t channelStartTick[kSampleChannels] = {};
 
 namespace {
-
-// The entry cache of the sample archive. The start-of-game loading will own it; until then the
-// sample code makes it on first use, and again when the game's archive name changes.
-std::unique_ptr<HqrCache> audioSampleCache;
 
 int32_t sampleCacheBudget() { return gameId == ORVANE ? 256000 : 64000; }
 
@@ -90,22 +89,24 @@ void appendSample(std::unique_ptr<mixer::AudioSource> source, bool looping, int 
 
 const char* sampleArchiveName() { return gameId == ORVANE ? "SAMPLES" : "LISTSAMP"; }
 
+void createSampleCache() { listSamp = createHqrCache(sampleArchiveName(), sampleCacheBudget()); }
+
 const uint8_t* fetchSampleEntry(int index, int* size) {
   if (size) *size = 0;
-  const char* archive = sampleArchiveName();
-  if (!audioSampleCache || audioSampleCache->name != archive) audioSampleCache = createHqrCache(archive, sampleCacheBudget());
-  const uint8_t* entry = audioSampleCache->get(index);
+  // Made by the start of a game; made here when a sample plays before it or the archive changed.
+  if (!listSamp || listSamp->name != sampleArchiveName()) createSampleCache();
+  const uint8_t* entry = listSamp->get(index);
   if (!entry) return nullptr;
   // The size the cache holds for these bytes bounds every read of them.
-  for (uint16_t i = 0; i < audioSampleCache->usedMark && i < audioSampleCache->slots.size(); ++i)
-    if (audioSampleCache->slots[i].data == entry) {
-      if (size) *size = audioSampleCache->slots[i].size;
+  for (uint16_t i = 0; i < listSamp->usedMark && i < listSamp->slots.size(); ++i)
+    if (listSamp->slots[i].data == entry) {
+      if (size) *size = listSamp->slots[i].size;
       return entry;
     }
   return nullptr;
 }
 
-void clearSampleEntryCache() { audioSampleCache.reset(); }
+void clearSampleEntryCache() { listSamp.reset(); }
 
 int samplePriority(int sample) {
   if (sample < 0 || sample >= samplePriorityCount || !samplePriorities) return 0;

@@ -31,6 +31,8 @@ extern uint32_t channelStartTick[kSampleChannels];
 
 // "LISTSAMP", or "SAMPLES" in the fifth game.
 const char* sampleArchiveName();
+// Makes listSamp anew for the game's sample archive.
+void createSampleCache();
 // The entry through the sample cache (owned by the cache), its size in *size; null when it cannot
 // be loaded or is too large for the cache.
 const uint8_t* fetchSampleEntry(int index, int* size);

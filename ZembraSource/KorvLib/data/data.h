@@ -63,8 +63,9 @@ std::vector<InputBinding> makeDefaultActionBindings(int action);
 ControllerSettings& getControllerSettings();
 
 // Message table: loadTextTable once the game and its language are known (fatal without a
-// language file); findTextEntry(number) gives the text and its width, or null.
-void loadTextTable();
+// language file), with the font's width function; findTextEntry(number) gives the text and its
+// width, or null.
+void loadTextTable(TextWidthFunction measure);
 TextEntry* findTextEntry(int number);
 
 // Game constants: CVars[findCVarIndex(id)] is the constant of logical number id; ask hasCVar
@@ -74,8 +75,8 @@ bool hasCVar(int32_t id);
 
 #include "data/jobSystem.h"
 
-// Launch options and the start-of-game resources (game thread).
+// Launch options (game thread).
 void parseLaunchOptions(int argc, char** argv);
 void applyLaunchOptions();
-void loadGameResources();
-void loadGamePalette();
+// Stops and joins the job workers (at quit).
+void stopJobSystem();

@@ -5,7 +5,6 @@
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
 #include "platform/gameClock.h"
-#include "render/spriteAnimation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,10 +128,6 @@ Animation* HqrCache::getAnimation(int index) {
 
 Body* HqrCache::getBody(int index) {
     return static_cast<Body*>(getConverted(index, toBody, deleteBody));
-}
-
-SpriteAnimation* HqrCache::getSpriteAnimation(int index) {
-    return static_cast<SpriteAnimation*>(getConverted(index, convertSpriteAnimation, destroySpriteAnimation));
 }
 
 int32_t HqrCache::allocate(int32_t size) {

@@ -10,7 +10,6 @@
 
 struct Animation;
 struct Body;
-struct SpriteAnimation;
 
 struct HqrSlot {
     int32_t index = 0; // entry index, or block handle in the memory cache
@@ -40,8 +39,7 @@ struct HqrCache {
     uint8_t* get(int index);
     Animation* getAnimation(int index);
     Body* getBody(int index);
-    SpriteAnimation* getSpriteAnimation(int index);
-    // A getter for records of other modules: convert takes the malloc'd bytes (and frees them),
+    // A getter for records of other subsystems (each brings its converter): convert takes the malloc'd bytes (and frees them),
     // returns the record or null; destroy frees a record.
     using Converter = void* (*)(uint8_t* bytes, int size);
     void* getConverted(int index, Converter convert, void (*destroy)(void*));

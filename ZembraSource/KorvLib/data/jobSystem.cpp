@@ -153,3 +153,7 @@ size_t JobSystem::registeredJobs() {
     std::lock_guard<std::mutex> lock(registryMutex);
     return registry.size();
 }
+
+void stopJobSystem() {
+    JobSystem::instance().stop();
+}

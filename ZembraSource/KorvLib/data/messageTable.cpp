@@ -3,7 +3,6 @@
 #include "data/messageTable.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
-#include "render/render.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +23,7 @@ void clearTextTable() {
 
 // Cuts the texts out of data[0..size) in place; data[size] must be a zero byte, so that a last
 // text without a line end still ends inside the buffer.
-int scanTextTable(char* data, size_t size) {
+int scanTextTable(char* data, size_t size, TextWidthFunction measure) {
     int filled = 0;
     size_t i = 0;
     while (i < size && filled < textEntryCount) {
@@ -51,7 +50,7 @@ int scanTextTable(char* data, size_t size) {
         bool endsFile = i >= size || uint8_t(data[i]) == endOfText;
         data[i] = 0; // at most data[size], the spare zero byte
         ++i;
-        TabTextes[filled++] = {int16_t(number), text, int16_t(measureTextWidth(text))};
+        TabTextes[filled++] = {int16_t(number), text, int16_t(measure ? measure(text) : 0)};
         if (endsFile)
             break;
     }
@@ -59,7 +58,7 @@ int scanTextTable(char* data, size_t size) {
 }
 } // namespace
 
-int buildTextTable(const uint8_t* bytes, size_t size) {
+int buildTextTable(const uint8_t* bytes, size_t size, TextWidthFunction measure) {
     char* copy = static_cast<char*>(std::malloc(size + 1));
     if (!copy)
         fatalFileError("TabTextes");
@@ -69,10 +68,10 @@ int buildTextTable(const uint8_t* bytes, size_t size) {
     std::free(textData);
     textData = copy;
     clearTextTable();
-    return scanTextTable(textData, size);
+    return scanTextTable(textData, size, measure);
 }
 
-void loadTextTable() {
+void loadTextTable(TextWidthFunction measure) {
     if (gameLanguage.empty()) {
         for (const char* name : languageFileNames) {
             if (dataFileExists((std::string(name) + ".PAK").c_str())) {
@@ -85,7 +84,7 @@ void loadTextTable() {
     }
     int size = 0;
     uint8_t* entry = loadPakOrExit(gameLanguage.c_str(), 0, &size);
-    int filled = buildTextTable(entry, size_t(size > 0 ? size : 0));
+    int filled = buildTextTable(entry, size_t(size > 0 ? size : 0), measure);
     std::free(entry);
     (void)filled;
 }

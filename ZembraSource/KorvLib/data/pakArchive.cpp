@@ -4,8 +4,8 @@
 #include "data/deflateDecoder.h"
 #include "data/entryReader.h"
 #include "data/implodeDecoder.h"
+#include "platform/platform.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -112,13 +112,6 @@ void warnIndex(const char* function, const char* name, int index, PakFile& pak) 
     if (index < 0 || index >= numFiles)
         std::printf("[PAK] Warning: DOS buffer skipover - %s index %d for '%s' (numFiles=%d)\n", function, index,
                     name ? name : "", numFiles);
-}
-
-// A box in front of the process's end; where no display can be reached the log line stands alone.
-void showFatalBox(const char* text) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Orvane: Newlume", text, nullptr);
 }
 
 // The bytes of an entry whose header was read from the open archive, decoded; null with a log line
@@ -260,7 +253,6 @@ void fatalFileError(const char* name) {
     char text[512];
     std::snprintf(text, sizeof text, "A file of the game is missing or cannot be read: %s\n\nCheck the game folder chosen in the launcher.",
                   name ? name : "");
-    showFatalBox(text);
-    std::fflush(stdout);
-    std::exit(1);
+    showErrorBox("Orvane: Newlume", text); // where no display can be reached the log line stands alone
+    endProcess(1);
 }

@@ -9,6 +9,8 @@ void runVeld3Game();
 void runOrvaneGame();
 // Main thread, every pass of its loop but the first: window and input events into the game's input.
 void pumpMainThreadEvents();
+// Start of a game: opens the first connected game controller, if any.
+void openFirstController();
 // Closes the open game controller, if any.
 void closeController();
 // Whether the gamepad is in use (the mouse cursor is hidden meanwhile).

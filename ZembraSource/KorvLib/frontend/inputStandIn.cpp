@@ -15,6 +15,7 @@ void pumpMainThreadEvents() {
     }
 }
 
+void openFirstController() {}
 void closeController() {}
 bool isGamepadActive() { return false; }
 void drawTouchControls() {}

@@ -2,8 +2,6 @@
 // submitting the frame and holding the frame limit.
 #include "platform/displayLayer.h"
 
-#include "frontend/frontend.h"
-#include "data/data.h"
 #include "platform/frameHandOver.h"
 #include "platform/imguiInput.h"
 #include "platform/imguiRenderer.h"
@@ -208,7 +206,7 @@ void copySceneIntoWindow() {
 #endif
 
 int initGraphics(int argc, char** argv) {
-    const Options& o = options;
+    const DisplayOptions& o = displayOptions;
     int choice = chooseRenderer(argc, argv, o.renderer);
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
     std::printf("[BGFX] Initializing BGFX with resolution: %dx%d\n", W, H);
@@ -221,7 +219,7 @@ int initGraphics(int argc, char** argv) {
     init.window = mainWindow;
     init.width = uint32_t(std::max(W, 1));
     init.height = uint32_t(std::max(H, 1));
-    init.resetFlags = o.vsync ? gpu::ResetVsync : gpu::ResetNone;
+    init.resetFlags = *o.vsync ? gpu::ResetVsync : gpu::ResetNone;
     init.transientVertexBytes = 0x600000;
     init.transientIndexBytes = 0x200000;
     if (!gpu::init(init))
@@ -242,8 +240,8 @@ int initGraphics(int argc, char** argv) {
 #if ZEMBRA_HAVE_GPU
     startSceneCopy();
 #endif
-    std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", o.bloom ? "on" : "off",
-                o.filmGrain ? "on" : "off", o.ssao ? "on" : "off");
+    std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", *o.bloom ? "on" : "off",
+                *o.filmGrain ? "on" : "off", *o.ssao ? "on" : "off");
     if (graphicsReadyHook)
         graphicsReadyHook();
     return 1;
@@ -251,7 +249,7 @@ int initGraphics(int argc, char** argv) {
 
 void beginDisplayFrame() {
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
-    bool vsync = options.vsync;
+    bool vsync = *displayOptions.vsync;
     if (firstDisplayFrame)
         lastVsync = vsync;
     firstDisplayFrame = false;
@@ -294,14 +292,15 @@ static void holdFrameLimit() {
     if (lastFrameTime == 0)
         lastFrameTime = now;
     double elapsed = double(now - lastFrameTime) * clock::period::num / clock::period::den;
-    double waitMs = frameLimitWaitMs(options.frameLimit, elapsed);
+    double waitMs = frameLimitWaitMs(*displayOptions.frameLimit, elapsed);
     if (waitMs > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(uint64_t(waitMs * 1000000.0)));
     lastFrameTime = uint64_t(clock::now().time_since_epoch().count());
 }
 
 void endDisplayFrame() {
-    drawTouchControls();
+    if (touchControlsHook)
+        touchControlsHook();
     if (optionsWindowHook)
         optionsWindowHook();
     endImGuiFrame();

@@ -1,7 +1,6 @@
 // Display maths and the window's mode: viewport, render size, integer scaling, aspect, full screen.
 #include "platform/displayLayer.h"
 
-#include "data/data.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
@@ -16,6 +15,20 @@ DisplaySize backBufferSize;
 DisplayRect viewport{0, 0, 1, 1};
 DisplaySize gameRenderSize;
 bool windowFullscreen = false;
+
+namespace {
+// What the display follows until the game program points displayOptions at its options.
+struct NeutralDisplayOptions {
+    bool fullscreen = false, vsync = false;
+    int32_t frameLimit = 0, aspect = 0, resolution = 0, integerScale = 0, integerResolution = 0;
+    bool bloom = false, filmGrain = false, ssao = false;
+} neutral;
+} // namespace
+
+DisplayOptions displayOptions = {&neutral.fullscreen, &neutral.vsync,        &neutral.frameLimit,
+                                 &neutral.aspect,     &neutral.resolution,    &neutral.integerScale,
+                                 &neutral.integerResolution, "auto",          &neutral.bloom,
+                                 &neutral.filmGrain,  &neutral.ssao,          nullptr};
 
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
@@ -113,8 +126,8 @@ DisplayRect getInnerFourThreeRect(const DisplayRect& rect) {
 }
 
 DisplaySettings currentDisplaySettings() {
-    const Options& o = options;
-    return {o.aspect, o.integerScale, o.integerResolution, o.resolution, windowFullscreen};
+    const DisplayOptions& o = displayOptions;
+    return {*o.aspect, *o.integerScale, *o.integerResolution, *o.resolution, windowFullscreen};
 }
 
 void computeViewport(int windowWidth, int windowHeight, DisplayRect* out) {
@@ -126,7 +139,7 @@ void computeGameRenderSize(const DisplayRect& v, DisplaySize* out) {
 }
 
 bool isZoomedAspect() {
-    int a = options.aspect;
+    int a = *displayOptions.aspect;
     return a == 3 || a == 4;
 }
 
@@ -157,16 +170,16 @@ double frameLimitWaitMs(int frameLimit, double elapsedSeconds) {
 void applyWindowAspect() {
     if (!mainWindow)
         return;
-    Options& o = options;
-    if (!windowFullscreen && o.aspect == 2) {
-        o.aspect = 0; // in memory only: the file keeps the wish for full screen
+    int32_t& aspect = *displayOptions.aspect;
+    if (!windowFullscreen && aspect == 2) {
+        aspect = 0; // in memory only: the file keeps the wish for full screen
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
     }
-    if (o.aspect == lastAppliedAspect && windowFullscreen == lastAppliedFullscreen)
+    if (aspect == lastAppliedAspect && windowFullscreen == lastAppliedFullscreen)
         return;
-    lastAppliedAspect = o.aspect;
+    lastAppliedAspect = aspect;
     lastAppliedFullscreen = windowFullscreen;
-    float ratio = o.aspect == 0 ? fourThree : o.aspect == 1 ? 1.6f : (o.aspect == 3 || o.aspect == 4) ? sixteenNine : 0.0f;
+    float ratio = aspect == 0 ? fourThree : aspect == 1 ? 1.6f : (aspect == 3 || aspect == 4) ? sixteenNine : 0.0f;
     if (windowFullscreen || ratio <= 0.0f)
         return;
     int w = 0, h = 0;
@@ -178,10 +191,11 @@ void toggleFullscreen() {
     if (!mainWindow)
         return;
     windowFullscreen = !windowFullscreen;
-    Options& o = options;
-    if (o.fullscreen != windowFullscreen) {
-        o.fullscreen = windowFullscreen;
-        saveOptionsFile();
+    bool& wish = *displayOptions.fullscreen;
+    if (wish != windowFullscreen) {
+        wish = windowFullscreen;
+        if (displayOptions.save)
+            displayOptions.save();
     }
     SDL_SetWindowFullscreen(mainWindow, windowFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }

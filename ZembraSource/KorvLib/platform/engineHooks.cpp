@@ -21,3 +21,12 @@ void (*textDrawnHook)(int, int, const char*, int) = nullptr;
 const uint8_t* (*textOverlayCaptureHook)(const uint8_t*) = nullptr;
 void (*textOverlayDrawHook)(uint16_t) = nullptr;
 bool (*objectDrawHook)(int, int*, int*, int*, int*, int*, int*, ObjectScale*) = nullptr;
+
+void (*mainPassHook)() = nullptr;
+void (*eventPumpHook)() = nullptr;
+void (*betweenFramesHook)() = nullptr;
+void (*frameOpenedHook)() = nullptr;
+void (*frameClosingHook)() = nullptr;
+void (*quitHook)() = nullptr;
+bool (*gamepadActiveHook)() = nullptr;
+void (*touchControlsHook)() = nullptr;

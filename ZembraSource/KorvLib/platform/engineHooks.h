@@ -41,3 +41,14 @@ extern bool (*objectDrawHook)(int actor, int* x, int* y, int* z, int* alpha, int
 
 // Installs the hooks of the features that are present; main stores it in graphicsReadyHook.
 void onGraphicsReady();
+
+// The game program's parts that the platform's mechanisms run: installed by the game program at
+// start-up (ZembraSource/game), before the threads start. Null: the step is left out.
+extern void (*mainPassHook)();      // main thread, each pass of its loop before it pumps events
+extern void (*eventPumpHook)();     // main thread, each pass but the first: window and input events
+extern void (*betweenFramesHook)(); // game thread, each waitNextFrame once the game clock has moved
+extern void (*frameOpenedHook)();   // game thread, each frame once the display frame began: the game view
+extern void (*frameClosingHook)();  // game thread, each frame before the display frame ends: batches, texts
+extern void (*quitHook)();          // quitGame, before the process ends: stops what plays and runs
+extern bool (*gamepadActiveHook)(); // game thread: whether the gamepad is in use (no mouse cursor)
+extern void (*touchControlsHook)(); // game thread, while the UI frame is open: the touch controls

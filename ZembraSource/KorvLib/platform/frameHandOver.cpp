@@ -2,9 +2,6 @@
 
 #include "platform/platform.h"
 #include "platform/mainThread.h"
-#include "audio/audio.h"
-#include "data/data.h"
-#include "world/world.h"
 
 #include <SDL.h>
 
@@ -36,18 +33,17 @@ void copyWindowView() {
 
 // --- The game thread's side -------------------------------------------------------------------
 
-bool inOptionsLoop = false;
-
 uint32_t beginGameFrame() {
     frameReadySemaphore->acquire();
     beginDisplayFrame();
-    beginGameView();
+    if (frameOpenedHook)
+        frameOpenedHook();
     return countFrameTicks(frameClockNs());
 }
 
 void endGameFrame() {
-    flushPrimitiveBatches();
-    drawTextsView();
+    if (frameClosingHook)
+        frameClosingHook();
     endDisplayFrame();
     frameDoneSemaphore->release();
 }
@@ -58,11 +54,6 @@ void waitNextFrame() {
     frameTicks = int32_t(n);
     gameClockTotal += int32_t(n);
     gameTimer = gameClockTotal;
-    if (gameId == 4)
-        updateSequenceSamples();
-    if (!inOptionsLoop && optionsLoopHook && optionsLoopHook()) {
-        inOptionsLoop = true;
-        openOptionsWindow();
-        inOptionsLoop = false;
-    }
+    if (betweenFramesHook)
+        betweenFramesHook();
 }

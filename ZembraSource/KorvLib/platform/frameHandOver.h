@@ -24,7 +24,5 @@ struct WindowView {
 };
 extern WindowView windowView;
 
-// Main thread, start-up: both semaphores with the count 0 (a second call keeps the first pair).
-void createFrameSemaphores();
 // Main thread, before each signal of frameReadySemaphore: copies the window's state into windowView.
 void copyWindowView();

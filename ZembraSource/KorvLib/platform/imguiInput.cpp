@@ -1,6 +1,5 @@
 #include "platform/imguiInput.h"
 
-#include "frontend/frontend.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
@@ -117,7 +116,7 @@ void newImGuiPlatformFrame() {
     io.MouseDown[0] = (v.mouseButtons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
     io.MouseDown[1] = (v.mouseButtons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
     io.MouseDown[2] = (v.mouseButtons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
-    if (isGamepadActive())
+    if (gamepadActiveHook && gamepadActiveHook())
         io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     else
         io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;

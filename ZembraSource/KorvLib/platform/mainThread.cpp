@@ -1,11 +1,8 @@
-// The main thread: start-up, the window, and the loop that renders what the game thread submits.
+// The main thread's mechanisms: the window, the game thread's start, and the loop that renders what
+// the game thread submits. The game program (ZembraSource/game) calls them in its start order.
 #include "platform/mainThread.h"
 
-#include "audio/audio.h"
-#include "data/data.h"
-#include "frontend/frontend.h"
 #include "platform/displayLayer.h"
-#include "data/data.h"
 #include "platform/frameHandOver.h"
 #include "platform/platform.h"
 
@@ -17,6 +14,7 @@
 
 int programArgc = 0;
 char** programArgv = nullptr;
+int (*gameThreadBody)(int, char**) = nullptr;
 int32_t gameThreadResult = 0;
 std::atomic<bool> gameThreadEnded{false};
 SDL_Window* mainWindow = nullptr;
@@ -24,10 +22,20 @@ bool fullscreenRequest = false;
 
 int gameThreadEntry(void*);
 
+static bool isHeadlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 bool canShowErrorBox() {
-    // Without a display (no video, or the headless drivers) a box could wait for ever.
-    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    // Without a display (the headless drivers, or no display server) a box could wait for ever.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && !isHeadlessDriver(driver);
+    }
+    // Before the video part has started: only where a display server can be reached.
+    if (isHeadlessDriver(std::getenv("SDL_VIDEODRIVER")))
+        return false;
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
 void showErrorBox(const char* title, const char* text) {
@@ -59,17 +67,9 @@ static void endIfGameThreadEnded() {
     endProcess(gameThreadResult);
 }
 
-void stopJobSystem() {
-    JobSystem::instance().stop();
-}
-
 void quitGame() {
-    closeController();
-    stopCdAudioAndVoice();
-    shutdownAudio();
-    shutdownAdlib();
-    clearVoiceCache();
-    stopJobSystem();
+    if (quitHook)
+        quitHook();
     endProcess(0);
 }
 
@@ -83,12 +83,13 @@ bool fileExists(const char* path) {
 
 // One pass of the main-thread loop, from the event pump to the rendered frame.
 static void runMainThreadPass(bool firstPass) {
-    updateAudioVolumes();
+    if (mainPassHook)
+        mainPassHook();
     SDL_PumpEvents();
     // The render thread keeps its GL context current for the whole run: nothing else on this
     // thread draws with GL, so it is not released between passes.
-    if (!firstPass)
-        pumpMainThreadEvents();
+    if (!firstPass && eventPumpHook)
+        eventPumpHook();
     if (fullscreenRequest) {
         fullscreenRequest = false;
         toggleFullscreen();
@@ -111,48 +112,38 @@ static void runMainThreadPass(bool firstPass) {
     }
 }
 
-void runMainThread(int argc, char** argv) {
-    programArgc = argc;
-    programArgv = argv;
-    prepareThreadForCrashReports(nullptr);
-    setupFolders(argc, argv, getProgramFolder());
-    openLogFile();
-    installCrashHandlers();
-    std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
-    printStartupMessage();
-    startGameFilesCheck();
-    std::printf("[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n");
-    createFrameSemaphores();
-
+void startVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
     SDL_PumpEvents();
-    initAudio();
-    loadOptionsFile();
-    JobSystem::instance().start(2, -1);
+}
 
+void openMainWindow() {
     prepareWindowForRendering();
     mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890,
                                   SDL_WINDOW_OPENGL);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window");
-    if (options.fullscreen)
+    if (*displayOptions.fullscreen)
         fullscreenRequest = true;
+}
 
-    char stamp[257];
-    std::snprintf(stamp, sizeof stamp, "Compiled the %s at %s", __DATE__, __TIME__);
-    std::printf("[SDL] %s\n", stamp);
-
-    detectGame();
-
+void startRenderThread() {
     if (!becomeRenderThread())
         fatalStartupError("Couldn't create the OpenGL context");
+}
 
+void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv) {
+    gameThreadBody = body;
+    programArgc = argc;
+    programArgv = argv;
     SDL_Thread* gameThread = SDL_CreateThread(gameThreadEntry, "KorvMainThread", nullptr);
     if (!gameThread)
         fatalStartupError("Couldn't start the game thread");
     SDL_DetachThread(gameThread);
+}
 
+void runMainThreadLoop() {
     copyWindowView();
     frameReadySemaphore->release();
 

@@ -15,27 +15,62 @@ void flushLog();
 // Whether openLogFile has put the log in place.
 bool isLogOpen();
 
-// Start-up and threads.
-// Main thread: the whole start-up, then the main-thread loop; ends only by ending the process.
-[[noreturn]] void runMainThread(int argc, char** argv);
-// The body of the game thread: start-up of the game side, then the detected game's start routine.
-int gameMain(int argc, char** argv);
-// Ends the program from either thread: stops sound, controller and jobs, exits with 0.
+// Start-up and threads: the mechanisms; the game program (ZembraSource/game) calls them in its
+// start order and installs the parts they run (engineHooks.h).
+// Main thread: the frame hand-over's two semaphores, with the count 0 (a second call keeps them).
+void createFrameSemaphores();
+// Main thread: the windowing library's video part (a failure is logged and the start goes on).
+void startVideo();
+// Main thread: the game window (1410 x 890, titled "KORV"); ends the program when it cannot be
+// made. A wish for full screen in displayOptions is applied by the loop's first pass.
+void openMainWindow();
+// Main thread, once: makes this thread the rendering library's render thread, or ends the program.
+void startRenderThread();
+// Main thread, once: starts the game thread "KorvMainThread", which runs body(argc, argv) with a
+// crash guard, catches what escapes it (result -1) and ends the program with its result.
+void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv);
+// Main thread, last: the first frames, then the loop that pumps events and renders each submitted
+// frame; ends only by ending the process.
+[[noreturn]] void runMainThreadLoop();
+// Ends the program from either thread: quitHook's stop steps, then exit with 0.
 [[noreturn]] void quitGame();
-// Stops and joins the job workers.
-void stopJobSystem();
+// Ends the process with the code without running static destructors (other threads may still use
+// what they would free); flushes the log first. The one way the program ends.
+[[noreturn]] void endProcess(int code);
+// A modal error box, shown only where a display can show it (no owner window).
+void showErrorBox(const char* title, const char* text);
+// Game detection names the window after the game it found.
+void showGameTitle(const char* title);
 // Whether a file can be opened for reading.
 bool fileExists(const char* path);
+
+// The player's display settings that the display layer follows, read live at each use. The game
+// program points them at its options record at start-up; until then they point at neutral values
+// (windowed, no vsync, no frame limit, 4:3, automatic size, renderer "auto", no post effects).
+struct DisplayOptions {
+    bool* fullscreen;           // the wish for full screen; the full-screen toggle writes it
+    bool* vsync;
+    int32_t* frameLimit;        // frames a second, 0 = no limit
+    int32_t* aspect;            // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
+    int32_t* resolution;        // 0 automatic, else 320 to 3840
+    int32_t* integerScale;
+    int32_t* integerResolution;
+    const char* renderer;       // "auto", "d3d11", "opengl"...: read when the renderer starts
+    const bool* bloom;          // the post effects, logged when the renderer starts
+    const bool* filmGrain;
+    const bool* ssao;
+    bool (*save)();             // saves the settings after the full-screen toggle; null: not saved
+};
+extern DisplayOptions displayOptions;
 
 // Frame hand-over (game thread).
 // Waits until the main thread lets a frame start, opens it and returns the ticks since the last one.
 uint32_t beginGameFrame();
 // Closes the frame, submits it and lets the main thread render it.
 void endGameFrame();
-// The step between two frames of every game-thread loop; advances the game clock.
+// The step between two frames of every game-thread loop; advances the game clock, then runs
+// betweenFramesHook.
 void waitNextFrame();
-// Set while waitNextFrame runs the options loop, so that it does not start again inside it.
-extern bool inOptionsLoop;
 
 // Crash handling.
 // Once, after the log file is open: handlers for faults, and the crash log's start lines.
@@ -71,16 +106,6 @@ void setScreenFadeLevel(float level);
 float getZoomedTextFadeLevel();
 void setSmokeArea(float centreX, float centreY, float halfWidth, float halfHeight);
 void suspendScreenEffects(bool on);
-
-// Rendering back end (game thread).
-// Opens the game view of the frame.
-void beginGameView();
-// Draws what the primitive batches hold.
-void flushPrimitiveBatches();
-// Uploads the 320 x 200 text layer and draws it over the scene.
-void drawTextsView();
-// Makes a 768-byte palette the one the frame is drawn with.
-void uploadPaletteTexture(const uint8_t* palette);
 
 // The folder of the program with its trailing separator; empty when the system cannot tell.
 std::string getProgramFolder();

@@ -42,6 +42,19 @@ void applyPalette(const uint8_t* palette);
 // Width in pixels of a zero-terminated text in the current font.
 int32_t measureTextWidth(const char* text);
 
+// ---- Start of a game (game thread, in the order of the game program's start-of-game loading) ----
+extern uint8_t* frameSpriteBank; // the sprite bank of the front end's frames and pictograms
+extern int32_t frameSpriteBankSize;
+// Allocates cameraPictureBuffer and backgroundBuffer once (fatal when they cannot be) and points
+// the front end's screen pointers at them.
+void allocatePictureBuffers();
+// Loads the game font (and the fifth game's shade table) and makes it the current font.
+void loadGameFont();
+// Loads frameSpriteBank.
+void loadFrameSpriteBank();
+// Reads the start palette into currentPalette (a picture too large for the buffer leaves it).
+void loadGamePalette();
+
 #include "render/cameras.h"
 #include "render/gameFont.h"
 #include "render/messages.h"

@@ -2,6 +2,7 @@
 
 #include "data/entryReader.h"
 #include "data/gameDetection.h"
+#include "data/hqrCache.h"
 #include "render/renderBackend.h"
 
 #include <cstdlib>
@@ -243,3 +244,7 @@ void* convertSpriteAnimation(uint8_t* bytes, int size) {
 }
 
 void destroySpriteAnimation(void* animation) { delete static_cast<SpriteAnimation*>(animation); }
+
+SpriteAnimation* getSpriteAnimation(HqrCache& cache, int index) {
+    return static_cast<SpriteAnimation*>(cache.getConverted(index, convertSpriteAnimation, destroySpriteAnimation));
+}

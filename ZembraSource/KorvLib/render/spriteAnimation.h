@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+struct HqrCache;
+
 struct SpritePoint {
     int16_t x, y;
 };
@@ -78,3 +80,6 @@ void drawSpriteFrame640(int frame, const SpriteAnimation* animation);
 // Entry cache converters: a parsed animation from malloc'd bytes (freed), and its destruction.
 void* convertSpriteAnimation(uint8_t* bytes, int size);
 void destroySpriteAnimation(void* animation);
+// An entry of a cache as a parsed animation, converted once and kept by the cache; null when the
+// entry cannot be loaded.
+SpriteAnimation* getSpriteAnimation(HqrCache& cache, int index);

@@ -110,6 +110,15 @@ void freeAllActorSlots() {
 
 } // namespace
 
+void loadGameConstants() {
+    const std::vector<uint8_t> defines = readWholeFile("DEFINES.OBR");
+    setCVarsFromDefines(defines.data(), defines.size());
+}
+
+void createSpecialObjectCache() {
+    specialObjectCache = createHqrMemoryCache(10000);
+}
+
 bool loadGameData() {
     const std::vector<uint8_t> objectFile = readWholeFile("OBJETS.OBR");
     std::vector<WorldObject> objects;

@@ -23,6 +23,10 @@ constexpr int32_t kCVarBodyArchive = 8;
 // Logical number of the constant that a cigar's smoke clears when it ends.
 constexpr int32_t kCVarCigarSmoke = 14;
 
+// Start of a game: fills CVars from DEFINES.OBR (fatal when it cannot be opened).
+void loadGameConstants();
+// Start of a game: makes specialObjectCache anew.
+void createSpecialObjectCache();
 // Loads OBJETS.OBR, VARS.OBR and DEFINES.OBR, creates the caches and frees every actor slot.
 // A missing file ends the program; a damaged OBJETS.OBR is refused (false, a log line, nothing changed).
 bool loadGameData();

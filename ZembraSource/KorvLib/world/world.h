@@ -35,3 +35,5 @@
 
 // Game thread: runs the options window's own loop of frames, with the game clock frozen.
 void openOptionsWindow();
+// Start of a game: makes the list of pose snapshots exactly `count` entries long.
+void resizePoseSnapshots(int count);

@@ -1,8 +1,7 @@
 // The game thread's side of the frame hand-over, driven by a stand-in main thread.
-#include "data/gameDetection.h"
-#include "data/data.h"
 #include "platform/frameHandOver.h"
 #include "platform/platform.h"
+#include "support/mainSide.h"
 
 #include <gtest/gtest.h>
 
@@ -12,44 +11,15 @@
 
 namespace {
 
-constexpr uint64_t ms = 1000000;
-uint64_t fakeNow = 0; // written by the main side before it signals, read by the game side after
-uint64_t fakeClock() { return fakeNow; }
-
-// Plays the main thread for a number of frames: sets the clock and the window copy, lets a frame
-// start, waits until it is submitted. The times are the clock at each frame start.
-class MainSide {
-public:
-    explicit MainSide(std::vector<uint64_t> times) : times(std::move(times)) {
-        thread = std::thread([this] { run(); });
-    }
-    ~MainSide() { thread.join(); }
-
-private:
-    void run() {
-        for (size_t i = 0; i < times.size(); ++i) {
-            fakeNow = times[i];
-            windowView.pixelWidth = int(1000 + i);
-            frameReadySemaphore->release();
-            frameDoneSemaphore->acquire();
-        }
-    }
-    std::vector<uint64_t> times;
-    std::thread thread;
-};
+constexpr uint64_t ms = mainSideMs;
 
 class FrameHandOver : public testing::Test {
 protected:
     void SetUp() override {
-        createFrameSemaphores();
-        frameClockNs = fakeClock;
-        restartFrameTicks();
-        options.frameLimit = 0;
-        setGameClock(0);
-        gameId = VELD1;
-        optionsLoopHook = nullptr;
+        restartFrameHandOver();
+        betweenFramesHook = nullptr;
     }
-    void TearDown() override { optionsLoopHook = nullptr; }
+    void TearDown() override { betweenFramesHook = nullptr; }
 };
 
 TEST_F(FrameHandOver, TicksOfEachFrameDriveTheGameClock) {
@@ -76,24 +46,19 @@ TEST_F(FrameHandOver, TicksOfEachFrameDriveTheGameClock) {
     endGameFrame(); // the main side waits for the last frame's submission
 }
 
-int hookCalls = 0;
-bool alwaysOpenOptions() {
-    ++hookCalls;
-    return true;
-}
+int frameSteps = 0;
 
-TEST_F(FrameHandOver, TheOptionsLoopDoesNotStartInsideItself) {
-    hookCalls = 0;
-    optionsLoopHook = alwaysOpenOptions;
-    // The outer frame step opens the options loop, whose own frame step must not open it again.
+TEST_F(FrameHandOver, EachFrameStepRunsTheGameProgramsStepOnceTheClockHasMoved) {
+    frameSteps = 0;
+    betweenFramesHook = [] {
+        ++frameSteps;
+        EXPECT_EQ(gameTimer, frameSteps); // the clock has already moved
+    };
     MainSide main({0, 20 * ms, 40 * ms});
     beginGameFrame();
     waitNextFrame();
-    EXPECT_EQ(hookCalls, 1);
-    EXPECT_FALSE(inOptionsLoop);
-    EXPECT_EQ(getGameClockFreezeDepth(), 0);
-    EXPECT_EQ(gameTimer, 1); // the frame inside the options loop cost no game time
-    optionsLoopHook = nullptr;
+    waitNextFrame();
+    EXPECT_EQ(frameSteps, 2);
     endGameFrame();
 }
 

@@ -1,32 +1,16 @@
-#include "data/gameResources.h"
-
-#include "audio/audio.h"
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
-#include "data/messageTable.h"
-#include "data/pakArchive.h"
-#include "world/gameData.h"
-#include "render/gameFont.h"
-#include "render/renderBackend.h"
+// The renderer's part of the start of a game: the picture buffers, the game font with the fifth
+// game's shade table, the frame sprite bank, and the start palette.
 #include "render/render.h"
 
-#include <cstdio>
+#include "data/gameDetection.h"
+#include "data/pakArchive.h"
+#include "render/gameFont.h"
+#include "render/renderBackend.h"
+
 #include <cstdlib>
 
 uint8_t* frameSpriteBank = nullptr;
 int32_t frameSpriteBankSize = 0;
-uint8_t* samplePriorities = nullptr;
-int32_t samplePriorityCount = 0;
-bool musicEnabled = true;
-std::unique_ptr<HqrCache> listMus;
-std::unique_ptr<HqrCache> listSamp;
-
-// Stand-ins until the input code and the pose snapshots are in: no controller is opened and there
-// are no snapshots to size.
-__attribute__((weak)) void openFirstController() {}
-__attribute__((weak)) void resizePoseSnapshots(int) {}
 
 namespace {
 
@@ -42,18 +26,15 @@ uint8_t* allocatePicture(const char* name) {
 
 } // namespace
 
-void loadGameResources() {
-    allocateAuxScreenBuffer();
-    // The emulated driver reports whether it started; the music switch follows it.
-    musicEnabled = initAdlib() != 0;
-    openFirstController();
+void allocatePictureBuffers() {
     if (!cameraPictureBuffer)
         cameraPictureBuffer = allocatePicture("Aux");
     if (!backgroundBuffer)
         backgroundBuffer = allocatePicture("Aux2");
     setScreenPointers(backgroundBuffer, auxScreenBuffer);
-    resizePoseSnapshots(25);
+}
 
+void loadGameFont() {
     std::free(gameFont);
     const int fontEntry = gameId == VELD1 ? 5 : gameId == ORVANE ? 2 : 1;
     gameFont = loadPakOrExit("OBR_RESS", fontEntry, &gameFontSize);
@@ -65,27 +46,11 @@ void loadGameResources() {
     }
     useFont(gameFont, 14);
     setTextSpacing(2, gameId == VELD1 ? 0 : 1);
+}
 
+void loadFrameSpriteBank() {
     std::free(frameSpriteBank);
     frameSpriteBank = loadPakOrExit("OBR_RESS", gameId == VELD1 ? 4 : 0, &frameSpriteBankSize);
-
-    std::free(samplePriorities);
-    int priorityCount = 0;
-    samplePriorities = loadFile("PRIORITY.OBR", &priorityCount);
-    samplePriorityCount = priorityCount;
-
-    DataFile defines;
-    if (!defines.open("DEFINES.OBR"))
-        fatalFileError("DEFINES.OBR");
-    std::vector<uint8_t> constants(CVars.size() * 2);
-    constants.resize(defines.read(constants.data(), constants.size()));
-    defines.close();
-    setCVarsFromDefines(constants.data(), constants.size());
-
-    loadTextTable();
-    listMus = createHqrCache("LISTMUS", 110000);
-    listSamp = gameId == ORVANE ? createHqrCache("SAMPLES", 256000) : createHqrCache("LISTSAMP", 64000);
-    specialObjectCache = createHqrMemoryCache(10000);
 }
 
 void loadGamePalette() {

@@ -2,7 +2,7 @@
 // "throw", "quit" (closes the window from the game thread's first frame), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in).
 #include "data/data.h"
-#include "platform/mainThread.h"
+#include "game/game.h"
 #include "platform/platform.h"
 
 #include <SDL.h>

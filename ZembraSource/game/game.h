@@ -1,0 +1,26 @@
+// The game program: where the subsystems are put together. The platform's mechanisms run the
+// parts installed here; the start order of both threads and of a game's resources lives here.
+#pragma once
+
+// Main thread: the whole start-up in its order, then the main-thread loop; ends only by ending
+// the process.
+[[noreturn]] void runMainThread(int argc, char** argv);
+// The body of the game thread: the game side's start-up, then the detected game's start routine.
+int gameMain(int argc, char** argv);
+// The start-of-game resources, in the games' order; a missing essential file ends the program.
+void loadGameResources();
+
+// The start routine of each game id (0 to 4), called by gameMain on the game thread.
+extern void (*gameStartRoutines[5])();
+// Set while the options window's loop runs, so that its own frame steps do not open it again.
+extern bool inOptionsLoop;
+
+// Installs the callbacks through which the platform's mechanisms run the game's parts (main loop
+// pass, event pump, game view, frame step, quit steps, gamepad and touch controls) and points the display
+// layer at the options. Before the threads start.
+void installProgramHooks();
+// Each waitNextFrame: the fifth game's chained sounds, and the options window when its key asks.
+void runBetweenFrames();
+// quitGame's stop steps: controller, CD audio and voices, audio engine, OPL chip, voice cache,
+// job workers.
+void stopForQuit();

@@ -1,0 +1,37 @@
+// The main thread's start order: folders, log, crash handlers, the files check, the frame
+// hand-over, video, audio, options, jobs, the window, game detection, the render thread, then the
+// game thread and the main-thread loop.
+#include "game/game.h"
+
+#include "audio/audio.h"
+#include "data/data.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+
+void runMainThread(int argc, char** argv) {
+    prepareThreadForCrashReports(nullptr);
+    installProgramHooks();
+    setupFolders(argc, argv, getProgramFolder());
+    openLogFile();
+    installCrashHandlers();
+    std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
+    printStartupMessage();
+    startGameFilesCheck();
+    std::printf("[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n");
+    createFrameSemaphores();
+
+    startVideo();
+    initAudio();
+    loadOptionsFile();
+    JobSystem::instance().start(2, -1);
+
+    openMainWindow();
+    std::printf("[SDL] Compiled the %s at %s\n", __DATE__, __TIME__);
+
+    detectGame();
+
+    startRenderThread();
+    startGameThread(gameMain, argc, argv);
+    runMainThreadLoop();
+}

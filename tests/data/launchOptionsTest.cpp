@@ -1,0 +1,71 @@
+// Launch options: the command line's game and language, and the message file they choose.
+#include "data/data.h"
+#include "data/launchOptions.h"
+#include "support/gameDataFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string parse(std::vector<std::string> arguments) {
+    launchGame.clear();
+    launchLanguage.clear();
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    parseLaunchOptions(int(argv.size()), argv.data());
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(LaunchOptions, GameAndLanguageAreReadWithTheirValues) {
+    EXPECT_EQ(parse({"zembra", "--lang", "english"}), "[MAIN] Launch options: game=(default) lang=ENGLISH\n");
+    EXPECT_EQ(launchLanguage, "ENGLISH");
+    EXPECT_EQ(parse({"zembra", "--game", "ORVANE", "-x", "--lang", "Deutsch"}),
+              "[MAIN] Launch options: game=orvane lang=DEUTSCH\n");
+    EXPECT_EQ(launchGame, "orvane");
+    EXPECT_EQ(parse({"zembra", "--lang", "--game"}), "[MAIN] Launch options: game=(default) lang=--GAME\n");
+    EXPECT_EQ(parse({"zembra", "--game"}), "[MAIN] Launch options: game=(default) lang=(saved)\n");
+    EXPECT_EQ(parse({"zembra"}), "[MAIN] Launch options: game=(default) lang=(saved)\n");
+}
+
+TEST_F(DataFolderTest, TheMessageFileIsNamedAfterTheRequestedLanguage) {
+    gameId = VELD2;
+    writeLanguage("ENGLISH", "@1:Hello\r\n");
+    launchLanguage = "ENGLISH";
+    EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: ENGLISH\n"));
+    EXPECT_EQ(gameLanguage, "ENGLISH");
+
+    gameLanguage = "KEPT";
+    launchLanguage = "ITALIANO";
+    EXPECT_THAT(apply(),
+                testing::EndsWith("[MAIN] Language file ITALIANO.PAK not found, using the first available language\n"));
+    EXPECT_EQ(gameLanguage, "KEPT");
+
+    // The saved language in any case; "INSTALLED" asks for no pack and the game's own file.
+    gameLanguage.clear();
+    launchLanguage.clear();
+    std::strcpy(options.language, "english");
+    EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: ENGLISH\n"));
+    std::strcpy(options.language, "Installed");
+    EXPECT_EQ(apply(), "[MAIN] Language file FRANCAIS.PAK not found, using the first available language\n");
+}
+
+TEST_F(DataFolderTest, TheFifthGameKeepsItsOneMessageFileAndUnknownGamesOnlyLog) {
+    gameId = ORVANE;
+    writeLanguage("FRANCAIS", "@1:Bonjour\r\n");
+    launchLanguage = "ENGLISH";
+    launchGame = "orvane";
+    EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: FRANCAIS\n"));
+    launchGame = "quest";
+    launchLanguage = "INSTALLED";
+    EXPECT_EQ(apply(), "[MAIN] --game quest is not supported yet, starting with the data in the working directory\n"
+                       "[MAIN] Language: FRANCAIS\n");
+}
+
+} // namespace

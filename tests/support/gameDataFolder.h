@@ -1,0 +1,50 @@
+// A test run against a game data folder of its own: the file layer, the message file's name, the
+// launch options and the saved language start empty and are put back when the test ends.
+#pragma once
+#include "data/data.h"
+#include "data/launchOptions.h"
+#include "support/pakWriter.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetFileLayerForTests();
+        previousGame = gameId;
+        previousFolder = dataFolderPath;
+        dataFolderPath = scratch.path().string() + "/";
+        gameLanguage.clear();
+        launchGame.clear();
+        launchLanguage.clear();
+        std::memset(options.language, 0, sizeof(options.language));
+    }
+    void TearDown() override {
+        dataFolderPath = previousFolder;
+        resetFileLayerForTests();
+        gameLanguage.clear();
+        launchGame.clear();
+        launchLanguage.clear();
+        gameId = previousGame;
+    }
+    // applyLaunchOptions, and what it logged.
+    std::string apply() {
+        testing::internal::CaptureStdout();
+        applyLaunchOptions();
+        return testing::internal::GetCapturedStdout();
+    }
+    // A language file NAME.PAK whose first entry is `text`.
+    void writeLanguage(const std::string& name, const std::string& text) {
+        PakWriter pak;
+        pak.addStored(std::vector<uint8_t>(text.begin(), text.end()));
+        ASSERT_TRUE(pak.writeTo(scratch.file(name + ".PAK")));
+    }
+    ScratchFolder scratch;
+    int previousGame = 0;
+    std::string previousFolder;
+};
