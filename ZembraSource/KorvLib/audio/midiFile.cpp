@@ -153,7 +153,9 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         if (reader(user, chunk, 8) != 8 || std::memcmp(chunk, "MTrk", 4) != 0 || (chunk[4] & 0x80))
             break;
         const uint32_t length = EntryReader(chunk, sizeof chunk).u32beAt(4);
-        const bool whole = readTrackBytes(reader, user, buffer, length);
+        // A track shorter than its length ends the load: what arrived of it is not played.
+        if (!readTrackBytes(reader, user, buffer, length))
+            break;
         TrackSpan span;
         span.first = array.count;
         parser.track = EntryReader(buffer.data(), buffer.size());
@@ -164,8 +166,6 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         }
         span.end = array.count;
         tracks.push_back(span);
-        if (!whole)
-            break;
     }
     if (array.count == 0) {
         std::free(array.messages);
