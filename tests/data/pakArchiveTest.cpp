@@ -59,6 +59,21 @@ Loaded load(const char* name, int index) {
     return r;
 }
 
+// loadPakEntry, with its log.
+Loaded loadEntry(const char* name, int index, uint32_t sizeLimit, int& size) {
+    testing::internal::CaptureStdout();
+    const PakEntry entry = loadPakEntry(name, index, sizeLimit);
+    std::fflush(stdout);
+    Loaded r;
+    r.log = testing::internal::GetCapturedStdout();
+    r.ok = entry.bytes != nullptr;
+    if (entry.bytes)
+        r.bytes.assign(entry.bytes, entry.bytes + entry.size);
+    std::free(entry.bytes);
+    size = entry.size;
+    return r;
+}
+
 int quietSize(const char* name, int index) {
     testing::internal::CaptureStdout();
     const int size = getPakSize(name, index);
@@ -118,7 +133,28 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
             EXPECT_EQ(r.bytes, *c.bytes);
         }
         EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
+
+        // One open gives the size and the same bytes; an entry of size 0 is not loaded at all.
+        int size = -1;
+        const Loaded entry = loadEntry("MIXED", c.index, UINT32_MAX, size);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(entry.ok, c.bytes != nullptr);
+        EXPECT_EQ(entry.bytes, r.bytes);
+        EXPECT_EQ(entry.log, c.size ? r.log : "");
     }
+    // At the size limit only the size is read.
+    for (uint32_t limit : {0u, 29999u, 30000u, 30001u}) {
+        int size = -1;
+        const Loaded entry = loadEntry("MIXED", 1, limit, size);
+        EXPECT_EQ(size, 30000) << limit;
+        EXPECT_EQ(entry.ok, limit > 30000) << limit;
+        EXPECT_EQ(entry.log, "") << limit;
+    }
+    int size = -1;
+    const Loaded missing = loadEntry("NOSUCH", 0, UINT32_MAX, size);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(missing.log, "[PAK] Warning: DOS buffer skipover - loadPak index 0 for 'NOSUCH' (numFiles=0)\n");
 }
 
 TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {

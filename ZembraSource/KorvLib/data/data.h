@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/cdImage.h"
 #include "data/dataFile.h"
+#include "data/entryReader.h"
 #include "data/gameDetection.h"
 #include "data/hqrCache.h"
 #include "data/inputBinding.h"
@@ -110,6 +113,9 @@ extern std::vector<int16_t> CVars;
 // Logical number of the constant at each position of CVars, ended by -1; chosen by game detection
 // (null until then).
 extern const int32_t* cvarIdTable;
+// Fills CVars from the bytes of DEFINES.OBR: two bytes each, the first the high byte, as signed
+// 16-bit values; the constants past the end are 0, and a lone last byte is a high byte over 0.
+void setCVarsFromDefines(const uint8_t* bytes, size_t size);
 // Number of CVars entries of a game (a GameId).
 int cvarCountForGame(int game);
 // The table of logical numbers of a game (a GameId).
@@ -125,6 +131,15 @@ int getPakSize(const char* name, int index);
 // end of the file cuts short reads as far as it goes, the rest 0. Null, with a "[PAK]" line, when
 // the header is unreadable or states more bytes than the whole file, or the data does not decode.
 uint8_t* loadPak(const char* name, int index, int* size = nullptr);
+// An entry read from one open of its archive.
+struct PakEntry {
+    uint8_t* bytes = nullptr; // malloc'd; null when not loaded
+    int size = 0;             // what getPakSize gives for the entry, also when it is not loaded
+};
+// The entry's size and, when that is above 0 and below sizeLimit, its bytes as loadPak delivers
+// them, from one open of NAME.PAK: for callers that look at the size before they load (a cache's
+// budget). An entry of size 0 is not loaded and logs nothing more; sizeLimit 0 only measures.
+PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit = UINT32_MAX);
 // Loads an entry into the caller's buffer of `capacity` bytes; false (with a log line) when it
 // cannot be loaded or does not fit.
 bool loadPakInto(const char* name, int index, void* destination, size_t capacity);
@@ -141,3 +156,35 @@ uint8_t* loadFile(const char* name, int* size = nullptr);
 // ---- Launch options ----
 extern std::string launchGame;     // lower case; empty when not given
 extern std::string launchLanguage; // upper case; empty when not given
+
+// ---- Text helpers ----
+// Small text helpers shared by every reader of names and settings. Letter case is ASCII only (file
+// names, keys and archive paths compare so, whatever the locale).
+
+// Blanks and tabs: what separates words on a line of a setting or a cue sheet.
+inline constexpr std::string_view kBlanks = " \t";
+// Every space of the C locale: blanks, tabs, line ends, vertical tabs and form feeds.
+inline constexpr std::string_view kSpaces = " \t\r\n\v\f";
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isSpace(char c) { return kSpaces.find(c) != std::string_view::npos; }
+
+std::string toLowerAscii(std::string text);
+std::string toUpperAscii(std::string text);
+// Whether two texts are equal once both are upper-cased.
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Whether text begins with prefix, letters compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The text without any of `characters` at its start, at its end, or at both ends.
+std::string_view trimStart(std::string_view text, std::string_view characters = kBlanks);
+std::string_view trimEnd(std::string_view text, std::string_view characters = kBlanks);
+std::string_view trimText(std::string_view text, std::string_view characters = kBlanks);
+
+// ---- Text lines ----
+// The one way a text file is cut into lines: a line ends at a line feed, which is not part of it,
+// and neither is one carriage return at its end (so CR LF and LF files read alike). The text after
+// the last line feed is a last line when it is not empty. A line may be of any length.
+
+// The lines of a text, in order, as views into it (the text must outlive them).
+std::vector<std::string_view> splitLines(std::string_view text);

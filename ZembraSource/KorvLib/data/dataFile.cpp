@@ -4,7 +4,6 @@
 #include "data/folderListing.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -31,22 +30,44 @@ bool isFile(const std::string& path) {
     return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
-// Whether the name starts with the prefix, letters compared without case.
+// The rest of the name after the prefix (letters compared without case), or null.
 const char* skipPrefixNoCase(const char* name, const char* prefix) {
-    for (; *prefix; ++prefix, ++name) {
-        if (!*name || toupper((unsigned char)*name) != toupper((unsigned char)*prefix))
-            return nullptr;
-    }
-    return name;
+    return startsWithNoCase(name, prefix) ? name + std::strlen(prefix) : nullptr;
 }
 
-bool languagePackHasFile(const char* name) {
-    return (languageZipInUse && languageZip.findEntry(name)) ||
-           (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name));
+// The cached bytes of a file of the language pack: from the ZIP's entry when there is one, else
+// (or when it cannot be read) from the CD image, whose read finds the name itself. Null when
+// neither gives it.
+const std::vector<uint8_t>* readLanguagePackFileAt(const char* name, const ZipEntry* zipEntry) {
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = languagePackFileCache.find(name);
+    if (cached != languagePackFileCache.end())
+        return &cached->second;
+    std::vector<uint8_t> bytes;
+    bool read = zipEntry && languageZip.readEntry(*zipEntry, bytes);
+    if (!read && languageCdImageInUse)
+        read = languageCdImage.readFile(languageCdFolder, name, bytes);
+    if (!read)
+        return nullptr;
+    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
+}
+
+// The cached bytes of a file of the game's CD image found at folder/file.
+const std::vector<uint8_t>* readGameCdFileCachedAt(const char* name, const std::string& folder,
+                                                   const std::string& file) {
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = gameCdFileCache.find(name);
+    if (cached != gameCdFileCache.end())
+        return &cached->second;
+    std::vector<uint8_t> bytes;
+    if (!readGameCdImageFile(folder, file, bytes))
+        return nullptr;
+    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
 }
 
 // The one search order of the file layer. With `into` it opens the file there (a failed read from
 // an image or archive goes on to the next place); without it, it tells whether the file is found.
+// Each place is searched once for a name: a read of an image finds the name itself.
 bool searchDataFile(const char* name, DataFile* into) {
     if (!name || !*name)
         return false;
@@ -59,29 +80,32 @@ bool searchDataFile(const char* name, DataFile* into) {
             into->file = std::fopen(packPath.c_str(), "rb");
             return into->file != nullptr; // nothing else is tried
         }
+        // A "cd/ORVANE/" name is first looked for without its prefix in the image.
         const char* rest = stripCdPrefix(name);
-        if (languageCdImageInUse && rest && languageCdImage.hasFile(languageCdFolder, rest)) {
-            if (!into)
-                return true;
-            if (languageCdImage.readFile(languageCdFolder, rest, into->buffer)) {
+        if (languageCdImageInUse && rest) {
+            if (!into) {
+                if (languageCdImage.hasFile(languageCdFolder, rest))
+                    return true;
+            } else if (languageCdImage.readFile(languageCdFolder, rest, into->buffer)) {
                 into->memory = &into->buffer;
                 return true;
             }
         }
-        if (languageZipInUse && rest) {
-            if (const ZipEntry* entry = languageZip.findEntry(name)) {
-                if (!into)
-                    return true;
-                if (languageZip.readEntry(*entry, into->buffer)) {
-                    into->memory = &into->buffer;
-                    return true;
-                }
-            }
-        }
-        if (languagePackHasFile(name)) {
+        const ZipEntry* zipEntry = languageZipInUse ? languageZip.findEntry(name) : nullptr;
+        if (zipEntry && (!into || rest)) {
             if (!into)
                 return true;
-            if (const std::vector<uint8_t>* bytes = readLanguagePackFile(name)) {
+            if (languageZip.readEntry(*zipEntry, into->buffer)) {
+                into->memory = &into->buffer;
+                return true;
+            }
+        }
+        if (!into) {
+            if (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name))
+                return true;
+        } else if (zipEntry || languageCdImageInUse) {
+            // a prefixed name's ZIP entry was read just above and is not read again
+            if (const std::vector<uint8_t>* bytes = readLanguagePackFileAt(name, rest ? nullptr : zipEntry)) {
                 into->memory = bytes;
                 return true;
             }
@@ -109,7 +133,7 @@ bool searchDataFile(const char* name, DataFile* into) {
         into->memory = &into->buffer;
         return true;
     }
-    into->memory = readGameCdFileCached(name);
+    into->memory = readGameCdFileCachedAt(name, folder, file);
     return into->memory != nullptr;
 }
 
@@ -145,23 +169,9 @@ const char* stripCdPrefix(const char* name) {
 }
 
 const std::vector<uint8_t>* readLanguagePackFile(const char* name) {
-    if (!languagePackHasFile(name))
+    if (!languageZipInUse && !languageCdImageInUse)
         return nullptr;
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = languagePackFileCache.find(name);
-    if (cached != languagePackFileCache.end())
-        return &cached->second;
-    std::vector<uint8_t> bytes;
-    bool read = false;
-    if (languageZipInUse) {
-        if (const ZipEntry* entry = languageZip.findEntry(name))
-            read = languageZip.readEntry(*entry, bytes);
-    }
-    if (!read && languageCdImageInUse)
-        read = languageCdImage.readFile(languageCdFolder, name, bytes);
-    if (!read)
-        return nullptr;
-    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
+    return readLanguagePackFileAt(name, languageZipInUse ? languageZip.findEntry(name) : nullptr);
 }
 
 bool gameCdImageHasFile(const std::string& folder, const std::string& name) {
@@ -205,14 +215,7 @@ const std::vector<uint8_t>* readGameCdFileCached(const char* name) {
     std::string folder, file;
     if (!findInGameCdImage(name, folder, file))
         return nullptr;
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = gameCdFileCache.find(name);
-    if (cached != gameCdFileCache.end())
-        return &cached->second;
-    std::vector<uint8_t> bytes;
-    if (!readGameCdImageFile(folder, file, bytes))
-        return nullptr;
-    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
+    return readGameCdFileCachedAt(name, folder, file);
 }
 
 bool DataFile::open(const char* name) {

@@ -9,8 +9,6 @@
 
 // A plain copy of the data is used in place, without a user folder.
 extern bool debugMode;
-// The data folder with a trailing separator; empty means the current directory.
-extern std::string dataFolderPath;
 // The folder of the options file: the "UserData" folder with a trailing separator, or empty when
 // no user folder is in use (the file then lies in the working folder). "UserData" lies in the
 // user's data folder (XDG_DATA_HOME/Zembra), or beside the program when a "UserData" folder is

@@ -4,6 +4,7 @@
 #include "data/cdImage.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
+#include "data/entryReader.h"
 #include "data/folderListing.h"
 #include "data/pakArchive.h"
 #include "platform/platform.h"
@@ -42,13 +43,6 @@ const char* oldGameFolder(GameFolderKind kind) {
     }
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 // The entries of a folder in name order; nothing when it cannot be listed.
 std::vector<fs::path> listFolder(const fs::path& folder) {
     std::vector<fs::path> entries;
@@ -66,7 +60,7 @@ bool readUint32At(std::ifstream& in, uint64_t offset, uint32_t& value) {
     in.seekg(std::streamoff(offset));
     if (!in.read(reinterpret_cast<char*>(bytes), 4))
         return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value = EntryReader(bytes, sizeof bytes).u32();
     return true;
 }
 
@@ -181,7 +175,7 @@ int CdImage::findGameFolder(std::string* folder) const {
 CdImageMatch findGameCdImage(const fs::path& folder, CdImage& image) {
     std::vector<fs::path> cueSheets, imageFiles;
     for (const fs::path& entry : listFolder(folder)) {
-        std::string extension = lowerAscii(entry.extension().string());
+        std::string extension = toLowerAscii(entry.extension().string());
         if (extension == ".cue")
             cueSheets.push_back(entry);
         else if (extension == ".iso" || extension == ".bin" || extension == ".img")

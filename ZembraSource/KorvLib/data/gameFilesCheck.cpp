@@ -261,15 +261,8 @@ GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileC
 }
 
 void parseFileCheckCache(const std::string& text, FileCheckCache& cache) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string_view lineView : splitLines(text)) {
+        const std::string line(lineView);
         if (line.size() >= 11 && line.compare(0, 11, "accepted = ") == 0) {
             cache.accepted = line.substr(11);
             continue;

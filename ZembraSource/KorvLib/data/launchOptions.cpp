@@ -8,8 +8,6 @@
 #include "data/messageTable.h"
 #include "data/options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -17,16 +15,6 @@ std::string launchGame;
 std::string launchLanguage;
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
 
 bool knownGame(const std::string& name) {
     for (const char* game : {"veld1", "pimb", "veld2", "veld3", "orvane"})
@@ -42,10 +30,10 @@ void parseLaunchOptions(int argc, char** argv) {
         if (!argv[i] || i + 1 >= argc || !argv[i + 1])
             continue; // an option in last place has no value
         if (std::strcmp(argv[i], "--game") == 0) {
-            launchGame = lowerCase(argv[i + 1]);
+            launchGame = toLowerAscii(argv[i + 1]);
             ++i;
         } else if (std::strcmp(argv[i], "--lang") == 0) {
-            launchLanguage = upperCase(argv[i + 1]);
+            launchLanguage = toUpperAscii(argv[i + 1]);
             ++i;
         }
     }
@@ -59,7 +47,7 @@ void applyLaunchOptions() {
                     launchGame.c_str());
     std::string language = launchLanguage;
     if (language.empty())
-        language = upperCase(std::string(options.language, 
+        language = toUpperAscii(std::string(options.language, 
                                          strnlen(options.language, sizeof(options.language))));
     if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {
         std::printf("[MAIN] Orvane: Windows edition, its own language (not %s)\n", language.c_str());

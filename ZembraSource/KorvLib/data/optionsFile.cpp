@@ -80,16 +80,6 @@ const OptionKey* findOptionKey(std::string_view key) {
     return nullptr;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The decimal number at the start of a text (after blanks), 0 when there is none; kept in range.
@@ -115,15 +105,15 @@ void storeText(char* field, size_t capacity, std::string_view text) {
 // One "key = value" line. The value is the rest of the line, trimmed; texts lose one leading and
 // one trailing double quote, so names with blanks survive; booleans look at its first word.
 void parseKeyLine(std::string_view line) {
-    std::string_view rest = trim(line);
+    std::string_view rest = trimText(line, kSpaces);
     size_t keyEnd = 0;
-    while (keyEnd < rest.size() && !isBlank(rest[keyEnd]))
+    while (keyEnd < rest.size() && !isSpace(rest[keyEnd]))
         ++keyEnd;
     std::string_view key = rest.substr(0, keyEnd);
-    rest = trim(rest.substr(keyEnd));
+    rest = trimText(rest.substr(keyEnd), kSpaces);
     if (key.empty() || rest.empty() || rest.front() != '=')
         return; // a key glued to its "=" is one word and no setting
-    std::string_view value = trim(rest.substr(1));
+    std::string_view value = trimText(rest.substr(1), kSpaces);
     if (value.empty())
         return;
     const OptionKey* k = findOptionKey(key);
@@ -132,7 +122,7 @@ void parseKeyLine(std::string_view line) {
     switch (k->kind) {
     case VALUE_BOOL: {
         size_t wordEnd = 0;
-        while (wordEnd < value.size() && !isBlank(value[wordEnd]))
+        while (wordEnd < value.size() && !isSpace(value[wordEnd]))
             ++wordEnd;
         std::string_view word = value.substr(0, wordEnd);
         *static_cast<bool*>(k->field()) = word == "true" || word == "1";
@@ -214,7 +204,7 @@ std::string fileText(const char* text) {
 }
 
 std::string unquotedText(const char* text) {
-    std::string value(trim(fileText(text)));
+    std::string value(trimText(fileText(text), kSpaces));
     return value.empty() ? "auto" : value;
 }
 
@@ -252,12 +242,8 @@ void parseControlsLine(const std::string& line) {
     size_t equals = line.find('=');
     if (equals == std::string::npos || !startsWith(line, "controls."))
         return;
-    std::string name = line.substr(9, equals < 9 ? 0 : equals - 9);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
-    std::string value = line.substr(equals + 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
-        value.pop_back();
+    const std::string name(trimEnd(std::string_view(line).substr(9, equals < 9 ? 0 : equals - 9)));
+    const std::string value(trimEnd(std::string_view(line).substr(equals + 1), "\r\n"));
     int action = findControlAction(name);
     if (action < 0)
         return;
@@ -275,7 +261,7 @@ void parseTouchLine(const std::string& line) {
     if (name.empty() || name.size() > 63)
         return;
     pos = nameEnd;
-    while (pos < line.size() && isBlank(line[pos]))
+    while (pos < line.size() && isSpace(line[pos]))
         ++pos;
     if (pos >= line.size() || line[pos] != '=')
         return;
@@ -304,14 +290,7 @@ void parseTouchLine(const std::string& line) {
 }
 
 void parseOptionsText(const char* text, size_t size) {
-    std::string_view all(text, size);
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : splitLines(std::string_view(text, size))) {
         if (line.empty() || line.front() == '\r' || line.front() == '#')
             continue;
         if (startsWith(line, "controls."))

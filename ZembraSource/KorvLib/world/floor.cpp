@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "render/render.h"
 #include "world/actor.h"
-#include "world/byteReader.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
 #include "world/world.h"
@@ -54,8 +53,8 @@ bool archiveExists(const std::string& name) { return dataFileExists((name + ".PA
 
 // Offset of record n in an ETAGE entry's table; 0 when the table does not hold it.
 uint32_t etageOffset(const uint8_t* data, int32_t size, int n) {
-    ByteReader in{data, size_t(size)};
-    const uint32_t offset = in.u32(size_t(n) * 4);
+    EntryReader in(data, size_t(size));
+    const uint32_t offset = in.u32At(size_t(n) * 4);
     return in.failed ? 0 : offset;
 }
 
