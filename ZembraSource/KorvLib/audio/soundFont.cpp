@@ -1,4 +1,5 @@
 #include "audio/soundFont.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -537,7 +538,7 @@ SoundFontSynth* loadSoundFont(const SoundFontStream& stream) {
 }
 
 SoundFontSynth* loadSoundFontFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFileLogged(path.c_str(), "AUDIO");
     if (file == nullptr)
         return nullptr;
     size_t total = SIZE_MAX;

@@ -1,4 +1,5 @@
 #include "data/cueSheet.h"
+#include "platform/platform.h"
 
 #include "data/cdImage.h"
 #include "data/folderListing.h"
@@ -55,6 +56,8 @@ bool parseCueTime(const std::string& text, int64_t& frames) {
 
 bool readCueSheetText(const fs::path& cuePath, std::string& text) {
     text.clear();
+    if (!checkRegularFile(cuePath.string().c_str(), "CD"))
+        return false;
     std::ifstream in(cuePath, std::ios::binary);
     if (!in)
         return false;

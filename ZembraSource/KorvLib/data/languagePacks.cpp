@@ -1,4 +1,5 @@
 #include "data/languagePacks.h"
+#include "platform/platform.h"
 
 #include "data/dataFile.h"
 #include "data/folderListing.h"
@@ -69,6 +70,8 @@ bool folderHasFile(const fs::path& folder, const std::string& name) {
 std::string readInstalledLanguage(const fs::path& folder) {
     fs::path config = findEntryNoCase(folder, "KESTOV3.CFG");
     if (config.empty())
+        return {};
+    if (!checkRegularFile(config.string().c_str(), "MAIN"))
         return {};
     std::ifstream in(config, std::ios::binary);
     char head[4];

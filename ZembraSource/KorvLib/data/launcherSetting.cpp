@@ -1,4 +1,5 @@
 #include "data/launcherSetting.h"
+#include "platform/platform.h"
 
 #include "data/dataFolders.h"
 
@@ -40,7 +41,7 @@ std::string readLauncherSetting(const std::string& key) {
     fs::path path = getExeFolder() / "launcher.cfg";
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > maxLauncherFileBytes)
+    if (ec || size > maxLauncherFileBytes || !checkRegularFile(path.string().c_str(), "MAIN"))
         return {};
     std::ifstream in(path, std::ios::binary);
     if (!in)

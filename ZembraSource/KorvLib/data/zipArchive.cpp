@@ -1,4 +1,5 @@
 #include "data/zipArchive.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +57,8 @@ bool ZipArchive::open(const fs::path& archivePath) {
     lastWriteTime = 0;
     const std::string shown = archivePath.string();
 
+    if (!checkRegularFile(shown.c_str(), "FILE"))
+        return false;
     std::ifstream in(archivePath, std::ios::binary);
     if (!in)
         return false;
@@ -151,6 +154,8 @@ const ZipEntry* ZipArchive::findEntry(const std::string& entryPath) const {
 
 bool ZipArchive::readRaw(const ZipEntry& entry, std::vector<uint8_t>& out) const {
     out.clear();
+    if (!checkRegularFile(path.string().c_str(), "FILE"))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
