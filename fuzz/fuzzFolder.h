@@ -15,16 +15,18 @@
 namespace fuzzFolder {
 
 inline const std::filesystem::path& root() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / ("zembra-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
+    // Never destroyed: the exit handler below still needs it after the static destructors ran.
+    static const std::filesystem::path* folder = [] {
+        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("zembra-fuzz-" + std::to_string(getpid())));
+        std::filesystem::create_directories(*p);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(root(), ignored);
         });
         return p;
     }();
-    return folder;
+    return *folder;
 }
 
 inline bool plainName(const std::string& name) {
