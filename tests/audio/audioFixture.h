@@ -2,7 +2,7 @@
 #pragma once
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
-#include "audio/audioNeighbours.h"
+#include "frontend/frontend.h"
 #include "audio/chainedSounds.h"
 #include "audio/gameSamples.h"
 #include "data/data.h"

@@ -1,11 +1,12 @@
 // Every expression test of both numberings against a small world, with the words each consumes.
 #include "lifeWorld.h"
 
+#include "audio/audio.h"
 #include "support/pakWriter.h"
 #include "world/floor.h"
 #include "world/gameState.h"
 #include "world/inventory.h"
-#include "world/life/lifeNeighbours.h"
+#include "world/world.h"
 
 #include <algorithm>
 

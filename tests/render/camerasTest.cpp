@@ -1,5 +1,6 @@
 // Camera angles, the room list and the camera placed around a target.
-#include "render/cameras.h"
+#include "render/render.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,44 @@ TEST(Cameras, RoomListHoldsEachRoomOnceUpToTwentyNine) {
     EXPECT_EQ(cameraRoomList[0], 200);
     EXPECT_EQ(cameraRoomList[1], 200);
     EXPECT_EQ(isRoomInCameraView(200), 0);
+}
 
+TEST(Cameras, RoomListOfTheCurrentRoomsLinksAndTheCurrentCamerasViews) {
+    rooms.assign(4, Room{});
+    RoomBox link, material;
+    link.type = kZoneRoomLink;
+    link.parameter = 3;
+    material.type = kZoneMaterial;
+    material.parameter = 2;
+    rooms[1].sceneZones = {material, link, link};
+    FloorCamera camera;
+    RoomView seen0, seen1;
+    seen0.room = 0;
+    seen1.room = 1;
+    camera.roomViews = {seen1, seen0};
+    floorCameras = {camera};
+    roomCameras = {&floorCameras[0]};
+    currentRoom = 1;
+    currentCamera = 0;
+    buildCameraRoomList();
+    EXPECT_EQ(cameraRoomList[0], 3); // the linked rooms first, each once
+    EXPECT_EQ(cameraRoomList[1], 1); // then the rooms the camera sees
+    EXPECT_EQ(cameraRoomList[2], 0);
+    EXPECT_EQ(cameraRoomList[3], 255);
+    EXPECT_EQ(isRoomInCameraView(2), 0); // a material zone links nothing
+
+    currentCamera = -1; // before the first camera set-up: the links only
+    buildCameraRoomList();
+    EXPECT_EQ(cameraRoomList[0], 3);
+    EXPECT_EQ(cameraRoomList[1], 255);
+    currentRoom = 9; // not a room of the floor: nothing
     buildCameraRoomList();
     EXPECT_EQ(cameraRoomList[0], 255);
+
+    rooms.clear();
+    floorCameras.clear();
+    roomCameras.clear();
+    currentRoom = 0;
 }
 
 TEST(Cameras, PlacedAroundATarget) {

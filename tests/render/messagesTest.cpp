@@ -5,6 +5,7 @@
 #include "platform/gameClock.h"
 #include "render/gameFont.h"
 #include "render/messages.h"
+#include "render/render.h"
 #include "support/fontKit.h"
 
 #include <gtest/gtest.h>

@@ -221,6 +221,79 @@ TEST(Actors, TheDrawListHoldsSeenActorsWithABody) {
     EXPECT_EQ(visibleActorCount, 3);
 }
 
+TEST(Actors, TheSpinOffLooksBeyondTheCurrentRoom) {
+    resetWorld(PIMB);
+    twoRoomFloor(); // camera 0 sees room 0 (no rectangles) and room 1; room 2 has no view
+    floorCameras[0].roomViews[1].visibilityRects = {Rect{-100, -100, 100, 100}};
+    addRoom(200, 0, 0);
+    struct Case {
+        const char* what;
+        int room, x, stepX;
+        ZV box;
+        bool hybrid, cameraTarget, seen;
+    } cases[] = {
+        {"current room", 0, 5000, 0, ZV{}, false, false, true},
+        {"hybrid in the current room, view without rectangles", 0, 5000, 0, ZV{}, true, false, true},
+        {"room without a view", 2, 5000, 0, ZV{}, false, false, true},
+        {"hybrid in a room without a view", 2, 5000, 0, ZV{}, true, false, false},
+        {"inside a rectangle", 1, 50, 0, ZV{}, false, false, true},
+        {"outside, its box reaching into a rectangle", 1, 500, 0, ZV{-450, 0, -100, 0, -10, 10}, false, false, true},
+        {"outside, box too", 1, 500, 0, ZV{-10, 10, -100, 0, -10, 10}, false, false, false},
+        {"stepping out of the rectangle", 1, 90, 20, ZV{-10, 10, -100, 0, 1000, 1010}, false, false, false},
+        {"hybrid: its step does not count", 1, 90, 20, ZV{-10, 10, -100, 0, 1000, 1010}, true, false, true},
+        {"camera target outside: no exception in this game", 1, 500, 0, ZV{-10, 10, -100, 0, -10, 10}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Actor& a = placeTestActor(0, 0, c.room, c.x, 0, 0, c.box);
+        a.stepX = int16_t(c.stepX);
+        a.flags = c.hybrid ? kActorHybrid : 0;
+        cameraTargetActor = c.cameraTarget ? 0 : -1;
+        EXPECT_EQ(isActorInCameraView(a), c.seen) << c.what;
+    }
+}
+
+TEST(Actors, ObjectsOfSeenRoomsComeAndGoWithTheCameraRoomList) {
+    struct Case {
+        int game;
+        int16_t life, lifeMode;
+    } cases[] = {
+        {VELD1, -1, 0}, // no script
+        {VELD1, 1, 2},  // the first games' mode of the seen rooms
+        {PIMB, -1, 0},
+        {PIMB, 1, 2},
+        {VELD2, 1, 3}, // the later games' mode of the seen rooms
+        {VELD3, 1, 3},
+        {ORVANE, 1, 3},
+    };
+    for (const Case& c : cases) {
+        resetWorld(c.game);
+        twoRoomFloor(); // room 0 is the current room, camera 0 sees rooms 0 and 1
+        addRoom(200, 0, 0);
+        addRoom(300, 0, 0);
+        rooms[0].sceneZones = {makeBox(0, 10, 0, 10, 0, 10, kZoneRoomLink, 2)}; // room 0 leads to room 2
+        worldObjects = {objectAt(0, 1, 0, 0, 0), objectAt(0, 2, 0, 0, 0), objectAt(0, 3, 0, 0, 0)};
+        for (WorldObject& o : worldObjects) {
+            o.life = c.life;
+            o.lifeMode = c.lifeMode;
+        }
+        const std::string game = "game " + std::to_string(c.game) + " life " + std::to_string(c.life);
+        buildCameraRoomList();
+        updateActorsInRoom();
+        ASSERT_GE(worldObjects[0].actorIndex, 0) << game << ": a room the camera sees";
+        ASSERT_GE(worldObjects[1].actorIndex, 0) << game << ": a room linked to the current one";
+        EXPECT_EQ(worldObjects[2].actorIndex, -1) << game << ": a room out of view";
+        const int seenSlot = worldObjects[0].actorIndex;
+        EXPECT_EQ(actors[seenSlot].lifeMode, c.lifeMode) << game;
+
+        floorCameras[0].roomViews.pop_back(); // the camera no longer shows room 1
+        buildCameraRoomList();
+        updateActorsInRoom();
+        EXPECT_EQ(actors[seenSlot].worldObjectIndex, -1) << game;
+        EXPECT_EQ(worldObjects[0].actorIndex, -1) << game;
+        EXPECT_GE(worldObjects[1].actorIndex, 0) << game;
+    }
+}
+
 TEST(Actors, InterpolatedAngleTakesTheShortWay) {
     Interpolation turn;
     setGameClock(1000);

@@ -2,6 +2,8 @@
 // the test writer of the data files against the independent python3 writer and reader.
 #include "worldFixture.h"
 
+#include "data/data.h"
+
 #include <fstream>
 
 namespace {
@@ -209,6 +211,11 @@ TEST(GameData, ResetGameStateClearsThePerGameState) {
     queuedMusic = 3;
     LM_WATER = 1;
     shakeAmplitude = 5;
+    shakeOffsetX = 3.0f;
+    shakeOffsetY = -2.0f;
+    bookLastSample = 7;
+    messageSlots[0] = {&TabTextes[0], 40};
+    messageSlots[4] = {&TabTextes[1], 3};
     resetGameState();
     EXPECT_EQ(gameOver, 0);
     EXPECT_EQ(currentInventory, 0);
@@ -222,6 +229,14 @@ TEST(GameData, ResetGameStateClearsThePerGameState) {
     EXPECT_EQ(queuedMusic, -1);
     EXPECT_EQ(LM_WATER, 0);
     EXPECT_EQ(shakeAmplitude, 0);
+    // The offsets the renderer adds to what it draws.
+    EXPECT_EQ(shakeOffsetX, 0.0f);
+    EXPECT_EQ(shakeOffsetY, 0.0f);
+    EXPECT_EQ(bookLastSample, -1);
+    for (const MessageSlot& slot : messageSlots) {
+        EXPECT_EQ(slot.entry, nullptr);
+        EXPECT_EQ(slot.ticks, 0);
+    }
     EXPECT_EQ(queuedSample, -1);
 }
 

@@ -1,15 +1,10 @@
 // Objects put at another's place, dropped, thrown, taken and deleted.
 #include "worldFixture.h"
 
+#include "support/lifeAssembler.h"
+
 namespace {
 const ZV kPerson{-10, 10, -100, 0, -10, 10};
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // Room 0 of floor 0 with camera 0 showing it; objects 0 (holder) and 1 (held).
 void dropScene(WorldFolder& world) {
@@ -146,16 +141,29 @@ TEST(Placement, TraceThrowStopsAtActorsWallsAndTheEdge) {
 }
 
 TEST(Placement, TakingAnObject) {
-    resetWorld(VELD1);
+    WorldFolder world(VELD1);
     addRoom(0, 0, 0);
     worldObjects.resize(40);
+    for (WorldObject& o : worldObjects)
+        o.foundLife = -1;
+    // Objects 0 and 5 share a found life that counts its runs in VAR 2 and keeps the action it
+    // saw in VAR 1.
+    worldObjects[0].foundLife = worldObjects[5].foundLife = 0;
+    const LifeAssembler foundLife = LifeAssembler(VELD1).op(20).word(2).op(19).word(1).test(18).end();
+    ASSERT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), {foundLife.bytes()}));
+    listLife = createHqrCache("LISTLIFE", 65000);
+    std::vector<int16_t> variables(4, 0);
+    vars = variables.data();
+    varsSize = int32_t(variables.size() * 2);
+
     worldObjects[5].room = worldObjects[5].floor = 0;
     worldObjects[5].foundFlag = 0x4000;
     worldObjects[5].actorIndex = 2;
     placeTestActor(2, 5, 0, 0, 0, 0, kPerson);
     shakeAmplitude = 3;
-    std::string log = quietly([] { takeObject(5); });
-    EXPECT_EQ(countOf(log, "Found life of object 5"), 1u);
+    quietly([] { takeObject(5); });
+    EXPECT_EQ(vars[2], 1);
+    EXPECT_EQ(vars[1], 0x800);
     EXPECT_EQ(inventoryCounts[0], 1);
     EXPECT_EQ(inventories[0][0], 5);
     EXPECT_EQ(actors[2].worldObjectIndex, -1);
@@ -163,8 +171,8 @@ TEST(Placement, TakingAnObject) {
     EXPECT_EQ(worldObjects[5].foundFlag, 0x8000);
     EXPECT_EQ(currentAction, 0x800);
     EXPECT_EQ(shakeAmplitude, 3);
-    log = quietly([] { takeObject(5); takeObject(6); });
-    EXPECT_EQ(countOf(log, "Found life of object 5"), 1u);
+    quietly([] { takeObject(5); takeObject(6); });
+    EXPECT_EQ(vars[2], 2); // object 6 has no found life
     EXPECT_EQ(inventoryCounts[0], 2);
     EXPECT_EQ(inventories[0][0], 6); // newest first
     EXPECT_EQ(inventories[0][1], 5);
@@ -173,6 +181,10 @@ TEST(Placement, TakingAnObject) {
         quietly([i] { takeObject(i); });
     EXPECT_EQ(inventoryCounts[0], 30); // the first game's capacity
     EXPECT_EQ(quietly([] { takeObject(0); }), ""); // full: nothing, not even the found life
+    EXPECT_EQ(vars[2], 2);
+    listLife.reset();
+    vars = nullptr;
+    varsSize = 0;
 }
 
 TEST(Placement, DeletingTheObjectInHand) {

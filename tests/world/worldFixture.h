@@ -1,16 +1,18 @@
 // A scratch data folder with the world's state reset around each test, and small builders of
 // bodies and rooms.
 #pragma once
+#include "audio/audio.h"
 #include "data/bodyRecords.h"
 #include "data/dataFile.h"
+#include "data/gameConstants.h"
 #include "data/gameDetection.h"
+#include "frontend/frontend.h"
 #include "platform/gameClock.h"
+#include "render/render.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/worldDataWriter.h"
-#include "data/gameConstants.h"
 #include "world/world.h"
-#include "world/worldNeighbours.h"
 
 #include <array>
 #include <cstdio>

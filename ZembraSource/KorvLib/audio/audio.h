@@ -16,9 +16,12 @@ void initAudio();
 void updateAudioVolumes();
 // At quit: stops the voice, AdLib and MIDI output and both buses, and closes the engine.
 void shutdownAudio();
-// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages.
+// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages
+// (stand-ins in voiceAndCdAudioStandIn.cpp until the voice-over and the CD audio are built).
 void stopCdAudioAndVoice();
 void clearVoiceCache();
+// Stops the voice-over that plays (stand-in in voiceAndCdAudioStandIn.cpp).
+void stopVoice();
 // The engine's rate (44100 without an engine); the AdLib and MIDI sources render at it.
 unsigned getAudioSampleRate();
 // Plays a music source on the music bus; the voice handle, 0 when nothing plays.
@@ -102,6 +105,12 @@ void pauseSequenceSamples(bool paused);
 void pauseGameSounds();
 // After it: resumes the loops and the music.
 void resumeGameSounds();
+
+// ---- Music requests (stand-ins in musicRequestsStandIn.cpp until the music player is built) ----
+// The music last requested: -1 none, -2 while the scripts fade it out before a queued one.
+extern int16_t currentMusic;
+// Stops the music and forgets the request (currentMusic -1).
+void stopMusic();
 
 // ---- AdLib music driver (one emulated OPL2 chip) ----
 // One song entry of LISTMUS: the argument of driver call 3 (the driver keeps its own copy).

@@ -1,7 +1,6 @@
 // The engine's start, volumes and shut-down, and the two play functions every sound goes through.
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
-#include "audio/audioNeighbours.h"
 #include "data/options.h"
 
 #include <cstdio>

@@ -3,13 +3,14 @@
 
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
-#include "audio/audioNeighbours.h"
 #include "audio/obrAudioSource.h"
 #include "audio/vocToWav.h"
 #include "data/gameDetection.h"
 #include "data/hqrCache.h"
 #include "data/pakArchive.h"
+#include "frontend/frontend.h"
 #include "platform/gameClock.h"
+#include "world/world.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,6 @@
-// Stand-in for the input layer until it is built: events are drained, and closing the window quits.
+// Stand-in for the input layer until it is built (replaced by the input code with its bindings,
+// controllers and touch controls): events are drained, closing the window quits, and no controller
+// is opened.
 #include "frontend/frontend.h"
 
 #include "platform/imguiInput.h"

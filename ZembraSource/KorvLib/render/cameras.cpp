@@ -1,7 +1,8 @@
 #include "render/cameras.h"
 
-#include <array>
-#include <cmath>
+#include "world/world.h"
+
+#include <vector>
 
 CameraAngles cameraAngles;
 CameraPosition cameraPosition;
@@ -9,21 +10,6 @@ ProjectionParameters projectionParameters;
 uint8_t cameraRoomList[cameraRoomListSize] = {255};
 
 namespace {
-
-// The games' table of sines: 32767 x sin, truncated toward zero, entry 0 holding 4.
-const std::array<int16_t, 1024>& sines() {
-    static const std::array<int16_t, 1024> table = [] {
-        std::array<int16_t, 1024> t{};
-        for (int i = 0; i < 1024; ++i)
-            t[size_t(i)] = int16_t(std::trunc(32767.0 * std::sin(2.0 * 3.14159265358979323846 * i / 1024.0)));
-        t[0] = 4;
-        t[256] = 32767;
-        t[512] = 0;
-        t[768] = -32767;
-        return t;
-    }();
-    return table;
-}
 
 void appendRoom(int room, int& length) {
     if (length >= cameraRoomListSize - 1)
@@ -38,8 +24,8 @@ void appendRoom(int room, int& length) {
 
 } // namespace
 
-int32_t cameraSine(int angle) { return sines()[size_t(angle & 1023)]; }
-int32_t cameraCosine(int angle) { return sines()[size_t((angle + 256) & 1023)]; }
+int32_t cameraSine(int angle) { return sinOf(angle); }
+int32_t cameraCosine(int angle) { return cosOf(angle); }
 
 void orientCamera(int alpha, int beta, int gamma) {
     const int angles[3] = {alpha & 1023, beta & 1023, gamma & 1023};
@@ -70,8 +56,17 @@ void buildCameraRoomListFrom(const int* linkedRooms, int linkedCount, const int*
         appendRoom(viewRooms[i], length);
 }
 
-// Stand-in until the floor's scene zones and camera records are in: the list is left empty.
-void buildCameraRoomList() { buildCameraRoomListFrom(nullptr, 0, nullptr, 0); }
+void buildCameraRoomList() {
+    std::vector<int> linked, seen;
+    if (const Room* room = findRoom(currentRoom))
+        for (const RoomBox& zone : room->sceneZones)
+            if (zone.type == kZoneRoomLink)
+                linked.push_back(int(zone.parameter));
+    if (currentCamera >= 0 && currentCamera < int(roomCameras.size()) && roomCameras[size_t(currentCamera)])
+        for (const RoomView& view : roomCameras[size_t(currentCamera)]->roomViews)
+            seen.push_back(view.room);
+    buildCameraRoomListFrom(linked.data(), int(linked.size()), seen.data(), int(seen.size()));
+}
 
 int isRoomInCameraView(int room) {
     for (int i = 0; i < cameraRoomListSize; ++i) {

@@ -4,9 +4,9 @@
 #include "data/messageTable.h"
 #include "platform/gameClock.h"
 #include "render/gameFont.h"
+#include "render/render.h"
 
 MessageSlot messageSlots[messageSlotCount];
-int lastDrawnBox[4];
 
 void drawCentredMessage(int x, int y, int number, int colour, int shadowColour) {
     const TextEntry* entry = findTextEntry(number);

@@ -11,8 +11,6 @@ struct MessageSlot {
 
 constexpr int messageSlotCount = 5;
 extern MessageSlot messageSlots[messageSlotCount];
-// Box of the last drawn message block: left, top, right, bottom.
-extern int lastDrawnBox[4];
 
 void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
 void drawCentredMessageShadow(int x, int y, int number, int colour);

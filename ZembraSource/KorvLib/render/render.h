@@ -16,6 +16,9 @@ extern float paletteFadeLevel;            // level of the last faded palette, 0.
 extern int clipLeft, clipTop, clipRight, clipBottom; // clip box of 2D drawing, inclusive pixels
 extern uint8_t* screenSources[2];         // set by setScreenPointers
 extern uint8_t* screenDestinations[3];
+// Left, top, right, bottom of the screen box of the last drawn body, special object, hybrid or
+// message block; the actors take their screen rectangle from it.
+extern int32_t lastDrawnBox[4];
 
 // Sets the 64 000 picture bytes of screenBuffer and auxScreenBuffer to 0.
 void clearScreenBuffers();
@@ -67,3 +70,21 @@ void loadGamePalette();
 // Messages: showGameMessage from scripts, drawGameMessages once a frame.
 // Cameras: orientCamera, placeCamera, setProjectionParameters, placeCameraAroundTarget.
 // 2D animations: parseSpriteAnimation, drawSpriteFrame320/640.
+
+// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
+struct Body;
+struct BodyPoint;
+// Body renderer (bodyRendererStandIn.cpp): poses a body at three angles for the real collision
+// box; transformedPoints holds its transformedPointCount posed points.
+void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+extern BodyPoint transformedPoints[];
+extern int32_t transformedPointCount;
+// Post effects (screenEffectsStandIn.cpp): the scene target and its copy for the glass pass;
+// false when there are none.
+bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
+// Backgrounds and masks (windowsEditionCamerasStandIn.cpp): the fifth game's Windows-edition record
+// of a camera of a camera archive; false when the camera has none with a picture.
+struct WindowsEditionCamera {
+    int32_t picture = -1, light = -1, firstMask = -1, maskCount = 0, extra = -1; // entries of the archive
+};
+bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record);

@@ -2,11 +2,11 @@
 
 #include "data/gameDetection.h"
 #include "data/options.h"
+#include "frontend/frontend.h"
 #include "gpu/gpu.h"
 #include "platform/engineHooks.h"
 #include "platform/displayLayer.h"
 #include "platform/platform.h"
-#include "render/backEndStandIns.h"
 #include "render/render.h"
 #include "renderShadersEmbedded.h"
 

@@ -1,4 +1,4 @@
-// The 320 x 200 screens, the palette in use and its faded copies.
+// The 320 x 200 screens, the palette in use and its faded copies, and the last drawn box.
 #include "render/render.h"
 
 #include "data/gameDetection.h"
@@ -18,6 +18,7 @@ float paletteFadeLevel = 1.0f;
 int clipLeft = 0, clipTop = 0, clipRight = 319, clipBottom = 119;
 uint8_t* screenSources[2] = {};
 uint8_t* screenDestinations[3] = {};
+int32_t lastDrawnBox[4] = {0, 0, 0, 0};
 
 constexpr size_t auxScreenBytes = screenBytes + 800;
 

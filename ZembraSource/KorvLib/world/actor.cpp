@@ -3,15 +3,16 @@
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
+#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "platform/gameClock.h"
+#include "render/render.h"
 #include "world/collision.h"
 #include "world/collisionBoxes.h"
 #include "world/floor.h"
-#include "data/gameConstants.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
-#include "world/worldNeighbours.h"
+#include "world/world.h"
 #include "world/worldObject.h"
 
 #include <algorithm>
@@ -343,9 +344,10 @@ bool isActorInCameraView(const Actor& actor) {
     const bool hybrid = actor.flags & kActorHybrid;
     if (gameId == VELD1)
         return true;
-    if (gameId == PIMB)
-        return actor.room == currentRoom && !hybrid;
-    if (cameraTargetActor >= 0 && cameraTargetActor == &actor - actors)
+    // The spin-off sees its actors of the current room at once; the others go on to the views.
+    if (gameId == PIMB && actor.room == currentRoom && !hybrid)
+        return true;
+    if (gameId >= VELD2 && cameraTargetActor >= 0 && cameraTargetActor == &actor - actors)
         return true;
     const RoomView* view = currentCameraView(actor.room);
     if (!view)

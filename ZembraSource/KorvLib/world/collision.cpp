@@ -8,7 +8,7 @@
 #include "world/floor.h"
 #include "world/gameState.h"
 #include "world/sinTable.h"
-#include "world/worldNeighbours.h"
+#include "world/world.h"
 #include "world/worldObject.h"
 
 #include <algorithm>

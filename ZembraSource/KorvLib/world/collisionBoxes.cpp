@@ -3,12 +3,12 @@
 
 #include "data/bodyRecords.h"
 #include "data/gameDetection.h"
+#include "render/render.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
 #include "world/collision.h"
 #include "world/floor.h"
 #include "world/gameData.h"
-#include "world/worldNeighbours.h"
 
 #include <algorithm>
 

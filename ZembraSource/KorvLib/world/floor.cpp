@@ -1,15 +1,18 @@
 // Loading a floor's rooms and cameras, entering a room, and the camera-zone test.
 #include "world/floor.h"
 
+#include "audio/audio.h"
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
+#include "frontend/frontend.h"
 #include "platform/gameClock.h"
+#include "render/render.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
-#include "world/worldNeighbours.h"
+#include "world/world.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,10 +123,10 @@ void readViewLights(int floor) {
     const std::string cameraArchive = archiveName("CAMERA%02d", floor);
     for (size_t c = 0; c < floorCameras.size(); ++c) {
         std::vector<uint8_t> bytes;
-        const int entry = findWindowsEditionCameraEntry(cameraArchive.c_str(), int(c));
-        if (entry >= 0) {
+        WindowsEditionCamera record;
+        if (findWindowsEditionCamera(cameraArchive.c_str(), int(c), record)) {
             int size = 0;
-            uint8_t* data = loadPak(cameraArchive.c_str(), entry, &size);
+            uint8_t* data = loadPak(cameraArchive.c_str(), record.light, &size);
             if (data)
                 bytes.assign(data, data + size);
             std::free(data);

@@ -1,15 +1,18 @@
 // Loading a game's objects, variables and constants, and the per-game state cleared with them.
 #include "world/gameData.h"
 
+#include "audio/audio.h"
 #include "data/dataFile.h"
+#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
+#include "frontend/frontend.h"
+#include "render/render.h"
 #include "world/actor.h"
 #include "world/byteReader.h"
-#include "data/gameConstants.h"
 #include "world/gameState.h"
 #include "world/inventory.h"
-#include "world/worldNeighbours.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +39,7 @@ int32_t queuedMusic = -1;
 int16_t cameraTargetObject = -1;
 int16_t cameraTargetActor = -1;
 int16_t inventoryEnabled = 1;
+int16_t LM_WATER = 0;
 
 bool isWorldObject(int object, const char* caller) {
     if (object >= 0 && object < int(worldObjects.size()))
@@ -177,9 +181,9 @@ void resetGameState() {
     roomDarkness = 0;
     lightChanged = 0;
     shakeAmplitude = 0;
-    shakeOffset[0] = shakeOffset[1] = 0.0f;
+    shakeOffsetX = shakeOffsetY = 0.0f;
     LM_WATER = 0;
-    clearMessageSlots();
+    clearGameMessages();
     inventoryEnabled = 1;
     queuedMusic = -1;
     cameraTargetActor = -1;

@@ -3,6 +3,7 @@
 #include "world/objectPlacement.h"
 
 #include "data/bodyRecords.h"
+#include "frontend/frontend.h"
 #include "world/actor.h"
 #include "world/collision.h"
 #include "world/collisionBoxes.h"
@@ -11,7 +12,7 @@
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/sinTable.h"
-#include "world/worldNeighbours.h"
+#include "world/world.h"
 #include "world/worldObject.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The turn of a point in the horizontal plane that movement, drops and throws share.
+// The turn of a point in the horizontal plane that movement, drops, throws and the front end share.
 #include "world/sinTable.h"
 
 namespace {
@@ -7,8 +7,7 @@ int32_t wrap32(int64_t value) { return int32_t(uint32_t(uint64_t(value))); }
 int32_t highHalf(int64_t value) { return int32_t(uint32_t(uint64_t(value)) & 0xFFFF0000u); }
 } // namespace
 
-// Weak: the front end's services may bring the same call; theirs then takes its place.
-__attribute__((weak)) void rotatePoint(int angle, int x, int z, int32_t* rotatedZOut, int32_t* rotatedXOut) {
+void rotatePoint(int angle, int x, int z, int32_t* rotatedZOut, int32_t* rotatedXOut) {
     if (angle == 0) {
         *rotatedZOut = z;
         *rotatedXOut = x;

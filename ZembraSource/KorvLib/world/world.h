@@ -33,7 +33,30 @@
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
 
-// Game thread: runs the options window's own loop of frames, with the game clock frozen.
+// Game thread: runs the options window's own loop of frames, with the game clock frozen (stand-in
+// in optionsLoopStandIn.cpp until the options window is built).
 void openOptionsWindow();
-// Start of a game: makes the list of pose snapshots exactly `count` entries long.
+
+// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
+struct Animation;
+struct Body;
+// Game loop (gameLoopStandIn.cpp): this pass's copies of the direction input and the action
+// button; what the second game's throttled script of an actor slot sees of its animation events,
+// and the reset of a slot's throttle records; the camera set-up, which switches to newCamera in the
+// current room and rebuilds the camera's room list.
+extern uint8_t frameJoyD;
+extern uint8_t frameClick;
+int32_t getThrottledAnim(int slot);
+bool getThrottledEndAnim(int slot);
+bool getThrottledEndFrame(int slot);
+void resetLifeThrottleEvents(int slot, bool newActor);
+void setupCamera();
+// Animation engine (animationEngineStandIn.cpp): sets a body to a frame of an animation.
+int32_t setAnimFrame(int frame, Animation* animation, Body* body);
+// Pose snapshots (poseSnapshotsStandIn.cpp), start of a game: makes the list of pose snapshots
+// exactly `count` entries long.
 void resizePoseSnapshots(int count);
+// Pursuit ways (pursuitWaysStandIn.cpp): loads the way map of a floor of the fifth game.
+void loadPursuitWays(int floor);
+// Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
+void initNativeLifeScripts();

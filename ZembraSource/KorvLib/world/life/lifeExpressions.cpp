@@ -13,9 +13,9 @@
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/life/lifeCursor.h"
-#include "world/life/lifeNeighbours.h"
 #include "world/life/lifeOpcodes.h"
 #include "world/sinTable.h"
+#include "world/world.h"
 #include "world/worldObject.h"
 
 #include <cstdio>
