@@ -44,11 +44,9 @@ Loaded load(const char* name, int index) {
 
 // loadPakEntry, with its log.
 Loaded loadEntry(const char* name, int index, uint32_t sizeLimit, int& size) {
-    testing::internal::CaptureStdout();
-    const PakEntry entry = loadPakEntry(name, index, sizeLimit);
-    std::fflush(stdout);
+    PakEntry entry;
     Loaded r;
-    r.log = testing::internal::GetCapturedStdout();
+    r.log = captureLog([&] { entry = loadPakEntry(name, index, sizeLimit); });
     r.ok = entry.bytes != nullptr;
     if (entry.bytes)
         r.bytes.assign(entry.bytes, entry.bytes + entry.size);
@@ -367,4 +365,32 @@ TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
             loadFile("MISSING.DAT");
         },
         testing::ExitedWithCode(1), "\\[FILE\\] Error: MISSING.DAT");
+}
+
+// Sizes and offsets are 64-bit through the file layer: an archive of 4 GiB and more is not read
+// as the few bytes past 4 GiB, and is refused since its entries' 32-bit offsets cannot reach it.
+TEST(PakArchive, AnArchiveLargerThanItsOffsetsCanAddressIsRefused) {
+    PakFolder data;
+    PakWriter pak;
+    pak.addStored(pattern(100));
+    data.write("HUGE", pak);
+    const uint64_t hugeSize = (uint64_t(4) << 30) + 1024;
+    std::error_code ec;
+    std::filesystem::resize_file(data.folder.file("HUGE.PAK"), hugeSize, ec); // sparse: no disk used
+    ASSERT_FALSE(ec) << ec.message();
+
+    DataFile file;
+    ASSERT_TRUE(file.open("HUGE.PAK"));
+    EXPECT_EQ(uint64_t(file.getSize()), hugeSize);
+    file.seek(int64_t(hugeSize) - 4, 0);
+    uint8_t tail[8];
+    EXPECT_EQ(file.read(tail, sizeof tail), 4u);
+    file.close();
+
+    std::string log = captureLog([&] { EXPECT_EQ(getPakNumFiles("HUGE"), 0); });
+    EXPECT_NE(log.find("[PAK] Error: HUGE.PAK is 4294968320 bytes, larger than a PAK archive can address"),
+              std::string::npos)
+        << log;
+    Loaded entry = load("HUGE", 0);
+    EXPECT_FALSE(entry.ok);
 }

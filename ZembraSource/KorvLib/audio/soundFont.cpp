@@ -1,8 +1,8 @@
 #include "audio/soundFont.h"
 #include "audio/audio.h"
 #include "audio/synthRecords.h"
-
-#include "data/entryReader.h"
+#include "data/data.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -532,7 +532,7 @@ SoundFontSynth* loadSoundFont(const SoundFontStream& stream) {
 }
 
 SoundFontSynth* loadSoundFontFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFileLogged(path.c_str(), "AUDIO");
     if (file == nullptr)
         return nullptr;
     size_t total = SIZE_MAX;

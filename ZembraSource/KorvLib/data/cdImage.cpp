@@ -1,5 +1,6 @@
 #include "data/data.h"
 #include "data/cdImage.h"
+#include "platform/platform.h"
 
 #include "data/entryReader.h"
 #include "data/folderListing.h"
@@ -100,6 +101,8 @@ bool CdImage::open(const fs::path& imagePath, const fs::path& cuePath) {
     files.clear();
     tracks.clear();
 
+    if (!checkRegularFile(imagePath.string().c_str(), "CD"))
+        return false;
     std::ifstream image(imagePath, std::ios::binary);
     if (!image)
         return false;
@@ -210,6 +213,8 @@ int64_t CdImage::getFileSize(const std::string& folder, const std::string& name)
 bool CdImage::readFile(const std::string& folder, const std::string& name, std::vector<uint8_t>& out) const {
     auto found = files.find(keyOf(folder, name));
     if (found == files.end())
+        return false;
+    if (!checkRegularFile(path.string().c_str(), "CD"))
         return false;
     std::ifstream image(path, std::ios::binary);
     if (!image)

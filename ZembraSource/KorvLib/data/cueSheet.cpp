@@ -1,5 +1,6 @@
 #include "data/data.h"
 #include "data/cueSheet.h"
+#include "platform/platform.h"
 
 #include "data/cdImage.h"
 #include "data/folderListing.h"
@@ -54,6 +55,8 @@ bool parseCueTime(const std::string& text, int64_t& frames) {
 
 bool readCueSheetText(const fs::path& cuePath, std::string& text) {
     text.clear();
+    if (!checkRegularFile(cuePath.string().c_str(), "CD"))
+        return false;
     std::ifstream in(cuePath, std::ios::binary);
     if (!in)
         return false;

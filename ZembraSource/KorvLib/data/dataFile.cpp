@@ -2,6 +2,7 @@
 #include "data/dataFile.h"
 
 #include "data/folderListing.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <climits>
@@ -77,7 +78,7 @@ bool searchDataFile(const char* name, DataFile* into) {
         if (!packPath.empty() && isFile(packPath)) {
             if (!into)
                 return true;
-            into->file = std::fopen(packPath.c_str(), "rb");
+            into->file = openRegularFileLogged(packPath.c_str(), "FILE");
             return into->file != nullptr; // nothing else is tried
         }
         // A "cd/ORVANE/" name is first looked for without its prefix in the image.
@@ -116,7 +117,7 @@ bool searchDataFile(const char* name, DataFile* into) {
     if (isFile(path)) {
         if (!into)
             return true;
-        into->file = std::fopen(path.c_str(), "rb");
+        into->file = openRegularFileLogged(path.c_str(), "FILE");
         if (into->file)
             return true;
     }
@@ -226,34 +227,39 @@ bool DataFile::open(const char* name) {
 size_t DataFile::read(void* destination, size_t count) {
     if (file)
         return std::fread(destination, 1, count, file);
-    if (!memory || position < 0 || size_t(position) >= memory->size())
+    if (!memory || position < 0 || uint64_t(position) >= memory->size())
         return 0;
     size_t n = std::min(count, memory->size() - size_t(position));
     std::memcpy(destination, memory->data() + position, n);
-    position += int32_t(n);
+    position += int64_t(n);
     return n;
 }
 
-void DataFile::seek(int32_t offset, int origin) {
+void DataFile::seek(int64_t offset, int origin) {
     if (file) {
-        std::fseek(file, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+        fseeko(file, off_t(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     } else if (memory) {
-        int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(position) : int64_t(memory->size());
-        int64_t target = std::clamp<int64_t>(base + offset, INT32_MIN, INT32_MAX);
-        position = int32_t(target);
+        int64_t base = origin == 0 ? 0 : origin == 1 ? position : int64_t(memory->size());
+        // Saturates instead of wrapping round: reads test the position.
+        if (offset > 0 && base > INT64_MAX - offset)
+            position = INT64_MAX;
+        else if (offset < 0 && base < INT64_MIN - offset)
+            position = INT64_MIN;
+        else
+            position = base + offset;
     }
 }
 
-int32_t DataFile::getSize() {
+int64_t DataFile::getSize() {
     if (memory)
-        return int32_t(memory->size());
+        return int64_t(memory->size());
     if (!file)
         return 0;
-    long here = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return int32_t(size);
+    off_t here = ftello(file);
+    fseeko(file, 0, SEEK_END);
+    off_t size = ftello(file);
+    fseeko(file, here, SEEK_SET);
+    return size < 0 ? 0 : int64_t(size);
 }
 
 void DataFile::close() {

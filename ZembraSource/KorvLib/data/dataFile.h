@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+// The largest file read whole into memory: far above any file of the games, and small enough
+// that its size fits the 32-bit sizes of the loaders.
+constexpr int64_t maxDataFileBytes = int64_t(1) << 30;
+
 struct DataFile {
     FILE* file = nullptr;
     const std::vector<uint8_t>* memory = nullptr; // bytes being read when the file lies in memory
     std::vector<uint8_t> buffer;                  // bytes read for this object only
-    int32_t position = 0;
+    int64_t position = 0;
 
     DataFile() = default;
     DataFile(const DataFile&) = delete;
@@ -27,10 +31,11 @@ struct DataFile {
     bool open(const char* name);
     // Copies up to count bytes from the read position; 0 at or past the end.
     size_t read(void* destination, size_t count);
-    // Moves the read position; origin 0 start, 1 current, 2 end.
-    void seek(int32_t offset, int origin);
+    // Moves the read position; origin 0 start, 1 current, 2 end. Sizes and positions are 64-bit:
+    // a file of 4 GiB or more is never seen as a smaller one.
+    void seek(int64_t offset, int origin);
     // Size in bytes, 0 when not open.
-    int32_t getSize();
+    int64_t getSize();
     void close();
     bool isOpen() const { return file || memory; }
 };

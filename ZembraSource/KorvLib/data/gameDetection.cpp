@@ -214,6 +214,8 @@ bool detectWindowsEdition(const fs::path& folder) {
     for (const fs::path& entry : listFolder(folder)) {
         if (toUpperAscii(entry.filename().string()) != "CAMERA00.PAK")
             continue;
+        if (!checkRegularFile(entry.string().c_str(), "MAIN"))
+            return false;
         std::ifstream in(entry, std::ios::binary);
         uint32_t offset = 0;
         if (!in || !readUint32At(in, 4, offset) || offset == 0)

@@ -1,5 +1,6 @@
 #include "data/data.h"
 #include "data/languagePacks.h"
+#include "platform/platform.h"
 
 #include "data/dataFile.h"
 #include "data/folderListing.h"
@@ -63,6 +64,8 @@ bool folderHasFile(const fs::path& folder, const std::string& name) {
 std::string readInstalledLanguage(const fs::path& folder) {
     fs::path config = findEntryNoCase(folder, "KESTOV3.CFG");
     if (config.empty())
+        return {};
+    if (!checkRegularFile(config.string().c_str(), "MAIN"))
         return {};
     std::ifstream in(config, std::ios::binary);
     char head[4];

@@ -23,6 +23,16 @@ bool knownGame(const std::string& name) {
     return false;
 }
 
+// A name without a folder part: no separator, not "." or "..", no control character.
+bool isPlainName(const std::string& name) {
+    if (name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void parseLaunchOptions(int argc, char** argv) {
@@ -49,6 +59,13 @@ void applyLaunchOptions() {
     if (language.empty())
         language = toUpperAscii(std::string(options.language, 
                                          strnlen(options.language, sizeof(options.language))));
+    // The name becomes part of file and folder paths: one that could lead out of the data folder
+    // is refused.
+    if (!isPlainName(language)) {
+        std::printf("[MAIN] Language \"%s\" is not a plain name: refused, using the default language\n",
+                    language.c_str());
+        language.clear();
+    }
     if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {
         std::printf("[MAIN] Orvane: Windows edition, its own language (not %s)\n", language.c_str());
         language.clear();

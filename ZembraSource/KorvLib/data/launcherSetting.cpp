@@ -1,5 +1,6 @@
 #include "data/data.h"
 #include "data/launcherSetting.h"
+#include "platform/platform.h"
 
 #include "data/dataFolders.h"
 
@@ -22,7 +23,7 @@ std::string readLauncherSetting(const std::string& key) {
     fs::path path = getExeFolder() / "launcher.cfg";
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
-    if (ec)
+    if (ec || !checkRegularFile(path.string().c_str(), "MAIN"))
         return {};
     size = std::min<uintmax_t>(size, maxLauncherFileBytes); // a larger file is read up to the limit
     std::ifstream in(path, std::ios::binary);

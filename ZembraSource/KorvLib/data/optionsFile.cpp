@@ -1,8 +1,10 @@
 // Reading and writing veld_remaster.cfg.
 #include "data/data.h"
+#include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/inputBinding.h"
 #include "data/options.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -233,6 +235,21 @@ std::string keyLine(const char* key) {
 }
 
 std::mutex saveLock; // the game thread and the full-screen toggle may both save
+// The options file that the last load found but could not read: the next save moves it aside.
+std::string keptOptionsFile;
+
+// "<path>.<date>-<time>.bad", with a number added when a copy of that second exists.
+std::string datedBadCopyName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + "." + stamp + ".bad";
+    for (int n = 2; pathExists(name); ++n)
+        name = path + "." + stamp + "-" + std::to_string(n) + ".bad";
+    return name;
+}
 
 } // namespace
 
@@ -306,20 +323,44 @@ void parseOptionsText(const char* text, size_t size) {
 void loadOptionsFile() {
     resetOptionsToDefaults();
     std::string path = getOptionsFilePath();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    {
+        std::lock_guard<std::mutex> hold(saveLock);
+        keptOptionsFile.clear();
+    }
+    // A file that is there but cannot be read is the player's: it is kept, never overwritten.
+    auto keep = [&path](const std::string& why) {
+        std::printf("[CFG] ERROR: cannot read %s (%s): kept as it is, using defaults\n", path.c_str(), why.c_str());
+        std::lock_guard<std::mutex> hold(saveLock);
+        keptOptionsFile = path;
+    };
+    FILE* f = nullptr;
+    switch (openRegularFile(path.c_str(), &f)) {
+    case FileOpenResult::Absent:
         std::printf("[CFG] No config file found, using defaults\n");
         return;
+    case FileOpenResult::NotRegular:
+        keep(std::string(describeFileKind(path.c_str())) + ", not a regular file");
+        return;
+    case FileOpenResult::Unreadable:
+        keep(std::strerror(errno));
+        return;
+    case FileOpenResult::Opened:
+        break;
     }
     std::string text(maxOptionsFileSize + 1, '\0');
     size_t got = std::fread(text.data(), 1, text.size(), f);
     bool failed = std::ferror(f) != 0;
+    int error = errno;
     std::fclose(f);
     if (failed) {
-        std::printf("[CFG] ERROR: cannot read %s, using defaults\n", path.c_str());
+        keep(std::strerror(error));
         return;
     }
     text.resize(got);
+    if (text.find('\0') != std::string::npos) {
+        keep("not a text file");
+        return;
+    }
     if (got > maxOptionsFileSize) {
         // Only whole lines of the first megabyte count.
         size_t lastLineEnd = text.rfind('\n', maxOptionsFileSize - 1);
@@ -383,43 +424,31 @@ std::string formatOptionsFile() {
 }
 
 // The file is written beside the old one and renamed over it only when every byte is on disk, so
-// a crash or a full disk never leaves a cut options file behind.
+// a crash, a full disk or the launcher saving at the same time never leaves a cut options file.
 bool saveOptionsFile() {
     std::lock_guard<std::mutex> hold(saveLock);
     const std::string path = getOptionsFilePath();
-    const std::string temporary = path + ".tmp";
     const std::string text = formatOptionsFile();
-
-    auto fail = [&](const char* what, int error) {
+    auto fail = [](const std::string& why) {
         std::printf("[CFG] Failed to save config file\n");
-        std::printf("[CFG] ERROR: %s %s: %s\n", what, temporary.c_str(), std::strerror(error));
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::printf("[CFG] ERROR: %s\n", why.c_str());
         return false;
     };
 
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return fail("cannot create", errno);
-    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int error = errno;
-    if (written && ::fsync(fileno(f)) != 0) {
-        written = false;
-        error = errno;
+    // The unreadable file that the load kept moves aside to a dated copy before it is replaced.
+    if (keptOptionsFile == path && pathExists(path)) {
+        std::string copy = datedBadCopyName(path);
+        std::error_code ec;
+        std::filesystem::rename(path, copy, ec);
+        if (ec)
+            return fail("cannot move the unreadable " + path + " aside to " + copy + ": " + ec.message());
+        std::printf("[CFG] The unreadable %s is kept as %s\n", path.c_str(), copy.c_str());
     }
-    if (std::fclose(f) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written)
-        return fail("cannot write", error);
+    keptOptionsFile.clear();
 
-    std::error_code ec;
-    if (std::filesystem::file_size(temporary, ec) != text.size() || ec)
-        return fail("wrong size of", ec ? ec.value() : EIO);
-    std::filesystem::rename(temporary, path, ec);
-    if (ec)
-        return fail("cannot rename", ec.value());
+    std::string error;
+    if (!replaceFileContents(path, text, &error))
+        return fail(error);
     std::printf("[CFG] Settings saved\n");
     return true;
 }

@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,13 +30,22 @@ struct PakFile {
         if (!name || !file.open((std::string(name) + ".PAK").c_str()))
             return false;
         size = file.getSize();
+        // Entry offsets are 32-bit: bytes past 4 GiB cannot belong to the archive, and one that
+        // large is not one of the games'.
+        if (size > int64_t(UINT32_MAX)) {
+            std::printf("[PAK] Error: %s.PAK is %lld bytes, larger than a PAK archive can address: not read\n", name,
+                        static_cast<long long>(size));
+            file.close();
+            size = 0;
+            return false;
+        }
         return true;
     }
     // Reads exactly count bytes at position; false when they are not all in the file.
     bool readAt(int64_t position, void* destination, size_t count) {
         if (position < 0 || position > size || int64_t(count) > size - position)
             return false;
-        file.seek(int32_t(position), 0);
+        file.seek(position, 0);
         return file.read(destination, count) == count;
     }
     bool readU32(int64_t position, uint32_t& value) {
@@ -247,7 +258,13 @@ uint8_t* loadFile(const char* name, int* size) {
     DataFile file;
     if (!file.open(name))
         fatalFileError(name);
-    const int32_t length = std::max<int32_t>(file.getSize(), 0);
+    const int64_t fullLength = file.getSize();
+    if (fullLength > maxDataFileBytes) {
+        std::printf("[FILE] Error: %s is %lld bytes, too large to be a file of the game\n", name,
+                    static_cast<long long>(fullLength));
+        fatalFileError(name);
+    }
+    const int32_t length = int32_t(std::max<int64_t>(fullLength, 0));
     uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size_t(length) + 1));
     if (!bytes || file.read(bytes, size_t(length)) != size_t(length))
         fatalFileError(name);

@@ -1,5 +1,6 @@
 #include "data/data.h"
 #include "data/zipArchive.h"
+#include "platform/platform.h"
 
 #include "data/entryReader.h"
 
@@ -49,6 +50,8 @@ bool ZipArchive::open(const fs::path& archivePath) {
     lastWriteTime = 0;
     const std::string shown = archivePath.string();
 
+    if (!checkRegularFile(shown.c_str(), "FILE"))
+        return false;
     std::ifstream in(archivePath, std::ios::binary);
     if (!in)
         return false;
@@ -144,6 +147,8 @@ const ZipEntry* ZipArchive::findEntry(const std::string& entryPath) const {
 
 bool ZipArchive::readRaw(const ZipEntry& entry, std::vector<uint8_t>& out) const {
     out.clear();
+    if (!checkRegularFile(path.string().c_str(), "FILE"))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

@@ -1,6 +1,7 @@
 // The platform layer: what it offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/engineHooks.h"
@@ -56,6 +57,10 @@ void tellTerminal(const char* text);
 
 // Start-up and threads: the mechanisms; the game program (ZembraSource/game) calls them in its
 // start order and installs the parts they run (engineHooks.h).
+// Main thread, first of all (before any other thread exists): Ctrl-C, SIGTERM and SIGHUP end the
+// program at any moment with its normal end (the main-thread loop's quit steps once it runs), the
+// line "[SDL] Stopped by SIGTERM (signal 15): exit code 143" and exit code 128 + the signal.
+void watchStopSignals();
 // Main thread: the frame hand-over's two semaphores, with the count 0 (a second call keeps them).
 void createFrameSemaphores();
 // Main thread: the windowing library's video part (a failure is logged and the start goes on).
@@ -171,3 +176,24 @@ std::string getProgramFolder();
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.
 std::string getUserDataHome();
+
+// Outside files (fileAccess.cpp).
+enum class FileOpenResult { Opened, Absent, NotRegular, Unreadable };
+// Opens a file for reading raw bytes only when it is a regular file, so that no read can block on
+// a named pipe or a device; *file is null unless the result is Opened.
+FileOpenResult openRegularFile(const char* path, std::FILE** file);
+// openRegularFile that logs "[<tag>] <path> is a named pipe, not a regular file: not read" (and
+// likewise for a device or a folder) when it refuses one; null when not opened.
+std::FILE* openRegularFileLogged(const char* path, const char* tag);
+// Whether the path names a regular file; when something else is there (a named pipe, a device,
+// a folder) logs the line of openRegularFileLogged. False without a line when nothing is there.
+// For readers that open by name after this check.
+bool checkRegularFile(const char* path, const char* tag);
+// Whether the path names a regular file (links followed).
+bool isRegularFile(const char* path);
+// What is at the path: "a regular file", "a folder", "a named pipe", "a device", "missing"...
+const char* describeFileKind(const char* path);
+// Replaces a file's contents so that a reader only ever sees the old or the new whole file: a
+// temporary of a name unique to this process and call, synced, renamed over the file, then the
+// folder synced. False with the reason in *error (may be null) when anything failed.
+bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error);

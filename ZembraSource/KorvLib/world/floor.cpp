@@ -135,8 +135,8 @@ void readViewLights(int floor) {
             char name[32];
             std::snprintf(name, sizeof name, "LGHT%02d%02d.GRD", floor, int(c));
             DataFile file;
-            if (file.open(name)) {
-                bytes.resize(size_t(std::max<int32_t>(file.getSize(), 0)));
+            if (file.open(name) && file.getSize() <= maxDataFileBytes) {
+                bytes.resize(size_t(std::max<int64_t>(file.getSize(), 0)));
                 bytes.resize(file.read(bytes.data(), bytes.size()));
             }
         }

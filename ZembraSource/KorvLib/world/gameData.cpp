@@ -99,7 +99,12 @@ std::vector<uint8_t> readWholeFile(const char* name) {
     DataFile file;
     if (!file.open(name))
         fatalFileError(name);
-    std::vector<uint8_t> bytes(size_t(std::max<int32_t>(file.getSize(), 0)));
+    if (file.getSize() > maxDataFileBytes) {
+        std::printf("[FILE] Error: %s is %lld bytes, too large to be a file of the game\n", name,
+                    static_cast<long long>(file.getSize()));
+        fatalFileError(name);
+    }
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(file.getSize(), 0)));
     bytes.resize(file.read(bytes.data(), bytes.size()));
     return bytes;
 }
