@@ -13,7 +13,7 @@ void runMainThread(int argc, char** argv) {
     watchStopSignals();
     prepareThreadForCrashReports(nullptr);
     installProgramHooks();
-    setupFolders(argc, argv, getProgramFolder());
+    setupFolders(argc, argv, getProgramFolder(), getUserDataHome());
     openLogFile();
     installCrashHandlers();
     if (isLogOpen())
