@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <pty.h>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <pty.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,6 +138,7 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode) {
     for (char** e = environ; *e; ++e)
         environment.emplace_back(*e);
     environment.push_back("ZEMBRA_PROBE=" + mode);
+    environment.push_back("XDG_DATA_HOME=" + folder.file("xdg"));
     std::vector<char*> envp;
     for (std::string& e : environment)
         envp.push_back(e.data());

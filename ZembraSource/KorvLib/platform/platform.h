@@ -172,10 +172,6 @@ void suspendScreenEffects(bool on);
 
 // The folder of the program with its trailing separator; empty when the system cannot tell.
 std::string getProgramFolder();
-// The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
-// XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
-// variable. Not created here: only a game that writes creates it.
-std::string getUserDataHome();
 
 // Outside files (fileAccess.cpp).
 enum class FileOpenResult { Opened, Absent, NotRegular, Unreadable };
@@ -197,3 +193,7 @@ const char* describeFileKind(const char* path);
 // temporary of a name unique to this process and call, synced, renamed over the file, then the
 // folder synced. False with the reason in *error (may be null) when anything failed.
 bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error);
+// The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
+// XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
+// variable. Not created here: only a game that writes creates it.
+std::string getUserDataHome();
