@@ -45,6 +45,6 @@ protected:
         ASSERT_TRUE(pak.writeTo(scratch.file(name + ".PAK")));
     }
     ScratchFolder scratch;
-    int previousGame = 0;
+    GameId previousGame = VELD1;
     std::string previousFolder;
 };

@@ -12,13 +12,13 @@
 
 namespace fs = std::filesystem;
 
-int gameId = VELD1;
+GameId gameId = VELD1;
 
 namespace {
 
 struct GameMarker {
     const char* file;
-    int id;
+    GameId id;
     const char* title;
 };
 
@@ -92,7 +92,7 @@ void detectGame() {
         std::printf("[MAIN] FATAL: Game detection failed...\n");
         fatalFileError("no game was found in the data folder");
     }
-    gameId = found;
+    gameId = GameId(found);
     CVars.resize(size_t(cvarCountForGame(gameId))); // new entries zero, existing ones kept
     cvarIdTable = cvarIdTableForGame(gameId);
     gameTitle = title;

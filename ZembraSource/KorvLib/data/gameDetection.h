@@ -8,10 +8,12 @@
 
 class CdImage;
 
-enum GameId { VELD1 = 0, PIMB = 1, VELD2 = 2, VELD3 = 3, ORVANE = 4 };
+// The five games, numbered as the data and the tables indexed by game know them.
+enum GameId : int32_t { VELD1 = 0, PIMB = 1, VELD2 = 2, VELD3 = 3, ORVANE = 4 };
+constexpr int kGameCount = 5;
 
-// The detected game (a GameId); set by game detection before anything game-specific runs.
-extern int gameId;
+// The detected game; set by game detection before anything game-specific runs.
+extern GameId gameId;
 
 // The numbering of user folders, marker files and store editions: the three games of the trilogy
 // and the fifth game (the spin-off has none).
