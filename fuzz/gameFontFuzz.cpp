@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     // The first byte picks the format and the spacing; the rest is the font.
     const uint8_t control = data[0];
-    const std::vector<uint8_t> font(data + 1, data + size);
+    std::vector<uint8_t> font(data + 1, data + size);
     gameId = (control & 1) ? ORVANE : VELD2;
-    useFont(font.empty() ? nullptr : font.data(), 15, int32_t(font.size()));
+    useFont({font.empty() ? nullptr : font.data(), int32_t(font.size())}, 15);
     setTextSpacing(control >> 4, (control >> 1) & 7);
     static const char* const texts[] = {"AB iW", "\x01\x7f\x80\xff", "Hello, world!", ""};
     for (const char* text : texts) {
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drawGameText(int(control) - 128, int(control % 230) - 20, text);
         drawGameText(0, 0, text);
     }
-    useFont(nullptr, 0);
+    useFont({}, 0);
     return 0;
 }

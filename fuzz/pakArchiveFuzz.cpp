@@ -1,4 +1,5 @@
-// The PAK reader over any archive bytes: counting, sizes and loads of entries in and out of range.
+// The PAK reader over any archive bytes: counting, sizes and loads of entries in and out of range;
+// the size announced for an entry is the size it loads with.
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 
@@ -31,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int numFiles = getPakNumFiles("FUZZ");
     for (int index : {-1, 0, numFiles}) {
-        getPakSize("FUZZ", index);
+        const int announced = getPakSize("FUZZ", index);
         int loaded = 0;
         uint8_t* bytes = loadPak("FUZZ", index, &loaded);
+        if (bytes && loaded != announced)
+            std::abort(); // the two must agree on every entry that loads
         if (bytes && loaded > 0) {
             volatile uint8_t sum = 0;
             for (int i = 0; i < loaded; i += 4096)

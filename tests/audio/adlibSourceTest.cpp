@@ -111,4 +111,11 @@ TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
     shutdownAudio(); // stops the AdLib output with the rest
     EXPECT_EQ(adlibSource, nullptr);
     EXPECT_EQ(adlibVoice, 0u);
+
+    // After the shut-down a late AdLib start finds no running engine: nothing, and nothing logged.
+    testing::internal::CaptureStdout();
+    startAdlibOutput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(adlibSource, nullptr);
+    EXPECT_EQ(adlibVoice, 0u);
 }

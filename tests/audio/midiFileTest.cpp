@@ -18,6 +18,15 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The file with its last track one byte longer by its header than by its bytes.
+std::vector<uint8_t> cutLastTrack(std::vector<uint8_t> file) {
+    size_t last = 0;
+    for (size_t at = 14; at + 8 <= file.size();)
+        last = at, at += 8 + (size_t(file[at + 4]) << 24 | size_t(file[at + 5]) << 16 | size_t(file[at + 6]) << 8 | file[at + 7]);
+    file[last + 7] = uint8_t(file[last + 7] + 1);
+    return file;
+}
+
 struct Song {
     MidiMessage* first = nullptr;
     explicit Song(const std::vector<uint8_t>& bytes) : first(loadMidiSongFromMemory(bytes.data(), bytes.size())) {}
@@ -150,6 +159,9 @@ TEST(MidiFileLoader, TimingAndParsingRules) {
         {"bad data ends the track but keeps what was read",
          midiFile(1, 96, {{0x00, 0x90, 60, 1, 0x00, 0xFF, 0x2F, 1, 0, 0x00, 0x90, 61, 1}, {0x00, 0x91, 62, 1}}),
          {{0, 0x90, 0, 60, 1}, {0, 0x90, 1, 62, 1}}},
+        {"a track shorter than its length ends the song before it",
+         cutLastTrack(midiFile(1, 96, {{0x00, 0x90, 60, 1}, {0x00, 0x91, 62, 1}})),
+         {{0, 0x90, 0, 60, 1}}},
         {"a delayed end of track is kept",
          midiFile(0, 96, {{0x00, 0x90, 60, 1, 0x60, 0xFF, 0x2F, 0}}),
          {{0, 0x90, 0, 60, 1}, {500, 0x2F, 0, 0, 0}}},
@@ -177,7 +189,7 @@ TEST(MidiFileLoader, UnusableFilesGiveNoSong) {
     std::vector<uint8_t> wrongId = midiFile(0, 96, {note});
     wrongId[0] = 'X';
     std::vector<uint8_t> longTrack = midiFile(0, 96, {note});
-    longTrack[18] = 0x7F;  // claims about 2 GB: read up to what the file holds
+    longTrack[18] = 0x7F;  // claims about 2 GB: a track cut short is no track
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
@@ -190,7 +202,7 @@ TEST(MidiFileLoader, UnusableFilesGiveNoSong) {
         {"short header", {'M', 'T', 'h', 'd', 0, 0, 0, 6}, false},
         {"no tracks", midiFile(0, 96, {}), false},
         {"only an end of track", midiFile(0, 96, {{0x00, 0xFF, 0x2F, 0}}), false},
-        {"track length beyond the file", longTrack, true},
+        {"track length beyond the file", longTrack, false},
     };
     for (const Case& c : cases) {
         Song song(c.file);

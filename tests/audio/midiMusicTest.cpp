@@ -34,6 +34,26 @@ std::vector<uint8_t> oneNoteSong(int program, int noteTicks = 96) {
     return file;
 }
 
+// Division 96: `count` note-ons at the start on channel 0, keys from 36 up in turn, ending at 500 ms.
+std::vector<uint8_t> crowdedSong(int count) {
+    std::vector<uint8_t> track;
+    for (int i = 0; i < count; ++i)
+        track.insert(track.end(), {0x00, 0x90, uint8_t(36 + i % 48), 100});
+    track.insert(track.end(), {0x60, 0xFF, 0x2F, 0x00});
+    const size_t n = track.size();
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
+                                 uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 class MidiMusic : public testing::Test {
 protected:
     void SetUp() override {
@@ -151,6 +171,22 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     EXPECT_FALSE(setSoundFont("missing.sf2"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
     EXPECT_EQ(midiPlayer.synth, swapped);
+}
+
+TEST_F(MidiMusic, TheVoiceLimitIsLoggedOncePerSong) {
+    const std::vector<uint8_t> song = crowdedSong(700);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bool played = false;
+        playLogged(song, false, played);
+        ASSERT_TRUE(played);
+        testing::internal::CaptureStdout();
+        mixSeconds(0.1);
+        mixSeconds(0.1);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(countOf(log, "[MUSIC] All " + std::to_string(kSynthMaxVoices) + " synthesiser voices are in use"), 1u)
+            << log;
+    }
 }
 
 TEST_F(MidiMusic, StopSilencesTheSongAtOnce) {

@@ -248,6 +248,27 @@ TEST(SynthVoices, VoicesBeyondTheReservedOnesAreDroppedNotAllocated) {
     EXPECT_EQ(int(synth->voices.size()), kSynthMaxVoices);
 }
 
+TEST(SynthVoices, ANoteStartsAllItsRegionsOrNone) {
+    // Preset 0 plays one region, preset 1 a stereo pair of two regions panned apart.
+    Sf2Builder b;
+    b.samples.push_back(loopedTone());
+    b.instruments.push_back({"mono", {{{{53, 0}}}}});
+    b.instruments.push_back({"pair", {{{{17, -500}, {53, 0}}}, {{{17, 500}, {53, 0}}}}});
+    b.presets.push_back({"mono", 0, 0, {{{{41, 0}}}}});
+    b.presets.push_back({"pair", 1, 0, {{{{41, 1}}}}});
+    SynthPtr synth = load(b);
+    // Real songs with the large soundfonts hold a few hundred voices at once.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(synthNoteOn(synth.get(), 0, 60, 1.0f), 1) << i;
+    while (synthNoteOn(synth.get(), 0, 60, 1.0f) == 1 && synthActiveVoiceCount(synth.get()) < kSynthMaxVoices - 1) {
+    }
+    ASSERT_EQ(synthActiveVoiceCount(synth.get()), kSynthMaxVoices - 1);
+    EXPECT_EQ(synthNoteOn(synth.get(), 1, 64, 1.0f), 0); // one voice left: neither side starts
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), kSynthMaxVoices - 1);
+    EXPECT_EQ(synthNoteOn(synth.get(), 0, 64, 1.0f), 1); // a one-region note still fits
+    EXPECT_EQ(synthActiveVoiceCount(synth.get()), kSynthMaxVoices);
+}
+
 TEST(SynthChannels, ProgramChangesFollowTheDrumRules) {
     Sf2Builder b = oneInstrument({});
     b.presets = {{"kit", 0, 128, {{{{41, 0}}}}}, {"brush", 25, 128, {{{{41, 0}}}}}, {"piano", 0, 0, {{{{41, 0}}}}}};

@@ -135,6 +135,17 @@ TEST_F(FolderSetupTest, LauncherSettingNamesTheDataFolder) {
     EXPECT_EQ(readUiLanguageSetting(), "fr");
 }
 
+TEST_F(FolderSetupTest, ALargeLauncherFileIsReadUpToItsFirstMebibyte) {
+    const std::string first = "ui.language = fr\n";
+    std::string text = first + std::string(maxLauncherFileBytes - first.size() - 1, '#') + "\n";
+    ASSERT_EQ(text.size(), maxLauncherFileBytes);
+    text += "orvane.dataFolder = beyond\n";
+    scratch.write("program/launcher.cfg", text);
+    setUp({});
+    EXPECT_EQ(readUiLanguageSetting(), "fr");
+    EXPECT_EQ(readLauncherSetting("orvane.dataFolder"), "");
+}
+
 TEST_F(FolderSetupTest, RelativeLauncherSettingIsTakenFromTheStartingFolder) {
     scratch.write("start/mine/PURSUIT.PAK", "marker");
     scratch.write("program/launcher.cfg", "orvane.dataFolder=mine\n");

@@ -107,10 +107,11 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     PakWriter pak;
     pak.addStored(bytesOf(1000, 4));      // 0: budget size
     pak.addStored(bytesOf(999, 5));       // 1: one byte less
-    PakWriterEntry cut;                   // 2: shorter than announced
-    cut.data = bytesOf(10, 6);
-    cut.packedSize = 500;
-    pak.add(cut);
+    PakWriterEntry undecodable;           // 2: a size, but deflated data that does not decode
+    undecodable.data = {0xFF, 0xFF, 0xFF, 0xFF};
+    undecodable.method = 4;
+    undecodable.unpackedSize = 500;
+    pak.add(undecodable);
     pak.addStored({0xFF, 0xFF, 0xFF, 0xFF}); // 3: no animation
     PakWriterEntry unknown;               // 4: unknown method
     unknown.data = bytesOf(10, 7);
@@ -127,7 +128,7 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     };
     const Case cases[] = {
         {"budget size", [&] { return (void*)cache->get(0); }, "[HQR] ARCH entry 0 too large (1000 >= 1000), skipping"},
-        {"cut short", [&] { return (void*)cache->get(2); }, "[HQR] ARCH entry 2 could not be loaded, skipping"},
+        {"does not decode", [&] { return (void*)cache->get(2); }, "[HQR] ARCH entry 2 could not be loaded, skipping"},
         {"damaged animation", [&] { return (void*)cache->getAnimation(3); }, "[HQR] ARCH entry 3 is damaged, skipping"},
         {"unknown method", [&] { return (void*)cache->get(4); }, ""},
         {"missing archive", [&] { return (void*)missing->get(0); }, "numFiles=0"},

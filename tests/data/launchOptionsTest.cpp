@@ -68,4 +68,24 @@ TEST_F(DataFolderTest, TheFifthGameKeepsItsOneMessageFileAndUnknownGamesOnlyLog)
                        "[MAIN] Language: FRANCAIS\n");
 }
 
+TEST_F(DataFolderTest, TheThirdGamesNameAlwaysAsksItsLanguageChooser) {
+    // The chooser of the third game's packs runs for "--game veld3" whatever the language: without
+    // a language it chooses nothing, and what an earlier choice left is cleared.
+    gameId = VELD3;
+    writeLanguage("FRANCAIS", "@1:Bonjour\r\n");
+    for (const char* saved : {"", "Installed"}) {
+        SCOPED_TRACE(saved);
+        std::strcpy(options.language, saved);
+        for (const char* game : {"veld3", "veld2"}) {
+            launchGame = game;
+            languagePackPrefix = "Languages/Earlier/";
+            languageCdFolder = "ORVANE";
+            EXPECT_EQ(apply(), "[MAIN] Language: FRANCAIS\n");
+            const bool asked = launchGame == "veld3";
+            EXPECT_EQ(languagePackPrefix, asked ? "" : "Languages/Earlier/") << game;
+            EXPECT_EQ(languageCdFolder, asked ? "KESTOV3" : "ORVANE") << game;
+        }
+    }
+}
+
 } // namespace

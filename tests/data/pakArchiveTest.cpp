@@ -74,6 +74,9 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
     PakFolder data;
     const std::vector<uint8_t> plain = pattern(1000), text = pattern(30000), filler = pattern(4096);
     const std::vector<uint8_t> imploded4 = implode(text, 4), imploded2 = implode(plain, 2);
+    std::vector<uint8_t> cutShort(40, 0);
+    cutShort[0] = 1;
+    cutShort[1] = 2;
     const std::string longName(300, 'N');
     data.folder.write("spec.json", R"({"trailingEmptySlots": 3, "entries": [
         {"data": ")" + hex(plain) + R"(", "name": "PLAIN"},
@@ -103,7 +106,7 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         {4, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag 2\n"},
         {5, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag -56\n"},
         {6, &filler, 4096, ""},          // size 0 reads as 4096
-        {7, nullptr, 40, "is cut short"}, // 2 bytes where 40 are announced
+        {7, &cutShort, 40, ""},          // 2 bytes where 40 are announced: the rest reads as 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("entry " + std::to_string(c.index));
@@ -114,6 +117,43 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
             EXPECT_EQ(r.bytes, *c.bytes);
         }
         EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
+    }
+}
+
+TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
+    PakFolder data;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stored;          // the last entry's bytes in the file
+        uint32_t packedSize;                  // as its header declares it
+        std::vector<uint8_t> expected;        // what loadPak gives; empty: nothing
+        const char* log;                      // in the log of the load
+    };
+    std::vector<uint8_t> threeThenZeros(50, 0);
+    threeThenZeros[0] = 7;
+    threeThenZeros[1] = 8;
+    threeThenZeros[2] = 9;
+    const Case cases[] = {
+        {"EMPTYLAST", {}, 0, std::vector<uint8_t>(4096, 0), ""},
+        {"SHORTLAST", {7, 8, 9}, 50, threeThenZeros, ""},
+        {"HUGE", {7, 8, 9}, 0xFFFFFF, {}, "[PAK] Error: entry 1 of 'HUGE' declares 16777215 bytes, more than the file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PakWriter pak;
+        pak.addStored(pattern(10));
+        PakWriterEntry last;
+        last.data = c.stored;
+        last.packedSize = c.packedSize;
+        pak.add(last);
+        data.write(c.name, pak);
+        EXPECT_EQ(load(c.name, 0).bytes, pattern(10));
+        const Loaded r = load(c.name, 1);
+        EXPECT_EQ(r.ok, !c.expected.empty());
+        EXPECT_EQ(r.bytes, c.expected);
+        EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
+        // Both ask the same of the header: getPakSize gives what loadPak delivers.
+        EXPECT_EQ(quietSize(c.name, 1), int(c.expected.size()));
     }
 }
 

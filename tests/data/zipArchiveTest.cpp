@@ -137,6 +137,7 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
     const Damage damages[] = {
         {"21 bytes", [](auto& b) { b.resize(21); }, false, false, ""},
         {"end record cut off", [&](auto& b) { b.resize(end + 10); }, false, false, ""},
+        {"comment length past the file", [&](auto& b) { b[end + 20] = 0xE8; b[end + 21] = 0x03; }, true, true, ""},
         {"directory past the end record", [&](auto& b) { put32(b, end + 16, uint32_t(end)); }, false, false, "outside the file"},
         {"directory signature", [&](auto& b) { b[central + 2] = 9; }, false, false, "damaged central directory"},
         {"name longer than the directory", [&](auto& b) { b[central + 28] = 0xFF; b[central + 29] = 0xFF; }, false, false, "damaged"},

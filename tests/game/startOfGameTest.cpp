@@ -28,7 +28,7 @@ class GameResourcesTest : public DataFolderTest, public ::testing::WithParamInte
 protected:
     void TearDown() override {
         DataFolderTest::TearDown();
-        useFont(nullptr, 0);
+        useFont({}, 0);
     }
 };
 
@@ -69,8 +69,8 @@ TEST_P(GameResourcesTest, StartOfGameResourcesLoad) {
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: " + std::string(fixture.language) + "\n"));
     loadGameResources();
 
-    EXPECT_EQ(gameFontSize, int32_t(font.size()));
-    EXPECT_EQ(std::memcmp(gameFont, font.data(), font.size()), 0);
+    EXPECT_EQ(gameFont.size, int32_t(font.size()));
+    EXPECT_EQ(std::memcmp(gameFont.bytes, font.data(), font.size()), 0);
     EXPECT_EQ(currentFontColour(), 14);
     ASSERT_EQ(frameSpriteBankSize, 4);
     EXPECT_EQ(frameSpriteBank[0], 0xB);

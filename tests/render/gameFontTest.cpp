@@ -1,8 +1,11 @@
 // Game fonts against fonts and pictures made by an independent python3 writer.
+#include "data/dataFolders.h"
 #include "data/gameDetection.h"
+#include "data/pakArchive.h"
 #include "platform/engineHooks.h"
 #include "render/gameFont.h"
 #include "render/render.h"
+#include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +56,9 @@ protected:
     void TearDown() override {
         gameId = previousGame;
         textDrawnHook = nullptr;
-        useFont(nullptr, 0);
+        useFont({}, 0);
     }
-    void use(std::vector<uint8_t>& font, int colour) { useFont(font.data(), colour, int32_t(font.size())); }
+    void use(std::vector<uint8_t>& font, int colour) { useFont({font.data(), int32_t(font.size())}, colour); }
     ScratchFolder scratch;
     GameId previousGame = VELD1;
 };
@@ -81,7 +84,7 @@ TEST_F(GameFontTest, WidthsAndPixelsMatchTheIndependentWriter) {
         drawGameText(c.x, c.y, c.text);
         ASSERT_EQ(made.pictures[i].size(), sizeof(screenBuffer));
         EXPECT_EQ(std::memcmp(screenBuffer, made.pictures[i].data(), sizeof(screenBuffer)), 0);
-        useFont(nullptr, 0);
+        useFont({}, 0);
     }
 }
 
@@ -121,6 +124,39 @@ TEST_F(GameFontTest, EmptyTextStillReachesTheHook) {
         ASSERT_EQ(byte, 0);
 }
 
+TEST_F(GameFontTest, AFontLoadedFromAnEntryBecomesCurrent) {
+    // Both formats as entries of an archive, each used as it comes out of the archive.
+    const std::vector<TextCase> cases = {{VELD2, "bitmap", "CAB Wi", 10, 20, 2, 1},
+                                         {ORVANE, "fifth", "AB iW", 10, 20, 2, 1}};
+    MadeFonts made = makeFonts(scratch, cases);
+    ASSERT_EQ(made.widths.size(), cases.size());
+    PakWriter pak;
+    pak.addStored(made.bitmap);
+    pak.addStored(made.fifth);
+    ASSERT_TRUE(pak.writeTo(scratch.file("FONTS.PAK")));
+    const std::string previousFolder = dataFolderPath;
+    dataFolderPath = scratch.path().string() + "/";
+    for (int entry = 0; entry < 2; ++entry) {
+        const TextCase& c = cases[size_t(entry)];
+        SCOPED_TRACE(c.kind);
+        gameId = c.game;
+        FontBlock font;
+        font.bytes = loadPak("FONTS", entry, &font.size);
+        ASSERT_NE(font.bytes, nullptr);
+        testing::internal::CaptureStdout();
+        useFont(font, 9);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        setTextSpacing(c.space, c.spacing);
+        EXPECT_EQ(measureTextWidth(c.text), made.widths[size_t(entry)]);
+        std::memset(screenBuffer, 0, sizeof(screenBuffer));
+        drawGameText(c.x, c.y, c.text);
+        EXPECT_EQ(std::memcmp(screenBuffer, made.pictures[size_t(entry)].data(), sizeof(screenBuffer)), 0);
+        useFont({}, 0);
+        std::free(font.bytes);
+    }
+    dataFolderPath = previousFolder;
+}
+
 TEST_F(GameFontTest, CutFontsAreReadOnlyInsideTheirBytes) {
     // Every prefix of both fonts: measuring and drawing stay inside the block (the sanitizers watch).
     MadeFonts made = makeFonts(scratch, {});
@@ -130,16 +166,16 @@ TEST_F(GameFontTest, CutFontsAreReadOnlyInsideTheirBytes) {
         for (size_t size = 0; size <= font.size(); size += (size < 64 ? 1 : 37)) {
             std::vector<uint8_t> cut(font.begin(), font.begin() + long(size));
             cut.shrink_to_fit();
-            useFont(cut.empty() ? nullptr : cut.data(), 5, int32_t(size));
+            useFont({cut.empty() ? nullptr : cut.data(), int32_t(size)}, 5);
             measureTextWidth("ABCiW ~");
             drawGameText(0, 0, "ABCiW ~");
-            useFont(nullptr, 0);
+            useFont({}, 0);
         }
     }
     // A table offset far outside the block gives no glyphs.
     gameId = VELD1;
     std::vector<uint8_t> wild = {32, 0, 7, 1, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF};
-    useFont(wild.data(), 5, int32_t(wild.size()));
+    useFont({wild.data(), int32_t(wild.size())}, 5);
     setTextSpacing(2, 1);
     EXPECT_EQ(measureTextWidth("AB"), 6);
 }

@@ -27,8 +27,7 @@ protected:
         previousGame = gameId;
         gameId = VELD1;
         font = solidBitmapFont();
-        gameFont = font.data();
-        gameFontSize = int32_t(font.size());
+        gameFont = {font.data(), int32_t(font.size())};
         useFont(gameFont, 14);
         setTextSpacing(2, 0);
         const std::string text = "@1:AB\r\n@2:WiC\r\n@3:A\r\n@4:B\r\n@5:C\r\n@6:CC\r\n@7:i\r\n";
@@ -40,9 +39,8 @@ protected:
     void TearDown() override {
         textDrawnHook = nullptr;
         clearGameMessages();
-        gameFont = nullptr;
-        gameFontSize = 0;
-        useFont(nullptr, 0);
+        gameFont = {};
+        useFont({}, 0);
         gameId = previousGame;
         frameTicks = 0;
     }

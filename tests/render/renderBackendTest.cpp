@@ -145,7 +145,9 @@ protected:
         const gpu::TextureHandle depth =
             gpu::createTexture2D(320, 200, false, gpu::TextureFormat::D24S8, gpu::TextureRenderTarget);
         const gpu::TextureHandle textures[2] = {colour, depth};
-        gameViewFrameBuffer = gpu::createFrameBuffer(2, textures, true).idx;
+        // View 0 as the display layer leaves it for the game view: into a target of the render size.
+        gpu::setViewFrameBuffer(0, gpu::createFrameBuffer(2, textures, true));
+        gpu::setViewRect(0, 0, 0, 320, 200);
         gameRenderSize = {320, 200};
         for (int i = 0; i < 256; ++i) {
             palette[i * 3] = uint8_t(i);

@@ -39,7 +39,7 @@ unsigned AdlibInstance::getAudio(float* buffer, unsigned frames, unsigned /*stri
 // Never called with the driver's lock held: the mixing thread takes that lock inside getAudio
 // while it holds the engine's.
 void startAdlibOutput() {
-    if (!audioEngine)
+    if (!audioEngine || !audioEngine->isRunning()) // none yet, or shut down already
         return;
     if (adlibSource && audioEngine->isValidVoiceHandle(adlibVoice))
         return;

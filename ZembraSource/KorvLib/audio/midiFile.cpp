@@ -169,7 +169,9 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         if (reader(user, chunk, 8) != 8 || std::memcmp(chunk, "MTrk", 4) != 0 || (chunk[4] & 0x80))
             break;
         const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 | uint32_t(chunk[6]) << 8 | chunk[7];
-        const bool whole = readTrackBytes(reader, user, buffer, length);
+        // A track shorter than its length ends the load: what arrived of it is not played.
+        if (!readTrackBytes(reader, user, buffer, length))
+            break;
         TrackSpan span;
         span.first = array.count;
         parser.bytes = buffer.data();
@@ -182,8 +184,6 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         }
         span.end = array.count;
         tracks.push_back(span);
-        if (!whole)
-            break;
     }
     if (array.count == 0) {
         std::free(array.messages);

@@ -47,14 +47,13 @@ SoundFontSynth* openSoundFont(const std::string& name) {
     return synth;
 }
 
-void dispatchMidiMessage(SoundFontSynth* synth, const MidiMessage& m) {
+bool dispatchMidiMessage(SoundFontSynth* synth, const MidiMessage& m) {
     switch (m.kind) {
     case 0x80:
         synthNoteOff(synth, m.channel, m.key);
         break;
     case 0x90:
-        synthChannelNoteOn(synth, m.channel, m.key, m.velocity);
-        break;
+        return synthChannelNoteOn(synth, m.channel, m.key, m.velocity) != 0;
     case 0xB0:
         synthControl(synth, m.channel, m.key, m.velocity);
         break;
@@ -67,6 +66,7 @@ void dispatchMidiMessage(SoundFontSynth* synth, const MidiMessage& m) {
     default:
         break;
     }
+    return true;
 }
 
 void resetMidiSynth(SoundFontSynth* synth) {
@@ -127,6 +127,7 @@ bool playMidiSong(const uint8_t* bytes, size_t size, bool repeat) {
         midiPlayer.position = 0;
         midiPlayer.repeat = repeat;
         midiPlayer.playing = true;
+        midiPlayer.voiceLimitLogged = false;
     }
     freeMidiSong(old);
     return true;
@@ -217,7 +218,10 @@ void renderMidiPlayer(MidiPlayer& player, float* out, int frames, float rate) {
         const int n = std::min(kBlockFrames, frames - done);
         player.position += n * msPerFrame;
         while (player.current != nullptr && player.current->position <= player.position) {
-            dispatchMidiMessage(synth, *player.current);
+            if (!dispatchMidiMessage(synth, *player.current) && !player.voiceLimitLogged) {
+                player.voiceLimitLogged = true;
+                std::printf("[MUSIC] All %d synthesiser voices are in use: notes are dropped\n", kSynthMaxVoices);
+            }
             player.current = player.current->next;
         }
         float* block = out + 2 * size_t(done);

@@ -20,6 +20,7 @@ struct MidiPlayer {
     double position = 0;              // milliseconds from the song's start
     bool repeat = false;
     bool playing = false;
+    bool voiceLimitLogged = false;    // the song has dropped a note for want of voices and said so
 };
 
 extern std::mutex midiMutex;
@@ -54,8 +55,9 @@ constexpr const char* kSoundFontFolder = "SoundFonts";
 SoundFontSynth* openSoundFont(const std::string& name);
 // Whether a name taken from the options is a plain file name (no folders, not "." or "..").
 bool isPlainFileName(const std::string& name);
-// Sends one message to a synthesiser as the player does.
-void dispatchMidiMessage(SoundFontSynth* synth, const MidiMessage& message);
+// Sends one message to a synthesiser as the player does; false when it was a note that found too
+// few voices and was dropped.
+bool dispatchMidiMessage(SoundFontSynth* synth, const MidiMessage& message);
 // Quick end of every voice, then program 0 on every channel (channel 9 drums). midiMutex held.
 void resetMidiSynth(SoundFontSynth* synth);
 // Puts a new synthesiser in place, keeping the song's position, programs and controllers.

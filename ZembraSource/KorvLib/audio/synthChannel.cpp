@@ -217,15 +217,15 @@ void synthNoteOff(SoundFontSynth* synth, int channel, int key) {
     }
 }
 
-void synthChannelNoteOn(SoundFontSynth* synth, int channel, int key, int velocity) {
+int synthChannelNoteOn(SoundFontSynth* synth, int channel, int key, int velocity) {
     if (synth == nullptr || !synth->channels.exists || channel < 0 || channel >= int(synth->channels.channels.size()))
-        return;
+        return 1;
     synth->channels.activeChannel = channel;
     if (velocity == 0) {
         synthNoteOff(synth, channel, key);
-        return;
+        return 1;
     }
-    synthNoteOn(synth, synth->channels.channels[size_t(channel)].presetIndex, key, float(velocity) / 127.0f);
+    return synthNoteOn(synth, synth->channels.channels[size_t(channel)].presetIndex, key, float(velocity) / 127.0f);
 }
 
 void synthPitchWheel(SoundFontSynth* synth, int channel, int wheel) {

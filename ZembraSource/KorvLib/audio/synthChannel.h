@@ -10,8 +10,9 @@ int synthSetProgram(SoundFontSynth* synth, int channel, int program, bool drums)
 void synthControl(SoundFontSynth* synth, int channel, int controller, int value);
 // Releases the oldest note of that key on the channel, or holds it while the pedal is down.
 void synthNoteOff(SoundFontSynth* synth, int channel, int key);
-// Starts a note on the channel with its preset; velocity 0..127, 0 is a note-off.
-void synthChannelNoteOn(SoundFontSynth* synth, int channel, int key, int velocity);
+// Starts a note on the channel with its preset; velocity 0..127, 0 is a note-off. 0 when the note
+// found too few voices and was dropped, else 1.
+int synthChannelNoteOn(SoundFontSynth* synth, int channel, int key, int velocity);
 // Sets the channel's pitch wheel (0..16383) and retunes its voices when it changed.
 void synthPitchWheel(SoundFontSynth* synth, int channel, int wheel);
 // Pan 0..1, gain factor, pitch-bend range and tuning in semitones, applied to sounding voices.

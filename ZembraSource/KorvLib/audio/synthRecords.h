@@ -104,6 +104,7 @@ struct SoundFontSynth {
 };
 
 // Voices and channels reserved when a soundfont is loaded: a note-on beyond the voice limit is
-// dropped rather than allocating on the audio thread.
-constexpr int kSynthMaxVoices = 256;
+// dropped rather than allocating on the audio thread. Songs with the large General MIDI
+// soundfonts hold some 250 voices at their busiest.
+constexpr int kSynthMaxVoices = 512;
 constexpr int kSynthMaxChannels = 16;

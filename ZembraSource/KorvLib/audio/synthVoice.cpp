@@ -86,6 +86,15 @@ SynthVoice* findFreeVoice(SoundFontSynth* synth, int presetIndex, uint32_t group
     return &synth->voices[first];
 }
 
+// Voices a note could take now: the free ones and those the reserved memory still has room for.
+int availableVoices(const SoundFontSynth* synth) {
+    int free = 0;
+    for (const SynthVoice& v : synth->voices)
+        free += v.preset == -1;
+    const size_t room = synth->voices.capacity() - synth->voices.size();
+    return free + int(room / 4 * 4);
+}
+
 } // namespace
 
 double synthCentsToHertz(double cents) {
@@ -217,16 +226,26 @@ int synthNoteOn(SoundFontSynth* synth, int presetIndex, int key, float velocity)
         synthPresetNoteOff(synth, presetIndex, key);
         return 1;
     }
-    const uint32_t stamp = synth->noteOnCounter++;
     const int midiVelocity = int(velocity * 127);
+    const std::vector<SoundFontRegion>& regions = synth->presets[size_t(presetIndex)].regions;
+    auto plays = [&](const SoundFontRegion& region) {
+        return key >= region.keyLow && key <= region.keyHigh && midiVelocity >= region.velocityLow &&
+               midiVelocity <= region.velocityHigh;
+    };
+    // A note starts all its regions or none: a stereo pair never sounds on one side only.
+    int needed = 0;
+    for (const SoundFontRegion& region : regions)
+        needed += plays(region);
+    if (needed > availableVoices(synth))
+        return 0;
+    const uint32_t stamp = synth->noteOnCounter++;
     const float rate = synth->outputRate;
-    for (const SoundFontRegion& region : synth->presets[size_t(presetIndex)].regions) {
-        if (key < region.keyLow || key > region.keyHigh || midiVelocity < region.velocityLow ||
-            midiVelocity > region.velocityHigh)
+    for (const SoundFontRegion& region : regions) {
+        if (!plays(region))
             continue;
         SynthVoice* voice = findFreeVoice(synth, presetIndex, region.exclusiveGroup);
         if (voice == nullptr)
-            return 0;
+            return 0; // not reached: the voices were counted above
         voice->region = &region;
         voice->preset = presetIndex;
         voice->key = key;

@@ -2,7 +2,8 @@
 #pragma once
 #include "audio/synthRecords.h"
 
-// Starts one voice per matching region of the preset; 1, or 0 when no voice was free.
+// Starts one voice per matching region of the preset; 1, or 0 (and no voice started) when the
+// free and reserved voices are too few for all of them.
 // Velocity 0..1; 0 releases the note.
 int synthNoteOn(SoundFontSynth* synth, int presetIndex, int key, float velocity);
 // Releases the oldest sounding note of that preset and key.

@@ -70,7 +70,9 @@ void applyLaunchOptions() {
     // The fifth game keeps its texts in FRANCAIS.PAK whatever the language (its packs carry them
     // under that name); the others have one message file per language.
     const std::string messageFile = (languageAsked && gameId != ORVANE) ? language : std::string("FRANCAIS");
-    if (launchGame == "veld3" && languageAsked && selectLanguageCd(language))
+    // The third game's chooser runs whatever the language: without one it chooses no pack and
+    // clears what an earlier choice left.
+    if (launchGame == "veld3" && selectLanguageCd(language))
         std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
     const std::string pakName = messageFile + ".PAK";
     if (dataFileExists(pakName.c_str())) {

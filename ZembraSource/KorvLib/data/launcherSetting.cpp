@@ -2,6 +2,7 @@
 
 #include "data/dataFolders.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -40,8 +41,9 @@ std::string readLauncherSetting(const std::string& key) {
     fs::path path = getExeFolder() / "launcher.cfg";
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > maxLauncherFileBytes)
+    if (ec)
         return {};
+    size = std::min<uintmax_t>(size, maxLauncherFileBytes); // a larger file is read up to the limit
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};

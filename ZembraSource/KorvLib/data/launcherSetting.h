@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-// The launcher file is a few lines; anything larger is not read.
+// The launcher file is a few lines; only its first mebibyte is read.
 constexpr size_t maxLauncherFileBytes = 1u << 20;
 
 // The value of `key` in the text of a launcher file: the first line whose trimmed name equals the

@@ -68,19 +68,22 @@ uint32_t sizeRule(uint32_t size) {
     return size >= 1 && size <= kPakMaxEntrySize ? size : 4096;
 }
 
-// Reads the entry's header; dataStart is where its data begins. False when any part of it lies
-// outside the file.
-bool readEntryHeader(PakFile& pak, int index, PakEntryHeader& header, int64_t& dataStart) {
+enum class HeaderRead { Ok, Unreadable, LargerThanFile };
+
+// Reads the entry's header and applies the size rule; dataStart is where its data begins.
+// Unreadable when any part of the header lies outside the file; LargerThanFile when the stored size,
+// taken as written, is more than the whole file holds (a damaged header: nothing is allocated).
+HeaderRead readEntryHeader(PakFile& pak, int index, PakEntryHeader& header, int64_t& dataStart) {
     uint32_t offset;
     if (!pak.readU32(4 * int64_t(index) + 4, offset))
-        return false;
+        return HeaderRead::Unreadable;
     int64_t position = offset;
     if (!pak.readU32(position, header.extraSize))
-        return false;
+        return HeaderRead::Unreadable;
     position += header.extraSize ? int64_t(header.extraSize) : 4;
     uint8_t b[12];
     if (!pak.readAt(position, b, sizeof b))
-        return false;
+        return HeaderRead::Unreadable;
     header.packedSize = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     header.unpackedSize = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
     header.compressionFlag = b[8];
@@ -88,11 +91,13 @@ bool readEntryHeader(PakFile& pak, int index, PakEntryHeader& header, int64_t& d
     header.nameLength = int16_t(uint16_t(b[10] | b[11] << 8));
     position += sizeof b + header.nameLength; // the name is never used: skip it (backwards when negative)
     if (position < 0 || position > pak.size)
-        return false;
+        return HeaderRead::Unreadable;
+    if (sizeRule(header.packedSize) == header.packedSize && int64_t(header.packedSize) > pak.size)
+        return HeaderRead::LargerThanFile;
     header.packedSize = sizeRule(header.packedSize);
     header.unpackedSize = sizeRule(header.unpackedSize);
     dataStart = position;
-    return true;
+    return HeaderRead::Ok;
 }
 
 int deliveredSize(const PakEntryHeader& header) {
@@ -129,7 +134,7 @@ int getPakSize(const char* name, int index) {
         return 0;
     PakEntryHeader header;
     int64_t dataStart;
-    if (!readEntryHeader(pak, index, header, dataStart))
+    if (readEntryHeader(pak, index, header, dataStart) != HeaderRead::Ok)
         return 0;
     return deliveredSize(header);
 }
@@ -144,8 +149,14 @@ uint8_t* loadPak(const char* name, int index, int* size) {
         return nullptr;
     PakEntryHeader header;
     int64_t dataStart;
-    if (!readEntryHeader(pak, index, header, dataStart)) {
+    switch (readEntryHeader(pak, index, header, dataStart)) {
+    case HeaderRead::Ok: break;
+    case HeaderRead::Unreadable:
         std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
+        return nullptr;
+    case HeaderRead::LargerThanFile:
+        std::printf("[PAK] Error: entry %d of '%s' declares %u bytes, more than the file holds\n", index, name,
+                    header.packedSize);
         return nullptr;
     }
     const uint8_t method = header.compressionFlag;
@@ -153,17 +164,14 @@ uint8_t* loadPak(const char* name, int index, int* size) {
         std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
         return nullptr;
     }
-    if (int64_t(header.packedSize) > pak.size - dataStart) {
-        std::printf("[PAK] Error: entry %d of '%s' is cut short (%u bytes expected, %lld there)\n", index, name,
-                    header.packedSize, static_cast<long long>(pak.size - dataStart));
-        return nullptr;
-    }
-    uint8_t* packed = static_cast<uint8_t*>(std::malloc(header.packedSize));
+    uint8_t* packed = static_cast<uint8_t*>(std::calloc(header.packedSize, 1));
     if (!packed) {
         std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.packedSize);
         return nullptr;
     }
-    if (!pak.readAt(dataStart, packed, header.packedSize)) {
+    // Data cut short by the end of the file is read as far as it goes; the rest stays 0.
+    const int64_t present = std::min<int64_t>(header.packedSize, pak.size - dataStart);
+    if (!pak.readAt(dataStart, packed, size_t(present))) {
         std::printf("[PAK] Error: entry %d of '%s' could not be read\n", index, name);
         std::free(packed);
         return nullptr;

@@ -20,10 +20,12 @@ constexpr uint32_t kPakMaxEntrySize = 0x1000000;
 
 // Number of entries of NAME.PAK; 0 when it cannot be opened.
 int getPakNumFiles(const char* name);
-// Bytes that loadPak delivers for an entry; 0 when the archive cannot be opened or the method is unknown.
+// Bytes that loadPak delivers for an entry; 0 when the archive cannot be opened, the method is
+// unknown or the header cannot be used (as loadPak refuses it).
 int getPakSize(const char* name, int index);
-// A new malloc'd buffer with the entry's bytes (its size in *size when given); null, with a
-// "[PAK]" line, when the entry cannot be read or decoded whole.
+// A new malloc'd buffer with the entry's bytes (its size in *size when given); stored data that the
+// end of the file cuts short reads as far as it goes, the rest 0. Null, with a "[PAK]" line, when
+// the header is unreadable or states more bytes than the whole file, or the data does not decode.
 uint8_t* loadPak(const char* name, int index, int* size = nullptr);
 // Loads an entry into the caller's buffer of `capacity` bytes; false (with a log line) when it
 // cannot be loaded or does not fit.

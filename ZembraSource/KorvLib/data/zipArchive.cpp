@@ -67,11 +67,11 @@ bool ZipArchive::open(const fs::path& archivePath) {
     std::vector<uint8_t> tail(tailSize);
     if (!readAt(in, size - tailSize, tail.data(), tailSize))
         return false;
-    // The end record is the last "PK\5\6" whose comment fits in the file.
+    // The end record is the last "PK\5\6" with room for its 22 bytes; its comment length is not
+    // trusted (writers leave wrong ones, and the comment is never read).
     size_t record = std::string::npos;
     for (size_t p = tailSize - endRecordSize + 1; p-- > 0;) {
-        if (tail[p] == 'P' && tail[p + 1] == 'K' && tail[p + 2] == 5 && tail[p + 3] == 6 &&
-            p + endRecordSize + le16(&tail[p + 20]) <= tailSize) {
+        if (tail[p] == 'P' && tail[p + 1] == 'K' && tail[p + 2] == 5 && tail[p + 3] == 6) {
             record = p;
             break;
         }

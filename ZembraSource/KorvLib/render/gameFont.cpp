@@ -6,8 +6,7 @@
 
 #include <cstdio>
 
-uint8_t* gameFont = nullptr;
-int32_t gameFontSize = 0;
+FontBlock gameFont;
 
 namespace {
 
@@ -142,17 +141,13 @@ uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 } // namespace
 
-void useFont(const uint8_t* font, int colour, int32_t size) {
+void useFont(const FontBlock& block, int colour) {
     fontColour = int16_t(colour);
-    if (size < 0)
-        size = (font && font == gameFont) ? gameFontSize : 0;
-    if (!font) { // no font current: texts measure by the space width and draw nothing
+    const uint8_t* font = block.bytes;
+    const int32_t size = block.size;
+    if (!font || size <= 0) { // no font current: texts measure by the space width and draw nothing
         bitmapFont = fifthFont = nullptr;
         bitmapFontSize = fifthFontSize = 0;
-        return;
-    }
-    if (size <= 0) {
-        std::printf("[FONT] Font of unknown size not used\n");
         return;
     }
     if (gameId == ORVANE) {

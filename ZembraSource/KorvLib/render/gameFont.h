@@ -3,13 +3,19 @@
 #pragma once
 #include <cstdint>
 
-// The game's font (a loaded resource entry) and its size in bytes; null until loaded.
-extern uint8_t* gameFont;
-extern int32_t gameFontSize;
+// A font block as it comes out of its entry: the bytes and how many there are, which bound every
+// look-up into it.
+struct FontBlock {
+    uint8_t* bytes = nullptr;
+    int32_t size = 0;
+};
 
-// Makes a font block current with a text colour. size bounds every look-up into the block; a
-// negative size means "the game font's size" and is only accepted for gameFont itself.
-void useFont(const uint8_t* font, int colour, int32_t size = -1);
+// The game's font, a loaded resource entry (malloc'd); empty until loaded.
+extern FontBlock gameFont;
+
+// Makes a font block current with a text colour. An empty block leaves no font current: texts then
+// measure by the space width and draw nothing.
+void useFont(const FontBlock& font, int colour);
 void setTextSpacing(int spaceWidth, int letterSpacing);
 // Width in pixels of a zero-terminated text in the current font.
 int32_t measureTextWidth(const char* text);

@@ -33,7 +33,6 @@ uint16_t gameViewId = 0;
 uint16_t backgroundTexture = 0xFFFF, textLayerTexture = 0xFFFF, paletteTexture = 0xFFFF, shadeTableTexture = 0xFFFF;
 uint8_t backgroundStaging[64000];
 uint8_t paletteStaging[768];
-uint16_t gameViewFrameBuffer = 0xFFFF;
 
 namespace {
 
@@ -263,8 +262,7 @@ void beginGameView() {
     gameViewId = 0;
     gameWidth = float(gameRenderSize.width);
     gameHeight = float(gameRenderSize.height);
-    gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{gameViewFrameBuffer});
-    gpu::setViewRect(0, 0, 0, uint16_t(std::max(0, gameRenderSize.width)), uint16_t(std::max(0, gameRenderSize.height)));
+    // The display layer has pointed view 0 at its target and sized it for this frame.
     gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
     gpu::setViewName(0, "Game");
     gpu::setViewMode(0, gpu::ViewMode::Sequential);
@@ -881,5 +879,4 @@ void resetRenderBackendForTests() {
     setDepthSlice(-1);
     stencilRef = 0;
     depthSlicesOn = primitivesDrawn = darknessDrawn = false;
-    gameViewFrameBuffer = 0xFFFF;
 }

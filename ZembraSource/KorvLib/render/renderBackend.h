@@ -53,10 +53,9 @@ extern uint16_t gameViewId;
 extern uint16_t backgroundTexture, textLayerTexture, paletteTexture, shadeTableTexture;
 extern uint8_t backgroundStaging[64000];
 extern uint8_t paletteStaging[768];
-// The frame buffer that the game view draws into; 0xFFFF: the back buffer.
-extern uint16_t gameViewFrameBuffer;
 
 // Frame.
+// Opens the frame's game picture in view 0, which beginDisplayFrame has pointed at the scene target.
 void beginGameView();
 void flushPrimitiveBatches();
 void flushPrimitives(int ignored);

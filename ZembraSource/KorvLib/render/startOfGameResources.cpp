@@ -35,9 +35,9 @@ void allocatePictureBuffers() {
 }
 
 void loadGameFont() {
-    std::free(gameFont);
+    std::free(gameFont.bytes);
     const int fontEntry = gameId == VELD1 ? 5 : gameId == ORVANE ? 2 : 1;
-    gameFont = loadPakOrExit("OBR_RESS", fontEntry, &gameFontSize);
+    gameFont.bytes = loadPakOrExit("OBR_RESS", fontEntry, &gameFont.size);
     if (gameId == ORVANE) {
         if (getPakSize("OBR_RESS", 54) > shadeTableBytes - 1) {
             int size = 0;
