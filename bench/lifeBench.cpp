@@ -72,7 +72,7 @@ struct BenchWorld {
     BenchWorld() {
         std::filesystem::create_directories(folder);
         dataFolderPath = folder.string() + "/";
-        gameId = 1;
+        gameId = PIMB;
         options.logLifeScripts = false;
         options.enableNativeLifeScripts = false;
         std::vector<std::vector<uint8_t>> scripts = {guardScript(1).bytes(), doorScript(1).bytes(),

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     if (size < 3)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % kGameCount);
     const size_t split = 3 + (size_t(data[1] | data[2] << 8) % (size - 2));
     const size_t roomSize = split - 3, cameraSize = size - split;
     uint8_t* roomEntry = static_cast<uint8_t*>(std::malloc(roomSize ? roomSize : 1));

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     if (size < 1)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % kGameCount);
     CVars.assign(size_t(cvarCountForGame(gameId)), 0);
     cvarIdTable = cvarIdTableForGame(gameId);
     std::vector<WorldObject> objects;

@@ -54,7 +54,7 @@ void writeArchive(const std::string& path, const std::vector<std::vector<uint8_t
 std::vector<int16_t> variables(64);
 
 void buildWorld(int game, uint8_t shape) {
-    gameId = game;
+    gameId = GameId(game);
     options.logLifeScripts = (shape & 0x80) != 0;
     worldObjects.assign(12, WorldObject{});
     for (size_t i = 0; i < worldObjects.size(); ++i) {
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
         return 0;
     dataFolderPath = folder;
-    buildWorld(data[0] % 5, data[1]);
+    buildWorld(data[0] % kGameCount, data[1]);
     const std::vector<uint8_t> script(data + 2, data + size);
     const std::vector<uint8_t> foundLife(data + 2 + (size - 2) / 2, data + size);
     writeArchive(folder + "LISTLIFE.PAK", {script, foundLife});

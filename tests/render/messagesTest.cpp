@@ -51,7 +51,7 @@ protected:
         return drawn;
     }
     std::vector<uint8_t> font;
-    int previousGame = 0;
+    GameId previousGame = VELD1;
 };
 
 TEST_F(MessagesTest, OneMessageFadesThroughItsColoursAndEnds) {
@@ -116,7 +116,7 @@ TEST_F(MessagesTest, SlotsStackFromTheBottomAndRestartOrDrop) {
 }
 
 TEST_F(MessagesTest, ColourRangesByGame) {
-    for (auto [game, first, last, fadeAt] : {std::tuple{int(ORVANE), 80, 95, 86}, std::tuple{int(VELD3), 16, 31, 116}}) {
+    for (auto [game, first, last, fadeAt] : {std::tuple{ORVANE, 80, 95, 86}, std::tuple{VELD3, 16, 31, 116}}) {
         SCOPED_TRACE(game);
         gameId = game;
         clearGameMessages();

@@ -29,7 +29,7 @@ protected:
         parseSpriteAnimation(animation.get(), bytes.data(), int(bytes.size()));
         return animation;
     }
-    int previousGame = 0;
+    GameId previousGame = VELD1;
 };
 
 std::vector<uint8_t> pixels(int count, int first) {

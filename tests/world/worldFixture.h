@@ -32,7 +32,7 @@
 
 // Resets the world's globals to a game's start values.
 inline void resetWorld(int game) {
-    gameId = game;
+    gameId = GameId(game);
     CVars.assign(size_t(cvarCountForGame(game)), 0);
     cvarIdTable = cvarIdTableForGame(game);
     for (Actor& a : actors)

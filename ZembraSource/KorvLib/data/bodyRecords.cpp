@@ -2,12 +2,11 @@
 #include "data/bodyRecords.h"
 
 #include "data/entryReader.h"
+#include "data/gameDetection.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kFifthGame = 4;
 
 int16_t pointIndex(uint16_t byteOffset) {
     return int16_t(byteOffset / 6);
@@ -147,7 +146,7 @@ std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game) {
         in.failed = true;
     }
 
-    if (!in.failed && game == kFifthGame && (body->flags & 128) && !readTextures(entry, size, *body))
+    if (!in.failed && game == ORVANE && (body->flags & 128) && !readTextures(entry, size, *body))
         in.failed = true;
     if (in.failed) {
         std::printf("[HQR] Body entry of %zu bytes ends before its data (stopped at byte %zu)\n", size, in.position);

@@ -84,7 +84,7 @@ void resetFileLayerForTests();
 
 // ---- Game detection ----
 // The detected game (a GameId); set by game detection before anything game-specific runs.
-extern int gameId;
+extern GameId gameId;
 
 // ---- Entry caches ----
 // A cache of the entries of NAME.PAK, with a budget bounding the size of one entry.

@@ -15,13 +15,13 @@
 
 namespace fs = std::filesystem;
 
-int gameId = VELD1;
+GameId gameId = VELD1;
 
 namespace {
 
 struct GameMarker {
     const char* file;
-    int id;
+    GameId id;
     const char* title;
 };
 
@@ -101,7 +101,7 @@ void detectGame() {
                              "Give Zembra the folder that holds the game's files with --data, or start it in "
                              "that folder (a CD image with its cue sheet works for Orvane only).");
     }
-    gameId = found;
+    gameId = GameId(found);
     CVars.resize(size_t(cvarCountForGame(gameId))); // new entries zero, existing ones kept
     cvarIdTable = cvarIdTableForGame(gameId);
     gameTitle = title;

@@ -8,7 +8,9 @@
 
 class CdImage;
 
-enum GameId { VELD1 = 0, PIMB = 1, VELD2 = 2, VELD3 = 3, ORVANE = 4 };
+// The five games, numbered as the data and the tables indexed by game know them.
+enum GameId : int32_t { VELD1 = 0, PIMB = 1, VELD2 = 2, VELD3 = 3, ORVANE = 4 };
+constexpr int kGameCount = 5;
 
 // The numbering of user folders, marker files and store editions: the three games of the trilogy
 // and the fifth game (the spin-off has none).

@@ -25,12 +25,12 @@
 
 struct LifeWorld {
     DataFolder folder;
-    int previousGame = gameId;
+    GameId previousGame = gameId;
     Options previousOptions = options;
     std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
 
     explicit LifeWorld(int game, int objectCount = 12) {
-        gameId = game;
+        gameId = GameId(game);
         options.logLifeScripts = false;
         options.enableNativeLifeScripts = false;
         worldObjects.assign(size_t(objectCount), WorldObject{});

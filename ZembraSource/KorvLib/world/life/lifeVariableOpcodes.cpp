@@ -37,7 +37,7 @@ void lifeVar(LifeRun&) {
     int16_t* slot = variable(index);
     if (!slot)
         return;
-    if (gameId == 3 && index == 319 && value == 10 && *slot >= 10 && isScriptFixLife(currentLifeNumber)) {
+    if (gameId == VELD3 && index == 319 && value == 10 && *slot >= 10 && isScriptFixLife(currentLifeNumber)) {
         scriptFixLatch = currentLifeNumber;
         return;
     }
