@@ -7,7 +7,6 @@
 #include "audio/gameSamples.h"
 #include "data/data.h"
 #include "platform/platform.h"
-#include "platform/gameClock.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"

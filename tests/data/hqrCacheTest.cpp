@@ -6,7 +6,6 @@
 #include "data/dataFile.h"
 #include "data/hqrCache.h"
 #include "platform/platform.h"
-#include "platform/gameClock.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"
