@@ -7,6 +7,7 @@
 
 #include "data/data.h"
 #include "world/world.h"
+#include "world/floor.h"
 
 #include <cstdlib>
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzFolder::quiet();
     if (size < 1)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % 5);
     dataFolderPath = fuzzFolder::write(data + 1, size - 1).string() + "/";
     if (gameId != ORVANE && dataFileExists("ETAGE00.PAK")) {
         uint8_t* rooms0 = loadPak("ETAGE00", 0);

@@ -4,12 +4,13 @@
 #include "fuzzFolder.h"
 
 #include "data/data.h"
+#include "data/languagePacks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzFolder::quiet();
     if (size < 2)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % 5);
     static const char* const languages[] = {"ENGLISH", "DEUTSCH", "FRANCAIS", "ITALIANO", "ESPAGNOL", "INSTALLED"};
     const std::string language = languages[data[1] % 6];
     resetFileLayerForTests();

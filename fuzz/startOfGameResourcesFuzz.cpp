@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzFolder::quiet();
     if (size < 1)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % 5);
     dataFolderPath = fuzzFolder::write(data + 1, size - 1).string() + "/";
     CVars.assign(size_t(cvarCountForGame(gameId)), 0);
     if (dataFileExists("DEFINES.OBR"))

@@ -3,6 +3,7 @@
 #include "fuzzFolder.h"
 
 #include "data/data.h"
+#include "data/texturePacks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzFolder::quiet();

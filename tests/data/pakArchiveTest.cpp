@@ -370,13 +370,13 @@ TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
 // Sizes and offsets are 64-bit through the file layer: an archive of 4 GiB and more is not read
 // as the few bytes past 4 GiB, and is refused since its entries' 32-bit offsets cannot reach it.
 TEST(PakArchive, AnArchiveLargerThanItsOffsetsCanAddressIsRefused) {
-    PakFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(pattern(100));
-    data.write("HUGE", pak);
+    pak.writeTo(data.file("HUGE.PAK"));
     const uint64_t hugeSize = (uint64_t(4) << 30) + 1024;
     std::error_code ec;
-    std::filesystem::resize_file(data.folder.file("HUGE.PAK"), hugeSize, ec); // sparse: no disk used
+    std::filesystem::resize_file(data.file("HUGE.PAK"), hugeSize, ec); // sparse: no disk used
     ASSERT_FALSE(ec) << ec.message();
 
     DataFile file;
