@@ -1,5 +1,6 @@
-# Zembra: `make run` builds and starts the game, `make test` builds with sanitizers and runs every test.
-# Each goal first installs what is missing (scripts/install-deps).
+# Zembra: `make run DATA=/path/to/game` builds the program and starts it on that game's files,
+# `make test` builds with sanitizers and runs every test. Each goal first installs what is missing
+# (scripts/install-deps). README.md says what each goal writes.
 
 BUILD      ?= build
 DATA       ?=
@@ -20,6 +21,7 @@ deps:
 run: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF
 	cmake --build $(BUILD)/release --target Zembra
+	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra looks for a game in $(CURDIR)")
 	$(BUILD)/release/ZembraSource/game/Zembra $(if $(DATA),--data "$(DATA)")
 
 test: deps

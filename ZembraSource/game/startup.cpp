@@ -12,7 +12,7 @@
 void runMainThread(int argc, char** argv) {
     prepareThreadForCrashReports(nullptr);
     installProgramHooks();
-    setupFolders(argc, argv, getProgramFolder());
+    setupFolders(argc, argv, getProgramFolder(), getUserDataHome());
     openLogFile();
     installCrashHandlers();
     std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");

@@ -19,6 +19,7 @@ protected:
     ScratchFolder scratch;
     fs::path root;    // the scratch folder as the file system names it
     fs::path program; // the program's folder
+    fs::path home;    // the user's folder for the program's files (XDG_DATA_HOME/Zembra)
     std::optional<CurrentDirectory> inStart;
 
     void SetUp() override {
@@ -26,6 +27,7 @@ protected:
         resetFileLayerForTests();
         root = fs::canonical(scratch.path());
         program = root / "program";
+        home = root / "xdg" / "Zembra";
         fs::create_directories(program);
         fs::create_directories(root / "start");
         inStart.emplace(root / "start");
@@ -38,20 +40,24 @@ protected:
 
     // Runs the set-up with these arguments after the program name; gives what it prints once the
     // log is open.
-    std::string setUp(std::vector<std::string> args, std::optional<fs::path> programFolder = std::nullopt) {
+    std::string setUp(std::vector<std::string> args, std::optional<fs::path> programFolder = std::nullopt,
+                      std::optional<fs::path> userDataHome = std::nullopt) {
         args.insert(args.begin(), "Zembra");
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        setupFolders(int(args.size()), argv.data(), programFolder ? *programFolder : program);
+        setupFolders(int(args.size()), argv.data(), programFolder ? *programFolder : program,
+                     userDataHome ? *userDataHome : home);
         testing::internal::CaptureStdout();
         printStartupMessage();
         std::fflush(stdout);
         return testing::internal::GetCapturedStdout();
     }
-    std::string userGame() const { return (program / "UserData" / "Orvane").string(); }
-    std::string configuration() const { return (program / "UserData").string() + "/"; }
+    // "UserData" lies in the user's folder, or beside the program when it is already there.
+    fs::path userRoot() const { return fs::is_directory(program / "UserData") ? program : home; }
+    std::string userGame() const { return (userRoot() / "UserData" / "Orvane").string(); }
+    std::string configuration() const { return (userRoot() / "UserData").string() + "/"; }
     static std::string here() { return fs::current_path().string(); }
 };
 
@@ -76,6 +82,29 @@ TEST_F(FolderSetupTest, CopyOfTheDataGivenByRelativeDataFolderIsReadFromTheUserF
     EXPECT_EQ(gameFilesSource.folder, fs::path(data));
     EXPECT_EQ(fileCheckPath, fs::path(userGame()) / "fileCheck.cfg");
     EXPECT_FALSE(isWindowsEdition());
+    EXPECT_EQ(getUserDataFolder(), home / "UserData");
+    // Nothing is written beside the program: a build tree or a system folder holds no saves.
+    EXPECT_FALSE(fs::exists(program / "UserData"));
+}
+
+TEST_F(FolderSetupTest, APortableCopyKeepsItsUserDataBesideTheProgram) {
+    scratch.write("start/PURSUIT.PAK", "marker");
+    fs::create_directories(program / "UserData");
+    std::string summary = setUp({});
+    const std::string data = (root / "start").string();
+    EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + data + " (read only), everything written in " +
+                           (program / "UserData" / "Orvane").string() + ", configuration in " +
+                           (program / "UserData").string() + "/\n");
+    EXPECT_EQ(here(), (program / "UserData" / "Orvane").string());
+    EXPECT_TRUE(fs::is_directory(program / "UserData" / "Orvane" / "Saves"));
+    EXPECT_EQ(getUserDataFolder(), program / "UserData");
+    EXPECT_FALSE(fs::exists(home));
+}
+
+TEST_F(FolderSetupTest, WithoutAUsersFolderTheUserDataLiesBesideTheProgram) {
+    scratch.write("start/PURSUIT.PAK", "marker");
+    std::string summary = setUp({}, std::nullopt, fs::path());
+    EXPECT_EQ(here(), (program / "UserData" / "Orvane").string()) << summary;
     EXPECT_EQ(getUserDataFolder(), program / "UserData");
 }
 
@@ -155,15 +184,21 @@ TEST_F(FolderSetupTest, RelativeLauncherSettingIsTakenFromTheStartingFolder) {
     EXPECT_EQ(dataFolderPath, (root / "start" / "mine").string() + "/");
 }
 
-TEST_F(FolderSetupTest, DefaultDataFolderBesideTheProgram) {
-    scratch.write("program/UserData/Orvane/GAME/Pursuit.Pak", "marker");
-    std::string summary = setUp({});
-    EXPECT_NE(summary.find("data in " + userGame() + "/GAME (read only)"), std::string::npos) << summary;
+TEST_F(FolderSetupTest, DefaultDataFolderInTheUserDataFolder) {
+    for (const char* userData : {"xdg/Zembra/UserData", "program/UserData"}) {
+        resetFolderSetupForTests();
+        CurrentDirectory inStart(root / "start");
+        scratch.write(std::string(userData) + "/Orvane/GAME/Pursuit.Pak", "marker");
+        std::string summary = setUp({});
+        EXPECT_EQ(userGame(), (root / userData / "Orvane").string());
+        EXPECT_NE(summary.find("data in " + userGame() + "/GAME (read only)"), std::string::npos) << summary;
+    }
 }
 
 TEST_F(FolderSetupTest, DataFolderThatDoesNotExist) {
     std::string summary = setUp({"--data", "nowhere"});
     EXPECT_EQ(summary, "[MAIN] Data folder not found: " + (root / "start" / "nowhere").string() + "\n");
+    EXPECT_EQ(unusableDataFolder, (root / "start" / "nowhere").string());
     EXPECT_EQ(here(), (root / "start").string());
     EXPECT_FALSE(gameFilesCheckWanted);
 }
@@ -230,7 +265,7 @@ TEST_F(FolderSetupTest, DebugModeWithAStoreInstallationStillUsesTheUserFolder) {
 
 TEST_F(FolderSetupTest, UnusableUserFolderFallsBackToTheDataFolder) {
     scratch.write("start/PURSUIT.PAK", "marker");
-    scratch.write("program/UserData", "a file where the folder should be");
+    scratch.write("xdg/Zembra/UserData", "a file where the folder should be");
     std::string summary = setUp({});
     EXPECT_EQ(summary, "[MAIN] Cannot use the user folder " + userGame() + ": data folder used\n");
     EXPECT_EQ(here(), (root / "start").string());
@@ -241,7 +276,7 @@ TEST_F(FolderSetupTest, UnusableUserFolderFallsBackToTheDataFolder) {
 
 TEST_F(FolderSetupTest, WithoutAProgramFolderTheUserFolderLiesInTheDataFolder) {
     scratch.write("start/PURSUIT.PAK", "marker");
-    std::string summary = setUp({}, fs::path());
+    std::string summary = setUp({}, fs::path(), fs::path());
     const std::string data = (root / "start").string();
     EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + data + " (read only), everything written in " + data +
                            "/UserData/Orvane, configuration in " + data + "/UserData/\n");

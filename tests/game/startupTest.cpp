@@ -4,16 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 struct ProbeRun {
     int status = 0; // the raw wait status
+    std::string terminal; // what the program wrote where it was started from
     std::string log;
     std::string crashLog;
+    bool hasCrashLog = false;
     bool exited() const { return WIFEXITED(status); }
     int exitCode() const { return WEXITSTATUS(status); }
 };
@@ -31,7 +40,7 @@ void writeStartOfGameFiles(const ScratchFolder& folder) {
     PakWriter resources;
     resources.addStored({0, 0, 0, 0});                            // 0: frame sprites
     resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 1: font
-    resources.addStored({0});                                     // 2
+    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 2: the fifth game's font
     resources.addStored(std::vector<uint8_t>(768, 0x20));         // 3: palette
     resources.writeTo(folder.file("OBR_RESS.PAK"));
     folder.write("PRIORITY.OBR", std::vector<uint8_t>{1, 1});
@@ -42,20 +51,72 @@ void writeStartOfGameFiles(const ScratchFolder& folder) {
     texts.writeTo(folder.file("ENGLISH.PAK"));
 }
 
-// Runs the probe with a mode; `marker` is a file that makes the folder hold a game.
-ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const char* marker = "PERE.PAK",
-                  const std::string& environment = "") {
-    if (marker) {
-        folder.write(marker, std::string());
+// Runs a shell command with a pipe as its terminal; gives the wait status and what it wrote.
+int runWithPipe(const std::string& command, std::string* output) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output->append(buffer, n);
+    return pclose(pipe);
+}
+
+// The same with a pseudo-terminal, as a player's terminal window is.
+int runWithTerminal(const std::string& command, std::string* output) {
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0)
+            output->append(buffer, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO once the child's side is closed
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+struct ProbeOptions {
+    const char* marker = "PERE.PAK"; // a file that makes the folder hold a game (null: none)
+    std::string environment;
+    std::string arguments;           // default: --data and the folder
+    std::string program = STARTUP_PROBE;
+    bool terminal = false;           // a pseudo-terminal rather than a pipe
+};
+
+// Runs the probe with a mode in the folder; the log and the crash log are read from `logFolder`
+// (default: the folder itself).
+ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const ProbeOptions& options = {},
+                  const fs::path& logFolder = {}) {
+    if (options.marker) {
+        folder.write(options.marker, std::string());
         writeStartOfGameFiles(folder);
     }
-    std::string command = "cd '" + folder.path().string() + "' && " + environment + " ZEMBRA_PROBE=" + mode +
-                          " ASAN_OPTIONS=detect_leaks=0 '" STARTUP_PROBE "' --data '" + folder.path().string() +
-                          "' >/dev/null 2>&1";
+    const std::string arguments =
+        options.arguments.empty() ? "--data '" + folder.path().string() + "'" : options.arguments;
+    // The user's data folder lies in the scratch folder unless the case gives another.
+    std::string command = "cd '" + folder.path().string() + "' && XDG_DATA_HOME='" + folder.file("xdg") + "' " +
+                          options.environment + " ZEMBRA_PROBE=" + mode + " ASAN_OPTIONS=detect_leaks=0 '" +
+                          options.program + "' " + arguments;
     ProbeRun run;
-    run.status = std::system(command.c_str());
-    run.log = readText(folder.path() / "zembra.log");
-    run.crashLog = readText(folder.path() / "crash_log.txt");
+    run.status = options.terminal ? runWithTerminal(command, &run.terminal) : runWithPipe(command, &run.terminal);
+    const fs::path logs = logFolder.empty() ? folder.path() : logFolder;
+    run.log = readText(logs / "zembra.log");
+    run.crashLog = readText(logs / "crash_log.txt");
+    run.hasCrashLog = fs::exists(logs / "crash_log.txt");
     return run;
 }
 
@@ -76,9 +137,18 @@ TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
     const std::string end = "[SDL] The game thread ended (result 0): closing the window\n";
     ASSERT_GE(run.log.size(), end.size());
     EXPECT_EQ(run.log.substr(run.log.size() - end.size()), end);
-    EXPECT_EQ(run.crashLog, "=== Application Started - Exception Handler Active ===\n"
-                            "Continue on heap corruption: NO\n"
-                            "Signal handlers: REGISTERED\n\n");
+    // Nothing went wrong: no crash log, and not a word on the terminal.
+    EXPECT_FALSE(run.hasCrashLog);
+    EXPECT_EQ(run.terminal, "");
+}
+
+TEST(CrashLog, ACleanRunRemovesThePreviousRunsCrashLog) {
+    ScratchFolder folder;
+    folder.write("crash_log.txt", "an old report\n");
+    ProbeRun run = runProbe(folder, "return");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_FALSE(run.hasCrashLog);
 }
 
 TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {
@@ -106,13 +176,81 @@ TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     EXPECT_FALSE(has(run.log, "The game thread ended"));
 }
 
-TEST(Startup, NoGameInTheDataFolderIsFatal) {
-    ScratchFolder folder;
-    ProbeRun run = runProbe(folder, "return", nullptr);
-    ASSERT_TRUE(run.exited());
-    EXPECT_EQ(run.exitCode(), 1);
-    EXPECT_TRUE(has(run.log, "[MAIN] FATAL: Game detection failed...\n"));
-    EXPECT_TRUE(has(run.log, "[FILE] Error: no game was found in the data folder\n"));
+// Each fatal end says on the terminal, in two plain lines, what went wrong and what to do; the log
+// holds the same facts in its own lines.
+TEST(Startup, FatalEndsTellTheTerminalWhy) {
+    struct Case {
+        const char* name;
+        const char* marker;
+        std::string arguments; // "@" stands for the scratch folder
+        std::string environment;
+        bool damagedArchive;
+        std::string terminalReason; // "@" stands for the scratch folder
+        std::string terminalAdvice;
+        std::vector<std::string> logLines;
+    };
+    const std::string giveData = "Give Zembra the folder that holds the game's files with --data, or start it in "
+                                 "that folder (a CD image with its cue sheet works for Orvane only). Log: @/zembra.log\n";
+    const Case cases[] = {
+        {"no game", nullptr, "--data @", "", false,
+         "Zembra: no game found in @ (none of the five games' files is there)\n", giveData,
+         {"[MAIN] FATAL: Game detection failed...\n", "[FILE] Error: no game was found in the data folder\n"}},
+        {"missing folder", nullptr, "--data @/nowhere", "", false,
+         "Zembra: the data folder given with --data does not exist: @/nowhere\n", giveData,
+         {"[MAIN] Data folder not found: @/nowhere\n", "[FILE] Error: no game was found in the data folder\n"}},
+        {"a file as folder", nullptr, "--data @/game.cue", "", false,
+         "Zembra: the data folder given with --data is not a folder: @/game.cue\n", giveData,
+         {"[MAIN] Data folder not found: @/game.cue\n", "[FILE] Error: no game was found in the data folder\n"}},
+        {"damaged archive", "PERE.PAK", "--data @", "", true,
+         "Zembra: a file of the game is missing or damaged: OBR_RESS (data in @)\n",
+         "Copy the game's files again, from its disc or its store installation, into that folder. Log: @/zembra.log\n",
+         {"[FILE] Error: OBR_RESS\n"}},
+        {"no window", "PERE.PAK", "--data @", "SDL_VIDEODRIVER=dummy", false,
+         "Zembra: Couldn't create the window: ", // then the windowing library's words
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: "}},
+    };
+    auto fill = [](std::string text, const std::string& folder) {
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
+            text.replace(at, 1, folder);
+        return text;
+    };
+    for (const Case& c : cases) {
+        for (bool terminal : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (terminal ? " (terminal)" : " (pipe)"));
+            ScratchFolder folder;
+            const std::string at = fs::canonical(folder.path()).string();
+            folder.write("game.cue", "FILE \"game.bin\" BINARY\n");
+            ProbeOptions options;
+            options.marker = c.marker;
+            options.arguments = fill(c.arguments, at);
+            options.environment = c.environment;
+            options.terminal = terminal;
+            if (c.damagedArchive) {
+                writeStartOfGameFiles(folder);
+                folder.write("OBR_RESS.PAK", std::vector<uint8_t>{0xff, 0xff, 0xff, 0x7f, 1, 2, 3});
+                options.marker = nullptr;
+                folder.write(c.marker, std::string());
+            }
+            ProbeRun run = runProbe(folder, "return", options);
+            ASSERT_TRUE(run.exited());
+            EXPECT_EQ(run.exitCode(), 1);
+            // A terminal ends its lines with a carriage return too.
+            std::string said = run.terminal;
+            for (size_t cr = said.find('\r'); cr != std::string::npos; cr = said.find('\r'))
+                said.erase(cr, 1);
+            const std::string reason = fill(c.terminalReason, at);
+            const std::string advice = fill(c.terminalAdvice, at);
+            ASSERT_EQ(said.rfind(reason, 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+            ASSERT_GE(said.size(), advice.size());
+            EXPECT_EQ(said.substr(said.size() - advice.size()), advice) << said;
+            for (const std::string& line : c.logLines)
+                EXPECT_TRUE(has(run.log, fill(line, at))) << run.log;
+            EXPECT_FALSE(run.hasCrashLog);
+        }
+    }
 }
 
 TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
@@ -135,11 +273,24 @@ TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
     EXPECT_TRUE(has(run.log, "ERROR: Access violation in KorvMainThread - full stack trace written to crash_log.txt\n"));
     EXPECT_TRUE(has(run.log, "[SDL] CRITICAL: Exception caught at KorvMainThread top level - thread ending\n"));
     EXPECT_FALSE(has(run.log, "still running after the fault"));
+    // The crash log is made by the fault: its start lines, then the report.
+    EXPECT_EQ(run.crashLog.rfind("=== Application Started - Exception Handler Active ===\n"
+                                 "Continue on heap corruption: NO\n"
+                                 "Signal handlers: REGISTERED\n\n\n=== KorvMainThread EXCEPTION: ",
+                                 0),
+              0u)
+        << run.crashLog;
+    const std::string at = fs::canonical(folder.path()).string();
+    EXPECT_EQ(run.terminal, "Zembra: crashed (ACCESS VIOLATION in KorvMainThread).\nThe report is " + at +
+                                "/crash_log.txt, the events before it are in " + at +
+                                "/zembra.log: please send them with a bug report.\n");
 }
 
 TEST(Startup, AWindowThatCannotBeMadeIsFatal) {
     ScratchFolder folder; // the dummy video driver has no OpenGL
-    ProbeRun run = runProbe(folder, "return", "PERE.PAK", "SDL_VIDEODRIVER=dummy");
+    ProbeOptions options;
+    options.environment = "SDL_VIDEODRIVER=dummy";
+    ProbeRun run = runProbe(folder, "return", options);
     ASSERT_TRUE(run.exited());
     EXPECT_EQ(run.exitCode(), 1);
     EXPECT_TRUE(has(run.log, "[SDL] FATAL: Couldn't create the window: ")) << run.log;
@@ -194,6 +345,46 @@ TEST(CrashLog, AFaultOnTheMainThreadIsUnhandled) {
     EXPECT_TRUE(has(run.crashLog, " - crashOnPurpose+0x"));
     EXPECT_FALSE(has(run.crashLog, "KorvMainThread"));
     EXPECT_TRUE(has(run.log, "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n"));
+    EXPECT_TRUE(has(run.terminal, "Zembra: crashed (ACCESS VIOLATION).\nThe report is ")) << run.terminal;
+}
+
+// The fifth game writes its options, saves, file-check cache and log in the user folder: in the
+// user's data folder, or beside the program when a "UserData" folder is there already.
+TEST(UserFolder, TheFifthGameWritesInTheUsersDataFolder) {
+    ScratchFolder folder;
+    const std::string at = fs::canonical(folder.path()).string();
+    const fs::path userGame = fs::path(at) / "xdg" / "Zembra" / "UserData" / "Orvane";
+    ProbeOptions options;
+    options.marker = "PURSUIT.PAK";
+    ProbeRun run = runProbe(folder, "return", options, userGame);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0) << run.terminal << run.log;
+    EXPECT_TRUE(has(run.log, "[MAIN] Copy of the data: data in " + at + " (read only), everything written in " +
+                                 userGame.string() + ", configuration in " + userGame.parent_path().string() + "/\n"))
+        << run.log;
+    EXPECT_TRUE(fs::is_directory(userGame / "Saves"));
+    EXPECT_FALSE(fs::exists(folder.path() / "zembra.log"));
+    EXPECT_FALSE(fs::exists(fs::path(STARTUP_PROBE).parent_path() / "UserData"));
+}
+
+TEST(UserFolder, APortableCopyWritesBesideTheProgram) {
+    ScratchFolder folder;
+    const std::string at = fs::canonical(folder.path()).string();
+    const fs::path portable = fs::path(at) / "portable";
+    fs::create_directories(portable / "UserData");
+    fs::copy_file(STARTUP_PROBE, portable / "startupProbe");
+    const fs::path userGame = portable / "UserData" / "Orvane";
+    ProbeOptions options;
+    options.marker = "PURSUIT.PAK";
+    options.program = (portable / "startupProbe").string();
+    ProbeRun run = runProbe(folder, "return", options, userGame);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0) << run.terminal << run.log;
+    EXPECT_TRUE(has(run.log, "everything written in " + userGame.string() + ", configuration in " +
+                                 (portable / "UserData").string() + "/\n"))
+        << run.log;
+    EXPECT_TRUE(fs::is_directory(userGame / "Saves"));
+    EXPECT_FALSE(fs::exists(folder.path() / "xdg"));
 }
 
 } // namespace

@@ -21,9 +21,7 @@ int PakWriter::addStored(const std::vector<uint8_t>& bytes, const std::string& n
 
 std::vector<uint8_t> PakWriter::bytes() const {
     const size_t slots = entries.size() + size_t(trailingEmptySlots);
-    std::vector<uint8_t> out;
-    putU32(out, 0);
-    out.resize(4 + 4 * slots, 0);
+    std::vector<uint8_t> out(4 + 4 * slots, 0); // a zero word, then one offset per slot
     for (size_t i = 0; i < entries.size(); ++i) {
         const PakWriterEntry& e = entries[i];
         const uint32_t offset = uint32_t(out.size());

@@ -31,10 +31,12 @@ bool gameFilesCheckWanted = false;
 bool windowsEdition = false;
 GameFilesSource gameFilesSource;
 fs::path fileCheckPath;
+std::string unusableDataFolder;
 
 namespace {
 
 fs::path exeFolder; // the program's folder, given to setupFolders
+fs::path userRoot;  // the folder that holds "UserData": the program's for a portable copy, else the user's
 
 // An absolute, normalised folder without a trailing separator. Relative folders are taken against
 // the current directory of the moment, so this runs before the current directory moves.
@@ -78,8 +80,13 @@ void setDataFolderPath(const fs::path& folder) {
     dataFolderPath = text;
 }
 
-void setupFolders(int argc, char** argv, const fs::path& programFolder) {
+void setupFolders(int argc, char** argv, const fs::path& programFolder, const fs::path& userDataHome) {
     exeFolder = programFolder.empty() ? fs::path() : absoluteFolder(programFolder) / "";
+    // The program's folder is the build tree or a system folder: a player's files go to their own
+    // data folder, unless the copy is portable (a "UserData" folder beside the program).
+    std::error_code portableError;
+    const bool portable = !exeFolder.empty() && fs::is_directory(exeFolder / "UserData", portableError);
+    userRoot = portable || userDataHome.empty() ? exeFolder : absoluteFolder(userDataHome) / "";
 
     // 1. Debug mode: the last of "--debug" and "--final" counts, else the launcher's setting.
     bool debugGiven = false;
@@ -110,7 +117,7 @@ void setupFolders(int argc, char** argv, const fs::path& programFolder) {
                      folderHasGameCdImage(data, folderKindOrvane);
         if (!found) {
             std::string launcherFolder = readLauncherSetting("orvane.dataFolder");
-            fs::path defaultFolder = exeFolder / "UserData" / getUserDataGameName(folderKindOrvane) / "GAME";
+            fs::path defaultFolder = userRoot / "UserData" / getUserDataGameName(folderKindOrvane) / "GAME";
             std::error_code existsError;
             if (!launcherFolder.empty() && fs::exists(fs::path(launcherFolder), existsError))
                 data = fs::path(launcherFolder);
@@ -123,6 +130,7 @@ void setupFolders(int argc, char** argv, const fs::path& programFolder) {
 
     // 3. The data folder becomes the current directory.
     if (!enterFolder(data)) {
+        unusableDataFolder = data.string();
         startupMessage = "[MAIN] Data folder not found: " + data.string() + "\n";
         return;
     }
@@ -163,8 +171,9 @@ void setupFolders(int argc, char** argv, const fs::path& programFolder) {
         return;
     }
 
-    // 9. The user folder. Without a program folder it lies in the data folder (the current one).
-    fs::path userData = exeFolder.empty() ? data / "UserData" : exeFolder / "UserData";
+    // 9. The user folder. Without a program folder or a user's folder it lies in the data folder
+    // (the current one).
+    fs::path userData = userRoot.empty() ? data / "UserData" : userRoot / "UserData";
     fs::path userGameFolder = userData / getUserDataGameName(folderKindOrvane);
     std::error_code createError;
     fs::create_directories(userGameFolder, createError); // a failure shows when entering it
@@ -237,6 +246,8 @@ void resetFolderSetupForTests() {
     gameFilesSource = GameFilesSource();
     fileCheckPath.clear();
     exeFolder.clear();
+    userRoot.clear();
+    unusableDataFolder.clear();
 }
 
 const std::string& getGameCdImagePath() { return gameCdImagePath; }
@@ -256,7 +267,17 @@ fs::path getExeFolder() {
 }
 
 fs::path getUserDataFolder() {
-    return getExeFolder() / "UserData";
+    return userRoot / "UserData";
+}
+
+std::string describeDataPlace() {
+    if (!gameCdImagePath.empty())
+        return gameCdImagePath;
+    if (!dataFolderPath.empty())
+        return fs::path(dataFolderPath).parent_path().string();
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    return ec ? std::string("the working folder") : here.string();
 }
 
 // The game's CD image is opened once, at its first use by any thread; later calls give the first

@@ -11,8 +11,10 @@
 extern bool debugMode;
 // The data folder with a trailing separator; empty means the current directory.
 extern std::string dataFolderPath;
-// The folder of the options file: the program folder's "UserData" sub-folder with a trailing
-// separator, or empty when no user folder is in use (the file then lies in the working folder).
+// The folder of the options file: the "UserData" folder with a trailing separator, or empty when
+// no user folder is in use (the file then lies in the working folder). "UserData" lies in the
+// user's data folder (XDG_DATA_HOME/Zembra), or beside the program when a "UserData" folder is
+// already there (a portable copy).
 extern std::string userFolder;
 // The user game folder exists and is the current directory.
 extern bool userFolderInUse;
@@ -35,9 +37,13 @@ extern bool gameFilesCheckWanted;
 extern bool windowsEdition;
 extern GameFilesSource gameFilesSource;
 extern std::filesystem::path fileCheckPath;
+// The data folder that could not be entered (made whole), else empty.
+extern std::string unusableDataFolder;
 
-// The whole folder decision; programFolder is the program's own folder (empty when unknown).
-void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder);
+// The whole folder decision; programFolder is the program's own folder, userDataHome the user's
+// folder for the program's data (either empty when unknown).
+void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder,
+                  const std::filesystem::path& userDataHome);
 // The folder given after "--data", or empty.
 std::filesystem::path getDataFolderArgument(int argc, char** argv);
 // Stores a folder with a trailing separator in dataFolderPath.
@@ -58,5 +64,9 @@ bool isUserFolderInUse();
 bool isWindowsEdition();
 // The program's folder (with a trailing separator) as setupFolders was given it; empty when unknown.
 std::filesystem::path getExeFolder();
-// The "UserData" folder beside the program: texture packs lie there.
+// The "UserData" folder (in the user's data folder, or beside a portable program): texture
+// packs lie there.
 std::filesystem::path getUserDataFolder();
+// Where the game's data was looked for, for a player: the CD image, the data folder or the
+// working folder.
+std::string describeDataPlace();

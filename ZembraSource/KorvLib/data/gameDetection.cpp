@@ -2,6 +2,7 @@
 
 #include "data/cdImage.h"
 #include "data/dataFile.h"
+#include "data/dataFolders.h"
 #include "data/entryReader.h"
 #include "data/folderListing.h"
 #include "data/gameConstants.h"
@@ -63,6 +64,17 @@ bool readUint32At(std::ifstream& in, uint64_t offset, uint32_t& value) {
     return true;
 }
 
+// Why no game was found, for the player: the folder given was unusable, or it holds no game.
+std::string explainMissingGame() {
+    if (!unusableDataFolder.empty()) {
+        std::error_code ec;
+        const bool present = fs::exists(unusableDataFolder, ec);
+        return "the data folder given with --data " +
+               std::string(present ? "is not a folder: " : "does not exist: ") + unusableDataFolder;
+    }
+    return "no game found in " + describeDataPlace() + " (none of the five games' files is there)";
+}
+
 } // namespace
 
 const char* getGameTitle() {
@@ -85,7 +97,9 @@ void detectGame() {
     int found = findGameInData(&title);
     if (found < 0) {
         std::printf("[MAIN] FATAL: Game detection failed...\n");
-        fatalFileError("no game was found in the data folder");
+        fatalFileErrorSaying("no game was found in the data folder", explainMissingGame(),
+                             "Give Zembra the folder that holds the game's files with --data, or start it in "
+                             "that folder (a CD image with its cue sheet works for Orvane only).");
     }
     gameId = found;
     CVars.resize(size_t(cvarCountForGame(gameId))); // new entries zero, existing ones kept

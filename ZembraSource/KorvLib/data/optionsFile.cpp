@@ -220,11 +220,14 @@ std::string keyLine(const char* key) {
         line += std::to_string(*static_cast<int32_t*>(k->field()));
         break;
     case VALUE_TEXT:
-        if (k->quoted)
-            line += "\"" + fileText(static_cast<char*>(k->field())) + "\"";
-        else // without quotes, blanks at the ends would be lost on reading, and an empty
-             // value would not be read at all: an empty renderer name chooses automatically
+        if (k->quoted) {
+            line += '"';
+            line += fileText(static_cast<char*>(k->field()));
+            line += '"';
+        } else { // without quotes, blanks at the ends would be lost on reading, and an empty
+                 // value would not be read at all: an empty renderer name chooses automatically
             line += unquotedText(static_cast<char*>(k->field()));
+        }
         break;
     }
     return line;

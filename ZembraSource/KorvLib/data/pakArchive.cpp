@@ -1,6 +1,7 @@
 #include "data/pakArchive.h"
 
 #include "data/dataFile.h"
+#include "data/dataFolders.h"
 #include "data/deflateDecoder.h"
 #include "data/entryReader.h"
 #include "data/implodeDecoder.h"
@@ -256,11 +257,17 @@ uint8_t* loadFile(const char* name, int* size) {
 }
 
 void fatalFileError(const char* name) {
-    std::printf("[FILE] Error: %s\n", name ? name : "");
+    name = name ? name : "";
+    fatalFileErrorSaying(name, std::string("a file of the game is missing or damaged: ") + name + " (data in " +
+                                   describeDataPlace() + ")",
+                         "Copy the game's files again, from its disc or its store installation, into that folder.");
+}
+
+void fatalFileErrorSaying(const char* name, const std::string& reason, const std::string& advice) {
+    std::printf("[FILE] Error: %s\n", name);
     std::fflush(stdout);
     char text[512];
     std::snprintf(text, sizeof text, "A file of the game is missing or cannot be read: %s\n\nCheck the game folder chosen in the launcher.",
-                  name ? name : "");
-    showErrorBox("Orvane: Newlume", text); // where no display can be reached the log line stands alone
-    endProcess(1);
+                  name);
+    endWithError("Orvane: Newlume", text, reason, advice);
 }

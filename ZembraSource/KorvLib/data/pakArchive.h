@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The header in front of each entry's data.
 struct PakEntryHeader {
@@ -45,5 +46,8 @@ uint8_t* loadPakOrExit(const char* name, int index, int* size = nullptr);
 uint8_t* loadFile(const char* name, int* size = nullptr);
 // Size of the last file loadFile read on this thread.
 extern thread_local int32_t loadedFileSize;
-// Logs "[FILE] Error: <name>", shows an error box and ends the process with exit code 1.
+// Logs "[FILE] Error: <name>", says on the terminal which file and where, shows an error box and
+// ends the process with exit code 1.
 [[noreturn]] void fatalFileError(const char* name);
+// The same end with its own words for the terminal: the reason and what to do.
+[[noreturn]] void fatalFileErrorSaying(const char* name, const std::string& reason, const std::string& advice);

@@ -1,6 +1,7 @@
 // Crash handling: a fault on any thread writes a report with a stack walk to crash_log.txt, says
-// so in the log and ends the process. The handler runs on an alternate stack and uses only
-// async-signal-safe calls: a file descriptor opened in advance, fixed buffers, no allocation.
+// so in the log and on the terminal, and ends the process. The crash log is created by the first
+// report, so that its presence means a crash. The handler runs on an alternate stack and uses only
+// async-signal-safe calls: open and write on fixed buffers, no allocation.
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
@@ -21,7 +22,9 @@
 #include <unistd.h>
 
 static bool handlersInstalled = false;
+static bool handlersRegistered = false;
 static int crashLogFd = -1;
+static char crashLogPath[4096] = "crash_log.txt"; // made whole at installation, for the terminal
 static long utcOffsetSeconds = 0; // local time is computed by hand in the handler
 static std::atomic<int> reportingThread{0};
 static thread_local const char* threadGuardName = nullptr;
@@ -68,7 +71,7 @@ void CrashLine::pointer(const void* p) {
     hex(uint64_t(uintptr_t(p)), 16);
 }
 
-static void writeAll(int fd, const char* data, size_t size) {
+void writeAll(int fd, const char* data, size_t size) {
     while (fd >= 0 && size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n <= 0)
@@ -265,6 +268,47 @@ static void logLine(const char* a, const char* b = "", const char* c = "") {
     _exit(128 + signal);
 }
 
+// The first report creates the crash log with its start lines (a previous one is replaced).
+static void openCrashLog() {
+    if (crashLogFd >= 0)
+        return;
+    crashLogFd = ::open("crash_log.txt", O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (crashLogFd < 0) {
+        logLine("[SDL] WARNING: cannot create crash_log.txt: the crash report follows in this log");
+        crashLogFd = STDOUT_FILENO;
+        return;
+    }
+    CrashLine line;
+    line.text("=== Application Started - Exception Handler Active ===");
+    line.writeTo(crashLogFd);
+    line.text("Continue on heap corruption: NO");
+    line.writeTo(crashLogFd);
+    line.text("Signal handlers: ");
+    line.text(handlersRegistered ? "REGISTERED" : "FAILED");
+    line.writeTo(crashLogFd);
+    line.writeTo(crashLogFd);
+}
+
+// Two plain lines where the program was started from: what happened and where to look.
+static void tellTerminalOfCrash(const CrashKind& kind, const char* guard) {
+    CrashLine line;
+    line.text("Zembra: crashed (");
+    line.text(kind.type);
+    if (guard) {
+        line.text(" in ");
+        line.text(guard);
+    }
+    line.text(").\nThe report is ");
+    line.text(crashLogFd == STDOUT_FILENO ? getLogFilePath() : crashLogPath);
+    if (*getLogFilePath() && crashLogFd != STDOUT_FILENO) {
+        line.text(", the events before it are in ");
+        line.text(getLogFilePath());
+    }
+    line.text(": please send them with a bug report.\n");
+    line.buffer[line.length] = 0;
+    tellTerminal(line.buffer);
+}
+
 static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer) {
     const ucontext_t* context = static_cast<const ucontext_t*>(contextPointer);
     if (inHandler) { // a fault while reporting: end at once
@@ -288,6 +332,7 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
         std::memcpy(codeText, c.buffer, size_t(c.length) + 1);
     }
 
+    openCrashLog();
     const char* guard = threadGuardName;
     if (guard) {
         writeExceptionReport(crashLogFd, guard, signal, info, context);
@@ -295,11 +340,13 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
             logLine("ERROR: Access violation in ", guard, " - full stack trace written to crash_log.txt");
             logLine("[SDL] CRITICAL: Exception caught at ", guard, " top level - thread ending");
             logLine("[SDL] The game thread ended (result -1): closing the window");
+            tellTerminalOfCrash(kind, guard);
             endAfterFault(signal, 255);
         }
     }
     writeExceptionReport(crashLogFd, "UNHANDLED", signal, info, context);
     logLine("CRITICAL: Unhandled exception 0x", codeText, " - stack trace written to crash_log.txt");
+    tellTerminalOfCrash(kind, nullptr);
 
     // The error box is the one unsafe step, taken last, when everything is written; an alarm
     // ends the process should it hang.
@@ -370,20 +417,14 @@ void installCrashHandlers() {
         if (sigaction(signal, &action, nullptr) != 0)
             registered = false;
     }
+    handlersRegistered = registered;
 
-    crashLogFd = ::open("crash_log.txt", O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (crashLogFd < 0) {
-        std::printf("[SDL] WARNING: cannot open crash_log.txt: crash reports go to the log only\n");
-        crashLogFd = STDOUT_FILENO;
-        return;
+    // No crash log until a fault is reported: the previous run's goes now.
+    ::unlink("crash_log.txt");
+    static const char name[] = "/crash_log.txt";
+    if (getcwd(crashLogPath, sizeof crashLogPath - sizeof name)) {
+        size_t length = std::strlen(crashLogPath);
+        const char* tail = length > 1 ? name : name + 1; // the root folder has its separator
+        std::memcpy(crashLogPath + length, tail, std::strlen(tail) + 1);
     }
-    CrashLine line;
-    line.text("=== Application Started - Exception Handler Active ===");
-    line.writeTo(crashLogFd);
-    line.text("Continue on heap corruption: NO");
-    line.writeTo(crashLogFd);
-    line.text("Signal handlers: ");
-    line.text(registered ? "REGISTERED" : "FAILED");
-    line.writeTo(crashLogFd);
-    line.writeTo(crashLogFd);
 }

@@ -1,10 +1,14 @@
 // The crash report's parts, kept apart so that they can be checked without a fault.
 #pragma once
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <ucontext.h>
 
 constexpr int maxCrashFrames = 20;
+
+// Writes every byte with plain write calls (safe in a signal handler); gives up on an error.
+void writeAll(int fd, const char* data, size_t size);
 
 // A line built in a fixed buffer and written with one write call (no allocation).
 struct CrashLine {

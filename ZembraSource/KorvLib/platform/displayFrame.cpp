@@ -108,8 +108,9 @@ static uint64_t lastFrameTime = 0;
     std::printf("[BGFX] FATAL: %s\n", what);
     char text[512];
     std::snprintf(text, sizeof text, "%s.\n\nDetails have been logged to zembra.log", what);
-    showErrorBox("Critical Error", text);
-    endProcess(1);
+    endWithError("Critical Error", text, what,
+                 "Zembra needs OpenGL 3.3: update the graphics driver, or start it with LIBGL_ALWAYS_SOFTWARE=1 "
+                 "to draw with Mesa's software renderer.");
 }
 
 // Until the post effects are built, the scene target is copied into the game picture's place in

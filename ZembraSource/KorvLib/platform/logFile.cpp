@@ -1,12 +1,20 @@
 // The run's log file: standard output and standard error both land, unbuffered, in zembra.log.
+// Standard error as it was before is kept: a fatal end still tells the terminal why.
 #include "platform/platform.h"
 
+#include "platform/crashReport.h"
+
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 static bool logOpen = false;
+static std::string logFilePath;
+static int terminalFd = -1; // standard error as it was before the log took it over
 
 void openLogFile() {
     if (logOpen)
@@ -17,6 +25,16 @@ void openLogFile() {
     int fd = ::open("zembra.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof folder))
+        logFilePath = std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + "zembra.log";
+    else
+        logFilePath = "zembra.log";
+
+    // Where the program was started from (a terminal, a pipe, a launcher's journal), before the
+    // log takes the descriptor over. Not inherited by programs started later.
+    if (fcntl(STDERR_FILENO, F_GETFD) >= 0)
+        terminalFd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
 
     // A program started without open standard streams gets them on the null device first,
     // so that the descriptors below are not taken by something else.
@@ -54,4 +72,13 @@ void flushLog() {
 
 bool isLogOpen() {
     return logOpen;
+}
+
+const char* getLogFilePath() {
+    return logOpen ? logFilePath.c_str() : "";
+}
+
+void tellTerminal(const char* text) {
+    // Before the log is open (or when it could not be) standard error is still the terminal.
+    writeAll(logOpen ? terminalFd : STDERR_FILENO, text, std::strlen(text));
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 int programArgc = 0;
 char** programArgv = nullptr;
@@ -51,19 +52,35 @@ void endProcess(int code) {
     std::_Exit(code);
 }
 
-// A start-up step that cannot go on: the log line, an error box when a display exists, exit code 1.
-[[noreturn]] static void fatalStartupError(const char* what) {
-    std::printf("[SDL] FATAL: %s: %s\n", what, SDL_GetError());
-    char text[512];
-    std::snprintf(text, sizeof text, "%s: %s\n\nDetails have been logged to zembra.log", what, SDL_GetError());
-    showErrorBox("Critical Error", text);
+void endWithError(const char* boxTitle, const char* boxText, const std::string& reason, const std::string& advice) {
+    std::string text = "Zembra: " + reason + "\n" + advice;
+    if (*getLogFilePath())
+        text += std::string(advice.empty() ? "" : " ") + "Log: " + getLogFilePath();
+    tellTerminal((text + "\n").c_str());
+    showErrorBox(boxTitle, boxText);
     endProcess(1);
+}
+
+// A start-up step that cannot go on: the log line, the reason on the terminal and in an error box,
+// exit code 1.
+[[noreturn]] static void fatalStartupError(const char* what, const char* advice) {
+    const std::string error = SDL_GetError();
+    std::printf("[SDL] FATAL: %s: %s\n", what, error.c_str());
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %s\n\nDetails have been logged to zembra.log", what, error.c_str());
+    endWithError("Critical Error", text, std::string(what) + ": " + error, advice);
 }
 
 static void endIfGameThreadEnded() {
     if (!gameThreadEnded.load())
         return;
     std::printf("[SDL] The game thread ended (result %d): closing the window\n", gameThreadResult);
+    if (gameThreadResult != 0) {
+        std::string text = "Zembra: stopped after an error in the game.";
+        if (*getLogFilePath())
+            text += std::string(" The log tells which: ") + getLogFilePath();
+        tellTerminal((text + "\n").c_str());
+    }
     endProcess(gameThreadResult);
 }
 
@@ -123,14 +140,18 @@ void openMainWindow() {
     mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890,
                                   SDL_WINDOW_OPENGL);
     if (!mainWindow)
-        fatalStartupError("Couldn't create the window");
+        fatalStartupError("Couldn't create the window",
+                          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with "
+                          "SDL_VIDEODRIVER=offscreen to run without a display.");
     if (*displayOptions.fullscreen)
         fullscreenRequest = true;
 }
 
 void startRenderThread() {
     if (!becomeRenderThread())
-        fatalStartupError("Couldn't create the OpenGL context");
+        fatalStartupError("Couldn't create the OpenGL context",
+                          "Zembra needs OpenGL 3.3: update the graphics driver, or start it with "
+                          "LIBGL_ALWAYS_SOFTWARE=1 to draw with Mesa's software renderer.");
 }
 
 void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv) {
@@ -139,7 +160,8 @@ void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv) 
     programArgv = argv;
     SDL_Thread* gameThread = SDL_CreateThread(gameThreadEntry, "KorvMainThread", nullptr);
     if (!gameThread)
-        fatalStartupError("Couldn't start the game thread");
+        fatalStartupError("Couldn't start the game thread",
+                          "The system is short of resources: close other programs and start Zembra again.");
     SDL_DetachThread(gameThread);
 }
 

@@ -14,6 +14,12 @@ void openLogFile();
 void flushLog();
 // Whether openLogFile has put the log in place.
 bool isLogOpen();
+// The log file's full path once it is open, else "".
+const char* getLogFilePath();
+// Writes text to where the program was started from: standard error as it was before the log
+// took it over (a terminal, a pipe, a launcher's journal); nothing when there was none. Safe in a
+// signal handler.
+void tellTerminal(const char* text);
 
 // Start-up and threads: the mechanisms; the game program (ZembraSource/game) calls them in its
 // start order and installs the parts they run (engineHooks.h).
@@ -39,6 +45,11 @@ void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv);
 [[noreturn]] void endProcess(int code);
 // A modal error box, shown only where a display can show it (no owner window).
 void showErrorBox(const char* title, const char* text);
+// A fatal end, after the caller's log line: the reason and what to do on the terminal
+// ("Zembra: <reason>" and "<advice> Log: <path>"), the error box where a display shows one,
+// then exit code 1.
+[[noreturn]] void endWithError(const char* boxTitle, const char* boxText, const std::string& reason,
+                               const std::string& advice);
 // Game detection names the window after the game it found.
 void showGameTitle(const char* title);
 // Whether a file can be opened for reading.
@@ -109,3 +120,7 @@ void suspendScreenEffects(bool on);
 
 // The folder of the program with its trailing separator; empty when the system cannot tell.
 std::string getProgramFolder();
+// The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
+// XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
+// variable. Not created here: only a game that writes creates it.
+std::string getUserDataHome();
