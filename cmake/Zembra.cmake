@@ -38,12 +38,23 @@ function(zembra_embed target namespace)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
-# zembra_test(<name> <libraries...> [LABELS <labels...>]): one GoogleTest program of every .cpp in
-# the calling folder, registered with CTest test by test. Tests run in a scratch folder and with no
-# display. LABELS tag every test of the program (`tsan`: also run by `make tsan`).
+# zembra_test(<name> <libraries...> [LABELS <labels...>] [SOURCES <files...>]): one GoogleTest
+# program, registered with CTest test by test, made of the SOURCES given or else of every .cpp in
+# the calling folder that an earlier program of the folder did not take (so a folder keeps mirroring
+# the source while some of its tests form a program of their own). Tests run in a scratch folder and
+# with no display. LABELS tag every test of the program (`tsan`: also run by `make tsan`).
 function(zembra_test name)
-  cmake_parse_arguments(ZT "" "" "LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ZT "" "" "LABELS;SOURCES" ${ARGN})
+  get_directory_property(taken ZEMBRA_TAKEN_TEST_SOURCES)
+  if(ZT_SOURCES)
+    list(TRANSFORM ZT_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+    set_property(DIRECTORY APPEND PROPERTY ZEMBRA_TAKEN_TEST_SOURCES ${sources})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(taken)
+      list(REMOVE_ITEM sources ${taken})
+    endif()
+  endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ZT_UNPARSED_ARGUMENTS}
                         GTest::gmock GTest::gtest_main)

@@ -1,24 +1,11 @@
 // CD image reader on outside bytes: the first byte picks the sector layout (plain, raw Mode 1,
 // raw Mode 2), the rest are the user-data bytes from sector 16 (the volume descriptor) on.
 #include "data/cdImage.h"
+#include "memoryFile.h"
 
 #include <cstdint>
-#include <sys/mman.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-// The bytes go to an in-memory file that the reader opens by path like any image on disk.
-struct MemoryFile {
-    int fd = memfd_create("zembra-fuzz", 0);
-    std::string path = "/proc/self/fd/" + std::to_string(fd);
-    void write(const void* bytes, size_t size) const {
-        if (ftruncate(fd, 0) != 0 || (size && pwrite(fd, bytes, size, 0) != ssize_t(size)))
-            __builtin_trap();
-    }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

@@ -15,18 +15,6 @@ extern "C" { // built as C by the library, declared without linkage in its heade
 
 namespace {
 
-// One channel holding a note of semitone 9 at octave 4 for 2000 ticks.
-std::vector<uint8_t> heldNoteSong() {
-    AdlibSongWriter w;
-    w.addInstrument(sineInstrument());
-    w.instrument(0, 0);
-    w.finePitch(0, 0); // channels keep their fine pitch from song to song
-    w.step(0, 2000);
-    w.note(0, 9, 4);
-    w.end(0);
-    return w.bytes();
-}
-
 // Plays the recorded register writes into a second emulator and renders the same number of samples.
 std::vector<int16_t> renderWithNuked(const std::vector<RegisterWrite>& writes, size_t samples) {
     auto chip = std::make_unique<opl3_chip>();

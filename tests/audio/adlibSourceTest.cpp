@@ -9,23 +9,8 @@
 #include "adlibTestKit.h"
 #include "audio/adlibSource.h"
 #include "audio/audioEngine.h"
-#include "support/adlibSongWriter.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
-
-namespace {
-
-std::vector<uint8_t> heldNote() {
-    AdlibSongWriter w;
-    w.addInstrument(sineInstrument());
-    w.instrument(0, 0);
-    w.finePitch(0, 0);
-    w.step(0, 2000);
-    w.note(0, 9, 4);
-    w.end(0);
-    return w.bytes();
-}
-
-} // namespace
 
 TEST(AdlibSource, InstanceGivesTheChipSamplesTimesThreeOver16384) {
     AdlibSource source;
@@ -35,9 +20,9 @@ TEST(AdlibSource, InstanceGivesTheChipSamplesTimesThreeOver16384) {
     ASSERT_TRUE(instance);
     EXPECT_FALSE(instance->hasEnded());
 
-    startSong(heldNote());
+    startSong(heldNoteSong());
     std::vector<int16_t> chip = renderSamples(750 * 6);
-    startSong(heldNote());
+    startSong(heldNoteSong());
     std::vector<float> mixed(chip.size());
     // One request far larger than the instance's block: rendered a block at a time, same sound.
     ASSERT_EQ(instance->getAudio(mixed.data(), (unsigned)mixed.size(), (unsigned)mixed.size()), mixed.size());
@@ -57,7 +42,7 @@ TEST(AdlibSource, PlaysAsAToneOnTheMixer) {
     mixer::Engine engine;
     ASSERT_EQ(engine.init(0, mixer::Backend::Offline), mixer::kOk);
     AdlibSource source;
-    startSong(heldNote());
+    startSong(heldNoteSong());
     mixer::Handle voice = engine.play(source, 0.1f); // well below the clipper
     ASSERT_NE(voice, 0u);
     std::vector<float> stereo(2 * (750 + 44100));
@@ -78,18 +63,14 @@ TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
     EXPECT_EQ(adlibSource, nullptr);
 
     initAudioWithoutDevice();
-    startSong(heldNote());
-    testing::internal::CaptureStdout();
-    startAdlibOutput();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] AdLib output started (44100 Hz)\n");
+    startSong(heldNoteSong());
+    EXPECT_EQ(captureLog([&] { startAdlibOutput(); }), "[MUSIC] AdLib output started (44100 Hz)\n");
     ASSERT_NE(adlibSource, nullptr);
     const mixer::Handle voice = adlibVoice;
     EXPECT_TRUE(audioEngine->isValidVoiceHandle(voice));
 
     // Playing already: nothing changes and nothing is logged.
-    testing::internal::CaptureStdout();
-    startAdlibOutput();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(captureLog([&] { startAdlibOutput(); }), "");
     EXPECT_EQ(adlibVoice, voice);
 
     // The mixer's pulls run the driver: ten ticks in 7500 frames.
@@ -113,9 +94,7 @@ TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
     EXPECT_EQ(adlibVoice, 0u);
 
     // After the shut-down a late AdLib start finds no running engine: nothing, and nothing logged.
-    testing::internal::CaptureStdout();
-    startAdlibOutput();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(captureLog([&] { startAdlibOutput(); }), "");
     EXPECT_EQ(adlibSource, nullptr);
     EXPECT_EQ(adlibVoice, 0u);
 }

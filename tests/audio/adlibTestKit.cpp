@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/adlibSongWriter.h"
 #include "support/scratchFolder.h"
 
 namespace {
@@ -94,4 +95,15 @@ double crossingFrequency(const std::vector<int16_t>& samples) {
     if (count < 2)
         return 0;
     return (double)(count - 1) * 44100.0 / (double)(last - first);
+}
+
+std::vector<uint8_t> heldNoteSong() {
+    AdlibSongWriter w;
+    w.addInstrument(sineInstrument());
+    w.instrument(0, 0);
+    w.finePitch(0, 0); // channels keep their fine pitch from song to song
+    w.step(0, 2000);
+    w.note(0, 9, 4);
+    w.end(0);
+    return w.bytes();
 }

@@ -45,3 +45,5 @@ std::vector<int16_t> renderSamples(size_t samples);
 int soxFrequency(const std::vector<int16_t>& samples);
 // Frequency from the rising zero crossings at 44100 Hz, to a fraction of a hertz.
 double crossingFrequency(const std::vector<int16_t>& samples);
+// One channel holding a note of semitone 9 at octave 4 for 2000 ticks.
+std::vector<uint8_t> heldNoteSong();

@@ -11,12 +11,12 @@ using AudioEngine = AudioFixture;
 float softClip(float x) { return 0.87f * x - 0.1f * x * x * x; }
 
 TEST(AudioEngineStart, logsItsOutput) {
-  std::string log = captureStdout([] { initAudioWithoutDevice(); });
+  std::string log = captureLog([] { initAudioWithoutDevice(); });
   EXPECT_EQ(log, "[AL] Audio output: none, mixer 44100 Hz 2 channels, device 0 Hz 0 channels\n");
   EXPECT_NE(musicBusHandle, 0u);
   EXPECT_NE(soundBusHandle, 0u);
   EXPECT_EQ(getAudioSampleRate(), 44100u);
-  captureStdout([] { shutdownAudio(); });
+  captureLog([] { shutdownAudio(); });
 }
 
 TEST_F(AudioEngine, volumeCurveOfTheOptions) {
@@ -59,7 +59,7 @@ TEST_F(AudioEngine, cutSceneDropsOneShotsAndPausesLoopsAndMusic) {
   entries[1] = rawTone(20000);
   entries[2] = rawTone(200);
   publish();
-  captureStdout([] {
+  captureLog([] {
     playSample(1);
     playLoopingSample(2);
   });
@@ -90,10 +90,10 @@ TEST_F(AudioEngine, cutSceneDropsOneShotsAndPausesLoopsAndMusic) {
 TEST_F(AudioEngine, callsAfterShutdownDoNothing) {
   entries[1] = rawTone(2000);
   publish();
-  captureStdout([] { playSample(1); });
-  captureStdout([] { shutdownAudio(); });
+  captureLog([] { playSample(1); });
+  captureLog([] { shutdownAudio(); });
   EXPECT_FALSE(isSamplePlaying());
-  std::string log = captureStdout([] {
+  std::string log = captureLog([] {
     playSample(1);
     playLoopingSample(1);
     playSequenceSamples({1, 2}, false);

@@ -7,6 +7,8 @@
 #include "audio/gameSamples.h"
 #include "data/data.h"
 #include "platform/gameClock.h"
+#include "support/dataFolder.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
@@ -57,22 +59,9 @@ inline std::vector<uint8_t> waveBytes(size_t frames, uint32_t rate = 22050) {
   return w;
 }
 
-inline std::string captureStdout(const std::function<void()>& run) {
-  testing::internal::CaptureStdout();
-  run();
-  return testing::internal::GetCapturedStdout();
-}
-
-inline int countOf(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A data folder whose sample archives ("LISTSAMP" and "SAMPLES") hold `entries`.
 struct AudioFixture : ::testing::Test {
-  ScratchFolder folder;
-  std::string previousDataFolder;
+  DataFolder folder;
   std::map<int, std::vector<uint8_t>> entries; // missing numbers become empty entries
 
   // Writes the archives from `entries`.
@@ -86,9 +75,7 @@ struct AudioFixture : ::testing::Test {
   }
 
   void SetUp() override {
-    previousDataFolder = dataFolderPath;
-    dataFolderPath = folder.path().string() + "/";
-    captureStdout([] { initAudioWithoutDevice(); });
+    captureLog([] { initAudioWithoutDevice(); });
     gameId = VELD1;
     soundOn = 1;
     setGameClock(0);
@@ -97,12 +84,11 @@ struct AudioFixture : ::testing::Test {
     queuedSample = -1;
   }
   void TearDown() override {
-    captureStdout([] {
+    captureLog([] {
       resetSampleState();
       resetSequenceSamples();
       shutdownAudio();
     });
-    dataFolderPath = previousDataFolder;
     samplePriorities = nullptr;
     samplePriorityCount = 0;
   }

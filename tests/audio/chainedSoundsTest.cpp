@@ -13,12 +13,12 @@ struct ChainedSounds : AudioFixture {
   // One frame: the mix advances a 60th of a second, then the list is stepped.
   std::string frame() {
     mix(735);
-    return captureStdout([] { updateSequenceSamples(); });
+    return captureLog([] { updateSequenceSamples(); });
   }
 };
 
 TEST_F(ChainedSounds, threeEntriesPlayInTurnThenFinish) {
-  std::string log = captureStdout([] { playSequenceSamples({1, 2, 3}, false); });
+  std::string log = captureLog([] { playSequenceSamples({1, 2, 3}, false); });
   EXPECT_EQ(log, "[MAIN] [SOUND] Orvane chained sound 1 (1 of 3)\n");
   EXPECT_FALSE(areSequenceSamplesFinished());
   EXPECT_TRUE(isSequenceSamplePlaying());
@@ -41,7 +41,7 @@ TEST_F(ChainedSounds, emptyListsAndFinishedFlag) {
   EXPECT_FALSE(sequenceSamples.active);
   // A looping list started while finished stays "finished" for the scripts.
   sequenceSamplesFinished = true;
-  captureStdout([] { playSequenceSamples({1, 2}, true); });
+  captureLog([] { playSequenceSamples({1, 2}, true); });
   EXPECT_TRUE(areSequenceSamplesFinished());
   std::string log;
   for (int i = 0; i < 6; ++i) log += frame();
@@ -54,7 +54,7 @@ TEST_F(ChainedSounds, emptyListsAndFinishedFlag) {
 }
 
 TEST_F(ChainedSounds, pausedListDoesNotAdvance) {
-  captureStdout([] { playSequenceSamples({1, 2}, false); });
+  captureLog([] { playSequenceSamples({1, 2}, false); });
   pauseSequenceSamples(true);
   EXPECT_TRUE(audioEngine->getPause(sequenceSampleHandle));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(frame(), "");
@@ -66,7 +66,7 @@ TEST_F(ChainedSounds, pausedListDoesNotAdvance) {
 TEST_F(ChainedSounds, unreadableEntryIsSkippedNextFrame) {
   entries[2] = std::vector<uint8_t>(50, 0x11);
   publish();
-  captureStdout([] { playSequenceSamples({2, 7, 3}, false); });
+  captureLog([] { playSequenceSamples({2, 7, 3}, false); });
   EXPECT_FALSE(isSequenceSamplePlaying());
   EXPECT_EQ(frame().find("chained sound"), std::string::npos); // entry 7 is missing
   EXPECT_EQ(frame(), "[MAIN] [SOUND] Orvane chained sound 3 (3 of 3)\n");
@@ -75,7 +75,7 @@ TEST_F(ChainedSounds, unreadableEntryIsSkippedNextFrame) {
 TEST_F(ChainedSounds, cutSceneKeepsTheListGoing) {
   entries[9] = waveBytes(20000);
   publish();
-  captureStdout([] {
+  captureLog([] {
     playSequenceSamples({1, 2, 3}, false);
     playChannelSample(9, 0, false, 0x7FFF);
     playChannelSample(9, 1, true, 0x7FFF);

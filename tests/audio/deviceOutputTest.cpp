@@ -32,7 +32,7 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
   setenv("SDL_DISKAUDIODELAY", "1", 1);
   gameId = VELD1;
   soundOn = 1;
-  std::string log = captureStdout([] { initAudio(); });
+  std::string log = captureLog([] { initAudio(); });
   if (log.find("Audio output: SDL2") == std::string::npos) GTEST_SKIP() << log;
   applyAudioVolumes(100, 50);
   // Let the bus volume finish its short ramp before the sound starts.
@@ -42,7 +42,7 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
   for (int i = 0; i < 1000 && isSamplePlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(isSamplePlaying());
   const bool isFloat = audioEngine->deviceIsFloat();
-  captureStdout([] {
+  captureLog([] {
     stopAllSamples();
     shutdownAudio();
   });
@@ -62,7 +62,7 @@ namespace {
 
 TEST(DeviceOutput, noUsableDeviceLogsNoneAndRunsSilently) {
   setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
-  std::string log = captureStdout([] { initAudio(); });
+  std::string log = captureLog([] { initAudio(); });
   EXPECT_EQ(log, "[AL] Audio output: none, mixer 44100 Hz 2 channels, device 0 Hz 0 channels\n");
   gameId = VELD1;
   soundOn = 1;
@@ -71,7 +71,7 @@ TEST(DeviceOutput, noUsableDeviceLogsNoneAndRunsSilently) {
   EXPECT_TRUE(isSamplePlaying());
   for (int i = 0; i < 1000 && isSamplePlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(isSamplePlaying());
-  captureStdout([] {
+  captureLog([] {
     stopAllSamples();
     shutdownAudio();
   });

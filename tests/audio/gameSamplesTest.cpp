@@ -1,6 +1,7 @@
 // Game samples on an engine mixed offline: the script rules, channels, loops, queue and limits.
 #include "audio/obrAudioSource.h"
 #include "audioFixture.h"
+#include "support/rawDeflate.h"
 #include "support/scratchFolder.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ TEST_F(GameSamples, rawLayoutGivesRateLengthAndValues) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<OBR_AudioSource> source;
-    captureStdout([&] { source = OBR_AudioSource::fromEntry(c.bytes.data(), int(c.bytes.size())); });
+    captureLog([&] { source = OBR_AudioSource::fromEntry(c.bytes.data(), int(c.bytes.size())); });
     ASSERT_EQ(source != nullptr, c.plays) << c.name;
     if (!source) continue;
     EXPECT_EQ(source->baseSampleRate, c.rate) << c.name;
@@ -87,7 +88,7 @@ TEST_F(GameSamples, sameSampleIsSkippedWhileAnySamplePlays) {
   entries[1] = rawTone(4000);
   entries[2] = rawTone(4000);
   publish();
-  std::string log = captureStdout([] {
+  std::string log = captureLog([] {
     playSample(1);
     playSample(1);
     playSample(1);
@@ -95,12 +96,12 @@ TEST_F(GameSamples, sameSampleIsSkippedWhileAnySamplePlays) {
   EXPECT_EQ(countOf(log, "[MAIN] [SOUND] Sample 1 by object 0 (life -1), floor 0 room 0, tick 0\n"), 1) << log;
   EXPECT_EQ(countOf(log, "Sample skipped (still playing) 1"), 1) << log;
   EXPECT_EQ(activeSamples.size(), 1u);
-  log = captureStdout([] {
+  log = captureLog([] {
     playSample(2);
     playSample(2);
   });
   EXPECT_EQ(countOf(log, "Sample skipped (still playing) 2"), 1) << log;
-  log = captureStdout([] {
+  log = captureLog([] {
     playSample(1);
     playSample(1);
   });
@@ -108,18 +109,18 @@ TEST_F(GameSamples, sameSampleIsSkippedWhileAnySamplePlays) {
   // Once nothing plays the same sample starts again.
   mix(44100);
   EXPECT_FALSE(isSamplePlaying());
-  log = captureStdout([] { playSample(1); });
+  log = captureLog([] { playSample(1); });
   EXPECT_EQ(countOf(log, "] Sample 1 by"), 1) << log;
   EXPECT_EQ(activeSamples.size(), 1u); // the finished ones were pruned
 }
 
 TEST_F(GameSamples, missingSamplesAndSoundOffStartNothing) {
-  std::string log = captureStdout([] { playSample(7); });
+  std::string log = captureLog([] { playSample(7); });
   EXPECT_NE(log.find("[MAIN] [SOUND] Sample missing 7 by object 0 (life -1), floor 0 room 0, tick 0\n"), std::string::npos) << log;
   entries[7] = rawTone(100);
   publish();
   soundOn = 0;
-  log = captureStdout([] {
+  log = captureLog([] {
     playSample(7);
     playLoopingSample(7);
     playSample(-1);
@@ -135,22 +136,22 @@ TEST_F(GameSamples, thirdGamePriorityStopsTheLoop) {
   samplePriorityCount = 4;
   for (int i = 1; i <= 3; ++i) entries[i] = rawTone(20000);
   publish();
-  captureStdout([] { playLoopingSample(3); });
+  captureLog([] { playLoopingSample(3); });
   EXPECT_EQ(loopingPriority, 5);
-  captureStdout([] { playSample(1); }); // priority 4 < 5
+  captureLog([] { playSample(1); }); // priority 4 < 5
   EXPECT_TRUE(isLoopingSamplePlaying());
-  std::string log = captureStdout([] { playSample(2); }); // priority 5 >= 5
+  std::string log = captureLog([] { playSample(2); }); // priority 5 >= 5
   EXPECT_NE(log.find("[AL] [SOUND] Stopped 1 looping sounds\n"), std::string::npos) << log;
   EXPECT_FALSE(isLoopingSamplePlaying());
   EXPECT_EQ(loopingPriority, -1);
-  captureStdout([] { playSample(1); }); // no loop: nothing compared
+  captureLog([] { playSample(1); }); // no loop: nothing compared
   EXPECT_EQ(loopingPriority, -1);
 }
 
 TEST_F(GameSamples, repeatedSampleLoopsWhileAskedFor) {
   entries[3] = rawTone(500);
   publish();
-  std::string log = captureStdout([this] {
+  std::string log = captureLog([this] {
     for (int pass = 0; pass < 4; ++pass) {
       repeatSample(3);
       checkRepeatSample();
@@ -160,11 +161,11 @@ TEST_F(GameSamples, repeatedSampleLoopsWhileAskedFor) {
   EXPECT_EQ(countOf(log, "Looping sample 3"), 1) << log;
   EXPECT_EQ(loopingEntries(), 1);
   EXPECT_TRUE(isLoopingSamplePlaying());
-  log = captureStdout([] { checkRepeatSample(); });
+  log = captureLog([] { checkRepeatSample(); });
   EXPECT_EQ(log, "[MAIN] [SOUND] Looping sample no longer asked for: stopped\n[AL] [SOUND] Stopped 1 looping sounds\n");
   EXPECT_FALSE(isLoopingSamplePlaying());
   // Asked for in one pass only: it keeps looping.
-  captureStdout([] {
+  captureLog([] {
     repeatSample(3);
     checkRepeatSample();
     checkRepeatSample();
@@ -177,8 +178,8 @@ TEST_F(GameSamples, newLoopReplacesTheOldOne) {
   entries[3] = rawTone(500);
   entries[4] = rawTone(500);
   publish();
-  captureStdout([] { playLoopingSample(3); });
-  std::string log = captureStdout([] { playLoopingSample(4); });
+  captureLog([] { playLoopingSample(3); });
+  std::string log = captureLog([] { playLoopingSample(4); });
   EXPECT_NE(log.find("[AL] [SOUND] New looping sound replaces 1\n"), std::string::npos) << log;
   EXPECT_EQ(loopingEntries(), 1);
   EXPECT_EQ(currentLoopingSample, 4);
@@ -187,7 +188,7 @@ TEST_F(GameSamples, newLoopReplacesTheOldOne) {
 TEST_F(GameSamples, firstGameLoudLoopAndRawLoopsSound) {
   entries[90] = rawTone(100);
   publish();
-  captureStdout([] { playLoopingSample(90); });
+  captureLog([] { playLoopingSample(90); });
   ASSERT_EQ(activeSamples.size(), 1u);
   EXPECT_FLOAT_EQ(audioEngine->getVolume(activeSamples[0].handle), 2.0f);
   const auto out = mix(44100);
@@ -202,7 +203,7 @@ TEST_F(GameSamples, channelSamplesOfTheFifthGame) {
   entries[5] = waveBytes(2000);
   entries[6] = waveBytes(2000);
   publish();
-  std::string log = captureStdout([] {
+  std::string log = captureLog([] {
     playChannelSample(5, 2, false, 0x7FFF);
     playChannelSample(5, 2, false, 0x7FFF);
   });
@@ -210,18 +211,18 @@ TEST_F(GameSamples, channelSamplesOfTheFifthGame) {
   ASSERT_EQ(activeSamples.size(), 1u);
   const mixer::Handle first = activeSamples[0].handle;
   setGameClock(1);
-  captureStdout([] { playChannelSample(5, 2, false, 0x7FFF); });
+  captureLog([] { playChannelSample(5, 2, false, 0x7FFF); });
   ASSERT_EQ(activeSamples.size(), 1u);
   EXPECT_FALSE(audioEngine->isValidVoiceHandle(first));
   EXPECT_EQ(channelStartTick[2], 1u);
 
-  log = captureStdout([] { playChannelSample(6, 9, true, 16384); });
+  log = captureLog([] { playChannelSample(6, 9, true, 16384); });
   EXPECT_NE(log.find("Looping sample (channel 7) 6 by"), std::string::npos) << log;
   EXPECT_EQ(activeSamples.back().channel, 7);
   EXPECT_NEAR(audioEngine->getVolume(activeSamples.back().handle), 16384 / 32767.0f, 1e-6);
   EXPECT_EQ(getChannelSample(7), 6);
   EXPECT_EQ(getChannelSample(2), -1); // one-shot
-  captureStdout([] { playChannelSample(6, 7, true, 0x7FFF); });
+  captureLog([] { playChannelSample(6, 7, true, 0x7FFF); });
   EXPECT_EQ(activeSamples.size(), 2u); // the loop goes on, not restarted
   setChannelVolume(200, 0);
   EXPECT_EQ(audioEngine->getVolume(activeSamples.back().handle), 0.0f);
@@ -233,7 +234,7 @@ TEST_F(GameSamples, channelSamplesOfTheFifthGame) {
   EXPECT_TRUE(isChannelPlaying(2));
   stopChannelSample(2);
   EXPECT_TRUE(activeSamples.empty());
-  log = captureStdout([] { playChannelSample(40, 1, false, 100); });
+  log = captureLog([] { playChannelSample(40, 1, false, 100); });
   EXPECT_NE(log.find("Sample missing 40"), std::string::npos);
 }
 
@@ -241,13 +242,13 @@ TEST_F(GameSamples, sampleThenStartsTheQueuedLoopWhenNothingPlays) {
   entries[5] = rawTone(800);
   entries[12] = rawTone(800);
   publish();
-  std::string log = captureStdout([] { playSampleThen(5, 0x4000 + 12); });
+  std::string log = captureLog([] { playSampleThen(5, 0x4000 + 12); });
   EXPECT_NE(log.find("[MAIN] Sound: sample 5, then 12 (looping)\n"), std::string::npos) << log;
   EXPECT_EQ(queuedSample, 0x4000 + 12);
-  captureStdout([] { startQueuedSample(); });
+  captureLog([] { startQueuedSample(); });
   EXPECT_EQ(queuedSample, 0x4000 + 12); // sample 5 still plays
   mix(44100 / 2);
-  log = captureStdout([] { startQueuedSample(); });
+  log = captureLog([] { startQueuedSample(); });
   EXPECT_NE(log.find("[MAIN] Sound: queued sample 12 starts (looping)\n"), std::string::npos) << log;
   EXPECT_EQ(queuedSample, -1);
   EXPECT_EQ(loopingEntries(), 1);
@@ -256,7 +257,7 @@ TEST_F(GameSamples, sampleThenStartsTheQueuedLoopWhenNothingPlays) {
 
 TEST_F(GameSamples, seventeenSoundsReachTheVoiceLimit) {
   const auto tone = rawTone(5000);
-  std::string log = captureStdout([&] {
+  std::string log = captureLog([&] {
     for (int i = 0; i < 17; ++i) playSampleBuffer(tone.data(), int(tone.size()));
   });
   // Two bus voices and fourteen sounds fill the sixteen; the next three are told.
@@ -265,7 +266,7 @@ TEST_F(GameSamples, seventeenSoundsReachTheVoiceLimit) {
   EXPECT_NE(log.find("(18 active)"), std::string::npos);
   EXPECT_EQ(activeSamples.size(), 17u);
   for (const SampleVoice& e : activeSamples) EXPECT_TRUE(samplePlays(e)); // all still start
-  log = captureStdout([] { stopAllSamples(); });
+  log = captureLog([] { stopAllSamples(); });
   EXPECT_EQ(log, "[AL] [SOUND] Stopped 17 sounds\n");
 }
 
@@ -273,7 +274,7 @@ TEST_F(GameSamples, stopLastLeavesLoopsAlone) {
   entries[1] = rawTone(3000);
   entries[2] = rawTone(3000);
   publish();
-  captureStdout([] {
+  captureLog([] {
     playSample(1);
     playLoopingSample(2);
   });
@@ -281,13 +282,13 @@ TEST_F(GameSamples, stopLastLeavesLoopsAlone) {
   EXPECT_EQ(activeSamples.size(), 2u);
   // Replaying stops only a last entry that does not loop; here the loop is last, so a second
   // copy of sample 1 starts beside the first.
-  captureStdout([] { replaySample(1); });
+  captureLog([] { replaySample(1); });
   ASSERT_EQ(activeSamples.size(), 3u);
   stopLastSample();
   ASSERT_EQ(activeSamples.size(), 2u);
   EXPECT_FALSE(activeSamples[0].looping);
   EXPECT_TRUE(activeSamples[1].looping);
-  captureStdout([] { replaySample(2); }); // not the last sample started: just plays
+  captureLog([] { replaySample(2); }); // not the last sample started: just plays
   EXPECT_EQ(lastSample, 2);
 }
 
@@ -308,33 +309,14 @@ TEST_F(GameSamples, uiSoundsReplaceEachOther) {
 TEST_F(GameSamples, damagedEntriesAreDroppedWithALogLine) {
   const std::vector<uint8_t> badVoc = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c', 'e',
                                        ' ', 'F', 'i', 'l', 'e', 0x1A, 26, 0, 0, 0, 0, 0};
-  std::string log = captureStdout([&] { playSampleBuffer(badVoc.data(), int(badVoc.size())); });
+  std::string log = captureLog([&] { playSampleBuffer(badVoc.data(), int(badVoc.size())); });
   EXPECT_NE(log.find("[VO] Failed to decode VOC sample (26 bytes)\n"), std::string::npos) << log;
-  log = captureStdout([&] { playLoopingSampleData(badVoc.data(), int(badVoc.size()), 1.0f); });
+  log = captureLog([&] { playLoopingSampleData(badVoc.data(), int(badVoc.size()), 1.0f); });
   EXPECT_NE(log.find("[VO] Failed to decode VOC sample for looping (26 bytes)\n"), std::string::npos) << log;
   gameId = ORVANE;
   const std::vector<uint8_t> junk(100, 0x55);
-  log = captureStdout([&] { playSampleBuffer(junk.data(), int(junk.size())); });
+  log = captureLog([&] { playSampleBuffer(junk.data(), int(junk.size())); });
   EXPECT_TRUE(activeSamples.empty());
-}
-}  // namespace
-
-#include <zlib.h>
-
-namespace {
-
-std::vector<uint8_t> rawDeflate(const std::vector<uint8_t>& bytes) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, uLong(bytes.size())));
-  z.next_in = const_cast<Bytef*>(bytes.data());
-  z.avail_in = uInt(bytes.size());
-  z.next_out = out.data();
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 // The start of a game makes the one sample cache; the samples are played from it.
@@ -346,7 +328,7 @@ TEST_F(GameSamples, samplesPlayFromTheStartOfGameCache) {
   EXPECT_EQ(listSamp->name, "LISTSAMP");
   EXPECT_EQ(listSamp->budget, 64000);
   HqrCache* startCache = listSamp.get();
-  captureStdout([] { playSample(1); });
+  captureLog([] { playSample(1); });
   ASSERT_EQ(activeSamples.size(), 1u);
   EXPECT_EQ(listSamp.get(), startCache);
   EXPECT_NE(startCache->find(1), nullptr); // the entry is held by the start-of-game cache
@@ -365,7 +347,7 @@ TEST_F(GameSamples, compressedEntryPlaysThroughTheCache) {
   pak.add(entry);
   ASSERT_TRUE(pak.writeTo(folder.file("LISTSAMP.PAK")));
   clearSampleEntryCache();
-  std::string log = captureStdout([] { playSample(1); });
+  std::string log = captureLog([] { playSample(1); });
   EXPECT_NE(log.find("[MAIN] [SOUND] Sample 1 by"), std::string::npos) << log;
   ASSERT_EQ(activeSamples.size(), 1u);
   auto* source = dynamic_cast<OBR_AudioSource*>(activeSamples[0].source.get());

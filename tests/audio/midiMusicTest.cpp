@@ -2,6 +2,7 @@
 #include "audio/audioEngine.h"
 #include "data/data.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +48,6 @@ std::vector<uint8_t> crowdedSong(int count) {
     return file;
 }
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 class MidiMusic : public testing::Test {
 protected:
     void SetUp() override {
@@ -83,9 +77,7 @@ protected:
     }
     // Plays a song and returns what the player logged.
     std::string playLogged(const std::vector<uint8_t>& song, bool repeat, bool& result) {
-        testing::internal::CaptureStdout();
-        result = playMidiSong(song.data(), song.size(), repeat);
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { result = playMidiSong(song.data(), song.size(), repeat); });
     }
 
     ScratchFolder folder;
@@ -156,9 +148,10 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     mixSeconds(0.3);
     const SoundFontSynth* before = midiPlayer.synth;
     const double position = midiPlayer.position;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(setSoundFont("other.sf2"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] MIDI music with the soundfont SoundFonts/other.sf2 (44100 Hz)\n");
+    bool changed = false;
+    EXPECT_EQ(captureLog([&] { changed = setSoundFont("other.sf2"); }),
+              "[MUSIC] MIDI music with the soundfont SoundFonts/other.sf2 (44100 Hz)\n");
+    ASSERT_TRUE(changed);
     EXPECT_NE(midiPlayer.synth, before);
     EXPECT_EQ(midiPlayer.position, position);
     const SoundFontSynth& now = *midiPlayer.synth;
@@ -167,9 +160,9 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     EXPECT_TRUE(isMidiPlaying());
 
     const SoundFontSynth* swapped = midiPlayer.synth;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(setSoundFont("missing.sf2"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
+    EXPECT_EQ(captureLog([&] { changed = setSoundFont("missing.sf2"); }),
+              "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n");
+    EXPECT_FALSE(changed);
     EXPECT_EQ(midiPlayer.synth, swapped);
 }
 
@@ -180,11 +173,11 @@ TEST_F(MidiMusic, TheVoiceLimitIsLoggedOncePerSong) {
         bool played = false;
         playLogged(song, false, played);
         ASSERT_TRUE(played);
-        testing::internal::CaptureStdout();
-        mixSeconds(0.1);
-        mixSeconds(0.1);
-        const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(countOf(log, "[MUSIC] All " + std::to_string(kSynthMaxVoices) + " synthesiser voices are in use"), 1u)
+        const std::string log = captureLog([&] {
+            mixSeconds(0.1);
+            mixSeconds(0.1);
+        });
+        EXPECT_EQ(countOf(log, "[MUSIC] All " + std::to_string(kSynthMaxVoices) + " synthesiser voices are in use"), 1)
             << log;
     }
 }

@@ -1,17 +1,11 @@
 #include "sf2Builder.h"
 
+#include "support/littleEndian.h"
+
 #include <cstring>
 
 namespace {
 
-void put16(std::vector<uint8_t>& o, uint32_t v) {
-    o.push_back(uint8_t(v));
-    o.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& o, uint32_t v) {
-    put16(o, v & 0xFFFF);
-    put16(o, v >> 16);
-}
 void putName(std::vector<uint8_t>& o, const std::string& name) {
     char n[20] = {};
     std::strncpy(n, name.c_str(), 19);
@@ -146,4 +140,9 @@ std::vector<uint8_t> Sf2Builder::build() const {
     append(body, list("LIST", "sdta", chunk("smpl", smpl)));
     append(body, list("LIST", "pdta", pdta));
     return list("RIFF", "sfbk", body);
+}
+
+SynthPtr loadSynth(const Sf2Builder& b) {
+    const std::vector<uint8_t> bytes = b.build();
+    return SynthPtr(loadSoundFontFromMemory(bytes.data(), bytes.size()));
 }

@@ -1,7 +1,10 @@
 // Writes small SoundFont 2 files for the tests: presets and instruments made of zones of
 // generators, and samples of 16-bit PCM. Fields can be damaged after building the tables.
 #pragma once
+#include "audio/audio.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,3 +54,11 @@ struct Sf2Builder {
 
     std::vector<uint8_t> build() const;
 };
+
+// A synthesiser that closes itself when it goes.
+struct SynthDeleter {
+    void operator()(SoundFontSynth* s) const { synthClose(s); }
+};
+using SynthPtr = std::unique_ptr<SoundFontSynth, SynthDeleter>;
+// The synthesiser of a built font (null when the font is refused).
+SynthPtr loadSynth(const Sf2Builder& b);

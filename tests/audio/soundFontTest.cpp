@@ -11,16 +11,6 @@
 
 namespace {
 
-struct SynthDeleter {
-    void operator()(SoundFontSynth* s) const { synthClose(s); }
-};
-using SynthPtr = std::unique_ptr<SoundFontSynth, SynthDeleter>;
-
-SynthPtr load(const Sf2Builder& b) {
-    const std::vector<uint8_t> bytes = b.build();
-    return SynthPtr(loadSoundFontFromMemory(bytes.data(), bytes.size()));
-}
-
 // One instrument with one zone of `gens` over one short sample, under preset (0, 0).
 Sf2Builder oneRegion(std::vector<Sf2Gen> instrumentGens, std::vector<Sf2Gen> presetGens = {}) {
     Sf2Builder b;
@@ -80,7 +70,7 @@ TEST(SoundFontLoading, SamePresetNumbersStayInFileOrder) {
     Sf2Builder b = oneRegion({});
     b.presets.insert(b.presets.begin(), {"later bank", 3, 1, {{{{41, 0}}}}});
     b.presets.push_back({"second", 0, 0, {{{{41, 0}}}}});
-    SynthPtr synth = load(b);
+    SynthPtr synth = loadSynth(b);
     ASSERT_NE(synth, nullptr);
     ASSERT_EQ(synth->presets.size(), 3u);
     EXPECT_STREQ(synth->presets[0].name, "preset");
@@ -97,7 +87,7 @@ TEST(SoundFontLoading, KeyRangesIntersect) {
         int regions, low, high;
     } cases[] = {{50, 80, 1, 50, 60}, {61, 80, 0, 0, 0}, {0, 127, 1, 40, 60}, {30, 45, 1, 40, 45}};
     for (const Case& c : cases) {
-        SynthPtr synth = load(oneRegion({sf2Range(43, c.instLow, c.instHigh)}, {sf2Range(43, 40, 60)}));
+        SynthPtr synth = loadSynth(oneRegion({sf2Range(43, c.instLow, c.instHigh)}, {sf2Range(43, 40, 60)}));
         ASSERT_NE(synth, nullptr);
         const auto& regions = synth->presets[0].regions;
         ASSERT_EQ(int(regions.size()), c.regions) << int(c.instLow);
@@ -115,7 +105,7 @@ TEST(SoundFontLoading, OnlyAFirstZoneWithoutSampleIsTheInstrumentDefault) {
     // place (pan -300) that must be ignored, then one more zone with a sample.
     b.instruments.push_back({"inst", {{{{17, 200}}}, {{{53, 0}}}, {{{17, -300}}}, {{{53, 0}}}}});
     b.presets.push_back({"p", 0, 0, {{{{41, 0}}}}});
-    SynthPtr synth = load(b);
+    SynthPtr synth = loadSynth(b);
     ASSERT_NE(synth, nullptr);
     ASSERT_EQ(synth->presets[0].regions.size(), 2u);
     EXPECT_FLOAT_EQ(synth->presets[0].regions[0].pan, 0.2f);
@@ -134,7 +124,7 @@ TEST(SoundFontLoading, GeneratorConversionsAndLimits) {
         {"pan limit", {{17, 400}}, {{17, 400}}, &SoundFontRegion::pan, 0.5f},
     };
     for (const Case& c : cases) {
-        SynthPtr synth = load(oneRegion(c.inst, c.preset));
+        SynthPtr synth = loadSynth(oneRegion(c.inst, c.preset));
         ASSERT_NE(synth, nullptr) << c.what;
         EXPECT_NEAR(synth->presets[0].regions[0].*c.field, c.expected, 1e-5) << c.what;
     }
@@ -143,14 +133,14 @@ TEST(SoundFontLoading, GeneratorConversionsAndLimits) {
         float seconds, level;
     } envelopes[] = {{-12000, 1000, 0.0f, 0.0f}, {0, 200, 1.0f, 0.1f}, {1200, 0, 2.0f, 1.0f}};
     for (const EnvelopeCase& e : envelopes) {
-        SynthPtr synth = load(oneRegion({{34, e.attack}, {37, e.sustain}}));
+        SynthPtr synth = loadSynth(oneRegion({{34, e.attack}, {37, e.sustain}}));
         ASSERT_NE(synth, nullptr);
         const SoundFontRegion& r = synth->presets[0].regions[0];
         EXPECT_NEAR(r.volumeEnvelope.attack, e.seconds, 1e-5) << e.attack;
         EXPECT_NEAR(r.volumeEnvelope.sustain, e.level, 1e-5) << e.sustain;
     }
     // Modulation envelope sustain in tenths of a percent; preset values add to the instrument's.
-    SynthPtr synth = load(oneRegion({{29, 250}, {51, 2}, {52, 30}}, {{51, 1}, {52, 5}, {8, -20000}}));
+    SynthPtr synth = loadSynth(oneRegion({{29, 250}, {51, 2}, {52, 30}}, {{51, 1}, {52, 5}, {8, -20000}}));
     ASSERT_NE(synth, nullptr);
     const SoundFontRegion& r = synth->presets[0].regions[0];
     EXPECT_NEAR(r.modEnvelope.sustain, 0.75f, 1e-5);
@@ -162,7 +152,7 @@ TEST(SoundFontLoading, GeneratorConversionsAndLimits) {
 }
 
 TEST(SoundFontLoading, SamplePositionsComeFromTheHeaderAndStayInsideThePool) {
-    SynthPtr synth = load(oneRegion({{54, 1}}));
+    SynthPtr synth = loadSynth(oneRegion({{54, 1}}));
     ASSERT_NE(synth, nullptr);
     const SoundFontRegion& r = synth->presets[0].regions[0];
     EXPECT_EQ(r.offset, 0u);
@@ -171,7 +161,7 @@ TEST(SoundFontLoading, SamplePositionsComeFromTheHeaderAndStayInsideThePool) {
     EXPECT_EQ(r.loopEnd, 149u);
     EXPECT_EQ(r.loopMode, 1);
     // Offsets pushing past the pool, or before it, are kept inside it.
-    SynthPtr far = load(oneRegion({{12, 100}, {45, 100}, {50, 100}, {4, -5}}));
+    SynthPtr far = loadSynth(oneRegion({{12, 100}, {45, 100}, {50, 100}, {4, -5}}));
     ASSERT_NE(far, nullptr);
     const SoundFontRegion& f = far->presets[0].regions[0];
     EXPECT_EQ(f.end, far->sampleCount);
@@ -197,13 +187,13 @@ TEST(SoundFontLoading, DamagedOrUnsupportedFilesAreRefused) {
     {
         Sf2Builder b = oneRegion({});
         b.presets.push_back({"second", 1, 0, {{{{41, 0}}}}});
-        ASSERT_NE(load(b), nullptr);
+        ASSERT_NE(loadSynth(b), nullptr);
     }
     for (const Case& c : cases) {
         Sf2Builder b = oneRegion({});
         b.presets.push_back({"second", 1, 0, {{{{41, 0}}}}});
         c.damage(b);
-        EXPECT_EQ(load(b), nullptr) << c.what;
+        EXPECT_EQ(loadSynth(b), nullptr) << c.what;
     }
     // Truncated files, a wrong form and an empty file.
     const std::vector<uint8_t> good = oneRegion({}).build();

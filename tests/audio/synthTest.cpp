@@ -12,14 +12,8 @@
 
 namespace {
 
-struct SynthDeleter {
-    void operator()(SoundFontSynth* s) const { synthClose(s); }
-};
-using SynthPtr = std::unique_ptr<SoundFontSynth, SynthDeleter>;
-
 SynthPtr load(const Sf2Builder& b) {
-    const std::vector<uint8_t> bytes = b.build();
-    SynthPtr synth(loadSoundFontFromMemory(bytes.data(), bytes.size()));
+    SynthPtr synth = loadSynth(b);
     EXPECT_NE(synth, nullptr);
     return synth;
 }
@@ -364,11 +358,37 @@ TEST(SynthChannels, SustainPedalHoldsNotesUntilReleased) {
 TEST(SynthRendering, DamagedPositionsNeverReadPastThePool) {
     // Offsets and loop points pushed to the pool's edge and beyond, at a very high pitch.
     SynthPtr synth = load(oneInstrument({{54, 1}, {2, 32000}, {45, 10}, {3, 32000}, {50, 10}, {51, 127}, {52, 99}}));
-    synthNoteOn(synth.get(), 0, 127, 1.0f);
-    render(synth.get(), 4096);
     SynthPtr edge = load(oneInstrument({{0, 1999}, {54, 1}}));
-    synthNoteOn(edge.get(), 0, 120, 1.0f);
-    render(edge.get(), 4096);
+    ASSERT_NE(synth, nullptr);
+    ASSERT_NE(edge, nullptr);
+    const struct Case {
+        const char* what;
+        SoundFontSynth* synth;
+        int key;
+    } cases[] = {{"loop points beyond the pool", synth.get(), 127}, {"start on the last sample", edge.get(), 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t count = c.synth->sampleCount;
+        for (const SoundFontRegion& r : c.synth->presets.at(0).regions) {
+            EXPECT_LE(r.end, count);
+            EXPECT_LT(r.offset, count);
+            EXPECT_LE(r.loopStart, count);
+            EXPECT_LE(r.loopEnd, count);
+        }
+        synthNoteOn(c.synth, 0, c.key, 1.0f);
+        ASSERT_EQ(c.synth->voices.at(0).preset, 0);
+        // Every sample comes from the tone (peak 10000 / 32767, a little more where the low-pass
+        // filter rings) or the silent guard after the pool: memory read beyond would show as noise
+        // or as values that are not numbers.
+        for (float v : render(c.synth, 4096)) {
+            ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 0.4f) << v;
+        }
+        for (const SynthVoice& v : c.synth->voices) {
+            if (v.preset != -1) {
+                EXPECT_LT(v.samplePosition, double(v.region->end));
+            }
+        }
+    }
 }
 
 TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {

@@ -2,6 +2,7 @@
 #include "audio/vocToWav.h"
 #include "data/entryReader.h"
 #include "mixer/mixer.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +74,6 @@ std::vector<uint8_t> type9(uint32_t rate, uint8_t bits, uint8_t channels, uint16
   return block(9, body);
 }
 
-std::string captured(const std::function<void()>& run) {
-  testing::internal::CaptureStdout();
-  run();
-  return testing::internal::GetCapturedStdout();
-}
-
 struct SoxVoc : ::testing::Test {
   void SetUp() override {
     if (!haveTool("sox")) GTEST_SKIP() << "sox missing";
@@ -114,7 +109,7 @@ TEST_F(SoxVoc, sixteenBitType9FromSox) {
   ASSERT_GT(bytes.size(), 40u);
   ASSERT_EQ(bytes[26], 9);
   ASSERT_EQ(EntryReader(bytes.data(), bytes.size()).u16At(26 + 4 + 6), 4u);
-  std::string log = captured([&] { EXPECT_FALSE(convert(bytes).ok); });
+  std::string log = captureLog([&] { EXPECT_FALSE(convert(bytes).ok); });
   EXPECT_NE(log.find("[VO] VOC unsupported codec 4 in type 9 block\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[VO] VOC file contained no playable audio data\n"), std::string::npos) << log;
 
@@ -171,7 +166,7 @@ TEST(VocToWav, truncatedBlockKeepsWhatCameBefore) {
   auto bytes = voc({block(1, {0x9C, 0, 1, 2}), block(2, {3, 4, 5}, +10)});
   std::string log;
   Wave w;
-  log = captured([&] { w = convert(bytes); });
+  log = captureLog([&] { w = convert(bytes); });
   ASSERT_TRUE(w.ok);
   EXPECT_EQ(w.samples, (std::vector<uint8_t>{1, 2}));
   EXPECT_EQ(log, "[VO] VOC block type 2 truncated at offset 34\n");
@@ -192,7 +187,7 @@ TEST(VocToWav, refusesWhatHoldsNoSound) {
       {"data offset past the end", voc({}, 27), ""},
   };
   for (const Case& c : cases) {
-    std::string log = captured([&] { EXPECT_FALSE(convert(c.bytes).ok) << c.name; });
+    std::string log = captureLog([&] { EXPECT_FALSE(convert(c.bytes).ok) << c.name; });
     EXPECT_EQ(log, c.log) << c.name;
   }
   auto bytes = voc({block(1, {0x9C, 0, 1})});

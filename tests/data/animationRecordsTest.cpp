@@ -1,5 +1,7 @@
 // Animation entries in the short and the long bone form.
 #include "data/animationRecords.h"
+#include "support/littleEndian.h"
+#include "support/logCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +9,7 @@ namespace {
 
 std::vector<uint8_t> animationEntry(int frames, int bones, bool longForm, size_t padding = 0) {
     std::vector<uint8_t> v;
-    auto u16 = [&](int x) {
-        v.push_back(uint8_t(x));
-        v.push_back(uint8_t(x >> 8));
-    };
+    auto u16 = [&](int x) { put16(v, uint32_t(x)); };
     u16(frames);
     u16(bones);
     for (int f = 0; f < frames; ++f) {
@@ -36,9 +35,8 @@ std::vector<uint8_t> animationEntry(int frames, int bones, bool longForm, size_t
 }
 
 std::unique_ptr<Animation> parse(const std::vector<uint8_t>& v) {
-    testing::internal::CaptureStdout();
-    auto a = parseAnimation(v.data(), v.size());
-    testing::internal::GetCapturedStdout();
+    std::unique_ptr<Animation> a;
+    captureLog([&] { a = parseAnimation(v.data(), v.size()); });
     return a;
 }
 

@@ -1,5 +1,6 @@
 // Body entries of both bone forms, every primitive kind and the fifth game's texture data.
 #include "data/bodyRecords.h"
+#include "support/logCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,8 @@ void bone(Bytes& b, int firstOffset, int count, int pivotOffset, int parent, int
 }
 
 std::unique_ptr<Body> parse(const Bytes& b, int game = 0) {
-    testing::internal::CaptureStdout();
-    auto body = parseBody(b.v.data(), b.v.size(), game);
-    testing::internal::GetCapturedStdout();
+    std::unique_ptr<Body> body;
+    captureLog([&] { body = parseBody(b.v.data(), b.v.size(), game); });
     return body;
 }
 
@@ -186,7 +186,7 @@ TEST(BodyRecords, EveryCutShortEntryIsRefused) {
         cut.v.assign(whole.v.begin(), whole.v.begin() + long(size));
         EXPECT_EQ(parse(cut), nullptr) << size << " bytes";
     }
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_EQ(parseBody(nullptr, 100, 0), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[HQR] Body entry"), std::string::npos);
+    EXPECT_NE(capture.text().find("[HQR] Body entry"), std::string::npos);
 }

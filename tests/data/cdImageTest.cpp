@@ -2,6 +2,7 @@
 // file by file with isoinfo, the same images as raw .bin files, cue sheets against bchunk.
 #include "data/cdImage.h"
 #include "discFixtures.h"
+#include "support/logCapture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -384,9 +385,9 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         putBoth32(bytes, data + 10, 0x7FFFFFFF);
         s.write("hugefile.iso", bytes);
         CdImage image;
-        testing::internal::CaptureStdout();
+        LogCapture capture;
         ASSERT_TRUE(image.open(s.file("hugefile.iso"), {}));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("point outside the image"), std::string::npos);
+        EXPECT_NE(capture.text().find("point outside the image"), std::string::npos);
         EXPECT_FALSE(image.hasFile("GAME", "DATA.PAK"));
         EXPECT_TRUE(image.hasFile("GAME", "ONE.DAT"));
     }
@@ -395,9 +396,9 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         putBoth32(bytes, data + 2, 0xFFFFFFF0);
         s.write("farfile.iso", bytes);
         CdImage image;
-        testing::internal::CaptureStdout();
+        LogCapture capture;
         ASSERT_TRUE(image.open(s.file("farfile.iso"), {}));
-        testing::internal::GetCapturedStdout();
+        capture.text();
         EXPECT_FALSE(image.hasFile("GAME", "DATA.PAK"));
     }
     {   // A sub-directory of 4 GB is not read; the rest of the folder is.
@@ -405,9 +406,9 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         putBoth32(bytes, sub + 10, 0xFFFFFFFF);
         s.write("hugedir.iso", bytes);
         CdImage image;
-        testing::internal::CaptureStdout();
+        LogCapture capture;
         ASSERT_TRUE(image.open(s.file("hugedir.iso"), {}));
-        testing::internal::GetCapturedStdout();
+        capture.text();
         EXPECT_FALSE(image.hasFile("GAME", "SUB/S.DAT"));
         EXPECT_TRUE(image.hasFile("GAME", "DATA.PAK"));
     }
@@ -435,9 +436,7 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         std::vector<uint8_t> out;
         EXPECT_FALSE(whole.readFile("GAME", "BIG.DAT", out));
         CdImage cut;
-        testing::internal::CaptureStdout();
-        cut.open(s.file("game.iso"), {});
-        testing::internal::GetCapturedStdout();
+        captureLog([&] { cut.open(s.file("game.iso"), {}); });
         EXPECT_FALSE(cut.hasFile("GAME", "BIG.DAT"));
     }
     {   // Not a disc image at all.

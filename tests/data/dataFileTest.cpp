@@ -4,6 +4,7 @@
 #include "fileLayerFixture.h"
 
 #include "data/languagePacks.h"
+#include "support/logCapture.h"
 
 #include <thread>
 
@@ -74,7 +75,7 @@ TEST_F(FileLayerTest, ReadsMissingFilesFromTheGamesCdImage) {
     gameCdImagePath = "game.iso";
     gameCdFolder = "ORVANE";
 
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     const Names names = {
         {"PURSUIT.PAK", "pursuit on the disc"},
         {"pursuit.pak", "pursuit on the disc"},
@@ -89,7 +90,7 @@ TEST_F(FileLayerTest, ReadsMissingFilesFromTheGamesCdImage) {
     expectReads(names);
     expectExistsAgreesWithOpen({"PURSUIT.PAK", "BOTH.PAK", "HIRES.PAK", "ANIM2D/SPR.PAK", "cd/ORVANE/PURSUIT.PAK",
                                 "CD/orvane/HIRES.PAK", "SPR.PAK"});
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("[AL] CD image: 4 files and 0 music tracks in game.iso"), std::string::npos) << log;
 
     // A plain name is read from the image once and shared; prefixed names are read per file.
@@ -106,10 +107,10 @@ TEST_F(FileLayerTest, AGameCdImageWithoutFileSystemIsLoggedOnce) {
     scratch.write("broken.iso", std::string(40000, 'x'));
     gameCdImagePath = "broken.iso";
     gameCdFolder = "ORVANE";
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_FALSE(dataFileExists("A.PAK"));
     EXPECT_FALSE(dataFileExists("B.PAK"));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     EXPECT_EQ(log, "[AL] CD image: no CD file system in broken.iso\n");
 }
 
@@ -155,9 +156,9 @@ TEST_F(FileLayerTest, AFolderLanguagePackComesBeforeTheDataFolder) {
     scratch.write("data/FRANCAIS.PAK", "french texts");
     scratch.write("data/OTHER.PAK", "shared");
     dataFolderPath = "data/";
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     ASSERT_TRUE(selectLanguagePack("english"));
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_EQ(languagePackPrefix, "Languages/English/");
 
     expectReads({{"FRANCAIS.PAK", "english texts"},
@@ -180,9 +181,9 @@ TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
     scratch.write("data/SAMPLES.PAK", "french samples");
     dataFolderPath = "data/";
 
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     ASSERT_TRUE(selectLanguagePack("Spanish"));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("[MAIN] Language pack: Languages/Spanish.language (4 files)"), std::string::npos) << log;
     EXPECT_TRUE(languageZipInUse);
 
@@ -211,9 +212,9 @@ TEST_F(FileLayerTest, ACdImageLanguagePackOfTheFifthGame) {
     scratch.write("data/OTHER.PAK", "shared");
     dataFolderPath = "data/";
 
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     ASSERT_TRUE(selectLanguagePack("FRENCH"));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("[MAIN] Language CD image: Languages/French/Orvane FR.iso (3 files)"), std::string::npos) << log;
     EXPECT_TRUE(languageCdImageInUse);
     EXPECT_EQ(languageCdFolder, "ORVANE");
@@ -232,7 +233,7 @@ TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"), {{"ORVANE/CAMERA.PAK", std::string(10000, 'c')}}));
     gameCdImagePath = "game.iso";
     gameCdFolder = "ORVANE";
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     std::vector<const std::vector<uint8_t>*> seen(4, nullptr);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < seen.size(); ++t)
@@ -243,7 +244,7 @@ TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
         });
     for (std::thread& t : threads)
         t.join();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture.text();
     EXPECT_EQ(log, "[AL] CD image: 1 files and 0 music tracks in game.iso\n"); // opened once
     for (const std::vector<uint8_t>* bytes : seen)
         EXPECT_EQ(bytes, seen[0]);

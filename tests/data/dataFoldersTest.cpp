@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "data/dataFolders.h"
 #include "discFixtures.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,7 @@ protected:
         argv.push_back(nullptr);
         setupFolders(int(args.size()), argv.data(), programFolder ? *programFolder : program,
                      userDataHome ? *userDataHome : home);
-        testing::internal::CaptureStdout();
-        printStartupMessage();
-        std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { printStartupMessage(); });
     }
     // "UserData" lies in the user's folder, or beside the program when it is already there.
     fs::path userRoot() const { return fs::is_directory(program / "UserData") ? program : home; }

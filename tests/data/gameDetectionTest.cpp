@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,8 @@ TEST_F(GameDetectionTest, DetectionSizesTheGameConstantsAndLogsTheTitle) {
         const char* marker[] = {"LISTBOD2.PAK", "PERE.PAK", "MER.PAK", "AN1.PAK", "PURSUIT.PAK"};
         dataFolderWith({marker[game]});
         CVars.assign(3, 7);
-        testing::internal::CaptureStdout();
-        detectGame();
-        std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MAIN] " + std::string(getGameTitle()) + "\n");
+        const std::string log = captureLog([] { detectGame(); });
+        EXPECT_EQ(log, "[MAIN] " + std::string(getGameTitle()) + "\n");
         EXPECT_EQ(gameId, game);
         ASSERT_EQ(CVars.size(), size_t(cvarCountForGame(game)));
         EXPECT_EQ(CVars[0], 7); // kept

@@ -4,6 +4,7 @@
 #include "data/textHelpers.h"
 #include "data/textLines.h"
 #include "discFixtures.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -82,10 +83,8 @@ protected:
     }
     // The check with its log lines.
     GameFilesReport run(const GameFilesSource& source, std::string& log) {
-        testing::internal::CaptureStdout();
-        GameFilesReport report = runGameFilesCheck(source, cachePath, editions);
-        std::fflush(stdout);
-        log = testing::internal::GetCapturedStdout();
+        GameFilesReport report;
+        log = captureLog([&] { report = runGameFilesCheck(source, cachePath, editions); });
         return report;
     }
     // Moves a file's last-write time, as an edit would.

@@ -5,6 +5,8 @@
 #include "data/dataFile.h"
 #include "data/hqrCache.h"
 #include "platform/gameClock.h"
+#include "support/dataFolder.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
@@ -15,14 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CacheFolder {
-    ScratchFolder folder;
-    std::string previous = dataFolderPath;
-    CacheFolder() { dataFolderPath = folder.path().string() + "/"; }
-    ~CacheFolder() { dataFolderPath = previous; }
-    void write(const std::string& name, const PakWriter& pak) const { folder.write(name + ".PAK", pak.bytes()); }
-};
 
 std::vector<uint8_t> bytesOf(size_t size, uint8_t seed) {
     std::vector<uint8_t> v(size);
@@ -53,21 +47,14 @@ void* recordDepth(uint8_t* bytes, int) {
 }
 void freeIt(void* p) { std::free(p); }
 
-std::string quietly(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 } // namespace
 
 TEST(HqrCache, ASecondGetReturnsTheHeldEntryWithoutTheArchive) {
-    CacheFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(bytesOf(100, 1));
     pak.addStored(bytesOf(50, 2));
-    data.write("LISTLIFE", pak);
+    data.writePak("LISTLIFE", pak);
     auto cache = createHqrCache("LISTLIFE", 65000);
     setGameClock(500);
     uint8_t* first = cache->get(1);
@@ -78,7 +65,7 @@ TEST(HqrCache, ASecondGetReturnsTheHeldEntryWithoutTheArchive) {
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
     EXPECT_EQ(getGameClock(), 500);
 
-    std::filesystem::remove(data.folder.file("LISTLIFE.PAK"));
+    std::filesystem::remove(data.file("LISTLIFE.PAK"));
     EXPECT_EQ(cache->get(1), first);
     EXPECT_EQ(cache->find(1), first);
     EXPECT_EQ(cache->find(0), nullptr) << "find never loads";
@@ -88,10 +75,10 @@ TEST(HqrCache, ASecondGetReturnsTheHeldEntryWithoutTheArchive) {
 }
 
 TEST(HqrCache, LoadsRunWithTheGameClockFrozen) {
-    CacheFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(bytesOf(10, 3));
-    data.write("LISTTRAK", pak);
+    data.writePak("LISTTRAK", pak);
     auto cache = createHqrCache("LISTTRAK", 20000);
     depthSeenByConverter = -1;
     ASSERT_NE(cache->getConverted(0, recordDepth, freeIt), nullptr);
@@ -103,7 +90,7 @@ TEST(HqrCache, LoadsRunWithTheGameClockFrozen) {
 }
 
 TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
-    CacheFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(bytesOf(1000, 4));      // 0: budget size
     pak.addStored(bytesOf(999, 5));       // 1: one byte less
@@ -117,7 +104,7 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     unknown.data = bytesOf(10, 7);
     unknown.method = 3;
     pak.add(unknown);
-    data.write("ARCH", pak);
+    data.writePak("ARCH", pak);
     auto cache = createHqrCache("ARCH", 1000);
     auto missing = createHqrCache("NOSUCH", 1000);
 
@@ -137,7 +124,7 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         void* got = reinterpret_cast<void*>(1);
-        const std::string log = quietly([&] { got = c.get(); });
+        const std::string log = captureLog([&] { got = c.get(); });
         EXPECT_EQ(got, nullptr);
         EXPECT_NE(log.find(c.log), std::string::npos) << log;
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
@@ -149,27 +136,27 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
 }
 
 TEST(HqrCache, NoFreeSlotIsRefused) {
-    CacheFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored({1, 2, 3});
-    data.write("FULL", pak);
+    data.writePak("FULL", pak);
     auto cache = createHqrCache("FULL", 1 << 20);
     createHqrMemoryCache(100)->allocate(1); // handles (process-wide) now start above entry 0
     for (int k = 0; k < HqrCache::kNumSlots; ++k)
         ASSERT_GE(cache->allocate(1), 0);
     EXPECT_EQ(cache->allocate(1), -1);
-    const std::string log = quietly([&] { EXPECT_EQ(cache->get(0), nullptr); });
+    const std::string log = captureLog([&] { EXPECT_EQ(cache->get(0), nullptr); });
     EXPECT_NE(log.find("[HQR] FULL no free HQR entry for index 0, skipping"), std::string::npos) << log;
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
 }
 
 TEST(HqrCache, ConvertsBodiesAndAnimationsAndLoadsThemAgainAfterAClear) {
-    CacheFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(animationEntry(2, 3, true));
     pak.addStored(animationEntry(2, 3, false));
     pak.addStored(bodyEntry());
-    data.write("LISTANIM", pak);
+    data.writePak("LISTANIM", pak);
     auto anims = createHqrCache("LISTANIM", 30000);
     Animation* longForm = anims->getAnimation(0);
     Animation* shortForm = anims->getAnimation(1);

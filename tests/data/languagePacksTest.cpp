@@ -3,21 +3,18 @@
 #include "data/languagePacks.h"
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
+#include "support/logCapture.h"
 
 #include <filesystem>
 
 namespace {
 
 std::string selectPackLogged(const std::string& language, bool& selected) {
-    testing::internal::CaptureStdout();
-    selected = selectLanguagePack(language);
-    return testing::internal::GetCapturedStdout();
+    return captureLog([&] { selected = selectLanguagePack(language); });
 }
 
 std::string selectCdLogged(const std::string& language, bool& selected) {
-    testing::internal::CaptureStdout();
-    selected = selectLanguageCd(language);
-    return testing::internal::GetCapturedStdout();
+    return captureLog([&] { selected = selectLanguageCd(language); });
 }
 
 void writeKestovConfig(const ScratchFolder& s, const std::string& path, uint8_t code) {

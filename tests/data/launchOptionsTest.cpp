@@ -2,6 +2,7 @@
 #include "data/data.h"
 #include "data/launchOptions.h"
 #include "support/gameDataFolder.h"
+#include "support/logCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ std::string parse(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    parseLaunchOptions(int(argv.size()), argv.data());
-    return testing::internal::GetCapturedStdout();
+    return captureLog([&] { parseLaunchOptions(int(argv.size()), argv.data()); });
 }
 
 TEST(LaunchOptions, GameAndLanguageAreReadWithTheirValues) {

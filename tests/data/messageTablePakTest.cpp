@@ -1,7 +1,7 @@
 // loadTextTable through real language archives in a data folder.
 #include "data/data.h"
+#include "support/dataFolder.h"
 #include "support/pakWriter.h"
-#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,8 @@ namespace {
 
 class LanguageFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousFolder = dataFolderPath;
-        dataFolderPath = scratch.path().string() + "/";
-        gameLanguage.clear();
-    }
-    void TearDown() override {
-        dataFolderPath = previousFolder;
-        gameLanguage.clear();
-    }
+    void SetUp() override { gameLanguage.clear(); }
+    void TearDown() override { gameLanguage.clear(); }
     void writeLanguage(const std::string& name, const std::string& text) const {
         PakWriter pak;
         pak.addStored(std::vector<uint8_t>(text.begin(), text.end()));
@@ -25,8 +18,7 @@ protected:
         ASSERT_TRUE(pak.writeTo(scratch.file(name + ".PAK")));
     }
 
-    ScratchFolder scratch;
-    std::string previousFolder;
+    DataFolder scratch;
 };
 
 } // namespace

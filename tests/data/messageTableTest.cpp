@@ -1,6 +1,6 @@
 // The message table: "@<number>:<text>" lines cut out of the language file's text entry.
 #include "data/data.h"
-#include "support/scratchFolder.h"
+#include "support/dataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -95,11 +95,8 @@ TEST(MessageTable, TheTextsLieInTheTableOwnCopy) {
 }
 
 TEST(MessageTableDeathTest, NoLanguageFileEndsTheProgram) {
-    ScratchFolder scratch;
-    const std::string previousFolder = dataFolderPath;
-    dataFolderPath = scratch.path().string() + "/";
+    DataFolder empty;
     gameLanguage.clear();
     EXPECT_EXIT(loadTextTable(nullptr), testing::ExitedWithCode(1), "");
     EXPECT_TRUE(gameLanguage.empty());
-    dataFolderPath = previousFolder;
 }

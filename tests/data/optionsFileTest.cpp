@@ -1,5 +1,6 @@
 // The options file veld_remaster.cfg: defaults, clamps, the parse rules and the exact saved text.
 #include "data/data.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <SDL.h>
@@ -49,9 +50,7 @@ TEST_F(OptionsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     options.frameLimit = 7;
     setActionBindings(ACTION_MAP, {key(16)});
     getControllerSettings().vibration = false;
-    testing::internal::CaptureStdout();
-    loadOptionsFile();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[CFG] No config file found, using defaults\n");
+    EXPECT_EQ(captureLog([&] { loadOptionsFile(); }), "[CFG] No config file found, using defaults\n");
     EXPECT_EQ(options.frameLimit, 60);
     EXPECT_TRUE(getActionBindingList(ACTION_MAP).empty());
     EXPECT_TRUE(getControllerSettings().vibration);
@@ -60,9 +59,9 @@ TEST_F(OptionsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
 
 TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
     loadOptionsFile();
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     ASSERT_TRUE(saveOptionsFile());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[CFG] Settings saved\n");
+    EXPECT_EQ(capture.text(), "[CFG] Settings saved\n");
     EXPECT_EQ(runCommand("diff '" + golden("defaults.cfg") + "' '" + path() + "'"), 0);
     if (haveTool("file")) {
         EXPECT_NE(commandOutput("file -b '" + path() + "'").find("with CRLF line terminators"), std::string::npos);
@@ -72,9 +71,7 @@ TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
 
 TEST_F(OptionsFile, EverySettingSurvivesALoadAndASave) {
     std::filesystem::copy_file(golden("custom.cfg"), path());
-    testing::internal::CaptureStdout();
-    loadOptionsFile();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[CFG] Settings loaded\n");
+    EXPECT_EQ(captureLog([&] { loadOptionsFile(); }), "[CFG] Settings loaded\n");
 
     EXPECT_TRUE(options.fullscreen);
     EXPECT_EQ(options.frameLimit, 0);
@@ -268,9 +265,9 @@ TEST_F(OptionsFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     // A folder where the temporary file would go: it cannot be created.
     std::filesystem::create_directory(path() + ".tmp");
     options.frameLimit = 90;
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_FALSE(saveOptionsFile());
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = capture.text();
     EXPECT_NE(log.find("[CFG] Failed to save config file\n"), std::string::npos);
     EXPECT_EQ(log.find("Settings saved"), std::string::npos);
     EXPECT_EQ(readFile(), "graphics.frameLimit = 30\r\n");
@@ -280,18 +277,18 @@ TEST_F(OptionsFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
 TEST_F(OptionsFile, AFolderInThePlaceOfTheFileIsNotReplaced) {
     std::filesystem::create_directory(path());
     std::filesystem::create_directory(path() + "/inside");
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_FALSE(saveOptionsFile());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[CFG] Failed to save config file"), std::string::npos);
+    EXPECT_NE(capture.text().find("[CFG] Failed to save config file"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(path() + "/inside"));
     EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
 }
 
 TEST_F(OptionsFile, AMissingFolderIsAFailedSave) {
     userFolder = scratch.path().string() + "/no/such/folder/";
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_FALSE(saveOptionsFile());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[CFG] Failed to save config file"), std::string::npos);
+    EXPECT_NE(capture.text().find("[CFG] Failed to save config file"), std::string::npos);
 }
 
 TEST_F(OptionsFile, SavingReplacesALongerOldFileWhole) {
@@ -305,9 +302,7 @@ TEST_F(OptionsFile, AHugeFileIsReadOnlyAsFarAsTheLimit) {
     text += std::string(2 << 20, '#');
     text += "\ngraphics.frameLimit = 90\n";
     writeFile(text);
-    testing::internal::CaptureStdout();
-    loadOptionsFile();
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = captureLog([&] { loadOptionsFile(); });
     EXPECT_NE(log.find("[CFG] WARNING:"), std::string::npos);
     EXPECT_EQ(options.frameLimit, 30);
 }
@@ -327,9 +322,7 @@ TEST_F(OptionsFile, TheRendererNameIsWrittenSoThatItReadsBack) {
 TEST_F(OptionsFile, AnUnreadableFileGivesTheDefaults) {
     std::filesystem::create_directory(path());
     options.frameLimit = 7;
-    testing::internal::CaptureStdout();
-    loadOptionsFile();
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = captureLog([&] { loadOptionsFile(); });
     EXPECT_NE(log.find("[CFG] ERROR: cannot read"), std::string::npos) << log;
     EXPECT_EQ(log.find("Settings loaded"), std::string::npos);
     EXPECT_EQ(options.frameLimit, 60);
@@ -342,11 +335,11 @@ TEST_F(OptionsFile, SavesFromTwoThreadsLeaveOneWholeFile) {
             if (!saveOptionsFile())
                 ++failures;
     };
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     std::thread other(saveMany);
     saveMany();
     other.join();
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(readFile(), formatOptionsFile());
     EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));

@@ -1,7 +1,10 @@
 // The PAK reader against archives written by the independent python3 writer and by PakWriter.
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
+#include "support/dataFolder.h"
+#include "support/hex.h"
 #include "support/implodeEncoder.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
@@ -12,31 +15,12 @@
 
 namespace {
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
 std::vector<uint8_t> pattern(size_t size) {
     std::vector<uint8_t> out(size);
     for (size_t i = 0; i < size; ++i)
         out[i] = uint8_t("entries of the archive "[i % 23] + (i / 23) % 3);
     return out;
 }
-
-// A data folder of its own for each test.
-struct PakFolder {
-    ScratchFolder folder;
-    std::string previous = dataFolderPath;
-    PakFolder() { dataFolderPath = folder.path().string() + "/"; }
-    ~PakFolder() { dataFolderPath = previous; }
-    void write(const std::string& name, const PakWriter& pak) const { folder.write(name + ".PAK", pak.bytes()); }
-};
 
 struct Loaded {
     std::vector<uint8_t> bytes;
@@ -45,12 +29,11 @@ struct Loaded {
 };
 
 Loaded load(const char* name, int index) {
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     int size = -1;
     uint8_t* p = loadPak(name, index, &size);
-    std::fflush(stdout);
     Loaded r;
-    r.log = testing::internal::GetCapturedStdout();
+    r.log = capture.text();
     r.ok = p != nullptr;
     if (p)
         r.bytes.assign(p, p + size);
@@ -74,10 +57,8 @@ Loaded loadEntry(const char* name, int index, uint32_t sizeLimit, int& size) {
 }
 
 int quietSize(const char* name, int index) {
-    testing::internal::CaptureStdout();
-    const int size = getPakSize(name, index);
-    std::fflush(stdout);
-    testing::internal::GetCapturedStdout();
+    int size = -1;
+    captureLog([&] { size = getPakSize(name, index); });
     return size;
 }
 
@@ -86,14 +67,14 @@ int quietSize(const char* name, int index) {
 TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
     if (!haveTool("python3"))
         GTEST_SKIP() << "python3 missing";
-    PakFolder data;
+    DataFolder data;
     const std::vector<uint8_t> plain = pattern(1000), text = pattern(30000), filler = pattern(4096);
     const std::vector<uint8_t> imploded4 = implode(text, 4), imploded2 = implode(plain, 2);
     std::vector<uint8_t> cutShort(40, 0);
     cutShort[0] = 1;
     cutShort[1] = 2;
     const std::string longName(300, 'N');
-    data.folder.write("spec.json", R"({"trailingEmptySlots": 3, "entries": [
+    data.write("spec.json", R"({"trailingEmptySlots": 3, "entries": [
         {"data": ")" + hex(plain) + R"(", "name": "PLAIN"},
         {"data": ")" + hex(imploded4) + R"(", "method": 1, "info": 4, "unpackedSize": 30000},
         {"data": ")" + hex(imploded2) + R"(", "method": 1, "info": 2, "unpackedSize": 1000, "extraSize": 12},
@@ -102,8 +83,8 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         {"data": "010203", "method": 200},
         {"data": ")" + hex(filler) + R"(", "packedSize": 0, "unpackedSize": 0},
         {"data": "0102", "packedSize": 40}]})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + data.folder.file("MIXED.PAK") +
-                         " " + data.folder.file("spec.json")),
+    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + data.file("MIXED.PAK") +
+                         " " + data.file("spec.json")),
               0);
     EXPECT_EQ(getPakNumFiles("MIXED"), 8);
 
@@ -157,7 +138,7 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
 }
 
 TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
-    PakFolder data;
+    DataFolder data;
     struct Case {
         const char* name;
         std::vector<uint8_t> stored;          // the last entry's bytes in the file
@@ -182,7 +163,7 @@ TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
         last.data = c.stored;
         last.packedSize = c.packedSize;
         pak.add(last);
-        data.write(c.name, pak);
+        data.writePak(c.name, pak);
         EXPECT_EQ(load(c.name, 0).bytes, pattern(10));
         const Loaded r = load(c.name, 1);
         EXPECT_EQ(r.ok, !c.expected.empty());
@@ -194,17 +175,17 @@ TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
 }
 
 TEST(PakArchive, CountsEntriesUpToTheLastNonZeroSlot) {
-    PakFolder data;
+    DataFolder data;
     PakWriter one;
     one.addStored({7});
-    data.write("ONE", one);
+    data.writePak("ONE", one);
     EXPECT_EQ(getPakNumFiles("ONE"), 1);
 
     PakWriter trailing;
     trailing.addStored({1});
     trailing.addStored({2});
     trailing.setTrailingEmptySlots(5);
-    data.write("TRAIL", trailing);
+    data.writePak("TRAIL", trailing);
     EXPECT_EQ(getPakNumFiles("TRAIL"), 2);
 
     // a zero slot in the middle still counts; loading it reads a header at byte 0
@@ -213,7 +194,7 @@ TEST(PakArchive, CountsEntriesUpToTheLastNonZeroSlot) {
     b[8] = b[9] = b[10] = b[11] = 0; // slot 1
     b[12] = middle[8];                // slot 2 takes entry 1
     b[13] = middle[9];
-    data.folder.write("MIDDLE.PAK", b);
+    data.write("MIDDLE.PAK", b);
     EXPECT_EQ(getPakNumFiles("MIDDLE"), 3);
     EXPECT_EQ(load("MIDDLE", 2).bytes, std::vector<uint8_t>{2});
 
@@ -221,7 +202,7 @@ TEST(PakArchive, CountsEntriesUpToTheLastNonZeroSlot) {
 }
 
 TEST(PakArchive, DamagedTablesGiveFewEntriesFast) {
-    PakFolder data;
+    DataFolder data;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -237,18 +218,18 @@ TEST(PakArchive, DamagedTablesGiveFewEntriesFast) {
     // show it is clamped to what the file holds.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data.folder.write(std::string(c.name) + ".PAK", c.bytes);
+        data.write(std::string(c.name) + ".PAK", c.bytes);
         EXPECT_EQ(getPakNumFiles(c.name), c.numFiles);
         EXPECT_FALSE(load(c.name, 0).ok && c.numFiles == 0);
     }
 }
 
 TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
-    PakFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(pattern(10));
     pak.addStored(pattern(20));
-    data.write("TWO", pak);
+    data.writePak("TWO", pak);
     for (int index : {2, -1, 1000000, -2000000000, 2147483647}) {
         SCOPED_TRACE(index);
         const Loaded r = load("TWO", index);
@@ -257,14 +238,12 @@ TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
                   std::string::npos)
             << r.log;
     }
-    testing::internal::CaptureStdout();
-    getPakSize("TWO", 5);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("getPakSize index 5 for 'TWO' (numFiles=2)"),
+    EXPECT_NE(captureLog([&] { getPakSize("TWO", 5); }).find("getPakSize index 5 for 'TWO' (numFiles=2)"),
               std::string::npos);
 }
 
 TEST(PakArchive, DamagedCompressedEntriesFail) {
-    PakFolder data;
+    DataFolder data;
     const std::vector<uint8_t> text = pattern(5000);
     PakWriter pak;
     PakWriterEntry imploded;
@@ -279,7 +258,7 @@ TEST(PakArchive, DamagedCompressedEntriesFail) {
     deflated.method = 4;
     deflated.unpackedSize = 100;
     pak.add(deflated);
-    data.write("BAD", pak);
+    data.writePak("BAD", pak);
     for (int index : {0, 1}) {
         const Loaded r = load("BAD", index);
         EXPECT_FALSE(r.ok);
@@ -290,10 +269,10 @@ TEST(PakArchive, DamagedCompressedEntriesFail) {
 }
 
 TEST(PakArchive, LoadIntoRefusesWhatDoesNotFitOrCannotLoad) {
-    PakFolder data;
+    DataFolder data;
     PakWriter pak;
     pak.addStored(pattern(64));
-    data.write("INTO", pak);
+    data.writePak("INTO", pak);
     std::vector<uint8_t> buffer(64, 0xEE);
     EXPECT_TRUE(loadPakInto("INTO", 0, buffer.data(), buffer.size()));
     EXPECT_EQ(buffer, pattern(64));
@@ -310,16 +289,16 @@ TEST(PakArchive, LoadIntoRefusesWhatDoesNotFitOrCannotLoad) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> dest(64, 0xEE);
-        testing::internal::CaptureStdout();
+        LogCapture capture;
         EXPECT_FALSE(loadPakInto(c.name, c.index, dest.data(), c.capacity));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.log), std::string::npos);
+        EXPECT_NE(capture.text().find(c.log), std::string::npos);
         EXPECT_EQ(std::count(dest.begin(), dest.end(), 0xEE), 64) << "destination untouched";
     }
 }
 
 TEST(PakArchive, LoadFileGivesTheSizeToItsCaller) {
-    PakFolder data;
-    data.folder.write("FILE.BIN", pattern(321));
+    DataFolder data;
+    data.write("FILE.BIN", pattern(321));
     int size = 0;
     uint8_t* p = loadFile("FILE.BIN", &size);
     ASSERT_NE(p, nullptr);
@@ -330,7 +309,7 @@ TEST(PakArchive, LoadFileGivesTheSizeToItsCaller) {
 }
 
 TEST(PakArchive, LoadsOnSeveralThreadsAtOnceEachWithItsOwnSizes) {
-    PakFolder data;
+    DataFolder data;
     PakWriter pak;
     for (int k = 0; k < 4; ++k) {
         PakWriterEntry e;
@@ -340,9 +319,9 @@ TEST(PakArchive, LoadsOnSeveralThreadsAtOnceEachWithItsOwnSizes) {
         e.info = uint8_t(2 * (k % 4));
         e.unpackedSize = uint32_t(plain.size());
         pak.add(e);
-        data.folder.write("FILE" + std::to_string(k) + ".BIN", pattern(100 + size_t(k)));
+        data.write("FILE" + std::to_string(k) + ".BIN", pattern(100 + size_t(k)));
     }
-    data.write("SHARED", pak);
+    data.writePak("SHARED", pak);
     bool right[4] = {};
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k)
@@ -368,7 +347,7 @@ TEST(PakArchive, LoadsOnSeveralThreadsAtOnceEachWithItsOwnSizes) {
 
 TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    PakFolder data;
+    DataFolder data;
     // A blocking error box would hang here; the test's own time limit catches that.
     EXPECT_EXIT(
         {

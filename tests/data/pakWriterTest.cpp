@@ -1,38 +1,11 @@
 // The test PAK writer and the independent python3 writer must agree byte for byte, so that
 // either can stand as the reference for the archive reader.
+#include "support/hex.h"
 #include "support/pakWriter.h"
+#include "support/rawDeflate.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
-namespace {
-
-std::vector<uint8_t> rawDeflate(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, uLong(text.size())));
-    z.next_in = (Bytef*)text.data();
-    z.avail_in = uInt(text.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
-} // namespace
 
 TEST(PakWriter, AgreesWithThePythonWriter) {
     if (!haveTool("python3"))

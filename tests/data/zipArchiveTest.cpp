@@ -4,6 +4,8 @@
 #include "data/texturePacks.h"
 #include "data/zipArchive.h"
 #include "discFixtures.h"
+#include "support/littleEndian.h"
+#include "support/logCapture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -108,11 +110,6 @@ size_t findBytes(const std::vector<uint8_t>& bytes, const std::string& what, siz
     return std::string::npos;
 }
 
-void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (8 * i));
-}
-
 } // namespace
 
 TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
@@ -138,14 +135,14 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
         {"21 bytes", [](auto& b) { b.resize(21); }, false, false, ""},
         {"end record cut off", [&](auto& b) { b.resize(end + 10); }, false, false, ""},
         {"comment length past the file", [&](auto& b) { b[end + 20] = 0xE8; b[end + 21] = 0x03; }, true, true, ""},
-        {"directory past the end record", [&](auto& b) { put32(b, end + 16, uint32_t(end)); }, false, false, "outside the file"},
+        {"directory past the end record", [&](auto& b) { set32(b, end + 16, uint32_t(end)); }, false, false, "outside the file"},
         {"directory signature", [&](auto& b) { b[central + 2] = 9; }, false, false, "damaged central directory"},
         {"name longer than the directory", [&](auto& b) { b[central + 28] = 0xFF; b[central + 29] = 0xFF; }, false, false, "damaged"},
-        {"one byte more after inflating", [&](auto& b) { put32(b, central + 24, 5001); }, true, false, "recorded size"},
-        {"one byte less after inflating", [&](auto& b) { put32(b, central + 24, 4999); }, true, false, "recorded size"},
-        {"an impossible size", [&](auto& b) { put32(b, central + 24, 400000000); }, true, false, "claims"},
-        {"local header past the end", [&](auto& b) { put32(b, central + 42, uint32_t(b.size())); }, true, false, ""},
-        {"compressed bytes past the end", [&](auto& b) { put32(b, central + 20, 100000); }, true, false, ""},
+        {"one byte more after inflating", [&](auto& b) { set32(b, central + 24, 5001); }, true, false, "recorded size"},
+        {"one byte less after inflating", [&](auto& b) { set32(b, central + 24, 4999); }, true, false, "recorded size"},
+        {"an impossible size", [&](auto& b) { set32(b, central + 24, 400000000); }, true, false, "claims"},
+        {"local header past the end", [&](auto& b) { set32(b, central + 42, uint32_t(b.size())); }, true, false, ""},
+        {"compressed bytes past the end", [&](auto& b) { set32(b, central + 20, 100000); }, true, false, ""},
         {"local header signature", [](auto& b) { b[1] = 'X'; }, true, false, ""},
         {"unknown method", [&](auto& b) { b[central + 10] = 12; }, true, false, "method 12"},
         {"encrypted flag", [&](auto& b) { b[central + 8] |= 1; }, true, false, "encrypted"},
@@ -156,7 +153,7 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
         d.change(bytes);
         s.write("damaged.zip", bytes);
         ZipArchive archive;
-        testing::internal::CaptureStdout();
+        LogCapture capture;
         const bool opened = archive.open(s.file("damaged.zip"));
         bool read = false;
         if (const ZipEntry* entry = archive.findEntry("data.bin")) {
@@ -164,7 +161,7 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
             read = archive.readEntry(*entry, out);
             EXPECT_TRUE(!read || out.size() == 5000);
         }
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = capture.text();
         EXPECT_EQ(opened, d.opens);
         EXPECT_EQ(read, d.entryReads);
         EXPECT_NE(log.find(d.log), std::string::npos) << log;
@@ -181,13 +178,14 @@ TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
     ASSERT_EQ(runCommand("cd " + quoted(s.file("in")) + " && zip -q -P secret ../locked.zip a.txt && zip -q ../locked.zip b.txt"), 0);
 
     ZipArchive archive;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(archive.open(s.file("zip64.zip")));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ZIP64 archives are not supported"), std::string::npos);
+    bool opened = true;
+    std::string log = captureLog([&] { opened = archive.open(s.file("zip64.zip")); });
+    EXPECT_FALSE(opened);
+    EXPECT_NE(log.find("ZIP64 archives are not supported"), std::string::npos) << log;
 
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(archive.open(s.file("locked.zip")));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("1 encrypted entries left out"), std::string::npos);
+    log = captureLog([&] { opened = archive.open(s.file("locked.zip")); });
+    ASSERT_TRUE(opened);
+    EXPECT_NE(log.find("1 encrypted entries left out"), std::string::npos) << log;
     EXPECT_EQ(archive.findEntry("a.txt"), nullptr);
     ASSERT_NE(archive.findEntry("b.txt"), nullptr);
     std::vector<uint8_t> out;
@@ -210,9 +208,7 @@ TEST(TexturePacks, IndexesEveryPackOnceAndTheFirstPackInNameOrderWins) {
     ASSERT_TRUE(makeZip(s.file("packs/A.texture"), s.file("a"), "--folders"));
     ASSERT_TRUE(makeZip(s.file("packs/b.TEXTURE"), s.file("b"), "--method deflated"));
 
-    testing::internal::CaptureStdout();
-    scanTexturePacksIn(s.path() / "packs");
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = captureLog([&] { scanTexturePacksIn(s.path() / "packs"); });
     EXPECT_NE(log.find("[MAIN] Texture pack A.texture: 3 pictures and masks"), std::string::npos) << log;
     EXPECT_NE(log.find("[MAIN] Texture pack b.TEXTURE: 2 pictures and masks"), std::string::npos) << log;
     EXPECT_NE(log.find("[MAIN] Texture pack junk.texture: not a ZIP file, not used"), std::string::npos) << log;

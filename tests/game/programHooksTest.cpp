@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "game/game.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,9 @@ TEST_F(ProgramHooks, TheFullScreenWishIsTheOptionAndIsSavedToTheOptionsFile) {
     *displayOptions.fullscreen = true; // what the full-screen toggle writes
     EXPECT_TRUE(options.fullscreen);
     ASSERT_NE(displayOptions.save, nullptr);
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_TRUE(displayOptions.save());
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "veld_remaster.cfg"));
     options.fullscreen = false;
     loadOptionsFile();

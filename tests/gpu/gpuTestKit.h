@@ -2,6 +2,7 @@
 // top-row-first RGBA, the embedded test programs and quads in target pixels.
 #pragma once
 #include "gpu/gpu.h"
+#include "support/gpuWindow.h"
 
 #include "gpuTestShadersEmbedded.h"
 
@@ -143,33 +144,22 @@ inline Rgba pixel(const std::vector<uint8_t>& pixels, uint16_t width, int x, int
     return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
 }
 
-// SDL's video subsystem is never shut down in these tests, as in the game: shutting it down unloads
-// the GL driver, and the leak checker could then no longer tell its lifetime allocations from ours.
 // A hidden GL window and the library started on it, rendering on the test's thread.
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        gpu::setWindowAttributes();
-        window = SDL_CreateWindow("gpu test", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         gpu::Init settings;
-        settings.window = window;
-        settings.width = 32;
-        settings.height = 32;
         settings.transientVertexBytes = 1 << 20;
         settings.transientIndexBytes = 1 << 18;
-        ASSERT_TRUE(gpu::init(settings));
+        ASSERT_TRUE(gl.open(32, 32, settings)) << gl.error;
     }
     void TearDown() override {
-        if (window) {
+        if (gl.isOpen()) {
             EXPECT_EQ(gpu::getStats().glErrors, 0u);
-            gpu::shutdown();
-            SDL_DestroyWindow(window);
         }
-        // SDL stays up (see gpuTestKit.h).
+        gl.close();
     }
-    SDL_Window* window = nullptr;
+    GpuWindow gl;
 };
 
 } // namespace gpuTest

@@ -59,7 +59,7 @@ TEST(GpuRenderThread, SixHundredFramesRecordedHereAreRenderedThereWithoutGlError
     }
     apiThread.join();
     SDL_DestroyWindow(window);
-    // SDL stays up (see gpuTestKit.h).
+    // SDL stays up (see support/gpuWindow.h).
 
     ASSERT_TRUE(started);
     EXPECT_GE(rendered, FrameCount);

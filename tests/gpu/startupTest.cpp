@@ -1,5 +1,6 @@
 // Starting the library: which back end runs, and failures that are reported as such.
 #include "gpuTestKit.h"
+#include "support/logCapture.h"
 
 using namespace gpuTest;
 
@@ -15,7 +16,7 @@ struct Window {
     }
     ~Window() {
         if (window) SDL_DestroyWindow(window);
-        // SDL stays up (see gpuTestKit.h).
+        // SDL stays up (see support/gpuWindow.h).
     }
     SDL_Window* window = nullptr;
 };
@@ -44,9 +45,8 @@ TEST(GpuStartup, EveryBackEndNameStartsOpenGLWithOneLineSayingSo) {
         {gpu::RendererType::OpenGL, nullptr},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
-        const bool started = gpu::init(settingsFor(c.asked, window.window));
-        const std::string log = testing::internal::GetCapturedStdout();
+        bool started = false;
+        const std::string log = captureLog([&] { started = gpu::init(settingsFor(c.asked, window.window)); });
         ASSERT_TRUE(started) << log;
         EXPECT_EQ(gpu::getRendererType(), gpu::RendererType::OpenGL);
         EXPECT_STREQ(gpu::getRendererName(gpu::getRendererType()), "OpenGL");
@@ -66,9 +66,9 @@ TEST(GpuStartup, EveryBackEndNameStartsOpenGLWithOneLineSayingSo) {
 TEST(GpuStartup, AFailedStartIsReportedAndLeavesTheLibraryStartable) {
     {
         Window notForGl(false);
-        testing::internal::CaptureStdout();
-        const bool started = gpu::init(settingsFor(gpu::RendererType::OpenGL, notForGl.window));
-        const std::string log = testing::internal::GetCapturedStdout();
+        bool started = true;
+        const std::string log =
+            captureLog([&] { started = gpu::init(settingsFor(gpu::RendererType::OpenGL, notForGl.window)); });
         EXPECT_FALSE(started);
         EXPECT_NE(log.find("[GPU] ERROR: the window was not made for OpenGL"), std::string::npos) << log;
         EXPECT_NE(log.find("[GPU] ERROR: the OpenGL back end did not start"), std::string::npos) << log;
@@ -77,9 +77,10 @@ TEST(GpuStartup, AFailedStartIsReportedAndLeavesTheLibraryStartable) {
         EXPECT_EQ(gpu::frame(), 0u); // nothing runs
         EXPECT_FALSE(gpu::isValid(gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8)));
     }
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(gpu::init(settingsFor(gpu::RendererType::OpenGL, nullptr)));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("needs a window"), std::string::npos);
+    bool started = true;
+    const std::string log = captureLog([&] { started = gpu::init(settingsFor(gpu::RendererType::OpenGL, nullptr)); });
+    EXPECT_FALSE(started);
+    EXPECT_NE(log.find("needs a window"), std::string::npos) << log;
 
     Window window(true);
     ASSERT_TRUE(gpu::init(settingsFor(gpu::RendererType::OpenGL, window.window)));

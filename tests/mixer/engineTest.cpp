@@ -59,7 +59,7 @@ TEST_F(OfflineEngine, clipperFlattensLoudSums) {
 TEST_F(OfflineEngine, busVolumeCurveAndGlobalVolumeSetTheLevel) {
   Bus bus;
   const Handle busVoice = engine.play(bus);
-  ASSERT_NE(busVoice, 0u);
+  EXPECT_NE(busVoice, 0u); // no ASSERT while the mixing thread runs: it must be joined
   SineSource sine(441.0, 0.5f);
   ASSERT_NE(bus.play(sine), 0u);
   engine.setGlobalVolume(1.4142135f);
@@ -245,26 +245,44 @@ TEST_F(OfflineEngine, deinitStopsEverythingAndLaterCallsAreHarmless) {
   engine.setVolume(h, 1.0f);
 }
 
-// Voice calls from another thread while the mix runs (meant for the sanitizer builds).
+// Voice calls from another thread while the mix runs (meant for the sanitizer builds): every call
+// keeps its meaning, the mix stays within the clipper's range, and no voice is left behind.
 TEST_F(OfflineEngine, voiceCallsRaceTheMixSafely) {
   std::atomic<bool> done{false};
+  std::atomic<int> mixes{0};
+  std::atomic<bool> outOfRange{false};
   std::thread mixing([&] {
     std::vector<float> out(2 * 512);
-    while (!done) engine.mix(out.data(), 512);
+    while (!done) {
+      engine.mix(out.data(), 512);
+      for (float v : out)
+        if (!(std::fabs(v) <= 0.9862875f)) outOfRange = true;
+      ++mixes;
+    }
   });
+  while (mixes == 0) std::this_thread::yield(); // the calls below meet a running mix
   Bus bus;
   const Handle busVoice = engine.play(bus);
+  EXPECT_NE(busVoice, 0u); // no ASSERT while the mixing thread runs: it must be joined
   for (int i = 0; i < 300; ++i) {
     auto source = std::make_unique<ConstantSource>(0.1f, 300);
     const Handle h = bus.play(*source);
+    EXPECT_NE(h, 0u) << i;
     engine.setVolume(h, 0.5f);
     engine.setPause(busVoice, i % 7 == 0);
-    if (i % 3 == 0) engine.stop(h);
-    engine.isValidVoiceHandle(h);
+    EXPECT_EQ(engine.getPause(busVoice), i % 7 == 0) << i;
+    if (i % 3 == 0) {
+      engine.stop(h);
+      EXPECT_FALSE(engine.isValidVoiceHandle(h)) << i;
+    }
   }
   done = true;
   mixing.join();
-  SUCCEED();
+  EXPECT_GT(mixes, 0);
+  EXPECT_FALSE(outOfRange);
+  // Each source stopped its voices as it went: only the bus is left, still playing.
+  EXPECT_TRUE(engine.isValidVoiceHandle(busVoice));
+  EXPECT_EQ(engine.getActiveVoiceCount(), 1u);
 }
 
 } // namespace

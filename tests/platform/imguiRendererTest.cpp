@@ -2,8 +2,8 @@
 #include "platform/imguiRenderer.h"
 
 #include "gpu/gpu.h"
+#include "support/gpuWindow.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,18 +12,10 @@
 namespace {
 
 TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no video driver: " << SDL_GetError();
-    gpu::setWindowAttributes();
-    SDL_Window* window = SDL_CreateWindow("UI", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window)
-        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
-    gpu::Init init;
-    init.type = gpu::RendererType::OpenGL;
-    init.window = window;
-    init.width = 64;
-    init.height = 64;
-    ASSERT_TRUE(gpu::init(init));
+    GpuWindow gl;
+    if (!gl.open(64, 64) && !gl.window)
+        GTEST_SKIP() << gl.error;
+    ASSERT_TRUE(gl.isOpen()) << gl.error;
 
     initImGuiRenderer(18.0f, nullptr);
     ImGuiIO& io = ImGui::GetIO();
@@ -61,8 +53,6 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
     EXPECT_EQ(at(39, 5), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(at(39, 6), (std::vector<int>{0, 0, 0}));    // and stops at its clip rectangle
     EXPECT_EQ(at(40, 2), (std::vector<int>{0, 0, 0}));
-    gpu::shutdown();
-    SDL_DestroyWindow(window);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/displayLayer.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -51,9 +52,7 @@ TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
     EXPECT_EQ(width(), 1000);
 
     aspect = 2; // stretched is not allowed in a window
-    testing::internal::CaptureStdout();
-    applyWindowAspect();
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = captureLog([&] { applyWindowAspect(); });
     EXPECT_EQ(aspect, 0);
     EXPECT_NE(log.find("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n"), std::string::npos);
 
@@ -63,13 +62,13 @@ TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
 }
 
 TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     toggleFullscreen();
     EXPECT_TRUE(windowFullscreen);
     EXPECT_TRUE(fullscreenWish);
     EXPECT_EQ(saves, 1); // a changed wish is saved
     toggleFullscreen();
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_FALSE(windowFullscreen);
     EXPECT_FALSE(fullscreenWish);
     EXPECT_EQ(saves, 2);

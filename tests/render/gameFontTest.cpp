@@ -5,6 +5,7 @@
 #include "platform/engineHooks.h"
 #include "render/gameFont.h"
 #include "render/render.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
@@ -143,9 +144,7 @@ TEST_F(GameFontTest, AFontLoadedFromAnEntryBecomesCurrent) {
         FontBlock font;
         font.bytes = loadPak("FONTS", entry, &font.size);
         ASSERT_NE(font.bytes, nullptr);
-        testing::internal::CaptureStdout();
-        useFont(font, 9);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(captureLog([&] { useFont(font, 9); }), "");
         setTextSpacing(c.space, c.spacing);
         EXPECT_EQ(measureTextWidth(c.text), made.widths[size_t(entry)]);
         std::memset(screenBuffer, 0, sizeof(screenBuffer));

@@ -1,6 +1,7 @@
 // The start palette read from the resource archive.
 #include "render/render.h"
 #include "support/gameDataFolder.h"
+#include "support/logCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ TEST_F(DataFolderTest, APaletteEntryTooLargeForThePictureBufferKeepsThePalette) 
     ASSERT_TRUE(ress.writeTo(scratch.file("OBR_RESS.PAK")));
     for (int i = 0; i < 768; ++i)
         currentPalette[i] = uint8_t(i);
-    testing::internal::CaptureStdout();
-    loadGamePalette();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = captureLog([&] { loadGamePalette(); });
     EXPECT_THAT(log, testing::HasSubstr("does not fit"));
     for (int i = 0; i < 768; ++i)
         ASSERT_EQ(currentPalette[i], uint8_t(i));

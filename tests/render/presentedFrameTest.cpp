@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
+#include "support/logCapture.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -39,9 +40,7 @@ protected:
         windowView.height = windowView.pixelHeight = windowHeight;
         char name[] = "zembra";
         char* argv[] = {name, nullptr};
-        testing::internal::CaptureStdout();
-        initGraphics(1, argv);
-        testing::internal::GetCapturedStdout();
+        captureLog([&] { initGraphics(1, argv); });
     }
     void TearDown() override {
         if (window) {

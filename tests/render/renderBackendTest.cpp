@@ -4,8 +4,8 @@
 #include "platform/displayLayer.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
+#include "support/gpuWindow.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -131,15 +131,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRenderBackendForTests();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        gpu::setWindowAttributes();
-        window = SDL_CreateWindow("render test", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        gpu::Init settings;
-        settings.window = window;
-        settings.width = 32;
-        settings.height = 32;
-        ASSERT_TRUE(gpu::init(settings));
+        ASSERT_TRUE(gl.open(32, 32)) << gl.error;
         colour = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8,
                                       gpu::TextureRenderTarget | gpu::TextureReadBack | gpu::SamplerClamp);
         const gpu::TextureHandle depth =
@@ -164,11 +156,10 @@ protected:
         uploadBackgroundRect(background.data(), 0, 0, 320, 200);
     }
     void TearDown() override {
-        if (window) {
+        if (gl.isOpen()) {
             EXPECT_EQ(gpu::getStats().glErrors, 0u);
-            gpu::shutdown();
-            SDL_DestroyWindow(window);
         }
+        gl.close();
         resetRenderBackendForTests();
     }
     // Ends the frame and reads the game view back, top row first.
@@ -193,7 +184,7 @@ protected:
         const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
-    SDL_Window* window = nullptr;
+    GpuWindow gl;
     gpu::TextureHandle colour;
     uint8_t palette[768];
     std::vector<uint8_t> background = std::vector<uint8_t>(64000);

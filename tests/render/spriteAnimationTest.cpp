@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -152,23 +153,56 @@ TEST_F(SpriteAnimationTest, FramesPlacePartsAndQueueLines) {
         ASSERT_EQ(cell, 0);
 }
 
+// Every run of pixels a parse kept is a run of the resource's own bytes.
+void expectPixelsFrom(const SpriteAnimation& animation, const std::vector<uint8_t>& bytes) {
+    for (const SpritePart& part : animation.parts)
+        for (const SpriteRow& row : part.rows)
+            for (const SpriteSpan& span : row.spans)
+                EXPECT_NE(std::search(bytes.begin(), bytes.end(), span.pixels.begin(), span.pixels.end()), bytes.end());
+}
+
+// The resource bytes a parse holds as pixels, points and frame references.
+size_t bytesHeld(const SpriteAnimation& animation) {
+    size_t n = 0;
+    for (const SpritePart& part : animation.parts)
+        for (const SpriteRow& row : part.rows)
+            for (const SpriteSpan& span : row.spans)
+                n += span.pixels.size();
+    for (const SpriteFrame& frame : animation.frames)
+        for (const SpriteItem& item : frame.items)
+            n += item.points.size() * 4;
+    for (const SpriteSequence& sequence : animation.sequences)
+        n += sequence.frames.size() * 8;
+    return n;
+}
+
 TEST_F(SpriteAnimationTest, DamagedResourcesParseWithinTheirBytes) {
     const Part part{{{{0, pixels(9, 20)}}, {{1, pixels(5, 30)}}}};
     const auto whole = resource({{{1, 0, {{10, 20}}}, {6, 0x3400, {{0, 0}, {10, 0}}}}}, {part, part});
+    const auto all = parse(whole);
     for (size_t size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(size);
         std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(size));
         cut.shrink_to_fit();
         SpriteAnimation animation;
         parseSpriteAnimation(&animation, cut.empty() ? nullptr : cut.data(), int(size));
+        expectPixelsFrom(animation, cut);
+        // The sections of this resource share no bytes, so a parse of a cut holds at most the cut.
+        EXPECT_LE(bytesHeld(animation), size);
+        EXPECT_LE(animation.frames.size(), all->frames.size());
+        EXPECT_LE(animation.parts.size(), all->parts.size());
+        EXPECT_LE(animation.sequences.size(), all->sequences.size());
     }
-    // Offsets pointing anywhere.
+    EXPECT_EQ(bytesHeld(*all), 2 * (9 + 5) + 3 * 4 + 2 * 8u);
+    // Offsets pointing anywhere: the frames' beyond the end are not read, the others read what lies there.
     std::vector<uint8_t> wild = whole;
     set32(wild, 0, 0xFFFFFFF0u);
     set32(wild, 4, 25);
     set32(wild, 8, 3);
     SpriteAnimation animation;
     parseSpriteAnimation(&animation, wild.data(), int(wild.size()));
-    SUCCEED();
+    EXPECT_TRUE(animation.frames.empty());
+    expectPixelsFrom(animation, wild);
 }
 
 TEST_F(SpriteAnimationTest, PartsSharingTheirBytesAreReadWithinABudget) {

@@ -1,5 +1,7 @@
 // Writes 2D animation resources for tests: frames of items, span-coded parts and sequences.
 #pragma once
+#include "support/littleEndian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,19 +23,6 @@ struct Item {
     std::vector<std::pair<int16_t, int16_t>> points;
 };
 using Frame = std::vector<Item>;
-
-inline void put16(std::vector<uint8_t>& out, int value) {
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t((value >> 8) & 0xFF));
-}
-inline void put32(std::vector<uint8_t>& out, uint32_t value) {
-    put16(out, int(value & 0xFFFF));
-    put16(out, int(value >> 16));
-}
-inline void set32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    for (int k = 0; k < 4; ++k)
-        out[at + size_t(k)] = uint8_t(value >> (8 * k));
-}
 
 inline std::vector<uint8_t> partBytes(const Part& part, bool fifthGame) {
     std::vector<uint8_t> out;

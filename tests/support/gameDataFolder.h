@@ -3,8 +3,9 @@
 #pragma once
 #include "data/data.h"
 #include "data/launchOptions.h"
+#include "support/dataFolder.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
-#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,12 @@ protected:
     void SetUp() override {
         resetFileLayerForTests();
         previousGame = gameId;
-        previousFolder = dataFolderPath;
-        dataFolderPath = scratch.path().string() + "/";
         gameLanguage.clear();
         launchGame.clear();
         launchLanguage.clear();
         std::memset(options.language, 0, sizeof(options.language));
     }
     void TearDown() override {
-        dataFolderPath = previousFolder;
         resetFileLayerForTests();
         gameLanguage.clear();
         launchGame.clear();
@@ -34,9 +32,7 @@ protected:
     }
     // applyLaunchOptions, and what it logged.
     std::string apply() {
-        testing::internal::CaptureStdout();
-        applyLaunchOptions();
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { applyLaunchOptions(); });
     }
     // A language file NAME.PAK whose first entry is `text`.
     void writeLanguage(const std::string& name, const std::string& text) {
@@ -44,7 +40,6 @@ protected:
         pak.addStored(std::vector<uint8_t>(text.begin(), text.end()));
         ASSERT_TRUE(pak.writeTo(scratch.file(name + ".PAK")));
     }
-    ScratchFolder scratch;
+    DataFolder scratch;
     int previousGame = 0;
-    std::string previousFolder;
 };

@@ -1,5 +1,7 @@
 #include "support/implodeEncoder.h"
 
+#include "support/littleEndian.h"
+
 #include <algorithm>
 #include <queue>
 
@@ -232,15 +234,6 @@ static uint32_t zipCrc(const std::vector<uint8_t>& bytes) {
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
-}
-
-static void put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
-}
-static void put32(std::vector<uint8_t>& v, uint32_t x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
 }
 
 std::vector<uint8_t> zipWithImplodedEntry(const std::string& entryName, const std::vector<uint8_t>& imploded,

@@ -1,6 +1,8 @@
 // Test writer of the world's data files; the byte layouts follow the files as the games ship them.
 #include "support/worldDataWriter.h"
 
+#include "support/hex.h"
+#include "support/littleEndian.h"
 #include "support/pakWriter.h"
 
 #include <cstdio>
@@ -8,16 +10,6 @@
 #include <sstream>
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, int value) {
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t((value >> 8) & 0xFF));
-}
-
-void put16At(std::vector<uint8_t>& out, size_t at, int value) {
-    out[at] = uint8_t(value & 0xFF);
-    out[at + 1] = uint8_t((value >> 8) & 0xFF);
-}
 
 void putBoxes(std::vector<uint8_t>& out, const std::vector<FixtureBox>& boxes) {
     put16(out, int(boxes.size()));
@@ -49,16 +41,6 @@ template <typename T, typename F> std::string listOf(const T& values, F each) {
     return s + "]";
 }
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string s;
-    char two[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        s += two;
-    }
-    return s;
-}
-
 } // namespace
 
 std::vector<uint8_t> roomRecordBytes(const FixtureRoom& room) {
@@ -70,9 +52,9 @@ std::vector<uint8_t> roomRecordBytes(const FixtureRoom& room) {
     put16(out, int(room.cameras.size()));
     for (uint16_t c : room.cameras)
         put16(out, c);
-    put16At(out, 0, int(out.size()));
+    set16(out, 0, int(out.size()));
     putBoxes(out, room.hard);
-    put16At(out, 2, int(out.size()));
+    set16(out, 2, int(out.size()));
     putBoxes(out, room.zones);
     return out;
 }
@@ -113,16 +95,16 @@ std::vector<uint8_t> cameraRecordBytes(const FixtureCamera& camera, int game) {
             putRects(out, v.visibility);
         }
         const size_t row = rows + j * viewBytes(game);
-        put16At(out, row, v.room);
-        put16At(out, row + 2, maskAt);
-        put16At(out, row + 4, zoneAt);
+        set16(out, row, v.room);
+        set16(out, row + 2, maskAt);
+        set16(out, row + 4, zoneAt);
         const size_t lightAt = game == 0 ? row + 6 : row + 10;
         if (game != 0) {
-            put16At(out, row + 6, animAt);
-            put16At(out, row + 8, visAt);
+            set16(out, row + 6, animAt);
+            set16(out, row + 8, visAt);
         }
         for (int k = 0; k < 3; ++k)
-            put16At(out, lightAt + size_t(k) * 2, v.light[size_t(k)]);
+            set16(out, lightAt + size_t(k) * 2, v.light[size_t(k)]);
     }
     return out;
 }

@@ -20,7 +20,7 @@ void twoRoomFloor() {
     camera.roomViewCount = 2;
     floorCameras = {camera, FloorCamera{}};
     currentCamera = -1;
-    quietly([] { ChangeSalle(0); });
+    captureLog([] { ChangeSalle(0); });
     currentCamera = 0;
 }
 
@@ -87,7 +87,7 @@ TEST(Actors, ZvTypeFourTakesTheRoomsBoxOrTheDefault) {
     EXPECT_EQ(actors[plain].roomX, 10);
     actors[plain].worldObjectIndex = 1;
 
-    const std::string log = quietly([] { copyObjectToActor(0, 9, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, -1, 0, 0, -1); });
+    const std::string log = captureLog([] { copyObjectToActor(0, 9, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, -1, 0, 0, -1); });
     EXPECT_EQ(log, "[OBJ] Unsupported ZV type in copyObjectToActor\n[OBJ] var1: 9\n");
 }
 
@@ -98,7 +98,7 @@ TEST(Actors, AllSlotsTakenFailsQuietly) {
     worldObjects = {objectAt(0, 0, 0, 0, 0)};
     worldObjects[0].lifeMode = 0;
     addRoom(0, 0, 0);
-    EXPECT_EQ(quietly([] { EXPECT_EQ(copyObjectToActor(-1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, -1), -1); }), "");
+    EXPECT_EQ(captureLog([] { EXPECT_EQ(copyObjectToActor(-1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, -1), -1); }), "");
     for (Actor& a : actors)
         a.floor = 0, a.lifeMode = 0, a.life = 1;
     updateActorsInRoom();
@@ -143,7 +143,7 @@ TEST(Actors, ASpecialObjectEndsAndGivesItsBlockBack) {
     a.frame = int16_t(handle);
     a.anim = 4;
     CVars[size_t(findCVarIndex(kCVarCigarSmoke))] = 1;
-    const std::string log = quietly([] { removeActor(2); });
+    const std::string log = captureLog([] { removeActor(2); });
     EXPECT_EQ(log, "[LIFE] Cigar smoke gone\n");
     EXPECT_EQ(CVars[size_t(findCVarIndex(kCVarCigarSmoke))], 0);
     EXPECT_EQ(specialObjectCache->find(handle), nullptr);

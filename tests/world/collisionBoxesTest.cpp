@@ -125,7 +125,7 @@ TEST(CollisionBoxes, HardClipOfTheFirstGamesRooms) {
     floor.cameras = {FixtureCamera{}};
     spec.floors.push_back(floor);
     writeWorldData(spec, world.path());
-    quietly([] { loadFloor(0); });
+    captureLog([] { loadFloor(0); });
     Actor& a = placeTestActor(0, 0, 0, 50, -50, 50, ZV{-10, 10, -10, 10, -10, 10});
     currentActor = &a;
     getHardClip();

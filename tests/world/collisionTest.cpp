@@ -165,7 +165,7 @@ TEST(StageZones, StageLifeIsRememberedInTheSecondAndThirdGames) {
     a.life = 3;
     currentActorIndex = 3;
     currentActor = &a;
-    const std::string log = quietly([] { checkStageZones(); });
+    const std::string log = captureLog([] { checkStageZones(); });
     EXPECT_EQ(log, "[MAIN] Stage zone 7: object 1 life 3 -> 12\n");
     EXPECT_EQ(a.life, 12);
     EXPECT_EQ(a.hardDec, 7); // the value zone after it does not override a stage life
@@ -173,7 +173,7 @@ TEST(StageZones, StageLifeIsRememberedInTheSecondAndThirdGames) {
     EXPECT_EQ(stageZoneMemory[3][1], 7);
     a.life = 3;
     a.hardDec = -1;
-    EXPECT_EQ(quietly([] { checkStageZones(); }), "");
+    EXPECT_EQ(captureLog([] { checkStageZones(); }), "");
     EXPECT_EQ(a.life, 3); // remembered: only the value is taken
     EXPECT_EQ(a.hardDec, 8);
     a.roomX = 500;

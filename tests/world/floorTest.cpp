@@ -113,7 +113,7 @@ void loadSample(WorldFolder& world, int game, bool etage, int number = 2) {
     spec.game = game;
     spec.floors.push_back(sampleFloor(number, etage));
     writeWorldData(spec, world.path());
-    quietly([&] { loadFloor(number); });
+    captureLog([&] { loadFloor(number); });
 }
 
 } // namespace
@@ -169,7 +169,7 @@ TEST(Floor, TheFifthGamesLightsComeFromItsLightFiles) {
     floor.cameras[1].views[0].light = {9, 9, 9}; // the record's own values are not read
     spec.floors.push_back(floor);
     writeWorldData(spec, world.path());
-    quietly([] { loadFloor(5); });
+    captureLog([] { loadFloor(5); });
     ASSERT_EQ(floorCameras.size(), 2u);
     const RoomView& first = floorCameras[1].roomViews[0];
     for (int k = 0; k < 6; ++k)
@@ -198,7 +198,7 @@ TEST(Floor, ADamagedRoomKeepsItsPlaceSoLaterRoomsKeepTheirNumbers) {
     pak.addStored(shortRoom);
     pak.addStored(roomRecordBytes(floor.rooms[2]));
     world.folder.write("SAL01.PAK", pak.bytes());
-    const std::string log = quietly([] { loadFloor(1); });
+    const std::string log = captureLog([] { loadFloor(1); });
     ASSERT_EQ(rooms.size(), 3u);
     EXPECT_TRUE(rooms[1].hardBoxes.empty());
     EXPECT_EQ(rooms[2].worldX, 77);
@@ -254,13 +254,13 @@ TEST(Floor, ABadRoomRequestIsDroppedWithOneLogLine) {
     loadSample(world, VELD1, true);
     ChangeSalle(0);
     changeRoomRequested = 1;
-    const std::string log = quietly([] { ChangeSalle(9); });
+    const std::string log = captureLog([] { ChangeSalle(9); });
     EXPECT_NE(log.find("ChangeSalle: roomNumber 9 out of range (size 2)"), std::string::npos);
     EXPECT_EQ(log.find("getRoomData"), std::string::npos); // nothing of the room was read
     EXPECT_EQ(changeRoomRequested, 0);
     EXPECT_EQ(currentRoom, 0);
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
-    quietly([] { ChangeSalle(-3); });
+    captureLog([] { ChangeSalle(-3); });
     EXPECT_EQ(currentRoom, 0);
 }
 
@@ -273,8 +273,8 @@ TEST(Floor, ACameraOutsideTheFloorIsSkipped) {
     floor.rooms[1].cameras = {1, 0};
     spec.floors.push_back(floor);
     writeWorldData(spec, world.path());
-    quietly([] { loadFloor(0); });
-    const std::string log = quietly([] { ChangeSalle(0); });
+    captureLog([] { loadFloor(0); });
+    const std::string log = captureLog([] { ChangeSalle(0); });
     EXPECT_NE(log.find("camera 40 of room 0 is not a camera of the floor"), std::string::npos);
     EXPECT_EQ(roomCameraCount, 23); // more than twenty cameras are kept
     EXPECT_EQ(roomCameras[1], &floorCameras[0]);
@@ -293,7 +293,7 @@ TEST(Floor, RoomChangesThereAndBackRestoreActorPositionsExactly) {
     floor.rooms[1].cameras = {0, 1};
     spec.floors.push_back(floor);
     writeWorldData(spec, world.path());
-    quietly([] { loadFloor(0); });
+    captureLog([] { loadFloor(0); });
     ChangeSalle(0);
     currentCamera = 0;
     const int16_t start[3][3] = {{100, -50, 20}, {-32000, 30000, 7}, {32767, -32768, 0}};
@@ -357,7 +357,7 @@ TEST(Floor, CameraCountsOfTheSeparateArchives) {
     PakWriter oneCamera;
     oneCamera.addStored({1, 2, 3});
     world.folder.write("CAMERA04.PAK", oneCamera.bytes());
-    quietly([] { loadFloor(4); });
+    captureLog([] { loadFloor(4); });
     EXPECT_EQ(getRoomCount(), 2);
     EXPECT_EQ(rooms.size(), 2u);
     EXPECT_EQ(floorCameras.size(), 1u);
@@ -365,11 +365,11 @@ TEST(Floor, CameraCountsOfTheSeparateArchives) {
 
     // A camera count without camera records: no cameras.
     std::filesystem::remove(world.folder.file("CAMSAL04.PAK"));
-    const std::string log = quietly([] { loadFloor(4); });
+    const std::string log = captureLog([] { loadFloor(4); });
     EXPECT_TRUE(floorCameras.empty());
     EXPECT_NE(log.find("no camera archive"), std::string::npos);
     // Nothing of the floor at all: an empty floor.
-    quietly([] { loadFloor(9); });
+    captureLog([] { loadFloor(9); });
     EXPECT_TRUE(rooms.empty());
     EXPECT_EQ(getRoomCount(), 0);
 }
@@ -383,7 +383,7 @@ TEST(Floor, TheCameraTargetEntersTheLinkedRoomAtOnceInLaterGames) {
     cameraTargetActor = 0;
     currentActorIndex = 0;
     currentActor = &hero;
-    quietly([] { checkStageZones(); }); // room 0's link zone leads to room 1
+    captureLog([] { checkStageZones(); }); // room 0's link zone leads to room 1
     EXPECT_EQ(hero.room, 1);
     EXPECT_EQ(currentRoom, 1);
     EXPECT_EQ(newRoom, 1);

@@ -95,7 +95,7 @@ TEST(GameData, LoadedObjectsMatchPythonsOwnReading) {
     for (int game : {0, 4}) {
         WorldFolder world(game);
         writeWorldData(sampleGame(game, 5), world.path());
-        ASSERT_TRUE(quietly([] { loadGameData(); }).find("refused") == std::string::npos);
+        ASSERT_TRUE(captureLog([] { loadGameData(); }).find("refused") == std::string::npos);
         const std::string fromPython =
             python("dump " + std::to_string(game) + " " + world.folder.file("OBJETS.OBR") + " " + world.folder.file("DEFINES.OBR"));
         std::string loaded = dumpObjects() + "defines:";
@@ -117,7 +117,7 @@ TEST(GameData, WordsPerObjectAndTheCollisionBit) {
     WorldDataSpec spec = sampleGame(VELD1, 2);
     spec.objects[1][2] = 0x0001; // without the collision bit
     writeWorldData(spec, world.path());
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     ASSERT_EQ(worldObjectCount, 2);
     EXPECT_EQ(worldObjects[1].flags, 0x21);
     EXPECT_EQ(worldObjects[1].mark, 0);              // the first game has no mark
@@ -128,7 +128,7 @@ TEST(GameData, WordsPerObjectAndTheCollisionBit) {
 
     WorldFolder later(VELD3);
     writeWorldData(sampleGame(VELD3, 1), later.path());
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     EXPECT_EQ(worldObjects[0].mark, 126);
     ASSERT_NE(listHyb, nullptr);
     EXPECT_EQ(listMat->name, "LISTMAT");
@@ -137,31 +137,31 @@ TEST(GameData, WordsPerObjectAndTheCollisionBit) {
 TEST(GameData, AShortObjectFileIsRefusedAndChangesNothing) {
     WorldFolder world(VELD2);
     writeWorldData(sampleGame(VELD2, 3), world.path());
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     ASSERT_EQ(worldObjects.size(), 3u);
 
     std::vector<uint8_t> bytes = world.folder.read("OBJETS.OBR");
     for (size_t cut : {size_t(0), size_t(1), bytes.size() - 1}) {
         world.folder.write("OBJETS.OBR", std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
         bool loaded = true;
-        const std::string log = quietly([&] { loaded = loadGameData(); });
+        const std::string log = captureLog([&] { loaded = loadGameData(); });
         EXPECT_FALSE(loaded) << cut;
         EXPECT_NE(log.find("[OBJ] OBJETS.OBR refused"), std::string::npos) << log;
         EXPECT_EQ(worldObjects.size(), 3u);
     }
     bytes[0] = 0xFF, bytes[1] = 0xFF; // a negative count
     world.folder.write("OBJETS.OBR", bytes);
-    EXPECT_FALSE(quietly([] { loadGameData(); }).empty());
+    EXPECT_FALSE(captureLog([] { loadGameData(); }).empty());
 }
 
 TEST(GameData, ReloadShrinksTheTableAndAShortDefinesLeavesZeros) {
     WorldFolder world(VELD2);
     writeWorldData(sampleGame(VELD2, 4), world.path());
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     WorldDataSpec smaller = sampleGame(VELD2, 2);
     smaller.defines = {0x1234};
     writeWorldData(smaller, world.path());
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     EXPECT_EQ(worldObjects.size(), 2u);
     EXPECT_EQ(worldObjectCount, 2);
     EXPECT_EQ(CVars[0], 0x1234);
@@ -172,9 +172,9 @@ TEST(GameData, ReloadShrinksTheTableAndAShortDefinesLeavesZeros) {
 TEST(GameData, TheFirstGamesBodyArchiveConstantSurvivesAReload) {
     WorldFolder world(VELD1);
     writeWorldData(sampleGame(VELD1, 1), world.path());
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     CVars[size_t(findCVarIndex(kCVarBodyArchive))] = 1; // a script switched to the second bodies
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     EXPECT_EQ(CVars[size_t(findCVarIndex(kCVarBodyArchive))], 1);
     EXPECT_EQ(listBody->name, "LISTBOD2");
     EXPECT_EQ(listAnim->name, "LISTANI2");
@@ -189,7 +189,7 @@ TEST(GameData, EveryActorSlotIsFreedAndSpecialBlocksGoBack) {
     actors[3].worldObjectIndex = -2;
     actors[3].frame = int16_t(handle);
     actors[7].worldObjectIndex = 0;
-    quietly([] { loadGameData(); });
+    captureLog([] { loadGameData(); });
     for (const Actor& a : actors)
         EXPECT_EQ(a.worldObjectIndex, -1);
     EXPECT_EQ(specialObjectCache->find(handle), nullptr);

@@ -36,7 +36,7 @@ TEST(Placement, PutAtTakesTheTargetsPlace) {
     Actor& target = placeTestActor(4, 0, 0, 100, -20, 300, kPerson);
     target.beta = 512;
     target.floor = 2;
-    const std::string log = quietly([] { PutAt(1, 0); });
+    const std::string log = captureLog([] { PutAt(1, 0); });
     EXPECT_EQ(log, "[MAIN] PutAt: world object 1 placed at object 0 (x=100 y=-20 z=300 room=0)\n");
     const WorldObject& o = worldObjects[1];
     EXPECT_EQ(o.x, 100);
@@ -52,19 +52,19 @@ TEST(Placement, PutAtTakesTheTargetsPlace) {
     worldObjects[1].actorIndex = 5;
     Actor& moved = placeTestActor(5, 1, 0, 10, 0, 10, kPerson);
     moved.stepX = 5;
-    EXPECT_EQ(quietly([] { PutAt(1, 2); }), "");
+    EXPECT_EQ(captureLog([] { PutAt(1, 2); }), "");
     EXPECT_EQ(moved.roomX, -40);
     EXPECT_EQ(moved.worldZ, 60);
     EXPECT_EQ(moved.zv.x1, -55); // by the difference from the old position plus its step
     EXPECT_EQ(moved.zv.z2, 70);
     EXPECT_EQ(moved.stepX, 0);
-    EXPECT_NE(quietly([] { PutAt(1, 99); }).find("out of range"), std::string::npos);
+    EXPECT_NE(captureLog([] { PutAt(1, 99); }).find("out of range"), std::string::npos);
 }
 
 TEST(Placement, DropPutsTheObjectInFrontOfItsHolder) {
     WorldFolder world(VELD1);
     dropScene(world);
-    const std::string log = quietly([] { Drop(1, 0); });
+    const std::string log = captureLog([] { Drop(1, 0); });
     EXPECT_EQ(log, "[MAIN] Drop: world object 1 by object 0 at x=20 y=0 z=0 room=0\n");
     const WorldObject& o = worldObjects[1];
     EXPECT_EQ(o.x, 20);
@@ -78,7 +78,7 @@ TEST(Placement, DropAgainstAWallFails) {
     WorldFolder world(VELD1);
     dropScene(world);
     rooms[0].hardBoxes.push_back(makeBox(15, 100, -500, 0, -100, 100));
-    const std::string log = quietly([] { Drop(1, 0); });
+    const std::string log = captureLog([] { Drop(1, 0); });
     EXPECT_EQ(log, "[MAIN] Drop: no room for world object 1 by object 0\n");
     EXPECT_EQ(inventoryCounts[0], 1);
     EXPECT_EQ(worldObjects[1].foundFlag, 0x8000);
@@ -92,10 +92,10 @@ TEST(Placement, DropInACrowdedRoomIsRefused) {
         o.floor = 0, o.room = 0;
         worldObjects.push_back(o);
     }
-    EXPECT_NE(quietly([] { Drop(1, 0); }).find("no room"), std::string::npos); // 47 objects
+    EXPECT_NE(captureLog([] { Drop(1, 0); }).find("no room"), std::string::npos); // 47 objects
     EXPECT_EQ(inventoryCounts[0], 1);
     worldObjects.pop_back();
-    EXPECT_NE(quietly([] { Drop(1, 0); }).find(" at x=20"), std::string::npos); // 46
+    EXPECT_NE(captureLog([] { Drop(1, 0); }).find(" at x=20"), std::string::npos); // 46
 }
 
 TEST(Placement, AThrowFallsUntilItRests) {
@@ -112,7 +112,7 @@ TEST(Placement, AThrowFallsUntilItRests) {
     thrown.beta = 0;
     currentActorIndex = 1;
     currentActor = &thrown;
-    const std::string onTable = quietly([] { Throw(300, 0); });
+    const std::string onTable = captureLog([] { Throw(300, 0); });
     EXPECT_NE(onTable.find("[MAIN] Throw: object 1 (world 0) stopped at x=300 z=0 room=0 roomY=-4500\n"), std::string::npos);
     EXPECT_NE(onTable.find("placed at x=300 y=-2000 z=0 (searched 0 units back from the stop point)"), std::string::npos);
     EXPECT_EQ(thrown.roomY, -2000);
@@ -121,7 +121,7 @@ TEST(Placement, AThrowFallsUntilItRests) {
     EXPECT_EQ(thrown.flags, kActorStaysAnimated | kActorDrawn);
 
     thrown.roomY = -4500;
-    quietly([] { Throw(0, 0); }); // beside the table: down to the ground
+    captureLog([] { Throw(0, 0); }); // beside the table: down to the ground
     EXPECT_EQ(thrown.roomY, 0);
 }
 
@@ -161,7 +161,7 @@ TEST(Placement, TakingAnObject) {
     worldObjects[5].actorIndex = 2;
     placeTestActor(2, 5, 0, 0, 0, 0, kPerson);
     shakeAmplitude = 3;
-    quietly([] { takeObject(5); });
+    captureLog([] { takeObject(5); });
     EXPECT_EQ(vars[2], 1);
     EXPECT_EQ(vars[1], 0x800);
     EXPECT_EQ(inventoryCounts[0], 1);
@@ -171,16 +171,16 @@ TEST(Placement, TakingAnObject) {
     EXPECT_EQ(worldObjects[5].foundFlag, 0x8000);
     EXPECT_EQ(currentAction, 0x800);
     EXPECT_EQ(shakeAmplitude, 3);
-    quietly([] { takeObject(5); takeObject(6); });
+    captureLog([] { takeObject(5); takeObject(6); });
     EXPECT_EQ(vars[2], 2); // object 6 has no found life
     EXPECT_EQ(inventoryCounts[0], 2);
     EXPECT_EQ(inventories[0][0], 6); // newest first
     EXPECT_EQ(inventories[0][1], 5);
 
     for (int i = 7; i < 40; ++i)
-        quietly([i] { takeObject(i); });
+        captureLog([i] { takeObject(i); });
     EXPECT_EQ(inventoryCounts[0], 30); // the first game's capacity
-    EXPECT_EQ(quietly([] { takeObject(0); }), ""); // full: nothing, not even the found life
+    EXPECT_EQ(captureLog([] { takeObject(0); }), ""); // full: nothing, not even the found life
     EXPECT_EQ(vars[2], 2);
     listLife.reset();
     vars = nullptr;

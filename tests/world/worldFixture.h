@@ -9,6 +9,9 @@
 #include "frontend/frontend.h"
 #include "platform/gameClock.h"
 #include "render/render.h"
+#include "support/dataFolder.h"
+#include "support/littleEndian.h"
+#include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/worldDataWriter.h"
@@ -50,14 +53,9 @@ inline void resetWorld(int game) {
 }
 
 struct WorldFolder {
-    ScratchFolder folder;
-    std::string previous = dataFolderPath;
-    explicit WorldFolder(int game = VELD1) {
-        dataFolderPath = folder.path().string() + "/";
-        resetWorld(game);
-    }
+    DataFolder folder;
+    explicit WorldFolder(int game = VELD1) { resetWorld(game); }
     ~WorldFolder() {
-        dataFolderPath = previous;
         listBody.reset();
         listAnim.reset();
     }
@@ -67,10 +65,7 @@ struct WorldFolder {
 // A body entry without bones or primitives: its bounds and points.
 inline std::vector<uint8_t> bodyEntry(std::array<int16_t, 6> box, const std::vector<std::array<int16_t, 3>>& points = {}) {
     std::vector<uint8_t> v;
-    auto put = [&](int value) {
-        v.push_back(uint8_t(value & 0xFF));
-        v.push_back(uint8_t((value >> 8) & 0xFF));
-    };
+    auto put = [&](int value) { put16(v, uint32_t(value)); };
     put(0);
     for (int16_t b : box)
         put(b);
@@ -123,9 +118,3 @@ inline Actor& placeTestActor(int slot, int object, int room, int x, int y, int z
     return a;
 }
 
-inline std::string quietly(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}

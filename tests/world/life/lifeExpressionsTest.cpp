@@ -88,7 +88,7 @@ struct ExpressionWorld : LifeWorld {
         lifeActorIndex = 0;
         lifeActor = &actors[0];
         int32_t value = 0;
-        const std::string out = capture([&] { value = evalVar(); });
+        const std::string out = captureLog([&] { value = evalVar(); });
         if (log)
             *log = out;
         EXPECT_EQ(lifeCursorOffset(), int32_t(words.size()) - 1) << "words consumed by the expression";
@@ -328,7 +328,7 @@ TEST(LifeExpressions, DeeplyNestedExpressionsStopTheRun) {
     a.lit(kLoose);
     world.words = a.words();
     setLifeScript(world.words.data(), world.words.size());
-    std::string log = world.capture([] { evalVar(); });
+    std::string log = captureLog([] { evalVar(); });
     EXPECT_TRUE(lifeRunFault);
     EXPECT_TRUE(contains(log, "expressions nested deeper than 64, run stopped")) << log;
 }

@@ -6,7 +6,9 @@
 #include "data/gameDetection.h"
 #include "data/options.h"
 #include "platform/gameClock.h"
+#include "support/dataFolder.h"
 #include "support/lifeAssembler.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 #include "world/actor.h"
 #include "world/gameData.h"
@@ -22,14 +24,12 @@
 #include <vector>
 
 struct LifeWorld {
-    ScratchFolder folder;
-    std::string previousFolder = dataFolderPath;
+    DataFolder folder;
     int previousGame = gameId;
     Options previousOptions = options;
     std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
 
     explicit LifeWorld(int game, int objectCount = 12) {
-        dataFolderPath = folder.path().string() + "/";
         gameId = game;
         options.logLifeScripts = false;
         options.enableNativeLifeScripts = false;
@@ -60,7 +60,6 @@ struct LifeWorld {
         listMat.reset();
         vars = nullptr;
         varsSize = 0;
-        dataFolderPath = previousFolder;
         gameId = previousGame;
         options = previousOptions;
         setLifeScript(nullptr, 0);
@@ -87,14 +86,7 @@ struct LifeWorld {
     std::string run(int life, int slot = 0, bool foundLife = false) {
         currentActorIndex = slot;
         currentActor = &actors[slot];
-        return capture([&] { processLife(life, foundLife); });
-    }
-
-    static std::string capture(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        work();
-        std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return captureLog([&] { processLife(life, foundLife); });
     }
 };
 

@@ -400,7 +400,7 @@ TEST(LifeFoundLife, TimersKeepTheElapsedTimeBetweenRuns) {
         foundLifeTimers[kLoose] = {t.chrono, t.saved};
         setGameClock(t.now);
         vars[1] = -1;
-        world.capture([] { processFoundLife(kLoose); });
+        captureLog([] { processFoundLife(kLoose); });
         EXPECT_EQ(vars[1], t.seconds) << t.chrono << " " << t.saved << " " << t.now;
         EXPECT_EQ(foundLifeTimers[kLoose].second, t.now);
     }
@@ -412,7 +412,7 @@ TEST(LifeFoundLife, AnObjectWithAnActorRunsOnTheCurrentActor) {
     world.load({LifeAssembler(2).op(19).word(1).test(31).end()});
     currentActorIndex = 0;
     currentActor = &actors[0];
-    world.capture([] { processFoundLife(kTarget); });
+    captureLog([] { processFoundLife(kTarget); });
     EXPECT_EQ(vars[1], 7);
     EXPECT_TRUE(foundLifeTimers.empty());
 }
@@ -420,14 +420,14 @@ TEST(LifeFoundLife, AnObjectWithAnActorRunsOnTheCurrentActor) {
 TEST(LifeFoundLife, NothingRunsWithoutAFoundLifeOrAFreeSlot) {
     FoundLifeWorld world(0);
     world.load({LifeAssembler(0).setVar(1, 1).end()});
-    EXPECT_EQ(world.capture([] { processFoundLife(kLoose); }), "");
-    EXPECT_EQ(world.capture([] { processFoundLife(-1); }), "");
-    EXPECT_TRUE(contains(world.capture([] { processFoundLife(99); }), "world object 99 out of bounds"));
+    EXPECT_EQ(captureLog([] { processFoundLife(kLoose); }), "");
+    EXPECT_EQ(captureLog([] { processFoundLife(-1); }), "");
+    EXPECT_TRUE(contains(captureLog([] { processFoundLife(99); }), "world object 99 out of bounds"));
     worldObjects[kLoose].foundLife = 0;
     for (Actor& actor : actors)
         if (actor.worldObjectIndex == -1)
             actor.worldObjectIndex = 1;
-    const std::string log = world.capture([] { processFoundLife(kLoose); });
+    const std::string log = captureLog([] { processFoundLife(kLoose); });
     EXPECT_TRUE(contains(log, "[LIFE] Found life 0 of object 5 not run: no free actor slot")) << log;
     EXPECT_EQ(vars[1], 0);
     EXPECT_EQ(currentActorIndex, 0);
