@@ -5,13 +5,14 @@
 BUILD      ?= build
 DATA       ?=
 FUZZ_SECONDS ?= 30
+FUZZ_PARALLEL ?= 1
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 TEST_ENV   := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
               LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps run test bench fuzz tsan clean
+.PHONY: all deps run test bench fuzz fuzz-long tsan clean
 
 all: test
 
@@ -29,21 +30,28 @@ test: deps
 	cmake --build $(BUILD)/test
 	$(TEST_ENV) ctest --test-dir $(BUILD)/test --output-on-failure -j$(JOBS)
 
-# ThreadSanitizer build of the tests (the thread hand-overs and the job system).
+# ThreadSanitizer build of the tests of every program with threads (label tsan); a race ends the
+# program that has it (also the game program started by the start-up tests).
 tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=thread
 	cmake --build $(BUILD)/tsan
-	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --test-dir $(BUILD)/tsan --output-on-failure -j$(JOBS) -L tsan
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
+	  ctest --test-dir $(BUILD)/tsan --output-on-failure -j$(JOBS) -L tsan
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF -DZEMBRA_BENCH=ON
 	cmake --build $(BUILD)/bench
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bash bench/runAll $(BUILD)/bench
 
+# Every fuzz program FUZZ_SECONDS long, FUZZ_PARALLEL at a time; one summary line per program.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_TESTS=OFF -DZEMBRA_FUZZ=ON
 	cmake --build $(BUILD)/fuzz
-	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bash fuzz/runAll $(BUILD)/fuzz $(FUZZ_SECONDS)
+	bash fuzz/runAll $(BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+# The long run: every fuzz program for 10 minutes, 4 at a time.
+fuzz-long:
+	$(MAKE) fuzz FUZZ_SECONDS=600 FUZZ_PARALLEL=4
 
 clean:
 	rm -rf $(BUILD)

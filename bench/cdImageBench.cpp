@@ -10,6 +10,7 @@
 // every other round; the medians are quoted, and the median of the rounds' ratios ours/pread is
 // printed (goal: at most 1.2).
 #include "benchKit.h"
+#include "data/data.h"
 #include "data/cdImage.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 // rounds; the medians are quoted, and the median of the rounds' ratios unzip/ours is printed (goal:
 // at least 1.5).
 #include "benchKit.h"
+#include "data/data.h"
 #include "data/implodeDecoder.h"
 #include "support/implodeEncoder.h"
 

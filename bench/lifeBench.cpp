@@ -1,17 +1,21 @@
 // One life pass of 50 actors running typical scripts (guards, doors, the hero), in interpreter
 // instructions per second.
 #include "benchKit.h"
+#include "data/data.h"
 #include "data/dataFile.h"
-#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "support/lifeAssembler.h"
+#include "world/world.h"
 #include "world/actor.h"
 #include "world/floor.h"
 #include "world/gameData.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/objectPlacement.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -70,7 +74,7 @@ struct BenchWorld {
     BenchWorld() {
         std::filesystem::create_directories(folder);
         dataFolderPath = folder.string() + "/";
-        gameId = 1;
+        gameId = PIMB;
         options.logLifeScripts = false;
         options.enableNativeLifeScripts = false;
         std::vector<std::vector<uint8_t>> scripts = {guardScript(1).bytes(), doorScript(1).bytes(),

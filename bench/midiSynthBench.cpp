@@ -13,6 +13,10 @@
 // (16-bit samples). These run first, while this program is small: a child's peak resident set counts
 // from its parent's.
 #include "audio/audio.h"
+#include "audio/midiFile.h"
+#include "audio/midiMusic.h"
+#include "audio/soundFont.h"
+#include "audio/synthRecords.h"
 #include "benchKit.h"
 
 #include <algorithm>

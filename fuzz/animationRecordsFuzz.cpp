@@ -1,4 +1,5 @@
 // The animation converter over any entry.
+#include "data/data.h"
 #include "data/animationRecords.h"
 
 #include <cstddef>

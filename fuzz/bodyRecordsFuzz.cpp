@@ -1,5 +1,7 @@
 // The body converter over any entry: byte 0 chooses the game (bit 0 set: the fifth game).
+#include "data/data.h"
 #include "data/bodyRecords.h"
+#include "data/data.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -9,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     if (size < 1)
         return 0;
-    std::unique_ptr<Body> body = parseBody(data + 1, size - 1, (data[0] & 1) ? 4 : 0);
+    std::unique_ptr<Body> body = parseBody(data + 1, size - 1, (data[0] & 1) ? ORVANE : VELD1);
     if (body) {
         size_t sum = 0;
         for (const BodyPrimitive& p : body->primitives)

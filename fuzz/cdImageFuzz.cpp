@@ -1,5 +1,6 @@
 // CD image reader on outside bytes: the first byte picks the sector layout (plain, raw Mode 1,
 // raw Mode 2), the rest are the user-data bytes from sector 16 (the volume descriptor) on.
+#include "data/data.h"
 #include "data/cdImage.h"
 #include "memoryFile.h"
 

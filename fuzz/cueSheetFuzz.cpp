@@ -1,16 +1,17 @@
 // Cue sheet parser on outside text: the track list, the FILE lines and the first-file lookup.
+#include "data/data.h"
+#include "fuzzFolder.h"
 #include "data/cdImage.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // One folder for the whole run, removed when the program ends.
     static const std::filesystem::path folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / ("zembra-cueSheetFuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
+        const std::filesystem::path& p = fuzzFolder::root();
         if (FILE* f = std::fopen((p / "TRACK02.BIN").c_str(), "wb")) {
             std::fputs("some audio bytes", f);
             std::fclose(f);

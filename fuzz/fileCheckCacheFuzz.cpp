@@ -1,4 +1,5 @@
 // The cache file of the game-files check: any text; what is read writes back and reads the same.
+#include "data/data.h"
 #include "data/gameFilesCheck.h"
 
 #include <cstddef>

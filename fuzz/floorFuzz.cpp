@@ -1,8 +1,15 @@
 // The floor readers over any bytes: the two ETAGE entries (rooms, cameras) of a game chosen by the
 // first byte, then entering every room and testing the camera zones; the separate room, camera
 // and light records of the other layout over the same bytes.
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "world/world.h"
+#include "world/collision.h"
+#include "world/collisionBoxes.h"
+#include "world/floor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     if (size < 3)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % kGameCount);
     const size_t split = 3 + (size_t(data[1] | data[2] << 8) % (size - 2));
     const size_t roomSize = split - 3, cameraSize = size - split;
     uint8_t* roomEntry = static_cast<uint8_t*>(std::malloc(roomSize ? roomSize : 1));

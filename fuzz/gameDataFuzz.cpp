@@ -1,9 +1,17 @@
 // The object file reader over any bytes for a game chosen by the first byte, then the world
 // operations that take object numbers from that data: activation, removal, placement, drops,
 // taking and deleting.
-#include "data/gameConstants.h"
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "world/world.h"
+#include "world/collision.h"
+#include "world/collisionBoxes.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 
@@ -12,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     if (size < 1)
         return 0;
-    gameId = data[0] % 5;
+    gameId = GameId(data[0] % kGameCount);
     CVars.assign(size_t(cvarCountForGame(gameId)), 0);
     cvarIdTable = cvarIdTableForGame(gameId);
     std::vector<WorldObject> objects;

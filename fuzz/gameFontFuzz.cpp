@@ -1,6 +1,8 @@
 // Both game font formats over any bytes: measuring and drawing stay inside the font and the screen.
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "render/gameFont.h"
+#include "render/render.h"
 
 #include <cstddef>
 #include <cstdint>

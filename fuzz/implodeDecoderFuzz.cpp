@@ -1,4 +1,5 @@
 // The method-1 decoder over any stream: byte 0 is the info byte, bytes 1-2 the output size.
+#include "data/data.h"
 #include "data/implodeDecoder.h"
 
 #include <cstddef>

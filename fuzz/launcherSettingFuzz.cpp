@@ -1,4 +1,5 @@
 // The launcher's settings file: any text, looked up by the keys the program reads.
+#include "data/data.h"
 #include "data/launcherSetting.h"
 
 #include <cstddef>

@@ -1,10 +1,11 @@
 // Random LIFE bytecode run against a small world in every game's numbering: the script, a found
 // life, and the expression evaluator straight over the bytes.
+#include "data/data.h"
 #include "data/dataFile.h"
-#include "data/gameConstants.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
+#include "world/world.h"
 #include "world/actor.h"
 #include "world/floor.h"
 #include "world/gameData.h"
@@ -12,6 +13,8 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/objectPlacement.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -51,7 +54,7 @@ void writeArchive(const std::string& path, const std::vector<std::vector<uint8_t
 std::vector<int16_t> variables(64);
 
 void buildWorld(int game, uint8_t shape) {
-    gameId = game;
+    gameId = GameId(game);
     options.logLifeScripts = (shape & 0x80) != 0;
     worldObjects.assign(12, WorldObject{});
     for (size_t i = 0; i < worldObjects.size(); ++i) {
@@ -106,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
         return 0;
     dataFolderPath = folder;
-    buildWorld(data[0] % 5, data[1]);
+    buildWorld(data[0] % kGameCount, data[1]);
     const std::vector<uint8_t> script(data + 2, data + size);
     const std::vector<uint8_t> foundLife(data + 2 + (size - 2) / 2, data + size);
     writeArchive(folder + "LISTLIFE.PAK", {script, foundLife});

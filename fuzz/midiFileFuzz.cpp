@@ -1,5 +1,6 @@
 // Any bytes given to the MIDI loader give no song or a list in playing order.
 #include "audio/audio.h"
+#include "audio/midiFile.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,6 @@
 // The PAK reader over any archive bytes: counting, sizes and loads of entries in and out of range;
 // the size announced for an entry is the size it loads with.
+#include "data/data.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 
@@ -44,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sum = uint8_t(sum + bytes[loaded - 1]);
         }
         std::free(bytes);
+        const PakEntry entry = loadPakEntry("FUZZ", index, 1 << 16);
+        if (entry.bytes && entry.size > 0) {
+            volatile uint8_t last = entry.bytes[entry.size - 1];
+            (void)last;
+        }
+        std::free(entry.bytes);
     }
     uint8_t small[64];
     loadPakInto("FUZZ", 0, small, sizeof small);

@@ -1,5 +1,9 @@
 // Any bytes given to the SoundFont loader give no synthesiser or one that plays safely.
 #include "audio/audio.h"
+#include "audio/soundFont.h"
+#include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
+#include "audio/synthVoice.h"
 
 #include <vector>
 

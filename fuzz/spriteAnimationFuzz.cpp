@@ -1,4 +1,5 @@
 // The 2D animation parser over any resource, then every frame rendered into both cell buffers.
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "render/renderBackend.h"
 #include "render/spriteAnimation.h"

@@ -1,4 +1,5 @@
 // ZIP reader on outside bytes: the central directory and every entry, stored or deflated.
+#include "data/data.h"
 #include "data/zipArchive.h"
 #include "memoryFile.h"
 

@@ -10,7 +10,7 @@ int gameMain(int argc, char** argv);
 // The start-of-game resources, in the games' order; a missing essential file ends the program.
 void loadGameResources();
 
-// The start routine of each game id (0 to 4), called by gameMain on the game thread.
+// The start routine of each game, indexed by GameId, called by gameMain on the game thread.
 extern void (*gameStartRoutines[5])();
 // Set while the options window's loop runs, so that its own frame steps do not open it again.
 extern bool inOptionsLoop;

@@ -24,7 +24,7 @@ int gameMain(int argc, char** argv) {
     fillPalette(currentPalette, 0, 0, 0);
     loadGamePalette();
     uploadPaletteTexture(currentPalette);
-    if (gameId >= 0 && gameId < 5 && gameStartRoutines[gameId])
+    if (gameId >= VELD1 && gameId < kGameCount && gameStartRoutines[gameId])
         gameStartRoutines[gameId]();
     return 0;
 }

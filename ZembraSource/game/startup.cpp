@@ -10,12 +10,14 @@
 #include <cstdio>
 
 void runMainThread(int argc, char** argv) {
+    watchStopSignals();
     prepareThreadForCrashReports(nullptr);
     installProgramHooks();
     setupFolders(argc, argv, getProgramFolder(), getUserDataHome());
     openLogFile();
     installCrashHandlers();
-    std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
+    if (isLogOpen())
+        std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
     printStartupMessage();
     startGameFilesCheck();
     std::printf("[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n");

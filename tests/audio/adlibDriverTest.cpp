@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "adlibTestKit.h"
+#include "audio/audio.h"
+#include "audio/adlibDriver.h"
 #include "support/adlibSongWriter.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "adlibTestKit.h"
+#include "audio/audio.h"
+#include "audio/adlibOutput.h"
 #include "support/adlibSongWriter.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "adlibTestKit.h"
+#include "audio/audio.h"
+#include "audio/adlibDriver.h"
 #include "support/adlibSongWriter.h"
 
 namespace {

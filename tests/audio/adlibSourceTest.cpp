@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "adlibTestKit.h"
+#include "audio/audio.h"
 #include "audio/adlibSource.h"
 #include "audio/audioEngine.h"
+#include "audio/adlibOutput.h"
+#include "support/adlibSongWriter.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 

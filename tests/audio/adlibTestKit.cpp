@@ -1,4 +1,8 @@
 #include "adlibTestKit.h"
+#include "audio/audio.h"
+#include "audio/adlibDriver.h"
+#include "audio/adlibOutput.h"
+#include "audio/oplChip.h"
 
 #include <cstdio>
 #include <fstream>

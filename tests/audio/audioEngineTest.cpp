@@ -1,6 +1,9 @@
 // The engine's start, volumes, pause of game sounds and quit.
 #include "audioFixture.h"
-#include "data/options.h"
+#include "audio/audio.h"
+#include "audio/audioEngine.h"
+#include "audio/gameSamples.h"
+#include "data/data.h"
 
 #include <cmath>
 

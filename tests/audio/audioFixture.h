@@ -6,7 +6,7 @@
 #include "audio/chainedSounds.h"
 #include "audio/gameSamples.h"
 #include "data/data.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"

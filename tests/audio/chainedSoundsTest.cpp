@@ -1,5 +1,9 @@
 // The fifth game's chained sounds, frame by frame on an engine mixed offline.
 #include "audioFixture.h"
+#include "audio/audio.h"
+#include "audio/audioEngine.h"
+#include "audio/chainedSounds.h"
+#include "audio/gameSamples.h"
 
 namespace {
 

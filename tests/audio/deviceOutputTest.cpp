@@ -1,6 +1,8 @@
 // The whole road through SDL2: a game sample on the sound bus, written by SDL's disk driver and
 // measured by sox.
 #include "audioFixture.h"
+#include "audio/audio.h"
+#include "audio/audioEngine.h"
 #include "support/scratchFolder.h"
 
 #include <chrono>

@@ -1,5 +1,8 @@
 // Game samples on an engine mixed offline: the script rules, channels, loops, queue and limits.
 #include "audio/obrAudioSource.h"
+#include "audio/audio.h"
+#include "audio/audioEngine.h"
+#include "audio/gameSamples.h"
 #include "audioFixture.h"
 #include "support/rawDeflate.h"
 #include "support/scratchFolder.h"

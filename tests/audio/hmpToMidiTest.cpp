@@ -1,4 +1,6 @@
 #include "audio/audio.h"
+#include "audio/hmpToMidi.h"
+#include "data/entryReader.h"
 #include "midiOracle.h"
 #include "support/scratchFolder.h"
 
@@ -40,7 +42,7 @@ std::vector<uint8_t> convert(const std::vector<uint8_t>& hmp) {
 }
 
 int trackCountOf(const std::vector<uint8_t>& midi) {
-    return midi[10] << 8 | midi[11];
+    return EntryReader(midi.data(), midi.size()).u16beAt(10);
 }
 
 // The event bytes of the n-th track (0 = the tempo track).
@@ -48,7 +50,7 @@ std::vector<uint8_t> trackEvents(const std::vector<uint8_t>& midi, int n) {
     size_t p = 14;
     for (int t = 0;; ++t) {
         EXPECT_EQ(std::memcmp(midi.data() + p, "MTrk", 4), 0);
-        const size_t length = size_t(midi[p + 4]) << 24 | size_t(midi[p + 5]) << 16 | size_t(midi[p + 6]) << 8 | midi[p + 7];
+        const size_t length = EntryReader(midi.data(), midi.size()).u32beAt(p + 4);
         if (t == n)
             return std::vector<uint8_t>(midi.begin() + long(p + 8), midi.begin() + long(p + 8 + length));
         p += 8 + length;

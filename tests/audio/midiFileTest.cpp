@@ -1,4 +1,6 @@
 #include "audio/audio.h"
+#include "audio/midiFile.h"
+#include "data/entryReader.h"
 #include "midiOracle.h"
 #include "support/scratchFolder.h"
 
@@ -20,9 +22,10 @@ std::vector<uint8_t> readFile(const std::string& path) {
 
 // The file with its last track one byte longer by its header than by its bytes.
 std::vector<uint8_t> cutLastTrack(std::vector<uint8_t> file) {
+    EntryReader in(file.data(), file.size());
     size_t last = 0;
     for (size_t at = 14; at + 8 <= file.size();)
-        last = at, at += 8 + (size_t(file[at + 4]) << 24 | size_t(file[at + 5]) << 16 | size_t(file[at + 6]) << 8 | file[at + 7]);
+        last = at, at += 8 + size_t(in.u32beAt(at + 4));
     file[last + 7] = uint8_t(file[last + 7] + 1);
     return file;
 }

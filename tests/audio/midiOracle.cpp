@@ -1,4 +1,5 @@
 #include "midiOracle.h"
+#include "audio/audio.h"
 
 #include "support/scratchFolder.h"
 

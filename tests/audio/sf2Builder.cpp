@@ -1,4 +1,5 @@
 #include "sf2Builder.h"
+#include "audio/audio.h"
 
 #include "support/littleEndian.h"
 

@@ -2,6 +2,7 @@
 // generators, and samples of 16-bit PCM. Fields can be damaged after building the tables.
 #pragma once
 #include "audio/audio.h"
+#include "audio/soundFont.h"
 
 #include <cstdint>
 #include <memory>

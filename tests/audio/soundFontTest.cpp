@@ -1,4 +1,6 @@
 #include "audio/audio.h"
+#include "audio/soundFont.h"
+#include "audio/synthRecords.h"
 #include "sf2Builder.h"
 #include "support/scratchFolder.h"
 

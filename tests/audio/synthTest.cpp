@@ -1,4 +1,9 @@
 #include "audio/audio.h"
+#include "audio/soundFont.h"
+#include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
+#include "audio/synthVoice.h"
+#include "data/entryReader.h"
 #include "sf2Builder.h"
 #include "support/scratchFolder.h"
 
@@ -129,12 +134,13 @@ std::vector<double> envelopeOf(const std::vector<float>& stereo) {
 
 std::vector<float> readWavSamples(const std::vector<uint8_t>& wav) {
     std::vector<float> out;
+    EntryReader in(wav.data(), wav.size());
     // Skip to the data chunk.
     size_t p = 12;
     while (p + 8 <= wav.size() && std::memcmp(&wav[p], "data", 4) != 0)
-        p += 8 + (wav[p + 4] | wav[p + 5] << 8 | wav[p + 6] << 16 | size_t(wav[p + 7]) << 24);
+        p += 8 + size_t(in.u32At(p + 4));
     for (p += 8; p + 1 < wav.size(); p += 2)
-        out.push_back(float(int16_t(wav[p] | wav[p + 1] << 8)) / 32768.0f);
+        out.push_back(float(in.s16At(p)) / 32768.0f);
     return out;
 }
 

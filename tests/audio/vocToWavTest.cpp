@@ -1,5 +1,7 @@
 // VOC to WAVE: sox-written files compared sample by sample, and the block rules.
 #include "audio/vocToWav.h"
+#include "audio/audio.h"
+#include "data/entryReader.h"
 #include "mixer/mixer.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
@@ -18,12 +20,6 @@ struct Wave {
   std::vector<uint8_t> samples;
 };
 
-uint32_t le(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
 Wave convert(const std::vector<uint8_t>& voc) {
   Wave w;
   uint8_t* out = nullptr;
@@ -37,16 +33,17 @@ Wave convert(const std::vector<uint8_t>& voc) {
   EXPECT_GE(size, 44u);
   EXPECT_EQ(std::memcmp(out, "RIFF", 4), 0);
   EXPECT_EQ(std::memcmp(out + 8, "WAVEfmt ", 8), 0);
-  EXPECT_EQ(le(out + 16, 4), 16u);
-  EXPECT_EQ(le(out + 20, 2), 1u);
+  EntryReader header(out, size);
+  EXPECT_EQ(header.u32At(16), 16u);
+  EXPECT_EQ(header.u16At(20), 1u);
   EXPECT_EQ(std::memcmp(out + 36, "data", 4), 0);
-  w.riffSize = le(out + 4, 4);
-  w.channels = uint16_t(le(out + 22, 2));
-  w.rate = le(out + 24, 4);
-  w.byteRate = le(out + 28, 4);
-  w.blockAlign = uint16_t(le(out + 32, 2));
-  w.bits = uint16_t(le(out + 34, 2));
-  w.dataSize = le(out + 40, 4);
+  w.riffSize = header.u32At(4);
+  w.channels = header.u16At(22);
+  w.rate = header.u32At(24);
+  w.byteRate = header.u32At(28);
+  w.blockAlign = header.u16At(32);
+  w.bits = header.u16At(34);
+  w.dataSize = header.u32At(40);
   EXPECT_EQ(w.riffSize, size - 8);
   EXPECT_EQ(w.dataSize, size - 44);
   w.samples.assign(out + 44, out + size);
@@ -112,7 +109,7 @@ TEST_F(SoxVoc, sixteenBitType9FromSox) {
   auto bytes = folder.read("b.voc");
   ASSERT_GT(bytes.size(), 40u);
   ASSERT_EQ(bytes[26], 9);
-  ASSERT_EQ(le(&bytes[26 + 4 + 6], 2), 4u);
+  ASSERT_EQ(EntryReader(bytes.data(), bytes.size()).u16At(26 + 4 + 6), 4u);
   std::string log = captureLog([&] { EXPECT_FALSE(convert(bytes).ok); });
   EXPECT_NE(log.find("[VO] VOC unsupported codec 4 in type 9 block\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[VO] VOC file contained no playable audio data\n"), std::string::npos) << log;

@@ -1,4 +1,5 @@
 // Animation entries in the short and the long bone form.
+#include "data/data.h"
 #include "data/animationRecords.h"
 #include "support/littleEndian.h"
 #include "support/logCapture.h"

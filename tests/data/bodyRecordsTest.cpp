@@ -1,4 +1,5 @@
 // Body entries of both bone forms, every primitive kind and the fifth game's texture data.
+#include "data/data.h"
 #include "data/bodyRecords.h"
 #include "support/logCapture.h"
 

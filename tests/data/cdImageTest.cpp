@@ -1,5 +1,6 @@
 // CD images read as the disc tools read them: ISO images from genisoimage and xorriso compared
 // file by file with isoinfo, the same images as raw .bin files, cue sheets against bchunk.
+#include "data/data.h"
 #include "data/cdImage.h"
 #include "discFixtures.h"
 #include "support/logCapture.h"

@@ -3,9 +3,12 @@
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
 
+#include "data/data.h"
 #include "data/languagePacks.h"
 #include "support/logCapture.h"
 
+#include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -249,4 +252,27 @@ TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
     for (const ByteBuffer* bytes : seen)
         EXPECT_EQ(bytes, seen[0]);
     EXPECT_NE(seen[0], nullptr);
+}
+
+// Opening a named pipe would wait for a writer for ever: only regular files are opened, and what
+// else lies under a game file's name is refused with a log line.
+TEST_F(FileLayerTest, APipeOrAFolderUnderAGameFilesNameIsRefusedAtOnce) {
+    dataFolderPath = scratch.path().string() + "/";
+    ASSERT_EQ(mkfifo(scratch.file("LISTBODY.PAK").c_str(), 0644), 0);
+    std::filesystem::create_directory(scratch.path() / "LISTLIFE.PAK");
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    for (const Case& c : {Case{"LISTBODY.PAK", "is a named pipe, not a regular file: not read\n"},
+                          Case{"LISTLIFE.PAK", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        DataFile f;
+        std::string log = captureLog([&] { EXPECT_FALSE(f.open(c.name)); });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (c.line) {
+            EXPECT_NE(log.find(std::string("[FILE] ") + scratch.file(c.name) + " " + c.line), std::string::npos) << log;
+        }
+    }
 }

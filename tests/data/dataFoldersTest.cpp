@@ -1,6 +1,7 @@
 // The folder set-up: each kind of data folder gives its own summary line, current directory and
 // folder values.
 #include "data/data.h"
+#include "data/launcherSetting.h"
 #include "data/dataFolders.h"
 #include "discFixtures.h"
 #include "support/logCapture.h"

@@ -1,4 +1,5 @@
 // The method-4 decoder against gzip's own deflate output.
+#include "data/data.h"
 #include "data/deflateDecoder.h"
 #include "support/scratchFolder.h"
 

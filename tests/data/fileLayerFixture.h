@@ -1,6 +1,7 @@
 // A fresh file layer per test: the folder globals, the game CD image, the caches and the language
 // pack start empty, and the test runs in its own scratch folder.
 #pragma once
+#include "data/data.h"
 #include "data/dataFile.h"
 #include "support/scratchFolder.h"
 

@@ -51,3 +51,22 @@ TEST(GameConstants, CountsByGame) {
     EXPECT_EQ(cvarCountForGame(VELD3), 70);
     EXPECT_EQ(cvarCountForGame(ORVANE), 83);
 }
+
+TEST(GameConstants, DefinesAreBigEndianAndShortFilesEndInZeros) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<int16_t> constants;
+    };
+    const Case cases[] = {
+        {"whole", {0x01, 0x02, 0xFF, 0xFE, 0x00, 0x07}, {0x0102, -2, 7}},
+        {"a lone last byte is the high byte", {0x01, 0x02, 0x7F}, {0x0102, 0x7F00, 0}},
+        {"empty", {}, {0, 0, 0}},
+        {"longer than the constants", {0, 1, 0, 2, 0, 3, 0, 4}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        CVars.assign(3, 99);
+        setCVarsFromDefines(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(CVars, c.constants) << c.what;
+    }
+}

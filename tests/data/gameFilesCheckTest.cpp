@@ -24,11 +24,8 @@ std::vector<uint32_t> pythonCrcs(const std::vector<std::string>& paths) {
         command += " " + quoted(path);
     std::string out = commandOutput(command);
     std::vector<uint32_t> crcs;
-    size_t start = 0, end;
-    while ((end = out.find('\n', start)) != std::string::npos) {
-        crcs.push_back(uint32_t(std::stoul(out.substr(start, end - start))));
-        start = end + 1;
-    }
+    for (std::string_view line : splitLines(out))
+        crcs.push_back(uint32_t(std::stoul(std::string(line))));
     return crcs;
 }
 

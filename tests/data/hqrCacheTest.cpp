@@ -1,10 +1,11 @@
 // The entry cache: hits without reloading, budgets, slots, clears, the memory blocks and the
 // game clock's freeze around loads.
+#include "data/data.h"
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/dataFile.h"
 #include "data/hqrCache.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"

@@ -1,5 +1,6 @@
 // The method-1 decoder against the test encoder, with Info-ZIP unzip as the independent judge of
 // the encoder's streams.
+#include "data/data.h"
 #include "data/implodeDecoder.h"
 #include "support/implodeEncoder.h"
 #include "support/scratchFolder.h"

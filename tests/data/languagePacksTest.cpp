@@ -1,5 +1,6 @@
 // Choosing a language pack: folders, ".language" ZIP files and CD images, for the fifth game and
 // for the third game with its installed language.
+#include "data/data.h"
 #include "data/languagePacks.h"
 #include "discFixtures.h"
 #include "fileLayerFixture.h"

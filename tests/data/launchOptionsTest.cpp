@@ -1,5 +1,6 @@
 // Launch options: the command line's game and language, and the message file they choose.
 #include "data/data.h"
+#include "data/languagePacks.h"
 #include "data/launchOptions.h"
 #include "support/gameDataFolder.h"
 #include "support/logCapture.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,31 @@ TEST_F(DataFolderTest, TheFifthGameKeepsItsOneMessageFileAndUnknownGamesOnlyLog)
     launchLanguage = "INSTALLED";
     EXPECT_EQ(apply(), "[MAIN] --game quest is not supported yet, starting with the data in the working directory\n"
                        "[MAIN] Language: FRANCAIS\n");
+}
+
+// The language becomes part of the paths of the message file and the language pack: a name that
+// is not plain could reach outside the data folder, and is refused for the default.
+TEST_F(DataFolderTest, ALanguageThatIsNotAPlainNameIsRefused) {
+    gameId = VELD2;
+    writeLanguage("ENGLISH", "@1:Hello\r\n");
+    std::filesystem::create_directories(std::filesystem::path(dataFolderPath) / "Languages" / "X");
+    const std::pair<const char*, const char*> names[] = {
+        {"../x", "../X"}, {"..", ".."}, {".", "."}, {"a/b", "A/B"}, {"..\\x", "..\\X"}};
+    for (const auto& [name, shown] : names) {
+        SCOPED_TRACE(name);
+        gameLanguage = "KEPT";
+        launchLanguage.clear();
+        std::strcpy(options.language, name);
+        std::string log = apply();
+        EXPECT_THAT(log, testing::StartsWith("[MAIN] Language \"" + std::string(shown) +
+                                             "\" is not a plain name: refused, using the default language\n"));
+        EXPECT_EQ(log.find("Language folder"), std::string::npos) << log;
+        EXPECT_EQ(getLanguagePackPrefix(), "");
+    }
+    // From the command line too.
+    options.language[0] = 0;
+    launchLanguage = "../X";
+    EXPECT_THAT(apply(), testing::StartsWith("[MAIN] Language \"../X\" is not a plain name"));
 }
 
 TEST_F(DataFolderTest, TheThirdGamesNameAlwaysAsksItsLanguageChooser) {

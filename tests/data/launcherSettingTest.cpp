@@ -1,4 +1,5 @@
 // Reading the launcher's settings file.
+#include "data/data.h"
 #include "data/launcherSetting.h"
 
 #include <gtest/gtest.h>

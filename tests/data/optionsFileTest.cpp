@@ -6,10 +6,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -30,6 +37,14 @@ protected:
     std::string readFile() const {
         std::vector<uint8_t> bytes = scratch.read("veld_remaster.cfg");
         return std::string(bytes.begin(), bytes.end());
+    }
+    // Names in the folder other than the options file itself (temporaries, copies).
+    std::vector<std::string> otherFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            if (entry.path().filename() != "veld_remaster.cfg")
+                names.push_back(entry.path().filename().string());
+        return names;
     }
 
     ScratchFolder scratch;
@@ -63,6 +78,7 @@ TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
     ASSERT_TRUE(saveOptionsFile());
     EXPECT_EQ(capture.text(), "[CFG] Settings saved\n");
     EXPECT_EQ(runCommand("diff '" + golden("defaults.cfg") + "' '" + path() + "'"), 0);
+    EXPECT_TRUE(otherFiles().empty());
     if (haveTool("file")) {
         EXPECT_NE(commandOutput("file -b '" + path() + "'").find("with CRLF line terminators"), std::string::npos);
     }
@@ -262,12 +278,20 @@ TEST_F(OptionsFile, LineBreaksInTextsCannotStartNewSettings) {
 
 TEST_F(OptionsFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     writeFile("graphics.frameLimit = 30\r\n");
-    // A folder where the temporary file would go: it cannot be created.
-    std::filesystem::create_directory(path() + ".tmp");
+    // A disk that fills up after 100 bytes: the new file cannot be written whole.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
     options.frameLimit = 90;
     LogCapture capture;
     EXPECT_FALSE(saveOptionsFile());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
     std::string log = capture.text();
+    EXPECT_TRUE(otherFiles().empty());
     EXPECT_NE(log.find("[CFG] Failed to save config file\n"), std::string::npos);
     EXPECT_EQ(log.find("Settings saved"), std::string::npos);
     EXPECT_EQ(readFile(), "graphics.frameLimit = 30\r\n");
@@ -281,7 +305,7 @@ TEST_F(OptionsFile, AFolderInThePlaceOfTheFileIsNotReplaced) {
     EXPECT_FALSE(saveOptionsFile());
     EXPECT_NE(capture.text().find("[CFG] Failed to save config file"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(path() + "/inside"));
-    EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
+    EXPECT_TRUE(otherFiles().empty());
 }
 
 TEST_F(OptionsFile, AMissingFolderIsAFailedSave) {
@@ -342,5 +366,87 @@ TEST_F(OptionsFile, SavesFromTwoThreadsLeaveOneWholeFile) {
     capture.text();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(readFile(), formatOptionsFile());
-    EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
+    EXPECT_TRUE(otherFiles().empty());
+}
+
+// A file that is there but cannot be read or is no text belongs to the player: it is reported as
+// such (not as missing), and the next save moves it to a dated copy instead of overwriting it.
+TEST_F(OptionsFile, AnUnreadableFileSurvivesARunThatSaves) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const std::string binary("graphics.frameLimit = 30\r\n\0\x01\x02", 30);
+    const Case cases[] = {
+        {"binary", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << binary; }, "not a text file"},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "a named pipe, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path());
+        for (const std::string& name : otherFiles())
+            std::filesystem::remove(scratch.path() / name);
+        c.make(path());
+        std::string log = captureLog([&] { loadOptionsFile(); });
+        EXPECT_NE(log.find("[CFG] ERROR: cannot read " + path() + " (" + c.reason + "): kept as it is, using defaults\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("No config file found"), std::string::npos);
+        EXPECT_EQ(options.frameLimit, 60);
+
+        options.frameLimit = 90;
+        bool saved = false;
+        log = captureLog([&] { saved = saveOptionsFile(); });
+        ASSERT_TRUE(saved);
+        std::vector<std::string> copies = otherFiles();
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string& copy = copies[0];
+        EXPECT_EQ(copy.rfind("veld_remaster.cfg.", 0), 0u) << copy;
+        EXPECT_EQ(copy.substr(copy.size() - 4), ".bad");
+        EXPECT_NE(log.find("[CFG] The unreadable " + path() + " is kept as " + scratch.file(copy) + "\n"),
+                  std::string::npos)
+            << log;
+        if (std::string(c.what) == "binary") {
+            std::vector<uint8_t> kept = scratch.read(copy);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), binary);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(scratch.path() / copy));
+        }
+        loadOptionsFile();
+        EXPECT_EQ(options.frameLimit, 90);
+        // Once replaced, the file is ours: the next save moves nothing aside.
+        ASSERT_TRUE(saveOptionsFile());
+        EXPECT_EQ(otherFiles().size(), 1u);
+    }
+}
+
+// The launcher and the game may save at the same moment: each writes its own temporary, so the
+// file is always one whole save.
+TEST_F(OptionsFile, TwoProcessesSavingAtOnceLeaveAFileThatParses) {
+    options.frameLimit = 75;
+    std::fflush(stdout);
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            int failures = 0;
+            for (int i = 0; i < 200; ++i)
+                failures += saveOptionsFile() ? 0 : 1;
+            _exit(failures == 0 ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(readFile(), formatOptionsFile());
+    EXPECT_TRUE(otherFiles().empty());
+    resetOptionsToDefaults();
+    EXPECT_EQ(captureLog([&] { loadOptionsFile(); }), "[CFG] Settings loaded\n");
+    EXPECT_EQ(options.frameLimit, 75);
 }

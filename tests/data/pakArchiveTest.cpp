@@ -1,4 +1,5 @@
 // The PAK reader against archives written by the independent python3 writer and by PakWriter.
+#include "data/data.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 #include "support/dataFolder.h"
@@ -38,6 +39,19 @@ Loaded load(const char* name, int index) {
     if (p)
         r.bytes.assign(p, p + size);
     std::free(p);
+    return r;
+}
+
+// loadPakEntry, with its log.
+Loaded loadEntry(const char* name, int index, uint32_t sizeLimit, int& size) {
+    PakEntry entry;
+    Loaded r;
+    r.log = captureLog([&] { entry = loadPakEntry(name, index, sizeLimit); });
+    r.ok = entry.bytes != nullptr;
+    if (entry.bytes)
+        r.bytes.assign(entry.bytes, entry.bytes + entry.size);
+    std::free(entry.bytes);
+    size = entry.size;
     return r;
 }
 
@@ -98,7 +112,28 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
             EXPECT_EQ(r.bytes, *c.bytes);
         }
         EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
+
+        // One open gives the size and the same bytes; an entry of size 0 is not loaded at all.
+        int size = -1;
+        const Loaded entry = loadEntry("MIXED", c.index, UINT32_MAX, size);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(entry.ok, c.bytes != nullptr);
+        EXPECT_EQ(entry.bytes, r.bytes);
+        EXPECT_EQ(entry.log, c.size ? r.log : "");
     }
+    // At the size limit only the size is read.
+    for (uint32_t limit : {0u, 29999u, 30000u, 30001u}) {
+        int size = -1;
+        const Loaded entry = loadEntry("MIXED", 1, limit, size);
+        EXPECT_EQ(size, 30000) << limit;
+        EXPECT_EQ(entry.ok, limit > 30000) << limit;
+        EXPECT_EQ(entry.log, "") << limit;
+    }
+    int size = -1;
+    const Loaded missing = loadEntry("NOSUCH", 0, UINT32_MAX, size);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(missing.log, "[PAK] Warning: DOS buffer skipover - loadPak index 0 for 'NOSUCH' (numFiles=0)\n");
 }
 
 TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
@@ -330,4 +365,32 @@ TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
             loadFile("MISSING.DAT");
         },
         testing::ExitedWithCode(1), "\\[FILE\\] Error: MISSING.DAT");
+}
+
+// Sizes and offsets are 64-bit through the file layer: an archive of 4 GiB and more is not read
+// as the few bytes past 4 GiB, and is refused since its entries' 32-bit offsets cannot reach it.
+TEST(PakArchive, AnArchiveLargerThanItsOffsetsCanAddressIsRefused) {
+    DataFolder data;
+    PakWriter pak;
+    pak.addStored(pattern(100));
+    pak.writeTo(data.file("HUGE.PAK"));
+    const uint64_t hugeSize = (uint64_t(4) << 30) + 1024;
+    std::error_code ec;
+    std::filesystem::resize_file(data.file("HUGE.PAK"), hugeSize, ec); // sparse: no disk used
+    ASSERT_FALSE(ec) << ec.message();
+
+    DataFile file;
+    ASSERT_TRUE(file.open("HUGE.PAK"));
+    EXPECT_EQ(uint64_t(file.getSize()), hugeSize);
+    file.seek(int64_t(hugeSize) - 4, 0);
+    uint8_t tail[8];
+    EXPECT_EQ(file.read(tail, sizeof tail), 4u);
+    file.close();
+
+    std::string log = captureLog([&] { EXPECT_EQ(getPakNumFiles("HUGE"), 0); });
+    EXPECT_NE(log.find("[PAK] Error: HUGE.PAK is 4294968320 bytes, larger than a PAK archive can address"),
+              std::string::npos)
+        << log;
+    Loaded entry = load("HUGE", 0);
+    EXPECT_FALSE(entry.ok);
 }

@@ -1,5 +1,6 @@
 // ZIP archives read as unzip reads them (archives from python's zipfile and Info-ZIP zip), the
 // archive faults that must be refused, and the texture packs indexed over several archives.
+#include "data/data.h"
 #include "data/gameDetection.h"
 #include "data/texturePacks.h"
 #include "data/zipArchive.h"
@@ -231,11 +232,11 @@ TEST(TexturePacks, IndexesEveryPackOnceAndTheFirstPackInNameOrderWins) {
     listTexturePackFiles("VELD1/", listed);
     EXPECT_EQ(listed, (std::vector<std::string>{"veld1/masks/m1.png", "veld1/room01.png", "veld1/room02.png"}));
 
-    const int savedGame = gameId;
+    const GameId savedGame = gameId;
     const std::pair<int, const char*> folders[] = {{VELD1, "VELD1"}, {PIMB, "PIMB"}, {VELD2, "VELD2"},
                                                    {VELD3, "VELD3"}, {ORVANE, "ORVANE"}, {9, "VELD1"}};
     for (const auto& [id, folder] : folders) {
-        gameId = id;
+        gameId = GameId(id);
         EXPECT_STREQ(getTexturePackGameFolder(), folder);
     }
     gameId = savedGame;

@@ -19,7 +19,7 @@ namespace {
 
 // A data folder with what each game needs at its start.
 struct GameFixture {
-    int game;
+    GameId game;
     int fontEntry, bankEntry, paletteEntry;
     const char* language;
 };

@@ -4,14 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <pty.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -109,7 +117,7 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
         options.arguments.empty() ? "--data '" + folder.path().string() + "'" : options.arguments;
     // The user's data folder lies in the scratch folder unless the case gives another.
     std::string command = "cd '" + folder.path().string() + "' && XDG_DATA_HOME='" + folder.file("xdg") + "' " +
-                          options.environment + " ZEMBRA_PROBE=" + mode + " ASAN_OPTIONS=detect_leaks=0 '" +
+                          options.environment + " ZEMBRA_PROBE=" + mode + " '" +
                           options.program + "' " + arguments;
     ProbeRun run;
     run.status = options.terminal ? runWithTerminal(command, &run.terminal) : runWithPipe(command, &run.terminal);
@@ -122,6 +130,68 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The probe started without waiting for it, in the folder, with its output on the null device.
+pid_t startProbe(const ScratchFolder& folder, const std::string& mode) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.push_back("ZEMBRA_PROBE=" + mode);
+    environment.push_back("XDG_DATA_HOME=" + folder.file("xdg"));
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = STARTUP_PROBE, dataFlag = "--data", data = folder.path().string();
+    char* argv[] = {program.data(), dataFlag.data(), data.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The child gets the signals' default handling and an empty mask, whatever the test runner has.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stops, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+// Waits until the log holds the text (or the time is up); whether it came.
+bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (has(readText(folder.path() / "zembra.log"), text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Waits for the child's end; kills it and gives -1 when it is not over within the limit.
+int waitForEnd(pid_t pid, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
@@ -149,6 +219,48 @@ TEST(CrashLog, ACleanRunRemovesThePreviousRunsCrashLog) {
     ASSERT_TRUE(run.exited());
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_FALSE(run.hasCrashLog);
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end the program at any moment, start-up included, with the normal
+// end: the end line logged and exit code 128 + the signal. The game's marker archive and the
+// options file are named pipes, which would block for ever if anything opened them for reading.
+TEST(Startup, StopSignalsEndTheProgramAtAnyMomentEvenWithPipesForFiles) {
+    struct Case {
+        int signal;
+        const char* name;
+        const char* waitFor; // the moment the signal is sent
+    };
+    const Case cases[] = {
+        {SIGTERM, "SIGTERM", "[TEST] frame 1\n"},
+        {SIGINT, "SIGINT", "[TEST] frame 1\n"},
+        {SIGHUP, "SIGHUP", "[TEST] frame 1\n"},
+        {SIGTERM, "SIGTERM", "=== Zembra log started"}, // during the start-up
+        {SIGINT, "SIGINT", "=== Zembra log started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after " + c.waitFor);
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        ASSERT_EQ(mkfifo(folder.file("PERE.PAK").c_str(), 0644), 0);
+        ASSERT_EQ(mkfifo(folder.file("veld_remaster.cfg").c_str(), 0644), 0);
+        pid_t pid = startProbe(folder, "frames");
+        ASSERT_GT(pid, 0);
+        bool reached = waitForLogLine(folder, c.waitFor, std::chrono::seconds(60));
+        kill(pid, c.signal);
+        int status = waitForEnd(pid, std::chrono::seconds(10));
+        std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(reached) << log;
+        ASSERT_NE(status, -1) << "still running 10 s after " << c.name << "\n" << log;
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        const std::string end = std::string("[SDL] Stopped by ") + c.name + " (signal " + std::to_string(c.signal) +
+                                "): exit code " + std::to_string(128 + c.signal) + "\n";
+        EXPECT_TRUE(has(log, end)) << log;
+        if (has(log, "[SDL] Compiled the ")) {
+            EXPECT_TRUE(has(log, "veld_remaster.cfg (a named pipe, not a regular file): kept as it is")) << log;
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "veld_remaster.cfg"));
+    }
 }
 
 TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {

@@ -1,5 +1,6 @@
 // Camera angles, the room list and the camera placed around a target.
 #include "render/render.h"
+#include "render/cameras.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,5 @@
 // Game fonts against fonts and pictures made by an independent python3 writer.
-#include "data/dataFolders.h"
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "platform/engineHooks.h"
 #include "render/gameFont.h"
 #include "render/render.h"
@@ -19,7 +17,7 @@
 namespace {
 
 struct TextCase {
-    int game;
+    GameId game;
     const char* kind;
     const char* text;
     int x, y, space, spacing;
@@ -61,7 +59,7 @@ protected:
     }
     void use(std::vector<uint8_t>& font, int colour) { useFont({font.data(), int32_t(font.size())}, colour); }
     ScratchFolder scratch;
-    int previousGame = 0;
+    GameId previousGame = VELD1;
 };
 
 TEST_F(GameFontTest, WidthsAndPixelsMatchTheIndependentWriter) {
@@ -159,7 +157,7 @@ TEST_F(GameFontTest, AFontLoadedFromAnEntryBecomesCurrent) {
 TEST_F(GameFontTest, CutFontsAreReadOnlyInsideTheirBytes) {
     // Every prefix of both fonts: measuring and drawing stay inside the block (the sanitizers watch).
     MadeFonts made = makeFonts(scratch, {});
-    for (int game : {int(VELD1), int(ORVANE)}) {
+    for (GameId game : {VELD1, ORVANE}) {
         gameId = game;
         const std::vector<uint8_t>& font = game == ORVANE ? made.fifth : made.bitmap;
         for (size_t size = 0; size <= font.size(); size += (size < 64 ? 1 : 37)) {

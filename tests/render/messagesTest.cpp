@@ -1,8 +1,7 @@
 // The message slots: order, restarts, the fade through sixteen colours and the box they cover.
-#include "data/gameDetection.h"
-#include "data/messageTable.h"
+#include "data/data.h"
 #include "platform/engineHooks.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "render/gameFont.h"
 #include "render/messages.h"
 #include "render/render.h"
@@ -52,7 +51,7 @@ protected:
         return drawn;
     }
     std::vector<uint8_t> font;
-    int previousGame = 0;
+    GameId previousGame = VELD1;
 };
 
 TEST_F(MessagesTest, OneMessageFadesThroughItsColoursAndEnds) {
@@ -117,7 +116,7 @@ TEST_F(MessagesTest, SlotsStackFromTheBottomAndRestartOrDrop) {
 }
 
 TEST_F(MessagesTest, ColourRangesByGame) {
-    for (auto [game, first, last, fadeAt] : {std::tuple{int(ORVANE), 80, 95, 86}, std::tuple{int(VELD3), 16, 31, 116}}) {
+    for (auto [game, first, last, fadeAt] : {std::tuple{ORVANE, 80, 95, 86}, std::tuple{VELD3, 16, 31, 116}}) {
         SCOPED_TRACE(game);
         gameId = game;
         clearGameMessages();

@@ -1,7 +1,7 @@
 // The back end: batch limits and bounds on the CPU side, then whole frames drawn headless on
 // offscreen OpenGL and read back; paletted paths are compared exactly.
 #include "gpu/gpu.h"
-#include "platform/displayLayer.h"
+#include "platform/platform.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
 #include "support/gpuWindow.h"

@@ -1,4 +1,4 @@
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "render/render.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ void makeSecondGameInterfacePalette(uint8_t* palette) {
 TEST(ScreenBuffers, GamePalettesBecomeEightBit) {
     uint8_t palette[768];
     struct Case {
-        int game;
+        GameId game;
         uint8_t entry1[3];
         uint8_t entry7[3];
         uint8_t entry20[3]; // 6-bit (60, 61, 62)

@@ -1,5 +1,6 @@
 // Every shader of the renderer passes the reference GLSL compiler.
 #include "support/scratchFolder.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 

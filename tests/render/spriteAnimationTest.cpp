@@ -1,8 +1,6 @@
 // 2D animations: parsing, the span blitter's clipping and frames rendered into cells.
-#include "data/dataFile.h"
-#include "data/dataFolders.h"
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
+#include "data/data.h"
+#include "render/render.h"
 #include "render/renderBackend.h"
 #include "render/spriteAnimation.h"
 #include "spriteAnimationTestKit.h"
@@ -31,7 +29,7 @@ protected:
         parseSpriteAnimation(animation.get(), bytes.data(), int(bytes.size()));
         return animation;
     }
-    int previousGame = 0;
+    GameId previousGame = VELD1;
 };
 
 std::vector<uint8_t> pixels(int count, int first) {

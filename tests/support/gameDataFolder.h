@@ -41,5 +41,5 @@ protected:
         ASSERT_TRUE(pak.writeTo(scratch.file(name + ".PAK")));
     }
     DataFolder scratch;
-    int previousGame = 0;
+    GameId previousGame = VELD1;
 };

@@ -1,8 +1,15 @@
 // Actors made from world objects and written back, which objects are active, the draw list, and
 // the small actor operations.
 #include "worldFixture.h"
+#include "world/world.h"
+#include "world/floor.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 
 namespace {
 // A floor of two rooms with one camera that sees both, entered at room 0.

@@ -1,6 +1,11 @@
 // Collision boxes from a body's bounds: the plain builders, the turned box against python3's
 // floating-point rotation, the posed box and the first game's hard clip.
 #include "worldFixture.h"
+#include "world/world.h"
+#include "world/floor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <sstream>
 

@@ -1,5 +1,12 @@
 // Box tests, the slide rule along hard boxes, actor-to-actor tests, scene zones and the sine table.
 #include "worldFixture.h"
+#include "world/world.h"
+#include "world/collision.h"
+#include "world/floor.h"
+#include "world/gameState.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 namespace {
 const ZV kBox{0, 100, -100, 0, 0, 100};

@@ -1,6 +1,13 @@
 // Floors from the ETAGE archives and from the fifth game's separate archives, entering rooms, the
 // re-basing of actors between rooms, and the camera-zone test.
 #include "worldFixture.h"
+#include "world/world.h"
+#include "world/collision.h"
+#include "world/floor.h"
+#include "world/gameState.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <filesystem>
 

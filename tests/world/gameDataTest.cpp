@@ -1,6 +1,13 @@
 // Loading a game's objects, variables and constants, its caches and the state cleared with them;
 // the test writer of the data files against the independent python3 writer and reader.
 #include "worldFixture.h"
+#include "world/world.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include "data/data.h"
 

@@ -1,5 +1,13 @@
 // Objects put at another's place, dropped, thrown, taken and deleted.
 #include "worldFixture.h"
+#include "world/world.h"
+#include "world/collision.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include "support/lifeAssembler.h"
 

@@ -2,12 +2,9 @@
 // bodies and rooms.
 #pragma once
 #include "audio/audio.h"
-#include "data/bodyRecords.h"
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "support/dataFolder.h"
 #include "support/littleEndian.h"
@@ -16,6 +13,14 @@
 #include "support/scratchFolder.h"
 #include "support/worldDataWriter.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/floor.h"
+#include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <array>
 #include <cstdio>
@@ -27,7 +32,7 @@
 
 // Resets the world's globals to a game's start values.
 inline void resetWorld(int game) {
-    gameId = game;
+    gameId = GameId(game);
     CVars.assign(size_t(cvarCountForGame(game)), 0);
     cvarIdTable = cvarIdTableForGame(game);
     for (Actor& a : actors)

@@ -1,11 +1,14 @@
 // The games' AdLib music driver: one song of up to 11 channels of events, stepped by the tick and
 // written to one emulated OPL2 chip, only what changed since the last write.
 #include "audio/adlibDriver.h"
+#include "audio/audio.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "audio/oplChip.h"
+#include "audio/adlibTables.h"
+#include "data/data.h"
 
 AdlibChannel adlibChannels[adlibChannelCount];
 AdlibVoiceShadow adlibVoiceShadows[adlibChannelCount];
@@ -29,14 +32,6 @@ const uint8_t silentBlock[6] = {};
 void writeRegister(int reg, int value) {
     oplWritePort(0, 0, reg);
     oplWritePort(0, 1, value);
-}
-
-uint16_t readWord(const std::vector<uint8_t>& s, size_t at) {
-    return (uint16_t)(s[at] | s[at + 1] << 8);
-}
-
-uint32_t readLong(const std::vector<uint8_t>& s, size_t at) {
-    return (uint32_t)s[at] | (uint32_t)s[at + 1] << 8 | (uint32_t)s[at + 2] << 16 | (uint32_t)s[at + 3] << 24;
 }
 
 void invalidateShadow(AdlibVoiceShadow& v) {
@@ -139,7 +134,7 @@ void runEvents(AdlibChannel& c) {
                 c.currentEvent = (int64_t)s.size();
                 continue; // reported and ended above
             }
-            c.stepLength = (uint16_t)(argument | s[(size_t)c.currentEvent] << 8);
+            c.stepLength = EntryReader(s.data(), s.size()).u16At((size_t)c.currentEvent - 1);
             c.countdown = (int16_t)c.stepLength;
             c.currentEvent += 1;
             break;
@@ -302,6 +297,7 @@ int adlibLoadSong(const AdlibSong* song) {
     // A copy, so that the tick never reads an entry that its cache has since let go.
     adlibSongBytes.assign(song->bytes, song->bytes + song->size);
     const std::vector<uint8_t>& s = adlibSongBytes;
+    EntryReader header(s.data(), s.size());
 
     adlibOperatorTable = adlibMelodicOperators;
     adlibRhythmRegister = s[60] & 0xC0;
@@ -311,7 +307,7 @@ int adlibLoadSong(const AdlibSong* song) {
         adlibRhythmRegister |= 0x20; // rhythm mode on
     }
     for (int i = 0; i < adlibChannelCount; ++i) {
-        uint32_t offset = readLong(s, 8 + 4 * (size_t)i);
+        uint32_t offset = header.u32At(8 + 4 * (size_t)i);
         if (offset == 0)
             continue;
         if ((uint64_t)offset + 2 > s.size()) {
@@ -321,7 +317,7 @@ int adlibLoadSong(const AdlibSong* song) {
         }
         adlibChannels[i].listStart = offset;
     }
-    uint16_t table = readWord(s, 52);
+    uint16_t table = header.u16At(52);
     if ((size_t)table >= s.size())
         printf("[MUSIC] WARNING: AdLib instrument table at %u lies outside the song of %zu bytes\n", table, s.size());
     else

@@ -1,6 +1,7 @@
 // The AdLib output: renders the driver's chip and runs the driver's tick every 1500 bytes of
 // sound, so that the music's tempo follows the amount of sound rendered.
 #include "audio/adlibOutput.h"
+#include "audio/audio.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
 // Tables of the AdLib driver.
 #include "audio/adlibTables.h"
+#include "audio/audio.h"
 
 const AdlibOperatorPair adlibMelodicOperators[adlibChannelCount] = {
     {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21},

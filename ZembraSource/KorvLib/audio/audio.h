@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct HqrCache;
@@ -142,12 +143,6 @@ void startAdlibOutput();
 void stopAdlibOutput();
 
 // ---- MIDI music: HMP songs, standard MIDI files and the SoundFont synthesiser ----
-#include "audio/hmpToMidi.h"
-#include "audio/midiFile.h"
-#include "audio/soundFont.h"
-#include "audio/synthChannel.h"
-#include "audio/synthVoice.h"
-#include "audio/midiMusic.h"
 // Plays a standard MIDI file from memory (loading the soundfont of the options, else the default,
 // on first use); false when no soundfont or the song cannot be read.
 bool playMidiSong(const uint8_t* bytes, size_t size, bool repeat);

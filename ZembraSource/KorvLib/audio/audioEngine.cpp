@@ -1,7 +1,7 @@
 // The engine's start, volumes and shut-down, and the two play functions every sound goes through.
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
-#include "data/options.h"
+#include "data/data.h"
 
 #include <cstdio>
 #include <new>

@@ -4,7 +4,7 @@
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "audio/gameSamples.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +22,10 @@ void playNextSequenceSample() {
   if (s.next >= s.list.size()) return;
   const int sample = s.list[s.next];
   ++s.next;
-  const int size = getPakSize("SAMPLES", sample);
-  if (size <= 0) return;
-  int loaded = 0;
-  uint8_t* bytes = loadPak("SAMPLES", sample, &loaded);
-  if (!bytes) return;
-  playSequenceSampleData(bytes, loaded);
-  std::free(bytes);
+  const PakEntry entry = loadPakEntry("SAMPLES", sample);
+  if (!entry.bytes) return;
+  playSequenceSampleData(entry.bytes, entry.size);
+  std::free(entry.bytes);
   std::printf("[MAIN] [SOUND] Orvane chained sound %d (%d of %d)%s\n", sample, static_cast<int>(s.next),
               static_cast<int>(s.list.size()), s.loop ? ", looping" : "");
 }

@@ -5,11 +5,9 @@
 #include "audio/audioEngine.h"
 #include "audio/obrAudioSource.h"
 #include "audio/vocToWav.h"
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "world/world.h"
 
 #include <cstdio>
@@ -182,11 +180,6 @@ void playSample(int sample) {
     }
     return;
   }
-  const int size = getPakSize(sampleArchiveName(), sample);
-  if (size <= 0) {
-    logSoundEvent("Sample missing", sample);
-    return;
-  }
   int fetched = 0;
   const uint8_t* entry = fetchSampleEntry(sample, &fetched);
   if (!entry) {
@@ -248,8 +241,6 @@ void checkRepeatSample() {
 void playLoopingSample(int sample) {
   if (sample == -1 || !soundOn) return;
   if (sample == currentLoopingSample && (gameId == VELD3 ? isLoopingSamplePlaying() : isSamplePlaying())) return;
-  const int size = getPakSize(sampleArchiveName(), sample);
-  if (size <= 0) return;
   int fetched = 0;
   const uint8_t* entry = fetchSampleEntry(sample, &fetched);
   if (!entry) return;
@@ -301,9 +292,8 @@ void playChannelSample(int sample, int channel, bool looping, int volume) {
     if (channelStartTick[channel] == gameTick()) return;
   }
   char text[48];
-  const int size = getPakSize("SAMPLES", sample);
   int fetched = 0;
-  const uint8_t* entry = size != 0 ? fetchSampleEntry(sample, &fetched) : nullptr;
+  const uint8_t* entry = fetchSampleEntry(sample, &fetched);
   if (entry) {
     playSampleOnChannel(channel, entry, fetched, looping, channelVolume(volume));
     channelStartTick[channel] = gameTick();

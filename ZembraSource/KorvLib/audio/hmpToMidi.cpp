@@ -1,4 +1,7 @@
 #include "audio/hmpToMidi.h"
+#include "audio/audio.h"
+
+#include "data/entryReader.h"
 
 #include <cstring>
 
@@ -6,10 +9,6 @@ namespace {
 
 constexpr size_t kFirstChunk = 904;
 constexpr size_t kChunkHeader = 12;
-
-int32_t readLe32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 void writeBe32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 24));
@@ -37,62 +36,62 @@ void writeEndOfTrack(std::vector<uint8_t>& out) {
 }
 
 // Converts the events of one chunk into the events of one MIDI track.
-std::vector<uint8_t> convertChunk(const uint8_t* ev, size_t n) {
+std::vector<uint8_t> convertChunk(EntryReader in) {
     std::vector<uint8_t> out;
-    size_t i = 0;
     uint8_t status = 0;
     // A sysex is dropped, but its delta still counts towards the next event's.
     uint32_t carried = 0;
-    while (i < n) {
+    while (in.remaining() > 0) {
         // The HMP delta: least significant group first, the last byte has bit 7 set.
         uint32_t delta = 0;
         int shift = 0;
-        while (i < n) {
-            const uint8_t b = ev[i++];
+        while (in.remaining() > 0) {
+            const uint8_t b = in.u8();
             if (shift < 28)
                 delta |= uint32_t(b & 0x7F) << shift;
             shift += 7;
             if (b & 0x80)
                 break;
         }
-        if (i >= n)
+        if (in.remaining() == 0)
             break;
-        if (ev[i] & 0x80)
-            status = ev[i++];
+        if (in.u8At(in.position) & 0x80)
+            status = in.u8();
         // A data byte before any status has nothing to belong to: the track ends here.
         if (status == 0)
             break;
         const uint64_t sum = uint64_t(delta) + carried;
         const uint32_t total = sum > 0x0FFFFFFF ? 0x0FFFFFFF : uint32_t(sum);
         if (status == 0xFF) {
-            if (n - i < 2 || n - i - 2 < ev[i + 1])
+            // kind and length bytes, then that many bytes
+            if (!in.has(2) || !in.has(2 + size_t(in.u8At(in.position + 1))))
                 break;
-            const uint8_t kind = ev[i];
-            const size_t length = ev[i + 1];
+            const uint8_t kind = in.u8At(in.position);
+            const size_t length = 2 + size_t(in.u8At(in.position + 1));
+            const uint8_t* meta = in.take(length);
             writeVarLen(out, total);
             carried = 0;
             out.push_back(0xFF);
-            out.insert(out.end(), ev + i, ev + i + 2 + length);
-            i += 2 + length;
+            out.insert(out.end(), meta, meta + length);
             if (kind == 0x2F)
                 return out;
             continue;
         }
         if (status == 0xF0 || status == 0xF7) {
-            if (n - i < 1 || n - i - 1 < ev[i])
+            if (!in.has(1) || !in.has(1 + size_t(in.u8At(in.position))))
                 break;
-            i += 1 + ev[i];
+            in.skip(1 + size_t(in.u8At(in.position)));
             carried = total;
             continue;
         }
         const size_t dataBytes = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
-        if (n - i < dataBytes)
+        if (!in.has(dataBytes))
             break;
+        const uint8_t* data = in.take(dataBytes);
         writeVarLen(out, total);
         carried = 0;
         out.push_back(status);
-        out.insert(out.end(), ev + i, ev + i + dataBytes);
-        i += dataBytes;
+        out.insert(out.end(), data, data + dataBytes);
     }
     writeEndOfTrack(out);
     return out;
@@ -103,8 +102,9 @@ std::vector<uint8_t> convertChunk(const uint8_t* ev, size_t n) {
 std::vector<uint8_t> convertHmpToMidi(const uint8_t* bytes, size_t size) {
     if (bytes == nullptr || size < kFirstChunk || std::memcmp(bytes, "HMIMIDIP", 8) != 0)
         return {};
-    const int32_t trackCount = readLe32(bytes + 48);
-    uint32_t bpm = uint32_t(readLe32(bytes + 56));
+    EntryReader song(bytes, size);
+    const int32_t trackCount = song.s32At(48);
+    uint32_t bpm = song.u32At(56);
     if (bpm == 0)
         bpm = 120;
     const uint32_t tempo = 60000000u / bpm;
@@ -117,10 +117,10 @@ std::vector<uint8_t> convertHmpToMidi(const uint8_t* bytes, size_t size) {
     for (int32_t t = 0; t < trackCount && tracks.size() < 0xFFFF; ++t) {
         if (size - p < kChunkHeader)
             break;
-        const int32_t length = readLe32(bytes + p + 4);
+        const int32_t length = song.s32At(p + 4);
         if (length < int32_t(kChunkHeader) || size_t(length) > size - p)
             break;
-        tracks.push_back(convertChunk(bytes + p + kChunkHeader, size_t(length) - kChunkHeader));
+        tracks.push_back(convertChunk(song.range(p + kChunkHeader, size_t(length) - kChunkHeader)));
         p += size_t(length);
     }
 

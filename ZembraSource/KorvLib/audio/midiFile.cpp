@@ -1,4 +1,5 @@
 #include "audio/midiFile.h"
+#include "audio/audio.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,32 +18,14 @@ bool growArray(MidiMessageArray& array) {
     return true;
 }
 
-bool skipBytes(MidiParser& parser, int32_t count) {
-    if (count < 0 || size_t(count) > parser.size - parser.pos)
-        return false;
-    parser.pos += size_t(count);
-    return true;
-}
-
 struct TrackSpan {
     int first = 0;
     int end = 0;
     uint64_t ticks = 0;
 };
 
-struct MemoryReader {
-    const uint8_t* bytes;
-    size_t size;
-    size_t pos;
-};
-
 size_t readFromMemory(void* user, void* dest, size_t count) {
-    auto* m = static_cast<MemoryReader*>(user);
-    const size_t n = count < m->size - m->pos ? count : m->size - m->pos;
-    if (n > 0)
-        std::memcpy(dest, m->bytes + m->pos, n);
-    m->pos += n;
-    return n;
+    return static_cast<EntryReader*>(user)->readSome(dest, count);
 }
 
 // Reads one track's bytes. The buffer grows with what actually arrives, so a length that claims
@@ -69,9 +52,9 @@ bool readTrackBytes(MidiReader reader, void* user, std::vector<uint8_t>& buffer,
 int32_t readMidiVarLen(MidiParser& parser) {
     int32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        if (parser.pos >= parser.size)
+        if (!parser.track.has(1))
             return -1;
-        const uint8_t b = parser.bytes[parser.pos++];
+        const uint8_t b = parser.track.u8();
         value = value << 7 | (b & 0x7F);
         if (!(b & 0x80))
             return value;
@@ -83,15 +66,16 @@ int parseMidiMessage(MidiMessageArray& array, MidiParser& parser) {
     int32_t delta = readMidiVarLen(parser);
     if (delta < 0 || delta >= 0x100000)
         delta = 0;
-    if (parser.pos >= parser.size)
+    EntryReader& in = parser.track;
+    if (!in.has(1))
         return -1;
-    int status = parser.bytes[parser.pos];
+    int status = in.u8At(in.position);
     if (status < 0x80) {
         if (parser.runningStatus < 0)
             return -1;
         status = parser.runningStatus;
     } else {
-        parser.pos++;
+        in.skip(1);
         parser.runningStatus = status;
     }
     if (array.count >= array.capacity && !growArray(array))
@@ -100,14 +84,13 @@ int parseMidiMessage(MidiMessageArray& array, MidiParser& parser) {
     m = MidiMessage{uint32_t(delta), 0, 0, 0, 0, nullptr};
 
     if (status == 0xFF) {
-        if (parser.pos >= parser.size)
+        if (!in.has(1))
             return -1;
-        const uint8_t kind = parser.bytes[parser.pos++];
+        const uint8_t kind = in.u8();
         const int32_t size = readMidiVarLen(parser);
-        if (size < 0 || size_t(size) > parser.size - parser.pos)
+        if (size < 0 || !in.has(size_t(size)))
             return -1;
-        const uint8_t* data = parser.bytes + parser.pos;
-        parser.pos += size_t(size);
+        const uint8_t* data = in.take(size_t(size));
         if (kind == 0x2F) {
             if (size != 0)
                 return -1;
@@ -123,19 +106,20 @@ int parseMidiMessage(MidiMessageArray& array, MidiParser& parser) {
             m.velocity = data[2];
         }
     } else if (status == 0xF0 || status == 0xF7) {
-        if (!skipBytes(parser, readMidiVarLen(parser)))
+        const int32_t size = readMidiVarLen(parser);
+        if (size < 0 || !in.skip(size_t(size)))
             return -1;
     } else {
-        if (parser.pos >= parser.size)
+        if (!in.has(1))
             return -1;
-        m.key = parser.bytes[parser.pos++] & 0x7F;
+        m.key = in.u8() & 0x7F;
         m.channel = uint8_t(status & 0x0F);
         const int kind = status & 0xF0;
         switch (kind) {
         case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0:
-            if (parser.pos >= parser.size)
+            if (!in.has(1))
                 return -1;
-            m.velocity = parser.bytes[parser.pos++] & 0x7F;
+            m.velocity = in.u8() & 0x7F;
             m.kind = uint8_t(kind);
             break;
         case 0xC0: case 0xD0:
@@ -154,8 +138,9 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
     uint8_t header[14];
     if (reader(user, header, 14) != 14 || std::memcmp(header, "MThd", 4) != 0 || header[7] != 6 || header[9] > 2)
         return nullptr;
-    const int trackCount = header[10] << 8 | header[11];
-    const int division = header[12] << 8 | header[13];
+    EntryReader head(header, sizeof header);
+    const int trackCount = head.u16beAt(10);
+    const int division = head.u16beAt(12);
     // Division 0 would make every tick last forever; SMPTE frame timing is not supported.
     if ((division & 0x8000) || division == 0)
         return nullptr;
@@ -168,16 +153,14 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         uint8_t chunk[8];
         if (reader(user, chunk, 8) != 8 || std::memcmp(chunk, "MTrk", 4) != 0 || (chunk[4] & 0x80))
             break;
-        const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 | uint32_t(chunk[6]) << 8 | chunk[7];
+        const uint32_t length = EntryReader(chunk, sizeof chunk).u32beAt(4);
         // A track shorter than its length ends the load: what arrived of it is not played.
         if (!readTrackBytes(reader, user, buffer, length))
             break;
         TrackSpan span;
         span.first = array.count;
-        parser.bytes = buffer.data();
-        parser.size = buffer.size();
-        parser.pos = 0;
-        while (parser.pos < parser.size) {
+        parser.track = EntryReader(buffer.data(), buffer.size());
+        while (parser.track.remaining() > 0) {
             const int kind = parseMidiMessage(array, parser);
             if (kind == 0x2F || kind < 0)
                 break;
@@ -242,7 +225,7 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
 }
 
 MidiMessage* loadMidiSongFromMemory(const uint8_t* bytes, size_t size) {
-    MemoryReader memory{bytes, bytes ? size : 0, 0};
+    EntryReader memory(bytes, size);
     return loadMidiSong(readFromMemory, &memory);
 }
 

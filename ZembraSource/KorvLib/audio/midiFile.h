@@ -1,5 +1,7 @@
 // Standard MIDI files read into one list of messages in playing order, stamped in milliseconds.
 #pragma once
+#include "data/entryReader.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +20,7 @@ using MidiReader = size_t (*)(void* user, void* dest, size_t count);
 
 // The bytes of one track being parsed, with the running status shared by all tracks.
 struct MidiParser {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    size_t pos = 0;
+    EntryReader track{nullptr, 0};
     int runningStatus = -1;
 };
 

@@ -7,6 +7,11 @@
 
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "audio/midiFile.h"
+#include "audio/soundFont.h"
+#include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
+#include "audio/synthVoice.h"
 #include "data/data.h"
 #include "platform/platform.h"
 
@@ -170,10 +175,7 @@ int listSoundFonts() {
     for (; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error))
             continue;
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-        if (extension == ".sf2") {
+        if (toLowerAscii(it->path().extension().string()) == ".sf2") {
             const std::u8string name = it->path().filename().u8string();
             soundFontNames.emplace_back(name.begin(), name.end());
         }

@@ -1,4 +1,7 @@
 #include "audio/obrAudioSource.h"
+#include "audio/audio.h"
+
+#include "data/entryReader.h"
 
 #include <cstdio>
 
@@ -13,7 +16,7 @@ std::unique_ptr<OBR_AudioSource> OBR_AudioSource::fromEntry(const uint8_t* data,
     std::printf("[AL] [SOUND] Raw sample of %d bytes is too short to hold samples\n", size);
     return nullptr;
   }
-  const int length = data[kLengthOffset] | (data[kLengthOffset + 1] << 8) | (data[kLengthOffset + 2] << 16);
+  const int length = int(EntryReader(data, size_t(size)).u24At(kLengthOffset));
   if (length < 3) {
     std::printf("[AL] [SOUND] Raw sample block length %d holds no samples\n", length);
     return nullptr;

@@ -1,5 +1,6 @@
 // The OPL2 chips, over the FM OPL emulator that libadplug ships.
 #include "audio/oplChip.h"
+#include "audio/audio.h"
 
 #include <cstdio>
 #include <cstring>

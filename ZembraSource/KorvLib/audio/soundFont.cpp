@@ -1,4 +1,8 @@
 #include "audio/soundFont.h"
+#include "audio/audio.h"
+#include "audio/synthRecords.h"
+#include "data/data.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +41,7 @@ bool readChunk(Input& in, Chunk& chunk, uint64_t& remaining, bool topLevel) {
     if (!in.readBytes(header, 8))
         return false;
     std::memcpy(chunk.id, header, 4);
-    chunk.size = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 | uint32_t(header[7]) << 24;
+    chunk.size = EntryReader(header, sizeof header).u32At(4);
     if (!validIdChar(chunk.id[0]) || uint64_t(chunk.size) + 8 > remaining)
         return false;
     remaining -= uint64_t(chunk.size) + 8;
@@ -86,9 +90,6 @@ struct Tables {
     bool compressed = false;
 };
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 bool readTable(Input& in, const Chunk& chunk, Tables& t) {
     struct Kind {
         const char* id;
@@ -106,42 +107,51 @@ bool readTable(Input& in, const Chunk& chunk, Tables& t) {
     if (!in.readBytes(bytes.data(), bytes.size()))
         return false;
     const size_t count = chunk.size / kind->recordSize;
-    const uint8_t* p = bytes.data();
+    EntryReader records(bytes.data(), bytes.size());
     if (chunk.is("phdr")) {
         t.phdr.resize(count);
-        for (size_t i = 0; i < count; ++i, p += 38) {
-            std::memcpy(t.phdr[i].name, p, 20);
-            t.phdr[i].preset = le16(p + 20);
-            t.phdr[i].bank = le16(p + 22);
-            t.phdr[i].bag = le16(p + 24);
+        for (size_t i = 0; i < count; ++i) {
+            records.copy(t.phdr[i].name, 20);
+            t.phdr[i].preset = records.u16();
+            t.phdr[i].bank = records.u16();
+            t.phdr[i].bag = records.u16();
+            records.skip(12);
         }
     } else if (chunk.is("pbag") || chunk.is("ibag")) {
         auto& bags = chunk.is("pbag") ? t.pbag : t.ibag;
         bags.resize(count);
-        for (size_t i = 0; i < count; ++i, p += 4)
-            bags[i].generator = le16(p);
+        for (size_t i = 0; i < count; ++i) {
+            bags[i].generator = records.u16();
+            records.skip(2);
+        }
     } else if (chunk.is("pgen") || chunk.is("igen")) {
         auto& gens = chunk.is("pgen") ? t.pgen : t.igen;
         gens.resize(count);
-        for (size_t i = 0; i < count; ++i, p += 4)
-            gens[i] = Generator{le16(p), int16_t(le16(p + 2)), p[2], p[3]};
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t number = records.u16();
+            const uint8_t low = records.u8At(records.position), high = records.u8At(records.position + 1); // a range's two ends
+            gens[i] = Generator{number, records.s16(), low, high};
+        }
     } else if (chunk.is("inst")) {
         t.inst.resize(count);
-        for (size_t i = 0; i < count; ++i, p += 22)
-            t.inst[i].bag = le16(p + 20);
+        for (size_t i = 0; i < count; ++i) {
+            records.skip(20);
+            t.inst[i].bag = records.u16();
+        }
     } else if (chunk.is("shdr")) {
         t.shdr.resize(count);
-        for (size_t i = 0; i < count; ++i, p += 46) {
+        for (size_t i = 0; i < count; ++i) {
             SampleHeader& s = t.shdr[i];
-            s.start = le32(p + 20);
-            s.end = le32(p + 24);
-            s.loopStart = le32(p + 28);
-            s.loopEnd = le32(p + 32);
-            s.sampleRate = le32(p + 36);
-            s.rootKey = p[40];
-            s.correction = int8_t(p[41]);
-            s.link = le16(p + 42);
-            s.kind = le16(p + 44);
+            records.skip(20);
+            s.start = records.u32();
+            s.end = records.u32();
+            s.loopStart = records.u32();
+            s.loopEnd = records.u32();
+            s.sampleRate = records.u32();
+            s.rootKey = records.u8();
+            s.correction = int8_t(records.u8());
+            s.link = records.u16();
+            s.kind = records.u16();
             // Compressed samples (bit 4) are not 16-bit PCM: playing them would be noise.
             if (i + 1 < count && (s.kind & 0x10))
                 t.compressed = true;
@@ -167,10 +177,9 @@ bool readSamples(Input& in, const Chunk& chunk, SoundFontSynth& synth) {
     auto* raw = reinterpret_cast<uint8_t*>(synth.samples.data());
     if (!in.readBytes(raw, count * 2) || !in.skipBytes(chunk.size - count * 2))
         return false;
-    for (size_t i = count; i-- > 0;) {
-        const int16_t v = int16_t(raw[2 * i] | raw[2 * i + 1] << 8);
-        synth.samples[i] = float(v) / 32767.0f;
-    }
+    EntryReader pcm(raw, count * 2);
+    for (size_t i = count; i-- > 0;)
+        synth.samples[i] = float(pcm.s16At(2 * i)) / 32767.0f;
     synth.sampleCount = uint32_t(count);
     return true;
 }
@@ -448,7 +457,7 @@ bool readInfo(Input& in, uint64_t remaining, bool& compressed) {
             uint8_t v[4];
             if (!in.readBytes(v, 4))
                 return false;
-            if (le16(v) >= 3)
+            if (EntryReader(v, sizeof v).u16() >= 3)
                 compressed = true;
         } else if (!in.skipBytes(chunk.size)) {
             return false;
@@ -469,26 +478,12 @@ bool skipFile(void* user, size_t count) {
     return std::fseek(static_cast<FileStream*>(user)->file, long(count), SEEK_CUR) == 0;
 }
 
-struct MemoryStream {
-    const uint8_t* bytes;
-    size_t size, pos;
-};
-
 size_t readMemory(void* user, void* dest, size_t count) {
-    auto* m = static_cast<MemoryStream*>(user);
-    const size_t n = std::min(count, m->size - m->pos);
-    if (n > 0)
-        std::memcpy(dest, m->bytes + m->pos, n);
-    m->pos += n;
-    return n;
+    return static_cast<EntryReader*>(user)->readSome(dest, count);
 }
 
 bool skipMemory(void* user, size_t count) {
-    auto* m = static_cast<MemoryStream*>(user);
-    if (count > m->size - m->pos)
-        return false;
-    m->pos += count;
-    return true;
+    return static_cast<EntryReader*>(user)->skip(count);
 }
 
 } // namespace
@@ -537,7 +532,7 @@ SoundFontSynth* loadSoundFont(const SoundFontStream& stream) {
 }
 
 SoundFontSynth* loadSoundFontFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFileLogged(path.c_str(), "AUDIO");
     if (file == nullptr)
         return nullptr;
     size_t total = SIZE_MAX;
@@ -554,8 +549,8 @@ SoundFontSynth* loadSoundFontFile(const std::string& path) {
 }
 
 SoundFontSynth* loadSoundFontFromMemory(const uint8_t* bytes, size_t size) {
-    MemoryStream m{bytes, bytes ? size : 0, 0};
-    return loadSoundFont(SoundFontStream{readMemory, skipMemory, &m, m.size});
+    EntryReader memory(bytes, size);
+    return loadSoundFont(SoundFontStream{readMemory, skipMemory, &memory, memory.size});
 }
 
 void synthClose(SoundFontSynth* synth) {

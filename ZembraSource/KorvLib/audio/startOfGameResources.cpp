@@ -3,8 +3,7 @@
 #include "audio/audio.h"
 
 #include "audio/gameSamples.h"
-#include "data/hqrCache.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 
 #include <cstdlib>
 

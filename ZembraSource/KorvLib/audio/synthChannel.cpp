@@ -1,9 +1,11 @@
 #include "audio/synthChannel.h"
+#include "audio/audio.h"
 
 #include <cmath>
 
 #include "audio/soundFont.h"
 #include "audio/synthVoice.h"
+#include "audio/synthRecords.h"
 
 namespace {
 

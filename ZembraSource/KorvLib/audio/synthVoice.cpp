@@ -1,10 +1,12 @@
 #include "audio/synthVoice.h"
+#include "audio/audio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "audio/synthChannel.h"
+#include "audio/synthRecords.h"
 
 namespace {
 

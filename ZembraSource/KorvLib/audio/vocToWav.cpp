@@ -1,6 +1,9 @@
 // Reads the VOC blocks in one pass and writes one PCM WAVE of their samples. The first sound block
 // fixes the format; later ones only add samples.
 #include "audio/vocToWav.h"
+#include "audio/audio.h"
+
+#include "data/entryReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +16,6 @@ namespace {
 constexpr char kSignature[] = "Creative Voice File\x1A"; // 20 bytes
 constexpr size_t kHeaderSize = 26;
 constexpr size_t kWaveHeaderSize = 44;
-
-uint32_t read16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t read24(const uint8_t* p) { return p[0] | (p[1] << 8) | (uint32_t(p[2]) << 16); }
-uint32_t read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 void put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -38,7 +37,8 @@ bool convertVocToWav(const uint8_t* voc, size_t size, uint8_t** wav, size_t* wav
   *wav = nullptr;
   *wavSize = 0;
   if (!voc || size < kHeaderSize || !hasCreativeSignature(voc, size)) return false;
-  const size_t dataOffset = read16(voc + 20);
+  EntryReader in(voc, size);
+  const size_t dataOffset = in.u16At(20);
   if (dataOffset < kHeaderSize || dataOffset > size) return false;
 
   std::vector<uint8_t> samples;
@@ -54,7 +54,7 @@ bool convertVocToWav(const uint8_t* voc, size_t size, uint8_t** wav, size_t* wav
   while (offset < size) {
     const uint8_t type = voc[offset];
     if (type == 0 || size - offset < 4) break;
-    const size_t length = read24(voc + offset + 1);
+    const size_t length = in.u24At(offset + 1);
     if (length > size - offset - 4) {
       std::printf("[VO] VOC block type %d truncated at offset %zu\n", type, offset);
       break;
@@ -80,13 +80,13 @@ bool convertVocToWav(const uint8_t* voc, size_t size, uint8_t** wav, size_t* wav
       break;
     case 9: {
       if (length < 12) break;
-      const uint32_t codec = read16(body + 6);
+      const uint32_t codec = in.u16At(offset + 4 + 6);
       if (codec != 0) {
         std::printf("[VO] VOC unsupported codec %d in type 9 block\n", int(codec));
         break;
       }
       if (!formatFixed) {
-        rate = read32(body);
+        rate = in.u32At(offset + 4);
         bits = body[4];
         channels = body[5];
         formatFixed = true;

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/animationRecords.h"
 
 #include "data/entryReader.h"

@@ -1,12 +1,12 @@
+#include "data/data.h"
 #include "data/bodyRecords.h"
 
 #include "data/entryReader.h"
+#include "data/gameDetection.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kFifthGame = 4;
 
 int16_t pointIndex(uint16_t byteOffset) {
     return int16_t(byteOffset / 6);
@@ -61,10 +61,10 @@ bool readTextures(const uint8_t* entry, size_t size, Body& body) {
     const size_t n = body.workArea.size();
     if (n < 10)
         return true;
-    const uint8_t* w = body.workArea.data();
-    const size_t table = size_t(w[n - 10] | w[n - 9] << 8);
-    const int16_t texture0 = int16_t(w[n - 4] | w[n - 3] << 8);
-    const int16_t texture1 = int16_t(w[n - 2] | w[n - 1] << 8);
+    EntryReader work(body.workArea.data(), n);
+    const size_t table = work.u16At(n - 10);
+    const int16_t texture0 = work.s16At(n - 4);
+    const int16_t texture1 = work.s16At(n - 2);
     EntryReader in(entry, size);
     for (BodyPrimitive& p : body.primitives) {
         if ((p.kind != 8 && p.kind != 10) || p.points.size() != 3)
@@ -73,12 +73,10 @@ bool readTextures(const uint8_t* entry, size_t size, Body& body) {
         p.texture = (key & 63) ? texture1 : texture0;
         p.textureCoordinates.resize(6);
         const size_t record = table + size_t(key >> 6) * 12;
-        for (int k = 0; k < 6; ++k) {
-            uint16_t v;
-            if (!in.u16At(record + 2 * size_t(k), v))
-                return false;
-            p.textureCoordinates[k] = int16_t(v);
-        }
+        for (int k = 0; k < 6; ++k)
+            p.textureCoordinates[k] = in.s16At(record + 2 * size_t(k));
+        if (in.failed)
+            return false;
     }
     return true;
 }
@@ -148,7 +146,7 @@ std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game) {
         in.failed = true;
     }
 
-    if (!in.failed && game == kFifthGame && (body->flags & 128) && !readTextures(entry, size, *body))
+    if (!in.failed && game == ORVANE && (body->flags & 128) && !readTextures(entry, size, *body))
         in.failed = true;
     if (in.failed) {
         std::printf("[HQR] Body entry of %zu bytes ends before its data (stopped at byte %zu)\n", size, in.position);

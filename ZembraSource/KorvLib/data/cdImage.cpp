@@ -1,5 +1,8 @@
+#include "data/data.h"
 #include "data/cdImage.h"
+#include "platform/platform.h"
 
+#include "data/entryReader.h"
 #include "data/folderListing.h"
 
 #include <algorithm>
@@ -23,10 +26,6 @@ constexpr uint32_t logicalSector = 2048;
 // read the image over and over.
 constexpr uint32_t maxDirectoryBytes = 8u << 20;
 constexpr uint64_t maxWalkBytes = 64u << 20;
-
-uint32_t readLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint64_t streamSize(std::istream& image) {
     image.clear();
@@ -106,6 +105,8 @@ bool CdImage::open(const fs::path& imagePath, const fs::path& cuePath) {
     files.clear();
     tracks.clear();
 
+    if (!checkRegularFile(imagePath.string().c_str(), "CD"))
+        return false;
     std::ifstream image(imagePath, std::ios::binary);
     if (!image)
         return false;
@@ -123,8 +124,9 @@ bool CdImage::open(const fs::path& imagePath, const fs::path& cuePath) {
     if (!found)
         return false;
 
-    const uint32_t rootSector = readLe32(descriptor.data() + 158);
-    const uint32_t rootSize = readLe32(descriptor.data() + 166);
+    EntryReader volume(descriptor.data(), descriptor.size());
+    const uint32_t rootSector = volume.u32At(158);
+    const uint32_t rootSize = volume.u32At(166);
     std::vector<uint8_t> root;
     if (rootSize > maxDirectoryBytes || !readSectors(image, rootSector, rootSize, root))
         return false;
@@ -147,30 +149,31 @@ void CdImage::scanDirectory(const std::vector<uint8_t>& root, std::istream& imag
 
 void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level,
                             const std::string& prefix, Walk& walk) {
+    EntryReader directory(bytes.data(), bytes.size());
     size_t p = 0;
     while (p < bytes.size()) {
-        const uint8_t length = bytes[p];
+        const uint8_t length = directory.u8At(p);
         if (length == 0) {
             p = (p / logicalSector + 1) * logicalSector;
             continue;
         }
-        if (p + length > bytes.size())
+        EntryReader record = directory.range(p, length);
+        if (record.size < length)
             break;
-        const uint8_t* record = bytes.data() + p;
         p += length;
-        const uint8_t nameLength = record[32];
+        const uint8_t nameLength = record.u8At(32);
         // A record too short for its fixed fields and name is damage: the rest of this directory
         // is not trusted.
         if (length < 33 || 33u + nameLength > length)
             break;
-        if (nameLength == 0 || (nameLength == 1 && record[33] <= 1))
+        if (nameLength == 0 || (nameLength == 1 && record.u8At(33) <= 1))
             continue;
 
-        std::string name(reinterpret_cast<const char*>(record + 33), nameLength);
+        std::string name(reinterpret_cast<const char*>(record.bytesAt(33, nameLength)), nameLength);
         name = toUpperAscii(name.substr(0, name.find(';')));
-        const bool isDirectory = (record[25] & 2) != 0;
-        const uint32_t extent = readLe32(record + 2);
-        const uint32_t size = readLe32(record + 10);
+        const bool isDirectory = (record.u8At(25) & 2) != 0;
+        const uint32_t extent = record.u32At(2);
+        const uint32_t size = record.u32At(10);
         // "NAME." is how the disc writes a file without extension.
         if (!isDirectory && name.size() > 1 && name.back() == '.')
             name.pop_back();
@@ -215,6 +218,8 @@ bool CdImage::readFile(const std::string& folder, const std::string& name, ByteB
     out.clear();
     auto found = files.find(keyOf(folder, name));
     if (found == files.end())
+        return false;
+    if (!checkRegularFile(path.string().c_str(), "CD"))
         return false;
     std::ifstream image(path, std::ios::binary);
     const CdFileExtent& extent = found->second;

@@ -1,4 +1,6 @@
+#include "data/data.h"
 #include "data/cueSheet.h"
+#include "platform/platform.h"
 
 #include "data/cdImage.h"
 #include "data/folderListing.h"
@@ -11,8 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -55,6 +55,8 @@ bool parseCueTime(const std::string& text, int64_t& frames) {
 
 bool readCueSheetText(const fs::path& cuePath, std::string& text) {
     text.clear();
+    if (!checkRegularFile(cuePath.string().c_str(), "CD"))
+        return false;
     std::ifstream in(cuePath, std::ios::binary);
     if (!in)
         return false;
@@ -126,16 +128,8 @@ void CdImage::parseCueText(const std::string& text, const fs::path& sheetFolder)
     bool firstFile = true;
     int64_t currentSectorSize = 2352;
 
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-
+    for (std::string_view lineView : splitLines(text)) {
+        const std::string line(lineView);
         std::string fileName, fileType;
         if (parseCueFileLine(line, fileName, fileType)) {
             if (firstFile) {
@@ -191,17 +185,9 @@ fs::path findCueImageFile(const fs::path& cuePath) {
     std::string text;
     if (!readCueSheetText(cuePath, text))
         return {};
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string_view line : splitLines(text)) {
         std::string name, type;
-        if (parseCueFileLine(line, name, type)) {
+        if (parseCueFileLine(std::string(line), name, type)) {
             std::string plain = plainCueFileName(name);
             return plain.empty() ? fs::path() : findFileNoCase(cuePath.parent_path(), plain);
         }

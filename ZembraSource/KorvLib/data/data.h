@@ -4,24 +4,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/cdImage.h"
 #include "data/dataFile.h"
-#include "data/dataFolders.h"
-#include "data/gameConstants.h"
+#include "data/entryReader.h"
 #include "data/gameDetection.h"
-#include "data/gameFilesCheck.h"
 #include "data/hqrCache.h"
 #include "data/inputBinding.h"
-#include "data/knownEditions.h"
-#include "data/languagePacks.h"
-#include "data/launcherSetting.h"
 #include "data/messageTable.h"
 #include "data/options.h"
-#include "data/pakArchive.h"
-#include "data/texturePacks.h"
 #include "data/zipArchive.h"
 
 // Folders: setupFolders once, first thing on the main thread, before the log is open, with the
@@ -79,3 +74,117 @@ void parseLaunchOptions(int argc, char** argv);
 void applyLaunchOptions();
 // Stops and joins the job workers (at quit).
 void stopJobSystem();
+
+// ---- File layer ----
+// Whether open would find the file (the same search, without reading).
+bool dataFileExists(const char* name);
+// Tests only: forget the opened game CD image, the file caches and the language pack, so that the
+// next test starts as a fresh run. Never called while files are read.
+void resetFileLayerForTests();
+
+// ---- Game detection ----
+// The detected game (a GameId); set by game detection before anything game-specific runs.
+extern GameId gameId;
+
+// ---- Entry caches ----
+// A cache of the entries of NAME.PAK, with a budget bounding the size of one entry.
+std::unique_ptr<HqrCache> createHqrCache(const char* name, int32_t budget);
+// A cache of plain memory blocks, named "_MEMORY_".
+std::unique_ptr<HqrCache> createHqrMemoryCache(int32_t budget);
+
+// ---- Message table ----
+extern TextEntry TabTextes[textEntryCount]; // the numbered texts of the chosen language
+// The language file's name without ".PAK"; empty until chosen.
+extern std::string gameLanguage;
+// Builds TabTextes from the bytes of a text file (copied); returns the number of entries filled.
+// Widths come from `measure`, 0 without one.
+int buildTextTable(const uint8_t* bytes, size_t size, TextWidthFunction measure = nullptr);
+
+// ---- Options ----
+extern Options options; // every setting of the options file, read and written in place
+
+// ---- Folders ----
+// The data folder with a trailing separator; empty means the current directory.
+extern std::string dataFolderPath;
+
+// ---- Game constants ----
+// The constants of the loaded game (DEFINES.OBR), sized by game detection.
+extern std::vector<int16_t> CVars;
+// Logical number of the constant at each position of CVars, ended by -1; chosen by game detection
+// (null until then).
+extern const int32_t* cvarIdTable;
+// Fills CVars from the bytes of DEFINES.OBR: two bytes each, the first the high byte, as signed
+// 16-bit values; the constants past the end are 0, and a lone last byte is a high byte over 0.
+void setCVarsFromDefines(const uint8_t* bytes, size_t size);
+// Number of CVars entries of a game (a GameId).
+int cvarCountForGame(int game);
+// The table of logical numbers of a game (a GameId).
+const int32_t* cvarIdTableForGame(int game);
+
+// ---- PAK archives and whole files ----
+// Number of entries of NAME.PAK; 0 when it cannot be opened.
+int getPakNumFiles(const char* name);
+// Bytes that loadPak delivers for an entry; 0 when the archive cannot be opened, the method is
+// unknown or the header cannot be used (as loadPak refuses it).
+int getPakSize(const char* name, int index);
+// A new malloc'd buffer with the entry's bytes (its size in *size when given); stored data that the
+// end of the file cuts short reads as far as it goes, the rest 0. Null, with a "[PAK]" line, when
+// the header is unreadable or states more bytes than the whole file, or the data does not decode.
+uint8_t* loadPak(const char* name, int index, int* size = nullptr);
+// An entry read from one open of its archive.
+struct PakEntry {
+    uint8_t* bytes = nullptr; // malloc'd; null when not loaded
+    int size = 0;             // what getPakSize gives for the entry, also when it is not loaded
+};
+// The entry's size and, when that is above 0 and below sizeLimit, its bytes as loadPak delivers
+// them, from one open of NAME.PAK: for callers that look at the size before they load (a cache's
+// budget). An entry of size 0 is not loaded and logs nothing more; sizeLimit 0 only measures.
+PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit = UINT32_MAX);
+// Loads an entry into the caller's buffer of `capacity` bytes; false (with a log line) when it
+// cannot be loaded or does not fit.
+bool loadPakInto(const char* name, int index, void* destination, size_t capacity);
+// loadPak, or the fatal end of the program when the entry cannot be loaded.
+uint8_t* loadPakOrExit(const char* name, int index, int* size = nullptr);
+// A whole file found through the file layer (name with extension); fatal when it cannot be read.
+uint8_t* loadFile(const char* name, int* size = nullptr);
+// Logs "[FILE] Error: <name>", says on the terminal which file and where, shows an error box and
+// ends the process with exit code 1.
+[[noreturn]] void fatalFileError(const char* name);
+// The same end with its own words for the terminal: the reason and what to do.
+[[noreturn]] void fatalFileErrorSaying(const char* name, const std::string& reason, const std::string& advice);
+
+// ---- Launch options ----
+extern std::string launchGame;     // lower case; empty when not given
+extern std::string launchLanguage; // upper case; empty when not given
+
+// ---- Text helpers ----
+// Small text helpers shared by every reader of names and settings. Letter case is ASCII only (file
+// names, keys and archive paths compare so, whatever the locale).
+
+// Blanks and tabs: what separates words on a line of a setting or a cue sheet.
+inline constexpr std::string_view kBlanks = " \t";
+// Every space of the C locale: blanks, tabs, line ends, vertical tabs and form feeds.
+inline constexpr std::string_view kSpaces = " \t\r\n\v\f";
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isSpace(char c) { return kSpaces.find(c) != std::string_view::npos; }
+
+std::string toLowerAscii(std::string text);
+std::string toUpperAscii(std::string text);
+// Whether two texts are equal once both are upper-cased.
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Whether text begins with prefix, letters compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The text without any of `characters` at its start, at its end, or at both ends.
+std::string_view trimStart(std::string_view text, std::string_view characters = kBlanks);
+std::string_view trimEnd(std::string_view text, std::string_view characters = kBlanks);
+std::string_view trimText(std::string_view text, std::string_view characters = kBlanks);
+
+// ---- Text lines ----
+// The one way a text file is cut into lines: a line ends at a line feed, which is not part of it,
+// and neither is one carriage return at its end (so CR LF and LF files read alike). The text after
+// the last line feed is a last line when it is not empty. A line may be of any length.
+
+// The lines of a text, in order, as views into it (the text must outlive them).
+std::vector<std::string_view> splitLines(std::string_view text);

@@ -1,9 +1,10 @@
+#include "data/data.h"
 #include "data/dataFile.h"
 
 #include "data/folderListing.h"
+#include "platform/platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -30,22 +31,44 @@ bool isFile(const std::string& path) {
     return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
-// Whether the name starts with the prefix, letters compared without case.
+// The rest of the name after the prefix (letters compared without case), or null.
 const char* skipPrefixNoCase(const char* name, const char* prefix) {
-    for (; *prefix; ++prefix, ++name) {
-        if (!*name || toupper((unsigned char)*name) != toupper((unsigned char)*prefix))
-            return nullptr;
-    }
-    return name;
+    return startsWithNoCase(name, prefix) ? name + std::strlen(prefix) : nullptr;
 }
 
-bool languagePackHasFile(const char* name) {
-    return (languageZipInUse && languageZip.findEntry(name)) ||
-           (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name));
+// The cached bytes of a file of the language pack: from the ZIP's entry when there is one, else
+// (or when it cannot be read) from the CD image, whose read finds the name itself. Null when
+// neither gives it.
+const ByteBuffer* readLanguagePackFileAt(const char* name, const ZipEntry* zipEntry) {
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = languagePackFileCache.find(name);
+    if (cached != languagePackFileCache.end())
+        return &cached->second;
+    ByteBuffer bytes;
+    bool read = zipEntry && languageZip.readEntry(*zipEntry, bytes);
+    if (!read && languageCdImageInUse)
+        read = languageCdImage.readFile(languageCdFolder, name, bytes);
+    if (!read)
+        return nullptr;
+    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
+}
+
+// The cached bytes of a file of the game's CD image found at folder/file.
+const ByteBuffer* readGameCdFileCachedAt(const char* name, const std::string& folder,
+                                                   const std::string& file) {
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = gameCdFileCache.find(name);
+    if (cached != gameCdFileCache.end())
+        return &cached->second;
+    ByteBuffer bytes;
+    if (!readGameCdImageFile(folder, file, bytes))
+        return nullptr;
+    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
 }
 
 // The one search order of the file layer. With `into` it opens the file there (a failed read from
 // an image or archive goes on to the next place); without it, it tells whether the file is found.
+// Each place is searched once for a name: a read of an image finds the name itself.
 bool searchDataFile(const char* name, DataFile* into) {
     if (!name || !*name)
         return false;
@@ -55,32 +78,35 @@ bool searchDataFile(const char* name, DataFile* into) {
         if (!packPath.empty() && isFile(packPath)) {
             if (!into)
                 return true;
-            into->file = std::fopen(packPath.c_str(), "rb");
+            into->file = openRegularFileLogged(packPath.c_str(), "FILE");
             return into->file != nullptr; // nothing else is tried
         }
+        // A "cd/ORVANE/" name is first looked for without its prefix in the image.
         const char* rest = stripCdPrefix(name);
-        if (languageCdImageInUse && rest && languageCdImage.hasFile(languageCdFolder, rest)) {
-            if (!into)
-                return true;
-            if (languageCdImage.readFile(languageCdFolder, rest, into->buffer)) {
+        if (languageCdImageInUse && rest) {
+            if (!into) {
+                if (languageCdImage.hasFile(languageCdFolder, rest))
+                    return true;
+            } else if (languageCdImage.readFile(languageCdFolder, rest, into->buffer)) {
                 into->memory = &into->buffer;
                 return true;
             }
         }
-        if (languageZipInUse && rest) {
-            if (const ZipEntry* entry = languageZip.findEntry(name)) {
-                if (!into)
-                    return true;
-                if (languageZip.readEntry(*entry, into->buffer)) {
-                    into->memory = &into->buffer;
-                    return true;
-                }
-            }
-        }
-        if (languagePackHasFile(name)) {
+        const ZipEntry* zipEntry = languageZipInUse ? languageZip.findEntry(name) : nullptr;
+        if (zipEntry && (!into || rest)) {
             if (!into)
                 return true;
-            if (const ByteBuffer* bytes = readLanguagePackFile(name)) {
+            if (languageZip.readEntry(*zipEntry, into->buffer)) {
+                into->memory = &into->buffer;
+                return true;
+            }
+        }
+        if (!into) {
+            if (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name))
+                return true;
+        } else if (zipEntry || languageCdImageInUse) {
+            // a prefixed name's ZIP entry was read just above and is not read again
+            if (const ByteBuffer* bytes = readLanguagePackFileAt(name, rest ? nullptr : zipEntry)) {
                 into->memory = bytes;
                 return true;
             }
@@ -91,7 +117,7 @@ bool searchDataFile(const char* name, DataFile* into) {
     if (isFile(path)) {
         if (!into)
             return true;
-        into->file = std::fopen(path.c_str(), "rb");
+        into->file = openRegularFileLogged(path.c_str(), "FILE");
         if (into->file)
             return true;
     }
@@ -108,7 +134,7 @@ bool searchDataFile(const char* name, DataFile* into) {
         into->memory = &into->buffer;
         return true;
     }
-    into->memory = readGameCdFileCached(name);
+    into->memory = readGameCdFileCachedAt(name, folder, file);
     return into->memory != nullptr;
 }
 
@@ -144,23 +170,9 @@ const char* stripCdPrefix(const char* name) {
 }
 
 const ByteBuffer* readLanguagePackFile(const char* name) {
-    if (!languagePackHasFile(name))
+    if (!languageZipInUse && !languageCdImageInUse)
         return nullptr;
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = languagePackFileCache.find(name);
-    if (cached != languagePackFileCache.end())
-        return &cached->second;
-    ByteBuffer bytes;
-    bool read = false;
-    if (languageZipInUse) {
-        if (const ZipEntry* entry = languageZip.findEntry(name))
-            read = languageZip.readEntry(*entry, bytes);
-    }
-    if (!read && languageCdImageInUse)
-        read = languageCdImage.readFile(languageCdFolder, name, bytes);
-    if (!read)
-        return nullptr;
-    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
+    return readLanguagePackFileAt(name, languageZipInUse ? languageZip.findEntry(name) : nullptr);
 }
 
 bool gameCdImageHasFile(const std::string& folder, const std::string& name) {
@@ -204,14 +216,7 @@ const ByteBuffer* readGameCdFileCached(const char* name) {
     std::string folder, file;
     if (!findInGameCdImage(name, folder, file))
         return nullptr;
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = gameCdFileCache.find(name);
-    if (cached != gameCdFileCache.end())
-        return &cached->second;
-    ByteBuffer bytes;
-    if (!readGameCdImageFile(folder, file, bytes))
-        return nullptr;
-    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
+    return readGameCdFileCachedAt(name, folder, file);
 }
 
 bool DataFile::open(const char* name) {
@@ -222,34 +227,39 @@ bool DataFile::open(const char* name) {
 size_t DataFile::read(void* destination, size_t count) {
     if (file)
         return std::fread(destination, 1, count, file);
-    if (!memory || position < 0 || size_t(position) >= memory->size())
+    if (!memory || position < 0 || uint64_t(position) >= memory->size())
         return 0;
     size_t n = std::min(count, memory->size() - size_t(position));
     std::memcpy(destination, memory->data() + position, n);
-    position += int32_t(n);
+    position += int64_t(n);
     return n;
 }
 
-void DataFile::seek(int32_t offset, int origin) {
+void DataFile::seek(int64_t offset, int origin) {
     if (file) {
-        std::fseek(file, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+        fseeko(file, off_t(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     } else if (memory) {
-        int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(position) : int64_t(memory->size());
-        int64_t target = std::clamp<int64_t>(base + offset, INT32_MIN, INT32_MAX);
-        position = int32_t(target);
+        int64_t base = origin == 0 ? 0 : origin == 1 ? position : int64_t(memory->size());
+        // Saturates instead of wrapping round: reads test the position.
+        if (offset > 0 && base > INT64_MAX - offset)
+            position = INT64_MAX;
+        else if (offset < 0 && base < INT64_MIN - offset)
+            position = INT64_MIN;
+        else
+            position = base + offset;
     }
 }
 
-int32_t DataFile::getSize() {
+int64_t DataFile::getSize() {
     if (memory)
-        return int32_t(memory->size());
+        return int64_t(memory->size());
     if (!file)
         return 0;
-    long here = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return int32_t(size);
+    off_t here = ftello(file);
+    fseeko(file, 0, SEEK_END);
+    off_t size = ftello(file);
+    fseeko(file, here, SEEK_SET);
+    return size < 0 ? 0 : int64_t(size);
 }
 
 void DataFile::close() {

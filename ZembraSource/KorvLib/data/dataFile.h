@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+// The largest file read whole into memory: far above any file of the games, and small enough
+// that its size fits the 32-bit sizes of the loaders.
+constexpr int64_t maxDataFileBytes = int64_t(1) << 30;
+
 struct DataFile {
     FILE* file = nullptr;
     const ByteBuffer* memory = nullptr; // bytes being read when the file lies in memory
     ByteBuffer buffer;                  // bytes read for this object only
-    int32_t position = 0;
+    int64_t position = 0;
 
     DataFile() = default;
     DataFile(const DataFile&) = delete;
@@ -27,10 +31,11 @@ struct DataFile {
     bool open(const char* name);
     // Copies up to count bytes from the read position; 0 at or past the end.
     size_t read(void* destination, size_t count);
-    // Moves the read position; origin 0 start, 1 current, 2 end.
-    void seek(int32_t offset, int origin);
+    // Moves the read position; origin 0 start, 1 current, 2 end. Sizes and positions are 64-bit:
+    // a file of 4 GiB or more is never seen as a smaller one.
+    void seek(int64_t offset, int origin);
     // Size in bytes, 0 when not open.
-    int32_t getSize();
+    int64_t getSize();
     void close();
     bool isOpen() const { return file || memory; }
 };
@@ -51,8 +56,6 @@ extern std::map<std::string, ByteBuffer> languagePackFileCache;
 extern std::map<std::string, ByteBuffer> gameCdFileCache;
 extern std::mutex fileCacheMutex;
 
-// Whether open would find the file (the same search, without reading).
-bool dataFileExists(const char* name);
 // The full path of a name in the data folder (found without regard to case, "320/" for the two
 // high-resolution archives), also when nothing is there.
 std::string findInDataFolder(const char* name);
@@ -75,6 +78,3 @@ const ByteBuffer* readGameCdFileCached(const char* name);
 // Opens gameCdImage once per run from the folder set-up's image and cue paths; true when it holds
 // a CD file system.
 bool openGameCdImage();
-// Tests only: forget the opened game CD image, the file caches and the language pack, so that the
-// next test starts as a fresh run. Never called while files are read.
-void resetFileLayerForTests();

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/dataFolders.h"
 
 #include "data/cdImage.h"

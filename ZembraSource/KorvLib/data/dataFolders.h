@@ -9,8 +9,6 @@
 
 // A plain copy of the data is used in place, without a user folder.
 extern bool debugMode;
-// The data folder with a trailing separator; empty means the current directory.
-extern std::string dataFolderPath;
 // The folder of the options file: the "UserData" folder with a trailing separator, or empty when
 // no user folder is in use (the file then lies in the working folder). "UserData" lies in the
 // user's data folder (XDG_DATA_HOME/Zembra), or beside the program when a "UserData" folder is
@@ -40,10 +38,6 @@ extern std::filesystem::path fileCheckPath;
 // The data folder that could not be entered (made whole), else empty.
 extern std::string unusableDataFolder;
 
-// The whole folder decision; programFolder is the program's own folder, userDataHome the user's
-// folder for the program's data (either empty when unknown).
-void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder,
-                  const std::filesystem::path& userDataHome);
 // The folder given after "--data", or empty.
 std::filesystem::path getDataFolderArgument(int argc, char** argv);
 // Stores a folder with a trailing separator in dataFolderPath.

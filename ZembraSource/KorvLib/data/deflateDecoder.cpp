@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/deflateDecoder.h"
 
 #include <zlib.h>

@@ -3,17 +3,6 @@
 
 #include "embeddedEmbedded.h"
 
-#include <cctype>
-#include <cstring>
-
-static bool equalsIgnoringCase(const char* a, const char* b) {
-    if (std::strlen(a) != std::strlen(b))
-        return false;
-    for (; *a; ++a, ++b)
-        if (std::toupper((unsigned char)*a) != std::toupper((unsigned char)*b))
-            return false;
-    return true;
-}
 
 bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes, size_t* size) {
     if (!nameOrPath)
@@ -26,7 +15,7 @@ bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes, size_t* siz
         return false;
     for (size_t i = 0; i < embedded::embeddedFileCount; ++i) {
         const embedded::EmbeddedRow& row = embedded::embeddedFiles[i];
-        if (!equalsIgnoringCase(row.name, name))
+        if (!equalsNoCase(row.name, name))
             continue;
         if (bytes)
             *bytes = row.bytes;

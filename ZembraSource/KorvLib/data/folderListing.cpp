@@ -1,4 +1,6 @@
+#include "data/data.h"
 #include "data/folderListing.h"
+
 
 #include <algorithm>
 #include <map>
@@ -56,17 +58,6 @@ bool entryExists(const fs::path& p) {
 }
 
 } // namespace
-
-std::string toUpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && toUpperAscii(a) == toUpperAscii(b);
-}
 
 fs::path findEntryNoCase(const fs::path& folder, const std::string& name) {
     if (name.empty())

@@ -5,11 +5,6 @@
 #include <filesystem>
 #include <string>
 
-// ASCII upper case, the way the games' names compare.
-std::string toUpperAscii(std::string text);
-// Whether two names are equal once both are upper-cased.
-bool equalsNoCase(const std::string& a, const std::string& b);
-
 // The entry of `folder` named `name` without regard to case (exact name first); empty when none.
 // `folder` may be empty for the current directory.
 std::filesystem::path findEntryNoCase(const std::filesystem::path& folder, const std::string& name);

@@ -1,6 +1,8 @@
 // The games keep their constants in DEFINES.OBR at positions that differ from game to game; the
 // engine names a constant by its logical number and these tables say where each game keeps it.
-#include "data/gameConstants.h"
+#include "data/data.h"
+#include "data/data.h"
+#include "data/entryReader.h"
 #include "data/gameDetection.h"
 
 std::vector<int16_t> CVars;
@@ -23,6 +25,12 @@ int32_t findPosition(int32_t id) {
     return -1;
 }
 } // namespace
+
+void setCVarsFromDefines(const uint8_t* bytes, size_t size) {
+    EntryReader in(bytes, size);
+    for (size_t i = 0; i < CVars.size(); ++i) // a lone last byte is the high byte; after it 0
+        CVars[i] = int16_t(in.holds(2 * i, 2) ? in.u16beAt(2 * i) : in.u8At(2 * i) << 8);
+}
 
 const int32_t* cvarIdTableForGame(int game) {
     switch (game) {

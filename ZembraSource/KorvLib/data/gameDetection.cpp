@@ -1,11 +1,13 @@
+#include "data/data.h"
 #include "data/gameDetection.h"
 
 #include "data/cdImage.h"
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
+#include "data/entryReader.h"
 #include "data/folderListing.h"
-#include "data/gameConstants.h"
 #include "data/pakArchive.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,13 +15,13 @@
 
 namespace fs = std::filesystem;
 
-int gameId = VELD1;
+GameId gameId = VELD1;
 
 namespace {
 
 struct GameMarker {
     const char* file;
-    int id;
+    GameId id;
     const char* title;
 };
 
@@ -41,13 +43,6 @@ const char* oldGameFolder(GameFolderKind kind) {
     }
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 // The entries of a folder in name order; nothing when it cannot be listed.
 std::vector<fs::path> listFolder(const fs::path& folder) {
     std::vector<fs::path> entries;
@@ -65,7 +60,7 @@ bool readUint32At(std::ifstream& in, uint64_t offset, uint32_t& value) {
     in.seekg(std::streamoff(offset));
     if (!in.read(reinterpret_cast<char*>(bytes), 4))
         return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value = EntryReader(bytes, sizeof bytes).u32();
     return true;
 }
 
@@ -106,7 +101,7 @@ void detectGame() {
                              "Give Zembra the folder that holds the game's files with --data, or start it in "
                              "that folder (a CD image with its cue sheet works for Orvane only).");
     }
-    gameId = found;
+    gameId = GameId(found);
     CVars.resize(size_t(cvarCountForGame(gameId))); // new entries zero, existing ones kept
     cvarIdTable = cvarIdTableForGame(gameId);
     gameTitle = title;
@@ -180,7 +175,7 @@ int CdImage::findGameFolder(std::string* folder) const {
 CdImageMatch findGameCdImage(const fs::path& folder, CdImage& image) {
     std::vector<fs::path> cueSheets, imageFiles;
     for (const fs::path& entry : listFolder(folder)) {
-        std::string extension = lowerAscii(entry.extension().string());
+        std::string extension = toLowerAscii(entry.extension().string());
         if (extension == ".cue")
             cueSheets.push_back(entry);
         else if (extension == ".iso" || extension == ".bin" || extension == ".img")
@@ -219,6 +214,8 @@ bool detectWindowsEdition(const fs::path& folder) {
     for (const fs::path& entry : listFolder(folder)) {
         if (toUpperAscii(entry.filename().string()) != "CAMERA00.PAK")
             continue;
+        if (!checkRegularFile(entry.string().c_str(), "MAIN"))
+            return false;
         std::ifstream in(entry, std::ios::binary);
         uint32_t offset = 0;
         if (!in || !readUint32At(in, 4, offset) || offset == 0)

@@ -8,10 +8,9 @@
 
 class CdImage;
 
-enum GameId { VELD1 = 0, PIMB = 1, VELD2 = 2, VELD3 = 3, ORVANE = 4 };
-
-// The detected game (a GameId); set by game detection before anything game-specific runs.
-extern int gameId;
+// The five games, numbered as the data and the tables indexed by game know them.
+enum GameId : int32_t { VELD1 = 0, PIMB = 1, VELD2 = 2, VELD3 = 3, ORVANE = 4 };
+constexpr int kGameCount = 5;
 
 // The numbering of user folders, marker files and store editions: the three games of the trilogy
 // and the fifth game (the spin-off has none).
@@ -28,16 +27,9 @@ struct CdImageMatch {
     std::filesystem::path cuePath;      // its cue sheet; empty when found without one
 };
 
-// The game's title once detectGame has run ("Veldrake", ...); empty before.
-const char* getGameTitle();
 // The game whose first marker file the file layer finds (packs, data folder, CD image), with its
 // title; -1 when there is none.
 int findGameInData(const char** title);
-// Sets gameId, sizes the game constants and picks their id table, logs the title and names the
-// main window after it; ends the program through fatalFileError when no game is found.
-void detectGame();
-// Names the main window after the game (once the window exists; nothing before).
-void showGameTitle(const char* title);
 
 // The marker file of a folder kind ("PURSUIT.PAK" for the fifth game).
 const char* getMarkerPakName(GameFolderKind kind);

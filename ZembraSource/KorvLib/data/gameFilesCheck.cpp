@@ -1,15 +1,17 @@
+#include "data/data.h"
 #include "data/gameFilesCheck.h"
 
 #include "data/cdImage.h"
 #include "data/dataFolders.h"
 #include "data/folderListing.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -65,21 +67,21 @@ std::string cacheKey(const GameFilesSource& source, const std::string& name) {
 
 // Size and CRC-32 of a folder file read in pieces; false when it cannot be read.
 bool measureFile(const fs::path& path, uint32_t& size, uint32_t& crc) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = openRegularFileLogged(path.string().c_str(), "MAIN");
     if (!in)
         return false;
     std::vector<uint8_t> chunk(crcChunkBytes);
     uint64_t total = 0;
     uint32_t sum = 0;
-    while (in) {
-        in.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(chunk.size()));
-        std::streamsize got = in.gcount();
-        if (got <= 0)
-            break;
-        sum = crc32Update(sum, chunk.data(), size_t(got));
-        total += uint64_t(got);
+    size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+        sum = crc32Update(sum, chunk.data(), got);
+        total += got;
     }
-    if (in.bad())
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    // No file of the games comes near 4 GiB; a larger one would be counted as a smaller one.
+    if (failed || total > UINT32_MAX)
         return false;
     size = uint32_t(total);
     crc = sum;
@@ -260,15 +262,8 @@ GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileC
 }
 
 void parseFileCheckCache(const std::string& text, FileCheckCache& cache) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string_view lineView : splitLines(text)) {
+        const std::string line(lineView);
         if (line.size() >= 11 && line.compare(0, 11, "accepted = ") == 0) {
             cache.accepted = line.substr(11);
             continue;
@@ -319,42 +314,19 @@ void readFileCheckCache(FileCheckCache& cache, const fs::path& path) {
         std::printf("[MAIN] Game files: %s is too large to be the check's cache, not read\n", path.string().c_str());
         return;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = openRegularFileLogged(path.string().c_str(), "MAIN");
     if (!in)
         return;
     std::string text(size_t(size), '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    std::fclose(in);
     parseFileCheckCache(text, cache);
 }
 
 bool writeFileCheckCache(const FileCheckCache& cache, const fs::path& path) {
-    // A new file next to the old one, renamed over it only once it is complete: a run that ends
-    // in the middle leaves the previous cache whole.
-    fs::path temporary = path;
-    temporary += ".tmp";
-    std::string text = formatFileCheckCache(cache);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(text.data(), std::streamsize(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    // The launcher runs the same check: a temporary of this process's own, synced and renamed over
+    // the old cache, so that a run ending in the middle leaves the previous cache whole.
+    return replaceFileContents(path.string(), formatFileCheckCache(cache), nullptr);
 }
 
 GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path& cachePath,

@@ -77,8 +77,5 @@ GameFilesReport runGameFilesCheck(const GameFilesSource& source, const std::file
                                   const KnownEditions& editions);
 // The check of the folder set-up's source, as the check thread runs it.
 void checkGameFiles();
-// Starts the check of the folder set-up's source on its own detached thread when the set-up asked
-// for it. The thread holds copies of everything it reads, so it may still run at exit.
-void startGameFilesCheck();
 // Whether a check started by startGameFilesCheck has not finished yet.
 bool isGameFilesCheckRunning();

@@ -1,10 +1,11 @@
+#include "data/data.h"
 #include "data/hqrCache.h"
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/gameDetection.h"
 #include "data/pakArchive.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,7 +92,9 @@ void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*
     if (void* held = find(index))
         return held;
     FrozenClock frozen; // reading from disk is not game time
-    const int size = getPakSize(name.c_str(), index);
+    // One open of the archive: the size, and the bytes only when the cache can take them.
+    const PakEntry entry = loadPakEntry(name.c_str(), index, freeSlots.empty() ? 0 : uint32_t(budget));
+    const int size = entry.size;
     if (size <= 0)
         return nullptr;
     if (uint32_t(size) >= uint32_t(budget)) {
@@ -102,11 +105,9 @@ void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*
         std::printf("[HQR] %s no free HQR entry for index %d, skipping\n", name.c_str(), index);
         return nullptr;
     }
-    int loadedSize = 0;
-    uint8_t* bytes = loadPak(name.c_str(), index, &loadedSize);
-    if (!bytes || loadedSize != size) {
+    uint8_t* bytes = entry.bytes;
+    if (!bytes) {
         std::printf("[HQR] %s entry %d could not be loaded, skipping\n", name.c_str(), index);
-        std::free(bytes);
         return nullptr;
     }
     void* data = convert ? convert(bytes, size) : bytes;

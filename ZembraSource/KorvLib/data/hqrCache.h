@@ -64,7 +64,3 @@ private:
     void clearAll();
 };
 
-// A cache of the entries of NAME.PAK, with a budget bounding the size of one entry.
-std::unique_ptr<HqrCache> createHqrCache(const char* name, int32_t budget);
-// A cache of plain memory blocks, named "_MEMORY_".
-std::unique_ptr<HqrCache> createHqrMemoryCache(int32_t budget);

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/implodeDecoder.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Binding texts and the live binding table of the twelve actions.
+#include "data/data.h"
 #include "data/inputBinding.h"
 #include "data/inputBindingTables.h"
 
@@ -9,17 +10,9 @@
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 const KeyName* findByName(const KeyName* table, int count, const std::string& name) {
     for (int i = 0; i < count; ++i)
-        if (SDL_strcasecmp(table[i].name, name.c_str()) == 0)
+        if (equalsNoCase(table[i].name, name))
             return &table[i];
     return nullptr;
 }
@@ -31,13 +24,6 @@ const KeyName* findByCode(const KeyName* table, int count, int32_t code) {
     return nullptr;
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 // Every key name in lower case, with its code: SDL's names (the first code of a shared name wins,
 // as with SDL_GetScancodeFromName), then the other generation's. Built once; a binding list is
 // read without walking SDL's whole table for every piece.
@@ -47,12 +33,12 @@ const std::unordered_map<std::string, int32_t>& keyNameTable() {
         for (int code = SDL_SCANCODE_UNKNOWN + 1; code < SDL_NUM_SCANCODES; ++code) {
             const char* name = SDL_GetScancodeName(SDL_Scancode(code));
             if (name && *name)
-                names.emplace(lowerCase(name), code);
+                names.emplace(toLowerAscii(name), code);
         }
         for (int i = 0; i < renamedKeyCount; ++i)
-            names.emplace(lowerCase(renamedKeys[i].name), renamedKeys[i].code);
+            names.emplace(toLowerAscii(renamedKeys[i].name), renamedKeys[i].code);
         for (int i = 0; i < foreignKeyCount; ++i)
-            names.emplace(lowerCase(foreignKeys[i].name), firstForeignScancode + foreignKeys[i].code);
+            names.emplace(toLowerAscii(foreignKeys[i].name), firstForeignScancode + foreignKeys[i].code);
         return names;
     }();
     return table;
@@ -60,7 +46,7 @@ const std::unordered_map<std::string, int32_t>& keyNameTable() {
 
 int32_t scancodeFromName(const std::string& name) {
     const auto& table = keyNameTable();
-    auto found = table.find(lowerCase(name));
+    auto found = table.find(toLowerAscii(name));
     return found == table.end() ? 0 : found->second;
 }
 
@@ -105,8 +91,7 @@ std::string padAxisName(int32_t code) {
 
 // Whether a piece of a binding list, with the comma after it, is the text of a key.
 bool commaEndsKeyName(std::string_view piece) {
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
-        piece.remove_prefix(1);
+    piece = trimStart(piece);
     if (piece.substr(0, 4) != "key:")
         return false;
     return scancodeFromName(std::string(piece.substr(4)) + ",") != 0;
@@ -122,7 +107,7 @@ int findControlAction(const std::string& name) {
 }
 
 bool parseBinding(const std::string& text, InputBinding& binding) {
-    std::string_view t = trimBlanks(text);
+    std::string_view t = trimText(text);
     size_t colon = t.find(':');
     if (colon == std::string_view::npos)
         return false;
@@ -261,4 +246,8 @@ void resetActionBindings() {
 ControllerSettings& getControllerSettings() {
     static ControllerSettings settings;
     return settings;
+}
+
+bool parseBindings(const std::string& text, ActionBinding& binding) {
+    return parseBinding(text, binding);
 }

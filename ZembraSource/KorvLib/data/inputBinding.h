@@ -44,26 +44,14 @@ extern const char* const controlActionNames[GAME_ACTION_COUNT];
 // The action of a name (exact comparison), -1 when there is none.
 int findControlAction(const std::string& name);
 
-// One binding text ("key:Left Shift", "pad:dpup", "axis:lefty-"); false when it names nothing.
-bool parseBinding(const std::string& text, InputBinding& binding);
-inline bool parseBindings(const std::string& text, ActionBinding& binding) { return parseBinding(text, binding); }
-// The text of one binding; the code in decimal when it has no name; empty for an unknown kind.
-std::string formatBinding(const InputBinding& binding);
+// parseBinding for an action's binding.
+bool parseBindings(const std::string& text, ActionBinding& binding);
 // A list of binding texts joined by ", ", as the options file holds it.
 std::string formatBindingList(const std::vector<InputBinding>& bindings);
 // The bindings of a comma-separated list of texts; pieces that name nothing are left out.
 std::vector<InputBinding> parseBindingList(const std::string& text);
 
-// The default list of an action (empty for map and for numbers outside 0 to 11).
-std::vector<InputBinding> makeDefaultActionBindings(int action);
-
-// The live binding table. The options file and the options window change it on the game thread;
-// the event pass reads it on the main thread: every call takes the table's lock, and readers get
-// a copy, so a list is never seen half-replaced.
-std::vector<InputBinding> getActionBindingList(int action);
 std::vector<std::vector<InputBinding>> getActionBindings();
-void setActionBindings(int action, const std::vector<InputBinding>& bindings);
-void resetActionBindings();
 
 struct ControllerSettings {
     float deadZone = 0.15f;
@@ -72,5 +60,3 @@ struct ControllerSettings {
     bool modernStick = true; // the left stick walks where it points, seen from the camera
     bool vibration = true;   // rumble when hit, dying or shooting
 };
-// Read and written in place by the options file, the options window and the rumble.
-ControllerSettings& getControllerSettings();

@@ -1,5 +1,6 @@
 // Tables of the binding texts: the default bindings of the actions and the names by which the
 // options file knows keys and buttons that our windowing library names differently or not at all.
+#include "data/data.h"
 #include "data/inputBindingTables.h"
 
 const char* const controlActionNames[GAME_ACTION_COUNT] = {

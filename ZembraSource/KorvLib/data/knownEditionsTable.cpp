@@ -1,6 +1,7 @@
 // Rows of the known game editions. Each row is a file of an edition as sold: its name, its size
 // in bytes and its CRC-32. Only the files we could measure are listed; a list grows by adding
 // rows here.
+#include "data/data.h"
 #include "data/knownEditions.h"
 
 namespace {

@@ -1,4 +1,6 @@
+#include "data/data.h"
 #include "data/languagePacks.h"
+#include "platform/platform.h"
 
 #include "data/dataFile.h"
 #include "data/folderListing.h"
@@ -14,13 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const orvanePackFiles[] = {"FRANCAIS.PAK", "SAMPLES.PAK", "LISTLIFE.PAK"};
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
 
 // A folder's entries in name order (the listing order of a file system is no order at all).
 std::vector<fs::directory_entry> sortedEntries(const fs::path& folder) {
@@ -70,6 +65,8 @@ std::string readInstalledLanguage(const fs::path& folder) {
     fs::path config = findEntryNoCase(folder, "KESTOV3.CFG");
     if (config.empty())
         return {};
+    if (!checkRegularFile(config.string().c_str(), "MAIN"))
+        return {};
     std::ifstream in(config, std::ios::binary);
     char head[4];
     if (!in.read(head, 4))
@@ -81,7 +78,7 @@ std::string readInstalledLanguage(const fs::path& folder) {
 bool openCdImageHolding(const fs::path& folder, const std::string& name, CdImage& image,
                         const std::string& folderInImage) {
     for (const fs::directory_entry& entry : sortedEntries(folder)) {
-        const std::string extension = lowerAscii(entry.path().extension().string());
+        const std::string extension = toLowerAscii(entry.path().extension().string());
         if (extension != ".bin" && extension != ".img" && extension != ".iso")
             continue;
         fs::path cue = findFileNoCase(entry.path().parent_path(), entry.path().stem().string() + ".cue");
@@ -103,7 +100,7 @@ bool openLanguageZip(const fs::path& packPath, ZipArchive& zip) {
         return false;
     const std::string wantedStem = packPath.filename().string();
     for (const fs::directory_entry& entry : sortedEntries(resolvedParent)) {
-        if (lowerAscii(entry.path().extension().string()) != ".language" ||
+        if (toLowerAscii(entry.path().extension().string()) != ".language" ||
             !equalsNoCase(entry.path().stem().string(), wantedStem))
             continue;
         std::error_code ec;

@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/languageTable.h"
 
 #include "data/folderListing.h"

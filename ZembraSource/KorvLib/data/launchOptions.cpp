@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/launchOptions.h"
 
 #include "data/dataFile.h"
@@ -7,8 +8,6 @@
 #include "data/messageTable.h"
 #include "data/options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -17,21 +16,21 @@ std::string launchLanguage;
 
 namespace {
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
 bool knownGame(const std::string& name) {
     for (const char* game : {"veld1", "pimb", "veld2", "veld3", "orvane"})
         if (name == game)
             return true;
     return false;
+}
+
+// A name without a folder part: no separator, not "." or "..", no control character.
+bool isPlainName(const std::string& name) {
+    if (name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -41,10 +40,10 @@ void parseLaunchOptions(int argc, char** argv) {
         if (!argv[i] || i + 1 >= argc || !argv[i + 1])
             continue; // an option in last place has no value
         if (std::strcmp(argv[i], "--game") == 0) {
-            launchGame = lowerCase(argv[i + 1]);
+            launchGame = toLowerAscii(argv[i + 1]);
             ++i;
         } else if (std::strcmp(argv[i], "--lang") == 0) {
-            launchLanguage = upperCase(argv[i + 1]);
+            launchLanguage = toUpperAscii(argv[i + 1]);
             ++i;
         }
     }
@@ -58,8 +57,15 @@ void applyLaunchOptions() {
                     launchGame.c_str());
     std::string language = launchLanguage;
     if (language.empty())
-        language = upperCase(std::string(options.language, 
+        language = toUpperAscii(std::string(options.language, 
                                          strnlen(options.language, sizeof(options.language))));
+    // The name becomes part of file and folder paths: one that could lead out of the data folder
+    // is refused.
+    if (!isPlainName(language)) {
+        std::printf("[MAIN] Language \"%s\" is not a plain name: refused, using the default language\n",
+                    language.c_str());
+        language.clear();
+    }
     if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {
         std::printf("[MAIN] Orvane: Windows edition, its own language (not %s)\n", language.c_str());
         language.clear();

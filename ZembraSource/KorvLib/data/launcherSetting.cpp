@@ -1,4 +1,6 @@
+#include "data/data.h"
 #include "data/launcherSetting.h"
+#include "platform/platform.h"
 
 #include "data/dataFolders.h"
 
@@ -8,31 +10,11 @@
 namespace fs = std::filesystem;
 
 std::string findLauncherSetting(const std::string& text, const std::string& key) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const size_t lineStart = start;
-        start = end + 1;
-        size_t equals = text.find('=', lineStart);
-        if (equals == std::string::npos || equals >= end)
+    for (std::string_view line : splitLines(text)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos || trimText(line.substr(0, equals)) != key)
             continue;
-        size_t nameStart = lineStart, nameEnd = equals;
-        while (nameStart < nameEnd && (text[nameStart] == ' ' || text[nameStart] == '\t'))
-            ++nameStart;
-        while (nameEnd > nameStart && (text[nameEnd - 1] == ' ' || text[nameEnd - 1] == '\t'))
-            --nameEnd;
-        if (text.compare(nameStart, nameEnd - nameStart, key) != 0)
-            continue;
-        size_t valueStart = equals + 1, valueEnd = end;
-        while (valueStart < valueEnd &&
-               (text[valueStart] == ' ' || text[valueStart] == '\t' || text[valueStart] == '"'))
-            ++valueStart;
-        while (valueEnd > valueStart && (text[valueEnd - 1] == ' ' || text[valueEnd - 1] == '\t' ||
-                                         text[valueEnd - 1] == '"' || text[valueEnd - 1] == '\r'))
-            --valueEnd;
-        return text.substr(valueStart, valueEnd - valueStart);
+        return std::string(trimEnd(trimStart(line.substr(equals + 1), "\t \""), "\t \"\r"));
     }
     return {};
 }
@@ -41,7 +23,7 @@ std::string readLauncherSetting(const std::string& key) {
     fs::path path = getExeFolder() / "launcher.cfg";
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
-    if (ec)
+    if (ec || !checkRegularFile(path.string().c_str(), "MAIN"))
         return {};
     size = std::min<uintmax_t>(size, maxLauncherFileBytes); // a larger file is read up to the limit
     std::ifstream in(path, std::ios::binary);

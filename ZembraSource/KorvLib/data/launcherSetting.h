@@ -9,7 +9,5 @@ constexpr size_t maxLauncherFileBytes = 1u << 20;
 // The value of `key` in the text of a launcher file: the first line whose trimmed name equals the
 // key exactly; blanks, tabs and double quotes trimmed around the value. Empty when absent.
 std::string findLauncherSetting(const std::string& text, const std::string& key);
-// The value of `key` in the program folder's "launcher.cfg"; empty when the file or key is absent.
-std::string readLauncherSetting(const std::string& key);
 // The language the player chose for the program's own windows ("ui.language").
 std::string readUiLanguageSetting();

@@ -1,5 +1,6 @@
 // The message table. A language file's first entry holds lines "@<number>:<text>"; everything
 // between them (comments, line ends) is ignored and a 0x1A byte ends the file.
+#include "data/data.h"
 #include "data/messageTable.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"

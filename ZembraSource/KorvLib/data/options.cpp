@@ -1,4 +1,5 @@
 // The Options record and its defaults.
+#include "data/data.h"
 #include "data/options.h"
 #include "data/inputBinding.h"
 

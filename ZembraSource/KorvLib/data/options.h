@@ -49,8 +49,6 @@ struct Options {
     bool enableNativeLifeScripts;
 };
 
-extern Options options;
-
 // Key names of the touch parts, in part order ("touch." and the name).
 extern const char* const touchPartNames[TOUCH_PART_COUNT];
 
@@ -58,12 +56,8 @@ extern const char* const touchPartNames[TOUCH_PART_COUNT];
 std::string getOptionsFilePath();
 // Every setting back to its default, the action bindings and controller settings too.
 void resetOptionsToDefaults();
-// Resets everything to the defaults, then reads the options file.
-void loadOptionsFile();
 // Reads settings from the text of an options file over the current ones, then clamps them.
 void parseOptionsText(const char* text, size_t size);
-// Writes the whole file from the current settings, through a temporary file; false on failure.
-bool saveOptionsFile();
 // The text saveOptionsFile writes (CR LF line ends).
 std::string formatOptionsFile();
 // One "controls." line: replaces that action's bindings.

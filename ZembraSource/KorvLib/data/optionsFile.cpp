@@ -1,7 +1,10 @@
 // Reading and writing veld_remaster.cfg.
+#include "data/data.h"
+#include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/inputBinding.h"
 #include "data/options.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -79,16 +82,6 @@ const OptionKey* findOptionKey(std::string_view key) {
     return nullptr;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The decimal number at the start of a text (after blanks), 0 when there is none; kept in range.
@@ -114,15 +107,15 @@ void storeText(char* field, size_t capacity, std::string_view text) {
 // One "key = value" line. The value is the rest of the line, trimmed; texts lose one leading and
 // one trailing double quote, so names with blanks survive; booleans look at its first word.
 void parseKeyLine(std::string_view line) {
-    std::string_view rest = trim(line);
+    std::string_view rest = trimText(line, kSpaces);
     size_t keyEnd = 0;
-    while (keyEnd < rest.size() && !isBlank(rest[keyEnd]))
+    while (keyEnd < rest.size() && !isSpace(rest[keyEnd]))
         ++keyEnd;
     std::string_view key = rest.substr(0, keyEnd);
-    rest = trim(rest.substr(keyEnd));
+    rest = trimText(rest.substr(keyEnd), kSpaces);
     if (key.empty() || rest.empty() || rest.front() != '=')
         return; // a key glued to its "=" is one word and no setting
-    std::string_view value = trim(rest.substr(1));
+    std::string_view value = trimText(rest.substr(1), kSpaces);
     if (value.empty())
         return;
     const OptionKey* k = findOptionKey(key);
@@ -131,7 +124,7 @@ void parseKeyLine(std::string_view line) {
     switch (k->kind) {
     case VALUE_BOOL: {
         size_t wordEnd = 0;
-        while (wordEnd < value.size() && !isBlank(value[wordEnd]))
+        while (wordEnd < value.size() && !isSpace(value[wordEnd]))
             ++wordEnd;
         std::string_view word = value.substr(0, wordEnd);
         *static_cast<bool*>(k->field()) = word == "true" || word == "1";
@@ -213,7 +206,7 @@ std::string fileText(const char* text) {
 }
 
 std::string unquotedText(const char* text) {
-    std::string value(trim(fileText(text)));
+    std::string value(trimText(fileText(text), kSpaces));
     return value.empty() ? "auto" : value;
 }
 
@@ -242,6 +235,21 @@ std::string keyLine(const char* key) {
 }
 
 std::mutex saveLock; // the game thread and the full-screen toggle may both save
+// The options file that the last load found but could not read: the next save moves it aside.
+std::string keptOptionsFile;
+
+// "<path>.<date>-<time>.bad", with a number added when a copy of that second exists.
+std::string datedBadCopyName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + "." + stamp + ".bad";
+    for (int n = 2; pathExists(name); ++n)
+        name = path + "." + stamp + "-" + std::to_string(n) + ".bad";
+    return name;
+}
 
 } // namespace
 
@@ -251,12 +259,8 @@ void parseControlsLine(const std::string& line) {
     size_t equals = line.find('=');
     if (equals == std::string::npos || !startsWith(line, "controls."))
         return;
-    std::string name = line.substr(9, equals < 9 ? 0 : equals - 9);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
-    std::string value = line.substr(equals + 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
-        value.pop_back();
+    const std::string name(trimEnd(std::string_view(line).substr(9, equals < 9 ? 0 : equals - 9)));
+    const std::string value(trimEnd(std::string_view(line).substr(equals + 1), "\r\n"));
     int action = findControlAction(name);
     if (action < 0)
         return;
@@ -274,7 +278,7 @@ void parseTouchLine(const std::string& line) {
     if (name.empty() || name.size() > 63)
         return;
     pos = nameEnd;
-    while (pos < line.size() && isBlank(line[pos]))
+    while (pos < line.size() && isSpace(line[pos]))
         ++pos;
     if (pos >= line.size() || line[pos] != '=')
         return;
@@ -303,14 +307,7 @@ void parseTouchLine(const std::string& line) {
 }
 
 void parseOptionsText(const char* text, size_t size) {
-    std::string_view all(text, size);
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : splitLines(std::string_view(text, size))) {
         if (line.empty() || line.front() == '\r' || line.front() == '#')
             continue;
         if (startsWith(line, "controls."))
@@ -326,20 +323,44 @@ void parseOptionsText(const char* text, size_t size) {
 void loadOptionsFile() {
     resetOptionsToDefaults();
     std::string path = getOptionsFilePath();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    {
+        std::lock_guard<std::mutex> hold(saveLock);
+        keptOptionsFile.clear();
+    }
+    // A file that is there but cannot be read is the player's: it is kept, never overwritten.
+    auto keep = [&path](const std::string& why) {
+        std::printf("[CFG] ERROR: cannot read %s (%s): kept as it is, using defaults\n", path.c_str(), why.c_str());
+        std::lock_guard<std::mutex> hold(saveLock);
+        keptOptionsFile = path;
+    };
+    FILE* f = nullptr;
+    switch (openRegularFile(path.c_str(), &f)) {
+    case FileOpenResult::Absent:
         std::printf("[CFG] No config file found, using defaults\n");
         return;
+    case FileOpenResult::NotRegular:
+        keep(std::string(describeFileKind(path.c_str())) + ", not a regular file");
+        return;
+    case FileOpenResult::Unreadable:
+        keep(std::strerror(errno));
+        return;
+    case FileOpenResult::Opened:
+        break;
     }
     std::string text(maxOptionsFileSize + 1, '\0');
     size_t got = std::fread(text.data(), 1, text.size(), f);
     bool failed = std::ferror(f) != 0;
+    int error = errno;
     std::fclose(f);
     if (failed) {
-        std::printf("[CFG] ERROR: cannot read %s, using defaults\n", path.c_str());
+        keep(std::strerror(error));
         return;
     }
     text.resize(got);
+    if (text.find('\0') != std::string::npos) {
+        keep("not a text file");
+        return;
+    }
     if (got > maxOptionsFileSize) {
         // Only whole lines of the first megabyte count.
         size_t lastLineEnd = text.rfind('\n', maxOptionsFileSize - 1);
@@ -403,43 +424,31 @@ std::string formatOptionsFile() {
 }
 
 // The file is written beside the old one and renamed over it only when every byte is on disk, so
-// a crash or a full disk never leaves a cut options file behind.
+// a crash, a full disk or the launcher saving at the same time never leaves a cut options file.
 bool saveOptionsFile() {
     std::lock_guard<std::mutex> hold(saveLock);
     const std::string path = getOptionsFilePath();
-    const std::string temporary = path + ".tmp";
     const std::string text = formatOptionsFile();
-
-    auto fail = [&](const char* what, int error) {
+    auto fail = [](const std::string& why) {
         std::printf("[CFG] Failed to save config file\n");
-        std::printf("[CFG] ERROR: %s %s: %s\n", what, temporary.c_str(), std::strerror(error));
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::printf("[CFG] ERROR: %s\n", why.c_str());
         return false;
     };
 
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return fail("cannot create", errno);
-    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int error = errno;
-    if (written && ::fsync(fileno(f)) != 0) {
-        written = false;
-        error = errno;
+    // The unreadable file that the load kept moves aside to a dated copy before it is replaced.
+    if (keptOptionsFile == path && pathExists(path)) {
+        std::string copy = datedBadCopyName(path);
+        std::error_code ec;
+        std::filesystem::rename(path, copy, ec);
+        if (ec)
+            return fail("cannot move the unreadable " + path + " aside to " + copy + ": " + ec.message());
+        std::printf("[CFG] The unreadable %s is kept as %s\n", path.c_str(), copy.c_str());
     }
-    if (std::fclose(f) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written)
-        return fail("cannot write", error);
+    keptOptionsFile.clear();
 
-    std::error_code ec;
-    if (std::filesystem::file_size(temporary, ec) != text.size() || ec)
-        return fail("wrong size of", ec ? ec.value() : EIO);
-    std::filesystem::rename(temporary, path, ec);
-    if (ec)
-        return fail("cannot rename", ec.value());
+    std::string error;
+    if (!replaceFileContents(path, text, &error))
+        return fail(error);
     std::printf("[CFG] Settings saved\n");
     return true;
 }

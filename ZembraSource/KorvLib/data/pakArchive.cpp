@@ -1,12 +1,16 @@
+#include "data/data.h"
 #include "data/pakArchive.h"
 
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/deflateDecoder.h"
+#include "data/entryReader.h"
 #include "data/implodeDecoder.h"
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,20 +30,29 @@ struct PakFile {
         if (!name || !file.open((std::string(name) + ".PAK").c_str()))
             return false;
         size = file.getSize();
+        // Entry offsets are 32-bit: bytes past 4 GiB cannot belong to the archive, and one that
+        // large is not one of the games'.
+        if (size > int64_t(UINT32_MAX)) {
+            std::printf("[PAK] Error: %s.PAK is %lld bytes, larger than a PAK archive can address: not read\n", name,
+                        static_cast<long long>(size));
+            file.close();
+            size = 0;
+            return false;
+        }
         return true;
     }
     // Reads exactly count bytes at position; false when they are not all in the file.
     bool readAt(int64_t position, void* destination, size_t count) {
         if (position < 0 || position > size || int64_t(count) > size - position)
             return false;
-        file.seek(int32_t(position), 0);
+        file.seek(position, 0);
         return file.read(destination, count) == count;
     }
     bool readU32(int64_t position, uint32_t& value) {
         uint8_t b[4];
         if (!readAt(position, b, 4))
             return false;
-        value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        value = EntryReader(b, sizeof b).u32();
         return true;
     }
 };
@@ -85,11 +98,12 @@ HeaderRead readEntryHeader(PakFile& pak, int index, PakEntryHeader& header, int6
     uint8_t b[12];
     if (!pak.readAt(position, b, sizeof b))
         return HeaderRead::Unreadable;
-    header.packedSize = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    header.unpackedSize = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
-    header.compressionFlag = b[8];
-    header.info = b[9];
-    header.nameLength = int16_t(uint16_t(b[10] | b[11] << 8));
+    EntryReader fields(b, sizeof b);
+    header.packedSize = fields.u32();
+    header.unpackedSize = fields.u32();
+    header.compressionFlag = fields.u8();
+    header.info = fields.u8();
+    header.nameLength = fields.s16();
     position += sizeof b + header.nameLength; // the name is never used: skip it (backwards when negative)
     if (position < 0 || position > pak.size)
         return HeaderRead::Unreadable;
@@ -118,48 +132,9 @@ void warnIndex(const char* function, const char* name, int index, PakFile& pak) 
                     name ? name : "", numFiles);
 }
 
-} // namespace
-
-int getPakNumFiles(const char* name) {
-    PakFile pak;
-    if (!pak.open(name))
-        return 0;
-    return countEntries(pak);
-}
-
-int getPakSize(const char* name, int index) {
-    PakFile pak;
-    const bool opened = pak.open(name);
-    warnIndex("getPakSize", name, index, pak);
-    if (!opened)
-        return 0;
-    PakEntryHeader header;
-    int64_t dataStart;
-    if (readEntryHeader(pak, index, header, dataStart) != HeaderRead::Ok)
-        return 0;
-    return deliveredSize(header);
-}
-
-uint8_t* loadPak(const char* name, int index, int* size) {
-    if (size)
-        *size = 0;
-    PakFile pak;
-    const bool opened = pak.open(name);
-    warnIndex("loadPak", name, index, pak);
-    if (!opened)
-        return nullptr;
-    PakEntryHeader header;
-    int64_t dataStart;
-    switch (readEntryHeader(pak, index, header, dataStart)) {
-    case HeaderRead::Ok: break;
-    case HeaderRead::Unreadable:
-        std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
-        return nullptr;
-    case HeaderRead::LargerThanFile:
-        std::printf("[PAK] Error: entry %d of '%s' declares %u bytes, more than the file holds\n", index, name,
-                    header.packedSize);
-        return nullptr;
-    }
+// The bytes of an entry whose header was read from the open archive, decoded; null with a log line
+// when they cannot be read or decoded whole.
+uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntryHeader& header, int64_t dataStart) {
     const uint8_t method = header.compressionFlag;
     if (method != 0 && method != 1 && method != 4) {
         std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
@@ -194,9 +169,67 @@ uint8_t* loadPak(const char* name, int index, int* size) {
             return nullptr;
         }
     }
+    return result;
+}
+
+// One open of the archive: the entry's size, and its bytes when the size is above 0 and below
+// sizeLimit. `function` names the caller in the index warning.
+PakEntry readPakEntry(const char* function, const char* name, int index, uint32_t sizeLimit) {
+    PakEntry entry;
+    PakFile pak;
+    const bool opened = pak.open(name);
+    warnIndex(function, name, index, pak);
+    PakEntryHeader header;
+    int64_t dataStart;
+    if (!opened || readEntryHeader(pak, index, header, dataStart) != HeaderRead::Ok)
+        return entry;
+    entry.size = deliveredSize(header);
+    if (entry.size > 0 && uint32_t(entry.size) < sizeLimit)
+        entry.bytes = loadEntryData(pak, name, index, header, dataStart);
+    return entry;
+}
+
+} // namespace
+
+int getPakNumFiles(const char* name) {
+    PakFile pak;
+    if (!pak.open(name))
+        return 0;
+    return countEntries(pak);
+}
+
+int getPakSize(const char* name, int index) {
+    return readPakEntry("getPakSize", name, index, 0).size;
+}
+
+uint8_t* loadPak(const char* name, int index, int* size) {
     if (size)
+        *size = 0;
+    PakFile pak;
+    const bool opened = pak.open(name);
+    warnIndex("loadPak", name, index, pak);
+    if (!opened)
+        return nullptr;
+    PakEntryHeader header;
+    int64_t dataStart;
+    switch (readEntryHeader(pak, index, header, dataStart)) {
+    case HeaderRead::Ok: break;
+    case HeaderRead::Unreadable:
+        std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
+        return nullptr;
+    case HeaderRead::LargerThanFile:
+        std::printf("[PAK] Error: entry %d of '%s' declares %u bytes, more than the file holds\n", index, name,
+                    header.packedSize);
+        return nullptr;
+    }
+    uint8_t* result = loadEntryData(pak, name, index, header, dataStart);
+    if (result && size)
         *size = deliveredSize(header);
     return result;
+}
+
+PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit) {
+    return readPakEntry("loadPak", name, index, sizeLimit);
 }
 
 bool loadPakInto(const char* name, int index, void* destination, size_t capacity) {
@@ -225,7 +258,13 @@ uint8_t* loadFile(const char* name, int* size) {
     DataFile file;
     if (!file.open(name))
         fatalFileError(name);
-    const int32_t length = std::max<int32_t>(file.getSize(), 0);
+    const int64_t fullLength = file.getSize();
+    if (fullLength > maxDataFileBytes) {
+        std::printf("[FILE] Error: %s is %lld bytes, too large to be a file of the game\n", name,
+                    static_cast<long long>(fullLength));
+        fatalFileError(name);
+    }
+    const int32_t length = int32_t(std::max<int64_t>(fullLength, 0));
     uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size_t(length) + 1));
     if (!bytes || file.read(bytes, size_t(length)) != size_t(length))
         fatalFileError(name);

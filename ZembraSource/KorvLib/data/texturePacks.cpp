@@ -1,3 +1,4 @@
+#include "data/data.h"
 #include "data/texturePacks.h"
 
 #include "data/dataFolders.h"

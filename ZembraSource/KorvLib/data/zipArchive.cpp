@@ -1,4 +1,8 @@
+#include "data/data.h"
 #include "data/zipArchive.h"
+#include "platform/platform.h"
+
+#include "data/entryReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,11 +22,6 @@ constexpr uint32_t centralSignature = 0x02014b50;
 constexpr uint32_t localSignature = 0x04034b50;
 constexpr uint32_t zip64LocatorSignature = 0x07064b50;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool readAt(std::ifstream& in, uint64_t offset, uint8_t* out, size_t count) {
     in.clear();
     in.seekg(std::streamoff(offset));
@@ -40,13 +39,8 @@ uint64_t fileSizeOf(std::ifstream& in) {
 } // namespace
 
 std::string zipIndexPath(const std::string& entryPath) {
-    std::string key = entryPath;
-    for (char& c : key) {
-        if (c == '\\')
-            c = '/';
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
+    std::string key = toLowerAscii(entryPath);
+    std::replace(key.begin(), key.end(), '\\', '/');
     return key;
 }
 
@@ -56,6 +50,8 @@ bool ZipArchive::open(const fs::path& archivePath) {
     lastWriteTime = 0;
     const std::string shown = archivePath.string();
 
+    if (!checkRegularFile(shown.c_str(), "FILE"))
+        return false;
     std::ifstream in(archivePath, std::ios::binary);
     if (!in)
         return false;
@@ -78,14 +74,14 @@ bool ZipArchive::open(const fs::path& archivePath) {
     }
     if (record == std::string::npos)
         return false;
-    const uint8_t* end = tail.data() + record;
     const uint64_t recordOffset = size - tailSize + record;
-    const uint16_t count = le16(end + 10);
-    const uint32_t directorySize = le32(end + 12);
-    const uint32_t directoryOffset = le32(end + 16);
+    EntryReader tailBytes(tail.data(), tail.size());
+    const uint16_t count = tailBytes.u16At(record + 10);
+    const uint32_t directorySize = tailBytes.u32At(record + 12);
+    const uint32_t directoryOffset = tailBytes.u32At(record + 16);
 
     bool zip64 = count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF;
-    if (record >= 20 && le32(end - 20) == zip64LocatorSignature)
+    if (record >= 20 && tailBytes.u32At(record - 20) == zip64LocatorSignature)
         zip64 = true;
     if (zip64) {
         std::printf("[FILE] ZIP %s: ZIP64 archives are not supported, not used\n", shown.c_str());
@@ -100,30 +96,30 @@ bool ZipArchive::open(const fs::path& archivePath) {
         return false;
 
     int encrypted = 0;
+    EntryReader central(directory.data(), directory.size());
     size_t p = 0;
     for (unsigned i = 0; i < count; ++i) {
-        if (directory.size() - p < centralHeaderSize)
+        if (!central.holds(p, centralHeaderSize))
             break;
-        const uint8_t* h = directory.data() + p;
-        if (le32(h) != centralSignature) {
+        if (central.u32At(p) != centralSignature) {
             std::printf("[FILE] ZIP %s: damaged central directory, not used\n", shown.c_str());
             entries.clear();
             return false;
         }
-        const uint16_t flags = le16(h + 8);
-        const uint16_t nameLength = le16(h + 28);
-        const size_t headerLength = centralHeaderSize + nameLength + le16(h + 30) + le16(h + 32);
-        if (directory.size() - p < centralHeaderSize + nameLength) {
+        const uint16_t flags = central.u16At(p + 8);
+        const uint16_t nameLength = central.u16At(p + 28);
+        const size_t headerLength = centralHeaderSize + nameLength + central.u16At(p + 30) + central.u16At(p + 32);
+        if (!central.holds(p, centralHeaderSize + nameLength)) {
             std::printf("[FILE] ZIP %s: damaged central directory, not used\n", shown.c_str());
             entries.clear();
             return false;
         }
         ZipEntry entry;
-        entry.method = le16(h + 10);
-        entry.compressedSize = le32(h + 20);
-        entry.uncompressedSize = le32(h + 24);
-        entry.offset = le32(h + 42);
-        std::string name(reinterpret_cast<const char*>(h + centralHeaderSize), nameLength);
+        entry.method = central.u16At(p + 10);
+        entry.compressedSize = central.u32At(p + 20);
+        entry.uncompressedSize = central.u32At(p + 24);
+        entry.offset = central.u32At(p + 42);
+        std::string name(reinterpret_cast<const char*>(central.bytesAt(p + centralHeaderSize, nameLength)), nameLength);
         if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF || entry.offset == 0xFFFFFFFF) {
             std::printf("[FILE] ZIP %s: ZIP64 archives are not supported, not used\n", shown.c_str());
             entries.clear();
@@ -151,14 +147,17 @@ const ZipEntry* ZipArchive::findEntry(const std::string& entryPath) const {
 
 bool ZipArchive::readRaw(const ZipEntry& entry, ByteBuffer& out) const {
     out.clear();
+    if (!checkRegularFile(path.string().c_str(), "FILE"))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     const uint64_t size = fileSizeOf(in);
     uint8_t header[localHeaderSize];
-    if (!readAt(in, entry.offset, header, localHeaderSize) || le32(header) != localSignature)
+    EntryReader local(header, localHeaderSize);
+    if (!readAt(in, entry.offset, header, localHeaderSize) || local.u32At(0) != localSignature)
         return false;
-    const uint64_t dataOffset = entry.offset + localHeaderSize + le16(header + 26) + le16(header + 28);
+    const uint64_t dataOffset = entry.offset + localHeaderSize + local.u16At(26) + local.u16At(28);
     if (dataOffset + entry.compressedSize > size || entry.compressedSize > maxZipEntrySize)
         return false;
     out.resize(entry.compressedSize); // left unset: the read fills every byte

@@ -3,7 +3,6 @@
 // is opened.
 #include "frontend/frontend.h"
 
-#include "platform/imguiInput.h"
 #include "platform/platform.h"
 
 #include <SDL.h>

@@ -3,15 +3,8 @@
 #pragma once
 #include <cstdint>
 
-struct DisplayRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const DisplayRect&) const = default;
-};
+#include "platform/platform.h"
 
-struct DisplaySize {
-    int width = -1, height = -1;
-    bool operator==(const DisplaySize&) const = default;
-};
 
 // The settings the maths read: the options, and whether the window is full screen.
 struct DisplaySettings {
@@ -22,9 +15,6 @@ struct DisplaySettings {
     bool fullscreen = false;
 };
 
-extern DisplaySize backBufferSize; // the window in pixels as last given to the renderer
-extern DisplayRect viewport;       // the game picture's rectangle in the window
-extern DisplaySize gameRenderSize; // the scene render target
 extern bool windowFullscreen;      // the window's current state (the option is the saved wish)
 
 // The viewport for a window of W x H pixels.

@@ -1,4 +1,4 @@
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 
 #include <chrono>
 

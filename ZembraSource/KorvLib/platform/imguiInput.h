@@ -29,5 +29,4 @@ void gamepadToNavInputs(const GamepadSnapshot& pad, StickNavState& state, float*
 void startImGuiPlatform();
 // Game thread, each frame before the UI frame: display size, time step and mouse from windowView.
 void newImGuiPlatformFrame();
-// Main thread: hands an event (keys, text, wheel, focus) to the UI library once its context exists.
-void passEventToImGui(const SDL_Event* event);
+

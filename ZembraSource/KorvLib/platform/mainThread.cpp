@@ -13,6 +13,17 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMBRA_LEAK_CHECK_AT_END 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMBRA_LEAK_CHECK_AT_END 1
+#endif
+#endif
+#ifdef ZEMBRA_LEAK_CHECK_AT_END
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int programArgc = 0;
 char** programArgv = nullptr;
 int (*gameThreadBody)(int, char**) = nullptr;
@@ -47,6 +58,11 @@ void showErrorBox(const char* title, const char* text) {
 void endProcess(int code) {
     flushLog();
     std::fflush(nullptr);
+#ifdef ZEMBRA_LEAK_CHECK_AT_END
+    // _Exit skips the leak check that the sanitizer runs at exit: the sanitizer builds run it
+    // here, so that every normal end of the program is checked for leaks.
+    __lsan_do_leak_check();
+#endif
     // _Exit: no static destructors, no atexit handlers; the game thread, the job workers and the
     // audio thread may still be inside the objects those would tear down.
     std::_Exit(code);
@@ -100,6 +116,7 @@ bool fileExists(const char* path) {
 
 // One pass of the main-thread loop, from the event pump to the rendered frame.
 static void runMainThreadPass(bool firstPass) {
+    endIfStopSignalled(); // the game thread waits for the next frame: the quit steps are safe here
     if (mainPassHook)
         mainPassHook();
     SDL_PumpEvents();
@@ -158,6 +175,9 @@ void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv) 
     gameThreadBody = body;
     programArgc = argc;
     programArgv = argv;
+    // The game thread reads the window's sizes while it starts the renderer, before the first
+    // hand-over: they are copied before it exists.
+    copyWindowView();
     SDL_Thread* gameThread = SDL_CreateThread(gameThreadEntry, "KorvMainThread", nullptr);
     if (!gameThread)
         fatalStartupError("Couldn't start the game thread",
@@ -166,7 +186,7 @@ void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv) 
 }
 
 void runMainThreadLoop() {
-    copyWindowView();
+    // The window view of the first frame is the one startGameThread copied.
     frameReadySemaphore->release();
 
     // The game thread starts the rendering library and loads its resources: render its calls,
@@ -175,6 +195,7 @@ void runMainThreadLoop() {
         renderSubmittedFrame(100);
         endIfGameThreadEnded();
     } while (!frameDoneSemaphore->try_acquire());
+    takeStopSignalsInMainLoop();
 
     for (bool firstPass = true;; firstPass = false)
         runMainThreadPass(firstPass);

@@ -15,3 +15,8 @@ extern bool fullscreenRequest;            // the main-thread loop toggles full s
 
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server).
 bool canShowErrorBox();
+
+// From the main-thread loop on, a stop signal ends the program between two frames through
+// quitHook's stop steps (stopSignals.cpp); endIfStopSignalled is that check.
+void takeStopSignalsInMainLoop();
+void endIfStopSignalled();

@@ -1,12 +1,46 @@
 // The platform layer: what it offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/engineHooks.h"
-#include "platform/gameClock.h"
 #include "platform/staticDefaults.h"
 
+// ---- Game clock ----
+// The 60 Hz game clock as the game reads it, and its freeze around screens that stop play.
+extern int32_t gameTimer;      // the clock the game reads: chronos, script timers, cache stamps
+extern int32_t gameClockTotal; // running total advanced by the frame step
+extern int32_t frameTicks;     // ticks of the last frame, 0..15
+
+// Raises the freeze depth; the outermost freeze saves the clock. Game thread.
+void freezeGameClock();
+// Lowers the freeze depth; the last unfreeze puts the saved clock back, so frozen time costs nothing.
+void unfreezeGameClock();
+// The saved value while frozen, else gameTimer.
+int32_t getGameClock();
+// Sets both counters (and the saved value while frozen).
+void setGameClock(int32_t ticks);
+// Current freeze depth (0 when the clock runs).
+int getGameClockFreezeDepth();
+// A chrono is a caller's copy of gameTimer.
+void startChrono(int32_t* chrono);
+int32_t getElapsedTicks(int32_t chrono);
+
+// Frame ticks: whole 1/60 s periods counted from a moving time base.
+constexpr uint64_t tickPeriodNs = 16666666; // not ...667: the rest carries over frame to frame
+constexpr uint32_t maxFrameTicks = 15;
+// The clock the tick count reads, in nanoseconds; a monotonic clock unless a test puts its own.
+extern uint64_t (*frameClockNs)();
+// Whole ticks since the previous call (0 on the first, at most 15); a pause of 16 ticks or more
+// restarts the base at `nowNs`. Called by beginGameFrame with frameClockNs().
+uint32_t countFrameTicks(uint64_t nowNs);
+// The next countFrameTicks starts a new base (as at start-up).
+void restartFrameTicks();
+// Current base of the tick count, in the frame clock's nanoseconds.
+uint64_t frameTickBaseNs();
+
+// ---- Log file ----
 // Log file: once, right after the folders are set up. Renames zembra.log to zembra.prev.log and
 // sends standard output and standard error, unbuffered, to a new zembra.log.
 void openLogFile();
@@ -23,6 +57,10 @@ void tellTerminal(const char* text);
 
 // Start-up and threads: the mechanisms; the game program (ZembraSource/game) calls them in its
 // start order and installs the parts they run (engineHooks.h).
+// Main thread, first of all (before any other thread exists): Ctrl-C, SIGTERM and SIGHUP end the
+// program at any moment with its normal end (the main-thread loop's quit steps once it runs), the
+// line "[SDL] Stopped by SIGTERM (signal 15): exit code 143" and exit code 128 + the signal.
+void watchStopSignals();
 // Main thread: the frame hand-over's two semaphores, with the count 0 (a second call keeps them).
 void createFrameSemaphores();
 // Main thread: the windowing library's video part (a failure is logged and the start goes on).
@@ -91,6 +129,17 @@ void installCrashHandlers();
 void prepareThreadForCrashReports(const char* guardName);
 
 // Display layer (game thread unless said).
+struct DisplayRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const DisplayRect&) const = default;
+};
+struct DisplaySize {
+    int width = -1, height = -1;
+    bool operator==(const DisplaySize&) const = default;
+};
+extern DisplaySize backBufferSize; // the window in pixels as last given to the renderer
+extern DisplayRect viewport;       // the game picture's rectangle in the window
+extern DisplaySize gameRenderSize; // the scene render target
 // Starts the rendering library for the window; returns 1.
 int initGraphics(int argc, char** argv);
 // Start and end of every frame (sizes, UI frame, submit, frame limit).
@@ -107,6 +156,9 @@ void getViewport(int* x, int* y, int* width, int* height);
 bool isZoomedAspect();
 // Integer-scaled picture size for a window, or false (also shown by the options window).
 bool findIntegerScale(int integerScale, int aspect, int windowWidth, int windowHeight, int* width, int* height);
+// Main thread: hands an event (keys, text, wheel, focus) to the UI library once its context exists.
+union SDL_Event;
+void passEventToImGui(const SDL_Event* event);
 // The controller's state as UI navigation input (null: nothing).
 struct _SDL_GameController;
 void feedGamepadToImGui(_SDL_GameController* gamepad);
@@ -120,6 +172,27 @@ void suspendScreenEffects(bool on);
 
 // The folder of the program with its trailing separator; empty when the system cannot tell.
 std::string getProgramFolder();
+
+// Outside files (fileAccess.cpp).
+enum class FileOpenResult { Opened, Absent, NotRegular, Unreadable };
+// Opens a file for reading raw bytes only when it is a regular file, so that no read can block on
+// a named pipe or a device; *file is null unless the result is Opened.
+FileOpenResult openRegularFile(const char* path, std::FILE** file);
+// openRegularFile that logs "[<tag>] <path> is a named pipe, not a regular file: not read" (and
+// likewise for a device or a folder) when it refuses one; null when not opened.
+std::FILE* openRegularFileLogged(const char* path, const char* tag);
+// Whether the path names a regular file; when something else is there (a named pipe, a device,
+// a folder) logs the line of openRegularFileLogged. False without a line when nothing is there.
+// For readers that open by name after this check.
+bool checkRegularFile(const char* path, const char* tag);
+// Whether the path names a regular file (links followed).
+bool isRegularFile(const char* path);
+// What is at the path: "a regular file", "a folder", "a named pipe", "a device", "missing"...
+const char* describeFileKind(const char* path);
+// Replaces a file's contents so that a reader only ever sees the old or the new whole file: a
+// temporary of a name unique to this process and call, synced, renamed over the file, then the
+// folder synced. False with the reason in *error (may be null) when anything failed.
+bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error);
 // The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.

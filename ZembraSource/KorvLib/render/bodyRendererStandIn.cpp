@@ -3,7 +3,7 @@
 // by the three angles, without skeleton.
 #include "render/render.h"
 
-#include "data/bodyRecords.h"
+#include "data/data.h"
 #include "world/world.h"
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "render/cameras.h"
+#include "render/render.h"
 
 #include "world/world.h"
 

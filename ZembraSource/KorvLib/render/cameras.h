@@ -20,14 +20,8 @@ extern ProjectionParameters projectionParameters;
 constexpr int cameraRoomListSize = 30; // 29 rooms and the end mark 255
 extern uint8_t cameraRoomList[cameraRoomListSize];
 
-void orientCamera(int alpha, int beta, int gamma);
-void placeCamera(int x, int y, int z);
-void setProjectionParameters(int centreX, int centreY, int distance, int focalX, int focalY);
-// Rebuilds the room list from the current room's links and the current camera's room views.
-void buildCameraRoomList();
 // The same from given lists: the rooms linked by the room's zones, then the camera's room views.
 void buildCameraRoomListFrom(const int* linkedRooms, int linkedCount, const int* viewRooms, int viewCount);
-int isRoomInCameraView(int room);
 void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance);
 // The camera's sine and cosine of an angle (1024 steps a turn, 32767 for one).
 int32_t cameraSine(int angle);

@@ -1,6 +1,6 @@
 #include "render/gameFont.h"
 
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "platform/engineHooks.h"
 #include "render/render.h"
 
@@ -44,9 +44,10 @@ GlyphEntry bitmapGlyph(uint8_t code) {
     if (!bitmapFont || code < firstCode)
         return glyph;
     const int64_t at = int64_t(tableOffset) + 2 * int64_t(code);
-    if (at < 0 || at + 2 > bitmapFontSize)
+    EntryReader font(bitmapFont, size_t(bitmapFontSize));
+    if (at < 0 || !font.holds(size_t(at), 2))
         return glyph;
-    const int value = (bitmapFont[at] << 8) | bitmapFont[at + 1];
+    const int value = font.u16beAt(size_t(at)); // most significant byte first
     glyph.width = value >> 12;
     glyph.bitStart = value & 0x0FFF;
     return glyph;
@@ -66,15 +67,14 @@ FifthGlyph fifthGlyph(uint8_t code) {
     if (code < first || code > last)
         return glyph;
     const int64_t at = fifthHeaderSize + int64_t(code - first) * glyphRecordSize;
-    if (at + glyphRecordSize > fifthFontSize)
+    EntryReader record = EntryReader(fifthFont, size_t(fifthFontSize)).range(size_t(at), glyphRecordSize);
+    if (record.size < glyphRecordSize)
         return glyph;
-    const uint8_t* record = fifthFont + at;
-    glyph.pixels = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
-                   uint32_t(record[3]) << 24;
-    glyph.width = record[4];
-    glyph.height = record[5];
-    glyph.toBaseline = record[7];
-    glyph.advance = record[8];
+    glyph.pixels = record.u32At(0);
+    glyph.width = record.u8At(4);
+    glyph.height = record.u8At(5);
+    glyph.toBaseline = record.u8At(7);
+    glyph.advance = record.u8At(8);
     glyph.exists = true;
     return glyph;
 }
@@ -137,8 +137,6 @@ void drawBitmapText(int x, int y, uint8_t* picture, const unsigned char* text) {
     }
 }
 
-uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 } // namespace
 
 void useFont(const FontBlock& block, int colour) {
@@ -163,10 +161,11 @@ void useFont(const FontBlock& block, int colour) {
     }
     bitmapFont = font;
     bitmapFontSize = size;
-    fontHeight = int8_t(font[2]);
-    rowStride = font[3] ? font[3] : readLe16(font + 4);
-    firstCode = font[0];
-    tableOffset = int16_t((font[6] << 8) | font[7]) - 2 * firstCode;
+    EntryReader header(font, size_t(size));
+    fontHeight = int8_t(header.u8At(2));
+    rowStride = header.u8At(3) ? header.u8At(3) : header.u16At(4);
+    firstCode = header.u8At(0);
+    tableOffset = int16_t(header.u16beAt(6)) - 2 * firstCode;
 }
 
 void setTextSpacing(int newSpaceWidth, int newLetterSpacing) {

@@ -1,8 +1,7 @@
 #include "render/messages.h"
 
-#include "data/gameDetection.h"
-#include "data/messageTable.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "platform/platform.h"
 #include "render/gameFont.h"
 #include "render/render.h"
 

@@ -10,12 +10,9 @@ struct MessageSlot {
 };
 
 constexpr int messageSlotCount = 5;
-extern MessageSlot messageSlots[messageSlotCount];
 
 void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
 void drawCentredMessageShadow(int x, int y, int number, int colour);
 void showGameMessage(int number);
 // Draws and ages the slots; true when one held a message.
 bool drawGameMessages();
-// Frees every slot (when a game's data is loaded).
-void clearGameMessages();

@@ -58,18 +58,7 @@ void loadFrameSpriteBank();
 // Reads the start palette into currentPalette (a picture too large for the buffer leaves it).
 void loadGamePalette();
 
-#include "render/cameras.h"
-#include "render/gameFont.h"
 #include "render/messages.h"
-#include "render/renderBackend.h"
-#include "render/spriteAnimation.h"
-
-// Back end: beginGameView opens a frame's game picture, the scene queues primitives and sprite
-// layers, flushPrimitiveBatches submits them, drawTextsView and drawGlassPass close the frame.
-// Fonts: useFont/setTextSpacing choose the font; measureTextWidth and drawGameText measure and draw.
-// Messages: showGameMessage from scripts, drawGameMessages once a frame.
-// Cameras: orientCamera, placeCamera, setProjectionParameters, placeCameraAroundTarget.
-// 2D animations: parseSpriteAnimation, drawSpriteFrame320/640.
 
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 struct Body;
@@ -88,3 +77,46 @@ struct WindowsEditionCamera {
     int32_t picture = -1, light = -1, firstMask = -1, maskCount = 0, extra = -1; // entries of the archive
 };
 bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record);
+
+// ---- Messages ----
+extern MessageSlot messageSlots[messageSlotCount]; // the on-screen messages of the scripts
+// Frees every slot (when a game's data is loaded).
+void clearGameMessages();
+
+// ---- Cameras ----
+// The camera's three angles.
+void orientCamera(int alpha, int beta, int gamma);
+// The camera's position in the world.
+void placeCamera(int x, int y, int z);
+// The projection: screen centre, distance and focal lengths.
+void setProjectionParameters(int centreX, int centreY, int distance, int focalX, int focalY);
+// Rebuilds the room list from the current room's links and the current camera's room views.
+void buildCameraRoomList();
+// Whether a room is seen by the current camera (in its room list).
+int isRoomInCameraView(int room);
+
+// ---- Game font ----
+// A font block as it comes out of its entry: the bytes and how many there are, which bound every
+// look-up into it.
+struct FontBlock {
+    uint8_t* bytes = nullptr;
+    int32_t size = 0;
+};
+// The game's font, a loaded resource entry (malloc'd); empty until loaded.
+extern FontBlock gameFont;
+// Makes a font block current with a text colour. An empty block leaves no font current: texts then
+// measure by the space width and draw nothing.
+void useFont(const FontBlock& font, int colour);
+// The current font colour (palette index).
+int currentFontColour();
+
+// ---- Back end ----
+extern int32_t stencilRef; // the stencil value the next masked drawing writes
+// Opens the frame's game picture in view 0, which beginDisplayFrame has pointed at the scene target.
+void beginGameView();
+// Draws what the primitive batches hold.
+void flushPrimitiveBatches();
+// Uploads the 320 x 200 text layer and draws it over the scene.
+void drawTextsView();
+// Makes a 768-byte palette the one the frame is drawn with.
+void uploadPaletteTexture(const uint8_t* palette);

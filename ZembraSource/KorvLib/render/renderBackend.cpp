@@ -1,11 +1,9 @@
 #include "render/renderBackend.h"
 
-#include "data/gameDetection.h"
-#include "data/options.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "gpu/gpu.h"
 #include "platform/engineHooks.h"
-#include "platform/displayLayer.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "renderShadersEmbedded.h"

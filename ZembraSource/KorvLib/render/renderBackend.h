@@ -47,19 +47,13 @@ extern std::vector<ShadedVertex> glassVertices;
 extern BatchBounds batchBounds, previousBatchBounds;
 extern std::vector<std::vector<MaskTexture>> maskTextures;
 extern float depthSliceParams[4];
-extern int32_t stencilRef;
 extern bool depthSlicesOn, primitivesDrawn, darknessDrawn;
 extern uint16_t gameViewId;
 extern uint16_t backgroundTexture, textLayerTexture, paletteTexture, shadeTableTexture;
 extern uint8_t backgroundStaging[64000];
 extern uint8_t paletteStaging[768];
 
-// Frame.
-// Opens the frame's game picture in view 0, which beginDisplayFrame has pointed at the scene target.
-void beginGameView();
-void flushPrimitiveBatches();
 void flushPrimitives(int ignored);
-void drawTextsView();
 void drawGlassPass();
 
 // Background, masks, sprites, darkness.
@@ -89,7 +83,6 @@ bool depthSlicesUsed();
 bool getBatchBounds(float out[4]);
 void setScissorFromGameRect(int x1, int y1, int x2, int y2);
 void resetGameScissor();
-void uploadPaletteTexture(const uint8_t* palette);
 
 // Programs, loaded on first use and kept.
 uint16_t getFlatProgram();

@@ -1,7 +1,7 @@
 // The 320 x 200 screens, the palette in use and its faded copies, and the last drawn box.
 #include "render/render.h"
 
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "platform/platform.h"
 #include "render/screenTables.h"
 

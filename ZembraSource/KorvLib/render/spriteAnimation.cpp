@@ -1,7 +1,7 @@
 #include "render/spriteAnimation.h"
+#include "render/render.h"
 
-#include "data/gameDetection.h"
-#include "data/hqrCache.h"
+#include "data/data.h"
 #include "render/renderBackend.h"
 
 #include <cstdlib>
@@ -13,20 +13,6 @@ uint16_t spriteBuffer640[spriteCells640];
 
 namespace {
 
-// A bounded reader over one section of the resource.
-struct Reader {
-    const uint8_t* base;
-    int64_t size;
-    bool has(int64_t at, int64_t n) const { return at >= 0 && n >= 0 && at + n <= size; }
-    uint8_t u8(int64_t at) const { return has(at, 1) ? base[at] : 0; }
-    uint16_t u16(int64_t at) const { return has(at, 2) ? uint16_t(base[at] | base[at + 1] << 8) : 0; }
-    uint32_t u32(int64_t at) const {
-        return has(at, 4) ? uint32_t(base[at]) | uint32_t(base[at + 1]) << 8 | uint32_t(base[at + 2]) << 16 |
-                                uint32_t(base[at + 3]) << 24
-                          : 0;
-    }
-};
-
 // Length of a header section: the next non-zero offset after it minus its own. Reads are bounded by
 // the resource's end in any case
 // resource; 0 when no later section is given.
@@ -37,117 +23,117 @@ int64_t sectionLength(const uint32_t offsets[6], int slot) {
     return 0;
 }
 
-void parseFrames(SpriteAnimation* out, Reader section) {
-    const uint32_t count = section.u32(0) / 4;
-    int64_t budget = section.size * 8 + 65536; // frames may share bytes: bound the work (see the parts)
-    for (uint32_t f = 0; f < count && section.has(int64_t(f) * 4, 4); ++f) {
+void parseFrames(SpriteAnimation* out, EntryReader section) {
+    const uint32_t count = section.u32At(0) / 4;
+    int64_t budget = int64_t(section.size) * 8 + 65536; // frames may share bytes: bound the work (see the parts)
+    for (uint32_t f = 0; f < count && section.holds(size_t(f) * 4, 4); ++f) {
         SpriteFrame frame;
-        int64_t at = section.u32(int64_t(f) * 4);
-        frame.header = section.u16(at);
-        const int64_t start = at;
+        size_t at = section.u32At(size_t(f) * 4);
+        frame.header = section.u16At(at);
+        const size_t start = at;
         at += 2;
         if (frame.header >= 256 && budget > 0) {
             const int items = frame.header >> 8;
-            for (int i = 0; i < items && section.has(at, 4); ++i) {
+            for (int i = 0; i < items && section.holds(at, 4); ++i) {
                 SpriteItem item;
-                item.kind = section.u8(at);
-                item.pointCount = section.u8(at + 1);
-                item.third = section.u8(at + 2);
-                item.fourth = section.u8(at + 3);
+                item.kind = section.u8At(at);
+                item.pointCount = section.u8At(at + 1);
+                item.third = section.u8At(at + 2);
+                item.fourth = section.u8At(at + 3);
                 at += 4;
-                for (int p = 0; p < item.pointCount && section.has(at, 4); ++p, at += 4)
-                    item.points.push_back({int16_t(section.u16(at)), int16_t(section.u16(at + 2))});
+                for (int p = 0; p < item.pointCount && section.holds(at, 4); ++p, at += 4)
+                    item.points.push_back({section.s16At(at), section.s16At(at + 2)});
                 frame.items.push_back(std::move(item));
             }
         }
-        budget -= at - start;
+        budget -= int64_t(at - start);
         out->frames.push_back(std::move(frame));
     }
 }
 
 // Returns the bytes the part's rows took.
-int64_t parsePart(SpritePart& part, Reader bytes, bool fifthGame) {
-    int64_t at = 0;
-    part.first = bytes.u16(0);
+int64_t parsePart(SpritePart& part, EntryReader bytes, bool fifthGame) {
+    size_t at = 0;
+    part.first = bytes.u16At(0);
     if (fifthGame) {
-        part.second = bytes.u16(2);
-        part.rowCount = bytes.u16(4);
+        part.second = bytes.u16At(2);
+        part.rowCount = bytes.u16At(4);
         at = 6;
         if (part.rowCount > 200) {
             part.rowCount = 0;
             return 0;
         }
     } else {
-        part.second = bytes.u8(2);
-        part.rowCount = bytes.u8(3);
+        part.second = bytes.u8At(2);
+        part.rowCount = bytes.u8At(3);
         at = 4;
     }
-    if (!bytes.has(0, at)) {
+    if (!bytes.holds(0, at)) {
         part.rowCount = 0;
         return 0;
     }
-    for (int r = 0; r < part.rowCount && bytes.has(at, 1); ++r) {
+    for (int r = 0; r < part.rowCount && bytes.holds(at, 1); ++r) {
         SpriteRow row;
-        const int spans = bytes.u8(at++);
-        for (int s = 0; s < spans && bytes.has(at, 3); ++s) {
+        const int spans = bytes.u8At(at++);
+        for (int s = 0; s < spans && bytes.holds(at, 3); ++s) {
             SpriteSpan span;
-            span.skip = bytes.u8(at);
-            span.groups = bytes.u8(at + 1);
-            span.rest = bytes.u8(at + 2);
+            span.skip = bytes.u8At(at);
+            span.groups = bytes.u8At(at + 1);
+            span.rest = bytes.u8At(at + 2);
             at += 3;
-            int64_t n = int64_t(span.groups) * 4 + span.rest;
+            size_t n = size_t(span.groups) * 4 + span.rest;
             if (n > bytes.size - at)
                 n = bytes.size - at;
-            span.pixels.assign(bytes.base + at, bytes.base + at + n);
+            span.pixels.assign(bytes.data + at, bytes.data + at + n);
             at += n;
             row.spans.push_back(std::move(span));
         }
-        row.trailing = bytes.u8(at);
+        row.trailing = bytes.u8At(at);
         at += 1;
         part.rows.push_back(std::move(row));
     }
-    return at;
+    return int64_t(at);
 }
 
-void parseParts(SpriteAnimation* out, Reader section, int64_t length, bool fifthGame) {
-    const uint32_t firstValue = section.u32(0);
+void parseParts(SpriteAnimation* out, EntryReader section, int64_t length, bool fifthGame) {
+    const uint32_t firstValue = section.u32At(0);
     if (firstValue < 2)
         return;
     const uint32_t count = (firstValue - 2) / 4;
     // Parts may share bytes; a damaged table that points every part at the same long run would make
     // the work grow with the square of the size, so the bytes read over all parts are bounded.
-    int64_t budget = section.size * 8 + 65536;
-    for (uint32_t i = 0; i < count && section.has(int64_t(i) * 4, 4); ++i) {
-        const int64_t value = section.u32(int64_t(i) * 4);
+    int64_t budget = int64_t(section.size) * 8 + 65536;
+    for (uint32_t i = 0; i < count && section.holds(size_t(i) * 4, 4); ++i) {
+        const int64_t value = section.u32At(size_t(i) * 4);
         const int64_t start = value - 2;
-        int64_t partLength = (i + 1 < count) ? int64_t(section.u32(int64_t(i + 1) * 4)) - value : length - value + 2;
+        const int64_t partLength =
+            (i + 1 < count) ? int64_t(section.u32At(size_t(i + 1) * 4)) - value : length - value + 2;
         SpritePart part;
-        if (start >= 0 && start <= section.size) {
-            if (partLength > section.size - start)
-                partLength = section.size - start;
+        if (start >= 0 && start <= int64_t(section.size)) {
+            // the part's bytes, cut at the section's end
             if (partLength > 0 && budget > 0)
-                budget -= parsePart(part, Reader{section.base + start, partLength}, fifthGame);
+                budget -= parsePart(part, section.range(size_t(start), size_t(partLength)), fifthGame);
         }
         out->parts.push_back(std::move(part));
     }
 }
 
-void parseSequences(SpriteAnimation* out, Reader section) {
-    const uint32_t count = section.u32(0) / 4;
-    int64_t budget = section.size * 8 + 65536; // sequences may share bytes: bound the work
-    for (uint32_t q = 0; q < count && section.has(int64_t(q) * 4, 4); ++q) {
+void parseSequences(SpriteAnimation* out, EntryReader section) {
+    const uint32_t count = section.u32At(0) / 4;
+    int64_t budget = int64_t(section.size) * 8 + 65536; // sequences may share bytes: bound the work
+    for (uint32_t q = 0; q < count && section.holds(size_t(q) * 4, 4); ++q) {
         SpriteSequence sequence;
-        int64_t at = section.u32(int64_t(q) * 4);
-        sequence.first = section.u8(at);
-        const int n = budget > 0 ? section.u8(at + 1) : 0;
+        size_t at = section.u32At(size_t(q) * 4);
+        sequence.first = section.u8At(at);
+        const int n = budget > 0 ? section.u8At(at + 1) : 0;
         budget -= 2 + int64_t(n) * 8;
         at += 2;
-        for (int k = 0; k < n && section.has(at, 8); ++k, at += 8) {
+        for (int k = 0; k < n && section.holds(at, 8); ++k, at += 8) {
             SpriteFrameRef ref;
-            ref.frame = int16_t(section.u16(at));
-            ref.duration = section.u16(at + 2);
-            ref.extra[0] = int16_t(section.u16(at + 4));
-            ref.extra[1] = int16_t(section.u16(at + 6));
+            ref.frame = section.s16At(at);
+            ref.duration = section.u16At(at + 2);
+            ref.extra[0] = section.s16At(at + 4);
+            ref.extra[1] = section.s16At(at + 6);
             sequence.frames.push_back(ref);
         }
         out->sequences.push_back(std::move(sequence));
@@ -165,15 +151,15 @@ bool validFrame(const SpriteAnimation* animation, int frame) {
 SpriteAnimation* parseSpriteAnimation(SpriteAnimation* out, const uint8_t* resource, int size) {
     if (!out || !resource || size < 24)
         return out;
-    const Reader whole{resource, size};
+    EntryReader whole(resource, size_t(size));
     uint32_t offsets[6];
     for (int k = 0; k < 6; ++k)
-        offsets[k] = whole.u32(k * 4);
+        offsets[k] = whole.u32At(size_t(k) * 4);
     const bool fifthGame = gameId == ORVANE;
     for (int k = 0; k < 3; ++k) {
         if (!offsets[k] || offsets[k] >= uint32_t(size))
             continue;
-        const Reader section{resource + offsets[k], int64_t(size) - offsets[k]};
+        const EntryReader section = whole.range(offsets[k], size_t(size) - offsets[k]);
         if (k == 0)
             parseFrames(out, section);
         else if (k == 1)

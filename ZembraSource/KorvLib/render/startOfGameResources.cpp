@@ -2,8 +2,7 @@
 // game's shade table, the frame sprite bank, and the start palette.
 #include "render/render.h"
 
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "render/gameFont.h"
 #include "render/renderBackend.h"
 
@@ -39,13 +38,10 @@ void loadGameFont() {
     const int fontEntry = gameId == VELD1 ? 5 : gameId == ORVANE ? 2 : 1;
     gameFont.bytes = loadPakOrExit("OBR_RESS", fontEntry, &gameFont.size);
     if (gameId == ORVANE) {
-        if (getPakSize("OBR_RESS", 54) > shadeTableBytes - 1) {
-            int size = 0;
-            uint8_t* shades = loadPak("OBR_RESS", 54, &size);
-            if (shades && size >= shadeTableBytes)
-                setShadeTable(shades);
-            std::free(shades);
-        }
+        const PakEntry shades = loadPakEntry("OBR_RESS", 54);
+        if (shades.bytes && shades.size >= shadeTableBytes)
+            setShadeTable(shades.bytes);
+        std::free(shades.bytes);
     }
     useFont(gameFont, 14);
     setTextSpacing(2, gameId == VELD1 ? 0 : 1);

@@ -1,11 +1,8 @@
 // Actors made from world objects and written back, which objects are active, and the draw list.
 #include "world/actor.h"
 
-#include "data/animationRecords.h"
-#include "data/bodyRecords.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "world/collision.h"
 #include "world/collisionBoxes.h"
@@ -14,6 +11,9 @@
 #include "world/gameState.h"
 #include "world/world.h"
 #include "world/worldObject.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 #include <cstdio>

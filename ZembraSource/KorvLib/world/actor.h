@@ -3,6 +3,10 @@
 #include <cstdint>
 
 #include "world/zv.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 // A value moving from start to end over duration ticks (0 = idle), from startTick on.
 struct Interpolation {
@@ -83,8 +87,6 @@ struct Actor {
 constexpr int kActorSlots = 50;
 extern Actor actors[kActorSlots];
 
-// The actor that operations act on, and the one whose life runs.
-extern int32_t currentActorIndex;
 extern Actor* currentActor;
 extern int32_t lifeActorIndex;
 extern Actor* lifeActor;

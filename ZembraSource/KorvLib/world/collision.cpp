@@ -2,14 +2,18 @@
 // three-angle rotation of points.
 #include "world/collision.h"
 
-#include "data/gameDetection.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "platform/platform.h"
 #include "world/actor.h"
 #include "world/floor.h"
 #include "world/gameState.h"
 #include "world/sinTable.h"
 #include "world/world.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 #include <cstdio>

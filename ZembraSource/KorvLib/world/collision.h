@@ -30,5 +30,3 @@ void resolveHardBoxCollision(const ZV& from, const ZV& to, const ZV& box);
 void checkStageZones();
 
 void rotateStep(int a, int b, int angle);
-void setRotationAngles(int a, int b, int c);
-void rotatePointByAngles(int32_t& x, int32_t& y, int32_t& z);

@@ -1,14 +1,16 @@
 // Collision boxes made from a body's bounds, turned bounds or posed points.
 #include "world/collisionBoxes.h"
+#include "world/world.h"
 
-#include "data/bodyRecords.h"
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "render/render.h"
 #include "world/actor.h"
-#include "world/byteReader.h"
 #include "world/collision.h"
 #include "world/floor.h"
 #include "world/gameData.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 
@@ -86,14 +88,14 @@ void getHardClip() {
     const uint8_t* data = getRoomData(currentActor->room);
     if (!data)
         return;
-    ByteReader in{data, size_t(floorData + floorDataSize - data)};
-    const uint16_t offset = in.u16(0);
-    const uint16_t count = in.u16(offset);
+    EntryReader in(data, size_t(floorData + floorDataSize - data));
+    const uint16_t offset = in.u16At(0);
+    const uint16_t count = in.u16At(offset);
     for (uint16_t i = 0; i < count && !in.failed; ++i) {
         const size_t b = size_t(offset) + 2 + size_t(i) * 16;
         if (!in.holds(b, 16))
             return;
-        const ZV box{in.s16(b), in.s16(b + 2), in.s16(b + 4), in.s16(b + 6), in.s16(b + 8), in.s16(b + 10)};
+        const ZV box{in.s16At(b), in.s16At(b + 2), in.s16At(b + 4), in.s16At(b + 6), in.s16At(b + 8), in.s16At(b + 10)};
         if (zvOverlap(box, currentActor->zv)) {
             hardClip = box;
             return;

@@ -1,6 +1,9 @@
 // Collision boxes made from bodies, relative to the body's origin (the caller adds the position).
 #pragma once
 #include "world/zv.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 struct Actor;
 struct Body;

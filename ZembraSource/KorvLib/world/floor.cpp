@@ -2,17 +2,18 @@
 #include "world/floor.h"
 
 #include "audio/audio.h"
-#include "data/dataFile.h"
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "world/actor.h"
-#include "world/byteReader.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +53,8 @@ bool archiveExists(const std::string& name) { return dataFileExists((name + ".PA
 
 // Offset of record n in an ETAGE entry's table; 0 when the table does not hold it.
 uint32_t etageOffset(const uint8_t* data, int32_t size, int n) {
-    ByteReader in{data, size_t(size)};
-    const uint32_t offset = in.u32(size_t(n) * 4);
+    EntryReader in(data, size_t(size));
+    const uint32_t offset = in.u32At(size_t(n) * 4);
     return in.failed ? 0 : offset;
 }
 
@@ -134,8 +135,8 @@ void readViewLights(int floor) {
             char name[32];
             std::snprintf(name, sizeof name, "LGHT%02d%02d.GRD", floor, int(c));
             DataFile file;
-            if (file.open(name)) {
-                bytes.resize(size_t(std::max<int32_t>(file.getSize(), 0)));
+            if (file.open(name) && file.getSize() <= maxDataFileBytes) {
+                bytes.resize(size_t(std::max<int64_t>(file.getSize(), 0)));
                 bytes.resize(file.read(bytes.data(), bytes.size()));
             }
         }

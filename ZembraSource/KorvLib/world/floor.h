@@ -13,18 +13,11 @@ extern int32_t floorDataSize;
 extern uint8_t* floorCameraData;
 extern int32_t floorCameraDataSize;
 
-extern std::vector<Room> rooms;
-extern std::vector<FloorCamera> floorCameras;
-
-extern int16_t currentFloor;
-extern int16_t currentRoom;
-extern int16_t currentCamera; // index into the current room's cameras, -1 before the first set-up
 extern int32_t newCamera;     // the camera the next camera set-up switches to
 extern int32_t needCameraRefresh;
 
 // The cameras of the current room, in the room's order, and each one's view of the current room.
 extern int32_t roomCameraCount;
-extern std::vector<FloorCamera*> roomCameras;
 extern std::vector<RoomView*> roomCameraZones;
 // Games 0 to 2 with ETAGE data: the current room's record and its cameras' records, in place.
 extern const uint8_t* currentRoomData;
@@ -46,8 +39,6 @@ int getRoomCount();
 const uint8_t* getRoomData(int room);
 // 1 when the centre of the box (tens of room units) lies in one of the view's zone polygons.
 int32_t isInCameraZone(int x1, int x2, int z1, int z2, const RoomView* roomView);
-// The room record, or null when the number is not a room of the floor.
-Room* findRoom(int room);
 
 // Record readers of the floor files; each reads only within the given bytes. A record too short
 // for what it announces gives false, with what could be read left in the output.

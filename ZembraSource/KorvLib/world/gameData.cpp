@@ -2,17 +2,17 @@
 #include "world/gameData.h"
 
 #include "audio/audio.h"
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "data/pakArchive.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "render/render.h"
 #include "world/actor.h"
-#include "world/byteReader.h"
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,8 +49,8 @@ bool isWorldObject(int object, const char* caller) {
 }
 
 bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<WorldObject>& objects) {
-    ByteReader in{data, size};
-    const int16_t count = in.s16(0);
+    EntryReader in(data, size);
+    const int16_t count = in.s16At(0);
     const size_t words = game == VELD1 ? kObjectWordsFirstGame : kObjectWordsLaterGames;
     if (in.failed || count < 0 || (size - 2) / (words * 2) < size_t(count)) {
         std::printf("[OBJ] OBJETS.OBR refused: %zu bytes do not hold the %d objects it announces\n", size, int(count));
@@ -59,7 +59,7 @@ bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<W
     objects.assign(size_t(count), WorldObject{});
     for (size_t i = 0; i < size_t(count); ++i) {
         const size_t base = 2 + i * words * 2;
-        auto word = [&](int n) { return in.s16(base + size_t(n) * 2); };
+        auto word = [&](int n) { return in.s16At(base + size_t(n) * 2); };
         WorldObject& o = objects[i];
         o.actorIndex = word(0);
         o.body = word(1);
@@ -99,7 +99,12 @@ std::vector<uint8_t> readWholeFile(const char* name) {
     DataFile file;
     if (!file.open(name))
         fatalFileError(name);
-    std::vector<uint8_t> bytes(size_t(std::max<int32_t>(file.getSize(), 0)));
+    if (file.getSize() > maxDataFileBytes) {
+        std::printf("[FILE] Error: %s is %lld bytes, too large to be a file of the game\n", name,
+                    static_cast<long long>(file.getSize()));
+        fatalFileError(name);
+    }
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(file.getSize(), 0)));
     bytes.resize(file.read(bytes.data(), bytes.size()));
     return bytes;
 }
@@ -116,10 +121,7 @@ void freeAllActorSlots() {
 
 void loadGameConstants() {
     const std::vector<uint8_t> defines = readWholeFile("DEFINES.OBR");
-    // Two bytes each, high byte first; past the end 0 (a lone last byte is the high byte).
-    auto byteAt = [&defines](size_t i) { return i < defines.size() ? defines[i] : uint8_t(0); };
-    for (size_t i = 0; i < CVars.size(); ++i)
-        CVars[i] = int16_t(byteAt(2 * i) << 8 | byteAt(2 * i + 1));
+    setCVarsFromDefines(defines.data(), defines.size());
 }
 
 void createSpecialObjectCache() {
@@ -144,8 +146,7 @@ bool loadGameData() {
     const bool keepsBodyArchive = gameId == VELD1 && hasCVar(kCVarBodyArchive);
     const int16_t bodyArchive = keepsBodyArchive ? CVars[size_t(findCVarIndex(kCVarBodyArchive))] : 0;
     const std::vector<uint8_t> defines = readWholeFile("DEFINES.OBR");
-    for (size_t i = 0; i < CVars.size(); ++i)
-        CVars[i] = 2 * i + 1 < defines.size() ? int16_t(defines[2 * i] << 8 | defines[2 * i + 1]) : 0;
+    setCVarsFromDefines(defines.data(), defines.size());
     if (keepsBodyArchive)
         CVars[size_t(findCVarIndex(kCVarBodyArchive))] = bodyArchive;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/hqrCache.h"
+#include "data/data.h"
 #include "world/worldObject.h"
 
 #include <cstddef>
@@ -15,18 +15,12 @@ extern std::unique_ptr<HqrCache> listHyb; // games 1 to 4
 extern std::unique_ptr<HqrCache> listBody;
 extern std::unique_ptr<HqrCache> listAnim;
 extern std::unique_ptr<HqrCache> listMat; // games 1 to 4
-// The memory blocks of special objects (created with the start-of-game resources).
-extern std::unique_ptr<HqrCache> specialObjectCache;
 
 // Logical number of the first game's constant that picks its body and animation archives.
 constexpr int32_t kCVarBodyArchive = 8;
 // Logical number of the constant that a cigar's smoke clears when it ends.
 constexpr int32_t kCVarCigarSmoke = 14;
 
-// Start of a game: fills CVars from DEFINES.OBR (fatal when it cannot be opened).
-void loadGameConstants();
-// Start of a game: makes specialObjectCache anew.
-void createSpecialObjectCache();
 // Loads OBJETS.OBR, VARS.OBR and DEFINES.OBR, creates the caches and frees every actor slot.
 // A missing file ends the program; a damaged OBJETS.OBR is refused (false, a log line, nothing changed).
 bool loadGameData();

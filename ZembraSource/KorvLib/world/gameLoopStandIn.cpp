@@ -2,6 +2,7 @@
 // its LIFE throttle and its camera set-up): no input, no throttle, and a camera set-up without
 // pictures.
 #include "world/world.h"
+#include "world/floor.h"
 
 #include "render/render.h"
 

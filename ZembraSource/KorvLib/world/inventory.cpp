@@ -1,7 +1,8 @@
 // The inventory lists that taking, dropping and deleting objects change.
 #include "world/inventory.h"
+#include "world/world.h"
 
-#include "data/gameDetection.h"
+#include "data/data.h"
 #include "world/worldObject.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // taken into the inventory and taken out of the world.
 #include "world/objectPlacement.h"
 
-#include "data/bodyRecords.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "world/actor.h"
 #include "world/collision.h"
@@ -14,6 +14,8 @@
 #include "world/sinTable.h"
 #include "world/world.h"
 #include "world/worldObject.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
 
 #include <algorithm>
 #include <cstdio>

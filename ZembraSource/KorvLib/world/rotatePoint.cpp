@@ -1,5 +1,6 @@
 // The turn of a point in the horizontal plane that movement, drops, throws and the front end share.
 #include "world/sinTable.h"
+#include "world/world.h"
 
 namespace {
 // The games kept these products in 32-bit registers: wrap like they did.

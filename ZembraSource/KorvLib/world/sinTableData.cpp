@@ -1,6 +1,7 @@
 // The sines of 1024 steps of a turn, scaled by 32767 and truncated toward zero; entry 0 holds 4
 // as the games' own table does.
 #include "world/sinTable.h"
+#include "world/world.h"
 
 const int16_t sinTable[1024] = {
     4, 201, 402, 603, 804, 1005, 1206, 1406, 1607, 1808, 2009, 2209,

@@ -1,37 +1,19 @@
-// World and scripts: what the world subsystem offers the others.
+// World and scripts: what the world subsystem offers the others. The game loop, floors, actors,
+// collision, placement and the LIFE scripts (world/life) keep their other calls in their own headers.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "world/actor.h"
-#include "world/collision.h"
-#include "world/collisionBoxes.h"
-#include "world/floor.h"
-#include "world/gameData.h"
-#include "world/gameState.h"
-#include "world/inventory.h"
-#include "world/objectPlacement.h"
+#include "world/floorCamera.h"
+#include "world/room.h"
 #include "world/sinTable.h"
 #include "world/worldObject.h"
 #include "world/zv.h"
+#include "world/collisionBoxes.h"
 
-// Game data: loadGameData (objects, VARS, DEFINES, caches; before every new game and load), then
-// resetGameState (inventories, action, light, camera target, sounds stopped).
-// Floors: loadFloor (rooms, cameras, lights) before play, then ChangeSalle to enter a room;
-// getRoomData gives the first games' room records in place; isInCameraZone tests a box's centre.
-// Actors: copyObjectToActor / removeActor make and free slots; updateActorsInRoom picks the active
-// objects each frame; buildVisibleActorList fills the draw list.
-// Collision: zvOverlap and friends, resolveHardBoxCollision (the slide rule), checkStageZones (the
-// scene-zone step of the current actor), the rotations of boxes and steps.
-// Placement: PutAt, Drop, Throw, takeObject, deleteObject move objects between world and inventory.
-// Collision boxes: getNormalZv, getMaxZv, getCarreZv, getRotZv, getDefaultZv, computeRealZv, getHardClip.
-
-// Scripts (world/life): processLife runs an actor's life script once per pass (the caller sets
-// currentActor first); processFoundLife runs a world object's found life, with or without actor;
-// clearFoundLifeTimers forgets found-life chronos when a save is loaded; evalVar reads one
-// expression at lifeCursor; getLifeOpcodeName names a canonical opcode for logs and dumps.
-#include "world/life/lifeCursor.h"
-#include "world/life/lifeExpressions.h"
-#include "world/life/lifeInterpreter.h"
-#include "world/life/lifeOpcodes.h"
-#include "world/life/nativeLifeScripts.h"
+struct HqrCache;
 
 // Game thread: runs the options window's own loop of frames, with the game clock frozen (stand-in
 // in optionsLoopStandIn.cpp until the options window is built).
@@ -60,3 +42,34 @@ void resizePoseSnapshots(int count);
 void loadPursuitWays(int floor);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
+
+// ---- Actors ----
+// The actor that operations act on, and the one whose life runs.
+extern int32_t currentActorIndex;
+
+// ---- Rotations ----
+// The three angles that rotatePointByAngles turns points by (their sines and cosines kept).
+void setRotationAngles(int a, int b, int c);
+// Turns a point by the angles of the last setRotationAngles.
+void rotatePointByAngles(int32_t& x, int32_t& y, int32_t& z);
+
+// ---- Floors ----
+extern std::vector<Room> rooms;               // the rooms of the current floor
+extern std::vector<FloorCamera> floorCameras; // the cameras of the current floor
+extern int16_t currentFloor;
+extern int16_t currentRoom;
+extern int16_t currentCamera; // index into the current room's cameras, -1 before the first set-up
+extern std::vector<FloorCamera*> roomCameras; // the current room's cameras
+// The room record, or null when the number is not a room of the floor.
+Room* findRoom(int room);
+
+// ---- Game data ----
+// The memory blocks of special objects (created with the start-of-game resources).
+extern std::unique_ptr<HqrCache> specialObjectCache;
+// Start of a game: fills CVars from DEFINES.OBR (fatal when it cannot be opened).
+void loadGameConstants();
+// Start of a game: makes specialObjectCache anew.
+void createSpecialObjectCache();
+
+// ---- Scripts ----
+extern int32_t currentLifeNumber;      // life number of the running script, -1 between runs

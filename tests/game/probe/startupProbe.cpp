@@ -1,5 +1,6 @@
 // The game program with the start routine chosen by ZEMBRA_PROBE: "return" (the stand-ins),
-// "throw", "quit" (closes the window from the game thread's first frame), "fault" (a bad write
+// "throw", "quit" (closes the window from the game thread's first frame), "frames" (runs until
+// stopped), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in).
 #include "data/data.h"
 #include "game/game.h"
@@ -43,6 +44,14 @@ static void crashInAJob() {
         waitNextFrame();
 }
 
+// Runs frames until the program is stopped from outside.
+static void runFramesForEver() {
+    waitNextFrame();
+    std::printf("[TEST] frame 1\n");
+    for (;;)
+        waitNextFrame();
+}
+
 static void throwOnTheGameThread() {
     throw std::runtime_error("the probe's start routine failed");
 }
@@ -71,6 +80,8 @@ int main(int argc, char** argv) {
         routine = crashDeepOnTheGameThread;
     else if (std::strcmp(mode, "fault-job") == 0)
         routine = crashInAJob;
+    else if (std::strcmp(mode, "frames") == 0)
+        routine = runFramesForEver;
     else if (std::strcmp(mode, "illegal") == 0)
         routine = illegalInstructionOnPurpose;
     if (routine)

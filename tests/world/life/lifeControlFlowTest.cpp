@@ -1,5 +1,7 @@
 // Control flow of scripts in every game's numbering: conditions, jumps both ways, switches.
 #include "lifeWorld.h"
+#include "world/world.h"
+#include "world/life/lifeInterpreter.h"
 
 namespace {
 

@@ -7,6 +7,12 @@
 #include "world/gameState.h"
 #include "world/inventory.h"
 #include "world/world.h"
+#include "world/collisionBoxes.h"
+#include "world/gameData.h"
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <algorithm>
 
@@ -206,7 +212,7 @@ TEST(LifeExpressions, TestsOfTheLaterGames) {
             {"always one", [](LifeAssembler& a) { a.test(40); }, 1},
             {"sequence samples finished", [](LifeAssembler& a) { a.test(43); }, 1},
             {"prefix: STAGE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 36); }, 2},
-            {"prefix: LIFE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 32); }, game == 3 ? 55 : 0},
+            {"prefix: LIFE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 32); }, game == VELD3 ? 55 : 0},
             {"unknown type", [](LifeAssembler& a) { a.test(44); }, 0},
         });
     }
@@ -225,7 +231,7 @@ TEST(LifeExpressions, TestsOfTheLaterGames) {
 
 TEST(LifeExpressions, EndOfAnimationWithAQueuedAnimationInTheSecondAndThirdGames) {
     for (int game : {1, 2, 3, 4}) {
-        expectAll(game, {{"END_ANIM", [](LifeAssembler& a) { a.test(7); }, game == 2 || game == 3 ? 0 : 1}},
+        expectAll(game, {{"END_ANIM", [](LifeAssembler& a) { a.test(7); }, game == VELD2 || game == VELD3 ? 0 : 1}},
                   [](ExpressionWorld&) {
                       actors[0].nextAnim = 4;
                       actors[0].nextAnimType = 4;
@@ -242,7 +248,7 @@ TEST(LifeExpressions, CollidedByFallsBackToOverlapsInTheSecondAndThirdGames) {
             actors[0].zv = {0, 100, 0, 100, 0, 100};
             actors[6].zv = {50, 150, 50, 150, 50, 150};
         };
-        const int expected = game == 1 ? -1 : kTarget;
+        const int expected = game == PIMB ? -1 : kTarget;
         expectAll(game, {{"COL_BY", [](LifeAssembler& a) { a.test(16); }, expected},
                          {"COL_OR_COL_BY", [](LifeAssembler& a) { a.test(22); }, expected}},
                   setUp);

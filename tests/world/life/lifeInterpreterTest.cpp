@@ -1,10 +1,18 @@
 // processLife: target prefixes, objects without actor, unknown opcodes, the "[LIFE]" lines of
 // damaged scripts, the repairs, native scripts and found lives.
 #include "lifeWorld.h"
+#include "world/world.h"
 
 #include "support/pakWriter.h"
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
+#include "world/collisionBoxes.h"
+#include "world/gameData.h"
+#include "world/life/lifeCursor.h"
+#include "world/life/lifeExpressions.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/life/lifeOpcodeHandlers.h"
+#include "world/objectPlacement.h"
 
 namespace {
 
@@ -98,7 +106,7 @@ TEST(LifeWithoutActor, OpcodesWriteTheWorldObjectRecord) {
         EXPECT_EQ(o.anim, 11);
         EXPECT_EQ(o.animInfo, 12);
         EXPECT_EQ(o.animType, 0);
-        EXPECT_EQ(o.frame, game == 0 ? 5 : 0); // the first game leaves the frame as it was
+        EXPECT_EQ(o.frame, game == VELD1 ? 5 : 0); // the first game leaves the frame as it was
         EXPECT_EQ(o.body, 21);
         EXPECT_EQ(o.trackMode, 2);
         EXPECT_EQ(o.trackNumber, 33);
@@ -131,7 +139,7 @@ TEST(LifeWithoutActor, OtherOpcodesAreSkippedByTheirOperandsInEveryGame) {
         char line[64];
         std::snprintf(line, sizeof line, "[LIFE] Unsupported opcode %X when actor isn't in floor", a.rawOpcode(45));
         const bool logged = contains(log, line);
-        EXPECT_EQ(logged, game != 4) << game << log;
+        EXPECT_EQ(logged, game != ORVANE) << game << log;
     }
 }
 
@@ -168,18 +176,18 @@ TEST(LifeUnknownOpcodes, OpcodesStillWithoutHandlerConsumeExactlyTheirOperands) 
     for (int game : {0, 1, 2, 3, 4}) {
         TargetWorld world(game);
         LifeAssembler a(game);
-        if (game == 0)
+        if (game == VELD1)
             a.op(53).word(1).word(2).word(3).word(4).word(5).word(6); // FIRE, all words
         else
             a.op(53).test(29, {5}).word(2).word(3).word(4).word(5).word(6).var(1); // FIRE with expressions
         a.op(29).word(2).word(1).word(2).jump("x").label("x");                     // MULTI_CASE
         a.op(36).lit(1);                                                          // ANIM_SAMPLE
-        if (game == 4)
+        if (game == ORVANE)
             a.word(9);
         a.word(3).word(4);
-        if (game != 0) {
+        if (game != VELD1) {
             a.op(105); // DEF_SEQUENCE_SAMPLE: pairs, or expressions in the fifth game
-            if (game == 4)
+            if (game == ORVANE)
                 a.word(2).lit(1).var(2);
             else
                 a.word(2).word(1).word(2).word(3).word(4);
@@ -276,7 +284,7 @@ TEST(LifeRepairs, MovementSpeedAndModeAreBroughtBackInRange) {
         TargetWorld world(game);
         Actor& self = actors[0];
         self.moveState = 300;
-        self.trackMode = game == 4 ? 5 : 4;
+        self.trackMode = game == ORVANE ? 5 : 4;
         self.speedInterp.duration = -5;
         LifeAssembler a(game);
         a.op(0).end(); // DO_MOVE
@@ -284,7 +292,7 @@ TEST(LifeRepairs, MovementSpeedAndModeAreBroughtBackInRange) {
         const std::string log = world.run(0);
         EXPECT_TRUE(contains(log, "[LIFE] Speed 300 out of range (life 0, object 3): reset")) << log;
         EXPECT_EQ(self.moveState, 20);
-        EXPECT_EQ(self.trackMode, game == 4 ? 5 : 1) << "the fifth game has modes up to 5";
+        EXPECT_EQ(self.trackMode, game == ORVANE ? 5 : 1) << "the fifth game has modes up to 5";
         EXPECT_EQ(self.speedInterp.duration, 0);
     }
 }

@@ -1,6 +1,7 @@
 // The opcode tables against an independent expansion of the remap runs, and the operand layouts
 // against each other and against the test assembler's own numbering.
 #include "support/lifeAssembler.h"
+#include "world/world.h"
 #include "support/scratchFolder.h"
 #include "world/life/lifeOpcodes.h"
 

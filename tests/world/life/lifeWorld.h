@@ -1,11 +1,9 @@
 // A small world for the script tests: a few world objects, actors in chosen slots, variables,
 // constants, and LIFE scripts written to a LISTLIFE archive in a scratch folder.
 #pragma once
-#include "data/dataFile.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "data/options.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "world/world.h"
+#include "platform/platform.h"
 #include "support/dataFolder.h"
 #include "support/lifeAssembler.h"
 #include "support/logCapture.h"
@@ -16,6 +14,8 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <functional>
@@ -25,12 +25,12 @@
 
 struct LifeWorld {
     DataFolder folder;
-    int previousGame = gameId;
+    GameId previousGame = gameId;
     Options previousOptions = options;
     std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
 
     explicit LifeWorld(int game, int objectCount = 12) {
-        gameId = game;
+        gameId = GameId(game);
         options.logLifeScripts = false;
         options.enableNativeLifeScripts = false;
         worldObjects.assign(size_t(objectCount), WorldObject{});

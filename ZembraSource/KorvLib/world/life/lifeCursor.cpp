@@ -1,5 +1,7 @@
 #include "world/life/lifeCursor.h"
+#include "world/world.h"
 
+#include "data/data.h"
 #include "world/life/lifeOpcodes.h"
 
 #include <cstdio>
@@ -92,7 +94,7 @@ void skipLifeExpression(int game) {
     --skipDepth;
 }
 
-void skipLifeExpressionAtCursor() { skipLifeExpression(4); }
+void skipLifeExpressionAtCursor() { skipLifeExpression(ORVANE); }
 
 void skipLifeOperands(const char* format, int game) {
     if (!format)

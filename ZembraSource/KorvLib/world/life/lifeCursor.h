@@ -7,7 +7,6 @@ extern const int16_t* lifeCursor;      // next word of the running script
 extern const int16_t* lifeScriptStart; // first word of the running script's entry
 extern const int16_t* lifeScriptEnd;   // one past its last whole word
 extern bool lifeRunFault;              // a read or a jump left the entry: the run stops
-extern int32_t currentLifeNumber;      // life number of the running script, -1 between runs
 
 // Binds the cursor to a script of wordCount words (a null script has none) and clears the fault.
 void setLifeScript(const int16_t* words, size_t wordCount);

@@ -2,10 +2,8 @@
 #include "world/life/lifeExpressions.h"
 
 #include "audio/audio.h"
-#include "data/animationRecords.h"
-#include "data/gameConstants.h"
-#include "data/gameDetection.h"
-#include "platform/gameClock.h"
+#include "data/data.h"
+#include "platform/platform.h"
 #include "world/actor.h"
 #include "world/collision.h"
 #include "world/floor.h"
@@ -17,6 +15,9 @@
 #include "world/sinTable.h"
 #include "world/world.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeInterpreter.h"
+#include "world/objectPlacement.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,7 @@ int32_t nextRandom() {
     return int32_t((randomState >> 16) & 0x7FFF);
 }
 
-const char* evaluatorName() { return gameId == 0 ? "evalVar" : "evalVar2"; }
+const char* evaluatorName() { return gameId == VELD1 ? "evalVar" : "evalVar2"; }
 
 bool isObject(int object) { return object >= 0 && object < int(worldObjects.size()); }
 
@@ -85,12 +86,12 @@ int32_t distance(const Actor& self, int x, int y, int z) {
 
 int32_t testDist(const Actor& self) {
     const int object = readLifeWord();
-    if (!checkObject(object, 15))
+    if (!checkObject(object, EV_DIST))
         return 32000;
     if (const Actor* other = actorOfObject(object))
         return distance(self, other->worldX, other->worldY, other->worldZ);
     const WorldObject& record = worldObjects[size_t(object)];
-    if (gameId != 0 && record.room == currentRoom && record.floor == currentFloor)
+    if (gameId != VELD1 && record.room == currentRoom && record.floor == currentFloor)
         return distance(self, record.x, record.y, record.z);
     return 32000;
 }
@@ -121,7 +122,7 @@ int32_t keyboard() {
 int32_t inHandObject() { return currentInventory == 0 || currentInventory == 1 ? inHand[currentInventory] : -1; }
 
 int32_t currentCameraId() {
-    if (gameId == 0) {
+    if (gameId == VELD1) {
         const Room* room = findRoom(currentRoom);
         if (room && currentCamera >= 0 && size_t(currentCamera) < room->cameras.size())
             return room->cameras[size_t(currentCamera)];
@@ -168,7 +169,7 @@ int32_t testMatrix(const Actor& self) {
     if (m && size >= 2 && d >= 1 && d <= m[1] && f >= 1 && f <= m[0]) {
         const int32_t position = 1 + (d - 1) * m[0] + f;
         if (position < size)
-            return gameId == 3 ? int32_t(m[position]) : int32_t(int8_t(m[position]));
+            return gameId == VELD3 ? int32_t(m[position]) : int32_t(int8_t(m[position]));
     }
     std::printf("[LIFE] MATRIX %d: object %d (hardMat %d) and object %d (hardMat %d) out of it, 0\n", matrix, selfSlot,
                 d, slotOf(other), f);
@@ -179,20 +180,20 @@ int32_t evaluate();
 
 // A test whose object prefix names an object without actor.
 int32_t testObjectWithoutActor(const WorldObject& object, int type) {
-    if (type == 31)
+    if (type == EV_ROOM)
         return object.room;
-    if (gameId == 0 && type == 38)
+    if (gameId == VELD1 && type == EV_STAGE)
         return object.floor;
-    if (gameId != 0 && type == 36)
+    if (gameId != VELD1 && type == EV2_STAGE)
         return object.floor;
-    if (gameId == 3 && type == 32)
+    if (gameId == VELD3 && type == EV_LIFE)
         return object.life;
-    if (gameId == 4 && type == 38) {
+    if (gameId == ORVANE && type == EV2_MATRIX) {
         readLifeWord();
         readLifeWord();
         return 0;
     }
-    std::printf(gameId == 0 ? "[EVAL] Unsupported evalVar %X when actor not in room !\n"
+    std::printf(gameId == VELD1 ? "[EVAL] Unsupported evalVar %X when actor not in room !\n"
                             : "[EVAL] Unsupported evalVar2 %X when actor not in room !\n",
                 type);
     skipLifeTestOperands(gameId, type); // the operands stay operands: the script keeps its place
@@ -206,45 +207,45 @@ int32_t unhandled(int type) {
 
 int32_t testFirstGame(const Actor& self, int type) {
     switch (type) {
-    case 1: return objectOfSlot(self.col[0]);
-    case 2: return self.hardDec;
-    case 3: return self.hardCol;
-    case 4: return objectOfSlot(self.hit);
-    case 5: return objectOfSlot(self.hitBy);
-    case 6: return self.anim;
-    case 7: return self.endAnim;
-    case 8: return self.frame;
-    case 9: return self.endFrame;
-    case 10: return self.body;
-    case 11: return self.mark;
-    case 12: return self.trackNumber;
-    case 13: return getElapsedTicks(self.chrono) / 60;
-    case 14: return getElapsedTicks(self.roomChrono) / 60;
-    case 15: return testDist(self);
-    case 16: return objectOfSlot(self.colBy);
-    case 17: return (foundFlagOf(evaluate(), 17) & 0x8000) ? 1 : 0;
-    case 18: return currentAction;
-    case 19: return testPosRel(self, readLifeWord());
-    case 20: return keyboard();
-    case 21: return int8_t(frameClick);
-    case 22: return self.col[0] != -1 ? objectOfSlot(self.col[0]) : objectOfSlot(self.colBy);
-    case 23: return self.alpha;
-    case 24: return self.beta;
-    case 25: return self.gamma;
-    case 26: return inHandObject();
-    case 27: return self.hitForce;
-    case 28: return currentCameraId();
-    case 29: return randomBelow();
-    case 30: return self.falling;
-    case 31: return self.room;
-    case 32: return self.life;
-    case 33: return (foundFlagOf(readLifeWord(), 33) & 0xC000) ? 1 : 0;
-    case 34: return self.roomY;
-    case 35: return testZvEndAnim(self);
-    case 36: return currentMusic;
-    case 37: return readConstant();
-    case 38: return self.floor;
-    case 39: return (foundFlagOf(readLifeWord(), 39) >> 12) & 1;
+    case EV_COL: return objectOfSlot(self.col[0]);
+    case EV_HARD_DEC: return self.hardDec;
+    case EV_HARD_COL: return self.hardCol;
+    case EV_HIT: return objectOfSlot(self.hit);
+    case EV_HIT_BY: return objectOfSlot(self.hitBy);
+    case EV_ANIM: return self.anim;
+    case EV_END_ANIM: return self.endAnim;
+    case EV_FRAME: return self.frame;
+    case EV_END_FRAME: return self.endFrame;
+    case EV_BODY: return self.body;
+    case EV_MARK: return self.mark;
+    case EV_NUM_TRACK: return self.trackNumber;
+    case EV_CHRONO: return getElapsedTicks(self.chrono) / 60;
+    case EV_ROOM_CHRONO: return getElapsedTicks(self.roomChrono) / 60;
+    case EV_DIST: return testDist(self);
+    case EV_COL_BY: return objectOfSlot(self.colBy);
+    case EV_FOUND: return (foundFlagOf(evaluate(), EV_FOUND) & 0x8000) ? 1 : 0;
+    case EV_ACTION: return currentAction;
+    case EV_POSREL: return testPosRel(self, readLifeWord());
+    case EV_KEYBOARD: return keyboard();
+    case EV_BUTTON: return int8_t(frameClick);
+    case EV_COL_OR_COL_BY: return self.col[0] != -1 ? objectOfSlot(self.col[0]) : objectOfSlot(self.colBy);
+    case EV_ALPHA: return self.alpha;
+    case EV_BETA: return self.beta;
+    case EV_GAMMA: return self.gamma;
+    case EV_IN_HAND: return inHandObject();
+    case EV_HIT_FORCE: return self.hitForce;
+    case EV_CAMERA: return currentCameraId();
+    case EV_RANDOM: return randomBelow();
+    case EV_FALLING: return self.falling;
+    case EV_ROOM: return self.room;
+    case EV_LIFE: return self.life;
+    case EV_OBJ_FOUND: return (foundFlagOf(readLifeWord(), EV_OBJ_FOUND) & 0xC000) ? 1 : 0;
+    case EV_ROOM_Y: return self.roomY;
+    case EV_TEST_ZV_END_ANIM: return testZvEndAnim(self);
+    case EV_CURRENT_MUSIC: return currentMusic;
+    case EV_CVARS: return readConstant();
+    case EV_STAGE: return self.floor;
+    case EV_THROWN: return (foundFlagOf(readLifeWord(), EV_THROWN) >> 12) & 1;
     default: return unhandled(type);
     }
 }
@@ -252,41 +253,41 @@ int32_t testFirstGame(const Actor& self, int type) {
 int32_t testLaterGames(const Actor& self, int type) {
     const int slot = slotOf(&self);
     switch (type) {
-    case 6: return gameId == 2 ? getThrottledAnim(slot) : self.anim;
-    case 7:
-        if ((gameId == 2 || gameId == 3) && self.nextAnim >= 0 && (self.nextAnimType & 4))
+    case EV_ANIM: return gameId == VELD2 ? getThrottledAnim(slot) : self.anim;
+    case EV_END_ANIM:
+        if ((gameId == VELD2 || gameId == VELD3) && self.nextAnim >= 0 && (self.nextAnimType & 4))
             return 0;
-        if (gameId == 2 && getThrottledEndAnim(slot))
+        if (gameId == VELD2 && getThrottledEndAnim(slot))
             return 1;
         return self.endAnim;
-    case 9: return gameId == 2 && getThrottledEndFrame(slot) ? 1 : self.endFrame;
-    case 16:
-        if (self.colBy == -1 && (gameId == 2 || gameId == 3) && (self.flags & 0x10))
+    case EV_END_FRAME: return gameId == VELD2 && getThrottledEndFrame(slot) ? 1 : self.endFrame;
+    case EV_COL_BY:
+        if (self.colBy == -1 && (gameId == VELD2 || gameId == VELD3) && (self.flags & 0x10))
             return objectOfSlot(findOverlappingActor(slot));
         return objectOfSlot(self.colBy);
-    case 19: return testPosRel(self, gameId == 4 ? evaluate() : readLifeWord());
-    case 22:
+    case EV_POSREL: return testPosRel(self, gameId == ORVANE ? evaluate() : readLifeWord());
+    case EV_COL_OR_COL_BY:
         if (self.col[0] != -1)
             return objectOfSlot(self.col[0]);
         if (self.colBy != -1)
             return objectOfSlot(self.colBy);
-        return gameId == 2 || gameId == 3 ? objectOfSlot(findOverlappingActor(slot)) : -1;
-    case 28: return currentCameraId();
-    case 34:
-        if (gameId == 4)
+        return gameId == VELD2 || gameId == VELD3 ? objectOfSlot(findOverlappingActor(slot)) : -1;
+    case EV_CAMERA: return currentCameraId();
+    case EV2_CURRENT_MUSIC:
+        if (gameId == ORVANE)
             readLifeWord();
         return currentMusic;
-    case 35: return readConstant();
-    case 36: return self.floor;
-    case 37: return (foundFlagOf(readLifeWord(), 37) >> 12) & 1;
-    case 38: return testMatrix(self);
-    case 39: return self.hardMat;
-    case 40: return 1;
-    case 41: return gameId == 4 ? (currentActor ? currentActor->wayLegCount : 0) : unhandled(type);
-    case 42: return gameId == 4 ? (evaluate() >> 1) : unhandled(type);
-    case 43: return gameId == 4 ? (areSequenceSamplesFinished() ? 1 : 0) : 1;
+    case EV2_CVARS: return readConstant();
+    case EV2_STAGE: return self.floor;
+    case EV2_THROWN: return (foundFlagOf(readLifeWord(), EV2_THROWN) >> 12) & 1;
+    case EV2_MATRIX: return testMatrix(self);
+    case EV2_HARD_MAT: return self.hardMat;
+    case EV2_ALWAYS_ONE: return 1;
+    case EV2_WAY_LEG_COUNT: return gameId == ORVANE ? (currentActor ? currentActor->wayLegCount : 0) : unhandled(type);
+    case EV2_HALF: return gameId == ORVANE ? (evaluate() >> 1) : unhandled(type);
+    case EV2_SEQUENCE_SAMPLES_DONE: return gameId == ORVANE ? (areSequenceSamplesFinished() ? 1 : 0) : 1;
     default:
-        if (type >= 1 && type <= 33 && type != 28)
+        if (type >= EV_COL && type <= EV_OBJ_FOUND && type != EV_CAMERA)
             return testFirstGame(self, type);
         return unhandled(type);
     }
@@ -327,7 +328,7 @@ int32_t evaluate() {
         return 0;
     }
     ++depth;
-    const int32_t value = gameId == 0 ? testFirstGame(*self, type) : testLaterGames(*self, type);
+    const int32_t value = gameId == VELD1 ? testFirstGame(*self, type) : testLaterGames(*self, type);
     --depth;
     return value;
 }
@@ -337,7 +338,7 @@ int32_t evaluate() {
 void seedLifeRandom(uint32_t seed) { randomState = seed; }
 
 int32_t evalVar() {
-    if (gameId != 0)
+    if (gameId != VELD1)
         return evalVar2();
     return evaluate();
 }
@@ -348,7 +349,7 @@ int32_t getPosRel(const Actor& self, const Actor& other) {
     ZV box = other.zv;
     if (other.room != self.room)
         moveZvToRoom(box, other.room, self.room);
-    if (gameId <= 2) {
+    if (gameId <= VELD2) {
         static const int32_t codes[7] = {4, 1, 8, 2, 4, 1, 8};
         int sector = 3;
         if (self.beta < 128)
@@ -370,7 +371,7 @@ int32_t getPosRel(const Actor& self, const Actor& other) {
         }
         return cz > self.zv.z2 ? codes[sector + 2] : codes[sector];
     }
-    const auto centre = [](int32_t a, int32_t b) { return gameId == 3 ? (a + b) / 2 : (a + b) >> 1; };
+    const auto centre = [](int32_t a, int32_t b) { return gameId == VELD3 ? (a + b) / 2 : (a + b) >> 1; };
     const int32_t e = centre(box.x1, box.x2) - centre(self.zv.x1, self.zv.x2);
     const int32_t h = centre(box.z1, box.z2) - centre(self.zv.z1, self.zv.z2);
     const int l = 384 - self.beta;

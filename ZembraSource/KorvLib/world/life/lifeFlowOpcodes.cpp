@@ -1,5 +1,6 @@
 // Control flow of the scripts: conditions, jumps, switches and the end of a run.
 #include "world/life/lifeCursor.h"
+#include "world/world.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/life/lifeOpcodeHandlers.h"

@@ -1,18 +1,20 @@
 // processLife: decoding, target prefixes, the path of objects without actor, unknown opcodes,
 // the repairs, and the hand-off to native scripts.
 #include "world/life/lifeInterpreter.h"
+#include "world/world.h"
 
-#include "data/animationRecords.h"
-#include "data/gameDetection.h"
-#include "data/options.h"
+#include "data/data.h"
 #include "world/actor.h"
 #include "world/gameData.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeOpcodes.h"
 #include "world/life/nativeLifeScripts.h"
-#include "platform/gameClock.h"
+#include "platform/platform.h"
 #include "world/worldObject.h"
+#include "world/collisionBoxes.h"
+#include "world/life/lifeOpcodeHandlers.h"
+#include "world/objectPlacement.h"
 
 #include <bitset>
 #include <cstdio>
@@ -37,7 +39,7 @@ void runPendingOpcode(LifeRun& run) {
 
 // Skips an instruction that is not run, by this game's operand layout.
 void skipOperands(int raw, int canonical) {
-    if (gameId == 4)
+    if (gameId == ORVANE)
         skipLifeInstruction(raw);
     else
         skipLifeOperands(getLifeOperandFormat(gameId, canonical), gameId);
@@ -50,7 +52,7 @@ void runOnObjectWithoutActor(WorldObject& object, int lifeNumber, int raw, int c
     if (options.logLifeScripts)
         std::printf("[LIFE] Actor %d | Life %d | Opcode 0x%02X -> %s (not-in-floor)\n", -1, lifeNumber, raw,
                     getLifeOpcodeName(canonical));
-    const bool later = gameId != 0;
+    const bool later = gameId != VELD1;
     switch (canonical) {
     case LM_ANIM_ONCE:
     case LM_ANIM_ALL_ONCE:
@@ -109,7 +111,7 @@ void runOnObjectWithoutActor(WorldObject& object, int lifeNumber, int raw, int c
     case LM_START_CHRONO: break;
     default:
         // Every game skips the operands: the next word is then an opcode again.
-        if (gameId != 4)
+        if (gameId != ORVANE)
             std::printf("[LIFE] Unsupported opcode %X when actor isn't in floor\n", raw);
         skipOperands(raw, canonical);
         break;
@@ -240,7 +242,7 @@ void repairActorState(int lifeNumber, int canonical, Actor* actor) {
                         actor->worldObjectIndex);
             actor->moveState = 20;
         }
-        const int highestMode = gameId == 4 ? 5 : 3;
+        const int highestMode = gameId == ORVANE ? 5 : 3;
         if (actor->trackMode < 0 || actor->trackMode > highestMode) {
             std::printf("[LIFE] Movement mode %d out of range (life %d, object %d): manual\n", actor->trackMode,
                         lifeNumber, actor->worldObjectIndex);

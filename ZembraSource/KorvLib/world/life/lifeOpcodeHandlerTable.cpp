@@ -1,5 +1,6 @@
 // Which canonical opcode runs which handler; the others wait for theirs.
 #include "world/life/lifeInterpreter.h"
+#include "world/world.h"
 #include "world/life/lifeOpcodeHandlers.h"
 #include "world/life/lifeOpcodes.h"
 

@@ -1,5 +1,6 @@
 // The LIFE opcode tables: remaps of both raw numberings, names, operand layouts per game.
 #include "world/life/lifeOpcodes.h"
+#include "world/world.h"
 
 #include <array>
 #include <cstddef>
@@ -186,13 +187,20 @@ constexpr std::array<uint8_t, 64> testRow(const TestOperand (&items)[N]) {
     return row;
 }
 
-// First game: 15 DIST, 19 POSREL, 29 RANDOM, 33 OBJ_FOUND, 37 CVars, 39 THROWN; 35 TEST_ZV_END_ANIM; 17 FOUND.
-constexpr TestOperand firstGameTests[] = {{15, 1}, {17, 3}, {19, 1}, {29, 1}, {33, 1}, {35, 2}, {37, 1}, {39, 1}};
-// Games 1-3: 15 DIST, 19 POSREL, 29 RANDOM, 33 OBJ_FOUND, 35 CVars, 37 THROWN; 38 MATRIX; 17 FOUND.
-constexpr TestOperand laterGameTests[] = {{15, 1}, {17, 3}, {19, 1}, {29, 1}, {33, 1}, {35, 1}, {37, 1}, {38, 2}};
-// Fifth game: POSREL and test 42 take an expression, CURRENT_MUSIC a word.
-constexpr TestOperand fifthGameTests[] = {{15, 1}, {17, 3}, {19, 3}, {29, 1}, {33, 1},
-                                          {34, 1}, {35, 1}, {37, 1}, {38, 2}, {42, 3}};
+// Operands: 1 one word, 2 two words, 3 one nested expression.
+constexpr TestOperand firstGameTests[] = {
+    {EV_DIST, 1},      {EV_FOUND, 3},           {EV_POSREL, 1}, {EV_RANDOM, 1},
+    {EV_OBJ_FOUND, 1}, {EV_TEST_ZV_END_ANIM, 2}, {EV_CVARS, 1},  {EV_THROWN, 1},
+};
+constexpr TestOperand laterGameTests[] = {
+    {EV_DIST, 1},      {EV_FOUND, 3},  {EV_POSREL, 1},  {EV_RANDOM, 1},
+    {EV_OBJ_FOUND, 1}, {EV2_CVARS, 1}, {EV2_THROWN, 1}, {EV2_MATRIX, 2},
+};
+// Fifth game: POSREL and HALF take an expression, CURRENT_MUSIC a word.
+constexpr TestOperand fifthGameTests[] = {
+    {EV_DIST, 1},      {EV_FOUND, 3},          {EV_POSREL, 3}, {EV_RANDOM, 1},  {EV_OBJ_FOUND, 1},
+    {EV2_CURRENT_MUSIC, 1}, {EV2_CVARS, 1}, {EV2_THROWN, 1}, {EV2_MATRIX, 2}, {EV2_HALF, 3},
+};
 } // namespace
 
 const std::array<uint8_t, 64> lifeTestOperands[kLifeGames] = {

@@ -1,9 +1,12 @@
 #include "world/life/lifeOpcodes.h"
+#include "world/world.h"
+
+#include "data/data.h"
 
 int remapLifeOpcode(int game, int raw) {
     if (raw < 0)
         return -1;
-    if (game == 0)
+    if (game == VELD1)
         return raw < kLifeRawOpcodesFirstGame ? lifeOpcodeRemapFirstGame[raw] : -1;
     return raw < kLifeRawOpcodesLaterGames ? lifeOpcodeRemapLaterGames[raw] : -1;
 }

@@ -59,6 +59,65 @@ enum LifeOpcode : int {
     LM_IF_OUT = 111,
 };
 
+// Expression test types of the first game (evalVar). The later games (evalVar2) share 1 to 33
+// and number the rest their own way (LifeTestLater).
+enum LifeTest : int {
+    EV_COL = 1,
+    EV_HARD_DEC = 2,
+    EV_HARD_COL = 3,
+    EV_HIT = 4,
+    EV_HIT_BY = 5,
+    EV_ANIM = 6,
+    EV_END_ANIM = 7,
+    EV_FRAME = 8,
+    EV_END_FRAME = 9,
+    EV_BODY = 10,
+    EV_MARK = 11,
+    EV_NUM_TRACK = 12,
+    EV_CHRONO = 13,
+    EV_ROOM_CHRONO = 14,
+    EV_DIST = 15,
+    EV_COL_BY = 16,
+    EV_FOUND = 17,
+    EV_ACTION = 18,
+    EV_POSREL = 19,
+    EV_KEYBOARD = 20,
+    EV_BUTTON = 21,
+    EV_COL_OR_COL_BY = 22,
+    EV_ALPHA = 23,
+    EV_BETA = 24,
+    EV_GAMMA = 25,
+    EV_IN_HAND = 26,
+    EV_HIT_FORCE = 27,
+    EV_CAMERA = 28,
+    EV_RANDOM = 29,
+    EV_FALLING = 30,
+    EV_ROOM = 31,
+    EV_LIFE = 32,
+    EV_OBJ_FOUND = 33,
+    EV_ROOM_Y = 34,
+    EV_TEST_ZV_END_ANIM = 35,
+    EV_CURRENT_MUSIC = 36,
+    EV_CVARS = 37,
+    EV_STAGE = 38,
+    EV_THROWN = 39,
+};
+
+// Expression test types 34 and up of the later games (evalVar2); 39 to 43 have no names of
+// their own, so these say what they read.
+enum LifeTestLater : int {
+    EV2_CURRENT_MUSIC = 34,
+    EV2_CVARS = 35,
+    EV2_STAGE = 36,
+    EV2_THROWN = 37,
+    EV2_MATRIX = 38,
+    EV2_HARD_MAT = 39,
+    EV2_ALWAYS_ONE = 40,
+    EV2_WAY_LEG_COUNT = 41,
+    EV2_HALF = 42,
+    EV2_SEQUENCE_SAMPLES_DONE = 43,
+};
+
 // Raw opcode to canonical, -1 where a raw number has no opcode.
 extern const int32_t lifeOpcodeRemapFirstGame[kLifeRawOpcodesFirstGame];
 extern const int32_t lifeOpcodeRemapLaterGames[kLifeRawOpcodesLaterGames];

@@ -1,5 +1,6 @@
 // The game variables written by the scripts; 16-bit arithmetic that wraps.
-#include "data/gameDetection.h"
+#include "data/data.h"
+#include "world/world.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
@@ -36,7 +37,7 @@ void lifeVar(LifeRun&) {
     int16_t* slot = variable(index);
     if (!slot)
         return;
-    if (gameId == 3 && index == 319 && value == 10 && *slot >= 10 && isScriptFixLife(currentLifeNumber)) {
+    if (gameId == VELD3 && index == 319 && value == 10 && *slot >= 10 && isScriptFixLife(currentLifeNumber)) {
         scriptFixLatch = currentLifeNumber;
         return;
     }

@@ -1,6 +1,7 @@
 // The registry of native scripts. Nothing is registered yet: the translated scripts and the safety
 // check that admits them come later; until then every script is interpreted.
 #include "world/life/nativeLifeScripts.h"
+#include "world/world.h"
 
 #include <unordered_map>
 

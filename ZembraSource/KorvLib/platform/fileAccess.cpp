@@ -1,0 +1,138 @@
+// Opening outside files so that no read can block, and replacing small files so that a crash, a
+// full disk or a second process writing at the same time never leaves a cut or mixed file.
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// Writes all bytes, going on after short writes and interrupted calls.
+bool writeAll(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+FileOpenResult openRegularFile(const char* path, std::FILE** file) {
+    *file = nullptr;
+    if (!path || !*path)
+        return FileOpenResult::Absent;
+    // Without O_NONBLOCK the open of a named pipe waits for a writer that may never come.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileOpenResult::Absent : FileOpenResult::Unreadable;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return FileOpenResult::NotRegular;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *file = ::fdopen(fd, "rb");
+    if (!*file) {
+        ::close(fd);
+        return FileOpenResult::Unreadable;
+    }
+    return FileOpenResult::Opened;
+}
+
+std::FILE* openRegularFileLogged(const char* path, const char* tag) {
+    std::FILE* file = nullptr;
+    if (openRegularFile(path, &file) == FileOpenResult::NotRegular)
+        checkRegularFile(path, tag);
+    return file;
+}
+
+bool checkRegularFile(const char* path, const char* tag) {
+    struct stat status {};
+    if (!path || ::stat(path, &status) != 0)
+        return false;
+    if (S_ISREG(status.st_mode))
+        return true;
+    std::printf("[%s] %s is %s, not a regular file: not read\n", tag, path, kindOf(status.st_mode));
+    return false;
+}
+
+bool isRegularFile(const char* path) {
+    struct stat status {};
+    return path && ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+const char* describeFileKind(const char* path) {
+    struct stat status {};
+    if (!path || ::stat(path, &status) != 0)
+        return "missing";
+    if (S_ISREG(status.st_mode))
+        return "a regular file";
+    return kindOf(status.st_mode);
+}
+
+bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
+    // A name no other process or thread uses: the launcher and the game may save at the same time.
+    static std::atomic<unsigned> saveCount{0};
+    const std::string temporary =
+        path + ".tmp." + std::to_string(long(::getpid())) + "." + std::to_string(saveCount.fetch_add(1));
+    auto fail = [&](const char* what, int fd) {
+        int code = errno;
+        if (error)
+            *error = std::string(what) + " " + temporary + ": " + std::strerror(code);
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail("cannot create", -1);
+    if (!writeAll(fd, bytes.data(), bytes.size()))
+        return fail("cannot write", fd);
+    if (::fsync(fd) != 0)
+        return fail("cannot sync", fd);
+    if (::close(fd) != 0)
+        return fail("cannot close", -1);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail("cannot rename", -1);
+    // The rename itself is on disk only once the folder is.
+    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}

@@ -1,0 +1,94 @@
+// Ctrl-C, SIGTERM and SIGHUP end the program at any moment, start-up included: one thread waits
+// for them (every other thread has them blocked), and the program ends through its normal end
+// with exit code 128 + the signal. No work is done inside a signal handler.
+#include "platform/mainThread.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+std::atomic<int> stopSignal{0};
+std::atomic<bool> mainLoopTakesStops{false};
+
+const char* signalName(int signal) {
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal";
+    }
+}
+
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+[[noreturn]] void endForSignal(int signal) {
+    std::printf("[SDL] Stopped by %s (signal %d): exit code %d\n", signalName(signal), signal, 128 + signal);
+    endProcess(128 + signal);
+}
+
+void waitForStopSignals(sigset_t set) {
+    prepareThreadForCrashReports(nullptr);
+    int signal = 0;
+    while (sigwait(&set, &signal) != 0) {
+    }
+    std::printf("[SDL] %s received: ending the program\n", signalName(signal));
+    stopSignal.store(signal);
+    // Once the main-thread loop runs, it ends the program between two frames, through the stop
+    // steps of a quit. Before that (or when it does not come round within a few seconds, or on a
+    // second signal) the program ends from here.
+    if (mainLoopTakesStops.load()) {
+        timespec step{0, 100 * 1000 * 1000};
+        for (int i = 0; i < 50; ++i) {
+            int again = sigtimedwait(&set, nullptr, &step);
+            if (again > 0)
+                break;
+        }
+    }
+    endForSignal(signal);
+}
+
+} // namespace
+
+void watchStopSignals() {
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    // The windowing library would turn these signals into a quit event that nobody reads during
+    // the start-up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sigset_t set = stopSignalSet();
+    // Blocked here, before any other thread exists: every thread started later inherits the mask,
+    // so only the watcher ever takes these signals.
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(waitForStopSignals, set).detach();
+}
+
+void takeStopSignalsInMainLoop() {
+    mainLoopTakesStops.store(true);
+}
+
+void endIfStopSignalled() {
+    int signal = stopSignal.load();
+    if (signal == 0)
+        return;
+    if (quitHook)
+        quitHook();
+    endForSignal(signal);
+}

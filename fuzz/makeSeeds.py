@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the fuzz targets that read whole folders or command lines, from the fixture
+writers of tools/fixtures (PAK archives, world data, ZIP archives) and xorriso for CD images.
+Usage: fuzz/makeSeeds.py   (rewrites fuzz/corpus/<target>/ of those targets)
+
+A folder seed is the form fuzz/fuzzFolder.h reads: for each file [name length: 1 byte][name]
+[size: 3 bytes LE][bytes], after the target's own leading bytes (a game number and the like).
+"""
+import json, os, shutil, struct, subprocess, sys, tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+fixtures = os.path.join(here, "..", "tools", "fixtures")
+sys.path.insert(0, fixtures)
+from pakWriter import pak_bytes  # noqa: E402
+
+
+def bundle(files):
+    out = b""
+    for name, data in files.items():
+        n = name.encode()
+        out += bytes([len(n)]) + n + struct.pack("<I", len(data))[:3] + data
+    return out
+
+
+def folder_files(folder):
+    files = {}
+    for root, dirs, names in os.walk(folder):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            files[os.path.relpath(path, folder).replace(os.sep, "/")] = open(path, "rb").read()
+    return files
+
+
+def stored(*entries):
+    return pak_bytes({"entries": [{"data": e.hex()} for e in entries]})
+
+
+def write_seeds(target, seeds):
+    folder = os.path.join(here, "corpus", target)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def zip_of(files, extra=()):
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in")
+        for name, data in files.items():
+            path = os.path.join(src, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "wb").write(data)
+        out = os.path.join(tmp, "out.zip")
+        subprocess.run([sys.executable, os.path.join(fixtures, "zipWriter.py"), out, src, *extra], check=True)
+        return open(out, "rb").read()
+
+
+def iso_of(files):
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in")
+        for name, data in files.items():
+            path = os.path.join(src, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "wb").write(data)
+        out = os.path.join(tmp, "out.iso")
+        subprocess.run(["xorriso", "-as", "mkisofs", "-quiet", "-o", out, src], check=True,
+                       stderr=subprocess.DEVNULL)
+        data = open(out, "rb").read().rstrip(b"\0")  # the padding after the last file is not needed
+        return data + bytes(-len(data) % 2048)
+
+
+def world_files(spec):
+    with tempfile.TemporaryDirectory() as tmp:
+        desc = os.path.join(tmp, "spec.json")
+        json.dump(spec, open(desc, "w"))
+        out = os.path.join(tmp, "out")
+        subprocess.run([sys.executable, os.path.join(fixtures, "worldData.py"), "write", desc, out], check=True)
+        return folder_files(out)
+
+
+# The start of a game: constants, priorities, the resource archive (font, sprites, palette, the
+# fifth game's shade table at entry 54).
+font = bytes([32, 0, 7, 1, 0, 0, 0, 8, 0, 0])
+resources = [bytes(4), font, font, bytes([0x20]) * 768, bytes(4), font]
+resources_orvane = resources + [bytes(4)] * 48 + [bytes(range(256)) * 64]
+resources_veld2 = resources + [bytes(4)] * 53 + [bytes([7]) * 768]
+start = {}
+for game, pak in [(0, resources), (1, resources), (2, resources_veld2), (3, resources), (4, resources_orvane)]:
+    start["game%d" % game] = bytes([game]) + bundle({
+        "DEFINES.OBR": struct.pack(">70h", *range(70)),
+        "PRIORITY.OBR": bytes([1, 2, 3, 4]),
+        "OBR_RESS.PAK": stored(*pak),
+    })
+write_seeds("startOfGameResourcesFuzz", start)
+
+# Floors: an ETAGE floor, a separate floor (rooms and cameras one entry each) with lights.
+room = {"world": [0, 0, 0], "cameras": [0], "hard": [[-100, 100, -50, 0, -100, 100, 0, 0]],
+        "zones": [[-10, 10, -10, 10, -10, 10, 1, 9]]}
+camera = {"values": [0, 0, 0, 0, 0, 0, 1000, 160, 100],
+          "views": [{"room": 0, "light": [1, 2, 3], "masks": [[[0, 0, 10, 10]]], "polygons": [[[0, 0], [10, 0], [10, 10]]],
+                     "animZones": [[[0, 0, 5, 5]]], "visibility": [[0, 0, 20, 20]]}]}
+floors = {}
+for game in range(5):
+    for layout in ("etage", "separate"):
+        if game == 4 and layout == "etage":
+            continue
+        spec = {"game": game, "floors": [{"number": 0, "layout": layout, "rooms": [room, room],
+                                          "cameras": [camera], "lights": {"0": "0100020003000400"}}]}
+        floors["%s%d" % (layout, game)] = bytes([game]) + bundle(world_files(spec))
+write_seeds("floorArchivesFuzz", floors)
+
+# Game detection: the Windows edition's camera header, store installations, CD images.
+camera_header = struct.pack("<III", 0, 12, 0) + struct.pack("<III", 4, 100, 0)
+detection = {
+    "windowsEdition": bundle({"CAMERA00.PAK": camera_header + bytes(32)}),
+    "storeOrvane": bundle({"goggame-4702283519.info": b"{}", "PURSUIT.PAK": stored(b"x")}),
+    "storeVeld1": bundle({"GAME.GOG": bytes(64), "GAME.CUE": b'FILE "GAME.GOG" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n',
+                          "KESTOV/LISTBOD2.PAK": stored(b"x")}),
+    "isoVeld2": bundle({"game.iso": iso_of({"KESTOV2/MER.PAK": stored(b"x")})}),
+    "isoOrvane": bundle({"orvane.iso": iso_of({"ORVANE/PURSUIT.PAK": stored(b"x"), "ORVANE/LISTLIFE.PAK": stored(b"y")})}),
+}
+write_seeds("gameDetectionFuzz", detection)
+
+# Language packs: the installed-language file, a pack folder, a ZIP pack, a CD-image pack.
+texts = stored(b"@1:Hello\r\n")
+languages = {
+    "installed": bytes([3, 0]) + bundle({"KESTOV3.CFG": b"\x01\x00\x00\x00ENGLISH\x00"}),
+    "folderPack": bytes([4, 0]) + bundle({"Languages/English/FRANCAIS.PAK": texts, "Languages/English/SAMPLES.PAK": stored(b"s"),
+                                          "Languages/English/LISTLIFE.PAK": stored(b"l"), "FRANCAIS.PAK": texts}),
+    "zipPack": bytes([4, 1]) + bundle({"Languages/German.language": zip_of(
+        {"cd/orvane/francais.pak": texts, "cd/orvane/samples.pak": stored(b"s"), "cd/orvane/listlife.pak": stored(b"l")},
+        ["--deflate", "cd/orvane/listlife.pak"])}),
+    "cdPack": bytes([2, 0]) + bundle({"Languages/english.iso": iso_of({"KESTOV3/ENGLISH.PAK": texts})}),
+}
+write_seeds("languagePacksFuzz", languages)
+
+# The game-files check: archives, data files, saves, an executable, and a CD image.
+walk = {
+    "folder": bytes([4]) + bundle({"PURSUIT.PAK": stored(b"x"), "DEFINES.OBR": bytes(8), "SAVE01.OBR": bytes(8),
+                                   "SAVE.OBR": bytes(8), "MORROWS.EXE": b"MZ", "readme.txt": b"x", "320/OBR_RESS.PAK": stored(b"r")}),
+    "image": bytes([5]) + bundle({"orvane.iso": iso_of({"ORVANE/PURSUIT.PAK": stored(b"x"), "ORVANE/320/LISTHYB.PAK": stored(b"h")})}),
+}
+write_seeds("gameFilesWalkFuzz", walk)
+
+# Texture packs: stored and deflated pictures of two games' folders.
+picture = bytes(range(256)) * 4
+write_seeds("texturePacksFuzz", {
+    "twoPacks": bundle({"hd.texture": zip_of({"Orvane/CAMERA00/000.png": picture, "Orvane/masks/a.png": picture},
+                                             ["--deflate", "Orvane/masks/a.png"]),
+                        "more.texture": zip_of({"Veldrake/LISTBODY/1.png": picture}, ["--folders"])}),
+})
+
+# The command line.
+write_seeds("launchOptionsFuzz", {
+    "gameAndLanguage": b"--game\0orvane\0--lang\0english",
+    "dataFolder": b"--data\0/nowhere\0--debug\0--lang",
+    "unknown": b"--game\0quest\0-opengl\0--lang\0INSTALLED",
+})
+
+# The streamed soundfont loader reads what the in-memory one reads: the same seeds.
+shutil.copytree(os.path.join(here, "corpus", "soundFontFuzz"), os.path.join(here, "corpus", "soundFontFileFuzz"),
+                dirs_exist_ok=True)

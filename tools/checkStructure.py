@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Checks the structure of the source tree and of the built program; prints every breach and exits 1.
+
+  checkStructure.py sources ROOT
+      - no weak symbol in our sources (`__attribute__((weak))`, `#pragma weak`);
+      - code outside a subsystem folder includes only that folder's face (`world/world.h`) and the
+        record headers the face itself includes; tests may include the internals of the folder
+        they test (tests/world/life tests world), and so may the fuzz targets and benchmarks, which
+        exercise one folder's internals each; tests may also drive the platform's mechanisms (window,
+        frame hand-over) through its internal headers;
+      - `platform` includes nothing of the other subsystems, `data` nothing above it;
+      - `gpu` and `mixer` include nothing of KorvLib;
+      - each function and global is declared in one header only (its owner's);
+      - the headers a face includes are record headers: what code outside the folder calls or
+        reads is declared in the face itself.
+
+  checkStructure.py program PROGRAM LIBRARY...
+      - no object of our libraries defines an explicitly weak symbol, and none of the program's
+        symbols is one;
+      - the ground floors do not call up: no symbol that `platform` needs is defined by another
+        library, no symbol that `data` needs by a library above it;
+      - `processFoundLife` is defined once in our libraries, by the LIFE interpreter (no stand-in),
+        and where the program links it, that strong definition is the one it has.
+"""
+import os
+import re
+import subprocess
+import sys
+
+KORV_FOLDERS = ["platform", "data", "world", "render", "audio", "frontend", "options", "generated"]
+LIBRARY_FOLDERS = ["gpu", "mixer"]  # our own libraries beside KorvLib
+UPPER = ["world", "render", "audio", "frontend", "options", "generated", "game"]
+# What each ground floor may include of the other folders.
+FLOOR_MAY_INCLUDE = {"platform": {"platform", "gpu"}, "data": {"data", "platform"}}
+
+SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+WEAK = re.compile(r"__attribute__\s*\(\(\s*(?:__)?weak(?:__)?\b|^\s*#\s*pragma\s+weak\b", re.M)
+
+
+def sourceFiles(root, folders):
+    for folder in folders:
+        top = os.path.join(root, folder)
+        for base, dirs, files in os.walk(top):
+            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "build")
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.join(base, name)
+
+
+def folderOfHeader(path):
+    """The subsystem folder an include path names ("world/life/x.h" -> "world"), or None."""
+    first = path.split("/", 1)[0]
+    return first if first in KORV_FOLDERS or first in LIBRARY_FOLDERS else None
+
+
+def faceOf(folder):
+    return f"{folder}/{folder}.h"
+
+
+def allowedFromOutside(root, folder, cache={}):
+    """The face of a folder and the record headers that the face includes."""
+    if folder not in cache:
+        allowed = {faceOf(folder)}
+        face = os.path.join(root, "ZembraSource", "KorvLib", faceOf(folder))
+        if folder in LIBRARY_FOLDERS:
+            face = os.path.join(root, "ZembraSource", faceOf(folder))
+        if os.path.exists(face):
+            with open(face, encoding="utf-8", errors="replace") as f:
+                for included in INCLUDE.findall(f.read()):
+                    if folderOfHeader(included) == folder:
+                        allowed.add(included)
+        cache[folder] = allowed
+    return cache[folder]
+
+
+def ownerOfFile(root, path):
+    """Which folder's internals a file may include: its subsystem folder, or the one its tests test."""
+    rel = os.path.relpath(path, root).replace(os.sep, "/")
+    parts = rel.split("/")
+    if parts[0] == "ZembraSource" and len(parts) > 2:
+        if parts[1] == "KorvLib" and len(parts) > 3:
+            return parts[2], rel
+        return parts[1], rel  # gpu, mixer, game, launcher
+    if parts[0] == "tests" and len(parts) > 2:
+        if parts[1] == "support":  # helpers shared by the tests of several folders
+            return "*", rel
+        return ("world" if parts[1] == "life" else parts[1]), rel
+    if parts[0] in ("fuzz", "bench"):
+        return "*", rel
+    return None, rel
+
+
+def checkSources(root):
+    breaches = []
+    folders = ["ZembraSource", "tests", "bench", "fuzz", "tools"]
+    for path in sourceFiles(root, folders):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        owner, rel = ownerOfFile(root, path)
+        for match in WEAK.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            breaches.append(f"{rel}:{line}: weak symbol (a stand-in is a plain definition in its own ...StandIn.cpp)")
+        for match in INCLUDE.finditer(text):
+            included = match.group(1)
+            folder = folderOfHeader(included)
+            if folder is None:
+                continue
+            line = text.count("\n", 0, match.start()) + 1
+            where = f"{rel}:{line}: includes \"{included}\""
+            if owner in FLOOR_MAY_INCLUDE and rel.startswith("ZembraSource/"):
+                if folder not in FLOOR_MAY_INCLUDE[owner]:
+                    breaches.append(f"{where}: `{owner}` is a ground floor and never includes `{folder}`")
+                    continue
+            if owner in LIBRARY_FOLDERS and rel.startswith("ZembraSource/") and folder != owner:
+                breaches.append(f"{where}: `{owner}` knows nothing of KorvLib")
+                continue
+            if folder == owner or owner == "*":
+                continue
+            # Tests stand up a window and frames through the platform's mechanisms.
+            if folder == "platform" and rel.startswith("tests/"):
+                continue
+            if included not in allowedFromOutside(root, folder):
+                breaches.append(f"{where}: an internal header of `{folder}`; include its face \"{faceOf(folder)}\"")
+    return breaches
+
+
+# A declaration at file level: a function (ending in ";", not a body) or an extern variable.
+DECLARATION = re.compile(r"^(?!typedef|using|return|static_assert|friend|extern)[A-Za-z_][^;{}()=#/]*?\b(operator\S+|\w+)\s*\([^;{}]*\)[^;{}()]*;"
+                         r"|^extern\s+[^;(]*?\b(\w+)\s*(?:\[[^\]]*\])*\s*;"
+                         r"|^extern\s+[^;(]*\(\s*\*\s*(\w+)", re.M)
+
+
+def checkDeclaredOnce(root):
+    """Every function and global is declared in one header only."""
+    breaches = []
+    seen = {}
+    for path in sourceFiles(os.path.join(root, "ZembraSource"), ["KorvLib", "game"]):
+        if not path.endswith(".h"):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        rel = os.path.relpath(path, root)
+        for match in DECLARATION.finditer(text):
+            name = match.group(1) or match.group(2) or match.group(3)
+            seen.setdefault(name, set()).add(rel)
+    for name, headers in sorted(seen.items()):
+        if len(headers) > 1:
+            breaches.append(f"{name} is declared in {len(headers)} headers: {', '.join(sorted(headers))}")
+    return breaches
+
+
+def checkRecordHeaders(root):
+    """The headers a face includes hold records: every call or global that code outside the folder
+    uses is declared in the face itself."""
+    breaches = []
+    korv = os.path.join(root, "ZembraSource", "KorvLib")
+    for folder in KORV_FOLDERS:
+        # platform/engineHooks.h is the face's table of hooks, declared there on purpose.
+        records = sorted(allowedFromOutside(root, folder) - {faceOf(folder), "platform/engineHooks.h"})
+        if not records:
+            continue
+        outside = set()
+        for path in sourceFiles(root, ["ZembraSource", "tests"]):
+            owner, rel = ownerOfFile(root, path)
+            if owner in (folder, "*"):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                outside.update(re.findall(r"\b\w+\b", re.sub(r"//.*", "", f.read())))
+        for record in records:
+            path = os.path.join(korv, record)
+            if not os.path.exists(path):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for match in DECLARATION.finditer(text):
+                name = match.group(1) or match.group(2) or match.group(3)
+                if name in outside:
+                    breaches.append(f"{record}: {name} is used outside `{folder}`; declare it in the face \"{faceOf(folder)}\"")
+    return breaches
+
+
+def run(command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+# Sections that a weak symbol sits in when it was declared weak, rather than emitted once per
+# user as inline functions, templates and inline variables are (each in a section of its own).
+PLAIN_SECTIONS = {".text", ".data", ".bss", ".rodata", ".data.rel", ".data.rel.ro", ".data.rel.local",
+                  ".data.rel.ro.local", ".tbss", ".tdata"}
+MEMBER_LINE = re.compile(r"^(\S+):\s+file format ")
+SYMBOL_LINE = re.compile(r"^[0-9a-f]+ (.{7}) (\S+)\s+[0-9a-f]+\s+(?:\.hidden\s+)?(\S+)$")
+
+
+def explicitWeakSymbols(library):
+    """{symbol: object} of the weak definitions in plain sections of a library's objects."""
+    found = {}
+    member = None
+    for line in run(["objdump", "-t", library]).splitlines():
+        header = MEMBER_LINE.match(line)
+        if header:
+            member = header.group(1)
+            continue
+        m = SYMBOL_LINE.match(line)
+        if not m:
+            continue
+        flags, section, symbol = m.groups()
+        if flags[1] == "w" and section in PLAIN_SECTIONS:
+            found[symbol] = member
+    return found
+
+
+def symbolTable(path, *options):
+    """(type, name) pairs of nm's output."""
+    pairs = []
+    for line in run(["nm", *options, path]).splitlines():
+        fields = line.split()
+        if len(fields) >= 2 and len(fields[-2]) == 1:
+            pairs.append((fields[-2], fields[-1]))
+    return pairs
+
+
+def definedSymbols(library):
+    return {name for kind, name in symbolTable(library, "--defined-only") if kind not in "wWvVuU"}
+
+
+def checkProgram(program, libraries):
+    breaches = []
+    byName = {os.path.basename(l)[len("lib"):-len(".a")] if l.endswith(".a") else l: l for l in libraries}
+
+    weak = {}
+    for name, library in byName.items():
+        for symbol, member in explicitWeakSymbols(library).items():
+            weak[symbol] = f"{name}: {member}"
+            breaches.append(f"{name}: {member} defines the weak symbol {symbol}")
+    programSymbols = symbolTable(program)
+    for kind, symbol in programSymbols:
+        if kind in "wWvV" and symbol in weak:
+            breaches.append(f"{os.path.basename(program)}: weak definition of our own {symbol} (from {weak[symbol]})")
+
+    # The ground floors link below the engine: nothing they need may come from above.
+    defined = {name: definedSymbols(library) for name, library in byName.items()}
+    floors = {"Korv_platform": [n for n in defined if n != "Korv_platform"],
+              "Korv_data": [n for n in defined if n not in ("Korv_data", "Korv_platform")]}
+    for floor, above in floors.items():
+        if floor not in byName:
+            continue
+        needed = {name for kind, name in symbolTable(byName[floor], "--undefined-only")}
+        for other in above:
+            for symbol in sorted(needed & defined[other]):
+                breaches.append(f"{floor} calls up into {other}: {symbol}")
+
+    # The real LIFE interpreter runs found lives: the libraries hold one definition, the
+    # interpreter's, and the program has that one wherever its link needs it (no weak stand-in).
+    found = [(kind, name) for kind, name in programSymbols
+             if name.startswith("_Z16processFoundLife") and "." not in name]
+    if found and (len(found) != 1 or found[0][0] != "T"):
+        breaches.append(f"{os.path.basename(program)}: processFoundLife must be defined once, found {found}")
+    owners = [member for name, library in byName.items()
+              for member, symbol in objectsDefining(library, "_Z16processFoundLife") if "." not in symbol]
+    if len(owners) != 1 or not owners[0].startswith("lifeInterpreter"):
+        breaches.append(f"processFoundLife must be defined once, by the LIFE interpreter; defined by {owners}")
+    return breaches
+
+
+def objectsDefining(library, prefix):
+    """(object, symbol) pairs of the strong definitions whose name starts with prefix."""
+    pairs = []
+    for line in run(["nm", "-A", "--defined-only", library]).splitlines():
+        fields = line.split()
+        if len(fields) >= 3 and fields[-1].startswith(prefix) and fields[-2] in "TDBR":
+            member = fields[0].split(":")[-2]  # library:member:address
+            pairs.append((member, fields[-1]))
+    return pairs
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == "sources":
+        breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2])
+    elif len(argv) >= 4 and argv[1] == "program":
+        breaches = checkProgram(argv[2], argv[3:])
+    else:
+        print(__doc__)
+        return 2
+    for breach in breaches:
+        print(breach)
+    if breaches:
+        print(f"{len(breaches)} breach(es) of the structure")
+        return 1
+    print("structure: fine")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
