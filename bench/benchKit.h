@@ -79,8 +79,8 @@ inline ProcessCost runProcess(const std::vector<std::string>& arguments) {
         return cost;
     cost.wallSeconds = wallSeconds() - start;
     cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    cost.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    cost.cpuSeconds =
+        double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     cost.peakKilobytes = usage.ru_maxrss;
     return cost;
 }
@@ -102,8 +102,8 @@ struct SummaryRow {
 
 // Prints the row and appends it, tab-separated, to the file named by ZEMBRA_BENCH_SUMMARY.
 inline void report(const SummaryRow& row) {
-    std::printf("%s: ours %s, peer %s, ratio %s, goal %s: %s\n", row.benchmark.c_str(), row.ours.c_str(),
-                row.peer.c_str(), row.ratio.c_str(), row.goal.c_str(), row.met.c_str());
+    std::printf("%s: ours %s, peer %s, ratio %s, goal %s: %s\n", row.benchmark.c_str(), row.ours.c_str(), row.peer.c_str(),
+                row.ratio.c_str(), row.goal.c_str(), row.met.c_str());
     const char* path = std::getenv("ZEMBRA_BENCH_SUMMARY");
     if (path == nullptr || *path == 0)
         return;
@@ -114,8 +114,6 @@ inline void report(const SummaryRow& row) {
     }
 }
 
-inline const char* metText(bool met) {
-    return met ? "yes" : "no";
-}
+inline const char* metText(bool met) { return met ? "yes" : "no"; }
 
 } // namespace bench

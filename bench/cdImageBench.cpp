@@ -49,17 +49,15 @@ struct Fixture {
             state = state * 1664525u + 1013904223u;
             b = char(state >> 24);
         }
-        std::ofstream(folder / "tree" / "GAME" / "BIG.DAT", std::ios::binary)
-            .write(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(folder / "tree" / "GAME" / "BIG.DAT", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         iso.kind = "ISO";
         iso.path = folder / "big.iso";
         bin.kind = "BIN";
         bin.path = folder / "big.bin";
-        const bool made =
-            bench::runProcess({"genisoimage", "-quiet", "-o", iso.path.string(), (folder / "tree").string()}).ok &&
-            bench::runProcess({"python3", std::string(ZEMBRA_SOURCE_DIR) + "/tools/fixtures/rawCdImage.py",
-                               iso.path.string(), bin.path.string(), "--mode", "1"})
-                .ok;
+        const bool made = bench::runProcess({"genisoimage", "-quiet", "-o", iso.path.string(), (folder / "tree").string()}).ok &&
+                          bench::runProcess({"python3", std::string(ZEMBRA_SOURCE_DIR) + "/tools/fixtures/rawCdImage.py",
+                                             iso.path.string(), bin.path.string(), "--mode", "1"})
+                              .ok;
         fs::remove_all(folder / "tree");
         ready = made && open(iso) && open(bin);
     }

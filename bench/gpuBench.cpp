@@ -76,11 +76,11 @@ struct LibraryScene {
         gpu::Init settings;
         settings.window = target;
         settings.width = settings.height = WindowSize;
-        if (!target || !gpu::init(settings)) return false;
+        if (!target || !gpu::init(settings))
+            return false;
         started = true;
         layout.begin().add(gpu::Attrib::Position, 3, gpu::AttribType::Float).end();
-        const gpu::ShaderHandle vs =
-            gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(vertexSource, sizeof(vertexSource)));
+        const gpu::ShaderHandle vs = gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(vertexSource, sizeof(vertexSource)));
         const gpu::ShaderHandle fs =
             gpu::createShader(gpu::ShaderStage::Fragment, gpu::copy(fragmentSource, sizeof(fragmentSource)));
         program = gpu::createProgram(vs, fs, true);
@@ -91,7 +91,8 @@ struct LibraryScene {
         return true;
     }
     ~LibraryScene() {
-        if (started) gpu::shutdown();
+        if (started)
+            gpu::shutdown();
     }
     void frame() {
         for (int i = 0; i < DrawsPerFrame; ++i) {
@@ -128,7 +129,8 @@ struct PlainScene {
     bool start(SDL_Window* window) {
         target = window;
         context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) return false;
+        if (!context)
+            return false;
         SDL_GL_MakeCurrent(target, context);
         SDL_GL_SetSwapInterval(0);
         program = glCreateProgram();
@@ -145,7 +147,8 @@ struct PlainScene {
         return true;
     }
     ~PlainScene() {
-        if (!context) return;
+        if (!context)
+            return;
         SDL_GL_MakeCurrent(target, context);
         glDeleteBuffers(1, &buffer);
         glDeleteVertexArrays(1, &vertexArray);
@@ -157,7 +160,8 @@ struct PlainScene {
     }
     void frame() {
         SDL_GL_MakeCurrent(target, context);
-        for (int i = 0; i < DrawsPerFrame; ++i) triangleFor(i, &vertices[size_t(i) * 3]);
+        for (int i = 0; i < DrawsPerFrame; ++i)
+            triangleFor(i, &vertices[size_t(i) * 3]);
         glViewport(0, 0, WindowSize, WindowSize);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -29,8 +29,8 @@ constexpr int kRounds = 15;
 
 // Text-like data with a fifth of noise: matches of every length and distance, and literals.
 std::vector<uint8_t> makeData() {
-    static const char* words[] = {"room ", "camera ", "actor ", "the ", "floor ", "life ", "track ",
-                                  "body\n", "zone ", "mask ", "object ", "sample "};
+    static const char* words[] = {"room ",  "camera ", "actor ", "the ",  "floor ",  "life ",
+                                  "track ", "body\n",  "zone ",  "mask ", "object ", "sample "};
     std::mt19937 rng(2024);
     std::vector<uint8_t> out;
     out.reserve(kStreamSize);
@@ -47,8 +47,7 @@ std::vector<uint8_t> makeData() {
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct Fixture {
@@ -65,8 +64,8 @@ struct Fixture {
         writeFile(implodedZip, zipWithImplodedEntry("stream.bin", packed, data, kInfo));
         writeFile(folder / "stream.bin", data);
         const std::string plain = (folder / "stream.bin").string();
-        haveUnzip = bench::runProcess({"zip", "-q", "-0", "-X", "-j", storedZip, plain}).ok &&
-                    unzip(implodedZip).ok && unzip(storedZip).ok;
+        haveUnzip = bench::runProcess({"zip", "-q", "-0", "-X", "-j", storedZip, plain}).ok && unzip(implodedZip).ok &&
+                    unzip(storedZip).ok;
     }
     ~Fixture() {
         std::error_code ignored;
@@ -123,8 +122,8 @@ int main(int argc, char** argv) {
     std::printf("implode decoder, %zu bytes from %zu packed, medians of %d rounds: ours %.1f ms, unzip's decoding "
                 "%.1f ms\n",
                 kStreamSize, f.packed.size(), kRounds, oursMs, theirsMs);
-    bench::SummaryRow row{"implode decoder, 8 MB", bench::format("%.1f ms", oursMs), "unzip did not run", "-",
-                          ">= 1.5 (unzip/ours)", "no"};
+    bench::SummaryRow row{
+        "implode decoder, 8 MB", bench::format("%.1f ms", oursMs), "unzip did not run", "-", ">= 1.5 (unzip/ours)", "no"};
     if (f.haveUnzip && theirsMs > 0) {
         const double ratio = bench::medianRatio(unzipDecoding, ours);
         row.peer = bench::format("%.1f ms (unzip decoding)", theirsMs);

@@ -33,8 +33,8 @@ double instructionsPerSecond = 0; // of the last run, for the summary
 // A guard: watches the distance to the hero, picks an animation by its state, moves.
 LifeAssembler guardScript(int game) {
     LifeAssembler a(game);
-    a.op(4).test(31).var(0).jump("away");         // same room as the hero?
-    a.op(9).test(15, {0}).lit(2000).jump("far");  // close to the hero
+    a.op(4).test(31).var(0).jump("away");        // same room as the hero?
+    a.op(9).test(15, {0}).lit(2000).jump("far"); // close to the hero
     a.op(25).var(1);
     a.op(26).word(0).jump("c1").op(1).word(3).word(-1).op(10).jump("done").label("c1");
     a.op(26).word(1).jump("c2").op(13).word(4).op(10).jump("done").label("c2");
@@ -77,8 +77,7 @@ struct BenchWorld {
         gameId = PIMB;
         options.logLifeScripts = false;
         options.enableNativeLifeScripts = false;
-        std::vector<std::vector<uint8_t>> scripts = {guardScript(1).bytes(), doorScript(1).bytes(),
-                                                     heroScript(1).bytes()};
+        std::vector<std::vector<uint8_t>> scripts = {guardScript(1).bytes(), doorScript(1).bytes(), heroScript(1).bytes()};
         writeLifeArchive((folder / "LISTLIFE.PAK").string(), scripts);
         listLife = createHqrCache("LISTLIFE", 65000);
         worldObjects.assign(kObjects, WorldObject{});
@@ -147,7 +146,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (instructionsPerSecond > 0)
-        bench::report({"LIFE interpreter, 50 actors a pass",
-                       bench::format("%.0f M instructions/s", instructionsPerSecond / 1e6), "-", "-", "-", "-"});
+        bench::report({"LIFE interpreter, 50 actors a pass", bench::format("%.0f M instructions/s", instructionsPerSecond / 1e6),
+                       "-", "-", "-", "-"});
     return 0;
 }

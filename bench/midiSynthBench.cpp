@@ -140,9 +140,7 @@ bool renderOurs(uint32_t frames, const std::string& wavPath) {
     return ok;
 }
 
-std::string selfPath() {
-    return fs::read_symlink("/proc/self/exe").string();
-}
+std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
 std::vector<std::string> fluidsynth(const std::vector<std::string>& options, const std::vector<std::string>& files) {
     std::vector<std::string> arguments = {"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0"};
@@ -163,9 +161,7 @@ const std::string& noSong() {
 }
 
 // The two programs with nothing to do: FluidSynth without a font (and without its default one) or a song.
-std::vector<std::string> oursIdle() {
-    return {selfPath(), "--child", "idle"};
-}
+std::vector<std::string> oursIdle() { return {selfPath(), "--child", "idle"}; }
 std::vector<std::string> theirsIdle() {
     return fluidsynth({"-o", "synth.default-soundfont=/nonexistent.sf2", "-F", "/dev/null"}, {noSong()});
 }
@@ -184,8 +180,7 @@ Rounds takeTurns(const std::vector<std::string>& ours, const std::vector<std::st
             const bench::ProcessCost idle = bench::runProcess(isOurs ? oursIdle() : theirsIdle());
             r.ok = r.ok && run.ok && idle.ok;
             (isOurs ? r.oursSeconds : r.theirsSeconds).push_back(run.cpuSeconds - idle.cpuSeconds);
-            (isOurs ? r.oursMegabytes : r.theirsMegabytes)
-                .push_back(double(run.peakKilobytes - idle.peakKilobytes) / 1024);
+            (isOurs ? r.oursMegabytes : r.theirsMegabytes).push_back(double(run.peakKilobytes - idle.peakKilobytes) / 1024);
         }
     }
     return r;
@@ -202,7 +197,7 @@ void songComparison() {
                    {kFont, kSong});
     const uint32_t frames = bench::runProcess(theirs).ok ? wavFrames(theirsWav) : 0;
     bench::SummaryRow row{"synthesiser, 10 min song to WAV", "-", "fluidsynth did not run", "-",
-                          ">= 1.5 (fluidsynth/ours)", "no"};
+                          ">= 1.5 (fluidsynth/ours)",        "no"};
     if (frames == 0) {
         bench::report(row);
         return;
@@ -210,8 +205,7 @@ void songComparison() {
     const std::vector<std::string> ours = {selfPath(), "--child", "song", std::to_string(frames), oursWav};
     const Rounds r = takeTurns(ours, theirs, kRounds);
     const double ratio = bench::medianRatio(r.theirsSeconds, r.oursSeconds);
-    std::printf("song %s, %.1f s of music with TimGM6mb.sf2, medians of %d rounds\n", kSong, double(frames) / kRate,
-                kRounds);
+    std::printf("song %s, %.1f s of music with TimGM6mb.sf2, medians of %d rounds\n", kSong, double(frames) / kRate, kRounds);
     row.ours = bench::format("%.0f ms", bench::medianOf(r.oursSeconds) * 1e3);
     row.peer = bench::format("%.0f ms (fluidsynth -F)", bench::medianOf(r.theirsSeconds) * 1e3);
     row.ratio = r.ok ? bench::format("%.2f", ratio) : "a render failed";
@@ -230,8 +224,7 @@ void bigFontLoad() {
                    r.ok ? bench::format("%.2f (ours/fluidsynth)", time) : "a load failed", "reported", "-"});
     bench::report({"FluidR3_GM.sf2 load, memory", bench::format("%.0f MB", bench::medianOf(r.oursMegabytes)),
                    bench::format("%.0f MB (fluidsynth)", bench::medianOf(r.theirsMegabytes)),
-                   r.ok ? bench::format("%.2f (ours/fluidsynth)", memory) : "a load failed",
-                   "reported (float samples)", "-"});
+                   r.ok ? bench::format("%.2f (ours/fluidsynth)", memory) : "a load failed", "reported (float samples)", "-"});
 }
 
 // The work of the child programs: nothing, a song into a WAV file, or a font loaded and freed.

@@ -17,8 +17,7 @@ namespace fuzzFolder {
 inline const std::filesystem::path& root() {
     // Never destroyed: the exit handler below still needs it after the static destructors ran.
     static const std::filesystem::path* folder = [] {
-        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                            ("zembra-fuzz-" + std::to_string(getpid())));
+        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() / ("zembra-fuzz-" + std::to_string(getpid())));
         std::filesystem::create_directories(*p);
         std::atexit([] {
             std::error_code ignored;

@@ -10,10 +10,9 @@ void checkRanges() {
     const Options& o = options;
     bool ok = (o.frameLimit == 0 || (o.frameLimit >= 15 && o.frameLimit <= 1000)) && o.aspect >= 0 && o.aspect <= 4 &&
               (o.resolution == 0 || (o.resolution >= 320 && o.resolution <= 3840)) && o.integerScale >= -1 &&
-              o.integerScale <= 21 && o.integerResolution >= 0 && o.integerResolution <= 21 &&
-              o.scanlineLevel >= 1 && o.scanlineLevel <= 4 && o.antialiasing >= 0 && o.antialiasing <= 1 &&
-              o.musicVolume >= 0 && o.musicVolume <= 100 && o.soundVolume >= 0 && o.soundVolume <= 100 &&
-              o.touchOpacity >= 25 && o.touchOpacity <= 200;
+              o.integerScale <= 21 && o.integerResolution >= 0 && o.integerResolution <= 21 && o.scanlineLevel >= 1 &&
+              o.scanlineLevel <= 4 && o.antialiasing >= 0 && o.antialiasing <= 1 && o.musicVolume >= 0 && o.musicVolume <= 100 &&
+              o.soundVolume >= 0 && o.soundVolume <= 100 && o.touchOpacity >= 25 && o.touchOpacity <= 200;
     for (const TouchPartPlacement& p : o.touchParts)
         ok = ok && p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f && p.size >= 50 && p.size <= 200;
     ok = ok && std::memchr(o.renderer, 0, sizeof o.renderer) && std::memchr(o.voices, 0, sizeof o.voices) &&

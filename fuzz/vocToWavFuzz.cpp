@@ -6,15 +6,16 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  uint8_t* wave = nullptr;
-  size_t waveSize = 0;
-  if (convertVocToWav(data, size, &wave, &waveSize)) {
-    if (waveSize < 44) std::abort();
-    mixer::Wav wav;
-    wav.loadMem(wave, waveSize);
-    std::free(wave);
-  } else if (wave || waveSize) {
-    std::abort();
-  }
-  return 0;
+    uint8_t* wave = nullptr;
+    size_t waveSize = 0;
+    if (convertVocToWav(data, size, &wave, &waveSize)) {
+        if (waveSize < 44)
+            std::abort();
+        mixer::Wav wav;
+        wav.loadMem(wave, waveSize);
+        std::free(wave);
+    } else if (wave || waveSize) {
+        std::abort();
+    }
+    return 0;
 }

@@ -35,9 +35,7 @@ static void closeGameView() {
     drawTextsView();
 }
 
-static bool saveOptions() {
-    return saveOptionsFile();
-}
+static bool saveOptions() { return saveOptionsFile(); }
 
 void installProgramHooks() {
     mainPassHook = updateAudioVolumes;
@@ -49,7 +47,6 @@ void installProgramHooks() {
     gamepadActiveHook = isGamepadActive;
     touchControlsHook = drawTouchControls;
     Options& o = options;
-    displayOptions = {&o.fullscreen,   &o.vsync,     &o.frameLimit, &o.aspect,
-                      &o.resolution,   &o.integerScale, &o.integerResolution, o.renderer,
-                      &o.bloom,        &o.filmGrain, &o.ssao,       saveOptions};
+    displayOptions = {&o.fullscreen,        &o.vsync,   &o.frameLimit, &o.aspect,    &o.resolution, &o.integerScale,
+                      &o.integerResolution, o.renderer, &o.bloom,      &o.filmGrain, &o.ssao,       saveOptions};
 }

@@ -38,13 +38,17 @@ const char* commandName(CommandKind kind) {
 template <class Item>
 void sortByView(const std::vector<Item>& items, std::vector<uint32_t>& order, uint32_t (&start)[ViewCount + 1]) {
     uint32_t counts[ViewCount] = {};
-    for (const Item& item : items) ++counts[item.view];
+    for (const Item& item : items)
+        ++counts[item.view];
     start[0] = 0;
-    for (int view = 0; view < ViewCount; ++view) start[view + 1] = start[view] + counts[view];
+    for (int view = 0; view < ViewCount; ++view)
+        start[view + 1] = start[view] + counts[view];
     uint32_t next[ViewCount];
-    for (int view = 0; view < ViewCount; ++view) next[view] = start[view];
+    for (int view = 0; view < ViewCount; ++view)
+        next[view] = start[view];
     order.resize(items.size());
-    for (uint32_t i = 0; i < items.size(); ++i) order[next[items[i].view]++] = i;
+    for (uint32_t i = 0; i < items.size(); ++i)
+        order[next[items[i].view]++] = i;
 }
 
 } // namespace
@@ -62,7 +66,8 @@ void trace(const char* format, ...) {
 }
 
 bool Executor::start(const Init& settings, Caps* caps) {
-    for (RenderUniform& uniform : uniforms.entries) uniform = RenderUniform{};
+    for (RenderUniform& uniform : uniforms.entries)
+        uniform = RenderUniform{};
     uniforms.version = 0;
     backend = settings.type == RendererType::Noop ? makeNullBackend() : makeGlBackend();
     if (!backend->start(settings, caps, &uniforms)) {
@@ -75,13 +80,16 @@ bool Executor::start(const Init& settings, Caps* caps) {
 }
 
 void Executor::stop() {
-    if (backend) backend->stop();
+    if (backend)
+        backend->stop();
     backend.reset();
-    for (RenderUniform& uniform : uniforms.entries) uniform = RenderUniform{};
+    for (RenderUniform& uniform : uniforms.entries)
+        uniform = RenderUniform{};
 }
 
 void Executor::runCommand(const Command& command) {
-    if (tracing()) trace("%s %u", commandName(command.kind), command.handle);
+    if (tracing())
+        trace("%s %u", commandName(command.kind), command.handle);
     if (command.kind == CommandKind::CreateUniform && command.handle < MaxUniforms) {
         RenderUniform& uniform = uniforms.entries[command.handle];
         uniform.alive = true;
@@ -103,7 +111,8 @@ void Executor::runCommand(const Command& command) {
 // was current when the draw was submitted: later sets never reach an earlier draw, whatever the views
 // do to the execution order.
 void Executor::snapshotUniforms(const Frame& frame) {
-    for (auto& pointer : latest) pointer = nullptr;
+    for (auto& pointer : latest)
+        pointer = nullptr;
     slotValues.clear();
     slotOffset.resize(frame.draws.size());
     const std::vector<uint32_t>& stream = frame.uniformStream;
@@ -113,18 +122,22 @@ void Executor::snapshotUniforms(const Frame& frame) {
         while (position < item.uniformEnd && position < stream.size()) {
             const uint32_t handle = stream[position] & 0xFFFF;
             const uint32_t words = stream[position] >> 16;
-            if (handle < MaxUniforms) latest[handle] = &stream[position + 1];
+            if (handle < MaxUniforms)
+                latest[handle] = &stream[position + 1];
             position += 1 + words;
         }
         slotOffset[i] = uint32_t(slotValues.size());
-        if (item.program == InvalidHandle) continue;
+        if (item.program == InvalidHandle)
+            continue;
         const std::vector<uint16_t>* slots = backend->programUniforms(item.program);
-        if (!slots) continue;
+        if (!slots)
+            continue;
         for (uint16_t handle : *slots) {
             const uint32_t* value = nullptr;
             if (handle < MaxUniforms && uniforms.entries[handle].alive) {
                 value = latest[handle];
-                if (!value && !uniforms.entries[handle].values.empty()) value = uniforms.entries[handle].values.data();
+                if (!value && !uniforms.entries[handle].values.empty())
+                    value = uniforms.entries[handle].values.data();
             }
             slotValues.push_back(value);
         }
@@ -148,18 +161,22 @@ void Executor::storeUniforms(const Frame& frame) {
 
 void Executor::run(const Frame& frame) {
     if (!backend) { // nothing to execute with: only let go of the data
-        for (const Command& command : frame.pre) releaseMemory(command.memory);
-        for (const Command& command : frame.post) releaseMemory(command.memory);
+        for (const Command& command : frame.pre)
+            releaseMemory(command.memory);
+        for (const Command& command : frame.post)
+            releaseMemory(command.memory);
         return;
     }
     Stats stats;
     stats.frameNumber = frame.number;
     stats.numSkippedDraws = frame.droppedDraws;
     const bool traceFrame = tracing();
-    if (traceFrame) trace("frame %u", frame.number);
+    if (traceFrame)
+        trace("frame %u", frame.number);
 
     backend->beginFrame(frame);
-    for (const Command& command : frame.pre) runCommand(command);
+    for (const Command& command : frame.pre)
+        runCommand(command);
 
     snapshotUniforms(frame);
     sortByView(frame.draws, drawOrder, viewDrawStart);
@@ -168,11 +185,14 @@ void Executor::run(const Frame& frame) {
     for (int view = 0; view < ViewCount; ++view) {
         for (uint32_t b = viewBlitStart[view]; b < viewBlitStart[view + 1]; ++b) {
             const BlitItem& blit = frame.blits[blitOrder[b]];
-            if (traceFrame) trace("blit view %d texture %u to texture %u", view, blit.src, blit.dst);
-            if (backend->blit(blit)) ++stats.numBlits;
+            if (traceFrame)
+                trace("blit view %d texture %u to texture %u", view, blit.src, blit.dst);
+            if (backend->blit(blit))
+                ++stats.numBlits;
         }
         const uint32_t first = viewDrawStart[view], last = viewDrawStart[view + 1];
-        if (first == last && !frame.touched[view]) continue;
+        if (first == last && !frame.touched[view])
+            continue;
         const bool usable = backend->beginView(frame, ViewId(view));
         if (traceFrame)
             trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
@@ -183,7 +203,8 @@ void Executor::run(const Frame& frame) {
             const DrawItem& item = frame.draws[index];
             const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
                                backend->draw(frame, item, slotValues.data() + slotOffset[index]);
-            if (traceFrame) trace("%s view %d program %u", drawn ? "draw" : "skip", view, item.program);
+            if (traceFrame)
+                trace("%s view %d program %u", drawn ? "draw" : "skip", view, item.program);
             if (drawn)
                 ++stats.numDraws;
             else
@@ -191,7 +212,8 @@ void Executor::run(const Frame& frame) {
         }
     }
 
-    for (const Command& command : frame.post) runCommand(command);
+    for (const Command& command : frame.post)
+        runCommand(command);
     storeUniforms(frame);
     backend->endFrame(frame);
     stats.glErrors = backend->errorCount();

@@ -158,9 +158,7 @@ struct Frame {
 };
 
 // Words one value of a uniform takes in the stream and in the stored values.
-inline uint32_t uniformWords(UniformType type) {
-    return type == UniformType::Sampler ? 1 : type == UniformType::Vec4 ? 4 : 16;
-}
+inline uint32_t uniformWords(UniformType type) { return type == UniformType::Sampler ? 1 : type == UniformType::Vec4 ? 4 : 16; }
 
 // Vertex layouts in use, registered by their hash on first use; read by the render thread only for
 // layouts registered before the frame that uses them was submitted.

@@ -42,23 +42,30 @@ GlFormat glFormat(TextureFormat format) {
 }
 
 // By the 4-bit test fields of the state and stencil words; 0 (no test) passes always.
-const GLenum compareFunctions[16] = {GL_ALWAYS, GL_LESS,   GL_LEQUAL, GL_EQUAL,  GL_GEQUAL, GL_GREATER,
-                                     GL_NOTEQUAL, GL_NEVER, GL_ALWAYS, GL_ALWAYS, GL_ALWAYS, GL_ALWAYS,
-                                     GL_ALWAYS, GL_ALWAYS, GL_ALWAYS, GL_ALWAYS};
-const GLenum blendFactors[] = {GL_ZERO,      GL_ZERO,
-                               GL_ONE,       GL_SRC_COLOR,
-                               GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-                               GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
-                               GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
-                               GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
-                               GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR,
-                               GL_ZERO,      GL_ZERO};
-const GLenum stencilOperations[] = {GL_ZERO, GL_KEEP, GL_REPLACE, GL_INCR_WRAP, GL_INCR, GL_DECR_WRAP, GL_DECR,
-                                    GL_INVERT, GL_KEEP, GL_KEEP, GL_KEEP, GL_KEEP, GL_KEEP, GL_KEEP, GL_KEEP, GL_KEEP};
-const GLenum primitiveModes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_LINES, GL_LINE_STRIP, GL_POINTS,
-                                 GL_TRIANGLES, GL_TRIANGLES, GL_TRIANGLES};
+const GLenum compareFunctions[16] = {GL_ALWAYS, GL_LESS,   GL_LEQUAL, GL_EQUAL,  GL_GEQUAL, GL_GREATER, GL_NOTEQUAL, GL_NEVER,
+                                     GL_ALWAYS, GL_ALWAYS, GL_ALWAYS, GL_ALWAYS, GL_ALWAYS, GL_ALWAYS,  GL_ALWAYS,   GL_ALWAYS};
+const GLenum blendFactors[] = {GL_ZERO,
+                               GL_ZERO,
+                               GL_ONE,
+                               GL_SRC_COLOR,
+                               GL_ONE_MINUS_SRC_COLOR,
+                               GL_SRC_ALPHA,
+                               GL_ONE_MINUS_SRC_ALPHA,
+                               GL_DST_ALPHA,
+                               GL_ONE_MINUS_DST_ALPHA,
+                               GL_DST_COLOR,
+                               GL_ONE_MINUS_DST_COLOR,
+                               GL_SRC_ALPHA_SATURATE,
+                               GL_CONSTANT_COLOR,
+                               GL_ONE_MINUS_CONSTANT_COLOR,
+                               GL_ZERO,
+                               GL_ZERO};
+const GLenum stencilOperations[] = {GL_ZERO, GL_KEEP, GL_REPLACE, GL_INCR_WRAP, GL_INCR, GL_DECR_WRAP, GL_DECR, GL_INVERT,
+                                    GL_KEEP, GL_KEEP, GL_KEEP,    GL_KEEP,      GL_KEEP, GL_KEEP,      GL_KEEP, GL_KEEP};
+const GLenum primitiveModes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_LINES,     GL_LINE_STRIP,
+                                 GL_POINTS,    GL_TRIANGLES,      GL_TRIANGLES, GL_TRIANGLES};
 // Shader input names, bound to the locations of their Attrib value before linking.
-const char* const attribNames[] = {"a_position", "a_normal", "a_color0", "a_color1",
+const char* const attribNames[] = {"a_position",  "a_normal",    "a_color0",    "a_color1",
                                    "a_texcoord0", "a_texcoord1", "a_texcoord2", "a_texcoord3"};
 
 bool isSamplerType(GLenum type) {
@@ -239,18 +246,25 @@ bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* re
 }
 
 void GlBackend::stop() {
-    if (!context) return;
+    if (!context)
+        return;
     SDL_GL_MakeCurrent(window, context);
-    for (uint16_t i = 0; i < MaxPrograms; ++i) destroyProgram(i);
+    for (uint16_t i = 0; i < MaxPrograms; ++i)
+        destroyProgram(i);
     for (Shader& shader : shaders)
-        if (shader.id) glDeleteShader(shader.id), shader = Shader{};
+        if (shader.id)
+            glDeleteShader(shader.id), shader = Shader{};
     for (FrameBuffer& frameBuffer : frameBuffers)
-        if (frameBuffer.id) glDeleteFramebuffers(1, &frameBuffer.id), frameBuffer = FrameBuffer{};
-    for (uint16_t i = 0; i < MaxTextures; ++i) destroyTexture(i);
+        if (frameBuffer.id)
+            glDeleteFramebuffers(1, &frameBuffer.id), frameBuffer = FrameBuffer{};
+    for (uint16_t i = 0; i < MaxTextures; ++i)
+        destroyTexture(i);
     for (VertexBuffer& buffer : vertexBuffers)
-        if (buffer.id) glDeleteBuffers(1, &buffer.id), buffer = VertexBuffer{};
+        if (buffer.id)
+            glDeleteBuffers(1, &buffer.id), buffer = VertexBuffer{};
     for (GLuint& sampler : samplers)
-        if (sampler) glDeleteSamplers(1, &sampler), sampler = 0;
+        if (sampler)
+            glDeleteSamplers(1, &sampler), sampler = 0;
     glDeleteFramebuffers(1, &blitRead);
     glDeleteFramebuffers(1, &blitDraw);
     glDeleteBuffers(1, &transientVertexBuffer);
@@ -279,12 +293,12 @@ void GlBackend::beginFrame(const Frame& frame) {
         currentVertexBuffer = 0; // vertex pointers are set again on the first draw
     }
     if (frame.transientIndexUsed)
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, frame.transientIndexUsed, frame.transientIndices.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, frame.transientIndexUsed, frame.transientIndices.data(), GL_STREAM_DRAW);
     forgetState();
     currentProgram = 0;
     glUseProgram(0);
-    for (int i = 0; i < 4; ++i) scissor[i] = -1;
+    for (int i = 0; i < 4; ++i)
+        scissor[i] = -1;
 }
 
 void GlBackend::runCommand(const Command& command) {
@@ -314,7 +328,8 @@ void GlBackend::runCommand(const Command& command) {
     case CommandKind::CreateVertexBuffer: createVertexBuffer(command); break;
     case CommandKind::DestroyVertexBuffer:
         if (VertexBuffer& buffer = vertexBuffers[command.handle]; buffer.id) {
-            if (currentVertexBuffer == buffer.id) currentVertexBuffer = 0;
+            if (currentVertexBuffer == buffer.id)
+                currentVertexBuffer = 0;
             glDeleteBuffers(1, &buffer.id);
             buffer = VertexBuffer{};
         }
@@ -324,7 +339,8 @@ void GlBackend::runCommand(const Command& command) {
 
 void GlBackend::bindTextureUnit(uint32_t unit, GLuint texture, GLuint sampler) {
     if (unitTextures[unit] != texture) {
-        if (activeUnit != unit) glActiveTexture(GL_TEXTURE0 + unit);
+        if (activeUnit != unit)
+            glActiveTexture(GL_TEXTURE0 + unit);
         activeUnit = unit;
         glBindTexture(GL_TEXTURE_2D, texture);
         unitTextures[unit] = texture;
@@ -337,9 +353,11 @@ void GlBackend::bindTextureUnit(uint32_t unit, GLuint texture, GLuint sampler) {
 
 // Texture calls act on the active unit: make it unit 0 holding this texture.
 void GlBackend::bindForEdit(GLuint texture) {
-    if (activeUnit != 0) glActiveTexture(GL_TEXTURE0);
+    if (activeUnit != 0)
+        glActiveTexture(GL_TEXTURE0);
     activeUnit = 0;
-    if (unitTextures[0] != texture) glBindTexture(GL_TEXTURE_2D, texture);
+    if (unitTextures[0] != texture)
+        glBindTexture(GL_TEXTURE_2D, texture);
     unitTextures[0] = texture;
 }
 
@@ -356,34 +374,38 @@ void GlBackend::createTexture(const Command& command) {
     bindForEdit(texture.id);
     int levels = 1;
     if (command.hasMips)
-        for (uint32_t size = std::max(command.width, command.height); size > 1; size /= 2) ++levels;
+        for (uint32_t size = std::max(command.width, command.height); size > 1; size /= 2)
+            ++levels;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (int level = 0; level < levels; ++level) {
         const GLsizei width = std::max(1, command.width >> level), height = std::max(1, command.height >> level);
         const void* pixels = level == 0 && command.memory ? command.memory->data : nullptr;
-        glTexImage2D(GL_TEXTURE_2D, level, GLint(format.internalFormat), width, height, 0, format.format, format.type,
-                     pixels);
+        glTexImage2D(GL_TEXTURE_2D, level, GLint(format.internalFormat), width, height, 0, format.format, format.type, pixels);
     }
-    if (command.hasMips && command.memory) glGenerateMipmap(GL_TEXTURE_2D);
+    if (command.hasMips && command.memory)
+        glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GlBackend::updateTexture(const Command& command) {
     const Texture& texture = textures[command.handle];
-    if (!texture.id || !command.memory) return;
+    if (!texture.id || !command.memory)
+        return;
     const GlFormat format = glFormat(texture.format);
     bindForEdit(texture.id);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(command.pitch / texelBytes(texture.format)));
     glTexSubImage2D(GL_TEXTURE_2D, 0, command.x, command.y, command.width, command.height, format.format, format.type,
                     command.memory->data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (texture.hasMips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (texture.hasMips)
+        glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GlBackend::readTexture(const Command& command) {
     const Texture& texture = textures[command.handle];
-    if (!texture.id || !command.readTarget) return;
+    if (!texture.id || !command.readTarget)
+        return;
     const GlFormat format = glFormat(texture.format);
     bindForEdit(texture.id);
     glGetTexImage(GL_TEXTURE_2D, 0, format.format, format.type, command.readTarget);
@@ -391,16 +413,19 @@ void GlBackend::readTexture(const Command& command) {
 
 void GlBackend::destroyTexture(uint16_t handle) {
     Texture& texture = textures[handle];
-    if (!texture.id) return;
+    if (!texture.id)
+        return;
     for (GLuint& unit : unitTextures)
-        if (unit == texture.id) unit = 0; // deleting unbinds it
+        if (unit == texture.id)
+            unit = 0; // deleting unbinds it
     glDeleteTextures(1, &texture.id);
     texture = Texture{};
 }
 
 void GlBackend::createFrameBuffer(const Command& command) {
     FrameBuffer& frameBuffer = frameBuffers[command.handle];
-    if (frameBuffer.id) glDeleteFramebuffers(1, &frameBuffer.id);
+    if (frameBuffer.id)
+        glDeleteFramebuffers(1, &frameBuffer.id);
     frameBuffer = FrameBuffer{};
     glGenFramebuffers(1, &frameBuffer.id);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.id);
@@ -439,13 +464,16 @@ void GlBackend::createFrameBuffer(const Command& command) {
 
 void GlBackend::createShader(const Command& command) {
     Shader& shader = shaders[command.handle];
-    if (shader.id) glDeleteShader(shader.id);
+    if (shader.id)
+        glDeleteShader(shader.id);
     shader = Shader{};
-    if (!command.memory) return;
+    if (!command.memory)
+        return;
     shader.id = glCreateShader(command.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     // Embedded sources may end with a terminating zero; GL takes the length without it.
     GLint length = GLint(command.memory->size);
-    while (length > 0 && command.memory->data[length - 1] == 0) --length;
+    while (length > 0 && command.memory->data[length - 1] == 0)
+        --length;
     const GLchar* text = reinterpret_cast<const GLchar*>(command.memory->data);
     glShaderSource(shader.id, 1, &text, &length);
     glCompileShader(shader.id);
@@ -492,10 +520,12 @@ void GlBackend::createProgram(const Command& command) {
         GLint size = 0;
         GLenum type = 0;
         glGetActiveUniform(program.id, GLuint(i), sizeof(name), nullptr, &size, &type, name);
-        if (char* bracket = std::strchr(name, '[')) *bracket = 0; // arrays are named "name[0]"
+        if (char* bracket = std::strchr(name, '['))
+            *bracket = 0; // arrays are named "name[0]"
         Slot slot;
         slot.location = glGetUniformLocation(program.id, name);
-        if (slot.location < 0) continue; // a member of a block, not set one by one
+        if (slot.location < 0)
+            continue; // a member of a block, not set one by one
         slot.glType = type;
         slot.size = size;
         slot.name = name;
@@ -520,24 +550,26 @@ void GlBackend::destroyProgram(uint16_t handle) {
 // Matches the program's uniforms with the uniforms made by name, again whenever that set changed.
 const std::vector<uint16_t>* GlBackend::programUniforms(uint16_t handle) {
     Program& program = programs[handle];
-    if (!program.linked) return nullptr;
+    if (!program.linked)
+        return nullptr;
     if (program.resolvedVersion != uniforms->version) {
         program.resolvedVersion = uniforms->version;
         for (size_t i = 0; i < program.slots.size(); ++i) {
             const Slot& slot = program.slots[i];
             program.handles[i] = InvalidHandle;
-            if (slot.viewProj) continue;
+            if (slot.viewProj)
+                continue;
             for (uint16_t u = 0; u < MaxUniforms; ++u) {
                 const RenderUniform& uniform = uniforms->entries[u];
-                if (!uniform.alive || uniform.name != slot.name) continue;
+                if (!uniform.alive || uniform.name != slot.name)
+                    continue;
                 const bool fits = uniform.type == UniformType::Sampler ? isSamplerType(slot.glType)
                                   : uniform.type == UniformType::Vec4  ? slot.glType == GL_FLOAT_VEC4
                                                                        : slot.glType == GL_FLOAT_MAT4;
                 if (fits)
                     program.handles[i] = u;
                 else
-                    std::printf("[GPU] WARNING: uniform %s does not match its type in program %u\n",
-                                slot.name.c_str(), handle);
+                    std::printf("[GPU] WARNING: uniform %s does not match its type in program %u\n", slot.name.c_str(), handle);
                 break;
             }
             program.slots[i].last = nullptr;
@@ -548,9 +580,11 @@ const std::vector<uint16_t>* GlBackend::programUniforms(uint16_t handle) {
 
 void GlBackend::createVertexBuffer(const Command& command) {
     VertexBuffer& buffer = vertexBuffers[command.handle];
-    if (buffer.id) glDeleteBuffers(1, &buffer.id);
+    if (buffer.id)
+        glDeleteBuffers(1, &buffer.id);
     buffer = VertexBuffer{};
-    if (!command.memory) return;
+    if (!command.memory)
+        return;
     glGenBuffers(1, &buffer.id);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
     glBufferData(GL_ARRAY_BUFFER, command.memory->size, command.memory->data, GL_STATIC_DRAW);
@@ -561,7 +595,8 @@ void GlBackend::createVertexBuffer(const Command& command) {
 bool GlBackend::blit(const BlitItem& item) {
     const Texture& dst = textures[item.dst];
     const Texture& src = textures[item.src];
-    if (!dst.id || !src.id) return false;
+    if (!dst.id || !src.id)
+        return false;
     const bool depth = isDepthFormat(src.format);
     const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, blitRead);
@@ -585,7 +620,8 @@ bool GlBackend::blit(const BlitItem& item) {
 
 void GlBackend::applyScissor(int x, int y, int width, int height) {
     const int glY = targetHeight - (y + height);
-    if (scissor[0] == x && scissor[1] == glY && scissor[2] == width && scissor[3] == height) return;
+    if (scissor[0] == x && scissor[1] == glY && scissor[2] == width && scissor[3] == height)
+        return;
     scissor[0] = x;
     scissor[1] = glY;
     scissor[2] = width;
@@ -599,7 +635,8 @@ bool GlBackend::beginView(const Frame& frame, ViewId view) {
     const FrameBuffer* frameBuffer = nullptr;
     if (settings.frameBuffer != InvalidHandle) {
         frameBuffer = &frameBuffers[settings.frameBuffer];
-        if (!frameBuffer->id || !frameBuffer->complete) return false;
+        if (!frameBuffer->id || !frameBuffer->complete)
+            return false;
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->id);
         targetWidth = frameBuffer->width;
         targetHeight = frameBuffer->height;
@@ -676,15 +713,16 @@ void GlBackend::applyState(const DrawItem& item) {
         if (src == 0) {
             glDisable(GL_BLEND);
         } else {
-            if (srcAlpha == 0) srcAlpha = src, dstAlpha = dst;
+            if (srcAlpha == 0)
+                srcAlpha = src, dstAlpha = dst;
             glEnable(GL_BLEND);
             glBlendFuncSeparate(blendFactors[src], blendFactors[dst], blendFactors[srcAlpha], blendFactors[dstAlpha]);
         }
     }
     if (!stateKnown || item.blendRgba != currentBlendRgba) {
         const uint32_t rgba = item.blendRgba;
-        glBlendColor(float(rgba >> 24) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f,
-                     float((rgba >> 8) & 0xFF) / 255.0f, float(rgba & 0xFF) / 255.0f);
+        glBlendColor(float(rgba >> 24) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f, float((rgba >> 8) & 0xFF) / 255.0f,
+                     float(rgba & 0xFF) / 255.0f);
         currentBlendRgba = rgba;
     }
     if (changed & StateCullMask) {
@@ -721,27 +759,31 @@ void GlBackend::applyState(const DrawItem& item) {
 }
 
 void GlBackend::bindVertices(GLuint buffer, uint16_t layoutId) {
-    if (buffer == currentVertexBuffer && layoutId == currentLayout) return;
+    if (buffer == currentVertexBuffer && layoutId == currentLayout)
+        return;
     const VertexLayout* layout = findLayout(layoutId);
-    if (!layout) return;
+    if (!layout)
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     static const GLenum types[] = {GL_UNSIGNED_BYTE, GL_SHORT, GL_FLOAT};
     uint32_t wanted = 0;
     for (GLuint location = 0; location < GLuint(Attrib::Count); ++location) {
         const VertexLayout::Element& element = layout->attribs[location];
-        if (!element.num) continue;
+        if (!element.num)
+            continue;
         wanted |= 1u << location;
         const void* offset = reinterpret_cast<const void*>(uintptr_t(element.offset));
         if (element.asInt && element.type != AttribType::Float)
             glVertexAttribIPointer(location, element.num, types[int(element.type)], layout->stride, offset);
         else
-            glVertexAttribPointer(location, element.num, types[int(element.type)], element.normalized,
-                                  layout->stride, offset);
+            glVertexAttribPointer(location, element.num, types[int(element.type)], element.normalized, layout->stride, offset);
     }
     for (GLuint location = 0; location < GLuint(Attrib::Count); ++location) {
         const uint32_t bit = 1u << location;
-        if ((wanted & bit) && !(enabledAttribs & bit)) glEnableVertexAttribArray(location);
-        if (!(wanted & bit) && (enabledAttribs & bit)) glDisableVertexAttribArray(location);
+        if ((wanted & bit) && !(enabledAttribs & bit))
+            glEnableVertexAttribArray(location);
+        if (!(wanted & bit) && (enabledAttribs & bit))
+            glDisableVertexAttribArray(location);
     }
     enabledAttribs = wanted;
     currentVertexBuffer = buffer;
@@ -751,10 +793,12 @@ void GlBackend::bindVertices(GLuint buffer, uint16_t layoutId) {
 GLuint GlBackend::samplerFor(uint32_t flags, const Texture& texture) {
     uint32_t bits = uint32_t((flags == SamplerFromTexture ? texture.flags : flags) & SamplerBits);
     // Integer and depth textures cannot be filtered.
-    if (isIntegerFormat(texture.format) || isDepthFormat(texture.format)) bits |= SamplerPoint;
+    if (isIntegerFormat(texture.format) || isDepthFormat(texture.format))
+        bits |= SamplerPoint;
     const uint32_t key = bits | (texture.hasMips ? 0x20u : 0u);
     GLuint& sampler = samplers[key];
-    if (sampler) return sampler;
+    if (sampler)
+        return sampler;
     glGenSamplers(1, &sampler);
     const bool minPoint = bits & SamplerMinPoint, mipPoint = bits & SamplerMipPoint;
     GLenum minFilter = minPoint ? GL_NEAREST : GL_LINEAR;
@@ -770,21 +814,25 @@ GLuint GlBackend::samplerFor(uint32_t flags, const Texture& texture) {
 
 bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* const* values) {
     Program& program = programs[item.program];
-    if (!program.linked || item.numVertices == 0) return false;
+    if (!program.linked || item.numVertices == 0)
+        return false;
     GLuint buffer = transientVertexBuffer;
     if (item.vertexSource == VertexSource::Static) {
         const VertexBuffer& vertexBuffer = vertexBuffers[item.vertexBuffer];
-        if (!vertexBuffer.id) return false;
+        if (!vertexBuffer.id)
+            return false;
         buffer = vertexBuffer.id;
     }
-    if (!findLayout(item.layout)) return false;
+    if (!findLayout(item.layout))
+        return false;
 
     applyState(item);
     if (item.scissorWidth && item.scissorHeight) {
         const int x0 = std::max<int>(item.scissorX, viewRect[0]), y0 = std::max<int>(item.scissorY, viewRect[1]);
         const int x1 = std::min<int>(item.scissorX + item.scissorWidth, viewRect[0] + viewRect[2]);
         const int y1 = std::min<int>(item.scissorY + item.scissorHeight, viewRect[1] + viewRect[3]);
-        if (x1 <= x0 || y1 <= y0) return false; // nothing of it is inside the view
+        if (x1 <= x0 || y1 <= y0)
+            return false; // nothing of it is inside the view
         applyScissor(x0, y0, x1 - x0, y1 - y0);
     } else {
         applyScissor(viewRect[0], viewRect[1], viewRect[2], viewRect[3]);
@@ -796,13 +844,15 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
     }
     if (program.frameStamp != frameStamp) {
         program.frameStamp = frameStamp;
-        for (Slot& slot : program.slots) slot.last = nullptr;
+        for (Slot& slot : program.slots)
+            slot.last = nullptr;
     }
     for (size_t i = 0; i < program.slots.size(); ++i) {
         Slot& slot = program.slots[i];
         const void* value = slot.viewProj ? static_cast<const void*>(frame.views[item.view].viewProj)
                                           : static_cast<const void*>(values ? values[i] : nullptr);
-        if (!value || value == slot.last) continue;
+        if (!value || value == slot.last)
+            continue;
         slot.last = value;
         if (slot.viewProj) {
             glUniformMatrix4fv(slot.location, 1, GL_FALSE, static_cast<const float*>(value));
@@ -813,13 +863,12 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
         switch (uniform.type) {
         case UniformType::Sampler: glUniform1i(slot.location, GLint(*static_cast<const uint32_t*>(value))); break;
         case UniformType::Vec4: glUniform4fv(slot.location, count, static_cast<const float*>(value)); break;
-        case UniformType::Mat4:
-            glUniformMatrix4fv(slot.location, count, GL_FALSE, static_cast<const float*>(value));
-            break;
+        case UniformType::Mat4: glUniformMatrix4fv(slot.location, count, GL_FALSE, static_cast<const float*>(value)); break;
         }
     }
     for (uint32_t stage = 0; stage < TextureStages; ++stage) {
-        if (!(item.bindingMask & (1u << stage))) continue;
+        if (!(item.bindingMask & (1u << stage)))
+            continue;
         const Binding& binding = item.bindings[stage];
         const Texture* texture = binding.texture != InvalidHandle ? &textures[binding.texture] : nullptr;
         if (texture && texture->id)
@@ -833,8 +882,7 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
     [[maybe_unused]] const DriverDrawScope driverDraw;
     if (item.indexed) {
         glDrawElementsBaseVertex(mode, GLsizei(item.numIndices), GL_UNSIGNED_SHORT,
-                                 reinterpret_cast<const void*>(uintptr_t(item.startIndex) * 2),
-                                 GLint(item.startVertex));
+                                 reinterpret_cast<const void*>(uintptr_t(item.startIndex) * 2), GLint(item.startVertex));
     } else {
         glDrawArrays(mode, GLint(item.startVertex), GLsizei(item.numVertices));
     }
@@ -844,7 +892,8 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
 void GlBackend::endFrame(const Frame& frame) {
     SDL_GL_SwapWindow(window);
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        if (errors < 10) std::printf("[GPU] ERROR: OpenGL error 0x%04X in frame %u\n", error, frame.number);
+        if (errors < 10)
+            std::printf("[GPU] ERROR: OpenGL error 0x%04X in frame %u\n", error, frame.number);
         ++errors;
     }
 }

@@ -13,12 +13,24 @@
 namespace gpu {
 
 constexpr uint16_t InvalidHandle = 0xFFFF;
-struct TextureHandle { uint16_t idx = InvalidHandle; };
-struct FrameBufferHandle { uint16_t idx = InvalidHandle; };
-struct ShaderHandle { uint16_t idx = InvalidHandle; };
-struct ProgramHandle { uint16_t idx = InvalidHandle; };
-struct UniformHandle { uint16_t idx = InvalidHandle; };
-struct VertexBufferHandle { uint16_t idx = InvalidHandle; };
+struct TextureHandle {
+    uint16_t idx = InvalidHandle;
+};
+struct FrameBufferHandle {
+    uint16_t idx = InvalidHandle;
+};
+struct ShaderHandle {
+    uint16_t idx = InvalidHandle;
+};
+struct ProgramHandle {
+    uint16_t idx = InvalidHandle;
+};
+struct UniformHandle {
+    uint16_t idx = InvalidHandle;
+};
+struct VertexBufferHandle {
+    uint16_t idx = InvalidHandle;
+};
 template <class Handle> constexpr bool isValid(Handle handle) { return handle.idx != InvalidHandle; }
 
 using ViewId = uint16_t;
@@ -46,12 +58,12 @@ struct Caps {
 };
 
 struct Stats {
-    uint32_t frameNumber = 0;   // last frame executed
-    uint32_t numDraws = 0;      // draws executed in it
+    uint32_t frameNumber = 0;     // last frame executed
+    uint32_t numDraws = 0;        // draws executed in it
     uint32_t numSkippedDraws = 0; // draws dropped for a missing handle or buffer
-    uint32_t numViews = 0;      // views that cleared or drew in it
+    uint32_t numViews = 0;        // views that cleared or drew in it
     uint32_t numBlits = 0;
-    uint32_t glErrors = 0;      // GL errors seen since init
+    uint32_t glErrors = 0; // GL errors seen since init
 };
 
 // ---- Life cycle ----
@@ -106,17 +118,16 @@ void setViewTransform(ViewId view, const float* viewMatrix, const float* projMat
 // Makes the view run (clear) this frame even with nothing submitted to it.
 void touch(ViewId view);
 // A left-handed orthographic projection for setViewTransform; depth -1..1 when homogeneousDepth.
-void orthoMatrix(float* out, float left, float right, float bottom, float top, float zNear, float zFar,
-                 bool homogeneousDepth);
+void orthoMatrix(float* out, float left, float right, float bottom, float top, float zNear, float zFar, bool homogeneousDepth);
 
 // ---- Textures and frame buffers ----
 enum class TextureFormat : uint8_t { R8U, RG8U, R8, RGBA8, D24S8, Count };
 // flags: SamplerXxx (default sampling) and TextureXxx uses; data (may be null) holds width x height texels.
-TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, TextureFormat format,
-                              uint64_t flags = TextureNone, const Memory* data = nullptr);
+TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, TextureFormat format, uint64_t flags = TextureNone,
+                              const Memory* data = nullptr);
 // Replaces a rectangle; pitch is the bytes from one source row to the next (0xFFFF: rows packed).
-void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
-                     const Memory* data, uint16_t pitch = 0xFFFF);
+void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t width, uint16_t height, const Memory* data,
+                     uint16_t pitch = 0xFFFF);
 // Copies the whole texture into data (width x height texels, rows as stored: see Caps) at the end of
 // the current frame; returns the frame number from which frame() has returned with the data in place.
 uint32_t readTexture(TextureHandle texture, void* data);
@@ -126,8 +137,8 @@ FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textures
 void destroy(FrameBufferHandle frameBuffer);
 // Copies texels (texture coordinates as stored) between two textures of matching kinds; blits of a
 // view run before its draws. A width or height of 0xFFFF copies as much as both textures hold.
-void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX = 0,
-          uint16_t srcY = 0, uint16_t width = 0xFFFF, uint16_t height = 0xFFFF);
+void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX = 0, uint16_t srcY = 0,
+          uint16_t width = 0xFFFF, uint16_t height = 0xFFFF);
 
 // ---- Shaders, programs and uniforms ----
 // GLSL 330 sources. Vertex inputs are named a_position, a_normal, a_color0, a_color1, a_texcoord0..3.

@@ -97,9 +97,9 @@ enum StencilOp : uint32_t {
     StencilOpDecrSat,
     StencilOpInvert,
 };
-constexpr int StencilFailShift = 20;  // the stencil test fails
+constexpr int StencilFailShift = 20;      // the stencil test fails
 constexpr int StencilDepthFailShift = 24; // the stencil test passes, the depth test fails
-constexpr int StencilPassShift = 28;  // both pass
+constexpr int StencilPassShift = 28;      // both pass
 constexpr uint32_t stencilOps(uint32_t fail, uint32_t depthFail, uint32_t pass) {
     return (fail << StencilFailShift) | (depthFail << StencilDepthFailShift) | (pass << StencilPassShift);
 }
@@ -128,10 +128,10 @@ constexpr uint32_t SamplerFromTexture = 0xFFFFFFFFu;
 
 // What submit forgets of the draw being built (uniforms always stay).
 constexpr uint8_t DiscardNone = 0;
-constexpr uint8_t DiscardBindings = 1;     // textures
+constexpr uint8_t DiscardBindings = 1; // textures
 constexpr uint8_t DiscardIndexBuffer = 2;
 constexpr uint8_t DiscardVertexBuffer = 4;
-constexpr uint8_t DiscardState = 8;        // state, blend colour, stencil and scissor
+constexpr uint8_t DiscardState = 8; // state, blend colour, stencil and scissor
 constexpr uint8_t DiscardAll = 0xFF;
 
 // reset and init.

@@ -25,7 +25,8 @@ Caps startedCaps;
 
 // Executes one frame on the calling thread; true when it was the last one.
 bool executeFrame(const Frame& frame) {
-    if (frame.initRequest) startSucceeded = executor.start(frame.initSettings, &startedCaps);
+    if (frame.initRequest)
+        startSucceeded = executor.start(frame.initSettings, &startedCaps);
     executor.run(frame);
     if (frame.shutdownRequest) {
         executor.stop();
@@ -58,16 +59,23 @@ void resetApiState(const Init* settings) {
     s.programs.reset(MaxPrograms);
     s.uniforms.reset(MaxUniforms);
     s.vertexBuffers.reset(MaxVertexBuffers);
-    for (auto& info : s.textureInfo) info = ApiTexture{};
-    for (auto& info : s.frameBufferInfo) info = ApiFrameBuffer{};
-    for (auto& info : s.uniformInfo) info = ApiUniform{};
-    for (auto& info : s.vertexBufferInfo) info = ApiVertexBuffer{};
-    for (auto& view : s.views) view = ViewSettings{};
+    for (auto& info : s.textureInfo)
+        info = ApiTexture{};
+    for (auto& info : s.frameBufferInfo)
+        info = ApiFrameBuffer{};
+    for (auto& info : s.uniformInfo)
+        info = ApiUniform{};
+    for (auto& info : s.vertexBufferInfo)
+        info = ApiVertexBuffer{};
+    for (auto& view : s.views)
+        view = ViewSettings{};
     s.building = DrawItem{};
     s.submitted = 0;
-    for (auto& frame : s.frames) frame.reset();
+    for (auto& frame : s.frames)
+        frame.reset();
     s.recording = s.executing = nullptr;
-    if (!settings) return;
+    if (!settings)
+        return;
     for (auto& frame : s.frames) {
         frame = std::make_unique<Frame>();
         frame->transientVertices.resize(settings->transientVertexBytes);
@@ -82,7 +90,8 @@ void resetApiState(const Init* settings) {
 
 // Waits until the render thread has executed everything submitted so far.
 void waitForRenderThread() {
-    if (threadMode.load() != ThreadMode::Multi) return;
+    if (threadMode.load() != ThreadMode::Multi)
+        return;
     frameRendered.acquire();
     frameRendered.release();
 }
@@ -95,11 +104,13 @@ void HandlePool::reset(uint16_t capacity) {
     alive.assign(capacity, 0);
     freeList.clear();
     freeList.reserve(capacity);
-    for (uint32_t handle = capacity; handle-- > 0;) freeList.push_back(uint16_t(handle));
+    for (uint32_t handle = capacity; handle-- > 0;)
+        freeList.push_back(uint16_t(handle));
 }
 
 uint16_t HandlePool::take() {
-    if (freeList.empty()) return InvalidHandle;
+    if (freeList.empty())
+        return InvalidHandle;
     const uint16_t handle = freeList.back();
     freeList.pop_back();
     alive[handle] = 1;
@@ -158,7 +169,8 @@ bool init(const Init& settings) {
     resetApiState(&run);
 
     ThreadMode expected = ThreadMode::Claimed;
-    if (!threadMode.compare_exchange_strong(expected, ThreadMode::Multi)) threadMode.store(ThreadMode::Single);
+    if (!threadMode.compare_exchange_strong(expected, ThreadMode::Multi))
+        threadMode.store(ThreadMode::Single);
     s.initialized = true;
     startSucceeded = false;
     s.recording->initRequest = true;
@@ -180,7 +192,8 @@ bool init(const Init& settings) {
 
 void shutdown() {
     ApiState& s = state;
-    if (!s.initialized) return;
+    if (!s.initialized)
+        return;
     s.recording->shutdownRequest = true;
     frame();
     waitForRenderThread();
@@ -197,14 +210,16 @@ void reset(uint32_t width, uint32_t height, uint32_t flags) {
 
 uint32_t frame() {
     ApiState& s = state;
-    if (!s.initialized) return 0;
+    if (!s.initialized)
+        return 0;
     Frame& recorded = *s.recording;
     std::copy(std::begin(s.views), std::end(s.views), std::begin(recorded.views));
     // Views whose frame buffer goes away with this frame draw into the back buffer from the next one.
     for (const DestroyedHandle& destroyed : recorded.destroyed)
         if (destroyed.kind == CommandKind::DestroyFrameBuffer)
             for (ViewSettings& view : s.views)
-                if (view.frameBuffer == destroyed.handle) view.frameBuffer = InvalidHandle;
+                if (view.frameBuffer == destroyed.handle)
+                    view.frameBuffer = InvalidHandle;
     recorded.width = s.width;
     recorded.height = s.height;
     recorded.resetFlags = s.resetFlags;
@@ -225,9 +240,11 @@ uint32_t frame() {
 RenderResult renderFrame(int32_t timeoutMs) {
     ThreadMode mode = threadMode.load();
     if (mode == ThreadMode::Idle) {
-        if (threadMode.compare_exchange_strong(mode, ThreadMode::Claimed)) return RenderResult::NoContext;
+        if (threadMode.compare_exchange_strong(mode, ThreadMode::Claimed))
+            return RenderResult::NoContext;
     }
-    if (mode == ThreadMode::Single) return RenderResult::NoContext;
+    if (mode == ThreadMode::Single)
+        return RenderResult::NoContext;
     if (timeoutMs < 0)
         frameSubmitted.acquire();
     else if (!frameSubmitted.try_acquire_for(std::chrono::milliseconds(timeoutMs)))

@@ -27,13 +27,15 @@ const Memory* alloc(uint32_t size) {
 
 const Memory* copy(const void* data, uint32_t size) {
     const Memory* memory = alloc(size);
-    if (memory && data && size) std::memcpy(memory->data, data, size);
+    if (memory && data && size)
+        std::memcpy(memory->data, data, size);
     return memory;
 }
 
 const Memory* makeRef(const void* data, uint32_t size, ReleaseFn release, void* userData) {
     auto* block = new (std::nothrow) MemoryBlock{};
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     block->memory.data = static_cast<uint8_t*>(const_cast<void*>(data));
     block->memory.size = data ? size : 0;
     block->release = release;
@@ -45,11 +47,13 @@ const Memory* makeRef(const void* data, uint32_t size, ReleaseFn release, void* 
 namespace detail {
 
 void releaseMemory(const Memory* memory) {
-    if (!memory) return;
+    if (!memory)
+        return;
     // memory is the first member of its block.
     auto* block = reinterpret_cast<MemoryBlock*>(const_cast<Memory*>(memory));
     if (block->external) {
-        if (block->release) block->release(block->memory.data, block->userData);
+        if (block->release)
+            block->release(block->memory.data, block->userData);
         delete block;
     } else {
         block->~MemoryBlock();

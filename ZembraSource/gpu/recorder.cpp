@@ -17,22 +17,22 @@ Frame* recording() { return api().initialized ? api().recording : nullptr; }
 
 void pushPre(Command&& command) { api().recording->pre.push_back(std::move(command)); }
 
-uint32_t compatibilityClass(TextureFormat format) {
-    return isDepthFormat(format) ? 2 : isIntegerFormat(format) ? 1 : 0;
-}
+uint32_t compatibilityClass(TextureFormat format) { return isDepthFormat(format) ? 2 : isIntegerFormat(format) ? 1 : 0; }
 
 } // namespace
 
 // ---- Views ----
 
 void setViewName(ViewId view, const char* name) {
-    if (!validView(view)) return;
+    if (!validView(view))
+        return;
     char* target = api().views[view].name;
     std::snprintf(target, sizeof(api().views[view].name), "%s", name ? name : "");
 }
 
 void setViewRect(ViewId view, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
-    if (!validView(view)) return;
+    if (!validView(view))
+        return;
     ViewSettings& settings = api().views[view];
     settings.x = x;
     settings.y = y;
@@ -41,7 +41,8 @@ void setViewRect(ViewId view, uint16_t x, uint16_t y, uint16_t width, uint16_t h
 }
 
 void setViewClear(ViewId view, uint16_t flags, uint32_t rgba, float depth, uint8_t stencil) {
-    if (!validView(view)) return;
+    if (!validView(view))
+        return;
     ViewSettings& settings = api().views[view];
     settings.clearFlags = flags & (ClearColor | ClearDepth | ClearStencil);
     settings.clearRgba = rgba;
@@ -50,16 +51,19 @@ void setViewClear(ViewId view, uint16_t flags, uint32_t rgba, float depth, uint8
 }
 
 void setViewMode(ViewId view, ViewMode mode) {
-    if (validView(view)) api().views[view].mode = mode;
+    if (validView(view))
+        api().views[view].mode = mode;
 }
 
 void setViewFrameBuffer(ViewId view, FrameBufferHandle frameBuffer) {
-    if (!validView(view)) return;
+    if (!validView(view))
+        return;
     api().views[view].frameBuffer = api().frameBuffers.isAlive(frameBuffer.idx) ? frameBuffer.idx : InvalidHandle;
 }
 
 void setViewTransform(ViewId view, const float* viewMatrix, const float* projMatrix) {
-    if (!validView(view)) return;
+    if (!validView(view))
+        return;
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float* v = viewMatrix ? viewMatrix : identity;
     const float* p = projMatrix ? projMatrix : identity;
@@ -67,20 +71,22 @@ void setViewTransform(ViewId view, const float* viewMatrix, const float* projMat
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += p[k * 4 + row] * v[column * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                sum += p[k * 4 + row] * v[column * 4 + k];
             out[column * 4 + row] = sum;
         }
 }
 
 void touch(ViewId view) {
-    if (Frame* frame = recording(); frame && validView(view)) frame->touched[view] = true;
+    if (Frame* frame = recording(); frame && validView(view))
+        frame->touched[view] = true;
 }
 
-void orthoMatrix(float* out, float left, float right, float bottom, float top, float zNear, float zFar,
-                 bool homogeneousDepth) {
+void orthoMatrix(float* out, float left, float right, float bottom, float top, float zNear, float zFar, bool homogeneousDepth) {
     std::fill(out, out + 16, 0.0f);
     const float width = right - left, height = top - bottom, depth = zFar - zNear;
-    if (width == 0 || height == 0 || depth == 0) return;
+    if (width == 0 || height == 0 || depth == 0)
+        return;
     out[0] = 2.0f / width;
     out[5] = 2.0f / height;
     out[12] = -(right + left) / width;
@@ -101,8 +107,7 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, Tex
                               const Memory* data) {
     ApiState& s = api();
     const uint16_t maxSize = s.caps.maxTextureSize ? s.caps.maxTextureSize : 16384;
-    if (!recording() || format >= TextureFormat::Count || width == 0 || height == 0 || width > maxSize ||
-        height > maxSize) {
+    if (!recording() || format >= TextureFormat::Count || width == 0 || height == 0 || width > maxSize || height > maxSize) {
         std::printf("[GPU] ERROR: cannot make a %ux%u texture\n", width, height);
         releaseMemory(data);
         return {};
@@ -114,12 +119,13 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, Tex
         return {};
     }
     if (data && data->size < uint64_t(width) * height * texelBytes(format)) {
-        std::printf("[GPU] ERROR: %u bytes are too few for a %ux%u %s texture; made it without them\n", data->size,
-                    width, height, formatName(format));
+        std::printf("[GPU] ERROR: %u bytes are too few for a %ux%u %s texture; made it without them\n", data->size, width, height,
+                    formatName(format));
         releaseMemory(data);
         data = nullptr;
     }
-    if (isIntegerFormat(format) || isDepthFormat(format)) hasMips = false; // GL cannot make their mips
+    if (isIntegerFormat(format) || isDepthFormat(format))
+        hasMips = false; // GL cannot make their mips
     s.textureInfo[handle] = {width, height, format};
     Command command{CommandKind::CreateTexture};
     command.handle = handle;
@@ -133,8 +139,8 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, Tex
     return {handle};
 }
 
-void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
-                     const Memory* data, uint16_t pitch) {
+void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t width, uint16_t height, const Memory* data,
+                     uint16_t pitch) {
     ApiState& s = api();
     if (!recording() || !data || !s.textures.isAlive(texture.idx) || width == 0 || height == 0) {
         releaseMemory(data);
@@ -145,10 +151,10 @@ void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t wid
     const uint32_t rowBytes = uint32_t(width) * bytes;
     const uint32_t stride = pitch == 0xFFFF ? rowBytes : pitch;
     const uint64_t needed = uint64_t(stride) * (height - 1) + rowBytes;
-    if (uint32_t(x) + width > info.width || uint32_t(y) + height > info.height || stride < rowBytes ||
-        stride % bytes != 0 || data->size < needed) {
-        std::printf("[GPU] ERROR: texture update %u,%u %ux%u (pitch %u, %u bytes) does not fit texture %u\n", x, y,
-                    width, height, stride, data->size, texture.idx);
+    if (uint32_t(x) + width > info.width || uint32_t(y) + height > info.height || stride < rowBytes || stride % bytes != 0 ||
+        data->size < needed) {
+        std::printf("[GPU] ERROR: texture update %u,%u %ux%u (pitch %u, %u bytes) does not fit texture %u\n", x, y, width, height,
+                    stride, data->size, texture.idx);
         releaseMemory(data);
         return;
     }
@@ -165,7 +171,8 @@ void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t wid
 
 uint32_t readTexture(TextureHandle texture, void* data) {
     ApiState& s = api();
-    if (!recording() || !data || !s.textures.isAlive(texture.idx)) return 0;
+    if (!recording() || !data || !s.textures.isAlive(texture.idx))
+        return 0;
     Command command{CommandKind::ReadTexture};
     command.handle = texture.idx;
     command.readTarget = data;
@@ -182,7 +189,8 @@ void destroy(TextureHandle texture) {
 
 FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textures, bool destroyTextures) {
     ApiState& s = api();
-    if (!recording() || !textures || count == 0 || count > MaxAttachments) return {};
+    if (!recording() || !textures || count == 0 || count > MaxAttachments)
+        return {};
     int depthCount = 0;
     for (uint8_t i = 0; i < count; ++i) {
         if (!s.textures.isAlive(textures[i].idx)) {
@@ -213,36 +221,41 @@ FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textures
     Command command{CommandKind::CreateFrameBuffer};
     command.handle = handle;
     command.count = count;
-    for (uint8_t i = 0; i < count; ++i) command.attachments[i] = info.attachments[i] = textures[i].idx;
+    for (uint8_t i = 0; i < count; ++i)
+        command.attachments[i] = info.attachments[i] = textures[i].idx;
     pushPre(std::move(command));
     return {handle};
 }
 
 void destroy(FrameBufferHandle frameBuffer) {
     ApiState& s = api();
-    if (!recording() || !s.frameBuffers.isAlive(frameBuffer.idx)) return;
+    if (!recording() || !s.frameBuffers.isAlive(frameBuffer.idx))
+        return;
     queueDestroy(CommandKind::DestroyFrameBuffer, s.frameBuffers, frameBuffer.idx);
     const ApiFrameBuffer& info = s.frameBufferInfo[frameBuffer.idx];
     if (info.destroyTextures)
-        for (uint8_t i = 0; i < info.count; ++i) destroy(TextureHandle{info.attachments[i]});
+        for (uint8_t i = 0; i < info.count; ++i)
+            destroy(TextureHandle{info.attachments[i]});
     // Views of this frame still draw into it; frame() points them at the back buffer afterwards.
 }
 
-void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX,
-          uint16_t srcY, uint16_t width, uint16_t height) {
+void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX, uint16_t srcY,
+          uint16_t width, uint16_t height) {
     ApiState& s = api();
-    if (!recording() || !validView(view) || !s.textures.isAlive(dst.idx) || !s.textures.isAlive(src.idx)) return;
+    if (!recording() || !validView(view) || !s.textures.isAlive(dst.idx) || !s.textures.isAlive(src.idx))
+        return;
     const ApiTexture& to = s.textureInfo[dst.idx];
     const ApiTexture& from = s.textureInfo[src.idx];
     if (compatibilityClass(to.format) != compatibilityClass(from.format)) {
-        std::printf("[GPU] ERROR: cannot blit a %s texture into a %s texture\n", formatName(from.format),
-                    formatName(to.format));
+        std::printf("[GPU] ERROR: cannot blit a %s texture into a %s texture\n", formatName(from.format), formatName(to.format));
         return;
     }
-    if (srcX >= from.width || srcY >= from.height || dstX >= to.width || dstY >= to.height) return;
+    if (srcX >= from.width || srcY >= from.height || dstX >= to.width || dstY >= to.height)
+        return;
     const uint16_t w = std::min<uint16_t>({width, uint16_t(from.width - srcX), uint16_t(to.width - dstX)});
     const uint16_t h = std::min<uint16_t>({height, uint16_t(from.height - srcY), uint16_t(to.height - dstY)});
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0)
+        return;
     s.recording->blits.push_back({view, dst.idx, src.idx, dstX, dstY, srcX, srcY, w, h});
 }
 
@@ -270,7 +283,8 @@ ShaderHandle createShader(ShaderStage stage, const Memory* source) {
 
 ProgramHandle createProgram(ShaderHandle vertex, ShaderHandle fragment, bool destroyShaders) {
     ApiState& s = api();
-    if (!recording() || !s.shaders.isAlive(vertex.idx) || !s.shaders.isAlive(fragment.idx)) return {};
+    if (!recording() || !s.shaders.isAlive(vertex.idx) || !s.shaders.isAlive(fragment.idx))
+        return {};
     const uint16_t handle = s.programs.take();
     if (handle == InvalidHandle) {
         std::printf("[GPU] ERROR: no program handle left\n");
@@ -300,13 +314,13 @@ void destroy(ProgramHandle program) {
 
 UniformHandle createUniform(const char* name, UniformType type, uint16_t num) {
     ApiState& s = api();
-    if (!recording() || !name || !name[0] || std::strlen(name) > 63 || num == 0 || num > MaxUniformArray) return {};
+    if (!recording() || !name || !name[0] || std::strlen(name) > 63 || num == 0 || num > MaxUniformArray)
+        return {};
     for (uint16_t handle = 0; handle < MaxUniforms; ++handle) {
         ApiUniform& info = s.uniformInfo[handle];
         if (s.uniforms.isAlive(handle) && info.name == name) {
             if (info.type != type || info.num != num)
-                std::printf("[GPU] WARNING: uniform %s made again with another type or size; keeping the first\n",
-                            name);
+                std::printf("[GPU] WARNING: uniform %s made again with another type or size; keeping the first\n", name);
             ++info.references;
             return {handle};
         }
@@ -333,9 +347,11 @@ UniformHandle createUniform(const char* name, UniformType type, uint16_t num) {
 
 void destroy(UniformHandle uniform) {
     ApiState& s = api();
-    if (!recording() || !s.uniforms.isAlive(uniform.idx)) return;
+    if (!recording() || !s.uniforms.isAlive(uniform.idx))
+        return;
     ApiUniform& info = s.uniformInfo[uniform.idx];
-    if (--info.references > 0) return;
+    if (--info.references > 0)
+        return;
     info = ApiUniform{};
     queueDestroy(CommandKind::DestroyUniform, s.uniforms, uniform.idx);
 }
@@ -347,7 +363,8 @@ void recordUniform(uint16_t handle, const uint32_t* words, uint32_t count) {
     ApiState& s = api();
     std::vector<uint32_t>& values = s.uniformInfo[handle].values;
     count = std::min<uint32_t>(count, uint32_t(values.size()));
-    if (std::memcmp(values.data(), words, count * 4) == 0) return;
+    if (std::memcmp(values.data(), words, count * 4) == 0)
+        return;
     std::memcpy(values.data(), words, count * 4);
     std::vector<uint32_t>& stream = s.recording->uniformStream;
     stream.push_back(handle | uint32_t(values.size()) << 16);
@@ -358,7 +375,8 @@ void recordUniform(uint16_t handle, const uint32_t* words, uint32_t count) {
 
 void setUniform(UniformHandle uniform, const void* value, uint16_t num) {
     ApiState& s = api();
-    if (!recording() || !value || !s.uniforms.isAlive(uniform.idx)) return;
+    if (!recording() || !value || !s.uniforms.isAlive(uniform.idx))
+        return;
     const ApiUniform& info = s.uniformInfo[uniform.idx];
     const uint32_t count = uint32_t(std::min(num, info.num)) * uniformWords(info.type);
     uint32_t words[MaxUniformArray * 16];
@@ -368,7 +386,8 @@ void setUniform(UniformHandle uniform, const void* value, uint16_t num) {
 
 void setTexture(uint8_t stage, UniformHandle sampler, TextureHandle texture, uint32_t samplerFlags) {
     ApiState& s = api();
-    if (!recording() || stage >= TextureStages) return;
+    if (!recording() || stage >= TextureStages)
+        return;
     Binding& binding = s.building.bindings[stage];
     binding.texture = s.textures.isAlive(texture.idx) ? texture.idx : InvalidHandle;
     binding.samplerFlags = samplerFlags;
@@ -383,7 +402,8 @@ void setTexture(uint8_t stage, UniformHandle sampler, TextureHandle texture, uin
 
 uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout) {
     const Frame* frame = recording();
-    if (!frame || layout.stride == 0) return 0;
+    if (!frame || layout.stride == 0)
+        return 0;
     const uint32_t offset = (frame->transientVertexUsed + layout.stride - 1) / layout.stride * layout.stride;
     const uint32_t capacity = uint32_t(frame->transientVertices.size());
     return offset >= capacity ? 0 : std::min(num, (capacity - offset) / layout.stride);
@@ -391,19 +411,23 @@ uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout)
 
 uint32_t getAvailTransientIndexBuffer(uint32_t num) {
     const Frame* frame = recording();
-    if (!frame) return 0;
+    if (!frame)
+        return 0;
     const uint32_t offset = (frame->transientIndexUsed + 1) & ~1u;
     const uint32_t capacity = uint32_t(frame->transientIndices.size());
     return offset >= capacity ? 0 : std::min(num, (capacity - offset) / 2);
 }
 
 void allocTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t num, const VertexLayout& layout) {
-    if (!buffer) return;
+    if (!buffer)
+        return;
     *buffer = TransientVertexBuffer{};
     Frame* frame = recording();
-    if (!frame || num == 0 || getAvailTransientVertexBuffer(num, layout) < num) return;
+    if (!frame || num == 0 || getAvailTransientVertexBuffer(num, layout) < num)
+        return;
     const uint16_t layoutId = registerLayout(layout);
-    if (layoutId == InvalidHandle) return;
+    if (layoutId == InvalidHandle)
+        return;
     // Vertices start on a multiple of the stride, so a draw can address them by vertex number.
     const uint32_t offset = (frame->transientVertexUsed + layout.stride - 1) / layout.stride * layout.stride;
     buffer->data = frame->transientVertices.data() + offset;
@@ -415,10 +439,12 @@ void allocTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t num, con
 }
 
 void allocTransientIndexBuffer(TransientIndexBuffer* buffer, uint32_t num) {
-    if (!buffer) return;
+    if (!buffer)
+        return;
     *buffer = TransientIndexBuffer{};
     Frame* frame = recording();
-    if (!frame || num == 0 || getAvailTransientIndexBuffer(num) < num) return;
+    if (!frame || num == 0 || getAvailTransientIndexBuffer(num) < num)
+        return;
     const uint32_t offset = (frame->transientIndexUsed + 1) & ~1u;
     buffer->data = frame->transientIndices.data() + offset;
     buffer->size = num * 2;
@@ -476,9 +502,11 @@ void setScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
 void setVertexBuffer(const TransientVertexBuffer* buffer, uint32_t start, uint32_t num) {
     DrawItem& item = api().building;
     item.vertexSource = VertexSource::None;
-    if (!buffer || buffer->size == 0 || buffer->stride == 0) return;
+    if (!buffer || buffer->size == 0 || buffer->stride == 0)
+        return;
     const uint32_t count = buffer->size / buffer->stride;
-    if (start >= count) return;
+    if (start >= count)
+        return;
     item.vertexSource = VertexSource::Transient;
     item.layout = buffer->layout;
     item.startVertex = buffer->startVertex + start;
@@ -489,9 +517,11 @@ void setVertexBuffer(VertexBufferHandle buffer, uint32_t start, uint32_t num) {
     ApiState& s = api();
     DrawItem& item = s.building;
     item.vertexSource = VertexSource::None;
-    if (!s.vertexBuffers.isAlive(buffer.idx)) return;
+    if (!s.vertexBuffers.isAlive(buffer.idx))
+        return;
     const ApiVertexBuffer& info = s.vertexBufferInfo[buffer.idx];
-    if (start >= info.numVertices) return;
+    if (start >= info.numVertices)
+        return;
     item.vertexSource = VertexSource::Static;
     item.vertexBuffer = buffer.idx;
     item.layout = info.layout;
@@ -504,7 +534,8 @@ void setIndexBuffer(const TransientIndexBuffer* buffer, uint32_t first, uint32_t
     item.indexed = true; // an empty or missing index buffer makes the draw draw nothing
     item.startIndex = 0;
     item.numIndices = 0;
-    if (!buffer || first >= buffer->size / 2) return;
+    if (!buffer || first >= buffer->size / 2)
+        return;
     item.startIndex = buffer->startIndex + first;
     item.numIndices = std::min(num, buffer->size / 2 - first);
 }
@@ -513,7 +544,8 @@ void discard(uint8_t flags) {
     DrawItem& item = api().building;
     if (flags & DiscardBindings) {
         item.bindingMask = 0;
-        for (Binding& binding : item.bindings) binding = Binding{};
+        for (Binding& binding : item.bindings)
+            binding = Binding{};
     }
     if (flags & DiscardIndexBuffer) {
         item.indexed = false;
@@ -543,7 +575,8 @@ void submit(ViewId view, ProgramHandle program, uint32_t /*depth*/, uint8_t disc
         if (frame->draws.size() < MaxDrawsPerFrame) {
             frame->draws.push_back(item);
             DrawItem& queued = frame->draws.back();
-            if (queued.indexed && queued.numIndices == 0) queued.vertexSource = VertexSource::None;
+            if (queued.indexed && queued.numIndices == 0)
+                queued.vertexSource = VertexSource::None;
         } else {
             ++frame->droppedDraws;
         }

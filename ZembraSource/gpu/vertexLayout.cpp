@@ -27,8 +27,8 @@ uint32_t hashLayout(const VertexLayout& layout) {
         }
     };
     for (const auto& element : layout.attribs)
-        mix(element.num | uint32_t(element.type) << 8 | uint32_t(element.normalized) << 16 |
-            uint32_t(element.asInt) << 17 | uint32_t(element.offset) << 18);
+        mix(element.num | uint32_t(element.type) << 8 | uint32_t(element.normalized) << 16 | uint32_t(element.asInt) << 17 |
+            uint32_t(element.offset) << 18);
     mix(layout.stride);
     return hash;
 }
@@ -44,7 +44,8 @@ VertexLayout& VertexLayout::begin() {
 }
 
 VertexLayout& VertexLayout::add(Attrib attrib, uint8_t num, AttribType type, bool normalized, bool asInt) {
-    if (attrib >= Attrib::Count || num < 1 || num > 4) return *this;
+    if (attrib >= Attrib::Count || num < 1 || num > 4)
+        return *this;
     Element& element = attribs[int(attrib)];
     element.num = num;
     element.type = type;
@@ -68,11 +69,13 @@ VertexLayout& VertexLayout::end() {
 namespace detail {
 
 uint16_t registerLayout(const VertexLayout& layout) {
-    if (layout.stride == 0) return InvalidHandle;
+    if (layout.stride == 0)
+        return InvalidHandle;
     const uint32_t hash = layout.hash ? layout.hash : hashLayout(layout);
     const uint16_t count = layoutCount.load(std::memory_order_acquire);
     for (uint16_t i = 0; i < count; ++i)
-        if (layoutTable[i].hash == hash && layoutTable[i].stride == layout.stride) return i;
+        if (layoutTable[i].hash == hash && layoutTable[i].stride == layout.stride)
+            return i;
     if (count >= MaxVertexLayouts) {
         std::printf("[GPU] ERROR: more than %u vertex layouts\n", unsigned(MaxVertexLayouts));
         return InvalidHandle;

@@ -11,11 +11,11 @@ namespace mixer {
 
 // Where the encoded bytes are: memory, or [start, end) of a file read with pread.
 struct ByteRange {
-  const uint8_t* data = nullptr;
-  int fd = -1;
-  int64_t start = 0;
-  int64_t size = 0;
-  int64_t position = 0; // relative to start
+    const uint8_t* data = nullptr;
+    int fd = -1;
+    int64_t start = 0;
+    int64_t size = 0;
+    int64_t position = 0; // relative to start
 };
 
 // Opens a decoder over the range (which must outlive it); null when libsndfile cannot read it.

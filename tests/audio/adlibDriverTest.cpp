@@ -19,9 +19,7 @@ void ticks(int count) {
     }
 }
 
-bool keyedOn(const RegisterWrite& w) {
-    return (w.value & 0x20) != 0;
-}
+bool keyedOn(const RegisterWrite& w) { return (w.value & 0x20) != 0; }
 
 } // namespace
 
@@ -84,10 +82,8 @@ TEST(AdlibDriver, KeyOnWritesInstrumentLevelsAndTheFrequencyOfTheTable) {
     // 127 - 27 = 100: 63 - (2 * 100 * 63 + 127) / 254 = 13, with the carrier's scaling bits 0x40.
     // Frequency: entry 25 * 9 + 3 = 583 = 0x247, octave 4, key on.
     Pairs expected = {
-        {0xC3, 0x0E}, {0x68, 0xF2}, {0x88, 0x43}, {0x28, 0x31}, {0xE8, 0x01},
-        {0x6B, 0xA4}, {0x8B, 0x25}, {0x2B, 0x22}, {0xEB, 0x02},
-        {0x48, 63 - 42}, {0x4B, 0x40 | 13},
-        {0xB3, 0x00}, {0xA3, 0x47}, {0xB3, 0x20 | 4 << 2 | 0x02},
+        {0xC3, 0x0E}, {0x68, 0xF2}, {0x88, 0x43},    {0x28, 0x31},      {0xE8, 0x01}, {0x6B, 0xA4}, {0x8B, 0x25},
+        {0x2B, 0x22}, {0xEB, 0x02}, {0x48, 63 - 42}, {0x4B, 0x40 | 13}, {0xB3, 0x00}, {0xA3, 0x47}, {0xB3, 0x20 | 4 << 2 | 0x02},
     };
     EXPECT_EQ(log.pairs(), expected);
     // Nothing changed on the next ticks: nothing is written.
@@ -103,15 +99,20 @@ TEST(AdlibDriver, EventsChangeOnlyWhatMoved) {
         Pairs expected;                   // the writes of the second step
     };
     const Case cases[] = {
-        {"the same note again is keyed again", [](AdlibSongWriter& w) { w.note(0, 9, 4); },
+        {"the same note again is keyed again",
+         [](AdlibSongWriter& w) { w.note(0, 9, 4); },
          {{0xB0, 0}, {0xA0, 579 & 255}, {0xB0, 0x32}}},
-        {"a rest writes the frequency with the key-on bit clear", [](AdlibSongWriter& w) { w.rest(0, 9, 4); },
+        {"a rest writes the frequency with the key-on bit clear",
+         [](AdlibSongWriter& w) { w.rest(0, 9, 4); },
          {{0xB0, 0}, {0xA0, 579 & 255}, {0xB0, 0x12}}},
-        {"a fine-pitch change on a held note has no key-off", [](AdlibSongWriter& w) { w.finePitch(0, 4, true); },
+        {"a fine-pitch change on a held note has no key-off",
+         [](AdlibSongWriter& w) { w.finePitch(0, 4, true); },
          {{0xA0, 584 & 255}, {0xB0, 0x32}}},
-        {"an attenuation change rewrites the levels", [](AdlibSongWriter& w) { w.attenuation(0, 127, true); },
+        {"an attenuation change rewrites the levels",
+         [](AdlibSongWriter& w) { w.attenuation(0, 127, true); },
          {{0x40, 63}, {0x43, 63}}},
-        {"event codes beyond the table do nothing", [](AdlibSongWriter& w) {
+        {"event codes beyond the table do nothing",
+         [](AdlibSongWriter& w) {
              w.event(0, 7, 1, false);
              w.event(0, 0x7F, 2, true);
          },

@@ -96,7 +96,7 @@ TEST(AdlibMusic, NotesWithStepLengthOneStartExactly750SamplesApart) {
     for (int i = 0; i < 6; ++i)
         w.note(0, i % 2 ? 0 : 9, 4); // a new note every tick
     w.rest(0, 9, 4);
-    for (int i = 0; i < 4; ++i) {    // then notes with a rest between them
+    for (int i = 0; i < 4; ++i) { // then notes with a rest between them
         w.note(0, 9, 4);
         w.rest(0, 9, 4);
     }

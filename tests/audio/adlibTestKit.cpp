@@ -34,9 +34,7 @@ RegisterLog::RegisterLog() : startByte(adlibRenderedBytes) {
     });
 }
 
-RegisterLog::~RegisterLog() {
-    setOplWriteHook({});
-}
+RegisterLog::~RegisterLog() { setOplWriteHook({}); }
 
 std::vector<RegisterWrite> RegisterLog::to(int reg) const {
     std::vector<RegisterWrite> out;

@@ -37,13 +37,9 @@ std::vector<uint8_t> hmpSong(uint32_t bpm, const std::vector<HmpChunk>& chunks, 
     return out;
 }
 
-std::vector<uint8_t> convert(const std::vector<uint8_t>& hmp) {
-    return convertHmpToMidi(hmp.data(), hmp.size());
-}
+std::vector<uint8_t> convert(const std::vector<uint8_t>& hmp) { return convertHmpToMidi(hmp.data(), hmp.size()); }
 
-int trackCountOf(const std::vector<uint8_t>& midi) {
-    return EntryReader(midi.data(), midi.size()).u16beAt(10);
-}
+int trackCountOf(const std::vector<uint8_t>& midi) { return EntryReader(midi.data(), midi.size()).u16beAt(10); }
 
 // The event bytes of the n-th track (0 = the tempo track).
 std::vector<uint8_t> trackEvents(const std::vector<uint8_t>& midi, int n) {
@@ -83,8 +79,8 @@ TEST(HmpToMidi, ConvertedSongsReadAsExpectedByTheReferenceTools) {
     const double msPerTick = 666.666 / 60;
     struct {
         int kind, channel, a, b, tick;
-    } expected[] = {{0x51, 0, 666666, 0, 0},   {0x90, 0, 60, 100, 0},  {0xC0, 9, 3, 0, 0},    {0x90, 0, 60, 0, 30},
-                    {0x90, 0, 62, 90, 30},     {0x90, 0, 62, 0, 60},   {0x90, 9, 36, 120, 130}, {0x90, 9, 36, 0, 190}};
+    } expected[] = {{0x51, 0, 666666, 0, 0}, {0x90, 0, 60, 100, 0}, {0xC0, 9, 3, 0, 0},      {0x90, 0, 60, 0, 30},
+                    {0x90, 0, 62, 90, 30},   {0x90, 0, 62, 0, 60},  {0x90, 9, 36, 120, 130}, {0x90, 9, 36, 0, 190}};
     ASSERT_EQ(song.events.size(), std::size(expected));
     for (size_t i = 0; i < song.events.size(); ++i) {
         EXPECT_EQ(song.events[i].kind, expected[i].kind) << i;
@@ -99,26 +95,40 @@ TEST(HmpToMidi, ConversionRules) {
         const char* what;
         Bytes hmp;
         int tracks;
-        int track;       // which track to look at
-        Bytes expected;  // its event bytes
+        int track;      // which track to look at
+        Bytes expected; // its event bytes
     } cases[] = {
         {"0 beats per minute means 120", hmpSong(0, {}), 1, 0, {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0}},
         {"90 beats per minute", hmpSong(90, {}), 1, 0, {0, 0xFF, 0x51, 3, 0x0A, 0x2C, 0x2A, 0, 0xFF, 0x2F, 0}},
-        {"a delta of 130 becomes a standard quantity", hmpSong(120, {{{0x02, 0x81, 0x90, 60, 1}}}), 2, 1,
+        {"a delta of 130 becomes a standard quantity",
+         hmpSong(120, {{{0x02, 0x81, 0x90, 60, 1}}}),
+         2,
+         1,
          {0x81, 0x02, 0x90, 60, 1, 0, 0xFF, 0x2F, 0}},
         {"running status repeats the status byte",
-         hmpSong(120, {{{0x80, 0x90, 60, 1, 0x80, 61, 1, 0x80, 62, 1, 0x80, 0xFF, 0x2F, 0}}}), 2, 1,
+         hmpSong(120, {{{0x80, 0x90, 60, 1, 0x80, 61, 1, 0x80, 62, 1, 0x80, 0xFF, 0x2F, 0}}}),
+         2,
+         1,
          {0, 0x90, 60, 1, 0, 0x90, 61, 1, 0, 0x90, 62, 1, 0, 0xFF, 0x2F, 0}},
         {"a copied end of track gets nothing appended", hmpSong(120, {{end}}), 2, 1, {0, 0xFF, 0x2F, 0}},
         {"a chunk without an end of track gets one", hmpSong(120, {{{0x80, 0xC0, 5}}}), 2, 1, {0, 0xC0, 5, 0, 0xFF, 0x2F, 0}},
         {"a chunk length of 8 ends the conversion", hmpSong(120, {{end}, {end, 8}, {end}}), 2, 1, {0, 0xFF, 0x2F, 0}},
         {"a chunk longer than the file ends the conversion", hmpSong(120, {{end}, {end, 4000}}), 2, 1, {0, 0xFF, 0x2F, 0}},
         {"more tracks announced than present", hmpSong(120, {{end}}, 5), 2, 1, {0, 0xFF, 0x2F, 0}},
-        {"a data byte before any status ends the track", hmpSong(120, {{{0x80, 60, 1, 0x80, 0x90, 60, 1}}}), 2, 1,
+        {"a data byte before any status ends the track",
+         hmpSong(120, {{{0x80, 60, 1, 0x80, 0x90, 60, 1}}}),
+         2,
+         1,
          {0, 0xFF, 0x2F, 0}},
         {"a sysex is dropped and its delta carried to the next event",
-         hmpSong(120, {{{0x8A, 0xF0, 2, 0x7E, 0xF7, 0x85, 0x90, 60, 1}}}), 2, 1, {15, 0x90, 60, 1, 0, 0xFF, 0x2F, 0}},
-        {"other meta events are copied", hmpSong(120, {{{0x80, 0xFF, 0x01, 2, 'h', 'i'}}}), 2, 1,
+         hmpSong(120, {{{0x8A, 0xF0, 2, 0x7E, 0xF7, 0x85, 0x90, 60, 1}}}),
+         2,
+         1,
+         {15, 0x90, 60, 1, 0, 0xFF, 0x2F, 0}},
+        {"other meta events are copied",
+         hmpSong(120, {{{0x80, 0xFF, 0x01, 2, 'h', 'i'}}}),
+         2,
+         1,
          {0, 0xFF, 0x01, 2, 'h', 'i', 0, 0xFF, 0x2F, 0}},
         {"an event cut by the chunk's end", hmpSong(120, {{{0x80, 0x90, 60}}}), 2, 1, {0, 0xFF, 0x2F, 0}},
         {"a meta event cut by the chunk's end", hmpSong(120, {{{0x80, 0xFF, 0x01, 9, 'h'}}}), 2, 1, {0, 0xFF, 0x2F, 0}},

@@ -66,8 +66,8 @@ void expectMatchesOracle(const std::string& path) {
             same = m.channel == e.channel && m.key == e.a && m.velocity == e.b;
         if (!same) {
             ADD_FAILURE() << "message " << i << ": ours kind " << int(m.kind) << " at " << m.position << " ms, channel "
-                          << int(m.channel) << ", " << int(m.key) << " " << int(m.velocity) << "; reference kind "
-                          << e.kind << " at " << e.ms << " ms, channel " << e.channel << ", " << e.a << " " << e.b;
+                          << int(m.channel) << ", " << int(m.key) << " " << int(m.velocity) << "; reference kind " << e.kind
+                          << " at " << e.ms << " ms, channel " << e.channel << ", " << e.a << " " << e.b;
             return;
         }
     }
@@ -75,8 +75,8 @@ void expectMatchesOracle(const std::string& path) {
 
 // A MIDI file from a header (format, division) and raw track bodies.
 std::vector<uint8_t> midiFile(int format, int division, const std::vector<std::vector<uint8_t>>& tracks) {
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(format), 0, uint8_t(tracks.size()),
-                                uint8_t(division >> 8), uint8_t(division)};
+    std::vector<uint8_t> out = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(format), 0, uint8_t(tracks.size()), uint8_t(division >> 8), uint8_t(division)};
     for (const auto& t : tracks) {
         out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, uint8_t(t.size() >> 8), uint8_t(t.size())});
         out.insert(out.end(), t.begin(), t.end());
@@ -109,25 +109,23 @@ TEST(MidiFileLoader, WrittenSongsMatchTheReferenceReader) {
         GTEST_SKIP() << "abc2midi, csvmidi or mido is missing";
     ScratchFolder folder;
     // Two voices with a tempo change in the middle, bends and controllers written by hand.
-    folder.write("tune.abc",
-                 "X:1\nT:Test\nM:3/4\nL:1/8\nQ:1/4=96\nK:D\nV:1\n"
-                 "%%MIDI program 40\nABc dcB|A2 F2 D2|[Q:1/4=140]EFG ABc|d6|]\n"
-                 "V:2\n%%MIDI program 33\nD,6|A,,6|E,6|D,6|]\n");
+    folder.write("tune.abc", "X:1\nT:Test\nM:3/4\nL:1/8\nQ:1/4=96\nK:D\nV:1\n"
+                             "%%MIDI program 40\nABc dcB|A2 F2 D2|[Q:1/4=140]EFG ABc|d6|]\n"
+                             "V:2\n%%MIDI program 33\nD,6|A,,6|E,6|D,6|]\n");
     ASSERT_EQ(runCommand("cd '" + folder.path().string() + "' && abc2midi tune.abc -o tune.mid >/dev/null 2>&1"), 0);
     expectMatchesOracle(folder.file("tune.mid"));
 
-    folder.write("song.csv",
-                 "0, 0, Header, 1, 3, 384\n"
-                 "1, 0, Start_track\n1, 0, Tempo, 600000\n1, 768, Tempo, 250000\n1, 1536, Tempo, 1000000\n"
-                 "1, 1600, End_track\n"
-                 "2, 0, Start_track\n2, 0, Program_c, 0, 19\n2, 0, Control_c, 0, 7, 100\n"
-                 "2, 0, Note_on_c, 0, 60, 90\n2, 100, Pitch_bend_c, 0, 9000\n2, 384, Note_off_c, 0, 60, 0\n"
-                 "2, 384, Note_on_c, 0, 64, 0\n2, 900, Poly_aftertouch_c, 0, 64, 30\n"
-                 "2, 1000, System_exclusive, 3, 1, 2, 247\n2, 1700, Channel_aftertouch_c, 0, 40\n"
-                 "2, 1700, End_track\n"
-                 "3, 0, Start_track\n3, 384, Note_on_c, 9, 36, 100\n3, 768, Note_on_c, 9, 36, 0\n"
-                 "3, 1536, Note_on_c, 9, 38, 100\n3, 2000, Note_off_c, 9, 38, 64\n3, 2000, End_track\n"
-                 "0, 0, End_of_file\n");
+    folder.write("song.csv", "0, 0, Header, 1, 3, 384\n"
+                             "1, 0, Start_track\n1, 0, Tempo, 600000\n1, 768, Tempo, 250000\n1, 1536, Tempo, 1000000\n"
+                             "1, 1600, End_track\n"
+                             "2, 0, Start_track\n2, 0, Program_c, 0, 19\n2, 0, Control_c, 0, 7, 100\n"
+                             "2, 0, Note_on_c, 0, 60, 90\n2, 100, Pitch_bend_c, 0, 9000\n2, 384, Note_off_c, 0, 60, 0\n"
+                             "2, 384, Note_on_c, 0, 64, 0\n2, 900, Poly_aftertouch_c, 0, 64, 30\n"
+                             "2, 1000, System_exclusive, 3, 1, 2, 247\n2, 1700, Channel_aftertouch_c, 0, 40\n"
+                             "2, 1700, End_track\n"
+                             "3, 0, Start_track\n3, 384, Note_on_c, 9, 36, 100\n3, 768, Note_on_c, 9, 36, 0\n"
+                             "3, 1536, Note_on_c, 9, 38, 100\n3, 2000, Note_off_c, 9, 38, 64\n3, 2000, End_track\n"
+                             "0, 0, End_of_file\n");
     ASSERT_EQ(runCommand("csvmidi '" + folder.file("song.csv") + "' '" + folder.file("song.mid") + "'"), 0);
     expectMatchesOracle(folder.file("song.mid"));
 }
@@ -139,10 +137,11 @@ TEST(MidiFileLoader, TimingAndParsingRules) {
         std::vector<Expected> expected;
     } cases[] = {
         {"120 bpm until a tempo, then its rate",
-         midiFile(0, 96, {{0x60, 0x90, 60, 100,                       // tick 96: 500 ms
-                           0x00, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40,     // tempo 1000000 at tick 96
-                           0x60, 0x80, 60, 0,                         // tick 192: 1500 ms
-                           0x00, 0xFF, 0x2F, 0}}),
+         midiFile(0, 96,
+                  {{0x60, 0x90, 60, 100,                   // tick 96: 500 ms
+                    0x00, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, // tempo 1000000 at tick 96
+                    0x60, 0x80, 60, 0,                     // tick 192: 1500 ms
+                    0x00, 0xFF, 0x2F, 0}}),
          {{500, 0x90, 0, 60, 100}, {500, 0x51, 0x0F, 0x42, 0x40}, {1500, 0x80, 0, 60, 0}}},
         {"same tick: the first track first",
          midiFile(1, 96, {{0x10, 0xC1, 5, 0x00, 0xFF, 0x2F, 0}, {0x10, 0xC2, 7, 0x00, 0xFF, 0x2F, 0}}),
@@ -153,9 +152,7 @@ TEST(MidiFileLoader, TimingAndParsingRules) {
         {"a sysex with delta 0 is dropped; with a delta it still advances the ticks",
          midiFile(0, 96, {{0x00, 0xF0, 2, 1, 0xF7, 0x30, 0xF0, 1, 0xF7, 0x30, 0xB0, 7, 99}}),
          {{500, 0xB0, 0, 7, 99}}},
-        {"a pitch bend holds one 14-bit value",
-         midiFile(0, 96, {{0x00, 0xE0, 0x01, 0x40}}),
-         {{0, 0xE0, 0, 0x01, 0x40}}},
+        {"a pitch bend holds one 14-bit value", midiFile(0, 96, {{0x00, 0xE0, 0x01, 0x40}}), {{0, 0xE0, 0, 0x01, 0x40}}},
         {"a delta longer than four bytes counts as 0 and the fifth byte is the status",
          midiFile(0, 96, {{0x81, 0x81, 0x81, 0x81, 0x90, 60, 1}}),
          {{0, 0x90, 0, 60, 1}}},
@@ -192,7 +189,7 @@ TEST(MidiFileLoader, UnusableFilesGiveNoSong) {
     std::vector<uint8_t> wrongId = midiFile(0, 96, {note});
     wrongId[0] = 'X';
     std::vector<uint8_t> longTrack = midiFile(0, 96, {note});
-    longTrack[18] = 0x7F;  // claims about 2 GB: a track cut short is no track
+    longTrack[18] = 0x7F; // claims about 2 GB: a track cut short is no track
     struct Case {
         const char* what;
         std::vector<uint8_t> file;

@@ -34,8 +34,8 @@ std::vector<uint8_t> oneNoteSong(int program, int noteTicks = 96) {
     track.push_back(uint8_t(0x80 | (noteTicks >> 7)));
     track.push_back(uint8_t(noteTicks & 0x7F));
     track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+                                 1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }
@@ -47,8 +47,28 @@ std::vector<uint8_t> crowdedSong(int count) {
         track.insert(track.end(), {0x00, 0x90, uint8_t(36 + i % 48), 100});
     track.insert(track.end(), {0x60, 0xFF, 0x2F, 0x00});
     const size_t n = track.size();
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
-                                 uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    std::vector<uint8_t> file = {'M',
+                                 'T',
+                                 'h',
+                                 'd',
+                                 0,
+                                 0,
+                                 0,
+                                 6,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 96,
+                                 'M',
+                                 'T',
+                                 'r',
+                                 'k',
+                                 uint8_t(n >> 24),
+                                 uint8_t(n >> 16),
+                                 uint8_t(n >> 8),
+                                 uint8_t(n)};
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }
@@ -100,15 +120,26 @@ TEST_F(MidiMusic, SoundFontChoiceAndItsLogLines) {
         std::string log;
         bool plays;
     } cases[] = {
-        {"", "[MUSIC] The soundfont " + defaultPath + " could not be read\n"
-             "[MUSIC] No General MIDI soundfont: the music is silent\n", false},
-        {"missing.sf2", "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n"
-                        "[MUSIC] The soundfont " + defaultPath + " could not be read\n"
-                        "[MUSIC] No General MIDI soundfont: the music is silent\n", false},
+        {"",
+         "[MUSIC] The soundfont " + defaultPath +
+             " could not be read\n"
+             "[MUSIC] No General MIDI soundfont: the music is silent\n",
+         false},
+        {"missing.sf2",
+         "[MUSIC] The soundfont SoundFonts/missing.sf2 could not be read\n"
+         "[MUSIC] The soundfont " +
+             defaultPath +
+             " could not be read\n"
+             "[MUSIC] No General MIDI soundfont: the music is silent\n",
+         false},
         // Names from the options stay inside the soundfont folder.
-        {"../SoundFonts/tim.sf2", "[MUSIC] The soundfont SoundFonts/../SoundFonts/tim.sf2 could not be read\n"
-                                  "[MUSIC] The soundfont " + defaultPath + " could not be read\n"
-                                  "[MUSIC] No General MIDI soundfont: the music is silent\n", false},
+        {"../SoundFonts/tim.sf2",
+         "[MUSIC] The soundfont SoundFonts/../SoundFonts/tim.sf2 could not be read\n"
+         "[MUSIC] The soundfont " +
+             defaultPath +
+             " could not be read\n"
+             "[MUSIC] No General MIDI soundfont: the music is silent\n",
+         false},
         {"tim.sf2", "[MUSIC] MIDI music with the soundfont SoundFonts/tim.sf2 (44100 Hz)\n", true},
     };
     for (const Case& c : cases) {
@@ -130,7 +161,7 @@ TEST_F(MidiMusic, SongPlaysUntilItsLastNoteHasFaded) {
     ASSERT_TRUE(playMidiSong(oneNoteSong(0).data(), oneNoteSong(0).size(), false));
     EXPECT_GT(mixSeconds(0.3), 0.01f);
     EXPECT_TRUE(isMidiPlaying());
-    mixSeconds(0.22);  // past the note-off at 500 ms, inside its release
+    mixSeconds(0.22); // past the note-off at 500 ms, inside its release
     EXPECT_TRUE(isMidiPlaying());
     EXPECT_EQ(midiPlayer.current, nullptr);
     for (int i = 0; i < 100 && isMidiPlaying(); ++i)
@@ -143,7 +174,7 @@ TEST_F(MidiMusic, RepeatRestartsRightAfterTheLastMessage) {
     ASSERT_TRUE(playMidiSong(oneNoteSong(0).data(), oneNoteSong(0).size(), true));
     mixSeconds(0.6);
     EXPECT_TRUE(isMidiPlaying());
-    EXPECT_LT(midiPlayer.position, 150);  // restarted at 500 ms
+    EXPECT_LT(midiPlayer.position, 150); // restarted at 500 ms
     EXPECT_NE(midiPlayer.current, midiPlayer.song);
 }
 
@@ -161,7 +192,7 @@ TEST_F(MidiMusic, SoundFontChangeKeepsThePositionAndPrograms) {
     EXPECT_EQ(midiPlayer.position, position);
     const SoundFontSynth& now = *midiPlayer.synth;
     EXPECT_EQ(now.presets[now.channels.channels[0].presetIndex].preset, 40);
-    EXPECT_EQ(synthActiveVoiceCount(&now), 0);  // the sounding note stopped
+    EXPECT_EQ(synthActiveVoiceCount(&now), 0); // the sounding note stopped
     EXPECT_TRUE(isMidiPlaying());
 
     const SoundFontSynth* swapped = midiPlayer.synth;
@@ -182,8 +213,7 @@ TEST_F(MidiMusic, TheVoiceLimitIsLoggedOncePerSong) {
             mixSeconds(0.1);
             mixSeconds(0.1);
         });
-        EXPECT_EQ(countOf(log, "[MUSIC] All " + std::to_string(kSynthMaxVoices) + " synthesiser voices are in use"), 1)
-            << log;
+        EXPECT_EQ(countOf(log, "[MUSIC] All " + std::to_string(kSynthMaxVoices) + " synthesiser voices are in use"), 1) << log;
     }
 }
 
@@ -215,8 +245,8 @@ TEST_F(MidiMusic, SoundFontListing) {
 TEST(MidiPlayerBlocks, MessagesStartAtTheBlockInWhichTheyFall) {
     // A note at tick 2 of division 96 at 120 beats per minute: 10 ms, inside the seventh block of
     // 64 frames (9.98 to 11.61 ms after the start).
-    std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 8,
-                                 0x02, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
+    std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0, 0, 0, 6,    0,    0,  0,   1,    0,    96,   'M',
+                                 'T', 'r', 'k', 0,   0, 0, 8, 0x02, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
     MidiPlayer player;
     player.synth = loadSoundFontFile(kTim);
     ASSERT_NE(player.synth, nullptr);

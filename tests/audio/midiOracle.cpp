@@ -16,9 +16,7 @@ std::string python() {
 
 } // namespace
 
-bool haveMido() {
-    return runCommand(python() + " -c 'import mido' >/dev/null 2>&1") == 0;
-}
+bool haveMido() { return runCommand(python() + " -c 'import mido' >/dev/null 2>&1") == 0; }
 
 OracleSong midoRead(const std::string& path) {
     OracleSong song;

@@ -25,9 +25,7 @@ std::vector<uint8_t> list(const char* kind, const char* name, const std::vector<
     inner.insert(inner.end(), body.begin(), body.end());
     return chunk(kind, inner);
 }
-void append(std::vector<uint8_t>& o, const std::vector<uint8_t>& more) {
-    o.insert(o.end(), more.begin(), more.end());
-}
+void append(std::vector<uint8_t>& o, const std::vector<uint8_t>& more) { o.insert(o.end(), more.begin(), more.end()); }
 
 } // namespace
 
@@ -115,7 +113,7 @@ std::vector<uint8_t> Sf2Builder::build() const {
         put16(shdr, s.kind);
         for (int16_t v : s.pcm)
             put16(smpl, uint16_t(v));
-        for (int k = 0; k < 46; ++k)  // the format's zero samples after each sample
+        for (int k = 0; k < 46; ++k) // the format's zero samples after each sample
             put16(smpl, 0);
         at += uint32_t(s.pcm.size()) + 46;
     }

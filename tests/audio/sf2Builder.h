@@ -14,9 +14,7 @@ struct Sf2Gen {
     int16_t amount;
 };
 // A range generator (key or velocity) from its low and high bytes.
-inline Sf2Gen sf2Range(uint16_t number, uint8_t low, uint8_t high) {
-    return {number, int16_t(uint16_t(low | high << 8))};
-}
+inline Sf2Gen sf2Range(uint16_t number, uint8_t low, uint8_t high) { return {number, int16_t(uint16_t(low | high << 8))}; }
 
 struct Sf2Zone {
     std::vector<Sf2Gen> gens;
@@ -36,7 +34,7 @@ struct Sf2Instrument {
 struct Sf2Sample {
     std::string name;
     std::vector<int16_t> pcm;
-    uint32_t loopStart = 0, loopEnd = 0;  // relative to the sample's start
+    uint32_t loopStart = 0, loopEnd = 0; // relative to the sample's start
     uint32_t rate = 44100;
     uint8_t rootKey = 60;
     int8_t correction = 0;

@@ -118,7 +118,7 @@ TEST(SoundFontLoading, GeneratorConversionsAndLimits) {
     struct Case {
         const char* what;
         std::vector<Sf2Gen> inst, preset;
-        float SoundFontRegion::*field;  // a top-level float field, or null for the envelope checks
+        float SoundFontRegion::*field; // a top-level float field, or null for the envelope checks
         float expected;
     } cases[] = {
         {"attenuation 960", {{48, 960}}, {}, &SoundFontRegion::attenuation, 9.6f},
@@ -177,9 +177,18 @@ TEST(SoundFontLoading, DamagedOrUnsupportedFilesAreRefused) {
         const char* what;
         void (*damage)(Sf2Builder&);
     } cases[] = {
-        {"preset bags going down", [](Sf2Builder& b) { b.presetBagOverrides = {{1, 2}, {2, 1}}; }},
-        {"preset bag past the table", [](Sf2Builder& b) { b.presetBagOverrides = {{2, 40}}; }},
-        {"generator index past the table", [](Sf2Builder& b) { b.pbagGeneratorOverrides = {{2, 90}}; }},
+        {"preset bags going down",
+         [](Sf2Builder& b) {
+             b.presetBagOverrides = {{1, 2}, {2, 1}};
+         }},
+        {"preset bag past the table",
+         [](Sf2Builder& b) {
+             b.presetBagOverrides = {{2, 40}};
+         }},
+        {"generator index past the table",
+         [](Sf2Builder& b) {
+             b.pbagGeneratorOverrides = {{2, 90}};
+         }},
         {"instrument index out of range", [](Sf2Builder& b) { b.presets[0].zones[0].gens.back().amount = 7; }},
         {"sample index out of range", [](Sf2Builder& b) { b.instruments[0].zones[0].gens.back().amount = 3; }},
         {"compressed format version", [](Sf2Builder& b) { b.versionMajor = 3; }},

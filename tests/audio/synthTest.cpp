@@ -86,7 +86,7 @@ std::vector<uint8_t> wavBytes(const std::vector<float>& stereo) {
 // sox prints, refined between its bins by a parabola through the log powers.
 double peakFrequency(const std::string& wav, double from, double length) {
     std::istringstream in(commandOutput("sox '" + wav + "' -n remix 1 trim " + std::to_string(from) + " " +
-                                       std::to_string(length) + " stat -freq 2>&1"));
+                                        std::to_string(length) + " stat -freq 2>&1"));
     std::vector<std::pair<double, double>> spectrum;
     std::string line;
     while (std::getline(in, line)) {
@@ -169,8 +169,9 @@ TEST(SynthVoices, NoteOffReleasesOnlyTheOldestNote) {
 TEST(SynthVoices, ExclusiveGroupCutsTheRingingNoteQuickly) {
     Sf2Builder b;
     b.samples.push_back(loopedTone());
-    b.instruments.push_back({"hats", {{{{43, int16_t(42 | 42 << 8)}, {57, 1}, {38, 2400}, {53, 0}}},
-                                      {{{43, int16_t(46 | 46 << 8)}, {57, 1}, {38, 2400}, {53, 0}}}}});
+    b.instruments.push_back({"hats",
+                             {{{{43, int16_t(42 | 42 << 8)}, {57, 1}, {38, 2400}, {53, 0}}},
+                              {{{43, int16_t(46 | 46 << 8)}, {57, 1}, {38, 2400}, {53, 0}}}}});
     b.presets.push_back({"kit", 0, 128, {{{{41, 0}}}}});
     SynthPtr synth = load(b);
     synthNoteOn(synth.get(), 0, 46, 1.0f);
@@ -189,10 +190,10 @@ TEST(SynthVoices, ExclusiveGroupCutsTheRingingNoteQuickly) {
 TEST(SynthVoices, LoopUntilReleasePlaysToTheSampleEndAfterTheNoteOff) {
     SynthPtr synth = load(oneInstrument({{54, 3}, {38, 4800}}));
     synthNoteOn(synth.get(), 0, 60, 1.0f);
-    render(synth.get(), 20000);  // ten times the sample's length: still looping
+    render(synth.get(), 20000); // ten times the sample's length: still looping
     EXPECT_EQ(synthActiveVoiceCount(synth.get()), 1);
     synthPresetNoteOff(synth.get(), 0, 60);
-    render(synth.get(), 2200);  // the long release would last 16 s; the sample ends first
+    render(synth.get(), 2200); // the long release would last 16 s; the sample ends first
     EXPECT_EQ(synthActiveVoiceCount(synth.get()), 0);
 
     SynthPtr continuous = load(oneInstrument({{54, 1}, {38, 4800}}));
@@ -337,7 +338,7 @@ TEST(SynthChannels, ControllerTable) {
     EXPECT_NEAR(v.panLeft, std::sqrt(0.5f), 1e-5);
     EXPECT_EQ(synthChannel(s, 3)->pitchRange, 2);
     EXPECT_EQ(synthChannel(s, 3)->tuning, 0);
-    EXPECT_NEAR(v.pitchInputCents, 5800, 0.01);  // the wheel stays at 0, now with range 2
+    EXPECT_NEAR(v.pitchInputCents, 5800, 0.01); // the wheel stays at 0, now with range 2
 
     // All notes off releases; all sound off cuts.
     synthControl(s, 3, 123, 0);
@@ -471,12 +472,13 @@ TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {
         SCOPED_TRACE(c.program);
         // One second of the note, then its release (1.6 s in all).
         folder.write("note.csv", "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n"
-                                 "1, 0, Program_c, 0, " + std::to_string(c.program) + "\n1, 0, Note_on_c, 0, " +
-                                     std::to_string(c.key) + ", 127\n1, 960, Note_off_c, 0, " + std::to_string(c.key) +
+                                 "1, 0, Program_c, 0, " +
+                                     std::to_string(c.program) + "\n1, 0, Note_on_c, 0, " + std::to_string(c.key) +
+                                     ", 127\n1, 960, Note_off_c, 0, " + std::to_string(c.key) +
                                      ", 0\n1, 1536, End_track\n0, 0, End_of_file\n");
         ASSERT_EQ(runCommand("csvmidi '" + folder.file("note.csv") + "' '" + folder.file("note.mid") + "'"), 0);
-        ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + folder.file("ref.wav") + "' '" + font +
-                             "' '" + folder.file("note.mid") + "' >/dev/null 2>&1"),
+        ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + folder.file("ref.wav") + "' '" + font + "' '" +
+                             folder.file("note.mid") + "' >/dev/null 2>&1"),
                   0);
 
         synthReset(synth.get());

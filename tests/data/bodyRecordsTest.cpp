@@ -55,13 +55,13 @@ Bytes shortFormBody() {
     bone(b, 18, 3, 12, 0, 1, false); // point 3, pivot 2
     bone(b, 6, 1, 0, 1, 2, false);
     b.u16(7);
-    b.bytes({0, 1, 2, 3}).u16(6).u16(30);            // line
-    b.bytes({1, 3, 9, 8}).u16(0).u16(6).u16(12);     // polygon of 3
-    b.bytes({2, 4, 5, 6}).u16(18);                   // point
-    b.bytes({3, 7, 8, 9}).u16(-25).u16(24);          // sphere of size -25
-    b.u8(4);                                         // unknown kind: its byte alone
+    b.bytes({0, 1, 2, 3}).u16(6).u16(30);                  // line
+    b.bytes({1, 3, 9, 8}).u16(0).u16(6).u16(12);           // polygon of 3
+    b.bytes({2, 4, 5, 6}).u16(18);                         // point
+    b.bytes({3, 7, 8, 9}).u16(-25).u16(24);                // sphere of size -25
+    b.u8(4);                                               // unknown kind: its byte alone
     b.bytes({9, 2, 11, 12}).u16(0).u16(6).u16(12).u16(18); // 2 corners with shading points
-    b.bytes({7, 1, 1, 1}).u16(6);                    // perspective point
+    b.bytes({7, 1, 1, 1}).u16(6);                          // perspective point
     return b;
 }
 
@@ -94,9 +94,8 @@ TEST(BodyRecords, ReadsShortFormBonesAndEveryPrimitiveKind) {
         std::vector<int16_t> points, shading;
     };
     const Expected expected[] = {
-        {0, 1, 2, 3, 0, {1, 5}, {}},      {1, 9, 8, 0, 0, {0, 1, 2}, {}}, {2, 4, 5, 6, 0, {3}, {}},
-        {3, 7, 8, 9, -25, {4}, {}},       {4, 0, 0, 0, 0, {}, {}},        {9, 11, 12, 0, 0, {0, 1}, {2, 3}},
-        {7, 1, 1, 1, 0, {1}, {}},
+        {0, 1, 2, 3, 0, {1, 5}, {}}, {1, 9, 8, 0, 0, {0, 1, 2}, {}},    {2, 4, 5, 6, 0, {3}, {}}, {3, 7, 8, 9, -25, {4}, {}},
+        {4, 0, 0, 0, 0, {}, {}},     {9, 11, 12, 0, 0, {0, 1}, {2, 3}}, {7, 1, 1, 1, 0, {1}, {}},
     };
     ASSERT_EQ(body->primitives.size(), 7u);
     for (size_t i = 0; i < 7; ++i) {
@@ -154,8 +153,8 @@ TEST(BodyRecords, FifthGameTrianglesTakeTheirTextureRecord) {
     std::vector<uint8_t> work = {uint8_t(table), uint8_t(table >> 8), 0, 0, 0, 0, 11, 0, 22, 0};
     Bytes b = bodyStart(128, work, 3);
     b.u16(3);
-    b.bytes({8, 3, 64, 1}).u16(0).u16(6).u16(12); // key 320: T0, record 5
-    b.bytes({8, 3, 1, 0}).u16(0).u16(6).u16(12);  // key 1: T1, record 0
+    b.bytes({8, 3, 64, 1}).u16(0).u16(6).u16(12);        // key 320: T0, record 5
+    b.bytes({8, 3, 1, 0}).u16(0).u16(6).u16(12);         // key 1: T1, record 0
     b.bytes({8, 4, 64, 1}).u16(0).u16(6).u16(12).u16(0); // four corners: not textured
     ASSERT_EQ(b.v.size(), table);
     for (int r = 0; r < 6; ++r)

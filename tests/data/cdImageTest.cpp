@@ -15,17 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool haveDiscTools() {
-    return haveTool("genisoimage") && haveTool("xorriso") && haveTool("isoinfo") && haveTool("python3");
-}
+bool haveDiscTools() { return haveTool("genisoimage") && haveTool("xorriso") && haveTool("isoinfo") && haveTool("python3"); }
 
 // A game folder of files of awkward sizes, a sub-folder and one too deep, a file in the root, a
 // folder of 150 files and files without extension.
 void writeGameTree(const ScratchFolder& s, const std::string& root) {
     const std::pair<const char*, size_t> files[] = {
-        {"GAME/DATA.PAK", 5000}, {"GAME/EMPTY.DAT", 0},     {"GAME/ONE.DAT", 1},       {"GAME/SECTOR.DAT", 2048},
-        {"GAME/SECTOR1.DAT", 2049}, {"GAME/NOEXT", 100},    {"GAME/BIG.DAT", 70001},   {"GAME/SUB/S.DAT", 3000},
-        {"GAME/SUB/README", 10}, {"GAME/SUB/DEEP/D.DAT", 77}, {"README.TXT", 12},      {"ANIM2D/A.PAK", 4097},
+        {"GAME/DATA.PAK", 5000},    {"GAME/EMPTY.DAT", 0},       {"GAME/ONE.DAT", 1},     {"GAME/SECTOR.DAT", 2048},
+        {"GAME/SECTOR1.DAT", 2049}, {"GAME/NOEXT", 100},         {"GAME/BIG.DAT", 70001}, {"GAME/SUB/S.DAT", 3000},
+        {"GAME/SUB/README", 10},    {"GAME/SUB/DEEP/D.DAT", 77}, {"README.TXT", 12},      {"ANIM2D/A.PAK", 4097},
     };
     for (const auto& [name, size] : files)
         s.write(root + "/" + name, patternBytes(name, size));
@@ -53,7 +51,7 @@ bool isoinfoExtractAll(const std::string& image, const std::vector<std::string>&
     for (size_t i = 0; i < isoPaths.size(); ++i)
         if (!isoPaths[i].empty())
             script += " && isoinfo -i " + quoted(image) + " -x " + quoted(isoPaths[i]) + " > " +
-                  quoted(folder + "/" + std::to_string(i));
+                      quoted(folder + "/" + std::to_string(i));
     return runCommand(script) == 0;
 }
 
@@ -76,9 +74,7 @@ struct IsoMaker {
     int level;
 };
 
-void PrintTo(const IsoMaker& maker, std::ostream* out) {
-    *out << maker.tool << " level " << maker.level;
-}
+void PrintTo(const IsoMaker& maker, std::ostream* out) { *out << maker.tool << " level " << maker.level; }
 
 class CdImageFromTools : public testing::TestWithParam<IsoMaker> {};
 
@@ -189,9 +185,9 @@ TEST(CdImage, AudioTrackOffsetsMatchWhatBchunkSplits) {
         ScratchFolder s;
         writeGameTree(s, "tree");
         ASSERT_TRUE(makeIso("genisoimage", 1, s.file("tree"), s.file("game.iso")));
-        ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + quoted(s.file("music.raw")) +
-                             " synth 1.3 sine 440 2>/dev/null"),
-                  0);
+        ASSERT_EQ(
+            runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + quoted(s.file("music.raw")) + " synth 1.3 sine 440 2>/dev/null"),
+            0);
         ASSERT_TRUE(wrapRawImage(s.file("game.iso"), s.file("Game.bin"), 1, s.file("Game.cue"), s.file("music.raw"), pregap));
         ASSERT_EQ(runCommand("cd " + quoted(s.path().string()) + " && bchunk -w Game.bin Game.cue split >/dev/null 2>&1"), 0);
 
@@ -382,7 +378,7 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
     ASSERT_NE(data, std::string::npos);
     ASSERT_NE(sub, std::string::npos);
 
-    {   // A file whose size runs past the end of the image is left out, with a log line.
+    { // A file whose size runs past the end of the image is left out, with a log line.
         std::vector<uint8_t> bytes = good;
         putBoth32(bytes, data + 10, 0x7FFFFFFF);
         s.write("hugefile.iso", bytes);
@@ -393,7 +389,7 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         EXPECT_FALSE(image.hasFile("GAME", "DATA.PAK"));
         EXPECT_TRUE(image.hasFile("GAME", "ONE.DAT"));
     }
-    {   // A file that starts past the end.
+    { // A file that starts past the end.
         std::vector<uint8_t> bytes = good;
         putBoth32(bytes, data + 2, 0xFFFFFFF0);
         s.write("farfile.iso", bytes);
@@ -403,7 +399,7 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         capture.text();
         EXPECT_FALSE(image.hasFile("GAME", "DATA.PAK"));
     }
-    {   // A sub-directory of 4 GB is not read; the rest of the folder is.
+    { // A sub-directory of 4 GB is not read; the rest of the folder is.
         std::vector<uint8_t> bytes = good;
         putBoth32(bytes, sub + 10, 0xFFFFFFFF);
         s.write("hugedir.iso", bytes);
@@ -414,14 +410,14 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         EXPECT_FALSE(image.hasFile("GAME", "SUB/S.DAT"));
         EXPECT_TRUE(image.hasFile("GAME", "DATA.PAK"));
     }
-    {   // A root directory of 4 GB: no file system.
+    { // A root directory of 4 GB: no file system.
         std::vector<uint8_t> bytes = good;
         putBoth32(bytes, 16 * 2048 + 156 + 10, 0xFFFFFFFF);
         s.write("hugeroot.iso", bytes);
         CdImage image;
         EXPECT_FALSE(image.open(s.file("hugeroot.iso"), {}));
     }
-    {   // A record too short for its name ends the walk of that directory, never reads past it.
+    { // A record too short for its name ends the walk of that directory, never reads past it.
         std::vector<uint8_t> bytes = good;
         bytes[data] = 20;
         s.write("shortrecord.iso", bytes);
@@ -429,7 +425,7 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         image.open(s.file("shortrecord.iso"), {});
         EXPECT_FALSE(image.hasFile("GAME", "DATA.PAK"));
     }
-    {   // A cut image keeps what lies inside it; a file cut later reads as false.
+    { // A cut image keeps what lies inside it; a file cut later reads as false.
         CdImage whole;
         ASSERT_TRUE(whole.open(s.file("game.iso"), {}));
         const CdFileExtent big = whole.files.at("GAME/BIG.DAT");
@@ -442,7 +438,7 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         captureLog([&] { cut.open(s.file("game.iso"), {}); });
         EXPECT_FALSE(cut.hasFile("GAME", "BIG.DAT"));
     }
-    {   // Not a disc image at all.
+    { // Not a disc image at all.
         s.write("noise.bin", patternBytes("noise", 2352 * 40));
         CdImage image;
         EXPECT_FALSE(image.open(s.file("noise.bin"), {}));

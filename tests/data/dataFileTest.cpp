@@ -55,8 +55,8 @@ TEST_F(FileLayerTest, FindsDataFolderFilesInAnyLetterCase) {
         {"", std::nullopt},
     };
     expectReads(names);
-    expectExistsAgreesWithOpen({"LISTBODY.PAK", "ListBody.pak", "ANIM2D/SPRITE.PAK", "../ANIM2D/OTHER.PAK",
-                                "listhyb.pak", "OTHER.PAK", "FOLDER", "MISSING.PAK", ""});
+    expectExistsAgreesWithOpen({"LISTBODY.PAK", "ListBody.pak", "ANIM2D/SPRITE.PAK", "../ANIM2D/OTHER.PAK", "listhyb.pak",
+                                "OTHER.PAK", "FOLDER", "MISSING.PAK", ""});
     EXPECT_EQ(findInDataFolder("MISSING.PAK"), "disc/data/MISSING.PAK");
     EXPECT_EQ(findInDataFolder("listhyb.pak"), "disc/data/320/listhyb.pak");
 
@@ -91,8 +91,8 @@ TEST_F(FileLayerTest, ReadsMissingFilesFromTheGamesCdImage) {
         {"SPR.PAK", std::nullopt},
     };
     expectReads(names);
-    expectExistsAgreesWithOpen({"PURSUIT.PAK", "BOTH.PAK", "HIRES.PAK", "ANIM2D/SPR.PAK", "cd/ORVANE/PURSUIT.PAK",
-                                "CD/orvane/HIRES.PAK", "SPR.PAK"});
+    expectExistsAgreesWithOpen(
+        {"PURSUIT.PAK", "BOTH.PAK", "HIRES.PAK", "ANIM2D/SPR.PAK", "cd/ORVANE/PURSUIT.PAK", "CD/orvane/HIRES.PAK", "SPR.PAK"});
     const std::string log = capture.text();
     EXPECT_NE(log.find("[AL] CD image: 4 files and 0 music tracks in game.iso"), std::string::npos) << log;
 
@@ -178,8 +178,8 @@ TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
     scratch.write("pack/SAMPLES.PAK", "spanish samples");
     scratch.write("pack/LISTLIFE.PAK", std::string(5000, 'l'));
     scratch.write("pack/cd/ORVANE/VOICES.PAK", "spanish voices");
-    ASSERT_TRUE(makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"),
-                        "--deflate LISTLIFE.PAK cd/ORVANE/VOICES.PAK"));
+    ASSERT_TRUE(
+        makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"), "--deflate LISTLIFE.PAK cd/ORVANE/VOICES.PAK"));
     scratch.write("data/OTHER.PAK", "shared");
     scratch.write("data/SAMPLES.PAK", "french samples");
     dataFolderPath = "data/";
@@ -208,10 +208,9 @@ TEST_F(FileLayerTest, ACdImageLanguagePackOfTheFifthGame) {
     if (!haveTool("genisoimage"))
         GTEST_SKIP() << "genisoimage missing";
     std::filesystem::create_directories(scratch.file("Languages/French"));
-    ASSERT_TRUE(makeIsoOf(scratch, scratch.file("Languages/French/Orvane FR.iso"),
-                          {{"ORVANE/FRANCAIS.PAK", "textes"},
-                           {"ORVANE/SAMPLES.PAK", "sons"},
-                           {"ORVANE/LISTLIFE.PAK", "scripts"}}));
+    ASSERT_TRUE(
+        makeIsoOf(scratch, scratch.file("Languages/French/Orvane FR.iso"),
+                  {{"ORVANE/FRANCAIS.PAK", "textes"}, {"ORVANE/SAMPLES.PAK", "sons"}, {"ORVANE/LISTLIFE.PAK", "scripts"}}));
     scratch.write("data/OTHER.PAK", "shared");
     dataFolderPath = "data/";
 
@@ -264,8 +263,8 @@ TEST_F(FileLayerTest, APipeOrAFolderUnderAGameFilesNameIsRefusedAtOnce) {
         const char* name;
         const char* line;
     };
-    for (const Case& c : {Case{"LISTBODY.PAK", "is a named pipe, not a regular file: not read\n"},
-                          Case{"LISTLIFE.PAK", nullptr}}) {
+    for (const Case& c :
+         {Case{"LISTBODY.PAK", "is a named pipe, not a regular file: not read\n"}, Case{"LISTLIFE.PAK", nullptr}}) {
         SCOPED_TRACE(c.name);
         auto start = std::chrono::steady_clock::now();
         DataFile f;

@@ -64,8 +64,8 @@ TEST_F(FolderSetupTest, CopyOfTheDataGivenByRelativeDataFolderIsReadFromTheUserF
     scratch.write("start/games/orv/pursuit.pak", "marker");
     std::string summary = setUp({"--data", "games/orv"});
     const std::string data = (root / "start" / "games" / "orv").string();
-    EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + data + " (read only), everything written in " +
-                           userGame() + ", configuration in " + configuration() + "\n");
+    EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + data + " (read only), everything written in " + userGame() +
+                           ", configuration in " + configuration() + "\n");
     EXPECT_EQ(here(), userGame());
     // The relative folder was made whole before the current directory moved.
     EXPECT_EQ(dataFolderPath, data + "/");
@@ -92,8 +92,8 @@ TEST_F(FolderSetupTest, APortableCopyKeepsItsUserDataBesideTheProgram) {
     std::string summary = setUp({});
     const std::string data = (root / "start").string();
     EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + data + " (read only), everything written in " +
-                           (program / "UserData" / "Orvane").string() + ", configuration in " +
-                           (program / "UserData").string() + "/\n");
+                           (program / "UserData" / "Orvane").string() + ", configuration in " + (program / "UserData").string() +
+                           "/\n");
     EXPECT_EQ(here(), (program / "UserData" / "Orvane").string());
     EXPECT_TRUE(fs::is_directory(program / "UserData" / "Orvane" / "Saves"));
     EXPECT_EQ(getUserDataFolder(), program / "UserData");
@@ -114,9 +114,8 @@ TEST_F(FolderSetupTest, StoreInstallationIsFoundFromAFolderInsideIt) {
     fs::create_directories(store / "docs");
     CurrentDirectory inDocs(store / "docs");
     std::string summary = setUp({});
-    EXPECT_EQ(summary, "[MAIN] GOG/Steam installation: data in " + store.string() +
-                           " (read only), everything written in " + userGame() + ", configuration in " +
-                           configuration() + "\n");
+    EXPECT_EQ(summary, "[MAIN] GOG/Steam installation: data in " + store.string() + " (read only), everything written in " +
+                           userGame() + ", configuration in " + configuration() + "\n");
     EXPECT_EQ(getStoreInstallFolder(), store.string());
     EXPECT_EQ(getGameCdImagePath(), (store / "GAME.GOG").string());
     EXPECT_EQ(getGameCdCuePath(), (store / "GAME.INST").string());
@@ -131,13 +130,12 @@ TEST_F(FolderSetupTest, PlayersCdImageWithCueSheet) {
         const fs::path disc = root / ("disc" + std::string(folder));
         fs::create_directories(disc);
         ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"), {{std::string(folder) + "/PURSUIT.PAK", "marker"}}));
-        ASSERT_TRUE(wrapRawImage(scratch.file("game.iso"), (disc / "Orvane.bin").string(), 1,
-                                 (disc / "Orvane.cue").string()));
+        ASSERT_TRUE(wrapRawImage(scratch.file("game.iso"), (disc / "Orvane.bin").string(), 1, (disc / "Orvane.cue").string()));
         std::string summary = setUp({"--data", disc.string()});
         const std::string image = (disc / "Orvane.bin").string();
-        EXPECT_EQ(summary, "[MAIN] Player's CD: data in " + disc.string() + " (read only), everything written in " +
-                               userGame() + ", configuration in " + configuration() +
-                               ", everything from the CD image " + image + " (" + folder + ")\n");
+        EXPECT_EQ(summary, "[MAIN] Player's CD: data in " + disc.string() + " (read only), everything written in " + userGame() +
+                               ", configuration in " + configuration() + ", everything from the CD image " + image + " (" +
+                               folder + ")\n");
         EXPECT_EQ(getGameCdCuePath(), (disc / "Orvane.cue").string());
         EXPECT_EQ(getGameCdFolder(), folder);
         ASSERT_TRUE(gameFilesSource.image);
@@ -154,12 +152,11 @@ TEST_F(FolderSetupTest, PlayersCdImageWithCueSheet) {
 
 TEST_F(FolderSetupTest, LauncherSettingNamesTheDataFolder) {
     scratch.write("elsewhere/PURSUIT.PAK", "marker");
-    scratch.write("program/launcher.cfg", "# launcher\nui.language = fr\norvane.dataFolder = \"" +
-                                              (root / "elsewhere").string() + "\"\r\n");
+    scratch.write("program/launcher.cfg",
+                  "# launcher\nui.language = fr\norvane.dataFolder = \"" + (root / "elsewhere").string() + "\"\r\n");
     std::string summary = setUp({});
     EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + (root / "elsewhere").string() +
-                           " (read only), everything written in " + userGame() + ", configuration in " +
-                           configuration() + "\n");
+                           " (read only), everything written in " + userGame() + ", configuration in " + configuration() + "\n");
     EXPECT_EQ(readUiLanguageSetting(), "fr");
 }
 
@@ -178,8 +175,7 @@ TEST_F(FolderSetupTest, RelativeLauncherSettingIsTakenFromTheStartingFolder) {
     scratch.write("start/mine/PURSUIT.PAK", "marker");
     scratch.write("program/launcher.cfg", "orvane.dataFolder=mine\n");
     std::string summary = setUp({});
-    EXPECT_NE(summary.find("data in " + (root / "start" / "mine").string() + " (read only)"), std::string::npos)
-        << summary;
+    EXPECT_NE(summary.find("data in " + (root / "start" / "mine").string() + " (read only)"), std::string::npos) << summary;
     EXPECT_EQ(dataFolderPath, (root / "start" / "mine").string() + "/");
 }
 
@@ -255,8 +251,7 @@ TEST_F(FolderSetupTest, DebugModeWithAStoreInstallationStillUsesTheUserFolder) {
     for (const char* name : {"goggame-4702283519.info", "PURSUIT.PAK"})
         scratch.write("store/" + std::string(name), "x");
     std::string summary = setUp({"--debug", "--data", (root / "store").string()});
-    EXPECT_EQ(summary.rfind("[MAIN] GOG/Steam installation (debug mode): data in " + (root / "store").string(), 0),
-              0u)
+    EXPECT_EQ(summary.rfind("[MAIN] GOG/Steam installation (debug mode): data in " + (root / "store").string(), 0), 0u)
         << summary;
     EXPECT_EQ(here(), userGame());
     EXPECT_EQ(getGameCdImagePath(), ""); // no "GAME.GOG" there

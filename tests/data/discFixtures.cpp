@@ -30,10 +30,10 @@ bool makeIso(const std::string& tool, int level, const std::string& folder, cons
     return runCommand(command + " >/dev/null 2>&1") == 0;
 }
 
-bool wrapRawImage(const std::string& iso, const std::string& bin, int mode, const std::string& cue,
-                  const std::string& audio, int pregapFrames) {
-    std::string command = "python3 " + quoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " + quoted(iso) +
-                          " " + quoted(bin) + " --mode " + std::to_string(mode);
+bool wrapRawImage(const std::string& iso, const std::string& bin, int mode, const std::string& cue, const std::string& audio,
+                  int pregapFrames) {
+    std::string command = "python3 " + quoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " + quoted(iso) + " " +
+                          quoted(bin) + " --mode " + std::to_string(mode);
     if (!cue.empty())
         command += " --cue " + quoted(cue);
     if (!audio.empty())

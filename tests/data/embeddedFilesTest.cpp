@@ -4,8 +4,8 @@
 #include <stb_image.h>
 
 TEST(EmbeddedFiles, FindsTheControllerPictureByNameInAnyCaseAndFolder) {
-    for (const char* name : {"ControllerHint.png", "controllerhint.PNG", "some/folder/ControllerHint.png",
-                             "C:\\data\\CONTROLLERHINT.PNG"}) {
+    for (const char* name :
+         {"ControllerHint.png", "controllerhint.PNG", "some/folder/ControllerHint.png", "C:\\data\\CONTROLLERHINT.PNG"}) {
         const uint8_t* bytes = nullptr;
         size_t size = 0;
         ASSERT_TRUE(findEmbeddedFile(name, &bytes, &size)) << name;

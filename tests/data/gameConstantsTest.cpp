@@ -18,10 +18,9 @@ TEST(GameConstants, LogicalNumbersByGame) {
         bool present;
     };
     const Case cases[] = {
-        {VELD3, 27, 10, true},  {ORVANE, 27, 16, true}, {VELD2, 27, 16, true}, {PIMB, 21, 10, true},
-        {VELD3, 21, 0, false},  {ORVANE, 3, 0, false},  {ORVANE, 0, 0, true},  {ORVANE, 9, 3, true},
-        {VELD1, 12, 12, true},  {VELD1, 15, 15, true},  {VELD1, 16, 0, false}, {VELD3, 26, 15, true},
-        {ORVANE, -1, 0, false}, {VELD1, 99, 0, false},
+        {VELD3, 27, 10, true}, {ORVANE, 27, 16, true}, {VELD2, 27, 16, true},  {PIMB, 21, 10, true},  {VELD3, 21, 0, false},
+        {ORVANE, 3, 0, false}, {ORVANE, 0, 0, true},   {ORVANE, 9, 3, true},   {VELD1, 12, 12, true}, {VELD1, 15, 15, true},
+        {VELD1, 16, 0, false}, {VELD3, 26, 15, true},  {ORVANE, -1, 0, false}, {VELD1, 99, 0, false},
     };
     for (const Case& c : cases) {
         useGame(c.game);

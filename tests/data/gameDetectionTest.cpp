@@ -77,9 +77,9 @@ TEST_F(GameDetectionTest, StoreInstallations) {
         {{"goggame-4702283519.info"}, folderKindOrvane, false},
         {{"GAME.GOG", "GAME.INS", "KESTOV/LISTBOD2.PAK"}, folderKindVeld1, true},
         {{"game.gog", "game.inst", "kestov2/mer.pak"}, folderKindVeld2, true},
-        {{"GAME.GOG", "KESTOV2/MER.PAK"}, folderKindVeld2, false},           // no cue sheet
-        {{"GAME.GOG", "GAME.INS"}, folderKindVeld2, false},                  // no old game folder
-        {{"MUSIC/TRACK02.OGG", "KESTOV3/AN1.PAK"}, folderKindVeld3, true},   // the third game needs no image
+        {{"GAME.GOG", "KESTOV2/MER.PAK"}, folderKindVeld2, false},         // no cue sheet
+        {{"GAME.GOG", "GAME.INS"}, folderKindVeld2, false},                // no old game folder
+        {{"MUSIC/TRACK02.OGG", "KESTOV3/AN1.PAK"}, folderKindVeld3, true}, // the third game needs no image
         {{"MUSIC/TRACK02.OGG", "KESTOV2/MER.PAK"}, folderKindVeld2, false},
     };
     for (const Case& c : cases) {
@@ -101,8 +101,8 @@ std::vector<uint8_t> cameraArchive(uint32_t unpacked, uint32_t extraSize) {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(uint8_t(v >> (8 * i)));
     };
-    put(8);  // offset of the table's end: one entry
-    put(8);  // entry 0 starts at byte 8
+    put(8); // offset of the table's end: one entry
+    put(8); // entry 0 starts at byte 8
     put(extraSize);
     for (uint32_t i = 0; i < (extraSize != 0 ? extraSize : 4u); ++i)
         bytes.push_back(0);

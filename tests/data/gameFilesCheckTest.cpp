@@ -30,9 +30,7 @@ std::vector<uint32_t> pythonCrcs(const std::vector<std::string>& paths) {
 }
 
 // CRC-32 by the zlib library, for expected report lines.
-uint32_t zlibCrc(const std::vector<uint8_t>& bytes) {
-    return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
-}
+uint32_t zlibCrc(const std::vector<uint8_t>& bytes) { return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size()))); }
 
 std::string hex8(uint32_t value) {
     char text[16];
@@ -47,7 +45,10 @@ protected:
     fs::path cachePath;
     std::vector<std::string> rowNames; // keeps the rows' names alive
 
-    void SetUp() override { cachePath = scratch.path() / "user" / "fileCheck.cfg"; fs::create_directories(cachePath.parent_path()); }
+    void SetUp() override {
+        cachePath = scratch.path() / "user" / "fileCheck.cfg";
+        fs::create_directories(cachePath.parent_path());
+    }
 
     // Writes game files and adds their rows (name, size and python's CRC) to a list of the table.
     void knownFiles(size_t list, const std::string& folder, const std::vector<std::pair<std::string, size_t>>& files) {
@@ -114,8 +115,7 @@ TEST_F(GameFilesCheckTest, CrcIsTheStandardOne) {
 
 TEST_F(GameFilesCheckTest, KnownEditionThenUnchangedThenTouchedThenDamaged) {
     // LISTLIFE is larger than one read piece and written in another letter case.
-    knownFiles(6, "game", {{"PURSUIT.PAK", 10869}, {"ListLife.pak", (1u << 20) + 5}, {"OBJETS.OBR", 500},
-                           {"MORROWS.EXE", 64}});
+    knownFiles(6, "game", {{"PURSUIT.PAK", 10869}, {"ListLife.pak", (1u << 20) + 5}, {"OBJETS.OBR", 500}, {"MORROWS.EXE", 64}});
     scratch.write("game/SAVE01.OBR", "a save, never checked");
     scratch.write("game/NOTES.TXT", "not a game file");
     const GameFilesSource source = folderSource("game");
@@ -152,9 +152,9 @@ TEST_F(GameFilesCheckTest, MissingAndUnknownFiles) {
     addRow(6, "PURSUIT.PAK", 100, zlibCrc(patternBytes("PURSUIT.PAK", 100)));
     scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 100));
     addRow(6, "CAMERA07.PAK", 10, 0x12345678);
-    addRow(6, "ENGLISH.PAK", 10, 0x1);  // languages count for the fifth game
-    addRow(6, "MORROWS.EXE", 10, 0x2);  // executables are never needed
-    addRow(7, "LISTLIFE.PAK", 0, 0);    // another release's file: known whatever the kind
+    addRow(6, "ENGLISH.PAK", 10, 0x1); // languages count for the fifth game
+    addRow(6, "MORROWS.EXE", 10, 0x2); // executables are never needed
+    addRow(7, "LISTLIFE.PAK", 0, 0);   // another release's file: known whatever the kind
     addRow(2, "MER.PAK", 79049, 0x4BC43BD9);
     addRow(2, "FRANCAIS.PAK", 10, 0x3); // not needed for the other games
     scratch.write("game/LISTLIFE.PAK", "");
@@ -219,10 +219,13 @@ TEST_F(GameFilesCheckTest, CacheFileKeepsEntriesAndTheAcceptedValue) {
 
     const fs::path file = source.folder / "PURSUIT.PAK";
     EXPECT_EQ(text("user/fileCheck.cfg"), "# Orvane: Newlume - what the check of the game files read\n"
-                    "accepted = 1.2 by the launcher\n"
-                    "file = " + source.folder.string() + "||PURSUIT.PAK " + hex8(zlibCrc(scratch.read("a folder with blanks/PURSUIT.PAK"))) +
-                        " 300 " + makeFileStamp(file) + "\n"
-                    "file = x|| DEADBEEF 5 5:1\n");
+                                          "accepted = 1.2 by the launcher\n"
+                                          "file = " +
+                                              source.folder.string() + "||PURSUIT.PAK " +
+                                              hex8(zlibCrc(scratch.read("a folder with blanks/PURSUIT.PAK"))) + " 300 " +
+                                              makeFileStamp(file) +
+                                              "\n"
+                                              "file = x|| DEADBEEF 5 5:1\n");
     EXPECT_FALSE(fs::exists(cachePath.string() + ".tmp"));
 }
 

@@ -93,15 +93,15 @@ TEST(HqrCache, LoadsRunWithTheGameClockFrozen) {
 TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     DataFolder data;
     PakWriter pak;
-    pak.addStored(bytesOf(1000, 4));      // 0: budget size
-    pak.addStored(bytesOf(999, 5));       // 1: one byte less
-    PakWriterEntry undecodable;           // 2: a size, but deflated data that does not decode
+    pak.addStored(bytesOf(1000, 4)); // 0: budget size
+    pak.addStored(bytesOf(999, 5));  // 1: one byte less
+    PakWriterEntry undecodable;      // 2: a size, but deflated data that does not decode
     undecodable.data = {0xFF, 0xFF, 0xFF, 0xFF};
     undecodable.method = 4;
     undecodable.unpackedSize = 500;
     pak.add(undecodable);
     pak.addStored({0xFF, 0xFF, 0xFF, 0xFF}); // 3: no animation
-    PakWriterEntry unknown;               // 4: unknown method
+    PakWriterEntry unknown;                  // 4: unknown method
     unknown.data = bytesOf(10, 7);
     unknown.method = 3;
     pak.add(unknown);

@@ -54,8 +54,7 @@ std::vector<uint8_t> explode(const std::vector<uint8_t>& packed, size_t size, ui
 }
 
 // What Info-ZIP unzip makes of the stream wrapped as a ZIP method-6 entry.
-std::vector<uint8_t> unzipDecodes(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& original,
-                                  uint8_t info) {
+std::vector<uint8_t> unzipDecodes(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& original, uint8_t info) {
     ScratchFolder folder;
     folder.write("t.zip", zipWithImplodedEntry("entry.bin", packed, original, info));
     const std::string out = commandOutput("unzip -p " + folder.file("t.zip") + " entry.bin 2>/dev/null");
@@ -116,14 +115,19 @@ TEST(ImplodeDecoder, LongestMatchesAndDistancesBeforeTheStart) {
         const int farthest = (info & 2) ? 8192 : 4096;
         const std::vector<ImplodeToken> tokens = {
             match(100, 10), // all before the start: zeros
-            literal('A'), literal('B'), match(1, longest), match(2, minMatch),
-            match(300, 50),       // partly before the start
-            match(longest, longest), literal('z'), match(farthest, 40), match(3, minMatch + 62),
+            literal('A'),
+            literal('B'),
+            match(1, longest),
+            match(2, minMatch),
+            match(300, 50), // partly before the start
+            match(longest, longest),
+            literal('z'),
+            match(farthest, 40),
+            match(3, minMatch + 62),
             match(1, minMatch + 63), // length code 63 with extra bits 0
         };
         const std::vector<uint8_t> expected = expandTokens(tokens);
-        ASSERT_EQ(expected.size(), size_t(10 + 2 + longest + minMatch + 50 + longest + 1 + 40 + minMatch + 62 +
-                                          minMatch + 63));
+        ASSERT_EQ(expected.size(), size_t(10 + 2 + longest + minMatch + 50 + longest + 1 + 40 + minMatch + 62 + minMatch + 63));
         EXPECT_EQ(std::count(expected.begin(), expected.begin() + 10, 0), 10);
         expectBothDecode(implodeTokens(tokens, info), expected, info);
     }

@@ -162,8 +162,7 @@ TEST(ActionBindings, DefaultsResetAndReplace) {
     EXPECT_TRUE(makeDefaultActionBindings(ACTION_MAP).empty());
     EXPECT_TRUE(makeDefaultActionBindings(-1).empty());
     EXPECT_TRUE(makeDefaultActionBindings(12).empty());
-    EXPECT_EQ(makeDefaultActionBindings(ACTION_UP),
-              (std::vector<InputBinding>{key(82), key(26), button(11), axis(1, false)}));
+    EXPECT_EQ(makeDefaultActionBindings(ACTION_UP), (std::vector<InputBinding>{key(82), key(26), button(11), axis(1, false)}));
     EXPECT_EQ(makeDefaultActionBindings(ACTION_OPTIONS), (std::vector<InputBinding>{key(58), key(74), button(4)}));
 
     resetActionBindings();

@@ -13,8 +13,7 @@
 namespace {
 
 // Waits (without a time limit that a slow machine could trip) until the condition holds.
-template <typename Condition>
-void waitUntil(Condition condition) {
+template <typename Condition> void waitUntil(Condition condition) {
     for (int i = 0; i < 30000 && !condition(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(condition());
@@ -49,8 +48,8 @@ struct Log {
 TEST(JobSystem, BeforeStartWorkAndCompletionRunAtOnceOnTheCaller) {
     JobSystem jobs;
     std::thread::id workThread, completionThread;
-    EXPECT_EQ(jobs.submit(5, 1, [&] { workThread = std::this_thread::get_id(); },
-                          [&] { completionThread = std::this_thread::get_id(); }),
+    EXPECT_EQ(jobs.submit(
+                  5, 1, [&] { workThread = std::this_thread::get_id(); }, [&] { completionThread = std::this_thread::get_id(); }),
               0u);
     EXPECT_EQ(workThread, std::this_thread::get_id());
     EXPECT_EQ(completionThread, std::this_thread::get_id());
@@ -88,9 +87,12 @@ TEST(JobSystem, LowerQueuesGoFirstAndEachQueueInOrder) {
 
     // Both workers are held; one is let go and meets A and B on queue 1 and C on queue 0.
     Log started;
-    jobs.submit(0, 1, [&] { started.add("A"); }, nullptr);
-    jobs.submit(0, 1, [&] { started.add("B"); }, nullptr);
-    jobs.submit(0, 0, [&] { started.add("C"); }, nullptr);
+    jobs.submit(
+        0, 1, [&] { started.add("A"); }, nullptr);
+    jobs.submit(
+        0, 1, [&] { started.add("B"); }, nullptr);
+    jobs.submit(
+        0, 0, [&] { started.add("C"); }, nullptr);
     first.open = true;
     waitUntil([&] { return started.get().size() == 3; });
     EXPECT_EQ(started.get(), (std::vector<std::string>{"C", "A", "B"}));
@@ -105,10 +107,18 @@ TEST(JobSystem, CompletionsRunOnTheCallerInTheOrderTheWorkFinished) {
     Log completed;
     std::vector<std::thread::id> completionThreads;
     // The first job's work waits for the second's: the second finishes first.
-    uint64_t a = jobs.submit(2, 1, [&] { waitUntil([&] { return secondDone.load(); }); },
-                             [&] { completed.add("first"); completionThreads.push_back(std::this_thread::get_id()); });
-    uint64_t b = jobs.submit(2, 1, [&] { secondDone = true; },
-                             [&] { completed.add("second"); completionThreads.push_back(std::this_thread::get_id()); });
+    uint64_t a = jobs.submit(
+        2, 1, [&] { waitUntil([&] { return secondDone.load(); }); },
+        [&] {
+            completed.add("first");
+            completionThreads.push_back(std::this_thread::get_id());
+        });
+    uint64_t b = jobs.submit(
+        2, 1, [&] { secondDone = true; },
+        [&] {
+            completed.add("second");
+            completionThreads.push_back(std::this_thread::get_id());
+        });
     EXPECT_EQ(b, a + 1);
     EXPECT_GE(a, 1u);
     waitUntil([&] {
@@ -131,7 +141,8 @@ TEST(JobSystem, StopDropsQueuedJobsAndRunsNoCompletion) {
     jobs.submit(0, 1, gate.hold(), [&] { ++completions; });
     waitUntil([&] { return gate.waiting.load() == 2; });
     std::atomic<bool> queuedRan{false};
-    jobs.submit(0, 1, [&] { queuedRan = true; }, [&] { ++completions; });
+    jobs.submit(
+        0, 1, [&] { queuedRan = true; }, [&] { ++completions; });
 
     std::thread stopper([&] { jobs.stop(); });
     waitUntil([&] { return !jobs.isRunning(); });
@@ -141,7 +152,9 @@ TEST(JobSystem, StopDropsQueuedJobsAndRunsNoCompletion) {
     EXPECT_EQ(completions.load(), 0);
     EXPECT_EQ(jobs.registeredJobs(), 0u);
     // Submitting after a stop queues a job that nothing runs.
-    EXPECT_GT(jobs.submit(0, 1, [&] { queuedRan = true; }, nullptr), 0u);
+    EXPECT_GT(jobs.submit(
+                  0, 1, [&] { queuedRan = true; }, nullptr),
+              0u);
     EXPECT_FALSE(queuedRan.load());
 }
 
@@ -154,7 +167,8 @@ TEST(JobSystem, ManyJobsFromSeveralThreadsAllRunOnce) {
     for (int t = 0; t < 4; ++t)
         submitters.emplace_back([&, t] {
             for (int i = 0; i < 250; ++i)
-                jobs.submit(5, (t + i) % 4, [&] { ++ran; }, [&] { ++completions; });
+                jobs.submit(
+                    5, (t + i) % 4, [&] { ++ran; }, [&] { ++completions; });
         });
     for (std::thread& t : submitters)
         t.join();

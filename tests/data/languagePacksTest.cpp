@@ -111,9 +111,8 @@ TEST_F(LanguagePackTest, ThirdGamePackFolderDependsOnTheInstalledLanguage) {
 
 TEST_F(LanguagePackTest, InstalledLanguageOfAThirdGameFolder) {
     const std::pair<std::vector<uint8_t>, const char*> cases[] = {
-        {{0, 0, 0, 0}, "FRANCAIS"}, {{0, 0, 0, 1}, "ENGLISH"},  {{0, 0, 0, 2}, "ESPAGNOL"},
-        {{0, 0, 0, 3}, "DEUTSCH"},  {{0, 0, 0, 4}, "ITALIANO"}, {{0, 0, 0, 5}, ""},
-        {{0, 0, 0, 255}, ""},       {{0, 0, 0}, ""},
+        {{0, 0, 0, 0}, "FRANCAIS"}, {{0, 0, 0, 1}, "ENGLISH"}, {{0, 0, 0, 2}, "ESPAGNOL"}, {{0, 0, 0, 3}, "DEUTSCH"},
+        {{0, 0, 0, 4}, "ITALIANO"}, {{0, 0, 0, 5}, ""},        {{0, 0, 0, 255}, ""},       {{0, 0, 0}, ""},
     };
     int n = 0;
     for (const auto& [bytes, language] : cases) {

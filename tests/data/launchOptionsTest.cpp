@@ -44,8 +44,7 @@ TEST_F(DataFolderTest, TheMessageFileIsNamedAfterTheRequestedLanguage) {
 
     gameLanguage = "KEPT";
     launchLanguage = "ITALIANO";
-    EXPECT_THAT(apply(),
-                testing::EndsWith("[MAIN] Language file ITALIANO.PAK not found, using the first available language\n"));
+    EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language file ITALIANO.PAK not found, using the first available language\n"));
     EXPECT_EQ(gameLanguage, "KEPT");
 
     // The saved language in any case; "INSTALLED" asks for no pack and the game's own file.

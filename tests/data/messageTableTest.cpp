@@ -37,7 +37,10 @@ TEST(MessageTable, TextFilesGiveTheExpectedEntries) {
         {"blank instead of colon", "@5 Hello\r\n@6:Six\r\n", {{6, "Six"}}},
         {"no number", "@:Nothing\n", {{0, "Nothing"}}},
         {"tab ends the text", "@3:ab\tcd\n@4:x\n", {{3, "ab"}, {4, "x"}}},
-        {"0x1A inside a text ends it and the file", std::string("@1:ab\x1A" "@2:cd\n"), {{1, "ab"}}},
+        {"0x1A inside a text ends it and the file",
+         std::string("@1:ab\x1A"
+                     "@2:cd\n"),
+         {{1, "ab"}}},
         {"0x1A between lines", std::string("@1:a\r\n\x1A\r\n@2:b\r\n"), {{1, "a"}}},
         {"0x1A after the digits", std::string("@1\x1A@2:b\n"), {}},
         {"last text without a line end", "@1:a\n@4:end", {{1, "a"}, {4, "end"}}},

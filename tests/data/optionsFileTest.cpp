@@ -92,7 +92,8 @@ TEST_F(OptionsFile, EverySettingSurvivesALoadAndASave) {
     EXPECT_TRUE(options.fullscreen);
     EXPECT_EQ(options.frameLimit, 0);
     EXPECT_EQ(options.integerScale, -1);
-    EXPECT_STREQ(options.voices, "Narrateur Fran\xc3\xa7" "ais");
+    EXPECT_STREQ(options.voices, "Narrateur Fran\xc3\xa7"
+                                 "ais");
     EXPECT_STREQ(options.soundFont, "Grand Piano (2024) v2.sf2");
     EXPECT_STREQ(options.language, "FRANCAIS");
     EXPECT_STREQ(options.renderer, "opengl");
@@ -380,8 +381,7 @@ TEST_F(OptionsFile, AnUnreadableFileSurvivesARunThatSaves) {
     const std::string binary("graphics.frameLimit = 30\r\n\0\x01\x02", 30);
     const Case cases[] = {
         {"binary", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << binary; }, "not a text file"},
-        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
-         "a named pipe, not a regular file"},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a named pipe, not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -405,8 +405,7 @@ TEST_F(OptionsFile, AnUnreadableFileSurvivesARunThatSaves) {
         const std::string& copy = copies[0];
         EXPECT_EQ(copy.rfind("veld_remaster.cfg.", 0), 0u) << copy;
         EXPECT_EQ(copy.substr(copy.size() - 4), ".bad");
-        EXPECT_NE(log.find("[CFG] The unreadable " + path() + " is kept as " + scratch.file(copy) + "\n"),
-                  std::string::npos)
+        EXPECT_NE(log.find("[CFG] The unreadable " + path() + " is kept as " + scratch.file(copy) + "\n"), std::string::npos)
             << log;
         if (std::string(c.what) == "binary") {
             std::vector<uint8_t> kept = scratch.read(copy);

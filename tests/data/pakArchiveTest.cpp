@@ -74,16 +74,21 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
     cutShort[1] = 2;
     const std::string longName(300, 'N');
     data.write("spec.json", R"({"trailingEmptySlots": 3, "entries": [
-        {"data": ")" + hex(plain) + R"(", "name": "PLAIN"},
-        {"data": ")" + hex(imploded4) + R"(", "method": 1, "info": 4, "unpackedSize": 30000},
-        {"data": ")" + hex(imploded2) + R"(", "method": 1, "info": 2, "unpackedSize": 1000, "extraSize": 12},
-        {"data": ")" + hex(text) + R"(", "deflate": true, "unpackedSize": 30000, "name": ")" + longName + R"("},
+        {"data": ")" + hex(plain) +
+                                R"(", "name": "PLAIN"},
+        {"data": ")" + hex(imploded4) +
+                                R"(", "method": 1, "info": 4, "unpackedSize": 30000},
+        {"data": ")" + hex(imploded2) +
+                                R"(", "method": 1, "info": 2, "unpackedSize": 1000, "extraSize": 12},
+        {"data": ")" + hex(text) +
+                                R"(", "deflate": true, "unpackedSize": 30000, "name": ")" + longName + R"("},
         {"data": "010203", "method": 2},
         {"data": "010203", "method": 200},
-        {"data": ")" + hex(filler) + R"(", "packedSize": 0, "unpackedSize": 0},
+        {"data": ")" + hex(filler) +
+                                R"(", "packedSize": 0, "unpackedSize": 0},
         {"data": "0102", "packedSize": 40}]})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + data.file("MIXED.PAK") +
-                         " " + data.file("spec.json")),
+    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + data.file("MIXED.PAK") + " " +
+                         data.file("spec.json")),
               0);
     EXPECT_EQ(getPakNumFiles("MIXED"), 8);
 
@@ -96,12 +101,12 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
     const Case cases[] = {
         {0, &plain, 1000, ""},
         {1, &text, 30000, ""},
-        {2, &plain, 1000, ""},           // extra header of 12 bytes
-        {3, &text, 30000, ""},           // raw deflate behind a 300-byte name
+        {2, &plain, 1000, ""}, // extra header of 12 bytes
+        {3, &text, 30000, ""}, // raw deflate behind a 300-byte name
         {4, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag 2\n"},
         {5, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag -56\n"},
-        {6, &filler, 4096, ""},          // size 0 reads as 4096
-        {7, &cutShort, 40, ""},          // 2 bytes where 40 are announced: the rest reads as 0
+        {6, &filler, 4096, ""}, // size 0 reads as 4096
+        {7, &cutShort, 40, ""}, // 2 bytes where 40 are announced: the rest reads as 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("entry " + std::to_string(c.index));
@@ -140,10 +145,10 @@ TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
     DataFolder data;
     struct Case {
         const char* name;
-        std::vector<uint8_t> stored;          // the last entry's bytes in the file
-        uint32_t packedSize;                  // as its header declares it
-        std::vector<uint8_t> expected;        // what loadPak gives; empty: nothing
-        const char* log;                      // in the log of the load
+        std::vector<uint8_t> stored;   // the last entry's bytes in the file
+        uint32_t packedSize;           // as its header declares it
+        std::vector<uint8_t> expected; // what loadPak gives; empty: nothing
+        const char* log;               // in the log of the load
     };
     std::vector<uint8_t> threeThenZeros(50, 0);
     threeThenZeros[0] = 7;
@@ -191,7 +196,7 @@ TEST(PakArchive, CountsEntriesUpToTheLastNonZeroSlot) {
     std::vector<uint8_t> middle = PakWriter(trailing).bytes();
     std::vector<uint8_t> b = middle;
     b[8] = b[9] = b[10] = b[11] = 0; // slot 1
-    b[12] = middle[8];                // slot 2 takes entry 1
+    b[12] = middle[8];               // slot 2 takes entry 1
     b[13] = middle[9];
     data.write("MIDDLE.PAK", b);
     EXPECT_EQ(getPakNumFiles("MIDDLE"), 3);
@@ -232,13 +237,12 @@ TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
     for (int index : {2, -1, 1000000, -2000000000, 2147483647}) {
         SCOPED_TRACE(index);
         const Loaded r = load("TWO", index);
-        EXPECT_NE(r.log.find("[PAK] Warning: DOS buffer skipover - loadPak index " + std::to_string(index) +
-                             " for 'TWO' (numFiles=2)"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.log.find("[PAK] Warning: DOS buffer skipover - loadPak index " + std::to_string(index) + " for 'TWO' (numFiles=2)"),
+            std::string::npos)
             << r.log;
     }
-    EXPECT_NE(captureLog([&] { getPakSize("TWO", 5); }).find("getPakSize index 5 for 'TWO' (numFiles=2)"),
-              std::string::npos);
+    EXPECT_NE(captureLog([&] { getPakSize("TWO", 5); }).find("getPakSize index 5 for 'TWO' (numFiles=2)"), std::string::npos);
 }
 
 TEST(PakArchive, DamagedCompressedEntriesFail) {
@@ -261,8 +265,7 @@ TEST(PakArchive, DamagedCompressedEntriesFail) {
     for (int index : {0, 1}) {
         const Loaded r = load("BAD", index);
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.log.find("[PAK] Error: entry " + std::to_string(index) + " of 'BAD' does not decode"),
-                  std::string::npos)
+        EXPECT_NE(r.log.find("[PAK] Error: entry " + std::to_string(index) + " of 'BAD' does not decode"), std::string::npos)
             << r.log;
     }
 }
@@ -355,8 +358,7 @@ TEST(PakArchiveDeathTest, AMissingArchiveEndsTheProgramWithALogLineAndCode1) {
             unsetenv("WAYLAND_DISPLAY");
             loadPakOrExit("LISTBODY", 3);
         },
-        testing::ExitedWithCode(1),
-        "loadPak index 3 for 'LISTBODY' \\(numFiles=0\\).*\\[FILE\\] Error: LISTBODY");
+        testing::ExitedWithCode(1), "loadPak index 3 for 'LISTBODY' \\(numFiles=0\\).*\\[FILE\\] Error: LISTBODY");
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -388,8 +390,7 @@ TEST(PakArchive, AnArchiveLargerThanItsOffsetsCanAddressIsRefused) {
     file.close();
 
     std::string log = captureLog([&] { EXPECT_EQ(getPakNumFiles("HUGE"), 0); });
-    EXPECT_NE(log.find("[PAK] Error: HUGE.PAK is 4294968320 bytes, larger than a PAK archive can address"),
-              std::string::npos)
+    EXPECT_NE(log.find("[PAK] Error: HUGE.PAK is 4294968320 bytes, larger than a PAK archive can address"), std::string::npos)
         << log;
     Loaded entry = load("HUGE", 0);
     EXPECT_FALSE(entry.ok);

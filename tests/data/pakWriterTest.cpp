@@ -34,7 +34,8 @@ TEST(PakWriter, AgreesWithThePythonWriter) {
 
     ScratchFolder folder;
     folder.write("spec.json", R"({"trailingEmptySlots": 2, "entries": [
-        {"data": ")" + hex(stored) + R"(", "name": "FIRST"},
+        {"data": ")" + hex(stored) +
+                                  R"(", "name": "FIRST"},
         {"text": ")" + text + R"(", "deflate": true},
         {"data": "090909", "method": 2, "extraSize": 12},
         {"data": "", "packedSize": 0, "unpackedSize": 0, "info": 6}]})");

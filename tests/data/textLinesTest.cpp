@@ -42,12 +42,9 @@ TEST(TextHelpers, CaseIsAsciiOnly) {
         bool equal, aStartsWithB;
     };
     const Case cases[] = {
-        {"LISTHYB.PAK", "listhyb.pak", true, true},
-        {"cd/ORVANE/FILE", "CD/orvane/", false, true},
-        {"ANIM2D", "ANIM2D/", false, false},
-        {"", "", true, true},
-        {"\xC3\xA9", "\xC3\x89", false, false},
-        {"a[", "A{", false, false}, // '[' and '{' are not a letter pair
+        {"LISTHYB.PAK", "listhyb.pak", true, true}, {"cd/ORVANE/FILE", "CD/orvane/", false, true},
+        {"ANIM2D", "ANIM2D/", false, false},        {"", "", true, true},
+        {"\xC3\xA9", "\xC3\x89", false, false},     {"a[", "A{", false, false}, // '[' and '{' are not a letter pair
     };
     for (const Case& c : cases) {
         EXPECT_EQ(equalsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;

@@ -16,14 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool haveZipTools() {
-    return haveTool("python3") && haveTool("zip") && haveTool("unzip");
-}
+bool haveZipTools() { return haveTool("python3") && haveTool("zip") && haveTool("unzip"); }
 
 void writeZipTree(const ScratchFolder& s, const std::string& root) {
     const std::pair<const char*, size_t> files[] = {
-        {"a.txt", 12},          {"Textures/VELD1/Room01.PNG", 3000}, {"Big.bin", 70000},
-        {"empty.dat", 0},       {"Sub/Deeper/X.DAT", 777},
+        {"a.txt", 12}, {"Textures/VELD1/Room01.PNG", 3000}, {"Big.bin", 70000}, {"empty.dat", 0}, {"Sub/Deeper/X.DAT", 777},
     };
     for (const auto& [name, size] : files) {
         // Half pattern, half repeats: deflate has something to do.
@@ -129,17 +126,27 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
     struct Damage {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> change;
-        bool opens;       // the archive still opens
-        bool entryReads;  // data.bin still reads
-        const char* log;  // expected in the log, when not empty
+        bool opens;      // the archive still opens
+        bool entryReads; // data.bin still reads
+        const char* log; // expected in the log, when not empty
     };
     const Damage damages[] = {
         {"21 bytes", [](auto& b) { b.resize(21); }, false, false, ""},
         {"end record cut off", [&](auto& b) { b.resize(end + 10); }, false, false, ""},
-        {"comment length past the file", [&](auto& b) { b[end + 20] = 0xE8; b[end + 21] = 0x03; }, true, true, ""},
+        {"comment length past the file",
+         [&](auto& b) {
+             b[end + 20] = 0xE8;
+             b[end + 21] = 0x03;
+         },
+         true, true, ""},
         {"directory past the end record", [&](auto& b) { set32(b, end + 16, uint32_t(end)); }, false, false, "outside the file"},
         {"directory signature", [&](auto& b) { b[central + 2] = 9; }, false, false, "damaged central directory"},
-        {"name longer than the directory", [&](auto& b) { b[central + 28] = 0xFF; b[central + 29] = 0xFF; }, false, false, "damaged"},
+        {"name longer than the directory",
+         [&](auto& b) {
+             b[central + 28] = 0xFF;
+             b[central + 29] = 0xFF;
+         },
+         false, false, "damaged"},
         {"one byte more after inflating", [&](auto& b) { set32(b, central + 24, 5001); }, true, false, "recorded size"},
         {"one byte less after inflating", [&](auto& b) { set32(b, central + 24, 4999); }, true, false, "recorded size"},
         {"an impossible size", [&](auto& b) { set32(b, central + 24, 400000000); }, true, false, "claims"},
@@ -177,7 +184,8 @@ TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
     s.write("in/a.txt", "hello");
     s.write("in/b.txt", "world");
     ASSERT_EQ(runCommand("cd " + quoted(s.file("in")) + " && zip -q -fz ../zip64.zip a.txt"), 0);
-    ASSERT_EQ(runCommand("cd " + quoted(s.file("in")) + " && zip -q -P secret ../locked.zip a.txt && zip -q ../locked.zip b.txt"), 0);
+    ASSERT_EQ(runCommand("cd " + quoted(s.file("in")) + " && zip -q -P secret ../locked.zip a.txt && zip -q ../locked.zip b.txt"),
+              0);
 
     ZipArchive archive;
     bool opened = true;
@@ -233,7 +241,7 @@ TEST(TexturePacks, IndexesEveryPackOnceAndTheFirstPackInNameOrderWins) {
     EXPECT_EQ(listed, (std::vector<std::string>{"veld1/masks/m1.png", "veld1/room01.png", "veld1/room02.png"}));
 
     const GameId savedGame = gameId;
-    const std::pair<int, const char*> folders[] = {{VELD1, "VELD1"}, {PIMB, "PIMB"}, {VELD2, "VELD2"},
+    const std::pair<int, const char*> folders[] = {{VELD1, "VELD1"}, {PIMB, "PIMB"},     {VELD2, "VELD2"},
                                                    {VELD3, "VELD3"}, {ORVANE, "ORVANE"}, {9, "VELD1"}};
     for (const auto& [id, folder] : folders) {
         gameId = GameId(id);

@@ -102,8 +102,7 @@ TEST_P(GameResourcesTest, StartOfGameResourcesLoad) {
 
 INSTANTIATE_TEST_SUITE_P(EachGame, GameResourcesTest,
                          ::testing::Values(GameFixture{VELD1, 5, 4, 3, "ENGLISH"}, GameFixture{PIMB, 1, 0, 3, "USA"},
-                                           GameFixture{VELD2, 1, 0, 59, "DEUTSCH"},
-                                           GameFixture{VELD3, 1, 0, 3, "ESPAGNOL"},
+                                           GameFixture{VELD2, 1, 0, 59, "DEUTSCH"}, GameFixture{VELD3, 1, 0, 3, "ESPAGNOL"},
                                            GameFixture{ORVANE, 2, 0, 3, "FRANCAIS"}));
 
 } // namespace

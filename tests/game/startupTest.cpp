@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ProbeRun {
-    int status = 0; // the raw wait status
+    int status = 0;       // the raw wait status
     std::string terminal; // what the program wrote where it was started from
     std::string log;
     std::string crashLog;
@@ -46,10 +46,10 @@ std::string readText(const std::filesystem::path& p) {
 // message file), so that a folder with the marker starts like a real one.
 void writeStartOfGameFiles(const ScratchFolder& folder) {
     PakWriter resources;
-    resources.addStored({0, 0, 0, 0});                            // 0: frame sprites
-    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 1: font
-    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0});          // 2: the fifth game's font
-    resources.addStored(std::vector<uint8_t>(768, 0x20));         // 3: palette
+    resources.addStored({0, 0, 0, 0});                    // 0: frame sprites
+    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0}); // 1: font
+    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0}); // 2: the fifth game's font
+    resources.addStored(std::vector<uint8_t>(768, 0x20)); // 3: palette
     resources.writeTo(folder.file("OBR_RESS.PAK"));
     folder.write("PRIORITY.OBR", std::vector<uint8_t>{1, 1});
     folder.write("DEFINES.OBR", std::vector<uint8_t>(140, 0));
@@ -100,9 +100,9 @@ int runWithTerminal(const std::string& command, std::string* output) {
 struct ProbeOptions {
     const char* marker = "PERE.PAK"; // a file that makes the folder hold a game (null: none)
     std::string environment;
-    std::string arguments;           // default: --data and the folder
+    std::string arguments; // default: --data and the folder
     std::string program = STARTUP_PROBE;
-    bool terminal = false;           // a pseudo-terminal rather than a pipe
+    bool terminal = false; // a pseudo-terminal rather than a pipe
 };
 
 // Runs the probe with a mode in the folder; the log and the crash log are read from `logFolder`
@@ -113,12 +113,10 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
         folder.write(options.marker, std::string());
         writeStartOfGameFiles(folder);
     }
-    const std::string arguments =
-        options.arguments.empty() ? "--data '" + folder.path().string() + "'" : options.arguments;
+    const std::string arguments = options.arguments.empty() ? "--data '" + folder.path().string() + "'" : options.arguments;
     // The user's data folder lies in the scratch folder unless the case gives another.
     std::string command = "cd '" + folder.path().string() + "' && XDG_DATA_HOME='" + folder.file("xdg") + "' " +
-                          options.environment + " ZEMBRA_PROBE=" + mode + " '" +
-                          options.program + "' " + arguments;
+                          options.environment + " ZEMBRA_PROBE=" + mode + " '" + options.program + "' " + arguments;
     ProbeRun run;
     run.status = options.terminal ? runWithTerminal(command, &run.terminal) : runWithPipe(command, &run.terminal);
     const fs::path logs = logFolder.empty() ? folder.path() : logFolder;
@@ -128,9 +126,7 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
     return run;
 }
 
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The probe started without waiting for it, in the folder, with its output on the null device.
 pid_t startProbe(const ScratchFolder& folder, const std::string& mode) {
@@ -231,10 +227,8 @@ TEST(Startup, StopSignalsEndTheProgramAtAnyMomentEvenWithPipesForFiles) {
         const char* waitFor; // the moment the signal is sent
     };
     const Case cases[] = {
-        {SIGTERM, "SIGTERM", "[TEST] frame 1\n"},
-        {SIGINT, "SIGINT", "[TEST] frame 1\n"},
-        {SIGHUP, "SIGHUP", "[TEST] frame 1\n"},
-        {SIGTERM, "SIGTERM", "=== Zembra log started"}, // during the start-up
+        {SIGTERM, "SIGTERM", "[TEST] frame 1\n"},     {SIGINT, "SIGINT", "[TEST] frame 1\n"},
+        {SIGHUP, "SIGHUP", "[TEST] frame 1\n"},       {SIGTERM, "SIGTERM", "=== Zembra log started"}, // during the start-up
         {SIGINT, "SIGINT", "=== Zembra log started"},
     };
     for (const Case& c : cases) {
@@ -268,8 +262,7 @@ TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {
     ProbeRun run = runProbe(folder, "throw");
     ASSERT_TRUE(run.exited());
     EXPECT_EQ(run.exitCode(), 255);
-    const std::string caught =
-        "[SDL] CRITICAL: Unhandled C++ exception on game thread: the probe's start routine failed\n";
+    const std::string caught = "[SDL] CRITICAL: Unhandled C++ exception on game thread: the probe's start routine failed\n";
     const std::string end = "[SDL] The game thread ended (result -1): closing the window\n";
     ASSERT_TRUE(has(run.log, caught)) << run.log;
     ASSERT_TRUE(has(run.log, end));
@@ -304,20 +297,43 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
     const std::string giveData = "Give Zembra the folder that holds the game's files with --data, or start it in "
                                  "that folder (a CD image with its cue sheet works for Orvane only). Log: @/zembra.log\n";
     const Case cases[] = {
-        {"no game", nullptr, "--data @", "", false,
-         "Zembra: no game found in @ (none of the five games' files is there)\n", giveData,
+        {"no game",
+         nullptr,
+         "--data @",
+         "",
+         false,
+         "Zembra: no game found in @ (none of the five games' files is there)\n",
+         giveData,
          {"[MAIN] FATAL: Game detection failed...\n", "[FILE] Error: no game was found in the data folder\n"}},
-        {"missing folder", nullptr, "--data @/nowhere", "", false,
-         "Zembra: the data folder given with --data does not exist: @/nowhere\n", giveData,
+        {"missing folder",
+         nullptr,
+         "--data @/nowhere",
+         "",
+         false,
+         "Zembra: the data folder given with --data does not exist: @/nowhere\n",
+         giveData,
          {"[MAIN] Data folder not found: @/nowhere\n", "[FILE] Error: no game was found in the data folder\n"}},
-        {"a file as folder", nullptr, "--data @/game.cue", "", false,
-         "Zembra: the data folder given with --data is not a folder: @/game.cue\n", giveData,
+        {"a file as folder",
+         nullptr,
+         "--data @/game.cue",
+         "",
+         false,
+         "Zembra: the data folder given with --data is not a folder: @/game.cue\n",
+         giveData,
          {"[MAIN] Data folder not found: @/game.cue\n", "[FILE] Error: no game was found in the data folder\n"}},
-        {"damaged archive", "PERE.PAK", "--data @", "", true,
+        {"damaged archive",
+         "PERE.PAK",
+         "--data @",
+         "",
+         true,
          "Zembra: a file of the game is missing or damaged: OBR_RESS (data in @)\n",
          "Copy the game's files again, from its disc or its store installation, into that folder. Log: @/zembra.log\n",
          {"[FILE] Error: OBR_RESS\n"}},
-        {"no window", "PERE.PAK", "--data @", "SDL_VIDEODRIVER=dummy", false,
+        {"no window",
+         "PERE.PAK",
+         "--data @",
+         "SDL_VIDEODRIVER=dummy",
+         false,
          "Zembra: Couldn't create the window: ", // then the windowing library's words
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
          "to run without a display. Log: @/zembra.log\n",

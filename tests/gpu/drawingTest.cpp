@@ -25,7 +25,7 @@ TEST_F(GlTest, ClearRunsOnceAtTheViewStartInsideItsRect) {
     const gpu::ProgramHandle program = loadProgram("colour_vs", "colour_fs");
     setupView(1, target, gpu::ClearColor, 0xFF0000FF);
     setupView(2, target, gpu::ClearColor, 0x00FF00FF);
-    gpu::setViewRect(2, 5, 1, 3, 2); // top-left origin
+    gpu::setViewRect(2, 5, 1, 3, 2);                   // top-left origin
     setupView(3, target, gpu::ClearColor, 0x0000FFFF); // neither touched nor drawn to: never runs
     setQuad(0, 4, 4, 8, 0, Blue);
     gpu::setState(PlainState);
@@ -37,9 +37,12 @@ TEST_F(GlTest, ClearRunsOnceAtTheViewStartInsideItsRect) {
     gpu::frame();
     const auto pixels = readPixels(target.colour, 8, 8);
     expectPicture(pixels, 8, 8, [](int x, int y) {
-        if (x >= 5 && y >= 1 && y < 3) return Green;
-        if (x < 2 && y >= 6) return Green;
-        if (x < 4 && y >= 4) return Blue;
+        if (x >= 5 && y >= 1 && y < 3)
+            return Green;
+        if (x < 2 && y >= 6)
+            return Green;
+        if (x < 4 && y >= 4)
+            return Blue;
         return Red;
     });
 }
@@ -61,9 +64,12 @@ TEST_F(GlTest, IndexedQuadsKeepTheirColourAndDepthTestsDecide) {
     gpu::frame();
     const auto pixels = readPixels(target.colour, 8, 8);
     expectPicture(pixels, 8, 8, [&](int x, int y) {
-        if (y == 7) return Red;
-        if (x < 6 && y < 6) return teal;
-        if (x >= 2 && y >= 2) return Green;
+        if (y == 7)
+            return Red;
+        if (x < 6 && y < 6)
+            return teal;
+        if (x >= 2 && y >= 2)
+            return Green;
         return Black;
     });
 }
@@ -81,16 +87,16 @@ TEST_F(GlTest, IndexPictureThroughAPaletteGivesExactColours) {
         palette[i * 3 + 1] = uint8_t(255 - i);
         palette[i * 3 + 2] = uint8_t(i * 7);
     }
-    const gpu::TextureHandle paletteTexture =
-        gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint);
+    const gpu::TextureHandle paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint);
     gpu::updateTexture2D(paletteTexture, 0, 0, 3, 256, gpu::copy(palette, sizeof(palette)));
 
     // The index picture comes from a wider source image: rows 11 bytes apart, only 8 used.
-    const gpu::TextureHandle indexTexture = gpu::createTexture2D(8, 8, false, gpu::TextureFormat::R8U,
-                                                                 gpu::SamplerPoint, gpu::copy(std::vector<uint8_t>(64, 0).data(), 64));
+    const gpu::TextureHandle indexTexture = gpu::createTexture2D(8, 8, false, gpu::TextureFormat::R8U, gpu::SamplerPoint,
+                                                                 gpu::copy(std::vector<uint8_t>(64, 0).data(), 64));
     std::vector<uint8_t> source(11 * 8, 0xEE);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) source[y * 11 + x] = uint8_t((x * 37 + y * 91 + 5) & 0xFF);
+        for (int x = 0; x < 8; ++x)
+            source[y * 11 + x] = uint8_t((x * 37 + y * 91 + 5) & 0xFF);
     gpu::updateTexture2D(indexTexture, 0, 0, 8, 8, gpu::copy(source.data(), uint32_t(source.size())), 11);
 
     setupView(0, target, gpu::ClearColor, 0x000000FF);
@@ -159,7 +165,8 @@ TEST_F(GlTest, StencilKeepsLaterDrawsInsideAndScissorCutsThem) {
     gpu::frame();
     const auto pixels = readPixels(target.colour, 8, 8);
     expectPicture(pixels, 8, 8, [](int x, int y) {
-        if (x >= 3 && x < 7 && y >= 1 && y < 3) return Green;
+        if (x >= 3 && x < 7 && y >= 1 && y < 3)
+            return Green;
         return x < 4 ? Red : Black;
     });
 }
@@ -181,18 +188,20 @@ TEST_F(GlTest, BlitsOfAViewRunBeforeItsDrawsAndReadBackArrives) {
     gpu::frame();
     const auto pixels = readPixels(copy.colour, 8, 8);
     expectPicture(pixels, 8, 8, [](int x, int y) {
-        if (x >= 6 && y >= 6) return Green;
+        if (x >= 6 && y >= 6)
+            return Green;
         return x < 2 && y < 2 ? Blue : Red;
     });
 
     // A part of a texture lands at the texel position given, counted as the texture stores its rows.
     std::vector<uint8_t> texels(4 * 4 * 4);
-    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 3);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint8_t(i * 3);
     const gpu::TextureHandle small = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8, gpu::TextureNone,
                                                           gpu::copy(texels.data(), uint32_t(texels.size())));
-    const gpu::TextureHandle big = gpu::createTexture2D(8, 8, false, gpu::TextureFormat::RGBA8,
-                                                        gpu::TextureBlitDestination | gpu::TextureReadBack,
-                                                        gpu::copy(std::vector<uint8_t>(256, 0).data(), 256));
+    const gpu::TextureHandle big =
+        gpu::createTexture2D(8, 8, false, gpu::TextureFormat::RGBA8, gpu::TextureBlitDestination | gpu::TextureReadBack,
+                             gpu::copy(std::vector<uint8_t>(256, 0).data(), 256));
     gpu::blit(3, big, 5, 6, small, 1, 2, 3, 2);
     std::vector<uint8_t> stored(256, 0xCD);
     const uint32_t ready = gpu::readTexture(big, stored.data());
@@ -223,7 +232,8 @@ TEST_F(GlTest, ViewsRunInIdOrderWhateverTheSubmissionOrder) {
     gpu::frame();
     const auto pixels = readPixels(target.colour, 8, 8);
     expectPicture(pixels, 8, 8, [](int x, int y) {
-        if (x < 4 && y < 4) return Red;
+        if (x < 4 && y < 4)
+            return Red;
         return x < 4 ? Green : Blue;
     });
 }
@@ -246,7 +256,7 @@ TEST_F(GlTest, UniformsStickAndEachDrawSeesTheValueOfItsSubmit) {
     draw(5, 0, 0);
     draw(5, 2, 0); // not set again: still red
     gpu::setUniform(tint, green);
-    draw(2, 4, 0); // runs before view 5 but keeps its own value
+    draw(2, 4, 0);               // runs before view 5 but keeps its own value
     gpu::setUniform(tint, blue); // no draw follows in this frame
     gpu::frame();
     draw(2, 0, 1); // the next frame starts from the last value
@@ -289,7 +299,8 @@ TEST_F(GlTest, BlendModesMixWithWhatIsThere) {
     const auto pixels = readPixels(target.colour, 4, 1);
     for (int i = 0; i < 4; ++i) {
         const Rgba got = pixel(pixels, 4, i, 0);
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], cases[i].expected[c], 1) << cases[i].name << " channel " << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(got[c], cases[i].expected[c], 1) << cases[i].name << " channel " << c;
     }
 }
 
@@ -297,8 +308,8 @@ TEST_F(GlTest, SamplingIsPointOrLinearAsTheTextureOrTheBindSays) {
     const gpu::ProgramHandle program = loadProgram("texture_vs", "image_fs");
     const gpu::UniformHandle image = gpu::createUniform("s_image", gpu::UniformType::Sampler);
     const uint8_t texels[8] = {0, 0, 0, 255, 255, 255, 255, 255}; // black, white
-    const gpu::TextureHandle texture = gpu::createTexture2D(2, 1, false, gpu::TextureFormat::RGBA8,
-                                                            gpu::SamplerPoint | gpu::SamplerClamp, gpu::copy(texels, 8));
+    const gpu::TextureHandle texture =
+        gpu::createTexture2D(2, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp, gpu::copy(texels, 8));
     const Target pointTarget = makeTarget(8, 1), linearTarget = makeTarget(8, 1);
     setupView(0, pointTarget);
     setTexturedQuad(0, 0, 8, 1);
@@ -313,7 +324,8 @@ TEST_F(GlTest, SamplingIsPointOrLinearAsTheTextureOrTheBindSays) {
     gpu::frame();
     const auto point = readPixels(pointTarget.colour, 8, 1);
     const auto linear = readPixels(linearTarget.colour, 8, 1);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(point, 8, x, 0)[0], x < 4 ? 0 : 255) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(pixel(point, 8, x, 0)[0], x < 4 ? 0 : 255) << x;
     EXPECT_EQ(pixel(linear, 8, 0, 0)[0], 0);
     EXPECT_EQ(pixel(linear, 8, 7, 0)[0], 255);
     for (int x = 2; x < 6; ++x) {

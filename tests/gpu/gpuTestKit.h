@@ -21,14 +21,16 @@ constexpr Rgba Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255},
 
 inline const gpuTestShaders::EmbeddedRow* findShader(const std::string& name) {
     for (size_t i = 0; i < gpuTestShaders::embeddedFileCount; ++i)
-        if (name == gpuTestShaders::embeddedFiles[i].name) return &gpuTestShaders::embeddedFiles[i];
+        if (name == gpuTestShaders::embeddedFiles[i].name)
+            return &gpuTestShaders::embeddedFiles[i];
     return nullptr;
 }
 
 inline gpu::ProgramHandle loadProgram(const std::string& vs, const std::string& fs) {
     const auto* vertex = findShader(vs + ".glsl");
     const auto* fragment = findShader(fs + ".glsl");
-    if (!vertex || !fragment) return {};
+    if (!vertex || !fragment)
+        return {};
     const gpu::ShaderHandle vertexShader =
         gpu::createShader(gpu::ShaderStage::Vertex, gpu::makeRef(vertex->bytes, uint32_t(vertex->size)));
     const gpu::ShaderHandle fragmentShader =
@@ -113,8 +115,7 @@ inline Target makeTarget(uint16_t width, uint16_t height, bool withDepth = false
 }
 
 // A view drawing into the target with pixel coordinates from its top-left corner.
-inline void setupView(gpu::ViewId view, const Target& target, uint16_t clearFlags = gpu::ClearNone,
-                      uint32_t rgba = 0x000000FF) {
+inline void setupView(gpu::ViewId view, const Target& target, uint16_t clearFlags = gpu::ClearNone, uint32_t rgba = 0x000000FF) {
     gpu::setViewFrameBuffer(view, target.frameBuffer);
     gpu::setViewRect(view, 0, 0, target.width, target.height);
     gpu::setViewClear(view, clearFlags, rgba, 1.0f, 0);
@@ -124,14 +125,14 @@ inline void setupView(gpu::ViewId view, const Target& target, uint16_t clearFlag
 }
 
 // Reads a texture back, submitting frames until the data is there; rows come top row first.
-inline std::vector<uint8_t> readPixels(gpu::TextureHandle texture, uint16_t width, uint16_t height,
-                                       uint32_t bytesPerTexel = 4) {
+inline std::vector<uint8_t> readPixels(gpu::TextureHandle texture, uint16_t width, uint16_t height, uint32_t bytesPerTexel = 4) {
     std::vector<uint8_t> stored(size_t(width) * height * bytesPerTexel, 0xCD);
     const uint32_t ready = gpu::readTexture(texture, stored.data());
     EXPECT_NE(ready, 0u);
     for (int i = 0; i < 4 && gpu::frame() < ready; ++i) {
     }
-    if (!gpu::getCaps()->originBottomLeft) return stored;
+    if (!gpu::getCaps()->originBottomLeft)
+        return stored;
     std::vector<uint8_t> upright(stored.size());
     const size_t row = size_t(width) * bytesPerTexel;
     for (uint16_t y = 0; y < height; ++y)

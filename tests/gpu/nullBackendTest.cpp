@@ -45,8 +45,7 @@ void setTriangle() {
 gpu::ProgramHandle makeProgram() {
     static const char source[] = "#version 330 core\nvoid main() {}\n";
     const gpu::ShaderHandle vertex = gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(source, sizeof(source)));
-    const gpu::ShaderHandle fragment =
-        gpu::createShader(gpu::ShaderStage::Fragment, gpu::copy(source, sizeof(source)));
+    const gpu::ShaderHandle fragment = gpu::createShader(gpu::ShaderStage::Fragment, gpu::copy(source, sizeof(source)));
     return gpu::createProgram(vertex, fragment, true);
 }
 
@@ -161,8 +160,7 @@ TEST_F(NullBackend, TransientSpaceIsBoundedPerFrame) {
     EXPECT_EQ(vertices.data, nullptr);
 
     // Another stride starts on a whole vertex of its own.
-    const gpu::VertexLayout layout12 =
-        gpu::VertexLayout().begin().add(gpu::Attrib::Position, 3, gpu::AttribType::Float).end();
+    const gpu::VertexLayout layout12 = gpu::VertexLayout().begin().add(gpu::Attrib::Position, 3, gpu::AttribType::Float).end();
     gpu::TransientVertexBuffer small;
     gpu::allocTransientVertexBuffer(&small, 2, layout12);
     ASSERT_EQ(small.size, 24u);
@@ -183,13 +181,12 @@ TEST_F(NullBackend, TransientSpaceIsBoundedPerFrame) {
 TEST_F(NullBackend, ReferencedDataIsReleasedOnceWhetherUsedOrRefused) {
     releases = 0;
     static const uint8_t texels[16] = {};
-    const gpu::TextureHandle texture =
-        gpu::createTexture2D(4, 4, false, gpu::TextureFormat::R8U, gpu::TextureNone,
-                             gpu::makeRef(texels, sizeof(texels), countRelease));
+    const gpu::TextureHandle texture = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::R8U, gpu::TextureNone,
+                                                            gpu::makeRef(texels, sizeof(texels), countRelease));
     gpu::updateTexture2D(texture, 1, 1, 2, 2, gpu::makeRef(texels, 4, countRelease));
-    EXPECT_EQ(releases, 0); // still to be uploaded
-    gpu::updateTexture2D(texture, 3, 3, 2, 2, gpu::makeRef(texels, 4, countRelease)); // outside: refused
-    gpu::updateTexture2D(texture, 0, 0, 4, 4, gpu::makeRef(texels, 8, countRelease)); // too short: refused
+    EXPECT_EQ(releases, 0);                                                               // still to be uploaded
+    gpu::updateTexture2D(texture, 3, 3, 2, 2, gpu::makeRef(texels, 4, countRelease));     // outside: refused
+    gpu::updateTexture2D(texture, 0, 0, 4, 4, gpu::makeRef(texels, 8, countRelease));     // too short: refused
     gpu::updateTexture2D(texture, 0, 0, 2, 2, gpu::makeRef(texels, 16, countRelease), 1); // pitch below a row
     gpu::updateTexture2D(gpu::TextureHandle{}, 0, 0, 1, 1, gpu::makeRef(texels, 1, countRelease));
     EXPECT_EQ(releases, 4);

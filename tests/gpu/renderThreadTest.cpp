@@ -52,10 +52,14 @@ TEST(GpuRenderThread, SixHundredFramesRecordedHereAreRenderedThereWithoutGlError
     int rendered = 0, timeouts = 0;
     for (;;) {
         const gpu::RenderResult result = gpu::renderFrame(100);
-        if (result == gpu::RenderResult::Rendered) ++rendered;
-        if (result == gpu::RenderResult::Exiting) break;
-        if (result == gpu::RenderResult::Timeout && apiDone) break; // the start failed
-        if (result == gpu::RenderResult::Timeout && ++timeouts > 300) break;
+        if (result == gpu::RenderResult::Rendered)
+            ++rendered;
+        if (result == gpu::RenderResult::Exiting)
+            break;
+        if (result == gpu::RenderResult::Timeout && apiDone)
+            break; // the start failed
+        if (result == gpu::RenderResult::Timeout && ++timeouts > 300)
+            break;
     }
     apiThread.join();
     SDL_DestroyWindow(window);

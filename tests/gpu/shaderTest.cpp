@@ -7,7 +7,8 @@
 #include <string>
 
 TEST(GpuShaders, EveryEmbeddedShaderPassesTheReferenceCompiler) {
-    if (!haveTool("glslangValidator")) GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
+    if (!haveTool("glslangValidator"))
+        GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
     ScratchFolder folder;
     ASSERT_GT(gpuTestShaders::embeddedFileCount, 0u);
     for (size_t i = 0; i < gpuTestShaders::embeddedFileCount; ++i) {
@@ -18,8 +19,8 @@ TEST(GpuShaders, EveryEmbeddedShaderPassesTheReferenceCompiler) {
         folder.write(name, std::string(reinterpret_cast<const char*>(row.bytes), row.size));
         const std::string command =
             std::string("glslangValidator -S ") + (vertex ? "vert " : "frag ") + folder.file(name) + " > /dev/null";
-        EXPECT_EQ(runCommand(command), 0) << name << ":\n" << commandOutput("glslangValidator -S " +
-                                                                          std::string(vertex ? "vert " : "frag ") +
-                                                                          folder.file(name));
+        EXPECT_EQ(runCommand(command), 0) << name << ":\n"
+                                          << commandOutput("glslangValidator -S " + std::string(vertex ? "vert " : "frag ") +
+                                                           folder.file(name));
     }
 }

@@ -15,7 +15,8 @@ struct Window {
         EXPECT_NE(window, nullptr) << SDL_GetError();
     }
     ~Window() {
-        if (window) SDL_DestroyWindow(window);
+        if (window)
+            SDL_DestroyWindow(window);
         // SDL stays up (see support/gpuWindow.h).
     }
     SDL_Window* window = nullptr;
@@ -67,8 +68,7 @@ TEST(GpuStartup, AFailedStartIsReportedAndLeavesTheLibraryStartable) {
     {
         Window notForGl(false);
         bool started = true;
-        const std::string log =
-            captureLog([&] { started = gpu::init(settingsFor(gpu::RendererType::OpenGL, notForGl.window)); });
+        const std::string log = captureLog([&] { started = gpu::init(settingsFor(gpu::RendererType::OpenGL, notForGl.window)); });
         EXPECT_FALSE(started);
         EXPECT_NE(log.find("[GPU] ERROR: the window was not made for OpenGL"), std::string::npos) << log;
         EXPECT_NE(log.find("[GPU] ERROR: the OpenGL back end did not start"), std::string::npos) << log;

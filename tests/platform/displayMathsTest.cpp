@@ -50,8 +50,8 @@ TEST(DisplayMaths, IntegerScaleSearch) {
         bool found;
         int width, height;
     } cases[] = {
-        {0, 0, 1920, 1080, false, 0, 0},   {-1, 3, 1920, 1080, false, 0, 0}, {-1, 4, 1920, 1080, false, 0, 0},
-        {-1, 0, 1920, 199, false, 0, 0},   {-1, 0, 319, 1080, false, 0, 0},  {21, 1, 1920, 1080, true, 1600, 1000},
+        {0, 0, 1920, 1080, false, 0, 0},    {-1, 3, 1920, 1080, false, 0, 0},      {-1, 4, 1920, 1080, false, 0, 0},
+        {-1, 0, 1920, 199, false, 0, 0},    {-1, 0, 319, 1080, false, 0, 0},       {21, 1, 1920, 1080, true, 1600, 1000},
         {1, 0, 1920, 1080, true, 320, 200}, {-1, 0, 2560, 1440, true, 1920, 1400},
     };
     for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST(DisplayMaths, IntegerScaleSearch) {
 TEST(DisplayMaths, InnerFourThreePart) {
     EXPECT_EQ(getInnerFourThreeRect({0, 0, 1920, 1080}), (DisplayRect{240, 0, 1440, 1080}));
     EXPECT_EQ(getInnerFourThreeRect({10, 5, 1000, 1080}), (DisplayRect{10, 5, 1000, 1080})); // narrower than 4:3
-    EXPECT_EQ(getInnerFourThreeRect({0, 0, 1000, 3}), (DisplayRect{498, 0, 4, 3}));        // 4 exactly
+    EXPECT_EQ(getInnerFourThreeRect({0, 0, 1000, 3}), (DisplayRect{498, 0, 4, 3}));          // 4 exactly
 }
 
 TEST(DisplayMaths, WindowPointsInGameUnits) {

@@ -9,9 +9,9 @@ constexpr uint64_t period = 16666666;
 
 struct TickCase {
     const char* what;
-    uint64_t afterBaseNs;   // time of the second call, counted from the first
-    uint32_t ticks;         // its result
-    uint64_t baseMovedBy;   // how far the base moved from the first call
+    uint64_t afterBaseNs; // time of the second call, counted from the first
+    uint32_t ticks;       // its result
+    uint64_t baseMovedBy; // how far the base moved from the first call
 };
 
 TEST(FrameTicks, CountWholePeriodsAndCarryTheRest) {

@@ -22,8 +22,8 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
     io.DisplaySize = ImVec2(64, 64);
     io.DeltaTime = 1.0f / 60.0f;
 
-    gpu::TextureHandle colour = gpu::createTexture2D(64, 64, false, gpu::TextureFormat::RGBA8,
-                                                     gpu::TextureRenderTarget | gpu::TextureReadBack);
+    gpu::TextureHandle colour =
+        gpu::createTexture2D(64, 64, false, gpu::TextureFormat::RGBA8, gpu::TextureRenderTarget | gpu::TextureReadBack);
     gpu::FrameBufferHandle target = gpu::createFrameBuffer(1, &colour, true);
     gpu::setViewFrameBuffer(255, target);
     gpu::setViewClear(255, gpu::ClearColor, 0x000000FF, 1.0f, 0);
@@ -49,9 +49,9 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
     };
     EXPECT_EQ(at(16, 16), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(at(40, 40), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 0, 255}));   // the clipped draw starts at the corner
+    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 0, 255})); // the clipped draw starts at the corner
     EXPECT_EQ(at(39, 5), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(at(39, 6), (std::vector<int>{0, 0, 0}));    // and stops at its clip rectangle
+    EXPECT_EQ(at(39, 6), (std::vector<int>{0, 0, 0})); // and stops at its clip rectangle
     EXPECT_EQ(at(40, 2), (std::vector<int>{0, 0, 0}));
 }
 

@@ -34,8 +34,8 @@ MadeFonts makeFonts(const ScratchFolder& scratch, const std::vector<TextCase>& c
     MadeFonts made;
     std::string command = "python3 " + sourceDir() + "/tools/fixtures/makeGameFont.py " + scratch.path().string();
     for (const TextCase& c : cases)
-        command += " '" + std::string(c.kind) + "|" + c.text + "|" + std::to_string(c.x) + "|" + std::to_string(c.y) +
-                   "|9|" + std::to_string(c.space) + "|" + std::to_string(c.spacing) + "'";
+        command += " '" + std::string(c.kind) + "|" + c.text + "|" + std::to_string(c.x) + "|" + std::to_string(c.y) + "|9|" +
+                   std::to_string(c.space) + "|" + std::to_string(c.spacing) + "'";
     std::istringstream widths(commandOutput(command));
     for (int w; widths >> w;)
         made.widths.push_back(w);
@@ -125,8 +125,7 @@ TEST_F(GameFontTest, EmptyTextStillReachesTheHook) {
 
 TEST_F(GameFontTest, AFontLoadedFromAnEntryBecomesCurrent) {
     // Both formats as entries of an archive, each used as it comes out of the archive.
-    const std::vector<TextCase> cases = {{VELD2, "bitmap", "CAB Wi", 10, 20, 2, 1},
-                                         {ORVANE, "fifth", "AB iW", 10, 20, 2, 1}};
+    const std::vector<TextCase> cases = {{VELD2, "bitmap", "CAB Wi", 10, 20, 2, 1}, {ORVANE, "fifth", "AB iW", 10, 20, 2, 1}};
     MadeFonts made = makeFonts(scratch, cases);
     ASSERT_EQ(made.widths.size(), cases.size());
     PakWriter pak;

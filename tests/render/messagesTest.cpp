@@ -60,7 +60,7 @@ TEST_F(MessagesTest, OneMessageFadesThroughItsColoursAndEnds) {
     ASSERT_EQ(width, 11);
     const int x = 160 - width / 2;
     struct Step {
-        int ticks; // ticks after this frame
+        int ticks;  // ticks after this frame
         int colour; // -1: nothing drawn
     };
     const Step steps[] = {{1, 16}, {87, 16}, {88, 17}, {100, 23}, {116, 31}, {117, -1}};

@@ -177,9 +177,7 @@ protected:
         }
         return pixels;
     }
-    Rgba paletteColour(int index) const {
-        return {palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2], 255};
-    }
+    Rgba paletteColour(int index) const { return {palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2], 255}; }
     static Rgba at(const std::vector<uint8_t>& pixels, int x, int y) {
         const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};

@@ -8,9 +8,7 @@
 
 namespace {
 
-int countColour(const uint8_t* buffer, uint8_t colour) {
-    return int(std::count(buffer, buffer + screenBytes, colour));
-}
+int countColour(const uint8_t* buffer, uint8_t colour) { return int(std::count(buffer, buffer + screenBytes, colour)); }
 
 TEST(ScreenBuffers, FilledBoxesAreClampedToTheScreen) {
     allocateAuxScreenBuffer();
@@ -58,10 +56,8 @@ TEST(ScreenBuffers, GamePalettesBecomeEightBit) {
         uint8_t entry7[3];
         uint8_t entry20[3]; // 6-bit (60, 61, 62)
     } cases[] = {
-        {VELD2, {255, 255, 255}, {255, 23, 171}, {242, 246, 250}},
-        {VELD3, {255, 20, 170}, {85, 89, 93}, {242, 246, 250}},
-        {PIMB, {255, 20, 170}, {85, 89, 93}, {242, 246, 250}},
-        {VELD1, {63, 5, 42}, {21, 22, 23}, {60, 61, 62}},
+        {VELD2, {255, 255, 255}, {255, 23, 171}, {242, 246, 250}}, {VELD3, {255, 20, 170}, {85, 89, 93}, {242, 246, 250}},
+        {PIMB, {255, 20, 170}, {85, 89, 93}, {242, 246, 250}},     {VELD1, {63, 5, 42}, {21, 22, 23}, {60, 61, 62}},
         {ORVANE, {63, 5, 42}, {21, 22, 23}, {60, 61, 62}},
     };
     for (const Case& c : cases) {

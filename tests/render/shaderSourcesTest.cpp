@@ -19,7 +19,8 @@ TEST(ShaderSources, EveryShaderCompilesWithTheReferenceCompiler) {
     }
     EXPECT_EQ(count, 23);
     // One run per stage; the compiler fails when any file of the run does not compile.
-    EXPECT_EQ(runCommand("glslangValidator -S vert" + vertexFiles + " >/dev/null"), 0) << commandOutput("glslangValidator -S vert" + vertexFiles);
+    EXPECT_EQ(runCommand("glslangValidator -S vert" + vertexFiles + " >/dev/null"), 0)
+        << commandOutput("glslangValidator -S vert" + vertexFiles);
     EXPECT_EQ(runCommand("glslangValidator -S frag" + fragmentFiles + " >/dev/null"), 0)
         << commandOutput("glslangValidator -S frag" + fragmentFiles);
 }

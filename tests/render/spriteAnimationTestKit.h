@@ -49,8 +49,8 @@ inline std::vector<uint8_t> partBytes(const Part& part, bool fifthGame) {
 }
 
 // The resource: header, frames (unless noFrames), parts and one sequence.
-inline std::vector<uint8_t> resource(const std::vector<Frame>& frames, const std::vector<Part>& parts,
-                                     bool fifthGame = false, bool noFrames = false) {
+inline std::vector<uint8_t> resource(const std::vector<Frame>& frames, const std::vector<Part>& parts, bool fifthGame = false,
+                                     bool noFrames = false) {
     std::vector<uint8_t> out(24, 0);
     // Frames section.
     if (!noFrames && !frames.empty()) {

@@ -45,7 +45,10 @@ std::vector<uint8_t> AdlibSongWriter::bytes() const {
     std::vector<uint8_t> out(62, 0);
     out[60] = depthBits;
     out[61] = melodicFlag;
-    auto put16 = [&](size_t at, uint32_t v) { out[at] = (uint8_t)v; out[at + 1] = (uint8_t)(v >> 8); };
+    auto put16 = [&](size_t at, uint32_t v) {
+        out[at] = (uint8_t)v;
+        out[at + 1] = (uint8_t)(v >> 8);
+    };
     put16(52, (uint32_t)out.size());
     for (const auto& ins : instruments) {
         out.push_back(0); // not read

@@ -159,9 +159,7 @@ std::vector<ImplodeToken> parseForImplode(const std::vector<uint8_t>& data, uint
     const int n = int(data.size());
     constexpr int kHashBits = 15;
     std::vector<int> head(1 << kHashBits, -1), prev(n, -1);
-    auto hashAt = [&](int i) {
-        return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & ((1 << kHashBits) - 1);
-    };
+    auto hashAt = [&](int i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & ((1 << kHashBits) - 1); };
     auto insert = [&](int i) {
         if (i + 2 < n) {
             const int h = hashAt(i);

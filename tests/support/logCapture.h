@@ -7,7 +7,7 @@
 
 class LogCapture {
 public:
-    LogCapture(); // starts capturing
+    LogCapture();  // starts capturing
     ~LogCapture(); // stops, if text() has not, so that a failed ASSERT leaves standard output whole
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -21,6 +21,4 @@ std::vector<uint8_t> rawDeflate(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::vector<uint8_t> rawDeflate(const std::string& text) {
-    return rawDeflate(std::vector<uint8_t>(text.begin(), text.end()));
-}
+std::vector<uint8_t> rawDeflate(const std::string& text) { return rawDeflate(std::vector<uint8_t>(text.begin(), text.end())); }

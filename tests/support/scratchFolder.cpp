@@ -37,9 +37,7 @@ std::vector<uint8_t> ScratchFolder::read(const std::string& name) const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-CurrentDirectory::CurrentDirectory(const fs::path& folder) : previous(fs::current_path()) {
-    fs::current_path(folder);
-}
+CurrentDirectory::CurrentDirectory(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
 
 CurrentDirectory::~CurrentDirectory() {
     std::error_code ignored;
@@ -66,10 +64,6 @@ std::string commandOutput(const std::string& command) {
     return out;
 }
 
-bool haveTool(const std::string& program) {
-    return runCommand("command -v " + program + " >/dev/null 2>&1") == 0;
-}
+bool haveTool(const std::string& program) { return runCommand("command -v " + program + " >/dev/null 2>&1") == 0; }
 
-std::string sourceDir() {
-    return ZEMBRA_SOURCE_DIR;
-}
+std::string sourceDir() { return ZEMBRA_SOURCE_DIR; }

@@ -195,19 +195,24 @@ std::string toJson(const WorldDataSpec& spec) {
     j << ",\"floors\":" << listOf(spec.floors, [&](const FixtureFloor& f) {
         std::string s = "{\"number\":" + std::to_string(f.number) + ",\"layout\":\"" + (f.etage ? "etage" : "separate") + "\"";
         s += ",\"rooms\":" + listOf(f.rooms, [&](const FixtureRoom& r) {
-            return "{\"world\":" + list(r.world) + ",\"cameras\":" + list(r.cameras) + ",\"hard\":" + listOf(r.hard, box) +
-                   ",\"zones\":" + listOf(r.zones, box) + "}";
-        });
+                 return "{\"world\":" + list(r.world) + ",\"cameras\":" + list(r.cameras) + ",\"hard\":" + listOf(r.hard, box) +
+                        ",\"zones\":" + listOf(r.zones, box) + "}";
+             });
         s += ",\"cameras\":" + listOf(f.cameras, [&](const FixtureCamera& c) {
-            return "{\"values\":" + list(c.values) + ",\"views\":" + listOf(c.views, [&](const FixtureView& v) {
-                       return "{\"room\":" + std::to_string(v.room) + ",\"light\":" + list(v.light) +
-                              ",\"masks\":" + listOf(v.masks, rects) +
-                              ",\"polygons\":" + listOf(v.polygons, [](const std::vector<std::array<int16_t, 2>>& p) {
-                                  return listOf(p, [](const std::array<int16_t, 2>& pt) { return list(pt); });
-                              }) +
-                              ",\"animZones\":" + listOf(v.animZones, rects) + ",\"visibility\":" + rects(v.visibility) + "}";
-                   }) + "}";
-        });
+                 return "{\"values\":" + list(c.values) + ",\"views\":" +
+                        listOf(c.views,
+                               [&](const FixtureView& v) {
+                                   return "{\"room\":" + std::to_string(v.room) + ",\"light\":" + list(v.light) +
+                                          ",\"masks\":" + listOf(v.masks, rects) + ",\"polygons\":" +
+                                          listOf(v.polygons,
+                                                 [](const std::vector<std::array<int16_t, 2>>& p) {
+                                                     return listOf(p, [](const std::array<int16_t, 2>& pt) { return list(pt); });
+                                                 }) +
+                                          ",\"animZones\":" + listOf(v.animZones, rects) +
+                                          ",\"visibility\":" + rects(v.visibility) + "}";
+                               }) +
+                        "}";
+             });
         s += ",\"lights\":{";
         bool first = true;
         for (const auto& [camera, bytes] : f.lights) {
@@ -222,18 +227,18 @@ std::string toJson(const WorldDataSpec& spec) {
 
 std::vector<int16_t> objectWords(int game, int floor, int room, int x, int y, int z) {
     std::vector<int16_t> w(game == 0 ? 26 : 27, 0);
-    w[0] = -1;               // actorIndex
-    w[1] = -1;               // body
+    w[0] = -1; // actorIndex
+    w[1] = -1; // body
     w[8] = int16_t(x);
     w[9] = int16_t(y);
     w[10] = int16_t(z);
     w[14] = int16_t(floor);
     w[15] = int16_t(room);
-    w[16] = 1;               // lifeMode: whole floor (games 0 and 1: same room)
-    w[17] = -1;              // life
-    w[18] = -1;              // stageLife
-    w[19] = -1;              // anim
-    w[22] = -1;              // animInfo
-    w[24] = -1;              // trackNumber
+    w[16] = 1;  // lifeMode: whole floor (games 0 and 1: same room)
+    w[17] = -1; // life
+    w[18] = -1; // stageLife
+    w[19] = -1; // anim
+    w[22] = -1; // animInfo
+    w[24] = -1; // trackNumber
     return w;
 }

@@ -21,10 +21,10 @@ struct FixtureRoom {
 struct FixtureView {
     int16_t room = 0;
     std::array<int16_t, 3> light{};
-    std::vector<std::vector<FixtureRect>> masks;                 // games 1 to 4
-    std::vector<std::vector<std::array<int16_t, 2>>> polygons;   // points x, z
-    std::vector<std::vector<FixtureRect>> animZones;             // games 1 to 4
-    std::vector<FixtureRect> visibility;                         // games 1 to 4
+    std::vector<std::vector<FixtureRect>> masks;               // games 1 to 4
+    std::vector<std::vector<std::array<int16_t, 2>>> polygons; // points x, z
+    std::vector<std::vector<FixtureRect>> animZones;           // games 1 to 4
+    std::vector<FixtureRect> visibility;                       // games 1 to 4
 };
 
 struct FixtureCamera {

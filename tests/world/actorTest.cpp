@@ -210,10 +210,10 @@ TEST(Actors, TheDrawListHoldsSeenActorsWithABody) {
     twoRoomFloor();
     RoomView& view1 = floorCameras[0].roomViews[1];
     view1.visibilityRects = {Rect{-100, -100, 100, 100}};
-    placeTestActor(0, 0, 0, 0, 0, 0, ZV{}).body = 1; // a view without rectangles: not seen here
-    placeTestActor(1, 1, 1, 50, 0, 50, ZV{}).body = 1;  // inside the rectangle
-    placeTestActor(2, 2, 1, 500, 0, 0, ZV{}).body = 1;  // outside it
-    placeTestActor(3, 3, 1, 0, 0, 0, ZV{});              // no body
+    placeTestActor(0, 0, 0, 0, 0, 0, ZV{}).body = 1;   // a view without rectangles: not seen here
+    placeTestActor(1, 1, 1, 50, 0, 50, ZV{}).body = 1; // inside the rectangle
+    placeTestActor(2, 2, 1, 500, 0, 0, ZV{}).body = 1; // outside it
+    placeTestActor(3, 3, 1, 0, 0, 0, ZV{});            // no body
     actors[1].flags = 0;
     buildVisibleActorList();
     ASSERT_EQ(visibleActorCount, 1);
@@ -264,13 +264,10 @@ TEST(Actors, ObjectsOfSeenRoomsComeAndGoWithTheCameraRoomList) {
         int game;
         int16_t life, lifeMode;
     } cases[] = {
-        {VELD1, -1, 0}, // no script
-        {VELD1, 1, 2},  // the first games' mode of the seen rooms
-        {PIMB, -1, 0},
-        {PIMB, 1, 2},
-        {VELD2, 1, 3}, // the later games' mode of the seen rooms
-        {VELD3, 1, 3},
-        {ORVANE, 1, 3},
+        {VELD1, -1, 0},                                // no script
+        {VELD1, 1, 2},                                 // the first games' mode of the seen rooms
+        {PIMB, -1, 0},  {PIMB, 1, 2},   {VELD2, 1, 3}, // the later games' mode of the seen rooms
+        {VELD3, 1, 3},  {ORVANE, 1, 3},
     };
     for (const Case& c : cases) {
         resetWorld(c.game);

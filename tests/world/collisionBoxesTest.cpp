@@ -77,7 +77,7 @@ TEST(CollisionBoxes, TurnedBoxAgreesWithFloatingPointRotation) {
     if (!haveTool("python3"))
         GTEST_SKIP() << "python3 missing";
     const int cases[][9] = {
-        {-100, 100, -2000, 0, -50, 50, 0, 256, 0},   {-100, 300, -500, 10, -80, 40, 0, 100, 0},
+        {-100, 100, -2000, 0, -50, 50, 0, 256, 0},    {-100, 300, -500, 10, -80, 40, 0, 100, 0},
         {-30, 60, -900, -100, -70, 20, 40, 300, 700}, {-400, 400, -400, 400, -400, 400, 900, 13, 511},
         {0, 250, -1200, 0, 0, 90, 128, 0, 0},         {-1000, 500, -20, 20, -300, 800, 0, 0, 200},
     };
@@ -99,7 +99,8 @@ TEST(CollisionBoxes, TurnedBoxAgreesWithFloatingPointRotation) {
         getRotZv(bodyWithBox(c[0], c[1], c[2], c[3], c[4], c[5]), zv, c[6], c[7], c[8]);
         const int32_t got[6] = {zv.x1, zv.x2, zv.y1, zv.y2, zv.z1, zv.z2};
         for (int k = 0; k < 6; ++k)
-            EXPECT_NEAR(got[k], want[k], kFixedPointSlack) << "case angles " << c[6] << " " << c[7] << " " << c[8] << " value " << k;
+            EXPECT_NEAR(got[k], want[k], kFixedPointSlack)
+                << "case angles " << c[6] << " " << c[7] << " " << c[8] << " value " << k;
     }
 }
 

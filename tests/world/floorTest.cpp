@@ -27,10 +27,9 @@ std::string boxesText(const char* kind, const std::vector<RoomBox>& boxes) {
     std::string s;
     for (size_t i = 0; i < boxes.size(); ++i) {
         const RoomBox& b = boxes[i];
-        s += std::string("  ") + kind + " " + std::to_string(i) + ": " + std::to_string(b.zv.x1) + " " +
-             std::to_string(b.zv.x2) + " " + std::to_string(b.zv.y1) + " " + std::to_string(b.zv.y2) + " " +
-             std::to_string(b.zv.z1) + " " + std::to_string(b.zv.z2) + " " + std::to_string(b.parameter) + " " +
-             std::to_string(b.type) + "\n";
+        s += std::string("  ") + kind + " " + std::to_string(i) + ": " + std::to_string(b.zv.x1) + " " + std::to_string(b.zv.x2) +
+             " " + std::to_string(b.zv.y1) + " " + std::to_string(b.zv.y2) + " " + std::to_string(b.zv.z1) + " " +
+             std::to_string(b.zv.z2) + " " + std::to_string(b.parameter) + " " + std::to_string(b.type) + "\n";
     }
     return s;
 }
@@ -137,8 +136,8 @@ TEST(Floor, RoomsAndCamerasMatchPythonsOwnReading) {
         loadSample(world, c.game, c.etage);
         ASSERT_EQ(rooms.size(), 2u) << c.game;
         ASSERT_EQ(floorCameras.size(), 2u) << c.game;
-        const std::string files = c.etage ? world.folder.file("ETAGE02.PAK")
-                                          : world.folder.file("SAL02.PAK") + " " + world.folder.file("CAMSAL02.PAK");
+        const std::string files =
+            c.etage ? world.folder.file("ETAGE02.PAK") : world.folder.file("SAL02.PAK") + " " + world.folder.file("CAMSAL02.PAK");
         EXPECT_EQ(dumpFloor(), pythonDump(c.game, files)) << "game " << c.game;
         EXPECT_EQ(currentFloor, 2);
         EXPECT_EQ(currentCamera, -1);
@@ -344,8 +343,13 @@ TEST(Floor, CameraZoneTestOnAConvexPolygon) {
         int32_t inside;
     };
     const Case cases[] = {
-        {-10, 10, -10, 10, 1}, {40, 50, 40, 50, 1}, {-59, -55, 30, 32, 1}, {500, 600, 0, 0, 0},
-        {-900, -800, -900, -800, 0}, {0, 0, 2000, 2000, 0}, {30000, 32000, -32000, -30000, 0},
+        {-10, 10, -10, 10, 1},
+        {40, 50, 40, 50, 1},
+        {-59, -55, 30, 32, 1},
+        {500, 600, 0, 0, 0},
+        {-900, -800, -900, -800, 0},
+        {0, 0, 2000, 2000, 0},
+        {30000, 32000, -32000, -30000, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isInCameraZone(c.x1, c.x2, c.z1, c.z2, &view), c.inside) << c.x1 << " " << c.z1;

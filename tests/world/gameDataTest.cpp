@@ -19,10 +19,33 @@ std::string dumpObjects() {
     std::string out;
     for (size_t i = 0; i < worldObjects.size(); ++i) {
         const WorldObject& o = worldObjects[i];
-        const int w[] = {o.actorIndex, o.body, int16_t(o.flags), o.zvType, o.foundBody, o.foundName, int16_t(o.foundFlag),
-                         o.foundLife, o.x, o.y, o.z, o.alpha, o.beta, o.gamma, o.floor, o.room, o.lifeMode, o.life,
-                         o.stageLife, o.anim, o.frame, o.animType, o.animInfo, o.trackMode, o.trackNumber,
-                         o.trackPosition, o.mark};
+        const int w[] = {o.actorIndex,
+                         o.body,
+                         int16_t(o.flags),
+                         o.zvType,
+                         o.foundBody,
+                         o.foundName,
+                         int16_t(o.foundFlag),
+                         o.foundLife,
+                         o.x,
+                         o.y,
+                         o.z,
+                         o.alpha,
+                         o.beta,
+                         o.gamma,
+                         o.floor,
+                         o.room,
+                         o.lifeMode,
+                         o.life,
+                         o.stageLife,
+                         o.anim,
+                         o.frame,
+                         o.animType,
+                         o.animInfo,
+                         o.trackMode,
+                         o.trackNumber,
+                         o.trackPosition,
+                         o.mark};
         out += "object " + std::to_string(i) + ":";
         for (int k = 0; k < (gameId == VELD1 ? 26 : 27); ++k)
             out += " " + std::to_string(w[k]);
@@ -88,9 +111,9 @@ TEST(WorldDataWriter, AgreesWithThePythonWriterByteForByte) {
 
         const std::string dir = folder.file("py" + std::to_string(game));
         folder.write("spec.json", toJson(spec));
-        ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/worldData.py write " + folder.file("spec.json") +
-                             " " + dir),
-                  0);
+        ASSERT_EQ(
+            runCommand("python3 " + sourceDir() + "/tools/fixtures/worldData.py write " + folder.file("spec.json") + " " + dir),
+            0);
         for (const auto& [name, bytes] : worldDataFiles(spec))
             EXPECT_EQ(folder.read("py" + std::to_string(game) + "/" + name), bytes) << name << " game " << game;
     }
@@ -103,8 +126,8 @@ TEST(GameData, LoadedObjectsMatchPythonsOwnReading) {
         WorldFolder world(game);
         writeWorldData(sampleGame(game, 5), world.path());
         ASSERT_TRUE(captureLog([] { loadGameData(); }).find("refused") == std::string::npos);
-        const std::string fromPython =
-            python("dump " + std::to_string(game) + " " + world.folder.file("OBJETS.OBR") + " " + world.folder.file("DEFINES.OBR"));
+        const std::string fromPython = python("dump " + std::to_string(game) + " " + world.folder.file("OBJETS.OBR") + " " +
+                                              world.folder.file("DEFINES.OBR"));
         std::string loaded = dumpObjects() + "defines:";
         for (size_t i = 0; i < 16; ++i)
             loaded += " " + std::to_string(CVars[i]);
@@ -127,8 +150,8 @@ TEST(GameData, WordsPerObjectAndTheCollisionBit) {
     captureLog([] { loadGameData(); });
     ASSERT_EQ(worldObjectCount, 2);
     EXPECT_EQ(worldObjects[1].flags, 0x21);
-    EXPECT_EQ(worldObjects[1].mark, 0);              // the first game has no mark
-    EXPECT_EQ(worldObjects[1].trackPosition, 225);  // word 25 of the second object
+    EXPECT_EQ(worldObjects[1].mark, 0);            // the first game has no mark
+    EXPECT_EQ(worldObjects[1].trackPosition, 225); // word 25 of the second object
     EXPECT_EQ(listBody->name, "LISTBODY");
     EXPECT_EQ(listHyb, nullptr);
     EXPECT_EQ(listMat, nullptr);

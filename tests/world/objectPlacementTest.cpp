@@ -110,8 +110,8 @@ TEST(Placement, AThrowFallsUntilItRests) {
     WorldFolder world(VELD2);
     useBodies(world, {bodyEntry({-5, 5, -100, 0, -5, 5})});
     Room& room = addRoom(0, 0, 0);
-    room.hardBoxes.push_back(makeBox(-1000, 1000, 0, 100, -1000, 1000));    // the ground
-    room.hardBoxes.push_back(makeBox(200, 400, -1950, -1900, -100, 100));   // a table
+    room.hardBoxes.push_back(makeBox(-1000, 1000, 0, 100, -1000, 1000));  // the ground
+    room.hardBoxes.push_back(makeBox(200, 400, -1950, -1900, -100, 100)); // a table
     worldObjects.resize(1);
     worldObjects[0].foundFlag = 0x1000;
     Actor& thrown = placeTestActor(1, 0, 0, 300, -4500, 0, ZV{});
@@ -138,7 +138,7 @@ TEST(Placement, TraceThrowStopsAtActorsWallsAndTheEdge) {
     Room& room = addRoom(0, 0, 0);
     placeTestActor(3, 3, 0, 1000, -50, 0, kPerson).flags = 0;
     placeTestActor(4, 4, 0, 500, -50, 0, kPerson).flags = kActorTestCol; // not hit
-    EXPECT_EQ(traceThrow(0, 0, -50, 0, 0, 0, 10, 0), 3); // flying along +x
+    EXPECT_EQ(traceThrow(0, 0, -50, 0, 0, 0, 10, 0), 3);                 // flying along +x
     EXPECT_GT(rotatedX, 900);
     EXPECT_LT(rotatedX, 1000);
     room.hardBoxes.push_back(makeBox(600, 700, -500, 0, -100, 100));
@@ -179,7 +179,10 @@ TEST(Placement, TakingAnObject) {
     EXPECT_EQ(worldObjects[5].foundFlag, 0x8000);
     EXPECT_EQ(currentAction, 0x800);
     EXPECT_EQ(shakeAmplitude, 3);
-    captureLog([] { takeObject(5); takeObject(6); });
+    captureLog([] {
+        takeObject(5);
+        takeObject(6);
+    });
     EXPECT_EQ(vars[2], 2); // object 6 has no found life
     EXPECT_EQ(inventoryCounts[0], 2);
     EXPECT_EQ(inventories[0][0], 6); // newest first
@@ -187,7 +190,7 @@ TEST(Placement, TakingAnObject) {
 
     for (int i = 7; i < 40; ++i)
         captureLog([i] { takeObject(i); });
-    EXPECT_EQ(inventoryCounts[0], 30); // the first game's capacity
+    EXPECT_EQ(inventoryCounts[0], 30);                // the first game's capacity
     EXPECT_EQ(captureLog([] { takeObject(0); }), ""); // full: nothing, not even the found life
     EXPECT_EQ(vars[2], 2);
     listLife.reset();

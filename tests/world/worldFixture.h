@@ -122,4 +122,3 @@ inline Actor& placeTestActor(int slot, int object, int room, int x, int y, int z
     a.zv = ZV{relative.x1 + x, relative.x2 + x, relative.y1 + y, relative.y2 + y, relative.z1 + z, relative.z2 + z};
     return a;
 }
-

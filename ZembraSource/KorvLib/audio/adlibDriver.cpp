@@ -34,9 +34,7 @@ void writeRegister(int reg, int value) {
     oplWritePort(0, 1, value);
 }
 
-void invalidateShadow(AdlibVoiceShadow& v) {
-    v = AdlibVoiceShadow{};
-}
+void invalidateShadow(AdlibVoiceShadow& v) { v = AdlibVoiceShadow{}; }
 
 // Operator block of an instrument: 0 the modulator's, 1 the carrier's.
 const uint8_t* instrumentBlock(uint8_t instrument, int which) {
@@ -105,9 +103,7 @@ void keyChannel(int n, int noteByte, int flags, int pitch) {
     adlibRhythmRegister = r;
 }
 
-void endOfList(AdlibChannel& c) {
-    c.flags |= adlibRestartFlag | adlibStoppedFlag;
-}
+void endOfList(AdlibChannel& c) { c.flags |= adlibRestartFlag | adlibStoppedFlag; }
 
 // Runs the events of one step. The end of the list ends the step whatever its last-event bit
 // says, and an event that runs past the song counts as the end.
@@ -311,8 +307,8 @@ int adlibLoadSong(const AdlibSong* song) {
         if (offset == 0)
             continue;
         if ((uint64_t)offset + 2 > s.size()) {
-            printf("[MUSIC] WARNING: AdLib channel %d starts at %u, outside the song of %zu bytes; it stays silent\n",
-                   i, offset, s.size());
+            printf("[MUSIC] WARNING: AdLib channel %d starts at %u, outside the song of %zu bytes; it stays silent\n", i, offset,
+                   s.size());
             continue;
         }
         adlibChannels[i].listStart = offset;
@@ -364,8 +360,11 @@ int adlibCall(int call, const void* argument) {
     case 2: return adlibReset();
     case 3: return adlibLoadSong(static_cast<const AdlibSong*>(argument));
     case 5: return adlibControlHandler(static_cast<const AdlibControlRecord*>(argument));
-    case 4: case 6: case 7: case 8: return 0; // empty slots; 8 is the status step
-    default: return -1;                          // no such call
+    case 4:
+    case 6:
+    case 7:
+    case 8: return 0;   // empty slots; 8 is the status step
+    default: return -1; // no such call
     }
 }
 

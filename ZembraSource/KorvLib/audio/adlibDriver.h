@@ -43,12 +43,12 @@ struct AdlibChannel {
     int16_t countdown = 0;              // ticks until the next step
     uint16_t stepLength = 0;
     uint8_t instrument = 0;
-    uint16_t note = 0;                  // bit 15: written to the chip
-    uint8_t finePitch = 0;              // 1/25 semitone steps
+    uint16_t note = 0;     // bit 15: written to the chip
+    uint8_t finePitch = 0; // 1/25 semitone steps
     uint16_t noteCounter = 0;
-    uint8_t fadeTarget = 0;             // stored, not applied
-    uint8_t volume = 0;                 // 0..127
-    uint8_t attenuation = 0;            // subtracted from the volume for the carrier
+    uint8_t fadeTarget = 0;  // stored, not applied
+    uint8_t volume = 0;      // 0..127
+    uint8_t attenuation = 0; // subtracted from the volume for the carrier
 };
 
 // What was last written to the chip for one channel, so that an update writes only changes.

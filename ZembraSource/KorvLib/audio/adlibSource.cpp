@@ -19,9 +19,7 @@ AdlibSource::~AdlibSource() {
     stop(); // no voice may outlive the source
 }
 
-mixer::AudioSourceInstance* AdlibSource::createInstance() {
-    return new AdlibInstance();
-}
+mixer::AudioSourceInstance* AdlibSource::createInstance() { return new AdlibInstance(); }
 
 unsigned AdlibInstance::getAudio(float* buffer, unsigned frames, unsigned /*stride*/) {
     constexpr float scale = 3.0f / 16384.0f;

@@ -3,14 +3,32 @@
 #include "audio/audio.h"
 
 const AdlibOperatorPair adlibMelodicOperators[adlibChannelCount] = {
-    {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21},
-    {adlibNoOperator, adlibNoOperator}, {adlibNoOperator, adlibNoOperator},
+    {0, 3},
+    {1, 4},
+    {2, 5},
+    {8, 11},
+    {9, 12},
+    {10, 13},
+    {16, 19},
+    {17, 20},
+    {18, 21},
+    {adlibNoOperator, adlibNoOperator},
+    {adlibNoOperator, adlibNoOperator},
 };
 
 // Channel 6 bass drum (two operators), 7 snare, 8 tom-tom, 9 cymbal, 10 hi-hat.
 const AdlibOperatorPair adlibRhythmOperators[adlibChannelCount] = {
-    {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19},
-    {20, adlibNoOperator}, {18, adlibNoOperator}, {21, adlibNoOperator}, {17, adlibNoOperator},
+    {0, 3},
+    {1, 4},
+    {2, 5},
+    {8, 11},
+    {9, 12},
+    {10, 13},
+    {16, 19},
+    {20, adlibNoOperator},
+    {18, adlibNoOperator},
+    {21, adlibNoOperator},
+    {17, adlibNoOperator},
 };
 
 const uint8_t adlibResetOperatorOrder[adlibOperatorCount] = {
@@ -18,9 +36,9 @@ const uint8_t adlibResetOperatorOrder[adlibOperatorCount] = {
 };
 
 const uint8_t adlibFeedbackChannel[adlibOperatorSlots] = {
-    0,    1,    2,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // 0..7 (6 and 7 are no operators)
-    3,    4,    5,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // 8..15
-    6,    7,    8,    0xFF, 0xFF, 0xFF,             // 16..21
+    0, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // 0..7 (6 and 7 are no operators)
+    3, 4, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // 8..15
+    6, 7, 8, 0xFF, 0xFF, 0xFF,             // 16..21
 };
 
 const uint8_t adlibDrumKeyBit[adlibChannelCount] = {0, 0, 0, 0, 0, 0, 0x10, 0x08, 0x04, 0x02, 0x01};

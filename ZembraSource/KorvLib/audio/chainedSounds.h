@@ -8,10 +8,10 @@
 #include <vector>
 
 struct SequenceSamples {
-  std::vector<int32_t> list; // entries of "SAMPLES"
-  size_t next = 0;           // the next entry to play
-  bool loop = false;
-  bool active = false;
+    std::vector<int32_t> list; // entries of "SAMPLES"
+    size_t next = 0;           // the next entry to play
+    bool loop = false;
+    bool active = false;
 };
 
 extern SequenceSamples sequenceSamples;

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct SampleVoice {
-  mixer::Handle handle = 0;
-  std::unique_ptr<mixer::AudioSource> source; // freed when the entry is removed
-  bool looping = false;
-  int32_t channel = -1; // the fifth game's sample channel 0..7, -1 none
+    mixer::Handle handle = 0;
+    std::unique_ptr<mixer::AudioSource> source; // freed when the entry is removed
+    bool looping = false;
+    int32_t channel = -1; // the fifth game's sample channel 0..7, -1 none
 };
 
 constexpr int kSampleChannels = 8;

@@ -110,8 +110,7 @@ std::vector<uint8_t> convertHmpToMidi(const uint8_t* bytes, size_t size) {
     const uint32_t tempo = 60000000u / bpm;
 
     std::vector<std::vector<uint8_t>> tracks;
-    tracks.push_back({0x00, 0xFF, 0x51, 0x03, uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo),
-                      0x00, 0xFF, 0x2F, 0x00});
+    tracks.push_back({0x00, 0xFF, 0x51, 0x03, uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo), 0x00, 0xFF, 0x2F, 0x00});
     size_t p = kFirstChunk;
     // The MIDI header counts at most 65535 tracks; a larger count is a damaged header.
     for (int32_t t = 0; t < trackCount && tracks.size() < 0xFFFF; ++t) {

@@ -24,9 +24,7 @@ struct TrackSpan {
     uint64_t ticks = 0;
 };
 
-size_t readFromMemory(void* user, void* dest, size_t count) {
-    return static_cast<EntryReader*>(user)->readSome(dest, count);
-}
+size_t readFromMemory(void* user, void* dest, size_t count) { return static_cast<EntryReader*>(user)->readSome(dest, count); }
 
 // Reads one track's bytes. The buffer grows with what actually arrives, so a length that claims
 // more than the file holds costs no more memory than the file.
@@ -116,17 +114,19 @@ int parseMidiMessage(MidiMessageArray& array, MidiParser& parser) {
         m.channel = uint8_t(status & 0x0F);
         const int kind = status & 0xF0;
         switch (kind) {
-        case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0:
+        case 0x80:
+        case 0x90:
+        case 0xA0:
+        case 0xB0:
+        case 0xE0:
             if (!in.has(1))
                 return -1;
             m.velocity = in.u8() & 0x7F;
             m.kind = uint8_t(kind);
             break;
-        case 0xC0: case 0xD0:
-            m.kind = uint8_t(kind);
-            break;
-        default:
-            break;
+        case 0xC0:
+        case 0xD0: m.kind = uint8_t(kind); break;
+        default: break;
         }
     }
     if (m.position != 0 || m.kind != 0)
@@ -229,6 +229,4 @@ MidiMessage* loadMidiSongFromMemory(const uint8_t* bytes, size_t size) {
     return loadMidiSong(readFromMemory, &memory);
 }
 
-void freeMidiSong(MidiMessage* song) {
-    std::free(song);
-}
+void freeMidiSong(MidiMessage* song) { std::free(song); }

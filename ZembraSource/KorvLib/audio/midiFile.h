@@ -7,12 +7,12 @@
 
 // One message of a song. While parsing, position holds the delta in ticks.
 struct MidiMessage {
-    uint32_t position;  // milliseconds from the song's start
-    uint8_t kind;       // 0x80..0xE0 channel messages, 0x51 tempo, 0x2F end of track
-    uint8_t channel;    // 0..15; for a tempo the most significant byte of its microseconds
-    uint8_t key;        // key, controller or program; pitch bend: its 14-bit value in key and velocity
-    uint8_t velocity;   // velocity or controller value
-    MidiMessage* next;  // next message in playing order, null at the end
+    uint32_t position; // milliseconds from the song's start
+    uint8_t kind;      // 0x80..0xE0 channel messages, 0x51 tempo, 0x2F end of track
+    uint8_t channel;   // 0..15; for a tempo the most significant byte of its microseconds
+    uint8_t key;       // key, controller or program; pitch bend: its 14-bit value in key and velocity
+    uint8_t velocity;  // velocity or controller value
+    MidiMessage* next; // next message in playing order, null at the end
 };
 
 // Reads up to count bytes into dest; returns how many it read (fewer at the end).

@@ -25,9 +25,7 @@ namespace {
 constexpr int kBlockFrames = 64;
 std::vector<std::string> soundFontNames;
 
-bool haveAudioEngine() {
-    return audioEngine != nullptr && audioEngine->isRunning();
-}
+bool haveAudioEngine() { return audioEngine != nullptr && audioEngine->isRunning(); }
 
 } // namespace
 
@@ -37,8 +35,8 @@ bool isPlainFileName(const std::string& name) {
 }
 
 SoundFontSynth* openSoundFont(const std::string& name) {
-    const std::string path = name.empty() ? getProgramFolder() + kDefaultSoundFontName
-                                          : std::string(kSoundFontFolder) + "/" + name;
+    const std::string path =
+        name.empty() ? getProgramFolder() + kDefaultSoundFontName : std::string(kSoundFontFolder) + "/" + name;
     // A name from the options must stay inside the soundfont folder.
     SoundFontSynth* synth = name.empty() || isPlainFileName(name) ? loadSoundFontFile(path) : nullptr;
     if (synth == nullptr) {
@@ -54,22 +52,12 @@ SoundFontSynth* openSoundFont(const std::string& name) {
 
 bool dispatchMidiMessage(SoundFontSynth* synth, const MidiMessage& m) {
     switch (m.kind) {
-    case 0x80:
-        synthNoteOff(synth, m.channel, m.key);
-        break;
-    case 0x90:
-        return synthChannelNoteOn(synth, m.channel, m.key, m.velocity) != 0;
-    case 0xB0:
-        synthControl(synth, m.channel, m.key, m.velocity);
-        break;
-    case 0xC0:
-        synthSetProgram(synth, m.channel, m.key, m.channel == 9);
-        break;
-    case 0xE0:
-        synthPitchWheel(synth, m.channel, midiPitchBend(m));
-        break;
-    default:
-        break;
+    case 0x80: synthNoteOff(synth, m.channel, m.key); break;
+    case 0x90: return synthChannelNoteOn(synth, m.channel, m.key, m.velocity) != 0;
+    case 0xB0: synthControl(synth, m.channel, m.key, m.velocity); break;
+    case 0xC0: synthSetProgram(synth, m.channel, m.key, m.channel == 9); break;
+    case 0xE0: synthPitchWheel(synth, m.channel, midiPitchBend(m)); break;
+    default: break;
     }
     return true;
 }
@@ -246,17 +234,11 @@ MidiSource::MidiSource() {
     baseSampleRate = float(getAudioSampleRate());
 }
 
-MidiSource::~MidiSource() {
-    stop();
-}
+MidiSource::~MidiSource() { stop(); }
 
-mixer::AudioSourceInstance* MidiSource::createInstance() {
-    return new MidiInstance();
-}
+mixer::AudioSourceInstance* MidiSource::createInstance() { return new MidiInstance(); }
 
-MidiInstance::MidiInstance() {
-    interleaved.resize(2 * size_t(mixer::kMixChunkFrames));
-}
+MidiInstance::MidiInstance() { interleaved.resize(2 * size_t(mixer::kMixChunkFrames)); }
 
 unsigned MidiInstance::getAudio(float* buffer, unsigned frames, unsigned stride) {
     const unsigned piece = mixer::kMixChunkFrames;

@@ -14,13 +14,13 @@
 // The song being played and the synthesiser playing it; shared by the game thread and the mixing
 // thread under midiMutex.
 struct MidiPlayer {
-    SoundFontSynth* synth = nullptr;  // owned; null until the first song or soundfont choice
-    MidiMessage* song = nullptr;      // owned, one allocation; null when none
-    MidiMessage* current = nullptr;   // the next message to dispatch; null when the song is over
-    double position = 0;              // milliseconds from the song's start
+    SoundFontSynth* synth = nullptr; // owned; null until the first song or soundfont choice
+    MidiMessage* song = nullptr;     // owned, one allocation; null when none
+    MidiMessage* current = nullptr;  // the next message to dispatch; null when the song is over
+    double position = 0;             // milliseconds from the song's start
     bool repeat = false;
     bool playing = false;
-    bool voiceLimitLogged = false;    // the song has dropped a note for want of voices and said so
+    bool voiceLimitLogged = false; // the song has dropped a note for want of voices and said so
 };
 
 extern std::mutex midiMutex;
@@ -41,7 +41,7 @@ public:
     bool hasEnded() override { return false; }
 
 private:
-    std::vector<float> interleaved;  // reserved once: the mixing thread never allocates
+    std::vector<float> interleaved; // reserved once: the mixing thread never allocates
 };
 
 extern MidiSource* midiSource;

@@ -9,27 +9,27 @@
 
 class OBR_AudioSource : public mixer::AudioSource {
 public:
-  // The source over an entry's bytes (copied), or null when the entry holds no samples. A block
-  // that runs past the entry is cut to what is there.
-  static std::unique_ptr<OBR_AudioSource> fromEntry(const uint8_t* data, int size);
-  ~OBR_AudioSource() override;
-  mixer::AudioSourceInstance* createInstance() override;
+    // The source over an entry's bytes (copied), or null when the entry holds no samples. A block
+    // that runs past the entry is cut to what is there.
+    static std::unique_ptr<OBR_AudioSource> fromEntry(const uint8_t* data, int size);
+    ~OBR_AudioSource() override;
+    mixer::AudioSourceInstance* createInstance() override;
 
-  std::vector<uint8_t> samples; // unsigned 8-bit, 128 = silence
-  int lastIndex = -1;           // index of the last sample
+    std::vector<uint8_t> samples; // unsigned 8-bit, 128 = silence
+    int lastIndex = -1;           // index of the last sample
 
 private:
-  OBR_AudioSource() = default;
+    OBR_AudioSource() = default;
 };
 
 class OBR_AudioInstance : public mixer::AudioSourceInstance {
 public:
-  explicit OBR_AudioInstance(const OBR_AudioSource* source) : source_(source) {}
-  unsigned getAudio(float* buffer, unsigned frames, unsigned stride) override;
-  bool hasEnded() override;
-  bool rewind() override;
+    explicit OBR_AudioInstance(const OBR_AudioSource* source) : source_(source) {}
+    unsigned getAudio(float* buffer, unsigned frames, unsigned stride) override;
+    bool hasEnded() override;
+    bool rewind() override;
 
 private:
-  const OBR_AudioSource* source_;
-  int next_ = 0;
+    const OBR_AudioSource* source_;
+    int next_ = 0;
 };

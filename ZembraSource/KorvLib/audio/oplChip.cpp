@@ -62,10 +62,6 @@ void oplDestroyChips() {
     chips.clear();
 }
 
-int oplChipCount() {
-    return (int)chips.size();
-}
+int oplChipCount() { return (int)chips.size(); }
 
-void setOplWriteHook(OplWriteHook hook) {
-    writeHook = std::move(hook);
-}
+void setOplWriteHook(OplWriteHook hook) { writeHook = std::move(hook); }

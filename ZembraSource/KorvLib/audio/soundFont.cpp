@@ -23,9 +23,7 @@ struct Chunk {
     bool is(const char* name) const { return std::memcmp(id, name, 4) == 0; }
 };
 
-bool validIdChar(char c) {
-    return c >= 33 && c <= 121;
-}
+bool validIdChar(char c) { return c >= 33 && c <= 121; }
 
 struct Input {
     const SoundFontStream& stream;
@@ -95,8 +93,8 @@ bool readTable(Input& in, const Chunk& chunk, Tables& t) {
         const char* id;
         uint32_t recordSize;
     };
-    static const Kind kinds[] = {{"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
-                                 {"ibag", 4},  {"imod", 10}, {"igen", 4}, {"shdr", 46}};
+    static const Kind kinds[] = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10}, {"pgen", 4}, {"inst", 22},
+                                 {"ibag", 4},  {"imod", 10}, {"igen", 4},  {"shdr", 46}};
     const Kind* kind = nullptr;
     for (const Kind& k : kinds)
         if (chunk.is(k.id))
@@ -224,28 +222,57 @@ void applyGenerator(Zone& z, const Generator& g) {
     case 45: z.loopStart += int64_t(a) * 32768; break;
     case 3: z.loopEnd += a; break;
     case 50: z.loopEnd += int64_t(a) * 32768; break;
-    case 43: z.keyLow = g.low; z.keyHigh = g.high; break;
-    case 44: z.velocityLow = g.low; z.velocityHigh = g.high; break;
+    case 43:
+        z.keyLow = g.low;
+        z.keyHigh = g.high;
+        break;
+    case 44:
+        z.velocityLow = g.low;
+        z.velocityHigh = g.high;
+        break;
     case 54: z.loopMode = (a & 3) == 1 ? 1 : (a & 3) == 3 ? 2 : 0; break;
-    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 13: case 17:
-    case 21: case 22: case 23: case 24:
-    case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
-    case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40:
-    case 48: case 51: case 52: case 56: case 57: case 58:
-        z.value[g.number] = a;
-        break;
-    default:
-        break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 17:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 48:
+    case 51:
+    case 52:
+    case 56:
+    case 57:
+    case 58: z.value[g.number] = a; break;
+    default: break;
     }
 }
 
-float clampf(float v, float lo, float hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
+float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-float timecentsToSeconds(float t) {
-    return t < -11950.0f ? 0.0f : std::pow(2.0f, t / 1200.0f);
-}
+float timecentsToSeconds(float t) { return t < -11950.0f ? 0.0f : std::pow(2.0f, t / 1200.0f); }
 
 // The sum of an instrument value and a preset value, limited.
 float merged(const Zone& inst, const Zone& preset, int g, float lo, float hi) {
@@ -277,9 +304,7 @@ void mergeEnvelope(SoundFontRegion::Envelope& e, const Zone& inst, const Zone& p
         e.sustain = 1.0f - e.sustain / 1000.0f;
 }
 
-uint32_t clampPosition(int64_t v, uint32_t count) {
-    return v < 0 ? 0u : v > int64_t(count) ? count : uint32_t(v);
-}
+uint32_t clampPosition(int64_t v, uint32_t count) { return v < 0 ? 0u : v > int64_t(count) ? count : uint32_t(v); }
 
 SoundFontRegion makeRegion(const Zone& inst, const Zone& preset, const SampleHeader& s, uint32_t sampleCount) {
     SoundFontRegion r;
@@ -344,8 +369,8 @@ bool tablesConsistent(const Tables& t) {
                 return false;
         return bags.back().generator <= generatorCount;
     };
-    if (!bagsRise(t.phdr, t.pbag.size()) || !bagsRise(t.inst, t.ibag.size()) ||
-        !generatorsRise(t.pbag, t.pgen.size()) || !generatorsRise(t.ibag, t.igen.size()))
+    if (!bagsRise(t.phdr, t.pbag.size()) || !bagsRise(t.inst, t.ibag.size()) || !generatorsRise(t.pbag, t.pgen.size()) ||
+        !generatorsRise(t.ibag, t.igen.size()))
         return false;
     for (const Generator& g : t.pgen)
         if (g.number == 41 && size_t(uint16_t(g.amount)) + 1 >= t.inst.size())
@@ -470,21 +495,13 @@ struct FileStream {
     std::FILE* file;
 };
 
-size_t readFile(void* user, void* dest, size_t count) {
-    return std::fread(dest, 1, count, static_cast<FileStream*>(user)->file);
-}
+size_t readFile(void* user, void* dest, size_t count) { return std::fread(dest, 1, count, static_cast<FileStream*>(user)->file); }
 
-bool skipFile(void* user, size_t count) {
-    return std::fseek(static_cast<FileStream*>(user)->file, long(count), SEEK_CUR) == 0;
-}
+bool skipFile(void* user, size_t count) { return std::fseek(static_cast<FileStream*>(user)->file, long(count), SEEK_CUR) == 0; }
 
-size_t readMemory(void* user, void* dest, size_t count) {
-    return static_cast<EntryReader*>(user)->readSome(dest, count);
-}
+size_t readMemory(void* user, void* dest, size_t count) { return static_cast<EntryReader*>(user)->readSome(dest, count); }
 
-bool skipMemory(void* user, size_t count) {
-    return static_cast<EntryReader*>(user)->skip(count);
-}
+bool skipMemory(void* user, size_t count) { return static_cast<EntryReader*>(user)->skip(count); }
 
 } // namespace
 
@@ -515,9 +532,8 @@ SoundFontSynth* loadSoundFont(const SoundFontStream& stream) {
             if (!ok)
                 return nullptr;
         }
-        if (tables.phdr.empty() || tables.pbag.empty() || !tables.havePmod || tables.pgen.empty() ||
-            tables.inst.empty() || tables.ibag.empty() || !tables.haveImod || tables.igen.empty() ||
-            tables.shdr.empty() || synth->samples.empty())
+        if (tables.phdr.empty() || tables.pbag.empty() || !tables.havePmod || tables.pgen.empty() || tables.inst.empty() ||
+            tables.ibag.empty() || !tables.haveImod || tables.igen.empty() || tables.shdr.empty() || synth->samples.empty())
             return nullptr;
         if (compressed || tables.compressed || !tablesConsistent(tables))
             return nullptr;
@@ -553,9 +569,7 @@ SoundFontSynth* loadSoundFontFromMemory(const uint8_t* bytes, size_t size) {
     return loadSoundFont(SoundFontStream{readMemory, skipMemory, &memory, memory.size});
 }
 
-void synthClose(SoundFontSynth* synth) {
-    delete synth;
-}
+void synthClose(SoundFontSynth* synth) { delete synth; }
 
 int synthFindPreset(const SoundFontSynth* synth, int bank, int presetNumber) {
     if (synth == nullptr)

@@ -11,18 +11,18 @@ bool musicEnabled = true;
 std::unique_ptr<HqrCache> listMus;
 
 void startMusicDriver() {
-  // The emulated driver reports whether it started; the music switch follows it.
-  musicEnabled = initAdlib() != 0;
+    // The emulated driver reports whether it started; the music switch follows it.
+    musicEnabled = initAdlib() != 0;
 }
 
 void loadSamplePriorities() {
-  std::free(samplePriorities);
-  int count = 0;
-  samplePriorities = loadFile("PRIORITY.OBR", &count);
-  samplePriorityCount = count;
+    std::free(samplePriorities);
+    int count = 0;
+    samplePriorities = loadFile("PRIORITY.OBR", &count);
+    samplePriorityCount = count;
 }
 
 void createSoundCaches() {
-  listMus = createHqrCache("LISTMUS", 110000);
-  createSampleCache();
+    listMus = createHqrCache("LISTMUS", 110000);
+    createSampleCache();
 }

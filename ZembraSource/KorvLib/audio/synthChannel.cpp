@@ -31,9 +31,7 @@ void panFactors(SynthVoice& v, float q) {
     }
 }
 
-bool inUse(const SynthVoice& v, int channel) {
-    return v.preset != -1 && v.channel == channel;
-}
+bool inUse(const SynthVoice& v, int channel) { return v.preset != -1 && v.channel == channel; }
 
 void applyVolume(SoundFontSynth* synth, int channel, const SynthChannel& c) {
     const float v = c.midiVolume / 16383.0f * c.midiExpression / 16383.0f;
@@ -43,18 +41,13 @@ void applyVolume(SoundFontSynth* synth, int channel, const SynthChannel& c) {
 void applyDataEntry(SoundFontSynth* synth, int channel, SynthChannel& c, int controller, int value) {
     const int data = c.dataEntry & 0x3FFF;
     switch (c.parameter) {
-    case 0:
-        synthSetPitchRange(synth, channel, float(data >> 7) + 0.01f * float(data & 0x7F));
-        break;
-    case 1:
-        synthSetTuning(synth, channel, float(int(c.tuning)) + (float(data) - 8192.0f) / 8192.0f);
-        break;
+    case 0: synthSetPitchRange(synth, channel, float(data >> 7) + 0.01f * float(data & 0x7F)); break;
+    case 1: synthSetTuning(synth, channel, float(int(c.tuning)) + (float(data) - 8192.0f) / 8192.0f); break;
     case 2:
         if (controller == 6)
             synthSetTuning(synth, channel, float(value - 64) + (c.tuning - float(int(c.tuning))));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -104,12 +97,8 @@ void synthControl(SoundFontSynth* synth, int channel, int controller, int value)
         return;
     value &= 0x7F;
     switch (controller) {
-    case 0:
-        c->bank = uint16_t(0x8000 | value);
-        break;
-    case 32:
-        c->bank = (c->bank & 0x8000) ? uint16_t(((c->bank & 0x7F) << 7) + value) : uint16_t(value);
-        break;
+    case 0: c->bank = uint16_t(0x8000 | value); break;
+    case 32: c->bank = (c->bank & 0x8000) ? uint16_t(((c->bank & 0x7F) << 7) + value) : uint16_t(value); break;
     case 7:
         c->midiVolume = uint16_t((c->midiVolume & 0x7F) | value << 7);
         applyVolume(synth, channel, *c);
@@ -142,16 +131,10 @@ void synthControl(SoundFontSynth* synth, int channel, int controller, int value)
         c->dataEntry = uint16_t((c->dataEntry & (kPedalBit | 0x3F80)) | value);
         applyDataEntry(synth, channel, *c, controller, value);
         break;
-    case 101:
-        c->parameter = uint16_t(((c->parameter == kNoParameter ? 0 : c->parameter) & 0x7F) | value << 7);
-        break;
-    case 100:
-        c->parameter = uint16_t(((c->parameter == kNoParameter ? 0 : c->parameter) & 0x3F80) | value);
-        break;
+    case 101: c->parameter = uint16_t(((c->parameter == kNoParameter ? 0 : c->parameter) & 0x7F) | value << 7); break;
+    case 100: c->parameter = uint16_t(((c->parameter == kNoParameter ? 0 : c->parameter) & 0x3F80) | value); break;
     case 98:
-    case 99:
-        c->parameter = kNoParameter;
-        break;
+    case 99: c->parameter = kNoParameter; break;
     case 64: {
         const bool down = value >= 64;
         if (down == ((c->dataEntry & kPedalBit) != 0))
@@ -165,8 +148,7 @@ void synthControl(SoundFontSynth* synth, int channel, int controller, int value)
     }
     case 120:
         for (SynthVoice& v : synth->voices)
-            if (inUse(v, channel) &&
-                (v.volumeEnvelope.segment < SegRelease || v.volumeEnvelope.parameters.release != 0))
+            if (inUse(v, channel) && (v.volumeEnvelope.segment < SegRelease || v.volumeEnvelope.parameters.release != 0))
                 synthVoiceEndQuick(synth, v);
         break;
     case 121:
@@ -185,8 +167,7 @@ void synthControl(SoundFontSynth* synth, int channel, int controller, int value)
             if (inUse(v, channel) && v.volumeEnvelope.segment < SegRelease)
                 synthVoiceEnd(synth, v);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

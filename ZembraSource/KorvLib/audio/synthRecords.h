@@ -8,7 +8,7 @@
 // Positions index the sample pool; times are seconds after loading (hold and decay stay in
 // timecents when they follow the key).
 struct SoundFontRegion {
-    int loopMode = 0;  // 0 none, 1 continuous, 2 until release
+    int loopMode = 0; // 0 none, 1 continuous, 2 until release
     uint32_t sampleRate = 0;
     uint8_t keyLow = 0, keyHigh = 127, velocityLow = 0, velocityHigh = 127;
     uint32_t exclusiveGroup = 0;
@@ -37,7 +37,7 @@ enum SynthSegment : uint8_t { SegNone, SegDelay, SegAttack, SegHold, SegDecay, S
 
 struct SynthEnvelope {
     uint8_t segment = SegNone;
-    uint8_t flags = 0;  // bit 0: the segment is exponential; bit 1: a volume envelope
+    uint8_t flags = 0; // bit 0: the segment is exponential; bit 1: a volume envelope
     int16_t velocity = 0;
     float level = 0, slope = 0;
     int samplesLeft = 0;
@@ -50,7 +50,7 @@ struct SynthLfo {
 };
 
 struct SynthVoice {
-    int preset = -1;  // -1: the voice is free
+    int preset = -1; // -1: the voice is free
     int key = 0;
     int channel = 0;
     int heldByPedal = 0;
@@ -71,11 +71,11 @@ struct SynthVoice {
     // (the powers and tangent of a block cost more than its samples). NaN: nothing kept yet.
     struct RenderCache {
         double pitchCents = std::numeric_limits<double>::quiet_NaN(), pitchSeconds = 0; // 2^(cents/1200)
-        float gainDb = std::numeric_limits<float>::quiet_NaN(), gain = 0;              // decibels as a factor
-        double cutoffCents = std::numeric_limits<double>::quiet_NaN();                 // the lowpass set-up's,
+        float gainDb = std::numeric_limits<float>::quiet_NaN(), gain = 0;               // decibels as a factor
+        double cutoffCents = std::numeric_limits<double>::quiet_NaN();                  // the lowpass set-up's,
         float cutoffRate = 0;                                                           // at this output rate
         struct Power {                                                                  // slope^frames of an
-            float slope = std::numeric_limits<float>::quiet_NaN(), power = 0;          // exponential segment
+            float slope = std::numeric_limits<float>::quiet_NaN(), power = 0;           // exponential segment
             int frames = 0;
         } volumePower, modPower;
     } cache;
@@ -83,13 +83,13 @@ struct SynthVoice {
 
 struct SynthChannel {
     uint16_t presetIndex = 0;
-    uint16_t bank = 0;  // bit 15 while only a bank-select MSB has come
+    uint16_t bank = 0; // bit 15 while only a bank-select MSB has come
     uint16_t pitchWheel = 8192;
     uint16_t midiPan = 8192;
     uint16_t midiVolume = 16383;
     uint16_t midiExpression = 16383;
-    uint16_t parameter = 0xFFFF;  // registered parameter, 0xFFFF none
-    uint16_t dataEntry = 0;       // bits 0-13 data entry, bit 14 the sustain pedal
+    uint16_t parameter = 0xFFFF; // registered parameter, 0xFFFF none
+    uint16_t dataEntry = 0;      // bits 0-13 data entry, bit 14 the sustain pedal
     float panOffset = 0;
     float gainDb = 0;
     float pitchRange = 2;
@@ -106,10 +106,10 @@ struct SynthChannels {
 
 // A loaded soundfont with its voices and channels.
 struct SoundFontSynth {
-    std::vector<SoundFontPreset> presets;  // sorted by bank, then preset number, then file order
-    std::vector<float> samples;            // the sample pool, with guard samples after its end
-    uint32_t sampleCount = 0;              // samples of the file, without the guard
-    std::vector<SynthVoice> voices;        // grows by 4 inside reserved memory, never shrinks
+    std::vector<SoundFontPreset> presets; // sorted by bank, then preset number, then file order
+    std::vector<float> samples;           // the sample pool, with guard samples after its end
+    uint32_t sampleCount = 0;             // samples of the file, without the guard
+    std::vector<SynthVoice> voices;       // grows by 4 inside reserved memory, never shrinks
     SynthChannels channels;
     uint32_t noteOnCounter = 0;
     float outputRate = 44100;

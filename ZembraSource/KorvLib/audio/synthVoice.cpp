@@ -23,9 +23,7 @@ int toSamples(double seconds, float rate) {
     return n >= 2147483000.0 ? 2147483000 : int(n);
 }
 
-bool envelopeFinished(const SynthEnvelope& e) {
-    return e.segment >= SegRelease;
-}
+bool envelopeFinished(const SynthEnvelope& e) { return e.segment >= SegRelease; }
 
 void advanceEnvelope(SynthEnvelope& e, int n, float rate, SynthVoice::RenderCache::Power& power) {
     if (e.slope != 0) {
@@ -118,21 +116,21 @@ constexpr int kLanes = 4;
 // A voice's part of the block being rendered.
 struct VoiceBlock {
     SynthVoice* voice = nullptr;
-    int count = 0;          // samples rendered: fewer than the block when the sample ends in it
-    bool filtered = false;  // its samples go through the lowpass
-    bool plain = false;     // its position neither wraps nor reaches the sample's end in this block
-    bool ends = false;      // the voice is free after this block
+    int count = 0;         // samples rendered: fewer than the block when the sample ends in it
+    bool filtered = false; // its samples go through the lowpass
+    bool plain = false;    // its position neither wraps nor reaches the sample's end in this block
+    bool ends = false;     // the voice is free after this block
     float left = 0, right = 0;
     double position = 0, step = 0;
-    float mono[kBlock];     // the voice's samples before the pan
+    float mono[kBlock]; // the voice's samples before the pan
 };
 
 // Interpolates the block's samples from the pool, advancing and looping the position; returns how
 // many there are before the sample's end. Filtered voices keep the double precision for the
 // lowpass (`input`, every `stride`-th element), the others give floats (`mono`).
 template <bool kFiltered, bool kLoops>
-int interpolate(const float* pool, double& position, double step, const SynthVoice& voice, double end, int n,
-                double* input, int stride, float* mono) {
+int interpolate(const float* pool, double& position, double step, const SynthVoice& voice, double end, int n, double* input,
+                int stride, float* mono) {
     const uint32_t loopStart = voice.loopStart, loopEnd = voice.loopEnd;
     const double loopLength = double(loopEnd) - loopStart + 1;
     const double wrapAt = loopEnd + 1.0;
@@ -157,8 +155,7 @@ int interpolate(const float* pool, double& position, double step, const SynthVoi
     return i;
 }
 
-template <bool kFiltered>
-int interpolate(const float* pool, VoiceBlock& b, int n, double* input, int stride) {
+template <bool kFiltered> int interpolate(const float* pool, VoiceBlock& b, int n, double* input, int stride) {
     const SynthVoice& voice = *b.voice;
     const double end = voice.region->end;
     if (voice.loopStart < voice.loopEnd)
@@ -205,8 +202,7 @@ void interpolateLanes(const float* pool, VoiceBlock* const* lanes, int plain, in
 
 // The lowpass over samples [from, to) of 2 * kPairs lanes side by side; each lane's filter has its
 // own state and coefficients, and its arithmetic is the same as alone.
-template <int kPairs>
-void filterLanes(VoiceBlock* const* lanes, const double (*input)[kLanes], int from, int to) {
+template <int kPairs> void filterLanes(VoiceBlock* const* lanes, const double (*input)[kLanes], int from, int to) {
     Double2 a0[kPairs], a1[kPairs], b1[kPairs], b2[kPairs], z1[kPairs], z2[kPairs];
     for (int h = 0; h < kPairs; ++h)
         for (int k = 0; k < 2; ++k) {
@@ -275,8 +271,7 @@ void beginBlock(SoundFontSynth* synth, SynthVoice& voice, int n, VoiceBlock& b) 
     const SoundFontRegion& r = *voice.region;
     const float rate = synth->outputRate;
     const bool modEnvOn = r.modEnvToPitch != 0 || r.modEnvToFilter != 0;
-    const bool modLfoOn =
-        voice.modLfo.step != 0 && (r.modLfoToPitch != 0 || r.modLfoToFilter != 0 || r.modLfoToVolume != 0);
+    const bool modLfoOn = voice.modLfo.step != 0 && (r.modLfoToPitch != 0 || r.modLfoToFilter != 0 || r.modLfoToVolume != 0);
     const bool vibLfoOn = voice.vibLfo.step != 0 && r.vibLfoToPitch != 0;
     const bool dynamicFilter = (modLfoOn && r.modLfoToFilter != 0) || (modEnvOn && r.modEnvToFilter != 0);
     const bool dynamicPitch = (modLfoOn && r.modLfoToPitch != 0) || vibLfoOn || (modEnvOn && r.modEnvToPitch != 0);
@@ -285,8 +280,7 @@ void beginBlock(SoundFontSynth* synth, SynthVoice& voice, int n, VoiceBlock& b) 
     SynthVoice::Lowpass& f = voice.lowpass;
 
     if (dynamicFilter) {
-        const double cutoff =
-            r.filterCutoff + voice.modLfo.level * r.modLfoToFilter + voice.modEnvelope.level * r.modEnvToFilter;
+        const double cutoff = r.filterCutoff + voice.modLfo.level * r.modLfoToFilter + voice.modEnvelope.level * r.modEnvToFilter;
         if (cutoff != cache.cutoffCents || rate != cache.cutoffRate) {
             cache.cutoffCents = cutoff;
             cache.cutoffRate = rate;
@@ -294,8 +288,7 @@ void beginBlock(SoundFontSynth* synth, SynthVoice& voice, int n, VoiceBlock& b) 
         }
     }
     const double cents = dynamicPitch ? voice.pitchInputCents + voice.modLfo.level * r.modLfoToPitch +
-                                            voice.vibLfo.level * r.vibLfoToPitch +
-                                            voice.modEnvelope.level * r.modEnvToPitch
+                                            voice.vibLfo.level * r.vibLfoToPitch + voice.modEnvelope.level * r.modEnvToPitch
                                       : voice.pitchInputCents;
     const double step = cachedTimecentsToSeconds(cache, cents) * voice.pitchOutputFactor;
     const float noteGain = cachedDecibelsToGain(
@@ -342,9 +335,7 @@ void panInto(float* __restrict output, const float* __restrict mono, int count, 
 // One block of the voices given to `add`, mixed into the output in the order they were given.
 class BlockRenderer {
 public:
-    BlockRenderer(SoundFontSynth* synth, int frames) : synth_(synth), frames_(frames) {
-        spare_.voice = &spareVoice_;
-    }
+    BlockRenderer(SoundFontSynth* synth, int frames) : synth_(synth), frames_(frames) { spare_.voice = &spareVoice_; }
 
     // Renders the voice's block; `output` is where the voices given so far go when the renderer
     // must make room.
@@ -425,21 +416,13 @@ private:
 
 } // namespace
 
-double synthCentsToHertz(double cents) {
-    return 8.176 * std::pow(2.0, cents / 1200.0);
-}
+double synthCentsToHertz(double cents) { return 8.176 * std::pow(2.0, cents / 1200.0); }
 
-double synthTimecentsToSeconds(double timecents) {
-    return std::pow(2.0, timecents / 1200.0);
-}
+double synthTimecentsToSeconds(double timecents) { return std::pow(2.0, timecents / 1200.0); }
 
-float synthDecibelsToGain(float decibels) {
-    return decibels > -100.0f ? std::pow(10.0f, decibels * 0.05f) : 0.0f;
-}
+float synthDecibelsToGain(float decibels) { return decibels > -100.0f ? std::pow(10.0f, decibels * 0.05f) : 0.0f; }
 
-float synthGainToDecibels(float gain) {
-    return gain > 0.00001f ? 20.0f * std::log10(gain) : -100.0f;
-}
+float synthGainToDecibels(float gain) { return gain > 0.00001f ? 20.0f * std::log10(gain) : -100.0f; }
 
 void synthEnvelopeNext(SynthEnvelope& e, int from, float rate) {
     const bool volume = (e.flags & 2) != 0;
@@ -520,8 +503,8 @@ void synthEnvelopeNext(SynthEnvelope& e, int from, float rate) {
     }
 }
 
-void synthEnvelopeSetup(SynthEnvelope& e, const SoundFontRegion::Envelope& parameters, int key, int velocity,
-                        bool isVolume, float rate) {
+void synthEnvelopeSetup(SynthEnvelope& e, const SoundFontRegion::Envelope& parameters, int key, int velocity, bool isVolume,
+                        float rate) {
     e.parameters = parameters;
     SoundFontRegion::Envelope& p = e.parameters;
     if (p.keyToHold != 0) {
@@ -599,10 +582,10 @@ int synthNoteOn(SoundFontSynth* synth, int presetIndex, int key, float velocity)
         f.resonanceInverse = 1.0 / std::pow(10.0, region.filterResonance / 10.0 / 20.0);
         f.z1 = f.z2 = 0;
         setupLowpass(f, region.filterCutoff, rate);
-        voice->modLfo = SynthLfo{toSamples(region.modLfoDelay, rate), 0.0f,
-                                 float(4 * synthCentsToHertz(region.modLfoFrequency) / rate)};
-        voice->vibLfo = SynthLfo{toSamples(region.vibLfoDelay, rate), 0.0f,
-                                 float(4 * synthCentsToHertz(region.vibLfoFrequency) / rate)};
+        voice->modLfo =
+            SynthLfo{toSamples(region.modLfoDelay, rate), 0.0f, float(4 * synthCentsToHertz(region.modLfoFrequency) / rate)};
+        voice->vibLfo =
+            SynthLfo{toSamples(region.vibLfoDelay, rate), 0.0f, float(4 * synthCentsToHertz(region.vibLfoFrequency) / rate)};
     }
     return 1;
 }

@@ -8,9 +8,7 @@
 
 namespace {
 
-int16_t pointIndex(uint16_t byteOffset) {
-    return int16_t(byteOffset / 6);
-}
+int16_t pointIndex(uint16_t byteOffset) { return int16_t(byteOffset / 6); }
 
 bool readPrimitive(EntryReader& in, BodyPrimitive& p) {
     p.kind = in.u8();

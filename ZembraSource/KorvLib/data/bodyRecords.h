@@ -37,8 +37,8 @@ struct BodyPrimitive {
 };
 
 struct Body {
-    uint16_t flags = 0; // 2 has bones, 8 long-form bones, 128 fifth-game texture data
-    int16_t box[6] = {}; // x min, x max, y min, y max, z min, z max
+    uint16_t flags = 0;                // 2 has bones, 8 long-form bones, 128 fifth-game texture data
+    int16_t box[6] = {};               // x min, x max, y min, y max, z min, z max
     AnimFrame* currentFrame = nullptr; // the frame the animation engine applied last
     std::vector<uint8_t> workArea;     // bytes 4-5: start time of the current frame
     std::vector<BodyPoint> points;

@@ -7,22 +7,13 @@
 #include <utility>
 #include <vector>
 
-template <class T>
-struct UnsetGrowthAllocator : std::allocator<T> {
+template <class T> struct UnsetGrowthAllocator : std::allocator<T> {
     UnsetGrowthAllocator() = default;
-    template <class U>
-    UnsetGrowthAllocator(const UnsetGrowthAllocator<U>&) noexcept {}
-    template <class U>
-    struct rebind {
-        using other = UnsetGrowthAllocator<U>;
-    };
+    template <class U> UnsetGrowthAllocator(const UnsetGrowthAllocator<U>&) noexcept {}
+    template <class U> struct rebind { using other = UnsetGrowthAllocator<U>; };
     // resize() and the size constructor default-initialise: nothing is written.
-    template <class U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <class U, class... Arguments>
-    void construct(U* place, Arguments&&... arguments) {
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Arguments> void construct(U* place, Arguments&&... arguments) {
         ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
     }
 };

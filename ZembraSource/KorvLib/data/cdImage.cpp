@@ -34,9 +34,7 @@ uint64_t streamSize(std::istream& image) {
     return end < 0 ? 0 : uint64_t(end);
 }
 
-std::string keyOf(const std::string& folder, const std::string& name) {
-    return toUpperAscii(folder) + "/" + toUpperAscii(name);
-}
+std::string keyOf(const std::string& folder, const std::string& name) { return toUpperAscii(folder) + "/" + toUpperAscii(name); }
 
 } // namespace
 
@@ -143,12 +141,12 @@ void CdImage::scanDirectory(const std::vector<uint8_t>& root, std::istream& imag
     walk.directoryBytesRead = root.size();
     walkDirectory(root, image, 0, "", walk);
     if (walk.outsideRecords > 0)
-        std::printf("[FILE] CD image %s: %d directory records point outside the image and were skipped\n",
-                    path.string().c_str(), walk.outsideRecords);
+        std::printf("[FILE] CD image %s: %d directory records point outside the image and were skipped\n", path.string().c_str(),
+                    walk.outsideRecords);
 }
 
-void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level,
-                            const std::string& prefix, Walk& walk) {
+void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level, const std::string& prefix,
+                            Walk& walk) {
     EntryReader directory(bytes.data(), bytes.size());
     size_t p = 0;
     while (p < bytes.size()) {
@@ -189,8 +187,7 @@ void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& ima
                 continue;
             if (size > maxDirectoryBytes || walk.directoryBytesRead + size > maxWalkBytes) {
                 if (!walk.budgetLogged)
-                    std::printf("[FILE] CD image %s: directories too large, the rest is skipped\n",
-                                path.string().c_str());
+                    std::printf("[FILE] CD image %s: directories too large, the rest is skipped\n", path.string().c_str());
                 walk.budgetLogged = true;
                 continue;
             }
@@ -205,9 +202,7 @@ void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& ima
     }
 }
 
-bool CdImage::hasFile(const std::string& folder, const std::string& name) const {
-    return files.count(keyOf(folder, name)) != 0;
-}
+bool CdImage::hasFile(const std::string& folder, const std::string& name) const { return files.count(keyOf(folder, name)) != 0; }
 
 int64_t CdImage::getFileSize(const std::string& folder, const std::string& name) const {
     auto found = files.find(keyOf(folder, name));

@@ -66,8 +66,7 @@ public:
 
 private:
     struct Walk;
-    void walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level,
-                       const std::string& prefix, Walk& walk);
+    void walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level, const std::string& prefix, Walk& walk);
     bool extentInsideImage(uint32_t sector, uint32_t size, uint64_t imageSize) const;
 };
 

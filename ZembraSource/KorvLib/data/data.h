@@ -24,8 +24,7 @@
 // (getUserDataHome), either empty when unknown. It leaves the current directory where the
 // program's files go and keeps a summary; printStartupMessage writes it once the log is open. Read
 // the results through the accessors of dataFolders.h.
-void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder,
-                  const std::filesystem::path& userDataHome);
+void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
 void printStartupMessage();
 // Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
 std::string readLauncherSetting(const std::string& key);

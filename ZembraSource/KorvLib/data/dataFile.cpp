@@ -54,8 +54,7 @@ const ByteBuffer* readLanguagePackFileAt(const char* name, const ZipEntry* zipEn
 }
 
 // The cached bytes of a file of the game's CD image found at folder/file.
-const ByteBuffer* readGameCdFileCachedAt(const char* name, const std::string& folder,
-                                                   const std::string& file) {
+const ByteBuffer* readGameCdFileCachedAt(const char* name, const std::string& folder, const std::string& file) {
     std::lock_guard<std::mutex> lock(fileCacheMutex);
     auto cached = gameCdFileCache.find(name);
     if (cached != gameCdFileCache.end())
@@ -161,13 +160,9 @@ std::string findInDataFolder(const char* name) {
     return path;
 }
 
-bool dataFileExists(const char* name) {
-    return searchDataFile(name, nullptr);
-}
+bool dataFileExists(const char* name) { return searchDataFile(name, nullptr); }
 
-const char* stripCdPrefix(const char* name) {
-    return name ? skipPrefixNoCase(name, "cd/ORVANE/") : nullptr;
-}
+const char* stripCdPrefix(const char* name) { return name ? skipPrefixNoCase(name, "cd/ORVANE/") : nullptr; }
 
 const ByteBuffer* readLanguagePackFile(const char* name) {
     if (!languageZipInUse && !languageCdImageInUse)

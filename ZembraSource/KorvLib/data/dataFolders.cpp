@@ -60,9 +60,7 @@ bool enterFolder(const fs::path& folder) {
     return !ec;
 }
 
-bool holdsOrvaneMarker(const fs::path& folder) {
-    return folderHasEntry(folder, getMarkerPakName(folderKindOrvane));
-}
+bool holdsOrvaneMarker(const fs::path& folder) { return folderHasEntry(folder, getMarkerPakName(folderKindOrvane)); }
 
 } // namespace
 
@@ -114,8 +112,7 @@ void setupFolders(int argc, char** argv, const fs::path& programFolder, const fs
         if (ec)
             return;
         bool found = holdsOrvaneMarker(data) || detectStoreInstall(data, folderKindOrvane) ||
-                     detectStoreInstall(data.parent_path(), folderKindOrvane) ||
-                     folderHasGameCdImage(data, folderKindOrvane);
+                     detectStoreInstall(data.parent_path(), folderKindOrvane) || folderHasGameCdImage(data, folderKindOrvane);
         if (!found) {
             std::string launcherFolder = readLauncherSetting("orvane.dataFolder");
             fs::path defaultFolder = userRoot / "UserData" / getUserDataGameName(folderKindOrvane) / "GAME";
@@ -263,13 +260,9 @@ const char* getSavesFolder() { return savesFolder.c_str(); }
 bool isUserFolderInUse() { return userFolderInUse; }
 bool isWindowsEdition() { return windowsEdition; }
 
-fs::path getExeFolder() {
-    return exeFolder;
-}
+fs::path getExeFolder() { return exeFolder; }
 
-fs::path getUserDataFolder() {
-    return userRoot / "UserData";
-}
+fs::path getUserDataFolder() { return userRoot / "UserData"; }
 
 std::string describeDataPlace() {
     if (!gameCdImagePath.empty())

@@ -3,7 +3,6 @@
 
 #include "embeddedEmbedded.h"
 
-
 bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes, size_t* size) {
     if (!nameOrPath)
         return false;

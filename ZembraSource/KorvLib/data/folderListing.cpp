@@ -1,7 +1,6 @@
 #include "data/data.h"
 #include "data/folderListing.h"
 
-
 #include <algorithm>
 #include <map>
 #include <mutex>

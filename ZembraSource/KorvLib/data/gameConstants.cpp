@@ -34,23 +34,17 @@ void setCVarsFromDefines(const uint8_t* bytes, size_t size) {
 
 const int32_t* cvarIdTableForGame(int game) {
     switch (game) {
-    case VELD1:
-        return firstGameIds;
-    case VELD3:
-        return thirdGameIds;
-    default:
-        return laterGameIds;
+    case VELD1: return firstGameIds;
+    case VELD3: return thirdGameIds;
+    default: return laterGameIds;
     }
 }
 
 int cvarCountForGame(int game) {
     switch (game) {
-    case VELD1:
-        return 45;
-    case ORVANE:
-        return 83;
-    default:
-        return 70;
+    case VELD1: return 45;
+    case ORVANE: return 83;
+    default: return 70;
     }
 }
 

@@ -28,8 +28,8 @@ struct GameMarker {
 // The first marker present decides: the spin-off's data also holds the first game's marker, and
 // a second-game folder may hold the third game's.
 const GameMarker gameMarkers[] = {
-    {"PERE.PAK", PIMB, "Pimbleroth"},   {"VELD2.flag", VELD2, "Veldrake 2"}, {"LISTBOD2.PAK", VELD1, "Veldrake"},
-    {"MER.PAK", VELD2, "Veldrake 2"},   {"AN1.PAK", VELD3, "Veldrake 3"},    {"PURSUIT.PAK", ORVANE, "Orvane"},
+    {"PERE.PAK", PIMB, "Pimbleroth"}, {"VELD2.flag", VELD2, "Veldrake 2"}, {"LISTBOD2.PAK", VELD1, "Veldrake"},
+    {"MER.PAK", VELD2, "Veldrake 2"}, {"AN1.PAK", VELD3, "Veldrake 3"},    {"PURSUIT.PAK", ORVANE, "Orvane"},
 };
 
 const char* gameTitle = "";
@@ -69,17 +69,15 @@ std::string explainMissingGame() {
     if (!unusableDataFolder.empty()) {
         std::error_code ec;
         const bool present = fs::exists(unusableDataFolder, ec);
-        return "the data folder given with --data " +
-               std::string(present ? "is not a folder: " : "does not exist: ") + unusableDataFolder;
+        return "the data folder given with --data " + std::string(present ? "is not a folder: " : "does not exist: ") +
+               unusableDataFolder;
     }
     return "no game found in " + describeDataPlace() + " (none of the five games' files is there)";
 }
 
 } // namespace
 
-const char* getGameTitle() {
-    return gameTitle;
-}
+const char* getGameTitle() { return gameTitle; }
 
 int findGameInData(const char** title) {
     for (const GameMarker& marker : gameMarkers) {
@@ -127,9 +125,7 @@ const char* getUserDataGameName(GameFolderKind kind) {
     }
 }
 
-bool folderHasEntry(const fs::path& folder, const std::string& name) {
-    return !findEntryNoCase(folder, name).empty();
-}
+bool folderHasEntry(const fs::path& folder, const std::string& name) { return !findEntryNoCase(folder, name).empty(); }
 
 fs::path findStoreCueSheet(const fs::path& folder) {
     for (const char* name : {"GAME.INS", "GAME.INST"}) {
@@ -159,8 +155,8 @@ int CdImage::findGameFolder(std::string* folder) const {
         GameFolderKind kind;
     };
     static const Probe probes[] = {
-        {"KESTOV", folderKindVeld1},    {"KESTOV2", folderKindVeld2},   {"KESTOV3", folderKindVeld3},
-        {"ORVANE", folderKindOrvane},   {"MORROWS", folderKindOrvane},
+        {"KESTOV", folderKindVeld1},  {"KESTOV2", folderKindVeld2},  {"KESTOV3", folderKindVeld3},
+        {"ORVANE", folderKindOrvane}, {"MORROWS", folderKindOrvane},
     };
     for (const Probe& probe : probes) {
         if (!hasFile(probe.folder, getMarkerPakName(probe.kind)))

@@ -21,10 +21,10 @@ constexpr GameFolderKind folderKindVeld3 = 2;
 constexpr GameFolderKind folderKindOrvane = 3;
 
 struct CdImageMatch {
-    GameFolderKind kind = -1;           // -1: no image of a game
-    std::string folderInImage;          // the game's folder inside the image
-    std::filesystem::path imagePath;    // the image file
-    std::filesystem::path cuePath;      // its cue sheet; empty when found without one
+    GameFolderKind kind = -1;        // -1: no image of a game
+    std::string folderInImage;       // the game's folder inside the image
+    std::filesystem::path imagePath; // the image file
+    std::filesystem::path cuePath;   // its cue sheet; empty when found without one
 };
 
 // The game whose first marker file the file layer finds (packs, data folder, CD image), with its

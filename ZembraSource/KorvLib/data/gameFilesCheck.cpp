@@ -177,8 +177,8 @@ std::vector<std::string> listGameFileNames(const GameFilesSource& source, const 
     return names;
 }
 
-void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache,
-                   GameFilesReport& report, const KnownEditions& editions) {
+void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache, GameFilesReport& report,
+                   const KnownEditions& editions) {
     fs::path stampPath = source.image ? source.folder : source.folder / fs::path(name);
     std::string key = cacheKey(source, name);
     std::string stamp = makeFileStamp(stampPath);
@@ -214,8 +214,8 @@ void checkGameFile(const GameFilesSource& source, const std::string& name, FileC
     report.unknown.push_back(source.reportPrefix + upperName + line);
 }
 
-void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names,
-                          GameFilesReport& report, const KnownEditions& editions) {
+void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names, GameFilesReport& report,
+                          const KnownEditions& editions) {
     int listIndex = missingFilesListOfKind(source.kind);
     if (listIndex < 0)
         return;
@@ -223,9 +223,7 @@ void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::
     present.reserve(names.size());
     for (const std::string& name : names)
         present.push_back(toUpperAscii(name));
-    auto isPresent = [&](const std::string& name) {
-        return std::find(present.begin(), present.end(), name) != present.end();
-    };
+    auto isPresent = [&](const std::string& name) { return std::find(present.begin(), present.end(), name) != present.end(); };
     const bool languagesNeeded = source.kind == 4 || source.kind == 5;
     for (const KnownEditionFile& row : editions[size_t(listIndex)]) {
         std::string name = row.name;
@@ -249,8 +247,7 @@ void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::
     }
 }
 
-GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileCheckCache& cache,
-                              const KnownEditions& editions) {
+GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileCheckCache& cache, const KnownEditions& editions) {
     GameFilesReport report;
     for (const GameFilesSource& source : sources) {
         std::vector<std::string> names = listGameFileNames(source, editions);
@@ -329,8 +326,7 @@ bool writeFileCheckCache(const FileCheckCache& cache, const fs::path& path) {
     return replaceFileContents(path.string(), formatFileCheckCache(cache), nullptr);
 }
 
-GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path& cachePath,
-                                  const KnownEditions& editions) {
+GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path& cachePath, const KnownEditions& editions) {
     FileCheckCache cache;
     readFileCheckCache(cache, cachePath);
     GameFilesReport report = listGameFiles(std::vector<GameFilesSource>{source}, cache, editions);
@@ -364,9 +360,7 @@ namespace {
 std::atomic<int> runningChecks{0};
 } // namespace
 
-bool isGameFilesCheckRunning() {
-    return runningChecks.load() != 0;
-}
+bool isGameFilesCheckRunning() { return runningChecks.load() != 0; }
 
 void startGameFilesCheck() {
     if (!gameFilesCheckWanted)

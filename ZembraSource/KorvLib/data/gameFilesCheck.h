@@ -15,11 +15,11 @@ class CdImage;
 
 // One place the check reads files from.
 struct GameFilesSource {
-    int32_t kind = 0;                   // GameId of the data; 5 = the fifth game's Windows edition
-    std::filesystem::path folder;       // the data folder, or the CD image file
-    std::shared_ptr<CdImage> image;     // the opened image, null for a folder
-    std::string folderInImage;          // the game's folder inside the image
-    std::string reportPrefix;           // put before every file name of the report
+    int32_t kind = 0;               // GameId of the data; 5 = the fifth game's Windows edition
+    std::filesystem::path folder;   // the data folder, or the CD image file
+    std::shared_ptr<CdImage> image; // the opened image, null for a folder
+    std::string folderInImage;      // the game's folder inside the image
+    std::string reportPrefix;       // put before every file name of the report
 };
 
 struct FileCheckEntry {
@@ -52,14 +52,13 @@ bool isGameFileName(const std::string& upperName, const KnownEditions& editions)
 std::vector<std::string> listGameFileNames(const GameFilesSource& source, const KnownEditions& editions);
 // Measures one file (from the cache when its stamp is unchanged) and reports it when it is in no
 // known edition.
-void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache,
-                   GameFilesReport& report, const KnownEditions& editions);
+void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache, GameFilesReport& report,
+                   const KnownEditions& editions);
 // Adds the needed files of the source's edition that are not among the candidate names.
-void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names,
-                          GameFilesReport& report, const KnownEditions& editions);
+void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names, GameFilesReport& report,
+                          const KnownEditions& editions);
 // Every candidate of every source, checked, then the missing ones.
-GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileCheckCache& cache,
-                              const KnownEditions& editions);
+GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileCheckCache& cache, const KnownEditions& editions);
 
 // The cache file: reading a missing, unreadable or oversized file leaves the cache as it was;
 // writing goes through a temporary file renamed over the old one, so the old file stays whole

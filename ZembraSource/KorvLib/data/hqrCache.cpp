@@ -50,17 +50,13 @@ HqrCache::HqrCache(const std::string& archive, int32_t byteBudget)
         freeSlots.insert(freeSlots.end(), uint16_t(s));
 }
 
-HqrCache::~HqrCache() {
-    clearAll();
-}
+HqrCache::~HqrCache() { clearAll(); }
 
 std::unique_ptr<HqrCache> createHqrCache(const char* name, int32_t budget) {
     return std::make_unique<HqrCache>(name ? name : "", budget);
 }
 
-std::unique_ptr<HqrCache> createHqrMemoryCache(int32_t budget) {
-    return std::make_unique<HqrCache>("_MEMORY_", budget);
-}
+std::unique_ptr<HqrCache> createHqrMemoryCache(int32_t budget) { return std::make_unique<HqrCache>("_MEMORY_", budget); }
 
 int HqrCache::takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*)) {
     const uint16_t s = *freeSlots.begin();
@@ -119,17 +115,13 @@ void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*
     return data;
 }
 
-uint8_t* HqrCache::get(int index) {
-    return static_cast<uint8_t*>(getConverted(index, nullptr, freeBytes));
-}
+uint8_t* HqrCache::get(int index) { return static_cast<uint8_t*>(getConverted(index, nullptr, freeBytes)); }
 
 Animation* HqrCache::getAnimation(int index) {
     return static_cast<Animation*>(getConverted(index, toAnimation, deleteAnimation));
 }
 
-Body* HqrCache::getBody(int index) {
-    return static_cast<Body*>(getConverted(index, toBody, deleteBody));
-}
+Body* HqrCache::getBody(int index) { return static_cast<Body*>(getConverted(index, toBody, deleteBody)); }
 
 int32_t HqrCache::allocate(int32_t size) {
     if (size < 0 || int64_t(bytesFree) < int64_t(size) || freeSlots.empty())
@@ -173,10 +165,6 @@ void HqrCache::clearAll() {
     bytesFree = budget;
 }
 
-void HqrCache::clearAnimations() {
-    clearAll();
-}
+void HqrCache::clearAnimations() { clearAll(); }
 
-void HqrCache::clearBodies() {
-    clearAll();
-}
+void HqrCache::clearBodies() { clearAll(); }

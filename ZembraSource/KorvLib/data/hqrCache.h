@@ -12,17 +12,17 @@ struct Animation;
 struct Body;
 
 struct HqrSlot {
-    int32_t index = 0; // entry index, or block handle in the memory cache
-    int32_t size = 0;  // bytes counted against the budget
-    void* data = nullptr; // null: the slot is free
+    int32_t index = 0;                // entry index, or block handle in the memory cache
+    int32_t size = 0;                 // bytes counted against the budget
+    void* data = nullptr;             // null: the slot is free
     void (*destroy)(void*) = nullptr; // frees data: the slot is its one owner
 };
 
 struct HqrCache {
     static constexpr int kNumSlots = 2000;
 
-    std::string name;     // archive name without extension, or "_MEMORY_"
-    int32_t budget = 0;   // no single entry may reach it
+    std::string name;      // archive name without extension, or "_MEMORY_"
+    int32_t budget = 0;    // no single entry may reach it
     int32_t bytesFree = 0; // budget minus what is held; may go below 0
     uint16_t numSlots = kNumSlots;
     uint16_t usedMark = 0; // one past the highest slot used since the last clear
@@ -59,8 +59,7 @@ struct HqrCache {
 
 private:
     std::unordered_map<int32_t, uint16_t> slotOfIndex; // held indices and handles
-    std::set<uint16_t> freeSlots;                     // lowest first
+    std::set<uint16_t> freeSlots;                      // lowest first
     int takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*));
     void clearAll();
 };
-

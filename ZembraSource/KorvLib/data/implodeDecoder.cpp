@@ -56,8 +56,7 @@ constexpr int kMaxCodeLength = 16;
 // the next kFastBits stream bits straight to a symbol and the number of bits it takes; longer codes
 // take the slow path. The literal tree's table is indexed with the literal flag bit in front of the
 // code (`skip` bits of value `prefix`), so that a literal costs one look-up.
-template <int kFastBits>
-struct CodeTree {
+template <int kFastBits> struct CodeTree {
     uint16_t fast[1 << kFastBits]; // (symbol << 8) | bits taken; 0: take the slow path
     uint16_t countOfLength[kMaxCodeLength + 1];
     uint16_t symbolsInOrder[256];
@@ -172,8 +171,7 @@ constexpr size_t kCopySlack = 16;
 
 // Moves `length` bytes, and up to kWord - 1 more, a word at a time; the source must lie at least a
 // word back so that every word read is already written.
-template <size_t kWord>
-inline void copyInWords(uint8_t* to, const uint8_t* from, size_t length) {
+template <size_t kWord> inline void copyInWords(uint8_t* to, const uint8_t* from, size_t length) {
     uint8_t* const end = to + length;
     do {
         uint8_t word[kWord];
@@ -206,8 +204,8 @@ inline void copyMatch(uint8_t* to, size_t distance, size_t length, size_t room) 
 
 // `in` is a copy so that its bits stay in registers.
 template <bool kLiteralTree, int kLowDistanceBits>
-bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const LiteralTree* literals,
-                   const MatchTree& lengthTree, const MatchTree& distanceTree) {
+bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const LiteralTree* literals, const MatchTree& lengthTree,
+                   const MatchTree& distanceTree) {
     constexpr uint32_t minMatch = kLiteralTree ? 3 : 2;
     constexpr uint32_t lowMask = (1u << kLowDistanceBits) - 1;
     uint8_t* to = out;
@@ -215,7 +213,7 @@ bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const Lite
     while (to < end) {
         if (in.padded && !in.withinStream()) [[unlikely]]
             return false; // the stream ran out before the entry was whole
-        in.refill(); // 56 bits: flag 1 + low bits 7 + distance code 16 + length code 16 + extra 8
+        in.refill();      // 56 bits: flag 1 + low bits 7 + distance code 16 + length code 16 + extra 8
         if constexpr (kLiteralTree) {
             // A refill holds four literals of the table (12 bits at most each, flag included).
             constexpr uint32_t mask = (1u << kLiteralBits) - 1;
@@ -281,8 +279,7 @@ bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const Lite
 
 } // namespace
 
-bool explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize,
-                     uint8_t info) {
+bool explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize, uint8_t info) {
     if (!output || (!packed && packedSize))
         return false;
     const bool literalTree = info & 4;

@@ -7,5 +7,4 @@
 // 8 KB dictionary, bit 2 (4) the literal tree. Returns false for a damaged stream (bad tree, invalid
 // code, or a stream that needs more bits than it holds); the output is then not to be used.
 // Keeps no state between calls: safe on several threads at once.
-bool explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize,
-                     uint8_t info);
+bool explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize, uint8_t info);

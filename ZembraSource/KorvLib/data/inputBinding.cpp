@@ -160,8 +160,7 @@ std::string formatBinding(const InputBinding& binding) {
         std::string name = padAxisName(binding.code);
         return "axis:" + (name.empty() ? std::to_string(binding.code) : name) + (binding.positive ? "+" : "-");
     }
-    default:
-        return "";
+    default: return "";
     }
 }
 
@@ -248,6 +247,4 @@ ControllerSettings& getControllerSettings() {
     return settings;
 }
 
-bool parseBindings(const std::string& text, ActionBinding& binding) {
-    return parseBinding(text, binding);
-}
+bool parseBindings(const std::string& text, ActionBinding& binding) { return parseBinding(text, binding); }

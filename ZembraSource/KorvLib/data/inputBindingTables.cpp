@@ -32,22 +32,17 @@ const std::vector<InputBinding> defaultActionBindings[GAME_ACTION_COUNT] = {
 // Media keys that the newer generation renamed: the file carries the new name, so that both
 // generations read it; the old name is still accepted on reading.
 const KeyName renamedKeys[] = {
-    {258, "MediaTrackNext"},
-    {259, "MediaTrackPrevious"},
-    {260, "MediaStop"},
-    {261, "MediaPlay"},
-    {285, "MediaRewind"},
-    {286, "MediaFastForward"},
+    {258, "MediaTrackNext"}, {259, "MediaTrackPrevious"}, {260, "MediaStop"},
+    {261, "MediaPlay"},      {285, "MediaRewind"},        {286, "MediaFastForward"},
 };
 const int renamedKeyCount = int(sizeof renamedKeys / sizeof renamedKeys[0]);
 
 // Keys only the newer generation knows, by its scancode; we keep them at firstForeignScancode +
 // that scancode, which no keyboard of ours reports, so that a file naming them keeps them.
 const KeyName foreignKeys[] = {
-    {259, "Wake"},       {260, "ChannelUp"},   {261, "ChannelDown"},   {263, "MediaPause"},
-    {264, "MediaRecord"}, {271, "MediaPlayPause"}, {273, "AC New"},    {274, "AC Open"},
-    {275, "AC Close"},   {276, "AC Exit"},     {277, "AC Save"},       {278, "AC Print"},
-    {279, "AC Properties"},
+    {259, "Wake"},           {260, "ChannelUp"}, {261, "ChannelDown"},   {263, "MediaPause"}, {264, "MediaRecord"},
+    {271, "MediaPlayPause"}, {273, "AC New"},    {274, "AC Open"},       {275, "AC Close"},   {276, "AC Exit"},
+    {277, "AC Save"},        {278, "AC Print"},  {279, "AC Properties"},
 };
 const int foreignKeyCount = int(sizeof foreignKeys / sizeof foreignKeys[0]);
 

@@ -10,9 +10,7 @@ JobSystem& JobSystem::instance() {
     return system;
 }
 
-JobSystem::~JobSystem() {
-    stop();
-}
+JobSystem::~JobSystem() { stop(); }
 
 int secondWorkerGroupSize(int requested, unsigned hardwareThreads) {
     if (requested > 0)
@@ -67,9 +65,7 @@ void JobSystem::enqueue(const Job& job) {
     // The count is raised before queue 0's lock is taken, and a waiting worker tests it under that
     // lock: a job queued while a worker goes to sleep always wakes it.
     queuedCount.fetch_add(1);
-    {
-        std::lock_guard<std::mutex> lock(queues[0].mutex);
-    }
+    { std::lock_guard<std::mutex> lock(queues[0].mutex); }
     workAvailable.notify_one();
 }
 
@@ -155,6 +151,4 @@ size_t JobSystem::registeredJobs() {
     return registry.size();
 }
 
-void stopJobSystem() {
-    JobSystem::instance().stop();
-}
+void stopJobSystem() { JobSystem::instance().stop(); }

@@ -57,9 +57,7 @@ std::string joinMissing(const fs::path& folder, const std::vector<std::string>& 
 
 } // namespace
 
-bool folderHasFile(const fs::path& folder, const std::string& name) {
-    return !findEntryNoCase(folder, name).empty();
-}
+bool folderHasFile(const fs::path& folder, const std::string& name) { return !findEntryNoCase(folder, name).empty(); }
 
 std::string readInstalledLanguage(const fs::path& folder) {
     fs::path config = findEntryNoCase(folder, "KESTOV3.CFG");
@@ -75,8 +73,7 @@ std::string readInstalledLanguage(const fs::path& folder) {
     return code < installedLanguageCount ? installedLanguages[code] : std::string();
 }
 
-bool openCdImageHolding(const fs::path& folder, const std::string& name, CdImage& image,
-                        const std::string& folderInImage) {
+bool openCdImageHolding(const fs::path& folder, const std::string& name, CdImage& image, const std::string& folderInImage) {
     for (const fs::directory_entry& entry : sortedEntries(folder)) {
         const std::string extension = toLowerAscii(entry.path().extension().string());
         if (extension != ".bin" && extension != ".img" && extension != ".iso")
@@ -155,8 +152,7 @@ bool selectLanguagePack(const std::string& language) {
     if (openLanguageZip(folder.substr(0, folder.size() - 1), languageZip)) {
         languagePackPrefix = folder;
         languageZipInUse = true;
-        std::printf("[MAIN] Language pack: %s (%d files)\n", languageZip.path.string().c_str(),
-                    int(languageZip.entries.size()));
+        std::printf("[MAIN] Language pack: %s (%d files)\n", languageZip.path.string().c_str(), int(languageZip.entries.size()));
         return true;
     }
     std::printf("[MAIN] Language folder %s not found: the installed language\n", folder.c_str());
@@ -191,14 +187,11 @@ bool selectLanguageCd(const std::string& language) {
     if (openCdImageHolding(folder, pakName, languageCdImage, "KESTOV3")) {
         languagePackPrefix = folder;
         languageCdImageInUse = true;
-        std::printf("[MAIN] Language CD image: %s (%d files, %d audio tracks)\n",
-                    languageCdImage.path.string().c_str(), int(languageCdImage.files.size()),
-                    languageCdImage.countAudioTracks());
+        std::printf("[MAIN] Language CD image: %s (%d files, %d audio tracks)\n", languageCdImage.path.string().c_str(),
+                    int(languageCdImage.files.size()), languageCdImage.countAudioTracks());
         return true;
     }
     return false;
 }
 
-const std::string& getLanguagePackPrefix() {
-    return languagePackPrefix;
-}
+const std::string& getLanguagePackPrefix() { return languagePackPrefix; }

@@ -4,8 +4,7 @@
 #include "data/folderListing.h"
 
 const LanguageFolder languageFolders[] = {
-    {"ENGLISH", "English"},  {"FRANCAIS", "French"}, {"ITALIANO", "Italian"},
-    {"ESPAGNOL", "Spanish"}, {"DEUTSCH", "German"},
+    {"ENGLISH", "English"}, {"FRANCAIS", "French"}, {"ITALIANO", "Italian"}, {"ESPAGNOL", "Spanish"}, {"DEUTSCH", "German"},
 };
 const size_t languageFolderCount = sizeof languageFolders / sizeof languageFolders[0];
 

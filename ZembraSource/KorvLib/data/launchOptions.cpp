@@ -57,13 +57,11 @@ void applyLaunchOptions() {
                     launchGame.c_str());
     std::string language = launchLanguage;
     if (language.empty())
-        language = toUpperAscii(std::string(options.language, 
-                                         strnlen(options.language, sizeof(options.language))));
+        language = toUpperAscii(std::string(options.language, strnlen(options.language, sizeof(options.language))));
     // The name becomes part of file and folder paths: one that could lead out of the data folder
     // is refused.
     if (!isPlainName(language)) {
-        std::printf("[MAIN] Language \"%s\" is not a plain name: refused, using the default language\n",
-                    language.c_str());
+        std::printf("[MAIN] Language \"%s\" is not a plain name: refused, using the default language\n", language.c_str());
         language.clear();
     }
     if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {
@@ -85,7 +83,6 @@ void applyLaunchOptions() {
         gameLanguage = messageFile;
         std::printf("[MAIN] Language: %s\n", messageFile.c_str());
     } else {
-        std::printf("[MAIN] Language file %s.PAK not found, using the first available language\n",
-                    messageFile.c_str());
+        std::printf("[MAIN] Language file %s.PAK not found, using the first available language\n", messageFile.c_str());
     }
 }

@@ -35,6 +35,4 @@ std::string readLauncherSetting(const std::string& key) {
     return findLauncherSetting(text, key);
 }
 
-std::string readUiLanguageSetting() {
-    return readLauncherSetting("ui.language");
-}
+std::string readUiLanguageSetting() { return readLauncherSetting("ui.language"); }

@@ -19,4 +19,3 @@ extern const char* const languageFileNames[7];
 
 // The width in pixels of a zero-terminated text, as the caller's font measures it.
 using TextWidthFunction = int32_t (*)(const char* text);
-

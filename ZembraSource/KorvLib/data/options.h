@@ -19,7 +19,7 @@ struct Options {
     bool fullscreen;
     int32_t frameLimit; // frames a second, 0 = no limit
     bool vsync;
-    int32_t aspect; // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
+    int32_t aspect;     // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
     int32_t resolution; // 0 automatic, else 320 to 3840
     int32_t integerScale;
     int32_t integerResolution;

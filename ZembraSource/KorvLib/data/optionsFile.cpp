@@ -32,10 +32,18 @@ struct OptionKey {
     bool quoted;      // texts: written in double quotes
 };
 
-#define BOOL_KEY(name, member) {name, VALUE_BOOL, []() -> void* { return &options.member; }, 0, false}
-#define INT_KEY(name, member) {name, VALUE_INT, []() -> void* { return &options.member; }, 0, false}
-#define TEXT_KEY(name, member, quoted) \
-    {name, VALUE_TEXT, []() -> void* { return options.member; }, sizeof options.member, quoted}
+#define BOOL_KEY(name, member)                                                                                                   \
+    {                                                                                                                            \
+        name, VALUE_BOOL, []() -> void* { return &options.member; }, 0, false                                                    \
+    }
+#define INT_KEY(name, member)                                                                                                    \
+    {                                                                                                                            \
+        name, VALUE_INT, []() -> void* { return &options.member; }, 0, false                                                     \
+    }
+#define TEXT_KEY(name, member, quoted)                                                                                           \
+    {                                                                                                                            \
+        name, VALUE_TEXT, []() -> void* { return options.member; }, sizeof options.member, quoted                                \
+    }
 
 const OptionKey optionKeys[] = {
     BOOL_KEY("graphics.fullscreen", fullscreen),
@@ -214,12 +222,8 @@ std::string keyLine(const char* key) {
     const OptionKey* k = findOptionKey(key);
     std::string line = std::string(key) + " = ";
     switch (k->kind) {
-    case VALUE_BOOL:
-        line += boolText(*static_cast<bool*>(k->field()));
-        break;
-    case VALUE_INT:
-        line += std::to_string(*static_cast<int32_t*>(k->field()));
-        break;
+    case VALUE_BOOL: line += boolText(*static_cast<bool*>(k->field())); break;
+    case VALUE_INT: line += std::to_string(*static_cast<int32_t*>(k->field())); break;
     case VALUE_TEXT:
         if (k->quoted) {
             line += '"';
@@ -335,17 +339,10 @@ void loadOptionsFile() {
     };
     FILE* f = nullptr;
     switch (openRegularFile(path.c_str(), &f)) {
-    case FileOpenResult::Absent:
-        std::printf("[CFG] No config file found, using defaults\n");
-        return;
-    case FileOpenResult::NotRegular:
-        keep(std::string(describeFileKind(path.c_str())) + ", not a regular file");
-        return;
-    case FileOpenResult::Unreadable:
-        keep(std::strerror(errno));
-        return;
-    case FileOpenResult::Opened:
-        break;
+    case FileOpenResult::Absent: std::printf("[CFG] No config file found, using defaults\n"); return;
+    case FileOpenResult::NotRegular: keep(std::string(describeFileKind(path.c_str())) + ", not a regular file"); return;
+    case FileOpenResult::Unreadable: keep(std::strerror(errno)); return;
+    case FileOpenResult::Opened: break;
     }
     std::string text(maxOptionsFileSize + 1, '\0');
     size_t got = std::fread(text.data(), 1, text.size(), f);
@@ -365,8 +362,7 @@ void loadOptionsFile() {
         // Only whole lines of the first megabyte count.
         size_t lastLineEnd = text.rfind('\n', maxOptionsFileSize - 1);
         text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
-        std::printf("[CFG] WARNING: %s is larger than %zu bytes; the rest is not read\n", path.c_str(),
-                    maxOptionsFileSize);
+        std::printf("[CFG] WARNING: %s is larger than %zu bytes; the rest is not read\n", path.c_str(), maxOptionsFileSize);
     }
     parseOptionsText(text.data(), text.size());
     std::printf("[CFG] Settings loaded\n");
@@ -385,12 +381,11 @@ std::string formatOptionsFile() {
     line("");
     line("# Screen");
     keys({"graphics.fullscreen", "graphics.frameLimit", "graphics.vsync", "graphics.aspect", "graphics.resolution",
-          "graphics.integerScale", "graphics.integerResolution", "graphics.enhancedText",
-          "graphics.customBackgrounds"});
+          "graphics.integerScale", "graphics.integerResolution", "graphics.enhancedText", "graphics.customBackgrounds"});
     line("");
     line("# Screen effects");
-    keys({"postprocessing.bloom", "postprocessing.filmGrain", "postprocessing.scanlines",
-          "postprocessing.scanlineLevel", "postprocessing.ssao", "postprocessing.antialiasing"});
+    keys({"postprocessing.bloom", "postprocessing.filmGrain", "postprocessing.scanlines", "postprocessing.scanlineLevel",
+          "postprocessing.ssao", "postprocessing.antialiasing"});
     line("");
     line("# Audio (0-100), narrator (a folder of Voices, empty = English), Orvane's");
     line("# soundfont (a .sf2 of SoundFonts, empty = the one that comes with it) and language");
@@ -411,15 +406,15 @@ std::string formatOptionsFile() {
     for (int i = 0; i < TOUCH_PART_COUNT; ++i) {
         const TouchPartPlacement& part = options.touchParts[i];
         char text[160];
-        std::snprintf(text, sizeof text, "touch.%s = %.4f %.4f %d", touchPartNames[i],
-                      part.placed ? double(part.x) : -1.0, part.placed ? double(part.y) : -1.0, int(part.size));
+        std::snprintf(text, sizeof text, "touch.%s = %.4f %.4f %d", touchPartNames[i], part.placed ? double(part.x) : -1.0,
+                      part.placed ? double(part.y) : -1.0, int(part.size));
         line(text);
     }
     line("touch.opacity = " + std::to_string(options.touchOpacity));
     line("");
     line("# Developer settings (by hand)");
-    keys({"graphics.renderer", "debug.graphicsValidation", "debug.logLifeScripts", "debug.logDrawOrder",
-          "debug.dumpLifeScripts", "debug.generateNativeLifeScripts", "debug.enableNativeLifeScripts"});
+    keys({"graphics.renderer", "debug.graphicsValidation", "debug.logLifeScripts", "debug.logDrawOrder", "debug.dumpLifeScripts",
+          "debug.generateNativeLifeScripts", "debug.enableNativeLifeScripts"});
     return out;
 }
 

@@ -78,9 +78,7 @@ int countEntries(PakFile& pak) {
     return int(count);
 }
 
-uint32_t sizeRule(uint32_t size) {
-    return size >= 1 && size <= kPakMaxEntrySize ? size : 4096;
-}
+uint32_t sizeRule(uint32_t size) { return size >= 1 && size <= kPakMaxEntrySize ? size : 4096; }
 
 enum class HeaderRead { Ok, Unreadable, LargerThanFile };
 
@@ -163,8 +161,7 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
             if (result)
                 std::printf("[PAK] Error: entry %d of '%s' does not decode (method %d)\n", index, name, method);
             else
-                std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name,
-                            header.unpackedSize);
+                std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.unpackedSize);
             std::free(result);
             return nullptr;
         }
@@ -198,9 +195,7 @@ int getPakNumFiles(const char* name) {
     return countEntries(pak);
 }
 
-int getPakSize(const char* name, int index) {
-    return readPakEntry("getPakSize", name, index, 0).size;
-}
+int getPakSize(const char* name, int index) { return readPakEntry("getPakSize", name, index, 0).size; }
 
 uint8_t* loadPak(const char* name, int index, int* size) {
     if (size)
@@ -228,9 +223,7 @@ uint8_t* loadPak(const char* name, int index, int* size) {
     return result;
 }
 
-PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit) {
-    return readPakEntry("loadPak", name, index, sizeLimit);
-}
+PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit) { return readPakEntry("loadPak", name, index, sizeLimit); }
 
 bool loadPakInto(const char* name, int index, void* destination, size_t capacity) {
     int size = 0;
@@ -276,16 +269,16 @@ uint8_t* loadFile(const char* name, int* size) {
 
 void fatalFileError(const char* name) {
     name = name ? name : "";
-    fatalFileErrorSaying(name, std::string("a file of the game is missing or damaged: ") + name + " (data in " +
-                                   describeDataPlace() + ")",
-                         "Copy the game's files again, from its disc or its store installation, into that folder.");
+    fatalFileErrorSaying(
+        name, std::string("a file of the game is missing or damaged: ") + name + " (data in " + describeDataPlace() + ")",
+        "Copy the game's files again, from its disc or its store installation, into that folder.");
 }
 
 void fatalFileErrorSaying(const char* name, const std::string& reason, const std::string& advice) {
     std::printf("[FILE] Error: %s\n", name);
     std::fflush(stdout);
     char text[512];
-    std::snprintf(text, sizeof text, "A file of the game is missing or cannot be read: %s\n\nCheck the game folder chosen in the launcher.",
-                  name);
+    std::snprintf(text, sizeof text,
+                  "A file of the game is missing or cannot be read: %s\n\nCheck the game folder chosen in the launcher.", name);
     endWithError("Orvane: Newlume", text, reason, advice);
 }

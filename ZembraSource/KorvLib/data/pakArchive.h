@@ -8,9 +8,9 @@
 
 // The header in front of each entry's data.
 struct PakEntryHeader {
-    uint32_t extraSize = 0;    // 0, or the distance from the entry start to packedSize
-    uint32_t packedSize = 0;   // bytes as stored
-    uint32_t unpackedSize = 0; // bytes after decompression
+    uint32_t extraSize = 0;      // 0, or the distance from the entry start to packedSize
+    uint32_t packedSize = 0;     // bytes as stored
+    uint32_t unpackedSize = 0;   // bytes after decompression
     uint8_t compressionFlag = 0; // 0 stored, 1 imploded, 4 raw deflate
     uint8_t info = 0;            // imploded: 2 = 8 KB dictionary, 4 = literal tree
     int16_t nameLength = 0;      // bytes of name between the header and the data (signed)

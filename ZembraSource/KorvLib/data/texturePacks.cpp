@@ -107,8 +107,8 @@ bool texturePackHasFile(const std::string& path, int64_t* lastWriteTime) {
 void listTexturePackFiles(const std::string& prefix, std::vector<std::string>& out) {
     scanTexturePacksOnce();
     const std::string key = zipIndexPath(prefix);
-    for (auto it = texturePackIndex.lower_bound(key);
-         it != texturePackIndex.end() && it->first.compare(0, key.size(), key) == 0; ++it)
+    for (auto it = texturePackIndex.lower_bound(key); it != texturePackIndex.end() && it->first.compare(0, key.size(), key) == 0;
+         ++it)
         out.push_back(it->first);
 }
 

@@ -180,15 +180,14 @@ bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
         return readRaw(entry, out);
     }
     if (entry.method != 8) {
-        std::printf("[FILE] ZIP %s: an entry uses compression method %u, not read\n", path.string().c_str(),
-                    entry.method);
+        std::printf("[FILE] ZIP %s: an entry uses compression method %u, not read\n", path.string().c_str(), entry.method);
         return false;
     }
     // Deflate cannot expand more than about 1032 to 1: a larger recorded size is a lie, and is
     // refused before the output is allocated.
     if (uint64_t(entry.uncompressedSize) > uint64_t(entry.compressedSize) * 1032 + 1024) {
-        std::printf("[FILE] ZIP %s: an entry claims %u bytes from %u, not read\n", path.string().c_str(),
-                    entry.uncompressedSize, entry.compressedSize);
+        std::printf("[FILE] ZIP %s: an entry claims %u bytes from %u, not read\n", path.string().c_str(), entry.uncompressedSize,
+                    entry.compressedSize);
         return false;
     }
     ByteBuffer packed;

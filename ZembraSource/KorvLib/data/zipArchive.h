@@ -10,8 +10,8 @@
 #include <vector>
 
 struct ZipEntry {
-    uint64_t offset = 0;           // of the entry's local header
-    uint32_t method = 0;           // 0 stored, 8 deflate
+    uint64_t offset = 0; // of the entry's local header
+    uint32_t method = 0; // 0 stored, 8 deflate
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
 };
@@ -23,7 +23,7 @@ class ZipArchive {
 public:
     std::filesystem::path path;
     std::map<std::string, ZipEntry> entries; // by path in small letters with "/" separators
-    int64_t lastWriteTime = 0;              // of the archive file (texture packs)
+    int64_t lastWriteTime = 0;               // of the archive file (texture packs)
 
     // Reads the central directory; false for a file that is not a ZIP archive this reader can use
     // (damaged, ZIP64). Encrypted entries are left out with a log line.

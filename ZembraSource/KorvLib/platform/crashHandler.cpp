@@ -25,7 +25,7 @@ static bool handlersInstalled = false;
 static bool handlersRegistered = false;
 static int crashLogFd = -1;
 static char crashLogPath[4096] = "crash_log.txt"; // made whole at installation, for the terminal
-static long utcOffsetSeconds = 0; // local time is computed by hand in the handler
+static long utcOffsetSeconds = 0;                 // local time is computed by hand in the handler
 static std::atomic<int> reportingThread{0};
 static thread_local const char* threadGuardName = nullptr;
 static thread_local bool inHandler = false;
@@ -90,8 +90,7 @@ void CrashLine::writeTo(int fd) {
 // The 24-character local time text ("Mon Dec 14 06:30:00 2026"), without the C library's locks.
 void formatCrashTime(CrashLine& line, long long secondsSinceEpoch) {
     static const char* const days[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     long long t = secondsSinceEpoch;
     long long dayNumber = t >= 0 ? t / 86400 : (t - 86399) / 86400;
     long long secondOfDay = t - dayNumber * 86400;
@@ -256,7 +255,7 @@ static void logLine(const char* a, const char* b = "", const char* c = "") {
     if (code >= 0)
         _exit(code);
     // Unhandled: end by the signal itself, so that the parent (and a core dump) sees it.
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
@@ -399,7 +398,7 @@ void installCrashHandlers() {
     handlersInstalled = true;
 
     time_t now = time(nullptr);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now, &local);
     utcOffsetSeconds = local.tm_gmtoff;
     void* warmUp[2];
@@ -410,7 +409,7 @@ void installCrashHandlers() {
     prepareThreadForCrashReports(threadGuardName);
     bool registered = true;
     for (int signal : handledSignals) {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_sigaction = crashSignalHandler;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);

@@ -19,9 +19,7 @@
 #if ZEMBRA_HAVE_GPU
 #include "gpu/gpu.h"
 
-void prepareWindowForRendering() {
-    gpu::setWindowAttributes();
-}
+void prepareWindowForRendering() { gpu::setWindowAttributes(); }
 
 bool becomeRenderThread() {
     gpu::renderFrame(-1); // before the library starts: this thread becomes its render thread
@@ -30,8 +28,7 @@ bool becomeRenderThread() {
 
 RenderResult renderSubmittedFrame(int timeoutMs) {
     gpu::RenderResult r = gpu::renderFrame(timeoutMs);
-    return r == gpu::RenderResult::Rendered || r == gpu::RenderResult::Exiting ? RenderResult::Rendered
-                                                                                : RenderResult::Timeout;
+    return r == gpu::RenderResult::Rendered || r == gpu::RenderResult::Exiting ? RenderResult::Rendered : RenderResult::Timeout;
 }
 #else
 // Without the rendering library a submitted frame is only counted: the render thread waits for
@@ -40,9 +37,7 @@ static FrameSemaphore frameSubmitted(0);
 
 void prepareWindowForRendering() {}
 
-bool becomeRenderThread() {
-    return true;
-}
+bool becomeRenderThread() { return true; }
 
 RenderResult renderSubmittedFrame(int timeoutMs) {
     if (frameSubmitted.try_acquire_for(std::chrono::milliseconds(timeoutMs)))
@@ -76,7 +71,7 @@ struct RendererName {
 };
 
 static const RendererName rendererNames[] = {
-    {"d3d11", RendererD3D11},     {"d3d12", RendererD3D12},   {"opengl", RendererOpenGL},
+    {"d3d11", RendererD3D11},       {"d3d12", RendererD3D12},   {"opengl", RendererOpenGL},
     {"opengles", RendererOpenGLES}, {"vulkan", RendererVulkan}, {"metal", RendererMetal},
 };
 
@@ -151,18 +146,17 @@ void makeSceneTarget(DisplaySize size) {
         gpu::destroy(sceneCopy.target);
     sceneCopy.size = size;
     uint16_t w = uint16_t(std::max(size.width, 1)), h = uint16_t(std::max(size.height, 1));
-    sceneCopy.colour = gpu::createTexture2D(w, h, false, gpu::TextureFormat::RGBA8,
-                                            gpu::TextureRenderTarget | gpu::SamplerClamp);
+    sceneCopy.colour = gpu::createTexture2D(w, h, false, gpu::TextureFormat::RGBA8, gpu::TextureRenderTarget | gpu::SamplerClamp);
     sceneCopy.depth = gpu::createTexture2D(w, h, false, gpu::TextureFormat::D24S8, gpu::TextureRenderTarget);
     gpu::TextureHandle textures[2] = {sceneCopy.colour, sceneCopy.depth};
     sceneCopy.target = gpu::createFrameBuffer(2, textures, true);
 }
 
 void startSceneCopy() {
-    gpu::ShaderHandle vs = gpu::createShader(gpu::ShaderStage::Vertex,
-                                             gpu::copy(copyVertexShader, uint32_t(std::strlen(copyVertexShader) + 1)));
-    gpu::ShaderHandle fs = gpu::createShader(
-        gpu::ShaderStage::Fragment, gpu::copy(copyFragmentShader, uint32_t(std::strlen(copyFragmentShader) + 1)));
+    gpu::ShaderHandle vs =
+        gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(copyVertexShader, uint32_t(std::strlen(copyVertexShader) + 1)));
+    gpu::ShaderHandle fs = gpu::createShader(gpu::ShaderStage::Fragment,
+                                             gpu::copy(copyFragmentShader, uint32_t(std::strlen(copyFragmentShader) + 1)));
     sceneCopy.program = gpu::createProgram(vs, fs, true);
     sceneCopy.sampler = gpu::createUniform("s_scene", gpu::UniformType::Sampler);
     sceneCopy.layout.begin()
@@ -172,9 +166,7 @@ void startSceneCopy() {
     makeSceneTarget(gameRenderSize);
 }
 
-void bindSceneTarget() {
-    gpu::setViewFrameBuffer(0, sceneCopy.target);
-}
+void bindSceneTarget() { gpu::setViewFrameBuffer(0, sceneCopy.target); }
 
 void copySceneIntoWindow() {
     const gpu::ViewId view = 210;
@@ -225,8 +217,7 @@ int initGraphics(int argc, char** argv) {
     init.transientIndexBytes = 0x200000;
     if (!gpu::init(init))
         fatalGraphicsError("Couldn't start the renderer: the OpenGL context could not be created");
-    std::printf("[BGFX] BGFX initialized successfully with renderer: %s\n",
-                gpu::getRendererName(gpu::getRendererType()));
+    std::printf("[BGFX] BGFX initialized successfully with renderer: %s\n", gpu::getRendererName(gpu::getRendererType()));
 #else
     (void)choice;
     std::printf("[BGFX] BGFX initialized successfully with renderer: %s\n", "none (no rendering library in this build)");

@@ -25,10 +25,18 @@ struct NeutralDisplayOptions {
 } neutral;
 } // namespace
 
-DisplayOptions displayOptions = {&neutral.fullscreen, &neutral.vsync,        &neutral.frameLimit,
-                                 &neutral.aspect,     &neutral.resolution,    &neutral.integerScale,
-                                 &neutral.integerResolution, "auto",          &neutral.bloom,
-                                 &neutral.filmGrain,  &neutral.ssao,          nullptr};
+DisplayOptions displayOptions = {&neutral.fullscreen,
+                                 &neutral.vsync,
+                                 &neutral.frameLimit,
+                                 &neutral.aspect,
+                                 &neutral.resolution,
+                                 &neutral.integerScale,
+                                 &neutral.integerResolution,
+                                 "auto",
+                                 &neutral.bloom,
+                                 &neutral.filmGrain,
+                                 &neutral.ssao,
+                                 nullptr};
 
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;

@@ -5,7 +5,6 @@
 
 #include "platform/platform.h"
 
-
 // The settings the maths read: the options, and whether the window is full screen.
 struct DisplaySettings {
     int aspect = 0;
@@ -15,7 +14,7 @@ struct DisplaySettings {
     bool fullscreen = false;
 };
 
-extern bool windowFullscreen;      // the window's current state (the option is the saved wish)
+extern bool windowFullscreen; // the window's current state (the option is the saved wish)
 
 // The viewport for a window of W x H pixels.
 DisplayRect computeViewportFor(const DisplaySettings& settings, int windowWidth, int windowHeight);

@@ -36,8 +36,7 @@ extern void (*controllerHelpHook)();
 extern void (*textDrawnHook)(int x, int y, const char* text, int colour);
 extern const uint8_t* (*textOverlayCaptureHook)(const uint8_t* frame320x200);
 extern void (*textOverlayDrawHook)(uint16_t view);
-extern bool (*objectDrawHook)(int actor, int* x, int* y, int* z, int* alpha, int* beta, int* gamma,
-                              ObjectScale* scale);
+extern bool (*objectDrawHook)(int actor, int* x, int* y, int* z, int* alpha, int* beta, int* gamma, ObjectScale* scale);
 
 // Installs the hooks of the features that are present; main stores it in graphicsReadyHook.
 void onGraphicsReady();

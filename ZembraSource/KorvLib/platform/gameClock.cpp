@@ -23,9 +23,7 @@ void unfreezeGameClock() {
     }
 }
 
-int32_t getGameClock() {
-    return freezeDepth > 0 ? savedClock : gameTimer;
-}
+int32_t getGameClock() { return freezeDepth > 0 ? savedClock : gameTimer; }
 
 void setGameClock(int32_t ticks) {
     gameClockTotal = ticks;
@@ -34,22 +32,15 @@ void setGameClock(int32_t ticks) {
         savedClock = ticks;
 }
 
-int getGameClockFreezeDepth() {
-    return freezeDepth;
-}
+int getGameClockFreezeDepth() { return freezeDepth; }
 
-void startChrono(int32_t* chrono) {
-    *chrono = gameTimer;
-}
+void startChrono(int32_t* chrono) { *chrono = gameTimer; }
 
-int32_t getElapsedTicks(int32_t chrono) {
-    return gameTimer - chrono;
-}
+int32_t getElapsedTicks(int32_t chrono) { return gameTimer - chrono; }
 
 static uint64_t steadyClockNs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 uint64_t (*frameClockNs)() = steadyClockNs;
@@ -73,10 +64,6 @@ uint32_t countFrameTicks(uint64_t nowNs) {
     return uint32_t(n);
 }
 
-void restartFrameTicks() {
-    firstTick = true;
-}
+void restartFrameTicks() { firstTick = true; }
 
-uint64_t frameTickBaseNs() {
-    return tickBaseNs;
-}
+uint64_t frameTickBaseNs() { return tickBaseNs; }

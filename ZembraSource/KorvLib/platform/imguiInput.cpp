@@ -51,9 +51,7 @@ static void stickDirection(bool& on, float value, bool dpadDown) {
     on = on ? value > 0.35f : value > 0.55f;
 }
 
-static float deadZoned(float s) {
-    return s > 0.25f ? (s - 0.25f) / 0.75f : 0.0f;
-}
+static float deadZoned(float s) { return s > 0.25f ? (s - 0.25f) / 0.75f : 0.0f; }
 
 void gamepadToNavInputs(const GamepadSnapshot& pad, StickNavState& state, float* nav) {
     stickDirection(state.left, -pad.leftX, pad.dpadLeft);

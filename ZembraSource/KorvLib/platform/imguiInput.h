@@ -29,4 +29,3 @@ void gamepadToNavInputs(const GamepadSnapshot& pad, StickNavState& state, float*
 void startImGuiPlatform();
 // Game thread, each frame before the UI frame: display size, time step and mouse from windowView.
 void newImGuiPlatformFrame();
-

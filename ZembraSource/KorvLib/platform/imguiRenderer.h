@@ -18,7 +18,7 @@ struct ImGuiDrawPlan {
     bool blend = true;
     bool imageProgram = false; // a mip level was asked for
     float lod = 0;
-    bool visible = true;       // false: an empty scissor, nothing to draw
+    bool visible = true; // false: an empty scissor, nothing to draw
     uint16_t scissorX = 0, scissorY = 0, scissorWidth = 0, scissorHeight = 0;
 };
 // clip: x1, y1, x2, y2 in display units; scale: pixels per display unit.

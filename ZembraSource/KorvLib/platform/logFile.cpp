@@ -70,13 +70,9 @@ void flushLog() {
     std::fflush(stderr);
 }
 
-bool isLogOpen() {
-    return logOpen;
-}
+bool isLogOpen() { return logOpen; }
 
-const char* getLogFilePath() {
-    return logOpen ? logFilePath.c_str() : "";
-}
+const char* getLogFilePath() { return logOpen ? logFilePath.c_str() : ""; }
 
 void tellTerminal(const char* text) {
     // Before the log is open (or when it could not be) standard error is still the terminal.

@@ -154,8 +154,7 @@ void startVideo() {
 
 void openMainWindow() {
     prepareWindowForRendering();
-    mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890,
-                                  SDL_WINDOW_OPENGL);
+    mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890, SDL_WINDOW_OPENGL);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window",
                           "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with "

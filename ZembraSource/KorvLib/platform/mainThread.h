@@ -5,13 +5,13 @@
 
 struct SDL_Window;
 
-extern int programArgc;    // kept by startGameThread for the game thread's body
+extern int programArgc; // kept by startGameThread for the game thread's body
 extern char** programArgv;
 extern int (*gameThreadBody)(int argc, char** argv); // run by the game thread (startGameThread)
-extern int32_t gameThreadResult;          // 0, or -1 after an escaped exception
-extern std::atomic<bool> gameThreadEnded; // set once, after gameThreadResult is stored
-extern SDL_Window* mainWindow;            // the one game window
-extern bool fullscreenRequest;            // the main-thread loop toggles full screen on its next pass
+extern int32_t gameThreadResult;                     // 0, or -1 after an escaped exception
+extern std::atomic<bool> gameThreadEnded;            // set once, after gameThreadResult is stored
+extern SDL_Window* mainWindow;                       // the one game window
+extern bool fullscreenRequest;                       // the main-thread loop toggles full screen on its next pass
 
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server).
 bool canShowErrorBox();

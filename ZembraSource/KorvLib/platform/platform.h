@@ -86,8 +86,7 @@ void showErrorBox(const char* title, const char* text);
 // A fatal end, after the caller's log line: the reason and what to do on the terminal
 // ("Zembra: <reason>" and "<advice> Log: <path>"), the error box where a display shows one,
 // then exit code 1.
-[[noreturn]] void endWithError(const char* boxTitle, const char* boxText, const std::string& reason,
-                               const std::string& advice);
+[[noreturn]] void endWithError(const char* boxTitle, const char* boxText, const std::string& reason, const std::string& advice);
 // Game detection names the window after the game it found.
 void showGameTitle(const char* title);
 // Whether a file can be opened for reading.
@@ -97,18 +96,18 @@ bool fileExists(const char* path);
 // program points them at its options record at start-up; until then they point at neutral values
 // (windowed, no vsync, no frame limit, 4:3, automatic size, renderer "auto", no post effects).
 struct DisplayOptions {
-    bool* fullscreen;           // the wish for full screen; the full-screen toggle writes it
+    bool* fullscreen; // the wish for full screen; the full-screen toggle writes it
     bool* vsync;
-    int32_t* frameLimit;        // frames a second, 0 = no limit
-    int32_t* aspect;            // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
-    int32_t* resolution;        // 0 automatic, else 320 to 3840
+    int32_t* frameLimit; // frames a second, 0 = no limit
+    int32_t* aspect;     // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
+    int32_t* resolution; // 0 automatic, else 320 to 3840
     int32_t* integerScale;
     int32_t* integerResolution;
-    const char* renderer;       // "auto", "d3d11", "opengl"...: read when the renderer starts
-    const bool* bloom;          // the post effects, logged when the renderer starts
+    const char* renderer; // "auto", "d3d11", "opengl"...: read when the renderer starts
+    const bool* bloom;    // the post effects, logged when the renderer starts
     const bool* filmGrain;
     const bool* ssao;
-    bool (*save)();             // saves the settings after the full-screen toggle; null: not saved
+    bool (*save)(); // saves the settings after the full-screen toggle; null: not saved
 };
 extern DisplayOptions displayOptions;
 

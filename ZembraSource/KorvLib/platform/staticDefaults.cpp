@@ -2,8 +2,7 @@
 
 ColourF colourFromPacked(uint32_t rgba) {
     const float s = 1.0f / 255.0f;
-    return {float(rgba & 0xFF) * s, float((rgba >> 8) & 0xFF) * s, float((rgba >> 16) & 0xFF) * s,
-            float(rgba >> 24) * s};
+    return {float(rgba & 0xFF) * s, float((rgba >> 8) & 0xFF) * s, float((rgba >> 16) & 0xFF) * s, float(rgba >> 24) * s};
 }
 
 const ColourF optionsHeadingColour = colourFromPacked(246u | 160u << 8 | 112u << 16 | 255u << 24);

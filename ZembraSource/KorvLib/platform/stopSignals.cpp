@@ -80,9 +80,7 @@ void watchStopSignals() {
     std::thread(waitForStopSignals, set).detach();
 }
 
-void takeStopSignalsInMainLoop() {
-    mainLoopTakesStops.store(true);
-}
+void takeStopSignalsInMainLoop() { mainLoopTakesStops.store(true); }
 
 void endIfStopSignalled() {
     int signal = stopSignal.load();

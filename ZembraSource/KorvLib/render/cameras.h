@@ -3,9 +3,9 @@
 #include <cstdint>
 
 struct CameraAngles {
-    int32_t alpha, beta, gamma;           // each & 1023
+    int32_t alpha, beta, gamma; // each & 1023
     int32_t sine[3], cosine[3];
-    bool on[3];                           // false: that rotation is skipped
+    bool on[3]; // false: that rotation is skipped
 };
 struct CameraPosition {
     int32_t x, y, z;

@@ -7,14 +7,14 @@ constexpr int screenWidth = 320;
 constexpr int screenHeight = 200;
 constexpr int screenBytes = screenWidth * screenHeight;
 
-extern uint8_t screenBuffer[screenBytes]; // the 2D layer: texts, menus, frames; index 0 shows through
-extern uint8_t* auxScreenBuffer;          // the front end's copy of its picture (64 800 bytes)
-extern uint8_t* cameraPictureBuffer;      // a loaded picture, its palette at offset 64 000
-extern uint8_t* backgroundBuffer;         // the clean picture of the current camera
-extern uint8_t currentPalette[768];       // the palette in use, 8-bit components
-extern float paletteFadeLevel;            // level of the last faded palette, 0..1
+extern uint8_t screenBuffer[screenBytes];            // the 2D layer: texts, menus, frames; index 0 shows through
+extern uint8_t* auxScreenBuffer;                     // the front end's copy of its picture (64 800 bytes)
+extern uint8_t* cameraPictureBuffer;                 // a loaded picture, its palette at offset 64 000
+extern uint8_t* backgroundBuffer;                    // the clean picture of the current camera
+extern uint8_t currentPalette[768];                  // the palette in use, 8-bit components
+extern float paletteFadeLevel;                       // level of the last faded palette, 0..1
 extern int clipLeft, clipTop, clipRight, clipBottom; // clip box of 2D drawing, inclusive pixels
-extern uint8_t* screenSources[2];         // set by setScreenPointers
+extern uint8_t* screenSources[2];                    // set by setScreenPointers
 extern uint8_t* screenDestinations[3];
 // Left, top, right, bottom of the screen box of the last drawn body, special object, hybrid or
 // message block; the actors take their screen rectangle from it.

@@ -90,13 +90,20 @@ struct NamedProgram {
     uint16_t handle;
 };
 NamedProgram programs[] = {
-    {"background_vs", "background_ps", 0xFFFF},      {"background_vs", "imageBackground_ps", 0xFFFF},
-    {"background_vs", "customBackground_ps", 0xFFFF}, {"maskBackground_vs", "maskBackground_ps", 0xFFFF},
-    {"maskBackground_vs", "customMask_ps", 0xFFFF},   {"maskBackground_vs", "sprite_ps", 0xFFFF},
-    {"maskBackground_vs", "customSprite_ps", 0xFFFF}, {"flat_vs", "flat_ps", 0xFFFF},
-    {"noise_vs", "noise_ps", 0xFFFF},                 {"ramp_vs", "ramp_ps", 0xFFFF},
-    {"sphere_vs", "sphere_ps", 0xFFFF},               {"textured_vs", "textured_ps", 0xFFFF},
-    {"flat_vs", "glass_ps", 0xFFFF},                  {"ui_vs", "ui_ps", 0xFFFF},
+    {"background_vs", "background_ps", 0xFFFF},
+    {"background_vs", "imageBackground_ps", 0xFFFF},
+    {"background_vs", "customBackground_ps", 0xFFFF},
+    {"maskBackground_vs", "maskBackground_ps", 0xFFFF},
+    {"maskBackground_vs", "customMask_ps", 0xFFFF},
+    {"maskBackground_vs", "sprite_ps", 0xFFFF},
+    {"maskBackground_vs", "customSprite_ps", 0xFFFF},
+    {"flat_vs", "flat_ps", 0xFFFF},
+    {"noise_vs", "noise_ps", 0xFFFF},
+    {"ramp_vs", "ramp_ps", 0xFFFF},
+    {"sphere_vs", "sphere_ps", 0xFFFF},
+    {"textured_vs", "textured_ps", 0xFFFF},
+    {"flat_vs", "glass_ps", 0xFFFF},
+    {"ui_vs", "ui_ps", 0xFFFF},
     {"ui_vs", "textSmooth_ps", 0xFFFF},
 };
 enum ProgramId {
@@ -148,15 +155,14 @@ void setPrimitiveStencil() {
                         gpu::stencilOps(gpu::StencilOpKeep, gpu::StencilOpKeep, gpu::StencilOpReplace));
 }
 
-constexpr uint64_t solidState = gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateWriteZ | gpu::StateDepthLEqual |
-                                gpu::StateCullCcw | gpu::StateMsaa;
-constexpr uint64_t blendedState = gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateWriteZ | gpu::StateDepthLEqual |
-                                  gpu::StateBlendAlpha | gpu::StateMsaa;
+constexpr uint64_t solidState =
+    gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateWriteZ | gpu::StateDepthLEqual | gpu::StateCullCcw | gpu::StateMsaa;
+constexpr uint64_t blendedState =
+    gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateWriteZ | gpu::StateDepthLEqual | gpu::StateBlendAlpha | gpu::StateMsaa;
 
 // Copies vertices into a transient buffer with the shake offsets added; false when it does not fit.
 template <class Vertex>
-bool setTransientVertices(const Vertex* vertices, uint32_t count, const gpu::VertexLayout& layout,
-                          bool shakeCentre = false) {
+bool setTransientVertices(const Vertex* vertices, uint32_t count, const gpu::VertexLayout& layout, bool shakeCentre = false) {
     if (count == 0 || gpu::getAvailTransientVertexBuffer(count, layout) < count)
         return false;
     gpu::TransientVertexBuffer buffer;
@@ -196,8 +202,8 @@ void setQuadStrip(float x1, float y1, float x2, float y2, bool shake = true) {
 // Six vertices over the whole 320 x 200 picture at depth z.
 bool setFullPicture(float z, bool shake) {
     const float sx = shake ? shakeOffsetX : 0.0f, sy = shake ? shakeOffsetY : 0.0f;
-    const QuadVertex quad[6] = {{sx, sy, z, 0, 0},           {320 + sx, sy, z, 1, 0}, {320 + sx, 200 + sy, z, 1, 1},
-                                {sx, sy, z, 0, 0},           {320 + sx, 200 + sy, z, 1, 1}, {sx, 200 + sy, z, 0, 1}};
+    const QuadVertex quad[6] = {{sx, sy, z, 0, 0}, {320 + sx, sy, z, 1, 0},       {320 + sx, 200 + sy, z, 1, 1},
+                                {sx, sy, z, 0, 0}, {320 + sx, 200 + sy, z, 1, 1}, {sx, 200 + sy, z, 0, 1}};
     gpu::TransientVertexBuffer buffer;
     gpu::allocTransientVertexBuffer(&buffer, 6, quadLayout());
     if (buffer.size < sizeof(quad))
@@ -214,8 +220,7 @@ uint16_t nextPoolTexture(std::vector<uint16_t>& pool, int& used, uint16_t width,
 }
 
 bool anyBatchQueued() {
-    if (flatBatch.count || noiseBatch.count || glassBatch.count || rampBatch.count || sphereBatch.count ||
-        !lineBatch.empty())
+    if (flatBatch.count || noiseBatch.count || glassBatch.count || rampBatch.count || sphereBatch.count || !lineBatch.empty())
         return true;
     for (const auto& batch : texturedBatches)
         if (!batch.second.empty())
@@ -234,10 +239,8 @@ uint16_t loadShaderProgram(const char* vsName, const char* fsName) {
         std::printf("[RENDER] Shader %s or %s is missing\n", vsName, fsName);
         return 0xFFFF;
     }
-    const gpu::ShaderHandle fragment =
-        gpu::createShader(gpu::ShaderStage::Fragment, gpu::makeRef(fs->bytes, uint32_t(fs->size)));
-    const gpu::ShaderHandle vertex =
-        gpu::createShader(gpu::ShaderStage::Vertex, gpu::makeRef(vs->bytes, uint32_t(vs->size)));
+    const gpu::ShaderHandle fragment = gpu::createShader(gpu::ShaderStage::Fragment, gpu::makeRef(fs->bytes, uint32_t(fs->size)));
+    const gpu::ShaderHandle vertex = gpu::createShader(gpu::ShaderStage::Vertex, gpu::makeRef(vs->bytes, uint32_t(vs->size)));
     return gpu::createProgram(vertex, fragment, true).idx;
 }
 
@@ -296,8 +299,7 @@ void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2)
     const gpu::Memory* block = gpu::alloc(uint32_t(width * height));
     for (int y = 0; y < height; ++y)
         std::memcpy(block->data + y * width, backgroundStaging + (y1 + y) * 320 + x1, size_t(width));
-    gpu::updateTexture2D(TextureHandle{backgroundTexture}, uint16_t(x1), uint16_t(y1), uint16_t(width),
-                         uint16_t(height), block);
+    gpu::updateTexture2D(TextureHandle{backgroundTexture}, uint16_t(x1), uint16_t(y1), uint16_t(width), uint16_t(height), block);
 }
 
 void submitBackgroundLayer() {
@@ -370,8 +372,7 @@ void buildMaskTexture(const uint8_t* bitmap, int roomView, int mask, int x1, int
 }
 
 void submitMaskLayer(int roomView, int mask) {
-    if (roomView < 0 || mask < 0 || roomView >= int(maskTextures.size()) ||
-        mask >= int(maskTextures[size_t(roomView)].size()))
+    if (roomView < 0 || mask < 0 || roomView >= int(maskTextures.size()) || mask >= int(maskTextures[size_t(roomView)].size()))
         return;
     const MaskTexture& entry = maskTextures[size_t(roomView)][size_t(mask)];
     if (entry.texture == 0xFFFF || entry.quad == 0xFFFF)
@@ -381,8 +382,7 @@ void submitMaskLayer(int roomView, int mask) {
     const uint16_t customTex = customMaskHook ? customMaskHook(roomView, mask, &rectIsGameSpace, rect) : 0xFFFF;
     CustomBackgroundInfo info{};
     const bool custom = customBackgroundHook && customBackgroundHook(&info);
-    uint64_t state = gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateWriteZ | gpu::StatePrimitiveTriStrip |
-                     gpu::StateMsaa;
+    uint64_t state = gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateWriteZ | gpu::StatePrimitiveTriStrip | gpu::StateMsaa;
     if (customTex != 0xFFFF)
         state |= gpu::StateBlendAlpha;
     gpu::setState(state);
@@ -445,16 +445,14 @@ void drawSpriteLayer(const uint16_t* cells, const uint16_t* referenceCells, int 
         primitivesDrawn = true;
     flushPrimitiveBatches();
     setQuadStrip(0, 0, 320, 200);
-    gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateWriteZ | gpu::StatePrimitiveTriStrip |
-                  gpu::StateMsaa);
+    gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateWriteZ | gpu::StatePrimitiveTriStrip | gpu::StateMsaa);
     bindTexture(0, "s_spriteTexture", texture);
     bindPalette();
     setDepthSliceUniform();
     CustomBackgroundInfo info{};
     if (referenceCells && customBackgroundHook && customBackgroundHook(&info)) {
         while (int(referencePool.size()) <= poolIndex)
-            referencePool.push_back(
-                gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RG8U, gpu::SamplerPoint).idx);
+            referencePool.push_back(gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RG8U, gpu::SamplerPoint).idx);
         const uint16_t reference = referencePool[size_t(poolIndex)];
         gpu::updateTexture2D(TextureHandle{reference}, 0, 0, 320, 200, gpu::copy(referenceCells, 128000));
         bindTexture(5, "s_referenceTexture", reference);
@@ -473,8 +471,7 @@ void drawSpriteLayer(const uint16_t* cells, const uint16_t* referenceCells, int 
 void drawDarkRoomOverlay(bool lamp, float x, float y) {
     if (darknessTexture == 0xFFFF) {
         const uint8_t black[4] = {0, 0, 0, 255};
-        darknessTexture = gpu::createTexture2D(1, 1, false, gpu::TextureFormat::RGBA8, gpu::TextureNone,
-                                               gpu::copy(black, 4)).idx;
+        darknessTexture = gpu::createTexture2D(1, 1, false, gpu::TextureFormat::RGBA8, gpu::TextureNone, gpu::copy(black, 4)).idx;
     }
     std::vector<QuadVertex> vertices;
     if (lamp) {
@@ -488,7 +485,7 @@ void drawDarkRoomOverlay(bool lamp, float x, float y) {
             vertices.insert(vertices.end(), {inner0, outer0, outer1, inner0, outer1, inner1});
         }
     } else {
-        vertices = {{0, 0, 0, 0, 0}, {320, 0, 0, 0, 0}, {320, 200, 0, 0, 0},
+        vertices = {{0, 0, 0, 0, 0}, {320, 0, 0, 0, 0},   {320, 200, 0, 0, 0},
                     {0, 0, 0, 0, 0}, {320, 200, 0, 0, 0}, {0, 200, 0, 0, 0}};
     }
     gpu::TransientVertexBuffer buffer;
@@ -555,8 +552,7 @@ void drawPolygonPrimitive(const float* points, int count, int colour, int materi
         for (int t = 0; t < count - 2; ++t)
             for (int k = 0; k < 3; ++k) {
                 const int i = corner(t, k);
-                batch.vertices[batch.count++] =
-                    shaded(points[i * 3], points[i * 3 + 1], points[i * 3 + 2], shadeOf(i), ramp);
+                batch.vertices[batch.count++] = shaded(points[i * 3], points[i * 3 + 1], points[i * 3 + 2], shadeOf(i), ramp);
             }
     };
     if (material == 2)
@@ -567,25 +563,23 @@ void drawPolygonPrimitive(const float* points, int count, int colour, int materi
         append(flatBatch);
 }
 
-void drawTexturedPolygon(const float* points, int count, int textureId, const uint8_t* texels, int rows,
-                         const float* uvs, const float* shadeRows, int colour) {
+void drawTexturedPolygon(const float* points, int count, int textureId, const uint8_t* texels, int rows, const float* uvs,
+                         const float* shadeRows, int colour) {
     if (!points || count < 3 || (count > 3 && textureId >= 0))
         return;
     if (textureId >= 0 && !polygonTextureCache.count(textureId)) {
         if (!texels || rows <= 0 || rows > 4096)
             return;
-        polygonTextureCache[textureId] =
-            gpu::createTexture2D(256, uint16_t(rows), false, gpu::TextureFormat::R8U, gpu::SamplerPoint,
-                                 gpu::copy(texels, uint32_t(rows) * 256))
-                .idx;
+        polygonTextureCache[textureId] = gpu::createTexture2D(256, uint16_t(rows), false, gpu::TextureFormat::R8U,
+                                                              gpu::SamplerPoint, gpu::copy(texels, uint32_t(rows) * 256))
+                                             .idx;
     }
     auto& batch = texturedBatches[textureId];
     for (int i = 2; i < count; ++i)
         for (int k : {0, i - 1, i}) {
             const float* p = points + k * 3;
             const float u = uvs ? uvs[k * 2] : 0.0f, v = uvs ? uvs[k * 2 + 1] : 0.0f;
-            batch.push_back({p[0], p[1], p[2], u + 0.5f, v + 0.5f, shadeRows ? shadeRows[k] : 0.0f,
-                             float(colour & 0xFF)});
+            batch.push_back({p[0], p[1], p[2], u + 0.5f, v + 0.5f, shadeRows ? shadeRows[k] : 0.0f, float(colour & 0xFF)});
         }
 }
 
@@ -619,8 +613,8 @@ void queueSphere(float x, float y, float z, int colour, int material, float radi
     for (int k : {0, 1, 2, 0, 2, 3}) {
         if (sphereBatch.count >= sphereBatch.capacity)
             break;
-        sphereBatch.vertices[sphereBatch.count++] = {corners[k][0], corners[k][1], z, shade, ramp,
-                                                     extra[0], extra[1], extra[2], extra[3]};
+        sphereBatch.vertices[sphereBatch.count++] = {corners[k][0], corners[k][1], z,        shade,   ramp,
+                                                     extra[0],      extra[1],      extra[2], extra[3]};
     }
     mergeBounds(x - r, y - r, x + r, y + r);
 }
@@ -666,8 +660,7 @@ void flushPrimitiveBatches() {
             const gpu::Memory* noise = gpu::alloc(65536);
             for (int i = 0; i < 65536; ++i)
                 noise->data[i] = uint8_t(std::rand() & 0xFF);
-            noiseTexture =
-                gpu::createTexture2D(256, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint, noise).idx;
+            noiseTexture = gpu::createTexture2D(256, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint, noise).idx;
         }
         gpu::setState(solidState);
         bindTexture(0, "s_noiseTexture", noiseTexture);
@@ -678,8 +671,7 @@ void flushPrimitiveBatches() {
     }
     if (rampBatch.count)
         submitShaded(rampBatch.vertices, rampBatch.count, solidState, RampProgram);
-    if (sphereBatch.count &&
-        setTransientVertices(sphereBatch.vertices, uint32_t(sphereBatch.count), extendedLayout(), true)) {
+    if (sphereBatch.count && setTransientVertices(sphereBatch.vertices, uint32_t(sphereBatch.count), extendedLayout(), true)) {
         gpu::setState(blendedState);
         bindPalette();
         setPrimitiveStencil();
@@ -698,8 +690,8 @@ void flushPrimitiveBatches() {
                 glassVertices.push_back(v);
             }
         } else if (setTransientVertices(glassBatch.vertices, uint32_t(glassBatch.count), quadLayout())) {
-            gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateDepthLEqual | gpu::StateCullCcw |
-                              gpu::StateMsaa | gpu::StateBlendFactor,
+            gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateDepthLEqual | gpu::StateCullCcw | gpu::StateMsaa |
+                              gpu::StateBlendFactor,
                           0x80808080);
             bindPalette();
             setPrimitiveStencil();
@@ -718,8 +710,7 @@ void flushPrimitiveBatches() {
                 gpu::createTexture2D(1, 1, false, gpu::TextureFormat::R8U, gpu::SamplerPoint, gpu::copy(&zero, 1)).idx;
         }
         auto cached = polygonTextureCache.find(id);
-        gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateWriteZ | gpu::StateDepthLEqual |
-                      gpu::StateMsaa);
+        gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA | gpu::StateWriteZ | gpu::StateDepthLEqual | gpu::StateMsaa);
         bindTexture(0, "s_texels", cached != polygonTextureCache.end() ? cached->second : texturedFallback);
         bindPalette();
         bindTexture(2, "s_shades", shadeTableTexture != 0xFFFF ? shadeTableTexture : texturedFallback);
@@ -740,13 +731,11 @@ void drawGlassPass() {
         return;
     }
     uint16_t sceneFrameBuffer = 0xFFFF, sceneColour = 0xFFFF, sceneCopy = 0xFFFF;
-    if (!getGlassTargets(&sceneFrameBuffer, &sceneColour, &sceneCopy) || sceneFrameBuffer == 0xFFFF ||
-        sceneCopy == 0xFFFF) {
+    if (!getGlassTargets(&sceneFrameBuffer, &sceneColour, &sceneCopy) || sceneFrameBuffer == 0xFFFF || sceneCopy == 0xFFFF) {
         glassVertices.clear();
         return;
     }
-    const bool placed = gpu::getAvailTransientVertexBuffer(uint32_t(glassVertices.size()), quadLayout()) >=
-                        glassVertices.size();
+    const bool placed = gpu::getAvailTransientVertexBuffer(uint32_t(glassVertices.size()), quadLayout()) >= glassVertices.size();
     if (!placed) {
         glassVertices.clear();
         return;

@@ -67,8 +67,8 @@ void drawDarkRoomOverlay(bool lamp, float x, float y);
 
 // Primitives, already projected to 320 x 200 with depth.
 void drawPolygonPrimitive(const float* points, int count, int colour, int material, const float* params);
-void drawTexturedPolygon(const float* points, int count, int textureId, const uint8_t* texels, int rows,
-                         const float* uvs, const float* shadeRows, int colour);
+void drawTexturedPolygon(const float* points, int count, int textureId, const uint8_t* texels, int rows, const float* uvs,
+                         const float* shadeRows, int colour);
 void queueLine(float x1, float y1, float z1, float x2, float y2, float z2, int colour);
 void queueSphere(float x, float y, float z, int colour, int material, float radius);
 void drawSpherePrimitive(float x, float y, float z, int colour, int material, float radius);

@@ -76,13 +76,9 @@ void makeFadedPalette(const uint8_t* source, uint8_t* destination, int level) {
         destination[i] = uint8_t((source[i] * level) >> 8);
 }
 
-void copyPaletteEntries(const uint8_t* source, uint8_t* destination) {
-    std::memcpy(destination, source, 768);
-}
+void copyPaletteEntries(const uint8_t* source, uint8_t* destination) { std::memcpy(destination, source, 768); }
 
-void copyPaletteBlock(const uint8_t* source, uint8_t* destination) {
-    std::memcpy(destination, source, 768);
-}
+void copyPaletteBlock(const uint8_t* source, uint8_t* destination) { std::memcpy(destination, source, 768); }
 
 void fillPalette(uint8_t* palette, int r, int g, int b) {
     for (int i = 0; i < 256; ++i) {
@@ -92,6 +88,4 @@ void fillPalette(uint8_t* palette, int r, int g, int b) {
     }
 }
 
-void applyPalette(const uint8_t* palette) {
-    uploadPaletteTexture(palette);
-}
+void applyPalette(const uint8_t* palette) { uploadPaletteTexture(palette); }

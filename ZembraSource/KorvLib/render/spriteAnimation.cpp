@@ -106,8 +106,7 @@ void parseParts(SpriteAnimation* out, EntryReader section, int64_t length, bool 
     for (uint32_t i = 0; i < count && section.holds(size_t(i) * 4, 4); ++i) {
         const int64_t value = section.u32At(size_t(i) * 4);
         const int64_t start = value - 2;
-        const int64_t partLength =
-            (i + 1 < count) ? int64_t(section.u32At(size_t(i + 1) * 4)) - value : length - value + 2;
+        const int64_t partLength = (i + 1 < count) ? int64_t(section.u32At(size_t(i + 1) * 4)) - value : length - value + 2;
         SpritePart part;
         if (start >= 0 && start <= int64_t(section.size)) {
             // the part's bytes, cut at the section's end
@@ -170,8 +169,7 @@ SpriteAnimation* parseSpriteAnimation(SpriteAnimation* out, const uint8_t* resou
     return out;
 }
 
-void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<SpritePart>& parts, int width,
-                    int height) {
+void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<SpritePart>& parts, int width, int height) {
     if (!buffer || part < 0 || part >= int(parts.size()))
         return;
     const SpritePart& sprite = parts[size_t(part)];
@@ -195,19 +193,16 @@ void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<
     }
 }
 
-void renderSpriteFrame320(int frame, int x, int y, const SpriteAnimation* animation, uint16_t* buffer,
-                          bool withLines) {
+void renderSpriteFrame320(int frame, int x, int y, const SpriteAnimation* animation, uint16_t* buffer, bool withLines) {
     clearCells(buffer, spriteCells320);
     if (!validFrame(animation, frame))
         return;
     for (const SpriteItem& item : animation->frames[size_t(frame)].items) {
         if (item.kind == 1 && !item.points.empty()) {
-            blitSpriteRows(item.partNumber(), x + item.points[0].x, y + item.points[0].y + 1, buffer,
-                           animation->parts, 320, 200);
+            blitSpriteRows(item.partNumber(), x + item.points[0].x, y + item.points[0].y + 1, buffer, animation->parts, 320, 200);
         } else if (item.kind == 6 && withLines) {
             for (size_t p = 1; p < item.points.size(); ++p)
-                queueLine(item.points[p - 1].x, item.points[p - 1].y, 0, item.points[p].x, item.points[p].y, 0,
-                          item.fourth);
+                queueLine(item.points[p - 1].x, item.points[p - 1].y, 0, item.points[p].x, item.points[p].y, 0, item.fourth);
         }
     }
 }
@@ -230,8 +225,8 @@ void drawSpriteFrame640(int frame, const SpriteAnimation* animation) {
     clearCells(spriteBuffer640, spriteCells640);
     for (const SpriteItem& item : animation->frames[size_t(frame)].items)
         if (item.kind == 1 && !item.points.empty())
-            blitSpriteRows(item.partNumber(), item.points[0].x, item.points[0].y + 2, spriteBuffer640,
-                           animation->parts, 640, 400);
+            blitSpriteRows(item.partNumber(), item.points[0].x, item.points[0].y + 2, spriteBuffer640, animation->parts, 640,
+                           400);
     drawSpriteLayer(spriteBuffer640, nullptr, 640, 400);
 }
 

@@ -70,10 +70,8 @@ extern uint16_t spriteBuffer640[spriteCells640];
 // Fills a new animation from a resource of size bytes; every read stays inside those bytes.
 SpriteAnimation* parseSpriteAnimation(SpriteAnimation* out, const uint8_t* resource, int size);
 // Draws one part with its bottom at row y into a width x height cell buffer.
-void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<SpritePart>& parts, int width,
-                    int height);
-void renderSpriteFrame320(int frame, int x, int y, const SpriteAnimation* animation, uint16_t* buffer,
-                          bool withLines);
+void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<SpritePart>& parts, int width, int height);
+void renderSpriteFrame320(int frame, int x, int y, const SpriteAnimation* animation, uint16_t* buffer, bool withLines);
 void drawSpriteFrame320(int frame, int x, int y, const SpriteAnimation* animation, int referenceFrame);
 void drawSpriteFrame640(int frame, const SpriteAnimation* animation);
 

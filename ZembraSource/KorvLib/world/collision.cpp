@@ -303,8 +303,7 @@ void checkStageZones() {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         if (gameId == VELD1)
             stop = true;

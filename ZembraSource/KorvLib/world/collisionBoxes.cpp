@@ -47,10 +47,10 @@ void getCarreZv(const Body& body, ZV& zv) {
 void getRotZv(const Body& body, ZV& zv, int alpha, int beta, int gamma) {
     ZV bounds;
     getNormalZv(body, bounds);
-    const int32_t corners[8][3] = {
-        {bounds.x1, bounds.y1, bounds.z1}, {bounds.x1, bounds.y1, bounds.z2}, {bounds.x2, bounds.y1, bounds.z2},
-        {bounds.x2, bounds.y1, bounds.z1}, {bounds.x2, bounds.y2, bounds.z1}, {bounds.x1, bounds.y2, bounds.z1},
-        {bounds.x1, bounds.y2, bounds.z2}, {bounds.x2, bounds.y2, bounds.z2}};
+    const int32_t corners[8][3] = {{bounds.x1, bounds.y1, bounds.z1}, {bounds.x1, bounds.y1, bounds.z2},
+                                   {bounds.x2, bounds.y1, bounds.z2}, {bounds.x2, bounds.y1, bounds.z1},
+                                   {bounds.x2, bounds.y2, bounds.z1}, {bounds.x1, bounds.y2, bounds.z1},
+                                   {bounds.x1, bounds.y2, bounds.z2}, {bounds.x2, bounds.y2, bounds.z2}};
     const bool turned = alpha || beta || gamma;
     if (turned)
         setRotationAngles(alpha, beta, gamma);

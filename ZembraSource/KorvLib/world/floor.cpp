@@ -97,7 +97,8 @@ void readCameras(int floor) {
                 floorCameras.resize(size_t(i));
                 break;
             }
-            if (!parseCameraRecord(floorCameraData + offset, size_t(floorCameraDataSize) - offset, gameId, floorCameras[size_t(i)]))
+            if (!parseCameraRecord(floorCameraData + offset, size_t(floorCameraDataSize) - offset, gameId,
+                                   floorCameras[size_t(i)]))
                 std::printf("[MAIN] loadFloor: camera %d of floor %d is damaged\n", i, floor);
         }
         return;
@@ -249,8 +250,8 @@ void ChangeSalle(int room) {
     int kept = -1;
     for (uint16_t c : target->cameras) {
         if (c >= floorCameras.size()) {
-            std::printf("[MAIN] ChangeSalle: camera %d of room %d is not a camera of the floor (%d cameras); skipped\n",
-                        int(c), room, int(floorCameras.size()));
+            std::printf("[MAIN] ChangeSalle: camera %d of room %d is not a camera of the floor (%d cameras); skipped\n", int(c),
+                        room, int(floorCameras.size()));
             continue;
         }
         if (int(c) == oldCamera)

@@ -19,7 +19,7 @@ struct ZonePolygon {
 // What one camera shows of one room.
 struct RoomView {
     int16_t room = 0;
-    uint16_t maskOffset = 0;       // offsets of the view's blocks in the camera's file record
+    uint16_t maskOffset = 0; // offsets of the view's blocks in the camera's file record
     uint16_t zoneOffset = 0;
     uint16_t animZoneOffset = 0;   // games 1 to 4
     uint16_t visibilityOffset = 0; // games 1 to 4

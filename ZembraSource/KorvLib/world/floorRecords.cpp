@@ -12,9 +12,7 @@ namespace {
 constexpr size_t kRectBytes = 8;
 constexpr size_t kBoxBytes = 16;
 
-Rect readRect(EntryReader& in, size_t at) {
-    return Rect{in.s16At(at), in.s16At(at + 2), in.s16At(at + 4), in.s16At(at + 6)};
-}
+Rect readRect(EntryReader& in, size_t at) { return Rect{in.s16At(at), in.s16At(at + 2), in.s16At(at + 4), in.s16At(at + 6)}; }
 
 // A block of boxes: count, then 16 bytes per box. Stops at the end of the data.
 bool readBoxBlock(EntryReader& in, size_t at, std::vector<RoomBox>& boxes) {

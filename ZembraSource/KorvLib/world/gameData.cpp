@@ -124,9 +124,7 @@ void loadGameConstants() {
     setCVarsFromDefines(defines.data(), defines.size());
 }
 
-void createSpecialObjectCache() {
-    specialObjectCache = createHqrMemoryCache(10000);
-}
+void createSpecialObjectCache() { specialObjectCache = createHqrMemoryCache(10000); }
 
 bool loadGameData() {
     const std::vector<uint8_t> objectFile = readWholeFile("OBJETS.OBR");

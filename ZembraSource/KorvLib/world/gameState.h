@@ -3,11 +3,11 @@
 #include <cstdint>
 
 extern int16_t gameOver;
-extern int32_t currentAction;   // the value the scripts' ACTION test reads this frame
-extern int16_t roomDarkness;    // 0 lit, 2 dark
+extern int32_t currentAction; // the value the scripts' ACTION test reads this frame
+extern int16_t roomDarkness;  // 0 lit, 2 dark
 extern int32_t lightChanged;
-extern int32_t queuedMusic;     // -1 none
+extern int32_t queuedMusic;        // -1 none
 extern int16_t cameraTargetObject; // world object the camera follows, -1 none
 extern int16_t cameraTargetActor;  // its actor slot, -1 none
 extern int16_t inventoryEnabled;
-extern int16_t LM_WATER;        // the water mode (0 none): set by the scripts, read by frame drawing
+extern int16_t LM_WATER; // the water mode (0 none): set by the scripts, read by frame drawing

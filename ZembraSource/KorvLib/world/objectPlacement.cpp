@@ -65,8 +65,8 @@ int crowdOfRoom(int floor, int room) {
 
 } // namespace
 
-void placeActor(Actor& actor, int room, int floor, int x, int y, int z, int worldX, int worldY, int worldZ, int alpha,
-                int beta, int gamma) {
+void placeActor(Actor& actor, int room, int floor, int x, int y, int z, int worldX, int worldY, int worldZ, int alpha, int beta,
+                int gamma) {
     moveZv(actor.zv, x - (actor.roomX + actor.stepX), y - (actor.roomY + actor.stepY), z - (actor.roomZ + actor.stepZ));
     actor.worldX = int16_t(worldX);
     actor.worldY = int16_t(worldY);
@@ -95,8 +95,8 @@ void PutAt(int object, int target) {
     const WorldObject& t = worldObjects[size_t(target)];
     int x, y, z, wx, wy, wz, alpha, beta, gamma, room, floor;
     if (const Actor* a = actorOf(t)) {
-        std::printf("[MAIN] PutAt: world object %d placed at object %d (x=%d y=%d z=%d room=%d)%s\n", object, target,
-                    a->roomX, a->roomY, a->roomZ, a->room, actorOf(o) ? " (already in the room, actor moved)" : "");
+        std::printf("[MAIN] PutAt: world object %d placed at object %d (x=%d y=%d z=%d room=%d)%s\n", object, target, a->roomX,
+                    a->roomY, a->roomZ, a->room, actorOf(o) ? " (already in the room, actor moved)" : "");
         x = a->roomX, y = a->roomY, z = a->roomZ;
         wx = a->worldX, wy = a->worldY, wz = a->worldZ;
         alpha = a->alpha, beta = a->beta, gamma = a->gamma, room = a->room, floor = a->floor;

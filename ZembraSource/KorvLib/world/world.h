@@ -58,7 +58,7 @@ extern std::vector<Room> rooms;               // the rooms of the current floor
 extern std::vector<FloorCamera> floorCameras; // the cameras of the current floor
 extern int16_t currentFloor;
 extern int16_t currentRoom;
-extern int16_t currentCamera; // index into the current room's cameras, -1 before the first set-up
+extern int16_t currentCamera;                 // index into the current room's cameras, -1 before the first set-up
 extern std::vector<FloorCamera*> roomCameras; // the current room's cameras
 // The room record, or null when the number is not a room of the floor.
 Room* findRoom(int room);
@@ -72,4 +72,4 @@ void loadGameConstants();
 void createSpecialObjectCache();
 
 // ---- Scripts ----
-extern int32_t currentLifeNumber;      // life number of the running script, -1 between runs
+extern int32_t currentLifeNumber; // life number of the running script, -1 between runs

@@ -10,10 +10,10 @@ struct WorldObject {
     uint16_t flags = 0; // the actor's flag bits; 0x20 collisions tested, 0x80 placed
     int16_t zvType = 0; // 0 max, 1 normal, 2 square, 3 rotated, 4 a box of the room
     int16_t foundBody = 0;
-    int16_t foundName = 0; // message number; for zvType 4 also the room box's parameter
+    int16_t foundName = 0;  // message number; for zvType 4 also the room box's parameter
     uint16_t foundFlag = 0; // low bits: allowed actions; 0x1000 thrown, 0x4000 placed, 0x8000 held
     int16_t foundLife = 0;
-    int16_t x = 0, y = 0, z = 0; // in the coordinates of its room
+    int16_t x = 0, y = 0, z = 0;            // in the coordinates of its room
     int16_t alpha = 0, beta = 0, gamma = 0; // while thrown, alpha holds the thrower's index
     int16_t floor = -1;
     int16_t room = -1;

@@ -26,20 +26,15 @@ extern "C" __attribute__((noinline)) int crashDeepDown(int depth) {
     return depth;
 }
 
-static void crashDeepOnTheGameThread() {
-    crashDeepDown(30);
-}
+static void crashDeepOnTheGameThread() { crashDeepDown(30); }
 
-extern "C" __attribute__((noinline)) void illegalInstructionOnPurpose() {
-    __builtin_trap();
-}
+extern "C" __attribute__((noinline)) void illegalInstructionOnPurpose() { __builtin_trap(); }
 
-static void crashOnTheGameThread() {
-    crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
-}
+static void crashOnTheGameThread() { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }
 
 static void crashInAJob() {
-    JobSystem::instance().submit(0, 1, [] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }, nullptr);
+    JobSystem::instance().submit(
+        0, 1, [] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }, nullptr);
     for (;;)
         waitNextFrame();
 }
@@ -52,9 +47,7 @@ static void runFramesForEver() {
         waitNextFrame();
 }
 
-static void throwOnTheGameThread() {
-    throw std::runtime_error("the probe's start routine failed");
-}
+static void throwOnTheGameThread() { throw std::runtime_error("the probe's start routine failed"); }
 
 static void quitFromTheWindow() {
     SDL_Event quit{};

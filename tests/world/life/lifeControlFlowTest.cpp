@@ -15,9 +15,8 @@ struct Condition {
 
 TEST(LifeControlFlow, ConditionsRunTheirBodyOnlyWhenTheyHold) {
     const Condition cases[] = {
-        {4, 3, 3, true},   {4, 3, 4, false},  {5, 3, 4, true},   {5, 3, 3, false}, {6, 4, 4, true},
-        {6, 3, 4, false},  {7, 5, 4, true},   {7, 4, 4, false},  {8, 4, 4, true},  {8, 5, 4, false},
-        {9, -2, 4, true},  {9, 4, 4, false},
+        {4, 3, 3, true}, {4, 3, 4, false}, {5, 3, 4, true}, {5, 3, 3, false}, {6, 4, 4, true},  {6, 3, 4, false},
+        {7, 5, 4, true}, {7, 4, 4, false}, {8, 4, 4, true}, {8, 5, 4, false}, {9, -2, 4, true}, {9, 4, 4, false},
     };
     for (int game : kGames) {
         LifeWorld world(game);
@@ -37,7 +36,7 @@ TEST(LifeControlFlow, RangeConditionsCompareSixteenBitValues) {
     struct Range {
         int opcode, value, low, high;
         bool runs;
-    } cases[] = {{110, 5, 1, 9, true}, {110, 1, 1, 9, true}, {110, 10, 1, 9, false},
+    } cases[] = {{110, 5, 1, 9, true},  {110, 1, 1, 9, true},  {110, 10, 1, 9, false},
                  {111, 10, 1, 9, true}, {111, 9, 1, 9, false}, {110, -3, -5, -1, true}};
     for (int game : {1, 4}) {
         LifeWorld world(game);
@@ -76,10 +75,10 @@ TEST(LifeControlFlow, SwitchCaseAndMultiCaseWithNoneOneAndThreeValues) {
         int switchValue;
         int expected[4]; // what vars 10..13 hold afterwards
     } cases[] = {
-        {7, {1, 0, 0, 0}},  // CASE 7
-        {2, {0, 0, 1, 1}},  // MULTI_CASE {2} and {5, 2, 9}
-        {5, {0, 0, 0, 1}},  // only in the three values
-        {0, {0, 0, 0, 0}},  // nothing; MULTI_CASE with no values never runs its body
+        {7, {1, 0, 0, 0}}, // CASE 7
+        {2, {0, 0, 1, 1}}, // MULTI_CASE {2} and {5, 2, 9}
+        {5, {0, 0, 0, 1}}, // only in the three values
+        {0, {0, 0, 0, 0}}, // nothing; MULTI_CASE with no values never runs its body
     };
     for (int game : kGames) {
         for (const Case& c : cases) {
@@ -157,12 +156,12 @@ TEST(LifeControlFlow, ThirdGameKeepsVariable319InItsChosenScripts) {
         int16_t after;
         bool latched;
     } cases[] = {
-        {3, 734, 12, 10, 12, true},   // kept, latched
-        {3, 1220, 10, 10, 10, true},  // already 10: latched as well
-        {3, 734, 9, 10, 10, false},   // below 10: stored
-        {3, 734, 12, 11, 11, false},  // another value: stored
-        {3, 735, 12, 10, 10, false},  // another script
-        {2, 734, 12, 10, 10, false},  // another game
+        {3, 734, 12, 10, 12, true},  // kept, latched
+        {3, 1220, 10, 10, 10, true}, // already 10: latched as well
+        {3, 734, 9, 10, 10, false},  // below 10: stored
+        {3, 734, 12, 11, 11, false}, // another value: stored
+        {3, 735, 12, 10, 10, false}, // another script
+        {2, 734, 12, 10, 10, false}, // another game
     };
     for (const Fix& f : cases) {
         LifeWorld world(f.game);

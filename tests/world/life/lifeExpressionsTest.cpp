@@ -69,7 +69,7 @@ struct ExpressionWorld : LifeWorld {
         loose.y = 5;
         loose.z = 100;
         loose.life = 55;
-        loose.foundFlag = 0x9000; // in the inventory, thrown
+        loose.foundFlag = 0x9000;           // in the inventory, thrown
         worldObjects[6].foundFlag = 0x4000; // placed
         CVars[2] = 77;
         currentAction = 5;
@@ -186,46 +186,52 @@ TEST(LifeExpressions, TestsSharedByBothNumberings) {
 
 TEST(LifeExpressions, TestsOfTheFirstGame) {
     expectAll(0, {
-        {"DIST without actor", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 32000},
-        {"DIST outside the objects", [](LifeAssembler& a) { a.test(15, {300}); }, 32000},
-        {"ROOM_Y", [](LifeAssembler& a) { a.test(34); }, -40},
-        {"CURRENT_MUSIC", [](LifeAssembler& a) { a.test(36); }, 3},
-        {"CVars", [](LifeAssembler& a) { a.test(37, {2}); }, 77},
-        {"CVars outside", [](LifeAssembler& a) { a.test(37, {8}); }, 0},
-        {"STAGE", [](LifeAssembler& a) { a.test(38); }, 2},
-        {"THROWN", [](LifeAssembler& a) { a.test(39, {kLoose}); }, 1},
-        {"THROWN not", [](LifeAssembler& a) { a.test(39, {6}); }, 0},
-        {"prefix: STAGE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 38); }, 2},
-        {"prefix: LIFE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 32); }, 0},
-        {"unknown type", [](LifeAssembler& a) { a.test(40); }, 0},
-    });
+                     {"DIST without actor", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 32000},
+                     {"DIST outside the objects", [](LifeAssembler& a) { a.test(15, {300}); }, 32000},
+                     {"ROOM_Y", [](LifeAssembler& a) { a.test(34); }, -40},
+                     {"CURRENT_MUSIC", [](LifeAssembler& a) { a.test(36); }, 3},
+                     {"CVars", [](LifeAssembler& a) { a.test(37, {2}); }, 77},
+                     {"CVars outside", [](LifeAssembler& a) { a.test(37, {8}); }, 0},
+                     {"STAGE", [](LifeAssembler& a) { a.test(38); }, 2},
+                     {"THROWN", [](LifeAssembler& a) { a.test(39, {kLoose}); }, 1},
+                     {"THROWN not", [](LifeAssembler& a) { a.test(39, {6}); }, 0},
+                     {"prefix: STAGE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 38); }, 2},
+                     {"prefix: LIFE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 32); }, 0},
+                     {"unknown type", [](LifeAssembler& a) { a.test(40); }, 0},
+                 });
 }
 
 TEST(LifeExpressions, TestsOfTheLaterGames) {
     for (int game : {1, 2, 3, 4}) {
-        expectAll(game, {
-            {"DIST to an object in this room", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 10 + 5 + 0},
-            {"CVars", [](LifeAssembler& a) { a.test(35, {2}); }, 77},
-            {"STAGE", [](LifeAssembler& a) { a.test(36); }, 2},
-            {"THROWN", [](LifeAssembler& a) { a.test(37, {kLoose}); }, 1},
-            {"hard material", [](LifeAssembler& a) { a.test(39); }, 2},
-            {"always one", [](LifeAssembler& a) { a.test(40); }, 1},
-            {"sequence samples finished", [](LifeAssembler& a) { a.test(43); }, 1},
-            {"prefix: STAGE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 36); }, 2},
-            {"prefix: LIFE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 32); }, game == VELD3 ? 55 : 0},
-            {"unknown type", [](LifeAssembler& a) { a.test(44); }, 0},
-        });
+        expectAll(game,
+                  {
+                      {"DIST to an object in this room", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 10 + 5 + 0},
+                      {"CVars", [](LifeAssembler& a) { a.test(35, {2}); }, 77},
+                      {"STAGE", [](LifeAssembler& a) { a.test(36); }, 2},
+                      {"THROWN", [](LifeAssembler& a) { a.test(37, {kLoose}); }, 1},
+                      {"hard material", [](LifeAssembler& a) { a.test(39); }, 2},
+                      {"always one", [](LifeAssembler& a) { a.test(40); }, 1},
+                      {"sequence samples finished", [](LifeAssembler& a) { a.test(43); }, 1},
+                      {"prefix: STAGE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 36); }, 2},
+                      {"prefix: LIFE without actor", [](LifeAssembler& a) { a.testOn(kLoose, 32); }, game == VELD3 ? 55 : 0},
+                      {"unknown type", [](LifeAssembler& a) { a.test(44); }, 0},
+                  });
     }
     expectAll(3, {{"DIST to an object of another room", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 32000}},
               [](ExpressionWorld&) { worldObjects[kLoose].room = 2; });
     expectAll(1, {{"CURRENT_MUSIC", [](LifeAssembler& a) { a.test(34); }, 3},
                   {"test 41 only in the fifth game", [](LifeAssembler& a) { a.test(41); }, 0},
                   {"test 42 only in the fifth game", [](LifeAssembler& a) { a.test(42); }, 0}});
-    expectAll(4, {{"CURRENT_MUSIC with its word", [](LifeAssembler& a) { a.test(34, {99}); }, 3},
-                  {"way legs of the current actor", [](LifeAssembler& a) { a.test(41); }, 6},
-                  {"half of an expression", [](LifeAssembler& a) { a.test(42).lit(-7); }, -4},
-                  {"POSREL takes an expression", [](LifeAssembler& a) { a.test(19).lit(kLoose); }, 0},
-                  {"prefix: MATRIX without actor", [](LifeAssembler& a) { a.testOn(kLoose, 38, {0, kTarget}); }, 0}},
+    expectAll(4,
+              {{"CURRENT_MUSIC with its word", [](LifeAssembler& a) { a.test(34, {99}); }, 3},
+               {"way legs of the current actor", [](LifeAssembler& a) { a.test(41); }, 6},
+               {"half of an expression", [](LifeAssembler& a) { a.test(42).lit(-7); }, -4},
+               {"POSREL takes an expression", [](LifeAssembler& a) { a.test(19).lit(kLoose); }, 0},
+               {"prefix: MATRIX without actor",
+                [](LifeAssembler& a) {
+                    a.testOn(kLoose, 38, {0, kTarget});
+                },
+                0}},
               [](ExpressionWorld&) { actors[0].wayLegCount = 6; });
 }
 
@@ -249,8 +255,9 @@ TEST(LifeExpressions, CollidedByFallsBackToOverlapsInTheSecondAndThirdGames) {
             actors[6].zv = {50, 150, 50, 150, 50, 150};
         };
         const int expected = game == PIMB ? -1 : kTarget;
-        expectAll(game, {{"COL_BY", [](LifeAssembler& a) { a.test(16); }, expected},
-                         {"COL_OR_COL_BY", [](LifeAssembler& a) { a.test(22); }, expected}},
+        expectAll(game,
+                  {{"COL_BY", [](LifeAssembler& a) { a.test(16); }, expected},
+                   {"COL_OR_COL_BY", [](LifeAssembler& a) { a.test(22); }, expected}},
                   setUp);
     }
 }
@@ -346,10 +353,9 @@ TEST(LifeExpressions, PositionRelativeToTheFacingOfSelf) {
         int beta;
         int32_t code;
     } cases[] = {
-        {0, 500, 0, 0, 4},    {0, 0, 500, 0, 1},    {0, 0, -500, 0, 2},  {0, -500, 0, 0, 8},
-        {1, 0, 0, 0, 0},      {2, 500, 0, 512, 8},  {0, 0, 500, 300, 4}, {0, 0, 500, 900, 1},
-        {3, 500, 0, 0, 4},    {3, -500, 0, 0, 8},   {4, 0, 500, 0, 1},   {4, 0, -500, 0, 2},
-        {3, 0, 0, 0, 2},
+        {0, 500, 0, 0, 4},   {0, 0, 500, 0, 1},   {0, 0, -500, 0, 2},  {0, -500, 0, 0, 8}, {1, 0, 0, 0, 0},
+        {2, 500, 0, 512, 8}, {0, 0, 500, 300, 4}, {0, 0, 500, 900, 1}, {3, 500, 0, 0, 4},  {3, -500, 0, 0, 8},
+        {4, 0, 500, 0, 1},   {4, 0, -500, 0, 2},  {3, 0, 0, 0, 2},
     };
     for (const Where& w : cases) {
         ExpressionWorld world(w.game);
@@ -395,7 +401,12 @@ TEST(LifeExpressions, MatrixOfHardMaterials) {
     };
     expectAll(4, {{"row 2 column 3, signed", [](LifeAssembler& a) { a.test(38, {0, kTarget}); }, -16}}, setUp);
     expectAll(3, {{"row 2 column 3, unsigned", [](LifeAssembler& a) { a.test(38, {0, kTarget}); }, 240}}, setUp);
-    expectAll(1, {{"row 2 column 1", [](LifeAssembler& a) { a.test(38, {0, kTarget}); }, 40}},
+    expectAll(1,
+              {{"row 2 column 1",
+                [](LifeAssembler& a) {
+                    a.test(38, {0, kTarget});
+                },
+                40}},
               [&](ExpressionWorld& world) {
                   setUp(world);
                   actors[6].hardMat = 1;

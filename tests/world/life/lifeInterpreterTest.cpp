@@ -33,7 +33,7 @@ TEST(LifeTargets, APrefixRunsOnTheTargetAndRestoresTheCurrentActor) {
         actors[0].trackMode = 9;
         actors[6].trackMode = 9;
         LifeAssembler a(game);
-        a.opOn(kTarget, 15).word(0).word(0); // MOVE on the target: its repair acts on the target
+        a.opOn(kTarget, 15).word(0).word(0);  // MOVE on the target: its repair acts on the target
         a.opOn(kTarget, 19).word(0).test(31); // VAR 0 = ROOM: the expression reads the script's own actor
         a.end();
         world.load({a});
@@ -130,7 +130,7 @@ TEST(LifeWithoutActor, OtherOpcodesAreSkippedByTheirOperandsInEveryGame) {
     for (int game : {0, 1, 2, 3, 4}) {
         TargetWorld world(game);
         LifeAssembler a(game);
-        a.opOn(kLoose, 45).word(12).word(34);        // SET_BETA: two words
+        a.opOn(kLoose, 45).word(12).word(34);                                     // SET_BETA: two words
         a.opOn(kLoose, 16).word(1).word(2).word(3).word(4).test(29, {5}).word(6); // HIT with an expression
         a.setVar(0, 8).end();
         world.load({a});
@@ -149,15 +149,13 @@ TEST(LifeUnknownOpcodes, AreLoggedAndSkippedByTheirOperandsInEveryGame) {
         std::vector<int> words; // the instruction as it lies in the script
         const char* line;
     } cases[] = {
-        {0, {69, -1, 300}, "[LIFE] Unknown opcode 45 in processLife"},  // SPEED takes one expression
-        {0, {27}, "[LIFE] Unknown opcode 1B in processLife"},           // CAMERA
-        {0, {57}, "[LIFE] Unknown opcode 39 in processLife"},           // STOP_BETA
-        {0, {61}, "[LIFE] Unknown opcode 3D in processLife"},           // DO_NORMAL_ZV
-        {1, {57}, "[LIFE] Unknown opcode 39 in processLife"},           // DO_NORMAL_ZV, later numbering
-        {2, {104}, "[LIFE] Unknown opcode 68 in processLife"},
-        {3, {120}, "[LIFE] Unknown opcode 78 in processLife"},
-        {4, {107}, "[LIFE] Unknown opcode 6B in processLife"},
-        {4, {57}, "[LIFE] Unknown opcode 39 in processLife"},
+        {0, {69, -1, 300}, "[LIFE] Unknown opcode 45 in processLife"}, // SPEED takes one expression
+        {0, {27}, "[LIFE] Unknown opcode 1B in processLife"},          // CAMERA
+        {0, {57}, "[LIFE] Unknown opcode 39 in processLife"},          // STOP_BETA
+        {0, {61}, "[LIFE] Unknown opcode 3D in processLife"},          // DO_NORMAL_ZV
+        {1, {57}, "[LIFE] Unknown opcode 39 in processLife"},          // DO_NORMAL_ZV, later numbering
+        {2, {104}, "[LIFE] Unknown opcode 68 in processLife"},         {3, {120}, "[LIFE] Unknown opcode 78 in processLife"},
+        {4, {107}, "[LIFE] Unknown opcode 6B in processLife"},         {4, {57}, "[LIFE] Unknown opcode 39 in processLife"},
     };
     for (const Unknown& u : cases) {
         TargetWorld world(u.game);
@@ -181,7 +179,7 @@ TEST(LifeUnknownOpcodes, OpcodesStillWithoutHandlerConsumeExactlyTheirOperands) 
         else
             a.op(53).test(29, {5}).word(2).word(3).word(4).word(5).word(6).var(1); // FIRE with expressions
         a.op(29).word(2).word(1).word(2).jump("x").label("x");                     // MULTI_CASE
-        a.op(36).lit(1);                                                          // ANIM_SAMPLE
+        a.op(36).lit(1);                                                           // ANIM_SAMPLE
         if (game == ORVANE)
             a.word(9);
         a.word(3).word(4);

@@ -35,8 +35,7 @@ int16_t readLifeWord() {
     if (lifeCursor && lifeCursor >= lifeScriptStart && lifeCursor < lifeScriptEnd)
         return *lifeCursor++;
     if (!lifeRunFault)
-        std::printf("[LIFE] Script %d: read past the end of its %d words, run stopped\n", currentLifeNumber,
-                    scriptWords());
+        std::printf("[LIFE] Script %d: read past the end of its %d words, run stopped\n", currentLifeNumber, scriptWords());
     lifeRunFault = true;
     return 0;
 }
@@ -66,7 +65,10 @@ void skipLifeTestOperands(int game, int type) {
         return;
     switch (lifeTestOperands[game][size_t(type)]) {
     case 1: readLifeWord(); break;
-    case 2: readLifeWord(); readLifeWord(); break;
+    case 2:
+        readLifeWord();
+        readLifeWord();
+        break;
     case 3: skipLifeExpression(game); break;
     default: break;
     }

@@ -103,9 +103,7 @@ int32_t testPosRel(const Actor& self, int object) {
     return other ? getPosRel(self, *other) : 0;
 }
 
-int32_t foundFlagOf(int object, int type) {
-    return checkObject(object, type) ? worldObjects[size_t(object)].foundFlag : 0;
-}
+int32_t foundFlagOf(int object, int type) { return checkObject(object, type) ? worldObjects[size_t(object)].foundFlag : 0; }
 
 int32_t keyboard() {
     if (frameJoyD & 4)
@@ -171,8 +169,8 @@ int32_t testMatrix(const Actor& self) {
         if (position < size)
             return gameId == VELD3 ? int32_t(m[position]) : int32_t(int8_t(m[position]));
     }
-    std::printf("[LIFE] MATRIX %d: object %d (hardMat %d) and object %d (hardMat %d) out of it, 0\n", matrix, selfSlot,
-                d, slotOf(other), f);
+    std::printf("[LIFE] MATRIX %d: object %d (hardMat %d) and object %d (hardMat %d) out of it, 0\n", matrix, selfSlot, d,
+                slotOf(other), f);
     return 0;
 }
 
@@ -194,7 +192,7 @@ int32_t testObjectWithoutActor(const WorldObject& object, int type) {
         return 0;
     }
     std::printf(gameId == VELD1 ? "[EVAL] Unsupported evalVar %X when actor not in room !\n"
-                            : "[EVAL] Unsupported evalVar2 %X when actor not in room !\n",
+                                : "[EVAL] Unsupported evalVar2 %X when actor not in room !\n",
                 type);
     skipLifeTestOperands(gameId, type); // the operands stay operands: the script keeps its place
     return 0;

@@ -27,7 +27,6 @@ namespace {
 // Opcodes whose handler is still to come, each logged once.
 std::bitset<kLifeCanonicalOpcodes> pendingLogged;
 
-
 void runPendingOpcode(LifeRun& run) {
     if (!pendingLogged.test(size_t(run.canonical))) {
         pendingLogged.set(size_t(run.canonical));
@@ -244,8 +243,8 @@ void repairActorState(int lifeNumber, int canonical, Actor* actor) {
         }
         const int highestMode = gameId == ORVANE ? 5 : 3;
         if (actor->trackMode < 0 || actor->trackMode > highestMode) {
-            std::printf("[LIFE] Movement mode %d out of range (life %d, object %d): manual\n", actor->trackMode,
-                        lifeNumber, actor->worldObjectIndex);
+            std::printf("[LIFE] Movement mode %d out of range (life %d, object %d): manual\n", actor->trackMode, lifeNumber,
+                        actor->worldObjectIndex);
             actor->trackMode = 1;
         }
         if (actor->speedInterp.duration < -1)
@@ -259,12 +258,12 @@ void repairActorState(int lifeNumber, int canonical, Actor* actor) {
             break;
         Animation* animation = listAnim ? listAnim->getAnimation(actor->anim) : nullptr;
         if (!animation) {
-            std::printf("[LIFE] Animation %d not found (life %d, object %d): animation stopped\n", actor->anim,
-                        lifeNumber, actor->worldObjectIndex);
+            std::printf("[LIFE] Animation %d not found (life %d, object %d): animation stopped\n", actor->anim, lifeNumber,
+                        actor->worldObjectIndex);
             actor->anim = -1;
         } else if (animation->frameCount > 0 && actor->frame >= animation->frameCount) {
-            std::printf("[LIFE] Frame %d past the end of animation %d (life %d, object %d): last frame used\n",
-                        actor->frame, actor->anim, lifeNumber, actor->worldObjectIndex);
+            std::printf("[LIFE] Frame %d past the end of animation %d (life %d, object %d): last frame used\n", actor->frame,
+                        actor->anim, lifeNumber, actor->worldObjectIndex);
             actor->frame = int16_t(animation->frameCount - 1);
         }
         break;

@@ -17,8 +17,7 @@ constexpr int32_t scriptFixLives[] = {734, 872, 873, 908, 944, 954, 955, 1090, 1
 int16_t* variable(int index) {
     if (vars && index >= 0 && index < varsSize / 2)
         return &vars[index];
-    std::printf("[LIFE] Variable %d out of bounds (size %d) in script %d: ignored\n", index, varsSize / 2,
-                currentLifeNumber);
+    std::printf("[LIFE] Variable %d out of bounds (size %d) in script %d: ignored\n", index, varsSize / 2, currentLifeNumber);
     return nullptr;
 }
 
