@@ -3,3 +3,5 @@
 #include "world/world.h"
 
 void loadPursuitWays(int) {}
+int findPursuitWay(int, int, int, int, int&, int&) { return 0; }
+int findPursuitArea(int, int) { return -1; }

@@ -40,6 +40,11 @@ int32_t setAnimFrame(int frame, Animation* animation, Body* body);
 void resizePoseSnapshots(int count);
 // Pursuit ways (pursuitWaysStandIn.cpp): loads the way map of a floor of the fifth game.
 void loadPursuitWays(int floor);
+// Pursuit ways: legs of the best way from one way-map point to another (0 when none); when not 0,
+// next receives the first way point to head for.
+int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& nextZ);
+// Pursuit ways: index of the first area holding the point (bounds included), -1 when none.
+int findPursuitArea(int x, int z);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
 
