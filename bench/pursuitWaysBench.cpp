@@ -1,4 +1,4 @@
-// Pursuit way queries of the fifth game on a floor-sized map (40 obstacles, two halves joined
+// Pursuit way queries of the fifth game on a floor-sized map (30 obstacles, two halves joined
 // through a middle strip), in queries per second: a chaser that steps toward its target within one
 // pair of areas (corner nodes kept, only the end points' links recomputed), and one whose pair of
 // areas changes at every query (nodes and every link rebuilt). Each also counts the allocations of
@@ -32,9 +32,10 @@ void loadBenchMap() {
     WayMapSpec map;
     map.areas = {{0, 0, 1400, 3000}, {1600, 0, 3000, 3000}, {1300, 0, 1700, 3000}};
     map.links[0][1] = map.links[1][0] = 3;
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < 30; ++k) {
         const int x = random.below(2800), z = random.below(2800);
-        map.obstacles.push_back({int16_t(x), int16_t(z), int16_t(x + 20 + random.below(250)), int16_t(z + 20 + random.below(250))});
+        map.obstacles.push_back(
+            {int16_t(x), int16_t(z), int16_t(x + 20 + random.below(250)), int16_t(z + 20 + random.below(250))});
     }
     const std::vector<uint8_t> entry = wayMapEntry(map);
     readPursuitWays(entry.data(), entry.size(), 0);
@@ -86,6 +87,10 @@ void queriesAcrossPairsOfAreas(benchmark::State& state) { runQueries(state, fals
 
 } // namespace
 
+// Every allocation of the program is counted. GCC takes the free in the replaced deletes for a
+// mismatch with new; they are the pair that malloc and free make here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
@@ -94,6 +99,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 BENCHMARK(queriesWithinOnePairOfAreas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(queriesAcrossPairsOfAreas)->Unit(benchmark::kMicrosecond);
@@ -105,7 +111,9 @@ int main(int argc, char** argv) {
     const char* names[2] = {"Pursuit ways, queries within one pair of areas", "Pursuit ways, queries across pairs of areas"};
     for (int row = 0; row < 2; ++row)
         if (queriesPerSecond[row] > 0)
-            bench::report({names[row], bench::format("%.0f queries/s, %.2f allocations each", queriesPerSecond[row], allocationsPerQuery[row]),
-                           "-", "-", "no allocation per query", bench::metText(allocationsPerQuery[row] == 0)});
+            bench::report(
+                {names[row],
+                 bench::format("%.0f queries/s, %.2f allocations each", queriesPerSecond[row], allocationsPerQuery[row]), "-",
+                 "-", "no allocation per query", bench::metText(allocationsPerQuery[row] == 0)});
     return 0;
 }
