@@ -25,7 +25,7 @@ namespace {
 
 const fs::path& benchFolder() {
     static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("zembra-voice-bench-" + std::to_string(::getpid()));
+        fs::path p = fs::temp_directory_path() / ("zembra-voiceAudioBench-" + std::to_string(::getpid()));
         fs::create_directories(p);
         std::atexit([] { fs::remove_all(benchFolder()); });
         return p;
