@@ -195,6 +195,22 @@ TEST_F(VoiceOver, PagesDecodeInTheBackgroundOncePerNarratorAndPlayFromTheCache) 
     jobs.stop();
 }
 
+TEST_F(VoiceOver, BookTenOfANarratorWithoutItsPageFourReadsThePageBefore) {
+    soxVoice("Voices/Anna/000000.voc", 11025, 400, 0.1);
+    soxVoice("Voices/Anna/101000.voc", 11025, 400, 0.1);
+    soxVoice("Voices/Anna/100400.voc", 11025, 400, 0.1);
+    soxVoice("100400.VOC", 11025, 300, 0.1); // the game's own page 4
+    setVoicesOption("Anna");
+    struct Case {
+        int page;
+        const char* narrator;
+    } cases[] = {{4, "the game's narrator"}, {5, "Anna narrator"}, {6, "No voice for book 10 page 6"}};
+    for (const Case& c : cases) {
+        const std::string log = captureLog([&] { playBookPageVoc(10, c.page); });
+        EXPECT_NE(log.find(c.narrator), std::string::npos) << c.page << "\n" << log;
+    }
+}
+
 TEST_F(VoiceOver, VoiceByIndexPrefersTheNarratorThenTheGamesFile) {
     soxVoice("Voices/Anna/000000.voc", 11025, 400, 0.1);
     soxVoice("Voices/Anna/000012.wav", 22050, 400, 0.2);
