@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct NarrationRow;
+
 // Start routines of the five games (game thread); the trilogy's never return (stand-ins in
 // startRoutinesStandIn.cpp until the games' start loops are built).
 void runVeld1Game();
@@ -30,5 +32,8 @@ extern float shakeOffsetX, shakeOffsetY;
 void stopShake();
 // Book reader (bookReaderStandIn.cpp): the sample the book last played, -1 none (a game reset clears it).
 extern int32_t bookLastSample;
+// Book reader (bookReaderStandIn.cpp): plays a page's narration track of a timing table for its
+// seconds (the third game's narration calls it with the table it chose).
+void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
 // Pause menu (pauseMenuStandIn.cpp): the sound-effects switch, 1 on; no sample starts while it is 0.
 extern int32_t soundOn;
