@@ -24,6 +24,8 @@ protected:
         keyDownHook = [](int scancode) { hookedKeys.push_back(scancode); };
         resetActionBindings();
         resetTouchControlsForTests();
+        for (TouchPartPlacement& p : options.touchParts)
+            p = {false, 0, 0, 100};
         windowChanged = false;
     }
     void TearDown() override {
