@@ -48,7 +48,12 @@ bool saveOptionsFile();
 // "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
 bool parseBinding(const std::string& text, InputBinding& binding);
 std::string formatBinding(const InputBinding& binding);
+// Our code for a scancode number of the newer library generation ("key:282" in a file written
+// there, its Back key); 0 when that generation has no such key. Used by the binding texts and the
+// input code, so that both read a number the same way.
+int32_t scancodeFromNewerGeneration(int32_t newerCode);
 // Action bindings: the live lists of the twelve actions (copies; safe from any thread).
+std::vector<std::vector<InputBinding>> getActionBindings();
 std::vector<InputBinding> getActionBindingList(int action);
 void setActionBindings(int action, const std::vector<InputBinding>& bindings);
 void resetActionBindings();
