@@ -20,6 +20,8 @@ void closeController();
 bool isGamepadActive();
 // Game thread, while the UI frame is open: the touch controls.
 void drawTouchControls();
+// The look input: look-down minus look-up, -1 .. 1.
+float getLookAxis();
 
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 // Screen shake (screenShakeStandIn.cpp): the amplitude the scripts last asked for (0 none, saved

@@ -20,3 +20,4 @@ void openFirstController() {}
 void closeController() {}
 bool isGamepadActive() { return false; }
 void drawTouchControls() {}
+float getLookAxis() { return 0.0f; }

@@ -30,3 +30,6 @@ void (*frameClosingHook)() = nullptr;
 void (*quitHook)() = nullptr;
 bool (*gamepadActiveHook)() = nullptr;
 void (*touchControlsHook)() = nullptr;
+void (*screenEffectsStartHook)(int, int) = nullptr;
+void (*sceneTargetHook)(int, int) = nullptr;
+void (*screenEffectsHook)(bool) = nullptr;

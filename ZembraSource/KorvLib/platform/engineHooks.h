@@ -51,3 +51,7 @@ extern void (*frameClosingHook)();  // game thread, each frame before the displa
 extern void (*quitHook)();          // quitGame, before the process ends: stops what plays and runs
 extern bool (*gamepadActiveHook)(); // game thread: whether the gamepad is in use (no mouse cursor)
 extern void (*touchControlsHook)(); // game thread, while the UI frame is open: the touch controls
+// The post effects, which own the scene target that view 0 draws into (game thread):
+extern void (*screenEffectsStartHook)(int renderWidth, int renderHeight); // initGraphics, once the renderer runs
+extern void (*sceneTargetHook)(int renderWidth, int renderHeight);        // beginDisplayFrame: the target at this size for view 0
+extern void (*screenEffectsHook)(bool snapshotDrawn); // endDisplayFrame: the scene turned into the window's picture
