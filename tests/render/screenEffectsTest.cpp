@@ -128,6 +128,27 @@ TEST_F(EffectsChain, ScanlineLevelFourGivesFourHundredDarkBands) {
     EXPECT_GT(brightest, 150);
 }
 
+TEST_F(EffectsChain, TargetsFollowTheRenderSizeDownToOnePixel) {
+    OPEN_OR_SKIP(8, 8, 1, 1);
+    EXPECT_EQ(screenEffects.halfWidth, 1);
+    for (int level = 0; level < 4; ++level)
+        EXPECT_EQ(screenEffects.bloomWidths[level] * screenEffects.bloomHeights[level], 1) << level;
+    const uint16_t colour = screenEffects.sceneColour;
+    resizeScreenEffects(0, -5); // below 1 is 1: the same size, nothing re-made
+    EXPECT_EQ(screenEffects.sceneColour, colour);
+    resizeScreenEffects(640, 401);
+    EXPECT_EQ(screenEffects.halfHeight, 200);
+    const int widths[4] = {320, 160, 80, 40}, heights[4] = {200, 100, 50, 25};
+    for (int level = 0; level < 4; ++level) {
+        EXPECT_EQ(screenEffects.bloomWidths[level], widths[level]);
+        EXPECT_EQ(screenEffects.bloomHeights[level], heights[level]);
+    }
+    uint16_t frameBuffer = 0, sceneColour = 0, copy = 0;
+    ASSERT_TRUE(getGlassTargets(&frameBuffer, &sceneColour, &copy));
+    EXPECT_EQ(sceneColour, screenEffects.sceneColour);
+    EXPECT_NE(copy, 0xFFFF);
+}
+
 TEST(ZoomedView, TheExampleOfASixteenByNineWindow) {
     ZoomFollow state;
     state.extents[0] = 80;
