@@ -80,6 +80,40 @@ void everyEffectAgainstABareQuad(benchmark::State& state) {
         quadFrame(texture);
         quad.push_back(elapsedMs(start));
     }
+    // Where the time goes: a few frames with one effect at a time, each against the quad.
+    struct Single {
+        const char* name;
+        bool Options::*flag;
+    };
+    const Single singles[] = {{"ssao_x", &Options::ssao}, {"bloom_x", &Options::bloom}, {"grain_x", &Options::filmGrain}};
+    options.bloom = options.filmGrain = options.scanlines = options.ssao = false;
+    options.antialiasing = 1;
+    std::vector<double> alone, bare;
+    for (int i = 0; i < 8; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        effectsFrame();
+        alone.push_back(elapsedMs(start));
+        start = std::chrono::steady_clock::now();
+        quadFrame(texture);
+        bare.push_back(elapsedMs(start));
+    }
+    state.counters["antialias_x"] = bench::medianRatio(alone, bare);
+    options.antialiasing = 0;
+    for (const Single& single : singles) {
+        options.*single.flag = true;
+        alone.clear();
+        bare.clear();
+        for (int i = 0; i < 8; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            effectsFrame();
+            alone.push_back(elapsedMs(start));
+            start = std::chrono::steady_clock::now();
+            quadFrame(texture);
+            bare.push_back(elapsedMs(start));
+        }
+        state.counters[single.name] = bench::medianRatio(alone, bare);
+        options.*single.flag = false;
+    }
     effectsMs = bench::medianOf(effects);
     quadMs = bench::medianOf(quad);
     ratio = bench::medianRatio(effects, quad);
@@ -91,7 +125,7 @@ void everyEffectAgainstABareQuad(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(everyEffectAgainstABareQuad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(everyEffectAgainstABareQuad)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -223,7 +223,7 @@ void computeTextCoverage(int x, int y, const char* text, std::vector<int32_t>& o
 int gameFontHeight() {
     if (fifthFontActive())
         return fifthFontSize > 5 ? fifthFont[4] + fifthFont[5] : 0;
-    return bitmapFont ? fontHeight : 0;
+    return bitmapFont && fontHeight > 0 ? fontHeight : 0; // a damaged header may give a negative height
 }
 
 int textLetterSpacing() { return letterSpacing; }

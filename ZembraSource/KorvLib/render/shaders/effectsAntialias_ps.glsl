@@ -23,9 +23,8 @@ void main() {
     vec2 t = u_fxTexel.xy;
     vec4 centre = texture(s_fxScene, v_texcoord0);
     bool geometry = false;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            geometry = geometry || holdsGeometry(v_texcoord0 + vec2(x, y) * t);
+    for (int i = 0; i < 9 && !geometry; ++i)
+        geometry = holdsGeometry(v_texcoord0 + vec2(i % 3 - 1, i / 3 - 1) * t);
     if (!geometry) {
         fragColour = centre;
         return;

@@ -31,9 +31,10 @@ float layeredNoise(vec2 p) {
 void main() {
     vec2 uv = vec2(v_texcoord0.x, u_fxSmokeTime.y > 0.5 ? 1.0 - v_texcoord0.y : v_texcoord0.y); // top left 0, 0
     vec3 c = texture(s_fxScene, v_texcoord0).rgb * texture(s_fxAO, v_texcoord0).r + texture(s_fxBloom, v_texcoord0).rgb * u_fxComposite.x;
-    if (u_fxSmoke.z > 0.0) {
+    vec2 q = ((floor(uv * vec2(320.0, 200.0)) + 0.5) / vec2(320.0, 200.0) - u_fxSmoke.xy) / max(u_fxSmoke.zw, vec2(1e-6));
+    // The noise moves the edge by at most 0.35, so beyond 1.3 half sizes no smoke can show.
+    if (u_fxSmoke.z > 0.0 && dot(q, q) < 1.69) {
         float time = u_fxSmokeTime.x;
-        vec2 q = ((floor(uv * vec2(320.0, 200.0)) + 0.5) / vec2(320.0, 200.0) - u_fxSmoke.xy) / u_fxSmoke.zw;
         float a = time * 0.25;
         q = mat2(cos(a), sin(a), -sin(a), cos(a)) * q;
         float d = length(q) + (layeredNoise(2.2 * q + vec2(0.03 * time, -0.04 * time)) - 0.5) * 0.7;
