@@ -86,23 +86,8 @@ void everyEffectAgainstABareQuad(benchmark::State& state) {
         bool Options::*flag;
     };
     const Single singles[] = {{"ssao_x", &Options::ssao}, {"bloom_x", &Options::bloom}, {"grain_x", &Options::filmGrain}};
-    options.bloom = options.filmGrain = options.scanlines = options.ssao = false;
-    options.antialiasing = 1;
-    std::vector<double> alone, bare;
-    for (int i = 0; i < 8; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        effectsFrame();
-        alone.push_back(elapsedMs(start));
-        start = std::chrono::steady_clock::now();
-        quadFrame(texture);
-        bare.push_back(elapsedMs(start));
-    }
-    state.counters["antialias_x"] = bench::medianRatio(alone, bare);
-    options.antialiasing = 0;
-    for (const Single& single : singles) {
-        options.*single.flag = true;
-        alone.clear();
-        bare.clear();
+    auto pairedRatio = [&] {
+        std::vector<double> alone, bare;
         for (int i = 0; i < 8; ++i) {
             auto start = std::chrono::steady_clock::now();
             effectsFrame();
@@ -111,7 +96,15 @@ void everyEffectAgainstABareQuad(benchmark::State& state) {
             quadFrame(texture);
             bare.push_back(elapsedMs(start));
         }
-        state.counters[single.name] = bench::medianRatio(alone, bare);
+        return bench::medianRatio(alone, bare);
+    };
+    options.bloom = options.filmGrain = options.scanlines = options.ssao = false;
+    options.antialiasing = 1;
+    state.counters["antialias_x"] = pairedRatio();
+    options.antialiasing = 0;
+    for (const Single& single : singles) {
+        options.*single.flag = true;
+        state.counters[single.name] = pairedRatio();
         options.*single.flag = false;
     }
     effectsMs = bench::medianOf(effects);
