@@ -40,19 +40,22 @@ int32_t setAnimFrame(int frame, Animation* animation, Body* body);
 // Pose snapshots (poseSnapshotsStandIn.cpp), start of a game: makes the list of pose snapshots
 // exactly `count` entries long.
 void resizePoseSnapshots(int count);
-// Pursuit ways (pursuitWaysStandIn.cpp): loads the way map of a floor of the fifth game.
-void loadPursuitWays(int floor);
-// Pursuit ways: legs of the best way from one way-map point to another (0 when none); when not 0,
-// next receives the first way point to head for.
-int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& nextZ);
-// Pursuit ways: index of the first area holding the point (bounds included), -1 when none.
-int findPursuitArea(int x, int z);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
 
 // ---- Actors ----
 // The actor that operations act on, and the one whose life runs.
 extern int32_t currentActorIndex;
+
+// ---- Pursuit ways (fifth game) ----
+// Floor load: replaces the way map with the floor's entry of PURSUIT.PAK (empty, with a log line,
+// when it is missing or damaged).
+void loadPursuitWays(int floor);
+// Legs of the best way from one way-map point to another (0 when none); when not 0, next receives
+// the first way point to head for, else it is left as it was.
+int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& nextZ);
+// Index of the first area holding the point (bounds included), -1 when none.
+int findPursuitArea(int x, int z);
 
 // ---- Rotations ----
 // The three angles that rotatePointByAngles turns points by (their sines and cosines kept).
