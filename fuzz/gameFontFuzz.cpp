@@ -1,8 +1,10 @@
-// Both game font formats over any bytes: measuring and drawing stay inside the font and the screen.
+// Both game font formats over any bytes: measuring, drawing and the text overlay's reading of the
+// glyphs (coverage, smoothed glyphs, whole rendered texts) stay inside the font and the screen.
 #include "data/data.h"
 #include "data/gameDetection.h"
 #include "render/gameFont.h"
 #include "render/render.h"
+#include "render/textOverlay.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)width;
         drawGameText(int(control) - 128, int(control % 230) - 20, text);
         drawGameText(0, 0, text);
+        std::vector<int32_t> coverage;
+        computeTextCoverage(int(control) - 100, 10, text, coverage);
+        if (gameFontHeight() <= 24) { // the smoothed glyphs grow with the font's height
+            resetOverlayTextForTests();
+            volatile size_t rendered = renderOverlayText(10, 20, text, 2).glyphs.pixels.size();
+            (void)rendered;
+        }
     }
     useFont({}, 0);
     return 0;

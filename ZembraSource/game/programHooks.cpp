@@ -47,6 +47,8 @@ void installProgramHooks() {
     gamepadActiveHook = isGamepadActive;
     touchControlsHook = drawTouchControls;
     uiGamepadHook = getOpenController;
+    installScreenEffectsHooks();
+    installTextOverlayHooks();
     Options& o = options;
     displayOptions = {&o.fullscreen,        &o.vsync,   &o.frameLimit, &o.aspect,    &o.resolution, &o.integerScale,
                       &o.integerResolution, o.renderer, &o.bloom,      &o.filmGrain, &o.ssao,       saveOptions};

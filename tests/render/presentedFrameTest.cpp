@@ -40,6 +40,7 @@ protected:
         windowView.height = windowView.pixelHeight = windowHeight;
         char name[] = "zembra";
         char* argv[] = {name, nullptr};
+        installScreenEffectsHooks();
         captureLog([&] { initGraphics(1, argv); });
     }
     void TearDown() override {
@@ -48,6 +49,9 @@ protected:
             SDL_DestroyWindow(window);
         }
         mainWindow = nullptr;
+        screenEffectsStartHook = nullptr;
+        sceneTargetHook = nullptr;
+        screenEffectsHook = nullptr;
         resetRenderBackendForTests();
         displayOptions = saved;
     }

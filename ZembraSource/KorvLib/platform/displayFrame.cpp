@@ -108,94 +108,6 @@ static uint64_t lastFrameTime = 0;
                  "to draw with Mesa's software renderer.");
 }
 
-// Until the post effects are built, the scene target is copied into the game picture's place in
-// the window: view 0 draws into a target of the render size, view 210 lays it into the viewport.
-namespace {
-
-const char* const copyVertexShader = R"(#version 330 core
-uniform mat4 u_viewProj;
-in vec2 a_position;
-in vec2 a_texcoord0;
-out vec2 v_texcoord0;
-void main() {
-    gl_Position = u_viewProj * vec4(a_position, 0.0, 1.0);
-    v_texcoord0 = a_texcoord0;
-}
-)";
-
-const char* const copyFragmentShader = R"(#version 330 core
-uniform sampler2D s_scene;
-in vec2 v_texcoord0;
-out vec4 fragColor;
-void main() {
-    fragColor = vec4(texture(s_scene, v_texcoord0).rgb, 1.0);
-}
-)";
-
-struct SceneCopy {
-    gpu::TextureHandle colour, depth;
-    gpu::FrameBufferHandle target;
-    gpu::ProgramHandle program;
-    gpu::UniformHandle sampler;
-    gpu::VertexLayout layout;
-    DisplaySize size;
-} sceneCopy;
-
-void makeSceneTarget(DisplaySize size) {
-    if (gpu::isValid(sceneCopy.target))
-        gpu::destroy(sceneCopy.target);
-    sceneCopy.size = size;
-    uint16_t w = uint16_t(std::max(size.width, 1)), h = uint16_t(std::max(size.height, 1));
-    sceneCopy.colour = gpu::createTexture2D(w, h, false, gpu::TextureFormat::RGBA8, gpu::TextureRenderTarget | gpu::SamplerClamp);
-    sceneCopy.depth = gpu::createTexture2D(w, h, false, gpu::TextureFormat::D24S8, gpu::TextureRenderTarget);
-    gpu::TextureHandle textures[2] = {sceneCopy.colour, sceneCopy.depth};
-    sceneCopy.target = gpu::createFrameBuffer(2, textures, true);
-}
-
-void startSceneCopy() {
-    gpu::ShaderHandle vs =
-        gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(copyVertexShader, uint32_t(std::strlen(copyVertexShader) + 1)));
-    gpu::ShaderHandle fs = gpu::createShader(gpu::ShaderStage::Fragment,
-                                             gpu::copy(copyFragmentShader, uint32_t(std::strlen(copyFragmentShader) + 1)));
-    sceneCopy.program = gpu::createProgram(vs, fs, true);
-    sceneCopy.sampler = gpu::createUniform("s_scene", gpu::UniformType::Sampler);
-    sceneCopy.layout.begin()
-        .add(gpu::Attrib::Position, 2, gpu::AttribType::Float)
-        .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
-        .end();
-    makeSceneTarget(gameRenderSize);
-}
-
-void bindSceneTarget() { gpu::setViewFrameBuffer(0, sceneCopy.target); }
-
-void copySceneIntoWindow() {
-    const gpu::ViewId view = 210;
-    gpu::setViewName(view, "Composite");
-    gpu::setViewFrameBuffer(view, gpu::FrameBufferHandle{});
-    gpu::setViewRect(view, 0, 0, uint16_t(std::max(backBufferSize.width, 1)), uint16_t(std::max(backBufferSize.height, 1)));
-    gpu::setViewClear(view, gpu::ClearColor | gpu::ClearDepth, 0x000000FF, 1.0f, 0);
-    float ortho[16];
-    gpu::orthoMatrix(ortho, 0.0f, float(backBufferSize.width), float(backBufferSize.height), 0.0f, 0.0f, 1.0f,
-                     gpu::getCaps()->homogeneousDepth);
-    gpu::setViewTransform(view, nullptr, ortho);
-    gpu::touch(view);
-    if (gpu::getAvailTransientVertexBuffer(4, sceneCopy.layout) < 4)
-        return;
-    gpu::TransientVertexBuffer quad;
-    gpu::allocTransientVertexBuffer(&quad, 4, sceneCopy.layout);
-    float x0 = float(viewport.x), y0 = float(viewport.y);
-    float x1 = x0 + float(viewport.width), y1 = y0 + float(viewport.height);
-    // Rendered textures may hold their bottom row first.
-    float top = gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, bottom = 1.0f - top;
-    const float vertices[16] = {x0, y0, 0, top, x1, y0, 1, top, x0, y1, 0, bottom, x1, y1, 1, bottom};
-    std::memcpy(quad.data, vertices, sizeof vertices);
-    gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA | gpu::StatePrimitiveTriStrip);
-    gpu::setTexture(0, sceneCopy.sampler, sceneCopy.colour);
-    gpu::setVertexBuffer(&quad);
-    gpu::submit(view, sceneCopy.program);
-}
-
-} // namespace
 #endif
 
 int initGraphics(int argc, char** argv) {
@@ -229,9 +141,8 @@ int initGraphics(int argc, char** argv) {
     backBufferSize = {W, H};
     computeViewport(W, H, &viewport);
     computeGameRenderSize(viewport, &gameRenderSize);
-#if ZEMBRA_HAVE_GPU
-    startSceneCopy();
-#endif
+    if (screenEffectsStartHook)
+        screenEffectsStartHook(gameRenderSize.width, gameRenderSize.height);
     std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", *o.bloom ? "on" : "off",
                 *o.filmGrain ? "on" : "off", *o.ssao ? "on" : "off");
     if (graphicsReadyHook)
@@ -257,20 +168,17 @@ void beginDisplayFrame() {
         computeViewport(W, H, &viewport);
         DisplaySize size;
         computeGameRenderSize(viewport, &size);
-        if (size != gameRenderSize) {
+        if (size != gameRenderSize)
             gameRenderSize = size;
-#if ZEMBRA_HAVE_GPU
-            makeSceneTarget(size);
-#endif
-        }
     }
     if (frameBeginHook)
         frameBeginHook();
     newImGuiPlatformFrame();
     feedGamepadToImGui(uiGamepadHook ? uiGamepadHook() : nullptr);
     beginImGuiFrame(255);
+    if (sceneTargetHook) // resizes the post effects' targets when the render size changed
+        sceneTargetHook(gameRenderSize.width, gameRenderSize.height);
 #if ZEMBRA_HAVE_GPU
-    bindSceneTarget();
     gpu::setViewName(0, "Game");
     gpu::setViewRect(0, 0, 0, uint16_t(std::max(gameRenderSize.width, 1)), uint16_t(std::max(gameRenderSize.height, 1)));
     gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
@@ -296,19 +204,12 @@ void endDisplayFrame() {
     if (optionsWindowHook)
         optionsWindowHook();
     endImGuiFrame();
+    if (screenEffectsHook)
+        screenEffectsHook(false); // no snapshot of an earlier frame stands in for the scene yet
 #if ZEMBRA_HAVE_GPU
-    copySceneIntoWindow();
     gpu::frame();
 #else
     frameSubmitted.release();
 #endif
     holdFrameLimit();
 }
-
-// Post effects: none yet, so the neutral values.
-bool hasScreenEffects() { return false; }
-float getScreenFadeLevel() { return 1.0f; }
-void setScreenFadeLevel(float) {}
-float getZoomedTextFadeLevel() { return 1.0f; }
-void setSmokeArea(float, float, float, float) {}
-void suspendScreenEffects(bool) {}

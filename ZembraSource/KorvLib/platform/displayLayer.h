@@ -20,8 +20,6 @@ extern bool windowFullscreen; // the window's current state (the option is the s
 DisplayRect computeViewportFor(const DisplaySettings& settings, int windowWidth, int windowHeight);
 // The scene's render size for a viewport.
 DisplaySize computeGameRenderSizeFor(const DisplaySettings& settings, const DisplayRect& viewport);
-// The 4:3 part of a rectangle, centred horizontally.
-DisplayRect getInnerFourThreeRect(const DisplayRect& rect);
 // The settings of this moment (options and windowFullscreen).
 DisplaySettings currentDisplaySettings();
 void computeViewport(int windowWidth, int windowHeight, DisplayRect* out);

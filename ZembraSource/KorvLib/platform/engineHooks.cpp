@@ -31,3 +31,6 @@ void (*quitHook)() = nullptr;
 bool (*gamepadActiveHook)() = nullptr;
 void (*touchControlsHook)() = nullptr;
 _SDL_GameController* (*uiGamepadHook)() = nullptr;
+void (*screenEffectsStartHook)(int, int) = nullptr;
+void (*sceneTargetHook)(int, int) = nullptr;
+void (*screenEffectsHook)(bool) = nullptr;

@@ -53,3 +53,7 @@ extern bool (*gamepadActiveHook)(); // game thread: whether the gamepad is in us
 extern void (*touchControlsHook)(); // game thread, while the UI frame is open: the touch controls
 struct _SDL_GameController;
 extern _SDL_GameController* (*uiGamepadHook)(); // game thread, each frame: the controller the UI navigates with
+// The post effects, which own the scene target that view 0 draws into (game thread):
+extern void (*screenEffectsStartHook)(int renderWidth, int renderHeight); // initGraphics, once the renderer runs
+extern void (*sceneTargetHook)(int renderWidth, int renderHeight);        // beginDisplayFrame: the target at this size for view 0
+extern void (*screenEffectsHook)(bool snapshotDrawn); // endDisplayFrame: the scene turned into the window's picture

@@ -166,13 +166,8 @@ void hideMouseFromUi(bool hidden);
 // The controller's state as UI navigation input (null: nothing).
 struct _SDL_GameController;
 void feedGamepadToImGui(_SDL_GameController* gamepad);
-// Post effects: neutral values while they do not exist.
-bool hasScreenEffects();
-float getScreenFadeLevel();
-void setScreenFadeLevel(float level);
-float getZoomedTextFadeLevel();
-void setSmokeArea(float centreX, float centreY, float halfWidth, float halfHeight);
-void suspendScreenEffects(bool on);
+// The 4:3 part of a rectangle, centred horizontally.
+DisplayRect getInnerFourThreeRect(const DisplayRect& rect);
 
 // The folder of the program with its trailing separator; empty when the system cannot tell.
 std::string getProgramFolder();

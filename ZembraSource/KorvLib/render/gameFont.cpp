@@ -5,6 +5,7 @@
 #include "render/render.h"
 
 #include <cstdio>
+#include <vector>
 
 FontBlock gameFont;
 
@@ -81,7 +82,8 @@ FifthGlyph fifthGlyph(uint8_t code) {
 
 bool fifthFontActive() { return gameId == ORVANE && fifthFont; }
 
-void drawFifthText(int x, int y, uint8_t* picture, const unsigned char* text) {
+// Walks a text as it is drawn and hands every pixel its glyphs set (y x 320 + x) to plot.
+template <class Plot> void walkFifthText(int x, int y, const unsigned char* text, Plot plot) {
     const int ascent = fifthFontSize > 4 ? fifthFont[4] : 0;
     for (; *text; ++text) {
         const FifthGlyph glyph = fifthGlyph(*text);
@@ -99,7 +101,7 @@ void drawFifthText(int x, int y, uint8_t* picture, const unsigned char* text) {
                 for (int c = 0; c < glyph.width; ++c) {
                     const int column = x + c;
                     if (column >= 0 && column < pictureWidth && source[c])
-                        picture[row * pictureWidth + column] = uint8_t(fontColour);
+                        plot(row * pictureWidth + column);
                 }
             }
         }
@@ -114,7 +116,7 @@ bool bitmapInk(int row, int bit) {
     return (bitmapFont[at] >> (7 - bit % 8)) & 1;
 }
 
-void drawBitmapText(int x, int y, uint8_t* picture, const unsigned char* text) {
+template <class Plot> void walkBitmapText(int x, int y, const unsigned char* text, Plot plot) {
     for (; *text; ++text) {
         const GlyphEntry glyph = bitmapGlyph(*text);
         if (glyph.width == 0) {
@@ -131,10 +133,18 @@ void drawBitmapText(int x, int y, uint8_t* picture, const unsigned char* text) {
             const int n = glyph.width < pictureWidth - x ? glyph.width : pictureWidth - x;
             for (int i = 0; i < n; ++i)
                 if (bitmapInk(r, glyph.bitStart + i))
-                    picture[row * pictureWidth + x + i] = uint8_t(fontColour);
+                    plot(row * pictureWidth + x + i);
         }
         x += glyph.width + letterSpacing;
     }
+}
+
+template <class Plot> void walkText(int x, int y, const char* text, Plot plot) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (fifthFontActive())
+        walkFifthText(x, y, p, plot);
+    else if (bitmapFont)
+        walkBitmapText(x, y, p, plot);
 }
 
 } // namespace
@@ -200,11 +210,93 @@ void drawGameText(int x, int y, uint8_t* picture, const char* text) {
         textDrawnHook(x, y, text ? text : "", fontColour);
     if (!text || !picture)
         return;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    if (fifthFontActive())
-        drawFifthText(x, y, picture, p);
-    else if (bitmapFont)
-        drawBitmapText(x, y, picture, p);
+    const uint8_t colour = uint8_t(fontColour);
+    walkText(x, y, text, [&](int at) { picture[at] = colour; });
 }
+
+void computeTextCoverage(int x, int y, const char* text, std::vector<int32_t>& out) {
+    out.clear();
+    if (text)
+        walkText(x, y, text, [&](int at) { out.push_back(at); });
+}
+
+int gameFontHeight() {
+    if (fifthFontActive())
+        return fifthFontSize > 5 ? fifthFont[4] + fifthFont[5] : 0;
+    return bitmapFont && fontHeight > 0 ? fontHeight : 0; // a damaged header may give a negative height
+}
+
+int textLetterSpacing() { return letterSpacing; }
+int textSpaceWidth() { return spaceWidth; }
+
+int gameAdvance(uint8_t c) {
+    if (fifthFontActive()) {
+        const FifthGlyph glyph = fifthGlyph(c);
+        return glyph.exists ? glyph.advance : 0;
+    }
+    const int w = bitmapGlyph(c).width;
+    return w ? w : spaceWidth;
+}
+
+bool gameGlyphInFont(uint8_t c) { return fifthFontActive() ? fifthGlyph(c).exists : true; }
+
+namespace {
+
+// A fifth-game glyph with pixels that lie inside the font.
+bool usableFifthGlyph(const FifthGlyph& g) {
+    return g.exists && g.pixels && g.width && g.height && int64_t(g.pixels) + int64_t(g.width) * g.height <= fifthFontSize;
+}
+
+bool fifthPixel(uint8_t c, int row, int column) {
+    const FifthGlyph g = fifthGlyph(c);
+    if (!usableFifthGlyph(g) || column < 0 || column >= g.width)
+        return false;
+    const int ascent = fifthFontSize > 4 ? fifthFont[4] : 0;
+    const int r = row + g.toBaseline - ascent;
+    return r >= 0 && r < g.height && fifthFont[g.pixels + size_t(r) * g.width + size_t(column)] != 0;
+}
+
+// The first bitmap row of a fifth-game glyph, in rows of the character cell.
+int fifthFirstRow(uint8_t c) { return (fifthFontSize > 4 ? fifthFont[4] : 0) - fifthGlyph(c).toBaseline; }
+
+} // namespace
+
+bool needsComposedCapital(uint8_t c) {
+    return fifthFontActive() && c == 153 && !usableFifthGlyph(fifthGlyph(153)) && usableFifthGlyph(fifthGlyph(79)) &&
+           usableFifthGlyph(fifthGlyph(148));
+}
+
+int gameGlyphWidth(uint8_t c) {
+    if (fifthFontActive()) {
+        if (needsComposedCapital(c))
+            c = 79;
+        const FifthGlyph g = fifthGlyph(c);
+        return usableFifthGlyph(g) ? g.width : 0;
+    }
+    return bitmapGlyph(c).width;
+}
+
+bool gameGlyphPixel(uint8_t c, int row, int column) {
+    if (fifthFontActive()) {
+        if (!needsComposedCapital(c))
+            return fifthPixel(c, row, column);
+        // The capital O with the two dot rows of the small o with diaeresis 3 and 2 rows above it.
+        if (fifthPixel(79, row, column))
+            return true;
+        const int top = fifthFirstRow(79), dots = fifthFirstRow(148);
+        const int shift = (fifthGlyph(79).width - fifthGlyph(148).width) / 2;
+        if (row == top - 3)
+            return fifthPixel(148, dots, column - shift);
+        if (row == top - 2)
+            return fifthPixel(148, dots + 1, column - shift);
+        return false;
+    }
+    const GlyphEntry glyph = bitmapGlyph(c);
+    if (!bitmapFont || column < 0 || column >= glyph.width || row < 0 || row >= fontHeight)
+        return false;
+    return bitmapInk(row, glyph.bitStart + column);
+}
+
+bool isFifthGameFont() { return fifthFontActive(); }
 
 void drawGameText(int x, int y, const char* text) { drawGameText(x, y, screenBuffer, text); }

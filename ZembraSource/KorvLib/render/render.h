@@ -68,9 +68,6 @@ struct BodyPoint;
 void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
 extern BodyPoint transformedPoints[];
 extern int32_t transformedPointCount;
-// Post effects (screenEffectsStandIn.cpp): the scene target and its copy for the glass pass;
-// false when there are none.
-bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
 // Backgrounds and masks (windowsEditionCamerasStandIn.cpp): the fifth game's Windows-edition record
 // of a camera of a camera archive; false when the camera has none with a picture.
 struct WindowsEditionCamera {
@@ -129,3 +126,32 @@ void flushPrimitiveBatches();
 void drawTextsView();
 // Makes a 768-byte palette the one the frame is drawn with.
 void uploadPaletteTexture(const uint8_t* palette);
+
+// ---- Post effects ----
+// Points the display layer's post-effect hooks at the post effects (before initGraphics).
+void installScreenEffectsHooks();
+// The scene target and its copy for the glass pass; false before the post effects exist.
+bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
+// Whether the post effects exist.
+bool hasScreenEffects();
+// The composite's brightness, 0 black to 1 full (1 without post effects).
+float getScreenFadeLevel();
+void setScreenFadeLevel(float level);
+// In the zoomed aspect modes the fade level (texts are drawn after the composite), else 1.
+float getZoomedTextFadeLevel();
+// The cigar smoke of this frame, in 320 x 200 units.
+void setSmokeArea(float centreX, float centreY, float halfWidth, float halfHeight);
+// on: one more reason to switch bloom, grain, scanlines, occlusion and antialiasing off; off: one less.
+void suspendScreenEffects(bool on);
+// The wide custom picture that fills the side bars, with the part of it the picture covers (0xFFFF: none).
+void setSidePicture(uint16_t texture, float cropLeft, float cropRight);
+// Menu-like screens opening (true) and closing: the zoomed view stops following meanwhile.
+void changeMenuScreenDepth(bool open);
+// The rows (0..199) of the followed actor and of all drawn actors (-1: none) and the view key
+// (floor x 1000 + camera), once per game frame.
+void setZoomedViewExtents(int followTop, int followBottom, int allTop, int allBottom, int viewKey);
+
+// ---- High-resolution text overlay ----
+// Points the text hooks at the overlay, which redraws the game's texts smoothly at the window's
+// resolution while graphics.enhancedText is on.
+void installTextOverlayHooks();

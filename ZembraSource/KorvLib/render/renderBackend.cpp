@@ -6,6 +6,7 @@
 #include "platform/engineHooks.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "render/screenEffects.h"
 #include "renderShadersEmbedded.h"
 
 #include <algorithm>
@@ -784,7 +785,7 @@ void drawTextsView() {
         gpu::setViewClear(view, gpu::ClearNone);
         gpu::touch(view);
     }
-    setVec4("u_fadeLevel", zoomed ? getScreenFadeLevel() : 1.0f, 0, 0, 0);
+    setVec4("u_fadeLevel", getZoomedTextFadeLevel(), 0, 0, 0);
     if (!setFullPicture(1000.0f, false))
         return;
     bindTexture(0, "s_backgroundTexture", textLayerTexture);
@@ -847,6 +848,7 @@ void setScissorFromGameRect(int x1, int y1, int x2, int y2) {
 void resetGameScissor() { gpu::setScissor(0, 0, uint16_t(gameWidth), uint16_t(gameHeight)); }
 
 void resetRenderBackendForTests() {
+    resetScreenEffectsForTests();
     gameTexturesCreated = false;
     backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = 0xFFFF;
     noiseTexture = texturedFallback = darknessTexture = 0xFFFF;

@@ -29,3 +29,5 @@ void setupCamera() {
     buildCameraRoomList();
     needCameraRefresh = 0;
 }
+
+bool gameSceneActive() { return false; }

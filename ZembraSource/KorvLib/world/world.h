@@ -33,6 +33,8 @@ bool getThrottledEndAnim(int slot);
 bool getThrottledEndFrame(int slot);
 void resetLifeThrottleEvents(int slot, bool newActor);
 void setupCamera();
+// Game loop (gameLoopStandIn.cpp): whether the game scene runs (no loop yet: false).
+bool gameSceneActive();
 // Animation engine (animationEngineStandIn.cpp): sets a body to a frame of an animation.
 int32_t setAnimFrame(int frame, Animation* animation, Body* body);
 // Pose snapshots (poseSnapshotsStandIn.cpp), start of a game: makes the list of pose snapshots

@@ -1,0 +1,258 @@
+// The post effects' passes: antialiasing (view 199), ambient occlusion (200, 201), the bloom chain
+// (202 to 205 down, 207 to 209 up) and the composite into the window (210).
+#include "render/screenEffects.h"
+
+#include "data/data.h"
+#include "gpu/gpu.h"
+#include "platform/engineHooks.h"
+#include "render/cameras.h"
+#include "render/renderBackend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t pointClamp = uint32_t(gpu::SamplerPoint | gpu::SamplerClamp);
+constexpr uint32_t linearClamp = uint32_t(gpu::SamplerClamp);
+
+const gpu::VertexLayout& effectLayout() {
+    static const gpu::VertexLayout layout = gpu::VertexLayout()
+                                                .begin()
+                                                .add(gpu::Attrib::Position, 3, gpu::AttribType::Float)
+                                                .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
+                                                .end();
+    return layout;
+}
+
+void setVec4(uint16_t uniform, float x, float y, float z, float w) {
+    const float value[4] = {x, y, z, w};
+    gpu::setUniform(gpu::UniformHandle{uniform}, value);
+}
+
+void bind(uint8_t stage, uint16_t sampler, uint16_t texture, uint32_t flags = gpu::SamplerFromTexture) {
+    gpu::setTexture(stage, gpu::UniformHandle{sampler}, gpu::TextureHandle{texture}, flags);
+}
+
+double counterSeconds() {
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// The depth convention of the effect shaders: slices unwrapped by 128 when they were used. The
+// primitive shaders already spread their depth over the whole stored range, so no homogeneous
+// mapping is needed when reading it back.
+void setDepthConvention() { setVec4(screenEffects.uFxDepth, depthSlicesUsed() ? 128.0f : 0.0f, 0, 0, 0); }
+
+void setScissorRect(const DisplayRect& r) {
+    gpu::setScissor(uint16_t(std::max(0, r.x)), uint16_t(std::max(0, r.y)), uint16_t(std::max(0, r.width)),
+                    uint16_t(std::max(0, r.height)));
+}
+
+} // namespace
+
+void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
+                    uint16_t program, const char* name, uint16_t clearFlags) {
+    if (program == 0xFFFF || gpu::getAvailTransientVertexBuffer(6, effectLayout()) < 6)
+        return;
+    targetWidth = std::max(1, targetWidth);
+    targetHeight = std::max(1, targetHeight);
+    const float x0 = float(x) * 2.0f / float(targetWidth) - 1.0f, x1 = float(x + width) * 2.0f / float(targetWidth) - 1.0f;
+    const float y0 = 1.0f - float(y) * 2.0f / float(targetHeight), y1 = 1.0f - float(y + height) * 2.0f / float(targetHeight);
+    const bool flip = gpu::getCaps()->originBottomLeft;
+    const float vTop = flip ? 1.0f : 0.0f, vBottom = flip ? 0.0f : 1.0f;
+    const float vertices[6][5] = {{x0, y0, 0, 0, vTop}, {x1, y0, 0, 1, vTop},    {x1, y1, 0, 1, vBottom},
+                                  {x0, y0, 0, 0, vTop}, {x1, y1, 0, 1, vBottom}, {x0, y1, 0, 0, vBottom}};
+    gpu::TransientVertexBuffer buffer;
+    gpu::allocTransientVertexBuffer(&buffer, 6, effectLayout());
+    if (buffer.size < sizeof vertices)
+        return;
+    std::memcpy(buffer.data, vertices, sizeof vertices);
+    gpu::setViewName(view, name);
+    gpu::setViewRect(view, 0, 0, uint16_t(targetWidth), uint16_t(targetHeight));
+    gpu::setViewFrameBuffer(view, gpu::FrameBufferHandle{frameBuffer});
+    gpu::setViewClear(view, clearFlags, 0x000000FF, 1.0f, 0);
+    gpu::setVertexBuffer(&buffer);
+    gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA);
+    gpu::submit(view, gpu::ProgramHandle{program});
+}
+
+std::optional<DisplayRect> boundsScissorRect(int margin) {
+    const ScreenEffects& fx = screenEffects;
+    float bounds[4];
+    if (!getBatchBounds(bounds))
+        return std::nullopt;
+    const float W = float(fx.renderWidth), H = float(fx.renderHeight);
+    int x0 = int(std::floor(bounds[0] / 320.0f * W)) - margin, y0 = int(std::floor(bounds[1] / 200.0f * H)) - margin;
+    int x1 = int(std::ceil(bounds[2] / 320.0f * W)) + margin, y1 = int(std::ceil(bounds[3] / 200.0f * H)) + margin;
+    const DisplayRect& v = fx.visibleRect;
+    x0 = std::max(x0, v.x);
+    y0 = std::max(y0, v.y);
+    x1 = std::min(x1, v.x + v.width);
+    y1 = std::min(y1, v.y + v.height);
+    if (x1 <= x0 || y1 <= y0)
+        return std::nullopt;
+    return DisplayRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void setVisibleScissor(int targetWidth, int targetHeight, int margin) {
+    const ScreenEffects& fx = screenEffects;
+    const DisplayRect& v = fx.visibleRect;
+    const double sx = double(targetWidth) / fx.renderWidth, sy = double(targetHeight) / fx.renderHeight;
+    const int x0 = std::max(0, int(std::floor(v.x * sx)) - margin), y0 = std::max(0, int(std::floor(v.y * sy)) - margin);
+    const int x1 = std::min(targetWidth, int(std::ceil((v.x + v.width) * sx)) + margin);
+    const int y1 = std::min(targetHeight, int(std::ceil((v.y + v.height) * sy)) + margin);
+    setScissorRect({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+}
+
+void runAntialiasPass() {
+    const ScreenEffects& fx = screenEffects;
+    const int W = fx.renderWidth, H = fx.renderHeight;
+    gpu::setViewMode(199, gpu::ViewMode::Sequential);
+    setVec4(fx.uFxTexel, 1.0f / float(W), 1.0f / float(H), 0, 0);
+    setDepthConvention();
+    // The whole visible picture first, then the antialiased part over the drawn bodies.
+    setVec4(fx.uFxComposite, 0, 0, 0, 1);
+    bind(0, fx.sFxScene, fx.sceneColour, pointClamp);
+    setVisibleScissor(W, H, 2);
+    drawEffectPass(199, fx.antialiasFrameBuffer, 0, 0, W, H, W, H, fx.sidesProgram, "Antialias", gpu::ClearNone);
+    if (const std::optional<DisplayRect> rect = boundsScissorRect(10)) {
+        bind(0, fx.sFxScene, fx.sceneColour, linearClamp);
+        bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
+        setScissorRect(*rect);
+        drawEffectPass(199, fx.antialiasFrameBuffer, 0, 0, W, H, W, H, fx.antialiasProgram, "Antialias", gpu::ClearNone);
+    }
+}
+
+bool runSsaoPasses() {
+    const ScreenEffects& fx = screenEffects;
+    const int W = fx.renderWidth, H = fx.renderHeight;
+    const bool flip = gpu::getCaps()->originBottomLeft;
+    const ProjectionParameters& p = projectionParameters;
+    setVec4(fx.uFxSsao, 250.0f, 1.0f, flip ? 1.0f : 0.0f, 0);
+    setVec4(fx.uFxCamera, float(p.focalX), float(p.focalY), float(p.centreX), float(p.centreY));
+    setVec4(fx.uFxTexel, 1.0f / float(W), 1.0f / float(H), 0, 0);
+    setDepthConvention();
+    if (p.focalX <= 0 || p.focalY <= 0)
+        return false;
+    const DisplayRect rect = boundsScissorRect(4).value_or(DisplayRect{0, 0, W, H});
+    const int sx = rect.x / 2, sy = rect.y / 2;
+    const DisplayRect scissor{sx, sy, (rect.x + rect.width + 1) / 2 - sx, (rect.y + rect.height + 1) / 2 - sy};
+    const int hw = fx.halfWidth, hh = fx.halfHeight;
+    bind(0, fx.sFxDepth, fx.sceneDepth, pointClamp);
+    setScissorRect(scissor);
+    drawEffectPass(200, fx.occlusionFrameBuffer, 0, 0, hw, hh, hw, hh, fx.occlusionProgram, "SSAO", gpu::ClearNone);
+    gpu::setViewClear(200, gpu::ClearColor, 0xFFFFFFFF); // no occlusion outside the scissor
+    setVec4(fx.uFxTexel, 1.0f / float(hw), 1.0f / float(hh), 0, 0);
+    bind(0, fx.sFxAO, fx.occlusionTexture);
+    bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
+    setScissorRect(scissor);
+    drawEffectPass(201, fx.occlusionBlurFrameBuffer, 0, 0, hw, hh, hw, hh, fx.occlusionBlurProgram, "SSAO blur", gpu::ClearNone);
+    gpu::setViewClear(201, gpu::ClearColor, 0xFFFFFFFF);
+    return true;
+}
+
+void runBloomPasses() {
+    const ScreenEffects& fx = screenEffects;
+    for (int i = 0; i < 4; ++i) {
+        const uint16_t source = i == 0 ? fx.sceneOutput : fx.bloomDownTextures[i - 1];
+        const int sw = i == 0 ? fx.renderWidth : fx.bloomWidths[i - 1], sh = i == 0 ? fx.renderHeight : fx.bloomHeights[i - 1];
+        const int w = fx.bloomWidths[i], h = fx.bloomHeights[i];
+        setVec4(fx.uFxBloom, 1.0f / float(sw), 1.0f / float(sh), i == 0 ? 0.5f : 0.0f, 0.25f);
+        setDepthConvention();
+        bind(0, fx.sFxScene, source);
+        bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
+        setVisibleScissor(w, h, 4);
+        drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h, fx.bloomDownProgram, "Bloom down",
+                       gpu::ClearNone);
+    }
+    // 207 into level 2 from down 3 and down 2, 208 into level 1, 209 into level 0.
+    for (int step = 0; step < 3; ++step) {
+        const int level = 2 - step;
+        const uint16_t smaller = step == 0 ? fx.bloomDownTextures[3] : fx.bloomUpTextures[level + 1];
+        const int sw = fx.bloomWidths[level + 1], sh = fx.bloomHeights[level + 1];
+        const int w = fx.bloomWidths[level], h = fx.bloomHeights[level];
+        setVec4(fx.uFxBloom, 1.0f / float(sw), 1.0f / float(sh), 0.6f, 0);
+        bind(0, fx.sFxScene, smaller);
+        bind(1, fx.sFxBloom, fx.bloomDownTextures[level]);
+        setVisibleScissor(w, h, 4);
+        drawEffectPass(uint16_t(207 + step), fx.bloomUpFrameBuffers[level], 0, 0, w, h, w, h, fx.bloomUpProgram, "Bloom up",
+                       gpu::ClearNone);
+    }
+}
+
+float scanlineStrength(int level) {
+    static const float strengths[4] = {0.2f, 0.35f, 0.5f, 0.65f};
+    return strengths[std::clamp(level, 1, 4) - 1];
+}
+
+void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
+    ScreenEffects& fx = screenEffects;
+    const double t = counterSeconds();
+    const float bloomWeight = 1.0f / (1.0f + 0.6f + 0.36f + 0.216f);
+    setVec4(fx.uFxComposite, bloom ? bloomWeight : 0.0f, grain ? 0.035f : 0.0f, float(std::fmod(std::floor(t * 24.0), 1000.0)),
+            fx.fadeLevel);
+    setVec4(fx.uFxGrain, fx.renderHeight > 1200 ? 2.0f : 1.0f, scanlines ? scanlineStrength(options.scanlineLevel) : 0.0f, 400.0f,
+            0);
+    const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
+                            fx.viewport.height > 0 ? fx.viewport.height : fx.renderHeight};
+    const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
+    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
+    const bool crisp = fx.renderWidth < vp.width || fx.renderHeight < vp.height;
+    auto bindPicture = [&] {
+        bind(0, fx.sFxScene, fx.sceneOutput, crisp ? pointClamp : linearClamp);
+        bind(1, fx.sFxBloom, bloom ? fx.bloomUpTextures[0] : fx.blackTexture);
+        bind(2, fx.sFxAO, useAO ? fx.occlusionBlurTexture : fx.whiteTexture);
+    };
+    gpu::setViewMode(210, gpu::ViewMode::Sequential);
+    float aspect = 0.0f;
+    const uint16_t backdrop = isZoomedAspect() && backdropTextureHook ? backdropTextureHook(&aspect) : 0xFFFF;
+    if (backdrop != 0xFFFF && aspect > 0.0f) {
+        int height = int(float(bbw) / aspect + 0.5f), width = bbw;
+        if (height < bbh) {
+            height = bbh;
+            width = int(float(bbh) * aspect + 0.5f);
+        }
+        bind(0, fx.sFxScene, backdrop);
+        drawEffectPass(210, 0xFFFF, (bbw - width) / 2, (bbh - height) / 2, width, height, bbw, bbh, fx.sidesProgram, "Composite",
+                       gpu::ClearColor);
+    } else if (!isZoomedAspect() && fx.sidePicture != 0xFFFF && fx.sideCropRight > fx.sideCropLeft) {
+        const float scale = float(vp.width) / (fx.sideCropRight - fx.sideCropLeft);
+        bind(0, fx.sFxScene, fx.sidePicture);
+        drawEffectPass(210, 0xFFFF, vp.x - int(scale * fx.sideCropLeft + 0.5f), vp.y, int(scale + 0.5f), vp.height, bbw, bbh,
+                       fx.sidesProgram, "Composite", gpu::ClearColor);
+    }
+    bindPicture();
+    gpu::setUniform(gpu::UniformHandle{fx.uFxSmoke}, fx.smokeArea);
+    setVec4(fx.uFxSmokeTime, float(std::fmod(t, 10000.0)), gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, 0, 0);
+    const DisplayRect& d = fx.displayRect;
+    drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearColor);
+    fx.smokeArea[2] = fx.smokeArea[3] = 0.0f; // the smoke shows only in frames that set it
+}
+
+void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
+    ScreenEffects& fx = screenEffects;
+    if (fx.sceneColour == 0xFFFF || fx.compositeProgram == 0xFFFF)
+        return;
+    const bool on = fx.suspendCount <= 0;
+    const bool bloom = on && options.bloom, grain = on && options.filmGrain, scanlines = on && options.scanlines;
+    const bool ssao = on && options.ssao;
+    computeViewRects();
+    fx.sceneOutput = fx.sceneColour;
+    if (on && options.antialiasing == 1 && fx.antialiasProgram != 0xFFFF) {
+        runAntialiasPass();
+        fx.sceneOutput = fx.antialiasTexture;
+    }
+    bool useAO = false;
+    if (ssao && sceneDrawn)
+        useAO = fx.occlusionValid = runSsaoPasses();
+    else if (ssao && snapshotDrawn)
+        useAO = fx.occlusionValid;
+    else if (!options.ssao)
+        fx.occlusionValid = false;
+    if (bloom)
+        runBloomPasses();
+    runCompositePass(bloom, grain, scanlines, useAO);
+}

@@ -1,0 +1,220 @@
+// The post effects' object: its programs, uniforms and targets, the scene target binding, and the
+// accessors and hooks through which the display layer and the game reach it.
+#include "render/screenEffects.h"
+
+#include "gpu/gpu.h"
+#include "platform/engineHooks.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "render/renderBackend.h"
+
+#include <algorithm>
+
+ScreenEffects screenEffects;
+
+namespace {
+
+uint16_t makeUniform(const char* name, gpu::UniformType type) { return gpu::createUniform(name, type).idx; }
+
+uint16_t makeTarget(int width, int height, gpu::TextureFormat format, uint64_t flags) {
+    return gpu::createTexture2D(uint16_t(width), uint16_t(height), false, format, flags).idx;
+}
+
+uint16_t makeFrameBuffer(uint16_t texture) {
+    const gpu::TextureHandle textures[1] = {{texture}};
+    return gpu::createFrameBuffer(1, textures).idx;
+}
+
+uint16_t makeOnePixel(uint32_t rgba) {
+    const uint8_t texel[4] = {uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};
+    return gpu::createTexture2D(1, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
+                                gpu::copy(texel, 4))
+        .idx;
+}
+
+int half(int size) { return std::max(1, size / 2); }
+
+template <class Handle> void destroyHandle(uint16_t& handle) {
+    if (handle != 0xFFFF)
+        gpu::destroy(Handle{handle});
+    handle = 0xFFFF;
+}
+
+} // namespace
+
+void createEffectTargets() {
+    ScreenEffects& fx = screenEffects;
+    const int W = fx.renderWidth, H = fx.renderHeight;
+    constexpr uint64_t target = gpu::TextureRenderTarget | gpu::SamplerClamp;
+    fx.sceneColour = makeTarget(W, H, gpu::TextureFormat::RGBA8, target);
+    fx.sceneDepth = makeTarget(W, H, gpu::TextureFormat::D24S8, target | gpu::SamplerPoint);
+    const gpu::TextureHandle scene[2] = {{fx.sceneColour}, {fx.sceneDepth}};
+    fx.sceneFrameBuffer = gpu::createFrameBuffer(2, scene).idx;
+    fx.sceneCopy =
+        makeTarget(W, H, gpu::TextureFormat::RGBA8, gpu::TextureBlitDestination | gpu::SamplerClamp | gpu::SamplerPoint);
+    fx.antialiasTexture = makeTarget(W, H, gpu::TextureFormat::RGBA8, target);
+    fx.antialiasFrameBuffer = makeFrameBuffer(fx.antialiasTexture);
+    fx.halfWidth = half(W);
+    fx.halfHeight = half(H);
+    fx.occlusionTexture = makeTarget(fx.halfWidth, fx.halfHeight, gpu::TextureFormat::R8, target | gpu::SamplerPoint);
+    fx.occlusionFrameBuffer = makeFrameBuffer(fx.occlusionTexture);
+    fx.occlusionBlurTexture = makeTarget(fx.halfWidth, fx.halfHeight, gpu::TextureFormat::R8, target);
+    fx.occlusionBlurFrameBuffer = makeFrameBuffer(fx.occlusionBlurTexture);
+    int w = W, h = H;
+    for (int level = 0; level < 4; ++level) {
+        w = half(w);
+        h = half(h);
+        fx.bloomWidths[level] = w;
+        fx.bloomHeights[level] = h;
+        fx.bloomDownTextures[level] = makeTarget(w, h, gpu::TextureFormat::RGBA8, target);
+        fx.bloomDownFrameBuffers[level] = makeFrameBuffer(fx.bloomDownTextures[level]);
+        if (level < 3) {
+            fx.bloomUpTextures[level] = makeTarget(w, h, gpu::TextureFormat::RGBA8, target);
+            fx.bloomUpFrameBuffers[level] = makeFrameBuffer(fx.bloomUpTextures[level]);
+        }
+    }
+    fx.sceneOutput = fx.sceneColour;
+}
+
+void destroyEffectTargets() {
+    ScreenEffects& fx = screenEffects;
+    // Frame buffers first: they only refer to their textures.
+    destroyHandle<gpu::FrameBufferHandle>(fx.sceneFrameBuffer);
+    destroyHandle<gpu::FrameBufferHandle>(fx.antialiasFrameBuffer);
+    destroyHandle<gpu::FrameBufferHandle>(fx.occlusionFrameBuffer);
+    destroyHandle<gpu::FrameBufferHandle>(fx.occlusionBlurFrameBuffer);
+    for (uint16_t& handle : fx.bloomDownFrameBuffers)
+        destroyHandle<gpu::FrameBufferHandle>(handle);
+    for (uint16_t& handle : fx.bloomUpFrameBuffers)
+        destroyHandle<gpu::FrameBufferHandle>(handle);
+    destroyHandle<gpu::TextureHandle>(fx.sceneColour);
+    destroyHandle<gpu::TextureHandle>(fx.sceneDepth);
+    destroyHandle<gpu::TextureHandle>(fx.sceneCopy);
+    destroyHandle<gpu::TextureHandle>(fx.antialiasTexture);
+    destroyHandle<gpu::TextureHandle>(fx.occlusionTexture);
+    destroyHandle<gpu::TextureHandle>(fx.occlusionBlurTexture);
+    for (uint16_t& handle : fx.bloomDownTextures)
+        destroyHandle<gpu::TextureHandle>(handle);
+    for (uint16_t& handle : fx.bloomUpTextures)
+        destroyHandle<gpu::TextureHandle>(handle);
+    fx.sceneOutput = 0xFFFF;
+    fx.occlusionValid = false;
+}
+
+void createEffectPrograms(int width, int height) {
+    ScreenEffects& fx = screenEffects;
+    fx.renderWidth = std::max(1, width);
+    fx.renderHeight = std::max(1, height);
+    using gpu::UniformType;
+    fx.sFxScene = makeUniform("s_fxScene", UniformType::Sampler);
+    fx.sFxBloom = makeUniform("s_fxBloom", UniformType::Sampler);
+    fx.sFxAO = makeUniform("s_fxAO", UniformType::Sampler);
+    fx.sFxDepth = makeUniform("s_fxDepth", UniformType::Sampler);
+    fx.uFxComposite = makeUniform("u_fxComposite", UniformType::Vec4);
+    fx.uFxGrain = makeUniform("u_fxGrain", UniformType::Vec4);
+    fx.uFxSmoke = makeUniform("u_fxSmoke", UniformType::Vec4);
+    fx.uFxSmokeTime = makeUniform("u_fxSmokeTime", UniformType::Vec4);
+    fx.uFxBloom = makeUniform("u_fxBloom", UniformType::Vec4);
+    fx.uFxSsao = makeUniform("u_fxSsao", UniformType::Vec4);
+    fx.uFxCamera = makeUniform("u_fxCamera", UniformType::Vec4);
+    fx.uFxTexel = makeUniform("u_fxTexel", UniformType::Vec4);
+    fx.uFxDepth = makeUniform("u_fxDepth", UniformType::Vec4);
+    fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
+    fx.bloomDownProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps");
+    fx.bloomUpProgram = loadShaderProgram("effects_vs", "effectsBloomUp_ps");
+    fx.occlusionProgram = loadShaderProgram("effects_vs", "effectsSsao_ps");
+    fx.occlusionBlurProgram = loadShaderProgram("effects_vs", "effectsSsaoBlur_ps");
+    fx.antialiasProgram = loadShaderProgram("effects_vs", "effectsAntialias_ps");
+    fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+    fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
+    fx.blackTexture = makeOnePixel(0x000000FF);
+    createEffectTargets();
+    fx.created = true;
+}
+
+void resizeScreenEffects(int width, int height) {
+    ScreenEffects& fx = screenEffects;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == fx.renderWidth && height == fx.renderHeight)
+        return;
+    fx.renderWidth = width;
+    fx.renderHeight = height;
+    destroyEffectTargets();
+    createEffectTargets();
+}
+
+void bindSceneTarget() { gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{screenEffects.sceneFrameBuffer}); }
+
+bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy) {
+    const ScreenEffects& fx = screenEffects;
+    if (!fx.created)
+        return false;
+    *sceneFrameBuffer = fx.sceneFrameBuffer;
+    *sceneColour = fx.sceneColour;
+    *sceneCopy = fx.sceneCopy;
+    return true;
+}
+
+// ---- Accessors ----
+bool hasScreenEffects() { return screenEffects.created; }
+float getScreenFadeLevel() { return screenEffects.created ? screenEffects.fadeLevel : 1.0f; }
+void setScreenFadeLevel(float level) { screenEffects.fadeLevel = level; }
+float getZoomedTextFadeLevel() { return isZoomedAspect() ? getScreenFadeLevel() : 1.0f; }
+
+void setSmokeArea(float centreX, float centreY, float halfWidth, float halfHeight) {
+    float* area = screenEffects.smokeArea;
+    area[0] = centreX / 320.0f;
+    area[1] = centreY / 200.0f;
+    area[2] = halfWidth / 320.0f;
+    area[3] = halfHeight / 200.0f;
+}
+
+void suspendScreenEffects(bool on) {
+    int32_t& count = screenEffects.suspendCount;
+    if (on)
+        ++count;
+    else if (count > 0)
+        --count;
+}
+
+void setSidePicture(uint16_t texture, float cropLeft, float cropRight) {
+    screenEffects.sidePicture = texture;
+    screenEffects.sideCropLeft = texture != 0xFFFF ? cropLeft : 0.0f;
+    screenEffects.sideCropRight = texture != 0xFFFF ? cropRight : 1.0f;
+}
+
+// ---- The display layer's hooks ----
+namespace {
+
+void startEffects(int width, int height) {
+    createEffectPrograms(width, height);
+    screenEffects.viewport = viewport;
+    screenEffects.backBufferWidth = backBufferSize.width;
+    screenEffects.backBufferHeight = backBufferSize.height;
+}
+
+void beginEffectsFrame(int width, int height) {
+    if (!screenEffects.created)
+        return;
+    resizeScreenEffects(width, height);
+    screenEffects.viewport = viewport;
+    screenEffects.backBufferWidth = backBufferSize.width;
+    screenEffects.backBufferHeight = backBufferSize.height;
+    bindSceneTarget();
+}
+
+void endEffectsFrame(bool snapshotDrawn) { applyScreenEffects(primitivesDrawn, snapshotDrawn); }
+
+} // namespace
+
+void installScreenEffectsHooks() {
+    screenEffectsStartHook = startEffects;
+    sceneTargetHook = beginEffectsFrame;
+    screenEffectsHook = endEffectsFrame;
+}
+
+void resetScreenEffectsForTests() {
+    screenEffects = ScreenEffects{};
+    zoomFollow = ZoomFollow{};
+}

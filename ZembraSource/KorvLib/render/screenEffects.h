@@ -1,0 +1,93 @@
+// The post effects: the scene target that the game view draws into, and the passes that turn it
+// into the window's picture (antialiasing, ambient occlusion, bloom, then a composite with grain,
+// scanlines, cigar smoke, the fade, the side bars or backdrop and the zoomed wide view's pan).
+// Game thread only. Render-module header: the rest of the program reaches this through render.h
+// and the display layer's hooks.
+#pragma once
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <optional>
+
+struct ScreenEffects {
+    int32_t renderWidth = 0, renderHeight = 0;
+    int32_t halfWidth = 0, halfHeight = 0;
+    DisplayRect displayRect; // where the whole scene target lands in the window, window pixels
+    DisplayRect visibleRect; // the part of the scene target inside the window, render pixels
+    DisplayRect viewport;    // the display layer's; 0 or less means the render size
+    int32_t backBufferWidth = 0, backBufferHeight = 0;
+    float fadeLevel = 1.0f;
+    float smokeArea[4] = {};  // centre x / 320, centre y / 200, half width / 320, half height / 200
+    int32_t suspendCount = 0; // above 0: bloom, grain, scanlines, occlusion and antialiasing off
+    uint16_t sidePicture = 0xFFFF;
+    float sideCropLeft = 0.0f, sideCropRight = 1.0f;
+    uint16_t sidesProgram = 0xFFFF;
+    bool occlusionValid = false;
+    uint16_t sceneColour = 0xFFFF, sceneDepth = 0xFFFF, sceneFrameBuffer = 0xFFFF;
+    uint16_t sceneCopy = 0xFFFF;
+    uint16_t antialiasTexture = 0xFFFF, antialiasFrameBuffer = 0xFFFF;
+    uint16_t sceneOutput = 0xFFFF;
+    uint16_t occlusionTexture = 0xFFFF, occlusionFrameBuffer = 0xFFFF;
+    uint16_t occlusionBlurTexture = 0xFFFF, occlusionBlurFrameBuffer = 0xFFFF;
+    uint16_t bloomDownTextures[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    uint16_t bloomDownFrameBuffers[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    uint16_t bloomUpTextures[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    uint16_t bloomUpFrameBuffers[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    int32_t bloomWidths[4] = {}, bloomHeights[4] = {};
+    uint16_t whiteTexture = 0xFFFF, blackTexture = 0xFFFF;
+    uint16_t compositeProgram = 0xFFFF, bloomDownProgram = 0xFFFF, bloomUpProgram = 0xFFFF;
+    uint16_t occlusionProgram = 0xFFFF, occlusionBlurProgram = 0xFFFF, antialiasProgram = 0xFFFF;
+    uint16_t sFxScene = 0xFFFF, sFxBloom = 0xFFFF, sFxAO = 0xFFFF, sFxDepth = 0xFFFF;
+    uint16_t uFxComposite = 0xFFFF, uFxGrain = 0xFFFF, uFxSmoke = 0xFFFF, uFxSmokeTime = 0xFFFF, uFxBloom = 0xFFFF;
+    uint16_t uFxSsao = 0xFFFF, uFxCamera = 0xFFFF, uFxTexel = 0xFFFF, uFxDepth = 0xFFFF;
+    bool created = false; // createEffectPrograms has run
+};
+extern ScreenEffects screenEffects;
+
+// The zoomed wide view's follow state.
+struct ZoomFollow {
+    int32_t extents[5] = {-1, -1, -1, -1, 0}; // followed top, bottom, all-actor top, bottom, view key
+    int32_t lastViewKey = 0;
+    float followOffset = 0.0f; // how far the picture's top lies above the viewport's, window pixels
+    bool followStarted = false;
+    float lookBlend = 0.0f; // smoothed look input, -1 up .. 1 down
+    uint64_t lastFollowTime = 0;
+    int32_t menuScreenDepth = 0;
+};
+extern ZoomFollow zoomFollow;
+
+// Programs, uniforms, the 1 x 1 textures and the targets for a render size (once).
+void createEffectPrograms(int width, int height);
+void createEffectTargets();
+void destroyEffectTargets();
+// Re-creates the targets when the render size changed (sizes below 1 become 1).
+void resizeScreenEffects(int width, int height);
+// Points view 0 at the scene frame buffer.
+void bindSceneTarget();
+// The frame's passes into the window.
+void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn);
+// The display and visible rects from the viewport, the back buffer and the aspect mode.
+void computeViewRects();
+// The part of a W x H target inside a window of bbw x bbh when the target lands on displayRect.
+DisplayRect computeVisibleRect(const DisplayRect& displayRect, int W, int H, int bbw, int bbh);
+// One step of the zoomed view's pan; the display rect for the viewport.
+DisplayRect computeZoomedDisplayRect(const DisplayRect& vp);
+// The pan's maths: `active` says whether following runs, dt is the seconds since the last step
+// (already at most 0.1), look the look input (-1 up .. 1 down).
+DisplayRect followZoomedView(ZoomFollow& state, const DisplayRect& vp, bool active, float dt, float look);
+// One full-rectangle pass into a frame buffer (0xFFFF the window).
+void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
+                    uint16_t program, const char* name, uint16_t clearFlags);
+// The drawn primitives' box (this and the last frame) in render pixels, grown by margin and cut to
+// the visible rect; none without primitives or when nothing is left.
+std::optional<DisplayRect> boundsScissorRect(int margin);
+// The visible rect scaled to a target of that size, grown by margin, as the next draw's scissor.
+void setVisibleScissor(int targetWidth, int targetHeight, int margin);
+void runAntialiasPass();
+bool runSsaoPasses();
+void runBloomPasses();
+void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO);
+// The composite's scanline strength for postprocessing.scanlineLevel (clamped to 1..4).
+float scanlineStrength(int level);
+// Tests: forget every handle and state (after the library was shut down).
+void resetScreenEffectsForTests();
