@@ -129,13 +129,14 @@ TEST(Actions, ThrowFliesBouncesHitsLandsAndCanBeTakenAgain) {
     inventoryCounts[0] = 1;
     worldObjects[3].foundFlag = 0x8000;
     Actor& thrower = AnimWorld::actor(0, 0, 0, 0, 0);
-    thrower.beta = 512; // objects leave the hand turned round: this one flies along +z
-    thrower.actionY = -1000;
-    thrower.actionZ = 300;
+    thrower.beta = 512;              // objects leave the hand turned round: this one flies along +z
     AnimWorld::actor(2, 0, 0, 4000); // the bouncer
     AnimWorld::select(0);
     throwObject(0, 0, 1, 3, 1, 9, -1);
     EXPECT_EQ(worldObjects[3].foundFlag & 0x1000, 0x1000);
+    // The body renderer puts the hand's place in the action point.
+    thrower.actionY = -1000;
+    thrower.actionZ = 300;
     AnimWorld::step(0);
     updateAnimAction();
     ASSERT_EQ(thrower.animActionType, kActionThrow);
@@ -177,6 +178,22 @@ TEST(Actions, ThrowFliesBouncesHitsLandsAndCanBeTakenAgain) {
     captureLog([] { takeObject(3); });
     EXPECT_EQ(findInInventory(3), 0);
     EXPECT_EQ(worldObjects[3].room, -1);
+}
+
+TEST(SpecialObjects, RemovingAShotLeavesOtherBlocksAlone) {
+    AnimWorld w(VELD1);
+    AnimWorld::actor(0, 0, 0, 0);
+    AnimWorld::select(0);
+    const int sparks = InitSpecialObjet(1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const int shot = InitSpecialObjet(3, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_GE(sparks, 0);
+    ASSERT_GE(shot, 0);
+    EXPECT_EQ(actors[shot].frame, 0);          // a shot has no block: its handle field is 0
+    actors[shot].frame = actors[sparks].frame; // whatever number it holds, it owns no block
+    removeActor(shot);
+    EXPECT_NE(specialObjectCache->find(actors[sparks].frame), nullptr);
+    removeActor(sparks);
+    EXPECT_EQ(specialObjectCache->find(actors[sparks].frame), nullptr);
 }
 
 TEST(Actions, FlightOfASpecialObjectNeverWritesAWorldObject) {

@@ -29,6 +29,9 @@ void fire(int fireAnim, int shootFrame, int emitPoint, int zvSize, int hitForce,
 void throwObject(int anim, int frame, int point, int object, int keepAngle, int force, int nextAnim);
 // One step of the current actor's action.
 void updateAnimAction();
+// Whether special objects of the kind are made without a particle block (their frame field, 0,
+// is then no handle of theirs).
+bool isBlocklessSpecialObject(int kind);
 // A special object of a kind (0 to 5) in the first free actor slot; the slot, or -1.
 int32_t InitSpecialObjet(int kind, int x, int y, int z, int floor, int room, int alpha, int beta, int gamma,
                          const ZV* zv = nullptr);

@@ -93,6 +93,8 @@ void fillParticles(int kind, uint8_t* block, const ZV& relative) {
 
 } // namespace
 
+bool isBlocklessSpecialObject(int kind) { return kind >= 0 && kind <= 5 && kKinds[kind].blockBytes == 0; }
+
 int32_t InitSpecialObjet(int kind, int x, int y, int z, int floor, int room, int alpha, int beta, int gamma, const ZV* zv) {
     int slot = 0;
     while (slot < kActorSlots && actors[slot].worldObjectIndex != -1)
