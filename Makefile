@@ -35,7 +35,7 @@ test: deps
 tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=thread
 	cmake --build $(BUILD)/tsan
-	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/tsan.supp \
 	  ctest --test-dir $(BUILD)/tsan --output-on-failure -j$(JOBS) -L tsan
 
 bench: deps

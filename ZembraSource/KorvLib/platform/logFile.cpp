@@ -4,6 +4,7 @@
 
 #include "platform/crashReport.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include <string>
 #include <unistd.h>
 
-static bool logOpen = false;
+// Read by the stop-signal thread, which may end the program while the main thread opens the log:
+// set last, after the path and the terminal's descriptor.
+static std::atomic<bool> logOpen{false};
 static std::string logFilePath;
 static int terminalFd = -1; // standard error as it was before the log took it over
 
