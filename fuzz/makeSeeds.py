@@ -160,6 +160,28 @@ write_seeds("launchOptionsFuzz", {
     "unknown": b"--game\0quest\0-opengl\0--lang\0INSTALLED",
 })
 
+# Pursuit ways: a floor's PURSUIT entry after 16 bytes of query points (from x, z, to x, z, twice).
+def way_map(obstacles, areas, links, fixed):
+    out = struct.pack("<iHHI", len(obstacles), len(fixed), len(areas), 0)
+    for x1, z1, x2, z2 in obstacles + areas:
+        out += struct.pack("<5h", x1, z1, x2, z2, 0)
+    table = bytearray(256)
+    for (a, b), through in links.items():
+        table[a * 16 + b] = through & 0xFF
+    return out + bytes(table) + b"".join(struct.pack("<hhB", x, z, tag) for x, z, tag in fixed)
+
+
+wall = [(-20, -50, 20, 50)]
+write_seeds("pursuitWaysFuzz", {
+    "aroundWall": struct.pack("<8h", -200, 0, 200, 0, -200, 100, 200, 120) + way_map(wall, [(-4000, -4000, 4000, 4000)], {}, []),
+    "twoHalves": struct.pack("<8h", 100, 100, 2500, 2000, 1500, 10, 100, 2900) + way_map(
+        [(300, 300, 500, 700), (1200, 800, 1800, 1000), (2000, 100, 2100, 2600), (700, 2000, 900, 2400)],
+        [(0, 0, 1400, 3000), (1600, 0, 3000, 3000), (1300, 0, 1700, 3000)], {(0, 1): 3, (1, 0): 3},
+        [(295, 295, 1), (10, 10, 2)]),
+    "closedCorners": struct.pack("<8h", -200, 0, 200, 0, -8192, -8192, 8192, 8192) + way_map(
+        wall + [(-40, 55, 40, 300), (-40, -300, 40, -55)], [(-500, -70, 500, 70)], {}, [(-25, -55, 0)]),
+})
+
 # The streamed soundfont loader reads what the in-memory one reads: the same seeds.
 shutil.copytree(os.path.join(here, "corpus", "soundFontFuzz"), os.path.join(here, "corpus", "soundFontFileFuzz"),
                 dirs_exist_ok=True)

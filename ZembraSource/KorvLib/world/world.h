@@ -35,13 +35,6 @@ void resetLifeThrottleEvents(int slot, bool newActor);
 // The animation that a slot's once-only animation handed over to when it ended (second game).
 void setLifeThrottlePendingAnim(int slot, int anim);
 void setupCamera();
-// Pursuit ways (pursuitWaysStandIn.cpp): loads the way map of a floor of the fifth game.
-void loadPursuitWays(int floor);
-// Pursuit ways: legs of the best way from one way-map point to another (0 when none); when not 0,
-// next receives the first way point to head for.
-int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& nextZ);
-// Pursuit ways: index of the first area holding the point (bounds included), -1 when none.
-int findPursuitArea(int x, int z);
 // Inventory (foundObjectStandIn.cpp): offers a world object to the player (mode 0 by touch, 1 by
 // a script, 2 by a found life); 0.
 int32_t foundObject(int object, int mode);
@@ -66,6 +59,16 @@ void resizePoseSnapshots(int count);
 // ---- Actors ----
 // The actor that operations act on, and the one whose life runs.
 extern int32_t currentActorIndex;
+
+// ---- Pursuit ways (fifth game) ----
+// Floor load: replaces the way map with the floor's entry of PURSUIT.PAK (empty, with a log line,
+// when it is missing or damaged).
+void loadPursuitWays(int floor);
+// Legs of the best way from one way-map point to another (0 when none); when not 0, next receives
+// the first way point to head for, else it is left as it was.
+int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& nextZ);
+// Index of the first area holding the point (bounds included), -1 when none.
+int findPursuitArea(int x, int z);
 
 // ---- Rotations ----
 // The three angles that rotatePointByAngles turns points by (their sines and cosines kept).
