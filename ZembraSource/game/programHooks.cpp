@@ -46,6 +46,7 @@ void installProgramHooks() {
     quitHook = stopForQuit;
     gamepadActiveHook = isGamepadActive;
     touchControlsHook = drawTouchControls;
+    uiGamepadHook = getOpenController;
     Options& o = options;
     displayOptions = {&o.fullscreen,        &o.vsync,   &o.frameLimit, &o.aspect,    &o.resolution, &o.integerScale,
                       &o.integerResolution, o.renderer, &o.bloom,      &o.filmGrain, &o.ssao,       saveOptions};

@@ -202,6 +202,8 @@ public:
     // Decoded 32-bit float samples: interleaved already, taken as they are.
     bool loadRawFloat(const float* interleaved, size_t frames, unsigned channels, float sampleRate);
     size_t frameCount() const { return frames_; }
+    // The decoded samples of one channel (frameCount() of them), for callers that work on them.
+    const float* channelSamples(unsigned channel) const { return samples_.data() + size_t(channel) * frames_; }
     double lengthSeconds() const;
     AudioSourceInstance* createInstance() override;
 

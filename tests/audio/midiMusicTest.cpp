@@ -132,9 +132,9 @@ TEST_F(MidiMusic, SoundFontChoiceAndItsLogLines) {
              " could not be read\n"
              "[MUSIC] No General MIDI soundfont: the music is silent\n",
          false},
-        // Names from the options stay inside the soundfont folder.
+        // Names from the options stay inside the soundfont folder: another is refused, the default serves.
         {"../SoundFonts/tim.sf2",
-         "[MUSIC] The soundfont SoundFonts/../SoundFonts/tim.sf2 could not be read\n"
+         "[MUSIC] The soundfont name ../SoundFonts/tim.sf2 is not a plain file name: the default soundfont is used\n"
          "[MUSIC] The soundfont " +
              defaultPath +
              " could not be read\n"

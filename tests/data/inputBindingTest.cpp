@@ -106,7 +106,15 @@ TEST(BindingText, ParsesByTheRules) {
         {"key: Left Shift", false, {}}, // a blank after the ":" belongs to the name
         {"Key:A", false, {}},           // the type compares exactly
         {"key:", false, {}},
-        {"key:300", false, {}}, // numbers are no names
+        {"key:300", false, {}}, // a number that no key of either generation has
+        // Numbers are the newer generation's scancodes, as a file written there holds them.
+        {"key:282", true, key(SDL_SCANCODE_AC_BACK)},
+        {"key:258", true, key(SDL_SCANCODE_SLEEP)},
+        {"key:267", true, key(SDL_SCANCODE_AUDIONEXT)},
+        {"key:259", true, key(firstForeignScancode + 259)},
+        {"key:44", true, key(SDL_SCANCODE_SPACE)},
+        {"key:0", true, key(SDL_SCANCODE_0)}, // a name before a number
+        {"key:00282", false, {}},
         {"key:NoSuchKey", false, {}},
         {"keyA", false, {}},
         {"", false, {}},

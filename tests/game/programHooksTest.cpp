@@ -25,6 +25,7 @@ protected:
         mainPassHook = eventPumpHook = betweenFramesHook = quitHook = touchControlsHook = nullptr;
         frameOpenedHook = frameClosingHook = nullptr;
         gamepadActiveHook = nullptr;
+        uiGamepadHook = nullptr;
     }
     DisplayOptions savedDisplay;
     Options savedOptions;

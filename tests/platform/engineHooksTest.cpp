@@ -33,6 +33,7 @@ TEST(EngineHooks, EveryHookIsNullUntilItsFeatureInstallsIt) {
         (void*)quitHook,
         (void*)gamepadActiveHook,
         (void*)touchControlsHook,
+        (void*)uiGamepadHook,
     };
     for (size_t i = 0; i < std::size(hooks); ++i)
         EXPECT_EQ(hooks[i], nullptr) << "hook " << i;

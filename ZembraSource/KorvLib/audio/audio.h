@@ -17,11 +17,11 @@ void initAudio();
 void updateAudioVolumes();
 // At quit: stops the voice, AdLib and MIDI output and both buses, and closes the engine.
 void shutdownAudio();
-// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages
-// (stand-ins in voiceAndCdAudioStandIn.cpp until the voice-over and the CD audio are built).
+// At quit: stops the voice and the CD audio; empties the cache of pre-decoded voice pages (the
+// voice is stopped first: a cached page plays in place).
 void stopCdAudioAndVoice();
 void clearVoiceCache();
-// Stops the voice-over that plays (stand-in in voiceAndCdAudioStandIn.cpp).
+// Stops the voice-over that plays and frees what it read from.
 void stopVoice();
 // The engine's rate (44100 without an engine); the AdLib and MIDI sources render at it.
 unsigned getAudioSampleRate();
@@ -107,11 +107,56 @@ void pauseGameSounds();
 // After it: resumes the loops and the music.
 void resumeGameSounds();
 
-// ---- Music requests (stand-ins in musicRequestsStandIn.cpp until the music player is built) ----
+// ---- Music requests (game thread) ----
 // The music last requested: -1 none, -2 while the scripts fade it out before a queued one.
 extern int16_t currentMusic;
+// The current music is a CD track (set by playMusic only).
+extern bool cdMusicPlaying;
+// Requests music n (nothing when it is current): the main game's song n, else CD track then AdLib piece.
+void playMusic(int music);
+// The main game's song n played in a loop; no same-number check.
+void playMusicRepeated(int music);
 // Stops the music and forgets the request (currentMusic -1).
 void stopMusic();
+// Whether the current music has played out (the game loop polls it every pass).
+bool isMusicFinished();
+// Song n of "MUSIC.PAK" (else "DOSMUS.PAK") through the MIDI player; a negative n only stops.
+void playOrvaneSong(int music, bool repeat);
+
+// ---- CD audio (game thread) ----
+// Plays CD track n as music (track files, then CD images); false when the track is nowhere.
+bool playCdTrack(int track);
+bool isCdMusicPlaying();
+void stopCdMusic();
+// Plays CD track n as the voice and stops it after the given seconds.
+void playCdTrackVoice(int track, int seconds);
+
+// ---- Voice-over (game thread) ----
+// Plays the game's voice file of that name (game CD, working folder, CD image) as the voice.
+void playVoiceFile(const std::string& name);
+// READ_ON_PICTURE: voice n of the replacement narrator, else the game's "%06d.VOC".
+void playVocByIndex(int number);
+// Plays WAVE bytes in place as the voice (freed with it when owned); false when unreadable.
+bool playVoiceData(uint8_t* wave, size_t size, bool takeOwnership, const char* label);
+// Plays VOC bytes (converted, the caller keeps them) as the voice; false when they do not convert.
+bool playVocData(const uint8_t* voc, size_t size, const char* label);
+// The replacement narrators of the "Voices" folder (sub-folders with a voice 0), in byte order.
+std::vector<std::string> listNarrators();
+// Book screen: starts decoding a page's voices in the background (once per page and narrator).
+void osystem_preDecodeVocPage(int book, int page);
+// Book screen: plays a page's voices, from the background decoding when it has finished.
+void playBookPageVoc(int book, int page);
+
+// ---- Book narration of the third game (game thread) ----
+// One book of a timing table: per page 0-9, the CD track (low byte) and seconds (high byte); 0 none.
+struct NarrationRow {
+    int32_t book = 0;
+    uint16_t pages[10] = {};
+};
+// Plays a page's narration with the timing table of the CD's language or of the executable.
+void playBookPageVoiceVeld3(int book, int page);
+// Reads the executable's timing table, once per process.
+void readNarratorTimings();
 
 // ---- AdLib music driver (one emulated OPL2 chip) ----
 // One song entry of LISTMUS: the argument of driver call 3 (the driver keeps its own copy).

@@ -34,10 +34,18 @@ bool isPlainFileName(const std::string& name) {
            name.find('\\') == std::string::npos;
 }
 
+std::string checkedSoundFontName(const std::string& name) {
+    // A name from the options must stay inside the soundfont folder: any other is refused and the
+    // default soundfont serves in its place.
+    if (name.empty() || isPlainFileName(name))
+        return name;
+    std::printf("[MUSIC] The soundfont name %s is not a plain file name: the default soundfont is used\n", name.c_str());
+    return std::string();
+}
+
 SoundFontSynth* openSoundFont(const std::string& name) {
     const std::string path =
         name.empty() ? getProgramFolder() + kDefaultSoundFontName : std::string(kSoundFontFolder) + "/" + name;
-    // A name from the options must stay inside the soundfont folder.
     SoundFontSynth* synth = name.empty() || isPlainFileName(name) ? loadSoundFontFile(path) : nullptr;
     if (synth == nullptr) {
         std::printf("[MUSIC] The soundfont %s could not be read\n", path.c_str());
@@ -96,7 +104,8 @@ bool playMidiSong(const uint8_t* bytes, size_t size, bool repeat) {
     if (!haveSynth) {
         if (!haveAudioEngine())
             return false;
-        const std::string option(options.soundFont, strnlen(options.soundFont, sizeof options.soundFont));
+        const std::string option =
+            checkedSoundFontName(std::string(options.soundFont, strnlen(options.soundFont, sizeof options.soundFont)));
         SoundFontSynth* synth = openSoundFont(option);
         if (synth == nullptr && !option.empty())
             synth = openSoundFont("");
@@ -149,7 +158,7 @@ bool isMidiPlaying() {
 bool setSoundFont(const std::string& name) {
     if (!haveAudioEngine())
         return false;
-    SoundFontSynth* synth = openSoundFont(name);
+    SoundFontSynth* synth = openSoundFont(checkedSoundFontName(name));
     if (synth == nullptr)
         return false;
     swapMidiSynth(synth);

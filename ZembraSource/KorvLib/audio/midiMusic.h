@@ -53,6 +53,8 @@ constexpr const char* kSoundFontFolder = "SoundFonts";
 
 // Loads a soundfont of the "SoundFonts" folder, or the default one for an empty name; logs either way.
 SoundFontSynth* openSoundFont(const std::string& name);
+// A soundfont name from the options, or "" (the default) with a log line when it is not plain.
+std::string checkedSoundFontName(const std::string& name);
 // Whether a name taken from the options is a plain file name (no folders, not "." or "..").
 bool isPlainFileName(const std::string& name);
 // Sends one message to a synthesiser as the player does; false when it was a note that found too

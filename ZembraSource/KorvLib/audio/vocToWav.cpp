@@ -15,18 +15,34 @@ namespace {
 
 constexpr char kSignature[] = "Creative Voice File\x1A"; // 20 bytes
 constexpr size_t kHeaderSize = 26;
-constexpr size_t kWaveHeaderSize = 44;
 
-void put16(uint8_t* p, uint32_t v) {
+} // namespace
+
+void putLittle16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
+
+static void put32(uint8_t* p, uint32_t v) {
+    putLittle16(p, v);
+    putLittle16(p + 2, v >> 16);
 }
 
-} // namespace
+void writeWaveHeader(uint8_t* out, uint32_t rate, uint32_t channels, uint32_t bits, uint32_t dataBytes) {
+    const uint32_t blockAlign = (bits / 8) * channels;
+    std::memcpy(out, "RIFF", 4);
+    put32(out + 4, dataBytes + uint32_t(kWaveHeaderSize) - 8);
+    std::memcpy(out + 8, "WAVEfmt ", 8);
+    put32(out + 16, 16);
+    putLittle16(out + 20, 1);
+    putLittle16(out + 22, channels);
+    put32(out + 24, rate);
+    put32(out + 28, blockAlign * rate);
+    putLittle16(out + 32, blockAlign);
+    putLittle16(out + 34, bits);
+    std::memcpy(out + 36, "data", 4);
+    put32(out + 40, dataBytes);
+}
 
 bool hasCreativeSignature(const uint8_t* data, size_t size) {
     return data && size >= 20 && std::memcmp(data, kSignature, 20) == 0;
@@ -113,19 +129,7 @@ bool convertVocToWav(const uint8_t* voc, size_t size, uint8_t** wav, size_t* wav
     uint8_t* out = static_cast<uint8_t*>(std::malloc(total));
     if (!out)
         return false;
-    const uint32_t blockAlign = (bits / 8) * channels;
-    std::memcpy(out, "RIFF", 4);
-    put32(out + 4, uint32_t(total - 8));
-    std::memcpy(out + 8, "WAVEfmt ", 8);
-    put32(out + 16, 16);
-    put16(out + 20, 1);
-    put16(out + 22, channels);
-    put32(out + 24, rate);
-    put32(out + 28, blockAlign * rate);
-    put16(out + 32, blockAlign);
-    put16(out + 34, bits);
-    std::memcpy(out + 36, "data", 4);
-    put32(out + 40, uint32_t(samples.size()));
+    writeWaveHeader(out, rate, channels, bits, uint32_t(samples.size()));
     std::memcpy(out + kWaveHeaderSize, samples.data(), samples.size());
     *wav = out;
     *wavSize = total;

@@ -49,7 +49,12 @@ bool saveOptionsFile();
 // "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
 bool parseBinding(const std::string& text, InputBinding& binding);
 std::string formatBinding(const InputBinding& binding);
+// Our code for a scancode number of the newer library generation ("key:282" in a file written
+// there, its Back key); 0 when that generation has no such key. Used by the binding texts and the
+// input code, so that both read a number the same way.
+int32_t scancodeFromNewerGeneration(int32_t newerCode);
 // Action bindings: the live lists of the twelve actions (copies; safe from any thread).
+std::vector<std::vector<InputBinding>> getActionBindings();
 std::vector<InputBinding> getActionBindingList(int action);
 void setActionBindings(int action, const std::vector<InputBinding>& bindings);
 void resetActionBindings();
@@ -110,6 +115,32 @@ int buildTextTable(const uint8_t* bytes, size_t size, TextWidthFunction measure 
 
 // ---- Options ----
 extern Options options; // every setting of the options file, read and written in place
+
+// ---- Names without regard to case ----
+// The entry of `folder` named `name` without regard to case (exact name first); empty when none.
+// `folder` may be empty for the current directory.
+std::filesystem::path findEntryNoCase(const std::filesystem::path& folder, const std::string& name);
+// Resolves a relative name with "/" separators ("ANIM2D/FOO.PAK") inside `folder` one component
+// at a time without regard to case; "." and ".." are kept as they are. Gives the folder text
+// followed by the resolved name, or empty when a component is missing.
+std::string resolvePathNoCase(const std::string& folder, const std::string& relativeName);
+
+// ---- Language packs and CD images (the audio side reads their tracks and voices) ----
+// The chosen language pack's folder ("Languages/<folder>/"), empty when none; set before the first
+// game file is opened, then only read.
+extern std::string languagePackPrefix;
+// A language pack that is a CD image of another edition, and that image.
+extern bool languageCdImageInUse;
+extern CdImage languageCdImage;
+// The game's own CD image, opened on first use by openGameCdImage.
+extern CdImage gameCdImage;
+// Opens gameCdImage once per run (concurrent first calls wait for the first) from the folder
+// set-up's image and cue paths; true when it holds a CD file system. Logs its track count.
+bool openGameCdImage();
+// Reads folder/name of the game's CD image.
+bool readGameCdImageFile(const std::string& folder, const std::string& name, ByteBuffer& out);
+// The data folder when it is a digital-store installation, else empty.
+const std::string& getStoreInstallFolder();
 
 // ---- Folders ----
 // The data folder with a trailing separator; empty means the current directory.

@@ -41,14 +41,9 @@ struct DataFile {
 };
 
 // The language pack chosen at start (set before the first game file is opened, then only read).
-extern std::string languagePackPrefix; // "Languages/<folder>/", empty when none
-extern bool languageCdImageInUse;
 extern bool languageZipInUse;
-extern CdImage languageCdImage;
 extern ZipArchive languageZip;
 extern std::string languageCdFolder; // the game's folder inside the language CD image
-// The game's own CD image, opened on first use by openGameCdImage.
-extern CdImage gameCdImage;
 
 // Whole files read out of the language pack and the game's CD image, kept for the run: a vector
 // handed out is never changed or removed.
@@ -67,14 +62,8 @@ const char* stripCdPrefix(const char* name);
 const ByteBuffer* readLanguagePackFile(const char* name);
 // Whether the game's CD image opens and holds folder/name.
 bool gameCdImageHasFile(const std::string& folder, const std::string& name);
-// Reads folder/name of the game's CD image.
-bool readGameCdImageFile(const std::string& folder, const std::string& name, ByteBuffer& out);
 // Where the game's CD image holds a name: its folder and file inside the image, and whether the
 // name carried one of the prefixes "cd/ORVANE/", "../ANIM2D/", "ANIM2D/".
 bool findInGameCdImage(const char* name, std::string& folder, std::string& file, bool* prefixed = nullptr);
 // The cached bytes of a plain-named file of the game's CD image, or null.
 const ByteBuffer* readGameCdFileCached(const char* name);
-
-// Opens gameCdImage once per run from the folder set-up's image and cue paths; true when it holds
-// a CD file system.
-bool openGameCdImage();

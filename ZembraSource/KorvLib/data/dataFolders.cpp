@@ -275,7 +275,8 @@ std::string describeDataPlace() {
 }
 
 // The game's CD image is opened once, at its first use by any thread; later calls give the first
-// answer at once. (The audio side owns this service; this is its first, silent-music form.)
+// answer at once. It lives beside the file layer, which reads through it; the CD audio reads its
+// track list. (A lock and a state rather than a once-flag, so that tests can start afresh.)
 namespace {
 std::mutex gameCdImageMutex;
 std::atomic<int> gameCdImageState{0}; // 0 not tried, 1 holds a file system, 2 none

@@ -48,7 +48,6 @@ void resetFolderSetupForTests();
 const std::string& getGameCdImagePath();
 const std::string& getGameCdCuePath();
 const std::string& getGameCdFolder();
-const std::string& getStoreInstallFolder();
 std::string& getUserFolder();
 const char* getBackgroundsFolder();
 const char* getMasksFolder();

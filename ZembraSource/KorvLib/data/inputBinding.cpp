@@ -63,6 +63,13 @@ std::string scancodeName(int32_t code) {
     return name ? name : "";
 }
 
+// "key:<number>": the newer generation's scancode number, as a file written there may hold it.
+int32_t scancodeFromNumber(const std::string& text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return scancodeFromNewerGeneration(std::stoi(text));
+}
+
 int32_t padButtonFromName(const std::string& name) {
     SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
     if (b != SDL_CONTROLLER_BUTTON_INVALID)
@@ -99,6 +106,15 @@ bool commaEndsKeyName(std::string_view piece) {
 
 } // namespace
 
+int32_t scancodeFromNewerGeneration(int32_t newerCode) {
+    if (newerCode > SDL_SCANCODE_UNKNOWN && newerCode < 257)
+        return newerCode; // the two generations agree below 257
+    for (int i = 0; i < newerScancodeCount; ++i)
+        if (newerScancodes[i].newer == newerCode)
+            return newerScancodes[i].ours;
+    return 0;
+}
+
 int findControlAction(const std::string& name) {
     for (int i = 0; i < GAME_ACTION_COUNT; ++i)
         if (name == controlActionNames[i])
@@ -115,6 +131,8 @@ bool parseBinding(const std::string& text, InputBinding& binding) {
     std::string name(t.substr(colon + 1));
     if (type == "key") {
         int32_t code = scancodeFromName(name);
+        if (code == 0)
+            code = scancodeFromNumber(name);
         if (code == 0)
             return false;
         binding = {BINDING_KEY, code, true};

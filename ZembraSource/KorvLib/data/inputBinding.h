@@ -51,8 +51,6 @@ std::string formatBindingList(const std::vector<InputBinding>& bindings);
 // The bindings of a comma-separated list of texts; pieces that name nothing are left out.
 std::vector<InputBinding> parseBindingList(const std::string& text);
 
-std::vector<std::vector<InputBinding>> getActionBindings();
-
 struct ControllerSettings {
     float deadZone = 0.15f;
     float sensitivity = 1.0f;

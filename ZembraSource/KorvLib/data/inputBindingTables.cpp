@@ -46,6 +46,48 @@ const KeyName foreignKeys[] = {
 };
 const int foreignKeyCount = int(sizeof foreignKeys / sizeof foreignKeys[0]);
 
+// Scancodes of 257 and above differ between the two generations; below 257 they agree. A file that
+// names a key by its number ("key:282") gives the newer generation's number: each row is {newer
+// number, our code}, our code being firstForeignScancode + the newer number for the keys that
+// only the newer generation knows (as in foreignKeys).
+const KeyCodePair newerScancodes[] = {
+    {257, 257},                        // Mode
+    {258, 282},                        // Sleep
+    {259, firstForeignScancode + 259}, // Wake
+    {260, firstForeignScancode + 260}, // ChannelUp
+    {261, firstForeignScancode + 261}, // ChannelDown
+    {262, 261},                        // MediaPlay
+    {263, firstForeignScancode + 263}, // MediaPause
+    {264, firstForeignScancode + 264}, // MediaRecord
+    {265, 286},                        // MediaFastForward
+    {266, 285},                        // MediaRewind
+    {267, 258},                        // MediaTrackNext
+    {268, 259},                        // MediaTrackPrevious
+    {269, 260},                        // MediaStop
+    {270, 281},                        // Eject
+    {271, firstForeignScancode + 271}, // MediaPlayPause
+    {272, 263},                        // MediaSelect
+    {273, firstForeignScancode + 273}, // AC New
+    {274, firstForeignScancode + 274}, // AC Open
+    {275, firstForeignScancode + 275}, // AC Close
+    {276, firstForeignScancode + 276}, // AC Exit
+    {277, firstForeignScancode + 277}, // AC Save
+    {278, firstForeignScancode + 278}, // AC Print
+    {279, firstForeignScancode + 279}, // AC Properties
+    {280, 268},                        // AC Search
+    {281, 269},                        // AC Home
+    {282, 270},                        // AC Back
+    {283, 271},                        // AC Forward
+    {284, 272},                        // AC Stop
+    {285, 273},                        // AC Refresh
+    {286, 274},                        // AC Bookmarks
+    {287, 287},                        // SoftLeft
+    {288, 288},                        // SoftRight
+    {289, 289},                        // Call
+    {290, 290},                        // EndCall
+};
+const int newerScancodeCount = int(sizeof newerScancodes / sizeof newerScancodes[0]);
+
 // Gamepad buttons after the touchpad (21 to 25) that only the newer generation names.
 const KeyName extraPadButtons[] = {
     {21, "misc2"}, {22, "misc3"}, {23, "misc4"}, {24, "misc5"}, {25, "misc6"},

@@ -12,5 +12,11 @@ extern const KeyName renamedKeys[];
 extern const int renamedKeyCount;
 extern const KeyName foreignKeys[];
 extern const int foreignKeyCount;
+struct KeyCodePair {
+    int32_t newer; // the newer generation's scancode
+    int32_t ours;
+};
+extern const KeyCodePair newerScancodes[];
+extern const int newerScancodeCount;
 extern const KeyName extraPadButtons[];
 extern const int extraPadButtonCount;

@@ -1,5 +1,7 @@
-// Stand-in for the book reader until it is built (replaced by the book screen and its samples):
-// no book has played a sample.
+// Stand-in for the book reader until it is built (replaced by the book screen, its samples and
+// its page voices): no book has played a sample, and no page narration plays.
 #include "frontend/frontend.h"
 
 int32_t bookLastSample = -1;
+
+void playBookPageVoice(const NarrationRow*, int, int, int) {}

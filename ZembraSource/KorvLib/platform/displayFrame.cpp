@@ -267,7 +267,7 @@ void beginDisplayFrame() {
     if (frameBeginHook)
         frameBeginHook();
     newImGuiPlatformFrame();
-    feedGamepadToImGui(nullptr); // no controller is opened yet
+    feedGamepadToImGui(uiGamepadHook ? uiGamepadHook() : nullptr);
     beginImGuiFrame(255);
 #if ZEMBRA_HAVE_GPU
     bindSceneTarget();

@@ -30,3 +30,4 @@ void (*frameClosingHook)() = nullptr;
 void (*quitHook)() = nullptr;
 bool (*gamepadActiveHook)() = nullptr;
 void (*touchControlsHook)() = nullptr;
+_SDL_GameController* (*uiGamepadHook)() = nullptr;

@@ -51,3 +51,5 @@ extern void (*frameClosingHook)();  // game thread, each frame before the displa
 extern void (*quitHook)();          // quitGame, before the process ends: stops what plays and runs
 extern bool (*gamepadActiveHook)(); // game thread: whether the gamepad is in use (no mouse cursor)
 extern void (*touchControlsHook)(); // game thread, while the UI frame is open: the touch controls
+struct _SDL_GameController;
+extern _SDL_GameController* (*uiGamepadHook)(); // game thread, each frame: the controller the UI navigates with

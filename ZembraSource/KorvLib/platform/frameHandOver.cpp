@@ -17,6 +17,10 @@ void createFrameSemaphores() {
         frameDoneSemaphore = new FrameSemaphore(0);
 }
 
+static bool mouseHiddenFromUi = false;
+
+void hideMouseFromUi(bool hidden) { mouseHiddenFromUi = hidden; }
+
 void copyWindowView() {
     if (!mainWindow)
         return;
@@ -27,6 +31,11 @@ void copyWindowView() {
         v.pixelWidth = v.pixelHeight = 0;
     v.displayScale = v.width > 0 && v.pixelWidth > 0 ? float(v.pixelWidth) / float(v.width) : 1.0f;
     v.mouseButtons = SDL_GetMouseState(&v.mouseX, &v.mouseY);
+    if (mouseHiddenFromUi) { // the UI keeps the last place it saw, with no button held
+        v.mouseX = windowView.mouseX;
+        v.mouseY = windowView.mouseY;
+        v.mouseButtons = 0;
+    }
     v.focused = (SDL_GetWindowFlags(mainWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
     windowView = v;
 }

@@ -146,6 +146,14 @@ static void runMainThreadPass(bool firstPass) {
     }
 }
 
+void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeight) {
+    *width = *height = *pixelWidth = *pixelHeight = 0;
+    if (!mainWindow)
+        return;
+    SDL_GetWindowSize(mainWindow, width, height);
+    SDL_GetWindowSizeInPixels(mainWindow, pixelWidth, pixelHeight);
+}
+
 void startVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());

@@ -87,6 +87,8 @@ void showErrorBox(const char* title, const char* text);
 // ("Zembra: <reason>" and "<advice> Log: <path>"), the error box where a display shows one,
 // then exit code 1.
 [[noreturn]] void endWithError(const char* boxTitle, const char* boxText, const std::string& reason, const std::string& advice);
+// The game window's size in screen units and its drawable size in pixels; all 0 without a window.
+void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeight);
 // Game detection names the window after the game it found.
 void showGameTitle(const char* title);
 // Whether a file can be opened for reading.
@@ -158,6 +160,9 @@ bool findIntegerScale(int integerScale, int aspect, int windowWidth, int windowH
 // Main thread: hands an event (keys, text, wheel, focus) to the UI library once its context exists.
 union SDL_Event;
 void passEventToImGui(const SDL_Event* event);
+// Main thread: while set, the UI sees neither the mouse's moves nor its buttons (the input code
+// holds back touch-made mouse events that belong to its on-screen controls).
+void hideMouseFromUi(bool hidden);
 // The controller's state as UI navigation input (null: nothing).
 struct _SDL_GameController;
 void feedGamepadToImGui(_SDL_GameController* gamepad);

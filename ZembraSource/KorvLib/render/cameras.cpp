@@ -48,6 +48,36 @@ void setProjectionParameters(int centreX, int centreY, int distance, int focalX,
     projectionParameters = {centreX, centreY, distance, focalX, focalY};
 }
 
+CameraView getCameraView() {
+    const ProjectionParameters& p = projectionParameters;
+    return {cameraPosition.x, cameraPosition.y, cameraPosition.z, p.centreX, p.centreY, p.distance, p.focalX, p.focalY};
+}
+
+void rotateByCamera(float* x, float* y, float* z) {
+    int64_t px = int64_t(*x), py = int64_t(*y), pz = int64_t(*z);
+    // (a c - b s) / 65536 x 2, the division truncating toward zero as the games' did.
+    const auto turn = [](int64_t a, int64_t cosine, int64_t b, int64_t sine) { return (a * cosine - b * sine) / 65536 * 2; };
+    const CameraAngles& c = cameraAngles;
+    if (c.on[1]) {
+        const int64_t nx = turn(px, c.cosine[1], pz, c.sine[1]);
+        pz = (px * c.sine[1] + pz * c.cosine[1]) / 65536 * 2;
+        px = nx;
+    }
+    if (c.on[0]) {
+        const int64_t ny = turn(py, c.cosine[0], pz, c.sine[0]);
+        pz = (pz * c.cosine[0] + py * c.sine[0]) / 65536 * 2;
+        py = ny;
+    }
+    if (c.on[2]) {
+        const int64_t nx = turn(px, c.cosine[2], py, c.sine[2]);
+        py = (py * c.cosine[2] + px * c.sine[2]) / 65536 * 2;
+        px = nx;
+    }
+    *x = float(px);
+    *y = float(py);
+    *z = float(pz);
+}
+
 void buildCameraRoomListFrom(const int* linkedRooms, int linkedCount, const int* viewRooms, int viewCount) {
     int length = 0;
     cameraRoomList[0] = 255;

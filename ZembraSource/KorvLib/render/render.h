@@ -90,6 +90,15 @@ void orientCamera(int alpha, int beta, int gamma);
 void placeCamera(int x, int y, int z);
 // The projection: screen centre, distance and focal lengths.
 void setProjectionParameters(int centreX, int centreY, int distance, int focalX, int focalY);
+// The camera of the current picture as projections read it: its position and projection.
+struct CameraView {
+    int32_t x, y, z;
+    int32_t centreX, centreY, distance, focalX, focalY;
+};
+CameraView getCameraView();
+// Turns a point given relative to the camera position into camera space by the camera's angles
+// (whole units, the games' integer steps).
+void rotateByCamera(float* x, float* y, float* z);
 // Rebuilds the room list from the current room's links and the current camera's room views.
 void buildCameraRoomList();
 // Whether a room is seen by the current camera (in its room list).

@@ -85,7 +85,6 @@ struct Actor {
 };
 
 constexpr int kActorSlots = 50;
-extern Actor actors[kActorSlots];
 
 extern Actor* currentActor;
 extern int32_t lifeActorIndex;
@@ -94,9 +93,6 @@ extern Actor* lifeActor;
 // The draw list: actor slots seen by the current camera (frame drawing adds 2D animations).
 extern int32_t visibleActors[kActorSlots];
 extern int32_t visibleActorCount;
-
-// Whether a slot number names a slot in use.
-inline bool isActorInUse(int slot) { return slot >= 0 && slot < kActorSlots && actors[slot].worldObjectIndex != -1; }
 
 // Takes the first free slot for a world object's values; -1 when all 50 are in use. The caller
 // sets worldObjectIndex, life, lifeMode, testCol and the track fields.

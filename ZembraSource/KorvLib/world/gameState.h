@@ -8,6 +8,5 @@ extern int16_t roomDarkness;  // 0 lit, 2 dark
 extern int32_t lightChanged;
 extern int32_t queuedMusic;        // -1 none
 extern int16_t cameraTargetObject; // world object the camera follows, -1 none
-extern int16_t cameraTargetActor;  // its actor slot, -1 none
 extern int16_t inventoryEnabled;
 extern int16_t LM_WATER; // the water mode (0 none): set by the scripts, read by frame drawing

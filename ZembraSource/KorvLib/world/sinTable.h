@@ -6,6 +6,3 @@ extern const int16_t sinTable[1024];
 
 inline int32_t sinOf(int angle) { return sinTable[angle & 1023]; }
 inline int32_t cosOf(int angle) { return sinTable[(angle + 256) & 1023]; }
-
-// Turns (x, z) by an angle: the turned z into *rotatedZOut, the turned x into *rotatedXOut.
-void rotatePoint(int angle, int x, int z, int32_t* rotatedZOut, int32_t* rotatedXOut);

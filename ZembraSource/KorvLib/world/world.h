@@ -57,6 +57,9 @@ int32_t setInterpolatedAnimFrame(int frame, Animation* animation, Body* body);
 void resizePoseSnapshots(int count);
 
 // ---- Actors ----
+extern Actor actors[kActorSlots];
+// Whether a slot number names a slot in use.
+inline bool isActorInUse(int slot) { return slot >= 0 && slot < kActorSlots && actors[slot].worldObjectIndex != -1; }
 // The actor that operations act on, and the one whose life runs.
 extern int32_t currentActorIndex;
 
@@ -71,6 +74,8 @@ int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& next
 int findPursuitArea(int x, int z);
 
 // ---- Rotations ----
+// Turns (x, z) by an angle: the turned z into *rotatedZOut, the turned x into *rotatedXOut.
+void rotatePoint(int angle, int x, int z, int32_t* rotatedZOut, int32_t* rotatedXOut);
 // The three angles that rotatePointByAngles turns points by (their sines and cosines kept).
 void setRotationAngles(int a, int b, int c);
 // Turns a point by the angles of the last setRotationAngles.
@@ -93,6 +98,12 @@ extern std::unique_ptr<HqrCache> specialObjectCache;
 void loadGameConstants();
 // Start of a game: makes specialObjectCache anew.
 void createSpecialObjectCache();
+
+// ---- Game state ----
+extern int16_t cameraTargetActor; // the actor slot the camera follows (the player's character), -1 none
+// The game variables (VARS.OBR) and their size in bytes.
+extern int16_t* vars;
+extern int32_t varsSize;
 
 // ---- Scripts ----
 extern int32_t currentLifeNumber; // life number of the running script, -1 between runs

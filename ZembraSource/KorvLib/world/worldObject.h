@@ -31,9 +31,5 @@ constexpr int kObjectWordsLaterGames = 27;
 extern std::vector<WorldObject> worldObjects;
 extern int16_t worldObjectCount;
 
-// The game variables (VARS.OBR) and their size in bytes.
-extern int16_t* vars;
-extern int32_t varsSize;
-
 // Whether a number taken from data or scripts names a world object; logs the ones that do not.
 bool isWorldObject(int object, const char* caller);

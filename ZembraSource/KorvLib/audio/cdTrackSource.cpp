@@ -1,0 +1,115 @@
+// CD image tracks as sounds. The mixing thread only copies bytes that are already in memory: a
+// short track is read whole when it starts, a long one by a reader thread that keeps a ring of
+// about six seconds filled ahead of the mix.
+#include "audio/cdTrackSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+int64_t cdTrackMemoryLimit = int64_t(2) << 20;
+
+namespace {
+
+constexpr int64_t kRingBytes = int64_t(1) << 20; // a multiple of 4: a frame never straddles the wrap
+constexpr int64_t kReadPiece = int64_t(64) << 10;
+
+// Reads up to count bytes at offset; the number read (short at the end of the file or on failure).
+int64_t readAt(std::ifstream& in, int64_t offset, uint8_t* destination, int64_t count) {
+    in.clear();
+    in.seekg(std::streamoff(offset));
+    if (!in)
+        return 0;
+    in.read(reinterpret_cast<char*>(destination), std::streamsize(count));
+    return int64_t(in.gcount());
+}
+
+} // namespace
+
+CdTrackSource::CdTrackSource(std::filesystem::path imageFile, int64_t firstOffset, int64_t endOffset)
+    : file(std::move(imageFile)), first(firstOffset), end(endOffset) {
+    channels = 2;
+    baseSampleRate = 44100.0f;
+}
+
+CdTrackSource::~CdTrackSource() { stop(); }
+
+mixer::AudioSourceInstance* CdTrackSource::createInstance() { return new CdTrackInstance(file, first, end); }
+
+CdTrackInstance::CdTrackInstance(const std::filesystem::path& file, int64_t first, int64_t end) {
+    length = first >= 0 && end > first ? (end - first) / 4 * 4 : 0;
+    if (length == 0) {
+        readerDone.store(true);
+        return;
+    }
+    if (length > cdTrackMemoryLimit) {
+        ring = true;
+        bytes.resize(size_t(kRingBytes));
+        reader = std::thread(&CdTrackInstance::readAhead, this, file, first);
+        return;
+    }
+    // A track whose image cannot be opened or read ends where the bytes end: at once when none.
+    bytes.resize(size_t(length));
+    std::ifstream in(file, std::ios::binary);
+    const int64_t got = in ? readAt(in, first, bytes.data(), length) : 0;
+    available.store(got / 4 * 4);
+    readerDone.store(true);
+}
+
+CdTrackInstance::~CdTrackInstance() {
+    if (reader.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(wakeMutex);
+            quitting.store(true);
+        }
+        wake.notify_all();
+        reader.join();
+    }
+}
+
+void CdTrackInstance::readAhead(std::filesystem::path file, int64_t first) {
+    std::ifstream in(file, std::ios::binary);
+    int64_t stored = 0;
+    while (in && stored < length && !quitting.load()) {
+        const int64_t free = kRingBytes - (stored - consumedShared.load(std::memory_order_acquire));
+        if (free < kReadPiece && stored + free < length) {
+            // The ring is full enough: wait for the mix to take some (it does not signal; a short
+            // sleep costs nothing at this rate).
+            std::unique_lock<std::mutex> lock(wakeMutex);
+            wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return quitting.load(); });
+            continue;
+        }
+        const int64_t at = stored % kRingBytes;
+        const int64_t want = std::min({free, length - stored, kRingBytes - at, kReadPiece});
+        const int64_t got = readAt(in, first + stored, bytes.data() + at, want);
+        stored += got;
+        available.store(stored, std::memory_order_release);
+        if (got < want)
+            break;
+    }
+    available.store(stored / 4 * 4, std::memory_order_release);
+    readerDone.store(true, std::memory_order_release);
+}
+
+int64_t CdTrackInstance::bytesReady() const {
+    return std::min(length, available.load(std::memory_order_acquire) / 4 * 4) - consumed;
+}
+
+unsigned CdTrackInstance::getAudio(float* buffer, unsigned frames, unsigned stride) {
+    const int64_t ready = bytesReady();
+    const unsigned count = unsigned(std::min<int64_t>(frames, ready / 4));
+    const int64_t size = ring ? kRingBytes : int64_t(bytes.size());
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t* frame = bytes.data() + (consumed + int64_t(i) * 4) % size;
+        buffer[i] = float(int16_t(uint16_t(frame[0] | frame[1] << 8))) / 32768.0f;
+        buffer[stride + i] = float(int16_t(uint16_t(frame[2] | frame[3] << 8))) / 32768.0f;
+    }
+    consumed += int64_t(count) * 4;
+    consumedShared.store(consumed, std::memory_order_release);
+    return count;
+}
+
+bool CdTrackInstance::hasEnded() {
+    // Once the reader has stopped, what it stored is all there will be.
+    return readerDone.load(std::memory_order_acquire) && bytesReady() <= 0;
+}

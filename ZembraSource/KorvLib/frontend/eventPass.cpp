@@ -1,0 +1,118 @@
+// The main thread's event pass: window, keyboard, mouse, touch and controller events, then the
+// game keys. The touch-made mouse events that land on the touch controls never reach the UI.
+#include "frontend/frontend.h"
+#include "frontend/input.h"
+#include "frontend/touchControls.h"
+
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+namespace {
+
+bool isTouchMouse(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.which == SDL_TOUCH_MOUSEID;
+    default: return false;
+    }
+}
+
+// Whether the UI sees the event; a touch-made press on the controls keeps its moves and its
+// release from the UI.
+bool routeToUi(const SDL_Event& e) {
+    if (!isTouchMouse(e))
+        return true;
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        touchMouseCaptured = isTouchOnControls(float(e.button.x), float(e.button.y));
+        return !touchMouseCaptured;
+    case SDL_MOUSEMOTION: return !touchMouseCaptured && !isTouchOnControls(float(e.motion.x), float(e.motion.y));
+    default: { // button up
+        const bool wasCaptured = touchMouseCaptured;
+        touchMouseCaptured = false;
+        return !wasCaptured;
+    }
+    }
+}
+
+void useGamepad() {
+    if (!gamepadActive.exchange(true)) {
+        SDL_ShowCursor(SDL_DISABLE);
+        hideTouchControls();
+    }
+}
+
+void handleKeyDown(const SDL_Event& e) {
+    const int scancode = e.key.keysym.scancode;
+    if (scancode == backKeyScancode())
+        handleTouchEvent(e);
+    else
+        hideTouchControls();
+    if (e.key.repeat)
+        return;
+    if (scancode == SDL_SCANCODE_RETURN) {
+        if (e.key.keysym.mod & KMOD_ALT)
+            toggleFullscreen();
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F11) {
+        toggleFullscreen();
+        return;
+    }
+    if (keyDownHook)
+        keyDownHook(scancode);
+}
+
+} // namespace
+
+void handleInputEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: quitGame();
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+            windowChanged = true;
+        break;
+    case SDL_KEYDOWN: handleKeyDown(e); break;
+    case SDL_KEYUP:
+        if (e.key.keysym.scancode == backKeyScancode())
+            handleTouchEvent(e);
+        break;
+    case SDL_MOUSEMOTION:
+        if (gamepadActive.exchange(false))
+            SDL_ShowCursor(SDL_ENABLE);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.value < -8000 || e.caxis.value > 8000)
+            useGamepad();
+        break;
+    case SDL_CONTROLLERBUTTONDOWN: useGamepad(); break;
+    case SDL_CONTROLLERDEVICEADDED: controllerAdded(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: handleTouchEvent(e); break;
+    default: break;
+    }
+}
+
+void pumpMainThreadEvents() {
+    JoyD = Click = key = 0;
+    updateTouchControls(uiInputCaptureHook && uiInputCaptureHook());
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool uiSees = routeToUi(event);
+        if (uiSees)
+            passEventToImGui(&event);
+        if (isTouchMouse(event))
+            hideMouseFromUi(!uiSees || touchMouseCaptured);
+        else if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            hideMouseFromUi(false);
+        handleInputEvent(event);
+    }
+    int numKeys = 0;
+    const uint8_t* keys = SDL_GetKeyboardState(&numKeys);
+    finishInputPass(keys, numKeys, getOpenController(), SDL_GetMouseState(nullptr, nullptr));
+}

@@ -1,0 +1,67 @@
+// The three bytes the games read (JoyD, Click, key), rebuilt from the actions at the end of each
+// event pass, and the options window's capture of the input.
+#include "frontend/frontend.h"
+#include "frontend/input.h"
+
+#include "platform/platform.h"
+
+uint8_t JoyD = 0;
+uint8_t Click = 0;
+uint8_t key = 0;
+std::atomic<bool> gamepadActive{false};
+bool windowChanged = false;
+bool gameInputBlocked = false;
+bool touchMouseCaptured = false;
+bool optionsActionWasDown = false;
+bool waitForInputRelease = false;
+
+bool checkAction(int action, const uint8_t* keys, int numKeys, GamePad* pad) { return isActionDown(action, keys, numKeys, pad); }
+
+void updateGameKeys(const uint8_t* keys, int numKeys, GamePad* pad) {
+    auto down = [&](int action) { return isActionDown(action, keys, numKeys, pad); };
+    lookAxis = getActionValue(ACTION_LOOK_DOWN, keys, numKeys, pad) - getActionValue(ACTION_LOOK_UP, keys, numKeys, pad);
+    updateAnalogStick(keys, numKeys, pad);
+    // Opposite directions may both be set: the games sort that out as they always did.
+    JoyD = uint8_t((down(ACTION_UP) ? 0x01 : 0) | (down(ACTION_DOWN) ? 0x02 : 0) | (down(ACTION_LEFT) ? 0x04 : 0) |
+                   (down(ACTION_RIGHT) ? 0x08 : 0) | (down(ACTION_RUN) ? 0x40 : 0));
+    Click = down(ACTION_ACTION) ? 1 : 0;
+    // The later test wins: confirm over cancel over map.
+    key = 0;
+    if (down(ACTION_MAP))
+        key = kKeyMap;
+    if (down(ACTION_CANCEL))
+        key = kKeyCancel;
+    if (down(ACTION_CONFIRM))
+        key = kKeyConfirm;
+}
+
+void finishInputPass(const uint8_t* keys, int numKeys, GamePad* pad, uint32_t mouseButtons) {
+    // The options action acts once per press, whatever the UI does with the input.
+    const bool optionsDown = checkAction(ACTION_OPTIONS, keys, numKeys, pad);
+    if (optionsDown && !optionsActionWasDown && optionsActionHook)
+        optionsActionHook();
+    optionsActionWasDown = optionsDown;
+
+    if (uiInputCaptureHook && uiInputCaptureHook()) {
+        JoyD = Click = key = 0;
+        waitForInputRelease = true;
+        gameInputBlocked = true;
+        return; // the look axis and the stick keep the values of the last pass that read them
+    }
+    updateGameKeys(keys, numKeys, pad);
+    // After the UI let go, nothing reaches the game until everything held is released, so the
+    // press that closed the options window never acts in the game; that press itself counts as
+    // held too, or a close by F1 would unblock while F1 is still down.
+    if (waitForInputRelease) {
+        if (JoyD || key || Click || mouseButtons || optionsDown) {
+            JoyD = Click = key = 0;
+            return;
+        }
+        waitForInputRelease = false;
+    }
+    gameInputBlocked = false;
+}
+
+bool isGameInputBlocked() { return gameInputBlocked; }
+bool isGamepadActive() { return gamepadActive.load(); }
+void clearWindowChangedFlag() { windowChanged = false; }

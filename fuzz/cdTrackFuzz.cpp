@@ -1,0 +1,56 @@
+// CD image tracks from outside cue sheets and images: the track list, the track sources and every
+// frame their instances give. Input: [cue sheet length: 2 bytes LE][cue sheet][image bytes].
+#include "audio/cdAudio.h"
+#include "audio/cdTrackSource.h"
+#include "data/data.h"
+#include "fuzzFolder.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return 0;
+    const size_t cueLength = std::min<size_t>(size - 2, data[0] | size_t(data[1]) << 8);
+    const std::string cue(reinterpret_cast<const char*>(data + 2), cueLength);
+    const std::filesystem::path& folder = fuzzFolder::root();
+    if (FILE* f = std::fopen((folder / "GAME.BIN").c_str(), "wb")) {
+        std::fwrite(data + 2 + cueLength, 1, size - 2 - cueLength, f);
+        std::fclose(f);
+    }
+    CdImage image;
+    image.path = folder / "GAME.BIN";
+    image.parseCueText(cue, folder);
+    // Every other track read ahead by its thread.
+    cdTrackMemoryLimit = (data[0] & 1) ? 0 : int64_t(2) << 20;
+    std::vector<float> block(2 * 256);
+    for (int track = 0; track < 100; ++track) {
+        std::unique_ptr<CdTrackSource> source = createTrackSource(image, track);
+        if (!source)
+            continue;
+        std::unique_ptr<mixer::AudioSourceInstance> instance(source->createInstance());
+        if (!instance)
+            __builtin_trap(); // never null: an unreadable track has ended
+        const int64_t most = (source->end - source->first) / 4;
+        int64_t frames = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!instance->hasEnded() && std::chrono::steady_clock::now() < deadline) {
+            const unsigned got = instance->getAudio(block.data(), 256, 256);
+            frames += got;
+            if (got == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            for (unsigned i = 0; i < got; ++i)
+                if (!(block[i] >= -1.0f && block[i] < 1.0f))
+                    __builtin_trap();
+        }
+        if (frames > most || !instance->hasEnded())
+            __builtin_trap(); // a track ends within its range, and it ends
+    }
+    return 0;
+}

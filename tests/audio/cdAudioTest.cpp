@@ -1,0 +1,224 @@
+// CD audio: track files found without regard to case, CD image tracks played sample for sample,
+// the read-ahead of long tracks, damaged images, and the game CD among the mounted volumes.
+#include "audio/audio.h"
+#include "audio/audioEngine.h"
+#include "audio/cdAudio.h"
+#include "audio/cdTrackSource.h"
+#include "audio/gameCdDrive.h"
+#include "audio/voicePlayback.h"
+#include "data/data.h"
+#include "support/logCapture.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Raw 16-bit stereo 44100 Hz samples made by sox: a tone of `seconds` at `frequency`.
+std::vector<uint8_t> soxRawTone(const ScratchFolder& scratch, const std::string& name, double seconds, int frequency) {
+    const std::string path = scratch.file(name);
+    EXPECT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed-integer -L -t raw '" + path + "' synth " +
+                         std::to_string(seconds) + " sine " + std::to_string(frequency) + " sine " +
+                         std::to_string(frequency * 3 / 2) + " vol 0.8"),
+              0);
+    return scratch.read(name);
+}
+
+// Every frame of an instance, waiting for the read-ahead where it lags; interleaved 16-bit.
+std::vector<int16_t> pullAll(CdTrackInstance& instance) {
+    std::vector<int16_t> out;
+    std::vector<float> block(2 * 512);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!instance.hasEnded() && std::chrono::steady_clock::now() < deadline) {
+        const unsigned got = instance.getAudio(block.data(), 512, 512);
+        for (unsigned i = 0; i < got; ++i) {
+            out.push_back(int16_t(block[i] * 32768.0f));
+            out.push_back(int16_t(block[512 + i] * 32768.0f));
+        }
+        if (got == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return out;
+}
+
+std::vector<int16_t> asSamples(const std::vector<uint8_t>& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+struct CdAudio : testing::Test {
+    ScratchFolder scratch;
+    std::unique_ptr<CurrentDirectory> here;
+    void SetUp() override {
+        here = std::make_unique<CurrentDirectory>(scratch.path());
+        captureLog([] { initAudioWithoutDevice(); });
+    }
+    void TearDown() override {
+        captureLog([] {
+            stopCdAudioAndVoice();
+            shutdownAudio();
+            resetFileLayerForTests();
+        });
+        cdTrackMemoryLimit = int64_t(2) << 20;
+        here.reset();
+    }
+    // A raw image with a data track and two audio tracks (0.2 s and 0.4 s, whole sectors).
+    void makeTwoTrackImage() {
+        scratch.write("iso/KESTOV/README.TXT", std::string("disc"));
+        ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o '" + scratch.file("data.iso") + "' '" + scratch.file("iso") +
+                             "' >/dev/null 2>&1"),
+                  0);
+        track2 = soxRawTone(scratch, "t2.raw", 0.2, 440);
+        track3 = soxRawTone(scratch, "t3.raw", 0.4, 660);
+        ASSERT_EQ(track2.size() % 2352, 0u);
+        ASSERT_EQ(runCommand("python3 '" + sourceDir() + "/tools/fixtures/rawCdImage.py' '" + scratch.file("data.iso") + "' '" +
+                             scratch.file("Game.bin") + "' --mode 1 --cue '" + scratch.file("Game.cue") + "' --audio '" +
+                             scratch.file("t2.raw") + "' --audio '" + scratch.file("t3.raw") + "'"),
+                  0);
+        ASSERT_TRUE(image.open(scratch.file("Game.bin"), scratch.file("Game.cue")));
+    }
+    CdImage image;
+    std::vector<uint8_t> track2, track3;
+};
+
+TEST_F(CdAudio, TrackFilesAreFoundWithoutRegardToCaseInTheirOrder) {
+    for (const char* name : {"04.OGG", "04.wav", "Languages/English/TRACK05.Ogg"})
+        ASSERT_EQ(runCommand(std::string("mkdir -p Languages/English && sox -n -r 44100 -c 2 '") + name + "' synth 0.3 sine 300"),
+                  0);
+    struct Case {
+        const char* what;
+        std::string prefix;
+        int track;
+        bool longNames;
+        bool found;
+    } cases[] = {
+        {"04.OGG before 04.wav for track 5", "", 5, false, true},
+        {"no 05 file for track 6", "", 6, false, false},
+        {"Track05 only with the long names", "Languages/English/", 5, true, true},
+        {"not without them", "Languages/English/", 5, false, false},
+    };
+    for (const Case& c : cases) {
+        std::FILE* file = openTrackFile(c.prefix, c.track, c.longNames);
+        EXPECT_EQ(file != nullptr, c.found) << c.what;
+        if (file) {
+            char head[4] = {};
+            EXPECT_EQ(std::fread(head, 1, 4, file), 4u);
+            EXPECT_EQ(std::string(head, 4), "OggS") << c.what; // the Ogg file wins over the WAVE
+            std::fclose(file);
+        }
+    }
+    // Track 1 and below are never looked for; a language pack's long name serves as music.
+    EXPECT_EQ(findCdTrack(1).file, nullptr);
+    languagePackPrefix = "Languages/English/";
+    CdTrackFind found = findCdTrack(5);
+    ASSERT_NE(found.file, nullptr);
+    std::fclose(found.file);
+    const std::string log = captureLog([] { EXPECT_TRUE(playCdTrack(5)); });
+    EXPECT_NE(log.find("[AL] Music: CD track 5 from its file (04.ogg, .wav or .mp3)"), std::string::npos) << log;
+    EXPECT_TRUE(isCdMusicPlaying());
+    stopCdMusic();
+    EXPECT_FALSE(isCdMusicPlaying());
+    captureLog([] { EXPECT_FALSE(playCdTrack(9)); }); // nowhere: the request falls back to AdLib
+}
+
+TEST_F(CdAudio, ImageTracksPlaySampleForSampleAgainstSoxInMemoryAndReadAhead) {
+    makeTwoTrackImage();
+    for (int64_t limit : {int64_t(2) << 20, int64_t(0)}) {
+        cdTrackMemoryLimit = limit; // 0: every track read ahead by its thread
+        for (int track : {2, 3}) {
+            std::unique_ptr<CdTrackSource> source = createTrackSource(image, track);
+            ASSERT_NE(source, nullptr);
+            std::unique_ptr<mixer::AudioSourceInstance> instance(source->createInstance());
+            const std::vector<int16_t> got = pullAll(static_cast<CdTrackInstance&>(*instance));
+            EXPECT_EQ(got, asSamples(track == 2 ? track2 : track3)) << "track " << track << " limit " << limit;
+        }
+    }
+    EXPECT_EQ(createTrackSource(image, 1), nullptr); // the data track
+    EXPECT_EQ(createTrackSource(image, 4), nullptr);
+}
+
+TEST_F(CdAudio, LanguageImageTrackPlaysOnTheMusicBusUntilItsEnd) {
+    makeTwoTrackImage();
+    languagePackPrefix = "Languages/None/";
+    languageCdImageInUse = true;
+    languageCdImage = image;
+    const std::string log = captureLog([] { EXPECT_TRUE(playCdTrack(2)); });
+    EXPECT_NE(log.find("[AL] Music: CD track 2 from the language CD image"), std::string::npos) << log;
+    EXPECT_TRUE(isCdMusicPlaying());
+    std::vector<float> out(2 * 4410);
+    for (int i = 0; i < 4; ++i) // 0.4 s: the 0.2 s track is over
+        audioEngine->mix(out.data(), 4410);
+    EXPECT_FALSE(isCdMusicPlaying());
+}
+
+TEST_F(CdAudio, ATrackWhoseImageCannotBeReadHasEndedAtOnce) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int64_t first, end;
+    } cases[] = {
+        {"missing image", "nowhere.bin", 0, 4000},
+        {"range past the end of the file", "short.bin", 10000, 20000},
+        {"empty range", "short.bin", 400, 400},
+        {"reversed range", "short.bin", 400, 100},
+    };
+    scratch.write("short.bin", std::vector<uint8_t>(1000, 7));
+    for (int64_t limit : {int64_t(2) << 20, int64_t(0)}) {
+        cdTrackMemoryLimit = limit;
+        for (const Case& c : cases) {
+            CdTrackSource source(c.file, c.first, c.end);
+            std::unique_ptr<mixer::AudioSourceInstance> instance(source.createInstance());
+            ASSERT_NE(instance, nullptr) << c.what;
+            EXPECT_TRUE(pullAll(static_cast<CdTrackInstance&>(*instance)).empty()) << c.what;
+            EXPECT_TRUE(instance->hasEnded()) << c.what;
+        }
+    }
+    // A track cut short by its file ends where the bytes end.
+    CdTrackSource cut("short.bin", 600, 4000);
+    std::unique_ptr<mixer::AudioSourceInstance> instance(cut.createInstance());
+    EXPECT_EQ(pullAll(static_cast<CdTrackInstance&>(*instance)).size(), 200u);
+}
+
+TEST_F(CdAudio, VoiceTrackStopsAfterItsSeconds) {
+    ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 07.wav synth 3 sine 300"), 0); // track 8
+    captureLog([] { playCdTrackVoice(8, 1); });
+    EXPECT_NE(voiceHandle, 0u);
+    std::vector<float> out(2 * 44100);
+    audioEngine->mix(out.data(), 22050);
+    EXPECT_TRUE(audioEngine->isValidVoiceHandle(voiceHandle));
+    audioEngine->mix(out.data(), 44100);
+    EXPECT_FALSE(audioEngine->isValidVoiceHandle(voiceHandle));
+    const std::string log = captureLog([] { playCdTrackVoice(30, 5); });
+    EXPECT_NE(log.find("[VO] No voice: CD track 30 not found"), std::string::npos) << log;
+}
+
+TEST(GameCdDrive, MountTableVolumesAndTheirLabels) {
+    ScratchFolder scratch;
+    scratch.write("iso/KESTOV/000000.VOC", std::string("x"));
+    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V VeldrCD -o '" + scratch.file("veld.iso") + "' '" + scratch.file("iso") +
+                         "' >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V OTHER -o '" + scratch.file("other.iso") + "' '" + scratch.file("iso") +
+                         "' >/dev/null 2>&1"),
+              0);
+    EXPECT_EQ(readVolumeLabel(scratch.file("veld.iso")), "VeldrCD");
+    EXPECT_EQ(readVolumeLabel(scratch.file("nothing")), "");
+    const std::string table = "/dev/sda1 / ext4 rw 0 0\n" + scratch.file("other.iso") + " /media/other iso9660 ro 0 0\n" +
+                              scratch.file("veld.iso") + " /media/my\\040cd udf ro 0 0\n";
+    const std::vector<MountedVolume> volumes = parseMountTable(table);
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[1].folder, "/media/my cd");
+    EXPECT_EQ(findGameCdInMountTable(table), "/media/my cd"); // by the descriptor's label
+    // An unreadable device is known by its mount folder's name.
+    EXPECT_EQ(findGameCdInMountTable("/dev/sr7 /run/media/me/veldrcd iso9660 ro 0 0\n"), "/run/media/me/veldrcd");
+    EXPECT_EQ(findGameCdInMountTable("/dev/sr7 /run/media/me/veldrcd ext4 rw 0 0\n"), "");
+    captureLog([] { EXPECT_FALSE(playCdTrackOnDrive(3)); }); // the drive's own play commands have no form here
+}
+
+} // namespace
