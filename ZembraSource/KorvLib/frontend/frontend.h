@@ -74,8 +74,3 @@ extern int32_t bookLastSample;
 void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
 // Pause menu (pauseMenuStandIn.cpp): the sound-effects switch, 1 on; no sample starts while it is 0.
 extern int32_t soundOn;
-// Controller assists (controllerAssistsStandIn.cpp): the rumbles of a hit and of a shot for the
-// player's actor, and the turn of the player by the analogue stick (true when the stick steers).
-void rumbleOnHit(int slot);
-void rumbleOnFire(int slot);
-bool turnPlayerTowardStick();
