@@ -12,6 +12,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 fixtures = os.path.join(here, "..", "tools", "fixtures")
 sys.path.insert(0, fixtures)
 from pakWriter import pak_bytes  # noqa: E402
+from bodyAnimation import animation_bytes, body_bytes  # noqa: E402
 
 
 def bundle(files):
@@ -184,3 +185,26 @@ write_seeds("pursuitWaysFuzz", {
 # The streamed soundfont loader reads what the in-memory one reads: the same seeds.
 shutil.copytree(os.path.join(here, "corpus", "soundFontFuzz"), os.path.join(here, "corpus", "soundFontFileFuzz"),
                 dirs_exist_ok=True)
+
+# Animation stepping: [game][body size: 2 bytes LE][body entry][animation entry], both bone forms.
+def bone(kind, values, extra=(0, 0, 0)):
+    return {"kind": kind, "values": list(values), "extra": list(extra)}
+
+
+def posed(game, body, animation):
+    b = body_bytes(body)
+    return bytes([game]) + struct.pack("<H", len(b)) + b + animation_bytes(animation)
+
+
+short_body = {"flags": 2, "box": [-100, 100, -2000, 0, -100, 100], "workAreaSize": 8, "points": [[0, 0, 0], [10, 20, 30]],
+              "bones": [{"parent": 0, "pose": bone(0, (0, 0, 0))}, {"parent": 0, "pose": bone(1, (5, 5, 5))},
+                        {"parent": 1, "pose": bone(2, (1, 1, 1))}]}
+short_animation = {"longForm": False, "boneCount": 3, "frames": [
+    {"duration": 4, "step": [0, 0, 100], "bones": [bone(0, (1000, 10, 0)), bone(1, (0, 5, 0)), bone(2, (3, 3, 3))]},
+    {"duration": 6, "step": [10, 0, 50], "bones": [bone(0, (20, 500, 900)), bone(1, (9, 9, 9)), bone(2, (0, 0, 0))]}]}
+long_body = dict(short_body, flags=10, bones=[{"parent": 0, "pose": bone(0, (0, 0, 0), (1, 2, 3))},
+                                               {"parent": 0, "pose": bone(0, (0, 0, 0), (4, 5, 6))}])
+long_animation = {"longForm": True, "boneCount": 2, "frames": [
+    {"duration": 3, "step": [0, 0, 10], "bones": [bone(0, (1, 2, 3), (1000, 0, 0)), bone(1, (5, 5, 5))]},
+    {"duration": 0, "step": [0, 0, 10], "bones": [bone(0, (1, 2, 3), (20, 0, 0)), bone(3, (5, 5, 5), (700, 0, 0))]}]}
+write_seeds("animationStepFuzz", {"short": posed(0, short_body, short_animation), "long": posed(4, long_body, long_animation)})

@@ -23,7 +23,3 @@ struct Animation {
     uint16_t boneCount = 0;
     std::vector<AnimFrame> frames;
 };
-
-// Converts an animation entry of `size` bytes; null (with a log line) when the entry is shorter
-// than its counts say. The record holds no pointer into the entry.
-std::unique_ptr<Animation> parseAnimation(const uint8_t* entry, size_t size);

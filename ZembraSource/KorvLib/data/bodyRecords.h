@@ -47,8 +47,5 @@ struct Body {
     std::vector<BodyPrimitive> primitives;
 };
 
-// Converts a body entry of `size` bytes; `game` (a GameId) decides whether fifth-game texture data
-// is read. Null (with a log line) when the entry is shorter than its counts and offsets say.
-std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game);
 // Frees every member of a body (the record itself stays for its owner to delete).
 void destroyBody(Body* body);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,14 @@ void resetFileLayerForTests();
 // ---- Game detection ----
 // The detected game (a GameId); set by game detection before anything game-specific runs.
 extern GameId gameId;
+
+// ---- Bodies and animations ----
+// Converts an animation entry of `size` bytes; null (with a log line) when the entry is shorter
+// than its counts say. The record holds no pointer into the entry.
+std::unique_ptr<Animation> parseAnimation(const uint8_t* entry, size_t size);
+// Converts a body entry of `size` bytes; `game` (a GameId) decides whether fifth-game texture data
+// is read. Null (with a log line) when the entry is shorter than its counts and offsets say.
+std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game);
 
 // ---- Entry caches ----
 // A cache of the entries of NAME.PAK, with a budget bounding the size of one entry.

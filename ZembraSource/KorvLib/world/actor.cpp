@@ -1,5 +1,6 @@
 // Actors made from world objects and written back, which objects are active, and the draw list.
 #include "world/actor.h"
+#include "world/animationActions.h"
 
 #include "data/data.h"
 #include "platform/platform.h"
@@ -223,7 +224,8 @@ void removeActor(int slot) {
             CVars[size_t(findCVarIndex(kCVarCigarSmoke))] = 0;
             std::printf("[LIFE] Cigar smoke gone\n");
         }
-        if (specialObjectCache)
+        // Shots and sparks have no block: their handle 0 may be another special object's block.
+        if (specialObjectCache && !isBlocklessSpecialObject(a.anim))
             specialObjectCache->release(a.frame);
         return;
     }

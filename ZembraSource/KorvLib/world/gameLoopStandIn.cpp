@@ -14,6 +14,7 @@ int32_t getThrottledAnim(int slot) { return slot >= 0 && slot < kActorSlots ? ac
 bool getThrottledEndAnim(int slot) { return slot >= 0 && slot < kActorSlots && actors[slot].endAnim != 0; }
 bool getThrottledEndFrame(int slot) { return slot >= 0 && slot < kActorSlots && actors[slot].endFrame != 0; }
 void resetLifeThrottleEvents(int, bool) {}
+void setLifeThrottlePendingAnim(int, int) {}
 
 // The chosen camera, its view and the rooms it sees; no picture, masks or actors yet.
 void setupCamera() {

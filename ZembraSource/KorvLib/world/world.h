@@ -32,16 +32,31 @@ int32_t getThrottledAnim(int slot);
 bool getThrottledEndAnim(int slot);
 bool getThrottledEndFrame(int slot);
 void resetLifeThrottleEvents(int slot, bool newActor);
+// The animation that a slot's once-only animation handed over to when it ended (second game).
+void setLifeThrottlePendingAnim(int slot, int anim);
 void setupCamera();
 // Game loop (gameLoopStandIn.cpp): whether the game scene runs (no loop yet: false).
 bool gameSceneActive();
-// Animation engine (animationEngineStandIn.cpp): sets a body to a frame of an animation.
-int32_t setAnimFrame(int frame, Animation* animation, Body* body);
-// Pose snapshots (poseSnapshotsStandIn.cpp), start of a game: makes the list of pose snapshots
-// exactly `count` entries long.
-void resizePoseSnapshots(int count);
+// Inventory (foundObjectStandIn.cpp): offers a world object to the player (mode 0 by touch, 1 by
+// a script, 2 by a found life); 0.
+int32_t foundObject(int object, int mode);
+// Per-game corrections (hitForceStandIn.cpp): the force that a hit deals to the target, after the
+// difficulty's correction.
+int adjustHitForceForDifficulty(Actor& target, int force);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
+
+// ---- Animation engine ----
+// On the current actor: starts an animation, queues it behind the running one, or only updates
+// the running one's type and follower. Type bit 0 repeats, bit 1 cannot be interrupted, bit 2
+// starts without blending; info is the animation that follows a once-only one. 1 when accepted.
+int32_t InitAnim(int anim, int type, int info);
+// Poses a body in a frame of an animation at once; 1 on success.
+int32_t setAnimFrame(int frame, Animation* animation, Body* body);
+// Poses a body between the frame it is in and `frame`, by the time elapsed; 1 once `frame` is reached.
+int32_t setInterpolatedAnimFrame(int frame, Animation* animation, Body* body);
+// Start of a game: makes the list of pose snapshots exactly `count` entries long.
+void resizePoseSnapshots(int count);
 
 // ---- Actors ----
 extern Actor actors[kActorSlots];

@@ -1,0 +1,126 @@
+#include "support/bodyAnimationWriter.h"
+#include "support/littleEndian.h"
+
+#include <sstream>
+
+namespace {
+
+void putBoneValues(std::vector<uint8_t>& out, const FixtureAnimBone& bone, bool longForm) {
+    put16(out, uint16_t(bone.kind));
+    for (int16_t v : bone.values)
+        put16(out, uint16_t(v));
+    if (longForm) {
+        for (int16_t v : bone.extra)
+            put16(out, uint16_t(v));
+        put16(out, 0);
+    }
+}
+
+std::string numbers(const int16_t* values, int count) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ", " : "") + std::to_string(values[i]);
+    return text + "]";
+}
+
+std::string boneJson(const FixtureAnimBone& bone) {
+    return "{\"kind\": " + std::to_string(bone.kind) + ", \"values\": " + numbers(bone.values.data(), 3) +
+           ", \"extra\": " + numbers(bone.extra.data(), 3) + "}";
+}
+
+} // namespace
+
+std::vector<uint8_t> animationEntryBytes(const FixtureAnimation& animation) {
+    std::vector<uint8_t> out;
+    put16(out, uint16_t(animation.frames.size()));
+    put16(out, animation.boneCount);
+    for (const FixtureAnimFrame& frame : animation.frames) {
+        put16(out, frame.duration);
+        for (int16_t s : frame.step)
+            put16(out, uint16_t(s));
+        for (uint16_t b = 0; b < animation.boneCount; ++b)
+            putBoneValues(out, b < frame.bones.size() ? frame.bones[b] : FixtureAnimBone{}, animation.longForm);
+    }
+    return out;
+}
+
+std::vector<uint8_t> bodyEntryBytes(const FixtureBody& body) {
+    std::vector<uint8_t> out;
+    const bool longForm = body.flags & 8;
+    put16(out, body.flags);
+    for (int16_t b : body.box)
+        put16(out, uint16_t(b));
+    put16(out, body.workAreaSize);
+    out.resize(out.size() + body.workAreaSize, 0);
+    put16(out, uint16_t(body.points.size()));
+    for (const auto& p : body.points)
+        for (int16_t c : p)
+            put16(out, uint16_t(c));
+    if (body.flags & 2) {
+        const int recordSize = longForm ? 24 : 16;
+        put16(out, uint16_t(body.bones.size()));
+        for (size_t i = 0; i < body.bones.size(); ++i)
+            put16(out, uint16_t(i * recordSize));
+        for (size_t i = 0; i < body.bones.size(); ++i) {
+            put16(out, 0); // first point
+            put16(out, uint16_t(body.points.size()));
+            put16(out, 0); // pivot
+            out.push_back(body.bones[i].parent);
+            out.push_back(uint8_t(i));
+            putBoneValues(out, body.bones[i].pose, longForm);
+        }
+    }
+    put16(out, 0); // no primitives
+    return out;
+}
+
+std::string toJson(const FixtureAnimation& animation) {
+    std::ostringstream s;
+    s << "{\"longForm\": " << (animation.longForm ? "true" : "false") << ", \"boneCount\": " << animation.boneCount
+      << ", \"frames\": [";
+    for (size_t f = 0; f < animation.frames.size(); ++f) {
+        const FixtureAnimFrame& frame = animation.frames[f];
+        s << (f ? ", " : "") << "{\"duration\": " << frame.duration << ", \"step\": " << numbers(frame.step.data(), 3)
+          << ", \"bones\": [";
+        for (size_t b = 0; b < frame.bones.size(); ++b)
+            s << (b ? ", " : "") << boneJson(frame.bones[b]);
+        s << "]}";
+    }
+    s << "]}";
+    return s.str();
+}
+
+std::string toJson(const FixtureBody& body) {
+    std::ostringstream s;
+    s << "{\"flags\": " << body.flags << ", \"box\": " << numbers(body.box.data(), 6)
+      << ", \"workAreaSize\": " << body.workAreaSize << ", \"points\": [";
+    for (size_t p = 0; p < body.points.size(); ++p)
+        s << (p ? ", " : "") << numbers(body.points[p].data(), 3);
+    s << "], \"bones\": [";
+    for (size_t b = 0; b < body.bones.size(); ++b)
+        s << (b ? ", " : "") << "{\"parent\": " << int(body.bones[b].parent) << ", \"pose\": " << boneJson(body.bones[b].pose)
+          << "}";
+    s << "]}";
+    return s.str();
+}
+
+FixtureAnimation walkingAnimation(int frames, int duration, int stepZ, int bones) {
+    FixtureAnimation animation;
+    animation.boneCount = uint16_t(bones);
+    for (int f = 0; f < frames; ++f) {
+        FixtureAnimFrame frame;
+        frame.duration = uint16_t(duration);
+        frame.step = {0, 0, int16_t(stepZ)};
+        frame.bones.resize(size_t(bones));
+        animation.frames.push_back(frame);
+    }
+    return animation;
+}
+
+FixtureBody bonedBody(int bones, std::array<int16_t, 6> box) {
+    FixtureBody body;
+    body.flags = 2;
+    body.box = box;
+    body.bones.resize(size_t(bones));
+    return body;
+}
