@@ -1,5 +1,6 @@
 // Steering: TRACK macros in each game's numbering, following, manual control and its half turn.
 #include "animationFixture.h"
+#include "support/wayMapWriter.h"
 
 namespace {
 
@@ -200,6 +201,55 @@ TEST(Following, PursuerWhoseTargetLeftTheRoomsStops) {
     doMove();
     EXPECT_EQ(a.moveState, 0);
     EXPECT_EQ(a.turnState, 0);
+}
+
+// A pursuer of the fifth game heads for the first point of the way round a wall, not for its
+// target: the way's leg count and goal are kept, and a change of the count is logged once.
+TEST(Following, PursuerHeadsForTheFirstPointOfItsWay) {
+    AnimWorld w(ORVANE);
+    WayMapSpec map;
+    map.areas = {{-4000, -4000, 4000, 4000}};
+    map.obstacles = {{-5, -40, 5, 40}}; // a wall across the straight line, in way-map cells
+    PakWriter pak;
+    pak.addStored(wayMapEntry(map));
+    w.world.folder.writePak("PURSUIT", pak);
+    loadPursuitWays(0);
+
+    worldObjects.resize(2);
+    Actor& a = AnimWorld::actor(0, -2000, 0, 0); // cell -25,0
+    AnimWorld::actor(1, 2000, 0, 0);             // cell 25,0
+    worldObjects[0].actorIndex = 0;
+    worldObjects[1].actorIndex = 1;
+    a.trackMode = 5;
+    a.trackNumber = 1;
+    int nextX = 0, nextZ = 0;
+    const int legs = findPursuitWay(-25, 0, 25, 0, nextX, nextZ);
+    ASSERT_GE(legs, 2); // round the wall
+    ASSERT_NE(nextX, 25);
+
+    AnimWorld::select(0);
+    const std::string log = captureLog([] { doMove(); });
+    EXPECT_EQ(a.wayLegCount, legs);
+    EXPECT_EQ(a.wayGoalX, nextX * 8 * 10); // room 0 lies at the world's origin
+    EXPECT_EQ(a.wayGoalZ, -nextZ * 8 * 10);
+    EXPECT_EQ(a.moveState, 4);
+    // The goal lies off the straight line, on the side of the wall's corner: the pursuer turns.
+    EXPECT_NE(a.turnState, 0);
+    EXPECT_EQ(a.turnState, sideOfPoint(a.roomX, a.roomZ, a.beta, a.wayGoalX, a.wayGoalZ));
+    EXPECT_NE(log.find("[MAIN] Way of object 0 (room 0) to object 1: " + std::to_string(legs) + " legs, next point " +
+                       std::to_string(nextX) + "," + std::to_string(nextZ) + "\n"),
+              std::string::npos)
+        << log;
+    AnimWorld::select(0);
+    EXPECT_EQ(captureLog([] { doMove(); }).find("[MAIN] Way of object"), std::string::npos); // same count: no line
+
+    // Without a way map the pursuer keeps its last goal.
+    w.world.folder.writePak("PURSUIT", PakWriter());
+    captureLog([] { loadPursuitWays(0); });
+    AnimWorld::select(0);
+    captureLog([] { doMove(); });
+    EXPECT_EQ(a.wayLegCount, 0);
+    EXPECT_EQ(a.wayGoalX, nextX * 8 * 10);
 }
 
 TEST(ManualControl, SidesOfAPoint) {
