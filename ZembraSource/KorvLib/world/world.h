@@ -43,6 +43,14 @@ int32_t foundObject(int object, int mode);
 // Per-game corrections (hitForceStandIn.cpp): the force that a hit deals to the target, after the
 // difficulty's correction.
 int adjustHitForceForDifficulty(Actor& target, int force);
+// Per-game corrections (heroLifeStandIn.cpp): after the scripts set the difficulty constant, the
+// hero's life points follow it (third game).
+void adjustHeroLifeForDifficulty();
+// LIFE opcodes the native scripts share: PUT (the object's position, room, floor and angles set,
+// out of the inventory, marked placed) and DROP (dropped by or put at the reference object).
+void putObject(int16_t x, int16_t y, int16_t z, int16_t room, int16_t floor, int16_t alpha, int16_t beta, int16_t gamma,
+               int32_t object);
+void dropObject(int32_t object, int32_t reference);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
 

@@ -18,3 +18,29 @@ void lifeInc(LifeRun& run);
 void lifeDec(LifeRun& run);
 void lifeAdd(LifeRun& run);
 void lifeSub(LifeRun& run);
+// Game constants: C_VAR and MODIF_C_VAR; RND_FREQ reads its word and does nothing.
+void lifeConstant(LifeRun& run);
+void lifeSkipWord(LifeRun& run);
+// The running actor: LIFE, LIFE_MODE, TYPE, TEST_COL, START_CHRONO, STAGE_LIFE and the FOUND_ fields.
+void lifeSetLife(LifeRun& run);
+void lifeSetLifeMode(LifeRun& run);
+void lifeSetType(LifeRun& run);
+void lifeTestCol(LifeRun& run);
+void lifeStartChrono(LifeRun& run);
+void lifeStageLife(LifeRun& run);
+void lifeFoundField(LifeRun& run);
+// Inventories: IN_HAND, INVENTORY, SET_INVENTORY, DEL_INVENTORY.
+void lifeInHand(LifeRun& run);
+void lifeInventory(LifeRun& run);
+void lifeSetInventory(LifeRun& run);
+void lifeDelInventory(LifeRun& run);
+// World objects: FOUND, TAKE, DELETE, DROP, PUT, PUT_AT.
+void lifeFound(LifeRun& run);
+void lifeTake(LifeRun& run);
+void lifeDelete(LifeRun& run);
+void lifeDrop(LifeRun& run);
+void lifePut(LifeRun& run);
+void lifePutAt(LifeRun& run);
+
+// Operand `position` of an opcode, a word or an expression as this game's layout has it.
+int32_t readLifeOperand(int canonical, int position);
