@@ -47,6 +47,8 @@ const bool handlersFilled = [] {
     h[LM_DROP] = lifeDrop;
     h[LM_PUT] = lifePut;
     h[LM_PUT_AT] = lifePutAt;
+    h[LM_STAGE] = lifeStage;
+    h[LM_CAMERA_TARGET] = lifeCameraTarget;
     return true;
 }();
 } // namespace

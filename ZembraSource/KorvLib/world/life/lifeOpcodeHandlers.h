@@ -1,5 +1,6 @@
 // The opcode handlers the interpreter has so far, by group.
 #pragma once
+#include <cstdint>
 
 struct LifeRun;
 
@@ -41,6 +42,12 @@ void lifeDelete(LifeRun& run);
 void lifeDrop(LifeRun& run);
 void lifePut(LifeRun& run);
 void lifePutAt(LifeRun& run);
+// Floors, rooms and the camera: STAGE, CAMERA_TARGET. setStage is STAGE for the current actor (also
+// for the native scripts): its new floor, room and position; the camera's actor asks for the floor
+// or room change, another actor is re-based on the current room.
+void setStage(int32_t floor, int32_t room, int32_t x, int32_t y, int32_t z);
+void lifeStage(LifeRun& run);
+void lifeCameraTarget(LifeRun& run);
 
 // Operand `position` of an opcode, a word or an expression as this game's layout has it.
 int32_t readLifeOperand(int canonical, int position);
