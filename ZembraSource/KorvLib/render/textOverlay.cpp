@@ -201,8 +201,17 @@ void drawTextOverlay(uint16_t view) {
     for (int32_t index : visibleOverlayItems) {
         const OverlayTextItem& item = overlayItems[size_t(index)];
         const uint8_t* p = paletteStaging + (item.colour & 0xFF) * 3;
-        signature += "|" + makeOverlayTextKey(item, R) + "#" + std::to_string(item.colour) + ":" + std::to_string(p[0]) + "," +
-                     std::to_string(p[1]) + "," + std::to_string(p[2]);
+        // Appended piece by piece: no temporary strings each frame.
+        signature += '|';
+        signature += makeOverlayTextKey(item, R);
+        signature += '#';
+        signature += std::to_string(item.colour);
+        signature += ':';
+        signature += std::to_string(p[0]);
+        signature += ',';
+        signature += std::to_string(p[1]);
+        signature += ',';
+        signature += std::to_string(p[2]);
     }
     if (R != overlayScale) {
         if (overlayTexture != 0xFFFF)
