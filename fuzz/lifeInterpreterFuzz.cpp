@@ -4,6 +4,7 @@
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
+#include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "world/world.h"
 #include "world/actor.h"
@@ -106,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
     (void)quiet;
+    // No main thread hands frames over here: as during a quit, the game-over opcodes wait for none.
+    quitRequested.store(true);
     if (size < 2)
         return 0;
     dataFolderPath = folder;

@@ -155,3 +155,9 @@ void setZoomedViewExtents(int followTop, int followBottom, int allTop, int allBo
 // Points the text hooks at the overlay, which redraws the game's texts smoothly at the window's
 // resolution while graphics.enhancedText is on.
 void installTextOverlayHooks();
+
+// ---- 2D animations ----
+struct HqrCache;
+// Frames of sequence `sequence` of sprite animation `animation` in a cache of them (a hybrid
+// actor's animation); 0 when the entry or the sequence is missing.
+int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence);

@@ -53,6 +53,16 @@ void putObject(int16_t x, int16_t y, int16_t z, int16_t room, int16_t floor, int
 void dropObject(int32_t object, int32_t reference);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
+// Inventory screen (inventoryScreenStandIn.cpp): the player's inventory, opened by a script.
+void runInventory();
+// Per-game corrections (scaleHitForceStandIn.cpp): the force of a script's HIT or FIRE, by the
+// difficulty in the fifth game.
+int scaleHitForce(int force);
+// Per-game corrections: the beta an actor is drawn with, and with which DO_ROT_ZV turns its box
+// (the third game maps two objects' turns onto the arcs their pictures allow).
+int getDrawBeta(const Actor& actor);
+// LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
+void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
 
 // ---- Animation engine ----
 // On the current actor: starts an animation, queues it behind the running one, or only updates

@@ -13,10 +13,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// The running actor's world object; null (with a log line) when its number names none.
-WorldObject* ownWorldObject(const char* what) {
+WorldObject* lifeActorWorldObject(const char* what) {
     if (!currentActor)
         return nullptr;
     const int object = currentActor->worldObjectIndex;
@@ -24,8 +21,6 @@ WorldObject* ownWorldObject(const char* what) {
         return nullptr;
     return &worldObjects[size_t(object)];
 }
-
-} // namespace
 
 void lifeSetLife(LifeRun&) {
     const int16_t life = readLifeWord();
@@ -79,13 +74,13 @@ void lifeStartChrono(LifeRun&) {
 
 void lifeStageLife(LifeRun&) {
     const int16_t life = readLifeWord();
-    if (WorldObject* object = ownWorldObject("STAGE_LIFE"))
+    if (WorldObject* object = lifeActorWorldObject("STAGE_LIFE"))
         object->stageLife = life;
 }
 
 void lifeFoundField(LifeRun& run) {
     const int16_t value = readLifeWord();
-    WorldObject* object = ownWorldObject(getLifeOpcodeName(run.canonical));
+    WorldObject* object = lifeActorWorldObject(getLifeOpcodeName(run.canonical));
     if (!object)
         return;
     switch (run.canonical) {
