@@ -1,7 +1,8 @@
-// The body converter over any entry: byte 0 chooses the game (bit 0 set: the fifth game).
-#include "data/data.h"
+// The body converter over any entry, then one transform of what it accepts: byte 0 chooses the
+// game (bit 0 set: the fifth game) and the object's angles.
 #include "data/bodyRecords.h"
 #include "data/data.h"
+#include "render/render.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -16,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t sum = 0;
         for (const BodyPrimitive& p : body->primitives)
             sum += p.points.size() + p.cornerShadingPoints.size() + p.textureCoordinates.size();
+        // A camera a little way off, turned, so that both transforms run every step.
+        orientCamera(data[0] * 3, data[0] * 5, 0);
+        placeCamera(0, -500, -2000);
+        setProjectionParameters(160, 100, 1000, 300, 300);
+        computeBodyScreenBox(0, 0, 0, data[0], data[0] * 7, 0, body.get());
+        prepareBodyTransform(0, 0, 0, 0, data[0] * 2, data[0], body.get());
+        sum += size_t(transformedPointCount);
         volatile size_t keep = sum;
         (void)keep;
         destroyBody(body.get());
