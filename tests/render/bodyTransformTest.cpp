@@ -108,6 +108,38 @@ TEST(BodyTransform, TwoBoneSkeletonTurnsTheChildWithItsParentThenHangsItFromItsP
     }
 }
 
+TEST(BodyTransform, LongFormBonesMoveThenTurnByTheirOwnRotationAndTheObjectLast) {
+    useCamera(0, 0, 0);
+    struct Case {
+        int objectBeta;
+        BodyPoint root, tip;
+    } const cases[] = {
+        {0, {0, 0, 50}, {-100, 0, 8}}, // bone 0 keeps still whatever its rotation says
+        {256, {-50, 0, 0}, {-8, 0, -100}},
+    };
+    for (const Case& c : cases) {
+        Body body;
+        body.flags = 2 | 8;
+        body.points = {{0, 0, 0}, {0, 0, 50}, {0, 0, 100}};
+        BodyBone root, tip;
+        root.firstPoint = 0, root.pointCount = 2, root.pivotPoint = 0, root.boneNumber = 0;
+        tip.firstPoint = 2, tip.pointCount = 1, tip.pivotPoint = 0, tip.boneNumber = 1, tip.transformKind = 1;
+        tip.transform[0] = 10;
+        for (BodyBone* bone : {&root, &tip}) {
+            bone->hasExtraRotation = 1;
+            bone->extraRotation[1] = 256;
+        }
+        body.bones = {root, tip};
+        body.boneOrder = {0, 1};
+        prepareBodyTransform(0, 0, 0, 0, c.objectBeta, 0, &body);
+        ASSERT_EQ(transformedPointCount, 3);
+        EXPECT_EQ(transformedPoints[1].x, c.root.x) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[1].z, c.root.z) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[2].x, c.tip.x) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[2].z, c.tip.z) << c.objectBeta;
+    }
+}
+
 TEST(BodyTransform, ScaleAboutTheLowestPointAndSelfParentsStayStill) {
     useCamera(0, 0, 0);
     Body body = twoBoneBody(0);
