@@ -1,6 +1,7 @@
 // The body transform: skeleton pose, scaling, the object's rotation, the camera and the projection.
 #include "render/bodyTransform.h"
 
+#include "render/bodyPrimitives.h"
 #include "render/cameras.h"
 #include "render/render.h"
 
@@ -82,17 +83,26 @@ void applyTranslationOrZoom(const BodyBone& bone) {
 
 bool anyValue(const int16_t v[3]) { return v[0] || v[1] || v[2]; }
 
-void logDamagedBody(const Body& body, const char* what) {
-    static std::vector<const Body*> logged;
-    if (std::find(logged.begin(), logged.end(), &body) != logged.end())
-        return;
-    logged.push_back(&body);
-    std::printf("[RNDR] Damaged body not drawn: %s\n", what);
-}
-
 bool inRange(int first, int count, size_t size) { return first >= 0 && count >= 0 && size_t(first) + size_t(count) <= size; }
 
 } // namespace
+
+bool firstLogFor(const Body& body) {
+    // Bodies are few and live long; the list is bounded so that a stream of short-lived damaged
+    // bodies cannot grow it without end.
+    static std::vector<const Body*> logged;
+    if (std::find(logged.begin(), logged.end(), &body) != logged.end())
+        return false;
+    if (logged.size() >= 256)
+        logged.clear();
+    logged.push_back(&body);
+    return true;
+}
+
+void logDamagedBody(const Body& body, const char* what) {
+    if (firstLogFor(body))
+        std::printf("[RNDR] Damaged body not drawn: %s\n", what);
+}
 
 void resetDrawnBox() {
     lastDrawnBox[0] = lastDrawnBox[1] = 32767;

@@ -1,6 +1,7 @@
 // Renderer: what the renderer offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The 320 x 200 screens of 8-bit palette indices, rows of 320 bytes, top row first.
 constexpr int screenWidth = 320;
@@ -79,6 +80,19 @@ bool projectToScreen(float x, float y, float z, float* screenX, float* screenY);
 void setBodyScale(const float scale[6]);
 // Parts of bodies lower in the world than the level are cut away while enabled.
 void setCutLevel(bool enabled, int level);
+
+// ---- Body drawing ----
+// Draws a body at a position and three angles as the current camera sees it, queued in the back
+// end's batches and flushed: 0 drawn, 1 nothing left to draw (all cut away or touching the camera),
+// 2 no body, a kind not drawn here, a damaged body or no primitives. lastDrawnBox holds its box.
+int drawBodyModel(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+// The body number about to be drawn (-1 none); body 11 is drawn even where it touches the camera.
+void setDrawnBodyNumber(int body);
+// The light of the current camera's view of a room, moved by the object's room offset; none when
+// the view has no light.
+void setObjectLight(int room, int dx, int dy, int dz);
+// New pixels (rows of 256 bytes) for a texture number of textured polygons.
+void replaceBodyTexture(int number, const std::vector<uint8_t>& pixels);
 
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 // Backgrounds and masks (windowsEditionCamerasStandIn.cpp): the fifth game's Windows-edition record
