@@ -16,6 +16,7 @@
 #include "support/dataFolder.h"
 #include "gameViewTarget.h"
 #include "support/logCapture.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -465,7 +468,29 @@ TEST_F(BodyFrames, CubeOfEveryFillWithLinesAndDiscs) {
     const int32_t box[4] = {lastDrawnBox[0], lastDrawnBox[1], lastDrawnBox[2], lastDrawnBox[3]};
     const auto pixels = finish();
     expectGolden(pixels, "bodyCube");
-    // Nothing outside the body's box, and the spire's tip (the sphere) where python3 puts it.
+    // Where python3 puts the sphere on the spire's tip, a point of the top face and the middle of the
+    // front face, the picture has their colours.
+    struct Spot {
+        int x, y, z;
+        int index, mask;
+    } const spots[] = {{0, -420, 0, 0xC4, 0xFF}, {-120, -200, 60, 0x3A, 0xFF}, {0, 0, -200, 0x50, 0xF0}};
+    ScratchFolder scratch;
+    {
+        std::ofstream cases(scratch.file("cases.txt"));
+        for (int i = 0; i < 1024; ++i)
+            cases << sinTable[i] << (i == 1023 ? "\n" : " ");
+        for (const Spot& s : spots)
+            cases << "S " << s.x << " " << s.y << " " << s.z << " -250 0 0 0 40 0 60 100 0 0 0 0 160 100 2000 300 300\n";
+    }
+    std::istringstream places(
+        commandOutput("python3 " + sourceDir() + "/tools/fixtures/bodyTurns.py < " + scratch.file("cases.txt")));
+    for (const Spot& s : spots) {
+        float sx = 0, sy = 0;
+        ASSERT_TRUE(places >> sx >> sy);
+        EXPECT_EQ(indexAt(pixels, int(sx), int(sy)) & s.mask, s.index)
+            << s.x << "," << s.y << "," << s.z << " at " << sx << "," << sy;
+    }
+    // Nothing outside the body's box.
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             if (x < box[0] - 12 || x > box[2] + 12 || y < box[1] - 12 || y > box[3] + 12) {
