@@ -8,7 +8,6 @@
 
 #include "data/bodyRecords.h"
 #include "data/data.h"
-#include "world/floorCamera.h"
 #include "world/world.h"
 #include "platform/platform.h"
 
@@ -478,7 +477,7 @@ TEST_F(BodyFrames, CubeOfEveryFillWithLinesAndDiscs) {
     {
         std::ofstream cases(scratch.file("cases.txt"));
         for (int i = 0; i < 1024; ++i)
-            cases << sinTable[i] << (i == 1023 ? "\n" : " ");
+            cases << cameraSine(i) << (i == 1023 ? "\n" : " ");
         for (const Spot& s : spots)
             cases << "S " << s.x << " " << s.y << " " << s.z << " -250 0 0 0 40 0 60 100 0 0 0 0 160 100 2000 300 300\n";
     }

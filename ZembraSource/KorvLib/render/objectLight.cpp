@@ -3,7 +3,6 @@
 
 #include "render/render.h"
 
-#include "world/floorCamera.h"
 #include "world/world.h"
 
 bool lightActive = false;
