@@ -140,6 +140,32 @@ TEST_F(BodyPrimitives, EveryPrimitiveOfABodyInViewIsKeptInItsOrder) {
     EXPECT_EQ(drawnBodyNumber, -1);
 }
 
+TEST_F(BodyPrimitives, AnimatedBodiesAreDrawnInTheirPose) {
+    orientCamera(0, 0, 0);
+    // A root bone of two points and a child of one hanging from point 1, turned a quarter.
+    Body body;
+    body.flags = 2;
+    body.points = {{0, 0, 0}, {0, -200, 0}, {0, 0, 100}};
+    BodyBone root, child;
+    root.firstPoint = 0, root.pointCount = 2, root.pivotPoint = 0, root.parentBone = 255, root.boneNumber = 0;
+    child.firstPoint = 2, child.pointCount = 1, child.pivotPoint = 1, child.parentBone = 0, child.boneNumber = 1;
+    child.transform[1] = 256;
+    body.bones = {root, child};
+    body.boneOrder = {0, 1};
+    BodyPrimitive line;
+    line.kind = 0, line.colour = 0x12, line.points = {1, 2};
+    body.primitives = {line};
+    EXPECT_EQ(drawBodyModel(0, 0, 0, 0, 0, 0, &body), 0);
+    ASSERT_EQ(primitiveCount, 1);
+    // The tip at (-100, -200, 0): 300 x -100 / 2000 + 160 and 300 x -200 / 2000 + 100.
+    EXPECT_FLOAT_EQ(primitiveBuffer[0].vertices[1][0], 145);
+    EXPECT_FLOAT_EQ(primitiveBuffer[0].vertices[1][1], 70);
+    EXPECT_FLOAT_EQ(primitiveBuffer[0].vertices[0][0], 160);
+    EXPECT_FLOAT_EQ(primitiveBuffer[0].vertices[0][1], 70);
+    EXPECT_EQ(lastDrawnBox[0], 145);
+    EXPECT_EQ(lastDrawnBox[3], 100);
+}
+
 TEST_F(BodyPrimitives, BodiesTouchingTheCameraKeepOnlyWhatBodyElevenMay) {
     useCloseCamera();
     FixtureBody close;
