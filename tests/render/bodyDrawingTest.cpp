@@ -558,6 +558,27 @@ TEST_F(BodyFrames, TexturedAndCornerShadedPyramidUnderItsLight) {
     expectGolden(finish(), "bodyPyramid");
 }
 
+TEST_F(BodyFrames, ANewTexturePictureIsDrawnFromTheNextBodyOn) {
+    gameId = ORVANE;
+    std::vector<uint8_t> checker(256 * 128);
+    for (size_t i = 0; i < checker.size(); ++i)
+        checker[i] = uint8_t(((i % 256 / 16 + i / 256 / 16) & 1) ? 0xA3 : 0xB8);
+    replaceBodyTexture(7, checker);
+    auto body = parsed(pyramid(), ORVANE);
+    beginGameView();
+    EXPECT_EQ(drawBodyModel(0, 0, 0, 0, -60, 0, body.get()), 0);
+    const auto before = finish();
+    int textured = -1;
+    for (int i = 0; i < 64000 && textured < 0; ++i)
+        if (indexAt(before, i % 320, i / 320) == 0xA3)
+            textured = i;
+    ASSERT_GE(textured, 0);
+    replaceBodyTexture(7, std::vector<uint8_t>(256 * 128, 0x55));
+    beginGameView();
+    EXPECT_EQ(drawBodyModel(0, 0, 0, 0, -60, 0, body.get()), 0);
+    EXPECT_EQ(indexAt(finish(), textured % 320, textured / 320), 0x55);
+}
+
 TEST_F(BodyFrames, CutCubeShowsOnlyItsUpperHalf) {
     auto body = parsed(cube());
     setCutLevel(true, 0);
