@@ -53,8 +53,8 @@ FixtureBody cube() {
                    {200, 200, -200},   {200, 200, 200},   {-200, 200, 200}, {0, -420, 0}};
     body.primitives = {
         polygon(1, 0, 0x3A, {3, 2, 1, 0}), // top, flat
-        polygon(1, 1, 0x95, {5, 6, 7, 4}), // bottom, noise
-        polygon(1, 3, 0x50, {1, 5, 4, 0}), // front, ramp across
+        polygon(1, 3, 0x95, {5, 6, 7, 4}), // bottom, ramp across
+        polygon(1, 1, 0x55, {1, 5, 4, 0}), // front, noise
         polygon(1, 4, 0x60, {0, 4, 7, 3}), // left, ramp down
         polygon(1, 5, 0x70, {2, 6, 5, 1}), // right, ramp down by halves
         polygon(1, 6, 0x80, {3, 7, 6, 2}), // back, ramp across the other way
@@ -490,7 +490,11 @@ TEST_F(BodyFrames, CubeOfEveryFillWithLinesAndDiscs) {
     auto body = parsed(cube());
     beginGameView();
     EXPECT_EQ(drawBodyModel(-250, 0, 0, 0, 40, 0, body.get()), 0);
-    const int32_t box[4] = {lastDrawnBox[0], lastDrawnBox[1], lastDrawnBox[2], lastDrawnBox[3]};
+    int32_t box[4] = {lastDrawnBox[0], lastDrawnBox[1], lastDrawnBox[2], lastDrawnBox[3]};
+    // The same cube behind on the right, turned half a turn: its right and back faces show.
+    EXPECT_EQ(drawBodyModel(350, 0, 600, 0, 552, 0, body.get()), 0);
+    box[0] = std::min(box[0], lastDrawnBox[0]), box[1] = std::min(box[1], lastDrawnBox[1]);
+    box[2] = std::max(box[2], lastDrawnBox[2]), box[3] = std::max(box[3], lastDrawnBox[3]);
     const auto pixels = finish();
     expectGolden(pixels, "bodyCube");
     // Where python3 puts the sphere on the spire's tip, a point of the top face and the middle of the
@@ -515,7 +519,7 @@ TEST_F(BodyFrames, CubeOfEveryFillWithLinesAndDiscs) {
         EXPECT_EQ(indexAt(pixels, int(sx), int(sy)) & s.mask, s.index)
             << s.x << "," << s.y << "," << s.z << " at " << sx << "," << sy;
     }
-    // Nothing outside the body's box.
+    // Nothing outside the bodies' boxes.
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             if (x < box[0] - 12 || x > box[2] + 12 || y < box[1] - 12 || y > box[3] + 12) {
