@@ -204,11 +204,16 @@ TEST_F(BodyPrimitives, TheCutKeepsTheUpperPartOfAFaceAndDropsPointsBelowIt) {
     orientCamera(0, 0, 0);
     FixtureBody hanging;
     hanging.points = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
-    hanging.primitives = {polygon(1, 0, 0x11, {0, 1, 2, 3}), {0, 0, 0x22, 0, {1, 2}, {}}, single(2, 3, 0x33), single(2, 0, 0x44)};
+    hanging.primitives = {polygon(1, 0, 0x11, {0, 1, 2, 3}),
+                          {0, 0, 0x22, 0, {1, 2}, {}},
+                          single(2, 3, 0x33),
+                          single(2, 0, 0x44),
+                          polygon(9, 0, 0x55, {0, 1, 2, 3}, {0, 1, 2, 3})};
     auto body = parsed(hanging);
+    body->primitives[4].cornerShadingPoints.resize(2); // the last two corners unshaded
     setCutLevel(true, 0);
     EXPECT_EQ(drawBodyModel(0, 0, 0, 0, 0, 0, body.get()), 0);
-    ASSERT_EQ(primitiveCount, 3); // the face, the line, the upper point
+    ASSERT_EQ(primitiveCount, 4); // the face, the line, the upper point, the shaded face
     const RenderPrimitive& face = primitiveBuffer[0];
     ASSERT_EQ(face.vertexCount, 4);
     // Upper corners stay; the cut corners lie on the level's row, the screen centre (y 0 at depth 2000).
@@ -220,6 +225,10 @@ TEST_F(BodyPrimitives, TheCutKeepsTheUpperPartOfAFaceAndDropsPointsBelowIt) {
     ASSERT_EQ(line.vertexCount, 2);
     EXPECT_FLOAT_EQ(line.vertices[1][1], 100);
     EXPECT_EQ(primitiveBuffer[2].colour, 0x44);
+    // Corner shades 32, 32, 0, 0 (two shading points for four corners): the cut corners halfway.
+    const float shades[4] = {32, 32, 16, 16};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(primitiveBuffer[3].shades[i], shades[i]) << i;
     // Everything below the level: nothing left.
     setCutLevel(true, -200);
     EXPECT_EQ(drawBodyModel(0, 0, 0, 0, 0, 0, body.get()), 1);

@@ -21,6 +21,7 @@ ClipVertex cutVertex(const ClipVertex& a, const ClipVertex& b, const CameraView&
     v.projected = {float(camera.focalX) * v.camera.x / depth + float(camera.centreX),
                    float(camera.focalY) * v.camera.y / depth + float(camera.centreY), depth};
     v.depthOverFocal = depth / float(camera.focalX);
+    v.shade = a.shade + (b.shade - a.shade) * t;
     return v;
 }
 

@@ -11,6 +11,7 @@ struct ClipVertex {
     FloatPoint camera;    // camera space
     FloatPoint projected; // screen x, screen y, depth
     float depthOverFocal; // depth / focal x
+    float shade = 0;      // corner shade of polygons
 };
 
 // Clips `count` vertices (a closed loop for polygons, an open chain for lines) to the part whose

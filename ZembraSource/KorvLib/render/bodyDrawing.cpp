@@ -49,14 +49,21 @@ bool cutRecord(RenderPrimitive& r, const std::vector<int16_t>& points, bool clos
     const int count = std::min(int(points.size()), bodyPrimitiveVertexCapacity);
     for (int i = 0; i < count; ++i) {
         const int point = points[size_t(i)];
-        in[i] = {pointHeights[point], modelPoints[point], cameraSpacePoints[point], projectedPoints[point],
-                 overFocal(projectedPoints[point].z, camera)};
+        in[i] = {pointHeights[point],
+                 modelPoints[point],
+                 cameraSpacePoints[point],
+                 projectedPoints[point],
+                 overFocal(projectedPoints[point].z, camera),
+                 r.shades[i]};
     }
     const int kept = clipAtCutLevel(in, count, closed, out);
     if (kept == 0)
         return false;
-    for (int i = 0; i < kept; ++i)
+    // The corner shades follow their corners, and a corner made by the cut takes the shade between.
+    for (int i = 0; i < kept; ++i) {
         setVertex(r, i, out[i]);
+        r.shades[i] = out[i].shade;
+    }
     r.vertexCount = uint16_t(kept);
     return true;
 }
