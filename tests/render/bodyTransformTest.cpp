@@ -33,7 +33,7 @@ TEST(BodyTransform, IntegerTurnsAgreeWithPythonReference) {
     ScratchFolder scratch;
     std::ofstream cases(scratch.file("cases.txt"));
     for (int i = 0; i < 1024; ++i)
-        cases << sinTable[i] << (i == 1023 ? "\n" : " ");
+        cases << sinOf(i) << (i == 1023 ? "\n" : " ");
     std::vector<std::array<float, 3>> ours;
     char line[160];
     for (int i = 0; i < 4000; ++i) {
