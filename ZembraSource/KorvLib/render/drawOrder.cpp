@@ -83,10 +83,11 @@ void logContradiction(const OrderEntry* entries, const bool* placed, int count) 
     for (int i = 0; i < count; ++i) {
         if (placed[i])
             continue;
-        const Actor& a = actors[visibleActors[i]];
+        const int slot = visibleActors[i];
+        const Actor a = slot >= 0 && slot < kActorSlots ? actors[slot] : Actor{};
         const int32_t* b = entries[i].box;
-        std::printf("[ORDER]   actor %d world %d room %d box X %d..%d Y %d..%d Z %d..%d\n", visibleActors[i], a.worldObjectIndex,
-                    a.room, b[0], b[1], b[2], b[3], b[4], b[5]);
+        std::printf("[ORDER]   actor %d world %d room %d box X %d..%d Y %d..%d Z %d..%d\n", slot, a.worldObjectIndex, a.room,
+                    b[0], b[1], b[2], b[3], b[4], b[5]);
     }
 }
 

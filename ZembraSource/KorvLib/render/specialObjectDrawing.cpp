@@ -154,6 +154,8 @@ void testSmokeTouch(const Actor& smoke, float size, float centreX, float centreY
 
 void drawSmokeCloud(int slot) {
     emptyBox();
+    if (slot < 0 || slot >= kActorSlots)
+        return;
     Actor& smoke = actors[slot];
     if (!isWorldObjectActive(smoke.trackNumber)) {
         removeActor(slot);
