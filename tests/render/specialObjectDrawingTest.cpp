@@ -332,6 +332,23 @@ TEST_F(CigarSmoke, ReachesThePlayerAtMostOncePerHundredTwentyTicks) {
     EXPECT_EQ(smokeState(), 2);
 }
 
+TEST_F(CigarSmoke, ItsReachSwellsFromThreeHundredToFourteenHundredOverEightSeconds) {
+    // The player's feet 900 from the smoke in its room (its point on screen still the centre).
+    struct Case {
+        int ageBefore;
+        bool reached;
+    } const cases[] = {{-1, false}, {119, false}, {159, true}, {239, true}, {329, true}, {359, false}, {479, false}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        actors[1].roomX = 1000;
+        actors[kSlot].frameCount = int16_t(c.ageBefore);
+        drawSpecialObject(kSlot);
+        // Reach after the tick: (0.5 - 0.5 cos(2 pi age / 480)) x 1100 + 300.
+        EXPECT_EQ(smokeState(), c.reached ? 2 : 1) << "age " << c.ageBefore + 1;
+    }
+}
+
 TEST_F(CigarSmoke, IsNotTestedWhereThePlayerCannotBeReached) {
     struct Case {
         const char* what;
