@@ -18,20 +18,6 @@
 #include <vector>
 
 namespace {
-std::atomic<uint64_t> allocations{0};
-} // namespace
-
-// Every allocation of the program is counted, so that the passes can be checked for none.
-void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr int kBones = 12;
 double actorsPerSecond = 0;
@@ -111,7 +97,7 @@ void animationPassOf50Actors(benchmark::State& state) {
     BenchWorld world;
     for (int i = 0; i < 100; ++i) // the snapshots and the caches reach their size
         pass();
-    const uint64_t allocationsBefore = allocations.load();
+    const uint64_t allocationsBefore = bench::allocationCount();
     uint64_t passes = 0;
     const double start = bench::threadCpuSeconds();
     for (auto _ : state) {
@@ -119,7 +105,7 @@ void animationPassOf50Actors(benchmark::State& state) {
         ++passes;
     }
     const double seconds = bench::threadCpuSeconds() - start;
-    allocationsPerPass = double(allocations.load() - allocationsBefore) / double(passes ? passes : 1);
+    allocationsPerPass = double(bench::allocationCount() - allocationsBefore) / double(passes ? passes : 1);
     actorsPerSecond = double(passes * kActorSlots) / (seconds > 0 ? seconds : 1);
     state.SetItemsProcessed(int64_t(passes * kActorSlots));
     state.counters["allocations_per_pass"] = allocationsPerPass;

@@ -2,6 +2,7 @@
 // rounds, and the rows of the summary table that bench/runAll prints at the end of `make bench`.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,9 @@
 extern char** environ;
 
 namespace bench {
+
+// Allocations made so far by the program (only in the programs that link allocationCounter.cpp).
+uint64_t allocationCount();
 
 inline double medianOf(std::vector<double> values) {
     if (values.empty())

@@ -17,8 +17,6 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-
 struct Lcg {
     uint32_t state;
     int below(int n) {
@@ -60,7 +58,7 @@ void runQueries(benchmark::State& state, bool samePair) {
     const std::vector<int> points = walk(256, 11);
     int nextX = 0, nextZ = 0;
     long legs = 0, queries = 0;
-    const long allocationsBefore = allocations.load();
+    const uint64_t allocationsBefore = bench::allocationCount();
     const double start = bench::threadCpuSeconds();
     for (auto _ : state) {
         for (size_t i = 0; i + 1 < points.size(); i += 2) {
@@ -75,7 +73,7 @@ void runQueries(benchmark::State& state, bool samePair) {
     const double seconds = bench::threadCpuSeconds() - start;
     const int row = samePair ? 0 : 1;
     queriesPerSecond[row] = double(queries) / seconds;
-    allocationsPerQuery[row] = double(allocations.load() - allocationsBefore) / double(queries ? queries : 1);
+    allocationsPerQuery[row] = double(bench::allocationCount() - allocationsBefore) / double(queries ? queries : 1);
     benchmark::DoNotOptimize(legs);
     state.SetItemsProcessed(queries);
     state.counters["allocations_per_query"] = allocationsPerQuery[row];
@@ -86,20 +84,6 @@ void queriesWithinOnePairOfAreas(benchmark::State& state) { runQueries(state, tr
 void queriesAcrossPairsOfAreas(benchmark::State& state) { runQueries(state, false); }
 
 } // namespace
-
-// Every allocation of the program is counted. GCC takes the free in the replaced deletes for a
-// mismatch with new; they are the pair that malloc and free make here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 BENCHMARK(queriesWithinOnePairOfAreas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(queriesAcrossPairsOfAreas)->Unit(benchmark::kMicrosecond);

@@ -245,8 +245,8 @@ TEST(Startup, StopSignalsEndTheProgramAtAnyMomentEvenWithPipesForFiles) {
         std::string log = readText(folder.path() / "zembra.log");
         ASSERT_TRUE(reached) << log;
         ASSERT_NE(status, -1) << "still running 10 s after " << c.name << "\n" << log;
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << log; // the log also holds the sanitizers' reports
         const std::string end = std::string("[SDL] Stopped by ") + c.name + " (signal " + std::to_string(c.signal) +
                                 "): exit code " + std::to_string(128 + c.signal) + "\n";
         EXPECT_TRUE(has(log, end)) << log;

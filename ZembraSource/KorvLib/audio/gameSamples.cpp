@@ -80,6 +80,22 @@ std::unique_ptr<mixer::AudioSource> loadEngineSource(const uint8_t* data, int si
     return wav;
 }
 
+// The source of a sample entry, single or looping alike: a VOC through the engine's reader (a
+// failure logged, `use` naming the kind), the first four games' raw entries through their own
+// reader, anything else through the engine's reader. Null when it does not decode.
+std::unique_ptr<mixer::AudioSource> createSampleSource(const uint8_t* data, int size, const char* use) {
+    bool vocFailed = false;
+    if (hasCreativeSignature(data, static_cast<size_t>(size))) {
+        std::unique_ptr<mixer::AudioSource> source = loadEngineSource(data, size, vocFailed);
+        if (vocFailed)
+            std::printf("[VO] Failed to decode VOC sample%s (%d bytes)\n", use, size);
+        return source;
+    }
+    if (gameId >= VELD1 && gameId <= VELD3)
+        return OBR_AudioSource::fromEntry(data, size);
+    return loadEngineSource(data, size, vocFailed);
+}
+
 void appendSample(std::unique_ptr<mixer::AudioSource> source, bool looping, int channel) {
     const mixer::Handle handle = playOnSoundBus(*source);
     SampleVoice entry;
@@ -170,24 +186,9 @@ void playSampleBuffer(const uint8_t* data, int size) {
     if (!data || size <= 0 || !audioEngine)
         return;
     pruneFinishedSamplesNow();
-    std::unique_ptr<mixer::AudioSource> source;
-    if (hasCreativeSignature(data, static_cast<size_t>(size))) {
-        bool vocFailed = false;
-        source = loadEngineSource(data, size, vocFailed);
-        if (vocFailed)
-            std::printf("[VO] Failed to decode VOC sample (%d bytes)\n", size);
-        if (!source)
-            return;
-    } else if (gameId >= VELD1 && gameId <= VELD3) {
-        source = OBR_AudioSource::fromEntry(data, size);
-        if (!source)
-            return;
-    } else {
-        bool vocFailed = false;
-        source = loadEngineSource(data, size, vocFailed);
-        if (!source)
-            return;
-    }
+    std::unique_ptr<mixer::AudioSource> source = createSampleSource(data, size, "");
+    if (!source)
+        return;
     appendSample(std::move(source), false, -1);
 }
 
@@ -291,19 +292,7 @@ void playLoopingSampleData(const uint8_t* data, int size, float volume) {
     removeWhere([](const SampleVoice& e, int) { return e.looping; }, 0);
     pruneFinishedSamplesNow();
 
-    std::unique_ptr<mixer::AudioSource> source;
-    if (hasCreativeSignature(data, static_cast<size_t>(size))) {
-        bool vocFailed = false;
-        source = loadEngineSource(data, size, vocFailed);
-        if (vocFailed)
-            std::printf("[VO] Failed to decode VOC sample for looping (%d bytes)\n", size);
-    } else if (gameId >= VELD1 && gameId <= VELD3) {
-        // The first four games store their samples raw; their loops play through the same reader.
-        source = OBR_AudioSource::fromEntry(data, size);
-    } else {
-        bool vocFailed = false;
-        source = loadEngineSource(data, size, vocFailed);
-    }
+    std::unique_ptr<mixer::AudioSource> source = createSampleSource(data, size, " for looping");
     if (!source)
         return;
     source->setLooping(true);

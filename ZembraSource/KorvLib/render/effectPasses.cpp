@@ -5,11 +5,11 @@
 #include "data/data.h"
 #include "gpu/gpu.h"
 #include "platform/engineHooks.h"
+#include "platform/platform.h"
 #include "render/cameras.h"
 #include "render/renderBackend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -18,15 +18,6 @@ namespace {
 constexpr uint32_t pointClamp = uint32_t(gpu::SamplerPoint | gpu::SamplerClamp);
 constexpr uint32_t linearClamp = uint32_t(gpu::SamplerClamp);
 
-const gpu::VertexLayout& effectLayout() {
-    static const gpu::VertexLayout layout = gpu::VertexLayout()
-                                                .begin()
-                                                .add(gpu::Attrib::Position, 3, gpu::AttribType::Float)
-                                                .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
-                                                .end();
-    return layout;
-}
-
 void setVec4(uint16_t uniform, float x, float y, float z, float w) {
     const float value[4] = {x, y, z, w};
     gpu::setUniform(gpu::UniformHandle{uniform}, value);
@@ -34,11 +25,6 @@ void setVec4(uint16_t uniform, float x, float y, float z, float w) {
 
 void bind(uint8_t stage, uint16_t sampler, uint16_t texture, uint32_t flags = gpu::SamplerFromTexture) {
     gpu::setTexture(stage, gpu::UniformHandle{sampler}, gpu::TextureHandle{texture}, flags);
-}
-
-double counterSeconds() {
-    using clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
 // The depth convention of the effect shaders: slices unwrapped by 128 when they were used. The
@@ -55,7 +41,7 @@ void setScissorRect(const DisplayRect& r) {
 
 void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
                     uint16_t program, const char* name, uint16_t clearFlags) {
-    if (program == 0xFFFF || gpu::getAvailTransientVertexBuffer(6, effectLayout()) < 6)
+    if (program == 0xFFFF || gpu::getAvailTransientVertexBuffer(6, quadLayout()) < 6)
         return;
     targetWidth = std::max(1, targetWidth);
     targetHeight = std::max(1, targetHeight);
@@ -66,7 +52,7 @@ void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width
     const float vertices[6][5] = {{x0, y0, 0, 0, vTop}, {x1, y0, 0, 1, vTop},    {x1, y1, 0, 1, vBottom},
                                   {x0, y0, 0, 0, vTop}, {x1, y1, 0, 1, vBottom}, {x0, y1, 0, 0, vBottom}};
     gpu::TransientVertexBuffer buffer;
-    gpu::allocTransientVertexBuffer(&buffer, 6, effectLayout());
+    gpu::allocTransientVertexBuffer(&buffer, 6, quadLayout());
     if (buffer.size < sizeof vertices)
         return;
     std::memcpy(buffer.data, vertices, sizeof vertices);
@@ -190,7 +176,7 @@ float scanlineStrength(int level) {
 
 void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
     ScreenEffects& fx = screenEffects;
-    const double t = counterSeconds();
+    const double t = double(frameClockNs()) * 1e-9;
     const float bloomWeight = 1.0f / (1.0f + 0.6f + 0.36f + 0.216f);
     setVec4(fx.uFxComposite, bloom ? bloomWeight : 0.0f, grain ? 0.035f : 0.0f, float(std::fmod(std::floor(t * 24.0), 1000.0)),
             fx.fadeLevel);

@@ -44,14 +44,6 @@ std::vector<uint16_t> spritePool, largeSpritePool, referencePool;
 int spritePoolUsed = 0, largeSpritePoolUsed = 0;
 float gameWidth = 320.0f, gameHeight = 200.0f;
 
-const gpu::VertexLayout& quadLayout() {
-    static const gpu::VertexLayout layout = gpu::VertexLayout()
-                                                .begin()
-                                                .add(gpu::Attrib::Position, 3, gpu::AttribType::Float)
-                                                .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
-                                                .end();
-    return layout;
-}
 const gpu::VertexLayout& extendedLayout() {
     static const gpu::VertexLayout layout = gpu::VertexLayout()
                                                 .begin()
@@ -232,6 +224,15 @@ bool anyBatchQueued() {
 template <class Batch> bool fits(const Batch& batch, int more) { return batch.count + more <= Batch::capacity; }
 
 } // namespace
+
+const gpu::VertexLayout& quadLayout() {
+    static const gpu::VertexLayout layout = gpu::VertexLayout()
+                                                .begin()
+                                                .add(gpu::Attrib::Position, 3, gpu::AttribType::Float)
+                                                .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
+                                                .end();
+    return layout;
+}
 
 uint16_t loadShaderProgram(const char* vsName, const char* fsName) {
     const auto* vs = findShader(vsName);

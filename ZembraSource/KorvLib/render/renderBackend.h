@@ -5,6 +5,10 @@
 #include <map>
 #include <vector>
 
+namespace gpu {
+struct VertexLayout;
+}
+
 struct QuadVertex {
     float x, y, z, u, v;
 };
@@ -55,6 +59,9 @@ extern uint8_t paletteStaging[768];
 
 void flushPrimitives(int ignored);
 void drawGlassPass();
+// The layout of QuadVertex (position, one texture coordinate): the back end's quads and the
+// post effects' passes.
+const gpu::VertexLayout& quadLayout();
 
 // Background, masks, sprites, darkness.
 void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);

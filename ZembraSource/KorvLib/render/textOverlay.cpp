@@ -37,15 +37,6 @@ bool boxesOverlap(const OverlayTextItem& a, const OverlayTextItem& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-const gpu::VertexLayout& overlayLayout() {
-    static const gpu::VertexLayout layout = gpu::VertexLayout()
-                                                .begin()
-                                                .add(gpu::Attrib::Position, 3, gpu::AttribType::Float)
-                                                .add(gpu::Attrib::TexCoord0, 2, gpu::AttribType::Float)
-                                                .end();
-    return layout;
-}
-
 } // namespace
 
 void installTextOverlayHooks() {
@@ -201,8 +192,17 @@ void drawTextOverlay(uint16_t view) {
     for (int32_t index : visibleOverlayItems) {
         const OverlayTextItem& item = overlayItems[size_t(index)];
         const uint8_t* p = paletteStaging + (item.colour & 0xFF) * 3;
-        signature += "|" + makeOverlayTextKey(item, R) + "#" + std::to_string(item.colour) + ":" + std::to_string(p[0]) + "," +
-                     std::to_string(p[1]) + "," + std::to_string(p[2]);
+        // Appended piece by piece: no temporary strings each frame.
+        signature += '|';
+        signature += makeOverlayTextKey(item, R);
+        signature += '#';
+        signature += std::to_string(item.colour);
+        signature += ':';
+        signature += std::to_string(p[0]);
+        signature += ',';
+        signature += std::to_string(p[1]);
+        signature += ',';
+        signature += std::to_string(p[2]);
     }
     if (R != overlayScale) {
         if (overlayTexture != 0xFFFF)
@@ -221,12 +221,12 @@ void drawTextOverlay(uint16_t view) {
     }
     if (overlayProgram == 0xFFFF)
         overlayProgram = loadShaderProgram("background_vs", "imageBackground_ps");
-    if (gpu::getAvailTransientVertexBuffer(6, overlayLayout()) < 6)
+    if (gpu::getAvailTransientVertexBuffer(6, quadLayout()) < 6)
         return;
     const QuadVertex quad[6] = {{0, 0, 1000, 0, 0}, {320, 200, 1000, 1, 1}, {320, 0, 1000, 1, 0},
                                 {0, 0, 1000, 0, 0}, {0, 200, 1000, 0, 1},   {320, 200, 1000, 1, 1}};
     gpu::TransientVertexBuffer buffer;
-    gpu::allocTransientVertexBuffer(&buffer, 6, overlayLayout());
+    gpu::allocTransientVertexBuffer(&buffer, 6, quadLayout());
     std::memcpy(buffer.data, quad, sizeof quad);
     gpu::setVertexBuffer(&buffer);
     gpu::setTexture(0, gpu::createUniform("s_backgroundTexture", gpu::UniformType::Sampler), gpu::TextureHandle{overlayTexture});

@@ -8,7 +8,6 @@
 #include "world/world.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 ZoomFollow zoomFollow;
@@ -39,10 +38,8 @@ DisplayRect computeVisibleRect(const DisplayRect& d, int W, int H, int bbw, int 
 }
 
 DisplayRect computeZoomedDisplayRect(const DisplayRect& vp) {
-    using clock = std::chrono::steady_clock;
-    const uint64_t now = uint64_t(clock::now().time_since_epoch().count());
-    const double dt =
-        zoomFollow.lastFollowTime == 0 ? 0.0 : double(now - zoomFollow.lastFollowTime) * clock::period::num / clock::period::den;
+    const uint64_t now = frameClockNs();
+    const double dt = zoomFollow.lastFollowTime == 0 ? 0.0 : double(now - zoomFollow.lastFollowTime) * 1e-9;
     zoomFollow.lastFollowTime = now;
     const bool active = isZoomedAspect() && gameSceneActive() && zoomFollow.menuScreenDepth == 0;
     return followZoomedView(zoomFollow, vp, active, float(std::min(dt, 0.1)), getLookAxis());
