@@ -182,4 +182,8 @@ void resetGameState() {
     queuedMusic = -1;
     cameraTargetActor = -1;
     cameraTargetObject = -1;
+    sequenceSampleCount = 0;
+    overlayScreenActive = false;
+    groundLevel = 100;
+    darkRooms.clear();
 }
