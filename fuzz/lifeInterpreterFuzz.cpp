@@ -4,7 +4,8 @@
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
-#include "platform/mainThread.h"
+#include "frontend/frontend.h"
+#include "platform/frameHandOver.h"
 #include "platform/platform.h"
 #include "world/world.h"
 #include "world/actor.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +98,27 @@ void buildWorld(int game, uint8_t shape) {
     currentActor = lifeActor = &actors[0];
 }
 
+// The main thread's side of the frame hand-over for the screens that scripts hold frame by frame:
+// every frame passes 8 ticks, and a key is down every other frame, so that every wait ends.
+void serveFrames() {
+    createFrameSemaphores();
+    frameClockNs = [] {
+        static uint64_t now = 0;
+        return now += 8 * tickPeriodNs;
+    };
+    betweenFramesHook = [] {
+        static uint8_t frame = 0;
+        key = ++frame & 1 ? 28 : 0;
+        Click = 0;
+    };
+    std::thread([] {
+        for (;;) {
+            frameReadySemaphore->release();
+            frameDoneSemaphore->acquire();
+        }
+    }).detach();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -112,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
     (void)quiet;
-    // No main thread hands frames over here: as during a quit, the game-over opcodes wait for none.
-    quitRequested.store(true);
+    static bool framesServed = (serveFrames(), true);
+    (void)framesServed;
     if (size < 2)
         return 0;
     dataFolderPath = folder;

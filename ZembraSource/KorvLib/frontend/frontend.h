@@ -74,3 +74,38 @@ extern int32_t bookLastSample;
 void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
 // Pause menu (pauseMenuStandIn.cpp): the sound-effects switch, 1 on; no sample starts while it is 0.
 extern int32_t soundOn;
+
+// ---- Screens the scripts open (game thread) ----
+// Copies the 64 000 bytes of one 320 x 200 screen into another.
+void copyScreen(const uint8_t* source, uint8_t* destination);
+// Screen fades (screenFadesStandIn.cpp): the picture faded to black / back in at a speed (palette
+// steps of speed x the frame's ticks out of 256, one step a frame), with the game clock frozen.
+void fadeOutScreen(int speed, int unused);
+void fadeInScreen(int speed, int unused);
+// Screen shake (screenShakeStandIn.cpp): an amplitude above 0 makes the screen shake with it.
+void setShakeAmplitude(int amplitude);
+// Book reader (bookReaderStandIn.cpp): the game's document screen for a text (type: paper,
+// letter, note or book; voice -1 none); returns when the player closes it.
+void readDocument(int text, int type, int voice);
+// Book reader (bookReaderStandIn.cpp): a text laid out in pages inside the box, over the picture in
+// cameraPictureBuffer, in a colour with a shadow colour (-1 none) and a page-voice set (-1 none);
+// returns when the player closes the book.
+void showBook(int text, int x1, int y1, int x2, int y2, int mode, int colour, int shadowColour, int voiceSet);
+// Book reader (bookReaderStandIn.cpp): stops the page voice that plays (and starts the music that
+// waited for it).
+void stopBookVoice();
+// Book reader (bookReaderStandIn.cpp): when not 0 the third game's book animates its page turns.
+extern int32_t bookPageTurnAnimation;
+// Third game's screens (fixedPaletteColoursStandIn.cpp): the first 16 entries of a 6-bit palette
+// become the interface colours.
+void setFixedPaletteColours(uint8_t* palette);
+// Start routines (startRoutinesStandIn.cpp): true while the third game plays its introduction.
+extern bool introRunning;
+// Picture sequences (sequencePlayerStandIn.cpp): plays sequence n of the game's sequence archive
+// `times` times (fade flags: bit 0 fade out before, bits 1-2 fade in at the first frame), with the
+// samples of sequenceSampleTable at their frames; and the first game's ending.
+void playSequence(int sequence, int fadeFlags, int times);
+void playEndingSequence();
+// Videos (orvaneVideoStandIn.cpp): plays the fifth game's video AN<n>; returns when it ends or is
+// skipped.
+void playOrvaneVideo(int video);

@@ -1,5 +1,5 @@
 // Stand-ins for the games' start routines until the front end is built: each says so and returns,
-// which ends the game thread with result 0.
+// which ends the game thread with result 0; no introduction plays.
 #include "frontend/frontend.h"
 
 #include <cstdio>
@@ -13,3 +13,5 @@ void runPimbGame() { startRoutineNotBuilt("Pimbleroth"); }
 void runVeld2Game() { startRoutineNotBuilt("Veldrake 2"); }
 void runVeld3Game() { startRoutineNotBuilt("Veldrake 3"); }
 void runOrvaneGame() { startRoutineNotBuilt("Orvane"); }
+
+bool introRunning = false;

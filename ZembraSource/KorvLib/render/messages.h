@@ -13,6 +13,5 @@ constexpr int messageSlotCount = 5;
 
 void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
 void drawCentredMessageShadow(int x, int y, int number, int colour);
-void showGameMessage(int number);
 // Draws and ages the slots; true when one held a message.
 bool drawGameMessages();

@@ -211,3 +211,17 @@ int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence);
 // Backgrounds and masks (maskPixelStandIn.cpp): whether a pixel of a mask of a room view of the
 // current camera is covered.
 bool isMaskPixelSet(int view, int mask, int x, int y);
+// ---- Script messages ----
+// Shows message `number` of the message table in a free slot (restarting it when it is shown).
+void showGameMessage(int number);
+
+// ---- Full-screen pictures ----
+// Bytes of cameraPictureBuffer (and of every picture buffer of its kind): a 320 x 200 picture and
+// its palette at offset 64 000, with room to spare.
+constexpr int pictureBufferBytes = 65068;
+// The screen in which screens and scripts compose a full picture before it is uploaded.
+extern uint8_t composeBuffer[screenBytes];
+// Copies a rectangle (x2, y2 exclusive) of a 320 x 200 picture into the background, and draws the
+// background layer into the game view.
+void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
+void submitBackgroundLayer();

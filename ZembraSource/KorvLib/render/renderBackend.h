@@ -63,9 +63,7 @@ void drawGlassPass();
 // post effects' passes.
 const gpu::VertexLayout& quadLayout();
 
-// Background, masks, sprites, darkness.
-void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
-void submitBackgroundLayer();
+// Background (uploadBackgroundRect and submitBackgroundLayer are in render.h), masks, sprites, darkness.
 void submitWithBackgroundProgram(uint16_t view);
 void buildMaskTexture(const uint8_t* bitmap, int roomView, int mask, int x1, int y1, int x2, int y2);
 void submitMaskLayer(int roomView, int mask);

@@ -14,6 +14,7 @@ uint8_t* auxScreenBuffer = nullptr;
 uint8_t* cameraPictureBuffer = nullptr;
 uint8_t* backgroundBuffer = nullptr;
 uint8_t currentPalette[768];
+uint8_t composeBuffer[screenBytes];
 float paletteFadeLevel = 1.0f;
 int clipLeft = 0, clipTop = 0, clipRight = 319, clipBottom = 119;
 uint8_t* screenSources[2] = {};

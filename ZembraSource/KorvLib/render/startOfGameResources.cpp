@@ -13,11 +13,10 @@ int32_t frameSpriteBankSize = 0;
 
 namespace {
 
-constexpr size_t pictureBufferSize = 65068; // a 320 x 200 picture and its palette
 constexpr int shadeTableBytes = 16384;
 
 uint8_t* allocatePicture(const char* name) {
-    auto* buffer = static_cast<uint8_t*>(std::calloc(pictureBufferSize, 1));
+    auto* buffer = static_cast<uint8_t*>(std::calloc(pictureBufferBytes, 1));
     if (!buffer)
         fatalFileError(name);
     return buffer;
@@ -57,7 +56,7 @@ void loadGamePalette() {
         cameraPictureBuffer = allocatePicture("Aux");
     const int entry = gameId == VELD2 ? 59 : 3;
     // A picture too large for the buffer is refused there and leaves the palette as it was.
-    if (!loadPakInto("OBR_RESS", entry, cameraPictureBuffer, pictureBufferSize))
+    if (!loadPakInto("OBR_RESS", entry, cameraPictureBuffer, pictureBufferBytes))
         return;
     copyPaletteBlock(cameraPictureBuffer, currentPalette);
     if (gameId == VELD2)

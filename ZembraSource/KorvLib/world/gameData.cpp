@@ -183,6 +183,10 @@ void resetGameState() {
     queuedMusic = -1;
     cameraTargetActor = -1;
     cameraTargetObject = -1;
+    sequenceSampleCount = 0;
+    overlayScreenActive = false;
+    groundLevel = 100;
+    darkRooms.clear();
 }
 
 Body* findBody(int number) { return number >= 0 && listBody ? listBody->getBody(number) : nullptr; }

@@ -148,3 +148,22 @@ extern int32_t varsSize;
 
 // ---- Scripts ----
 extern int32_t currentLifeNumber; // life number of the running script, -1 between runs
+
+// ---- Scripts: sounds, pictures and screens ----
+// The samples of the next picture sequence, set by DEF_SEQUENCE_SAMPLE and kept until the next
+// one: the sequence player plays the sample of every entry whose frame is shown, the third game's
+// book reader plays them one after another.
+struct SequenceSample {
+    int32_t frame = 0;
+    int32_t sample = 0;
+};
+constexpr int kSequenceSampleSlots = 30;
+extern SequenceSample sequenceSampleTable[kSequenceSampleSlots];
+extern int32_t sequenceSampleCount; // entries in use
+// Game loop state the scripts set: whether a screen is shown over the scene, and frame drawing's
+// ground level (SET_GROUND; 100 at the start of a game).
+extern bool overlayScreenActive;
+extern int32_t groundLevel;
+// The rooms the scripts made dark, as floor x 1000 + room; markRoomDark adds the current one.
+extern std::vector<int32_t> darkRooms;
+void markRoomDark();

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 struct LifeWorld {
     DataFolder folder;
     GameId previousGame = gameId;
@@ -99,6 +101,21 @@ struct LifeWorld {
         currentActor = &actors[slot];
         return captureLog([&] { processLife(life, foundLife); });
     }
-};
 
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    // Runs, as life `life` (the lives before it empty) of the actor in slot 0, the instructions that
+    // `code` writes followed by VAR kRunEndVariable = 77, and returns the log; ranToTheEnd() tells
+    // whether that last VAR ran (every operand before it read as its opcode reads them).
+    static constexpr int kRunEndVariable = 1;
+    std::string runScript(const std::function<void(LifeAssembler&)>& code, int life = 0) {
+        LifeAssembler a(gameId);
+        code(a);
+        a.setVar(kRunEndVariable, 77).end();
+        auto scripts = std::vector<LifeAssembler>(size_t(life), LifeAssembler(gameId));
+        scripts.push_back(a);
+        load(scripts);
+        const std::string log = run(life);
+        EXPECT_FALSE(contains(log, "has no handler yet")) << log;
+        return log;
+    }
+    bool ranToTheEnd() const { return variables[kRunEndVariable] == 77; }
+};

@@ -83,6 +83,42 @@ const bool handlersFilled = [] {
     h[LM_HIT_OBJECT] = lifeHitObject;
     h[LM_STOP_HIT_OBJECT] = lifeStopHitObject;
     h[LM_SPECIAL] = lifeSpecial;
+    // Sounds, music, messages, pictures, sequences and the room-wide screen states.
+    h[LM_MESSAGE] = lifeMessage;
+    h[LM_MESSAGE_VALUE] = lifeMessage;
+    h[LM_READ] = lifeRead;
+    h[LM_READ_ON_PICTURE] = lifeReadOnPicture;
+    h[LM_PICTURE] = lifePicture;
+    h[LM_SAMPLE] = lifeSample;
+    h[LM_REP_SAMPLE] = lifeRepeatSample;
+    h[LM_STOP_SAMPLE] = lifeStopSample;
+    h[LM_SET_VOLUME_SAMPLE] = lifeSetVolumeSample;
+    h[LM_SAMPLE_THEN] = lifeSampleThen;
+    h[LM_SAMPLE_THEN_REPEAT] = lifeSampleThenRepeat;
+    h[LM_ANIM_SAMPLE] = lifeAnimSample;
+    h[LM_2D_ANIM_SAMPLE] = lifeAnimSample2d;
+    h[LM_DEF_SEQUENCE_SAMPLE] = lifeDefSequenceSample;
+    h[LM_REP_SEQUENCE_SAMPLE] = lifeRepSequenceSample;
+    h[LM_STOP_SEQUENCE_SAMPLE] = lifeStopSequenceSample;
+    h[LM_MUSIC] = lifeMusic;
+    h[LM_NEXT_MUSIC] = lifeNextMusic;
+    h[LM_FADE_MUSIC] = lifeFadeMusic;
+    h[LM_MUSIC_AND_LOOP] = lifeMusicAndLoop;
+    h[LM_MUSIC_THEN] = lifeMusicThen;
+    h[LM_MUSIC_THEN_LOOP] = lifeMusicThen;
+    h[LM_START_FADE_IN_MUSIC] = lifeStartFadeInMusic;
+    h[LM_START_FADE_IN_MUSIC_THEN] = lifeStartFadeInMusic;
+    h[LM_START_FADE_IN_MUSIC_LOOP] = lifeStartFadeInMusic;
+    h[LM_FADE_OUT_MUSIC_STOP] = lifeFadeOutMusicStop;
+    h[LM_LIGHT] = lifeLight;
+    h[LM_SHAKING] = lifeShaking;
+    h[LM_WATER_MODE] = lifeWater;
+    h[LM_SET_GROUND] = lifeSetGround;
+    h[LM_PLAY_SEQUENCE] = lifePlaySequence;
+    h[LM_END_SEQUENCE] = lifeEndSequence;
+    for (int c : {LM_FADE_IN_MUSIC, LM_SET_MUSIC_VOLUME, LM_MUSIC_ALTER_TEMPO, LM_PLUIE, LM_DO_ROT_CLUT, LM_STOP_CLUT,
+                  LM_REP_SAMPLE_N_TIME})
+        h[c] = lifeSkipOperands;
     return true;
 }();
 } // namespace

@@ -91,3 +91,40 @@ WorldObject* lifeActorWorldObject(const char* what);
 
 // Operand `position` of an opcode, a word or an expression as this game's layout has it.
 int32_t readLifeOperand(int canonical, int position);
+
+// Messages, documents and pictures: MESSAGE, MESSAGE_VALUE, READ, READ_ON_PICTURE, PICTURE.
+void lifeMessage(LifeRun& run);
+void lifeRead(LifeRun& run);
+void lifeReadOnPicture(LifeRun& run);
+void lifePicture(LifeRun& run);
+// Samples: SAMPLE, REP_SAMPLE, STOP_SAMPLE, SET_VOLUME_SAMPLE, SAMPLE_THEN, SAMPLE_THEN_REPEAT,
+// ANIM_SAMPLE, 2D_ANIM_SAMPLE, and the sample lists of sequences.
+void lifeSample(LifeRun& run);
+void lifeRepeatSample(LifeRun& run);
+void lifeStopSample(LifeRun& run);
+void lifeSetVolumeSample(LifeRun& run);
+void lifeSampleThen(LifeRun& run);
+void lifeSampleThenRepeat(LifeRun& run);
+void lifeAnimSample(LifeRun& run);
+void lifeAnimSample2d(LifeRun& run);
+void lifeDefSequenceSample(LifeRun& run);
+void lifeRepSequenceSample(LifeRun& run);
+void lifeStopSequenceSample(LifeRun& run);
+// Music: MUSIC, NEXT_MUSIC, FADE_MUSIC, the loops, the queued ones and the stop.
+void lifeMusic(LifeRun& run);
+void lifeNextMusic(LifeRun& run);
+void lifeFadeMusic(LifeRun& run);
+void lifeMusicAndLoop(LifeRun& run);
+void lifeMusicThen(LifeRun& run);
+void lifeStartFadeInMusic(LifeRun& run);
+void lifeFadeOutMusicStop(LifeRun& run);
+// Room-wide screen states: LIGHT, SHAKING, WATER, SET_GROUND.
+void lifeLight(LifeRun& run);
+void lifeShaking(LifeRun& run);
+void lifeWater(LifeRun& run);
+void lifeSetGround(LifeRun& run);
+// Sequences and videos: PLAY_SEQUENCE, END_SEQUENCE.
+void lifePlaySequence(LifeRun& run);
+void lifeEndSequence(LifeRun& run);
+// Opcodes whose operands are read and have no effect (the game's operand layout).
+void lifeSkipOperands(LifeRun& run);
