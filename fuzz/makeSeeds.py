@@ -208,3 +208,19 @@ long_animation = {"longForm": True, "boneCount": 2, "frames": [
     {"duration": 3, "step": [0, 0, 10], "bones": [bone(0, (1, 2, 3), (1000, 0, 0)), bone(1, (5, 5, 5))]},
     {"duration": 0, "step": [0, 0, 10], "bones": [bone(0, (1, 2, 3), (20, 0, 0)), bone(3, (5, 5, 5), (700, 0, 0))]}]}
 write_seeds("animationStepFuzz", {"short": posed(0, short_body, short_animation), "long": posed(4, long_body, long_animation)})
+
+# Native script check and dump: [game][script words], scripts with every kind of operand.
+def life(game, *words):
+    return bytes([game]) + struct.pack("<%dh" % len(words), *words)
+
+
+write_seeds("lifeScriptDumpFuzz", {
+    "flowFirstGame": life(0, 25, 0, 3, 26, 1, 6, -32728, 5, -1, 49, -32768, 11, 29, 2, 4, 7, 3, 4, -32762, 9, -1, 12, 20,
+                          10, -5, 12, 0),
+    "expressionsFirstGame": life(0, 19, 4, 17, 17, 0, 2, 9, 15, 300, 29, 10, 2, 60, 1, 35, 6, 7, 16, 1, 2, 3, 4, -32741, 8, 9,
+                                 12),
+    "operandsFirstGame": life(0, 14, 1, 2, 3, 4, 5, 6, 7, 59, 1, 2, 3, 4, 5, 6, 7, 8, 9, 35, 1, 2, 3, 3, -1, 1, 12),
+    "sequencesLaterGame": life(1, 97, 2, 1, 2, 3, 4, 35, 5, 6, 98, 1, 2, 3, 4, 5, 6, 7, 8, 102, -1, 1, 0, 2, -1, 3, 4, 12),
+    "listsFifthGame": life(4, 19, 0, 19, 0, 5, 97, 2, -1, 1, 0, 2, 18, 1, -32730, 6, 1, 2, 12),
+    "cutShort": life(0, 19, 1, -1),
+})

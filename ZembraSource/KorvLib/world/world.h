@@ -51,7 +51,7 @@ void adjustHeroLifeForDifficulty();
 void putObject(int16_t x, int16_t y, int16_t z, int16_t room, int16_t floor, int16_t alpha, int16_t beta, int16_t gamma,
                int32_t object);
 void dropObject(int32_t object, int32_t reference);
-// Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
+// Native scripts (life/nativeLifeScripts.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
 // Inventory screen (inventoryScreenStandIn.cpp): the player's inventory, opened by a script.
 void runInventory();
