@@ -2,7 +2,6 @@
 // whose bytecode is no longer the one it was translated from.
 #include "lifeWorld.h"
 
-#include "data/gameFilesCheck.h"
 #include "world/life/lifeScriptDump.h"
 #include "world/life/nativeLifeScripts.h"
 

@@ -1,6 +1,7 @@
 // Which scripts a native function may run: those without the opcodes whose effects only the
 // interpreter carries out (animation, movement, collision boxes, actions, pictures, sequences).
 #include "world/life/nativeLifeScripts.h"
+#include "world/world.h"
 
 #include "data/data.h"
 #include "world/gameData.h"
@@ -53,5 +54,10 @@ bool isLifeScriptSafe(int32_t lifeNumber) {
     const int32_t held = listLife->sizeOf(lifeNumber);
     if (size <= 0 || held <= 0)
         return false;
-    return isLifeBytecodeSafe(entry, size_t(size < held ? size : held), int(gameId));
+    // A cut-short script is logged under its own number.
+    const int32_t keepLifeNumber = currentLifeNumber;
+    currentLifeNumber = lifeNumber;
+    const bool safe = isLifeBytecodeSafe(entry, size_t(size < held ? size : held), int(gameId));
+    currentLifeNumber = keepLifeNumber;
+    return safe;
 }

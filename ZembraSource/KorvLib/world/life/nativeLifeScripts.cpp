@@ -4,7 +4,6 @@
 #include "world/world.h"
 
 #include "data/data.h"
-#include "data/gameFilesCheck.h"
 #include "data/options.h"
 #include "world/gameData.h"
 #include "world/life/lifeScriptDump.h"

@@ -39,7 +39,3 @@ void loadNativeLifeScripts();
 // Drops every registered script whose entry no longer matches its stamp, and, when the reference
 // dump file opens, every script whose block there is missing or differs from its fresh dump.
 void validateNativeLifeScripts(const char* path);
-
-// The translated scripts (generated/registerGeneratedNativeLifeScriptsStandIn.cpp until the
-// translator's output is built in): calls registerNativeLifeScriptIfSafe once per script.
-void registerGeneratedNativeLifeScripts();
