@@ -209,6 +209,19 @@ long_animation = {"longForm": True, "boneCount": 2, "frames": [
     {"duration": 0, "step": [0, 0, 10], "bones": [bone(0, (1, 2, 3), (20, 0, 0)), bone(3, (5, 5, 5), (700, 0, 0))]}]}
 write_seeds("animationStepFuzz", {"short": posed(0, short_body, short_animation), "long": posed(4, long_body, long_animation)})
 
+# Special objects: kind, ticks a frame, lifetime, age, camera distance, then the particle block.
+def particle_block(first, particles):
+    return struct.pack("<Hh", first, len(particles)) + b"".join(struct.pack("<%dh" % len(p), *p) for p in particles)
+
+
+write_seeds("specialObjectDrawingFuzz", {
+    "smoke": struct.pack("<BBhhh", 0, 2, 60, 0, 1000) + particle_block(144, [(0, 0, 0), (10, -5, 3), (-10, 4, 8)]),
+    "sparks": struct.pack("<BBhhh", 1, 3, 25, 0, 1000) + particle_block(16, [(10, 0, -20), (-5, 5, 5), (0, 0, -1590)]),
+    "drops": struct.pack("<BBhhh", 5, 1, 18, 0, 1000) + particle_block(112, [(0, 0, 0, 3, -5, 2), (10, 0, -4, -2, -8, 1)]),
+    "flame": struct.pack("<BBhhh", 2, 1, 10, 0, 1000),
+    "countPastTheBlock": struct.pack("<BBhhh", 0, 1, 60, 0, 1000) + struct.pack("<Hh3h", 0, 30000, 1, 2, 3),
+})
+
 # Native script check and dump: [game][script words], scripts with every kind of operand.
 def life(game, *words):
     return bytes([game]) + struct.pack("<%dh" % len(words), *words)

@@ -90,16 +90,10 @@ extern Actor* currentActor;
 extern int32_t lifeActorIndex;
 extern Actor* lifeActor;
 
-// The draw list: actor slots seen by the current camera (frame drawing adds 2D animations).
-extern int32_t visibleActors[kActorSlots];
-extern int32_t visibleActorCount;
-
 // Takes the first free slot for a world object's values; -1 when all 50 are in use. The caller
 // sets worldObjectIndex, life, lifeMode, testCol and the track fields.
 int32_t copyObjectToActor(int body, int zvType, int zvParameter, uint16_t flags, int x, int y, int z, int floor, int room,
                           int alpha, int beta, int gamma, int anim, int frame, int animType, int animInfo);
-// Frees a slot; a normal actor is written back into its world object.
-void removeActor(int slot);
 // Which world objects are active in the current room (each frame and at camera set-up).
 void updateActorsInRoom();
 void updateActorsInRoom2();

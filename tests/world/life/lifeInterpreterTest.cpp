@@ -423,6 +423,44 @@ TEST(LifeFoundLife, AnObjectWithAnActorRunsOnTheCurrentActor) {
     EXPECT_TRUE(foundLifeTimers.empty());
 }
 
+TEST(LifeFoundLife, FoundLivesThatStartEachOtherStopAtTheNestingAndInstructionLimits) {
+    // A found life that takes its own object again: each run nests one more, up to eight runs.
+    {
+        FoundLifeWorld world(1);
+        worldObjects[kTarget].foundLife = 1;
+        LifeAssembler outer(1), found(1);
+        outer.op(33).word(kTarget).setVar(2, 3).end();
+        found.op(20).word(0).op(33).word(kTarget).end();
+        world.load({outer, found});
+        const std::string log = world.run(0);
+        EXPECT_EQ(vars[0], 7) << "seven found lives run inside the outer script";
+        EXPECT_TRUE(contains(log, "[LIFE] Found life 1 of object 4 not run: 8 runs already nested")) << log;
+        EXPECT_EQ(vars[2], 3) << "the outer script goes on";
+        EXPECT_EQ(currentLifeNumber, -1);
+    }
+    // The same in a loop: every nested run shares the outer run's limit, so the run still ends.
+    {
+        FoundLifeWorld world(1);
+        worldObjects[kTarget].foundLife = 1;
+        LifeAssembler outer(1), found(1);
+        outer.op(33).word(kTarget).setVar(2, 3).end();
+        found.label("top").op(20).word(0).op(33).word(kTarget).gotoLabel("top");
+        world.load({outer, found});
+        const uint64_t before = lifeInstructionsRun;
+        const std::string log = world.run(0);
+        EXPECT_LE(lifeInstructionsRun - before, uint64_t(kLifeInstructionLimit) + 16);
+        EXPECT_TRUE(contains(log, "more than 100000 instructions in one run, run stopped")) << log;
+        EXPECT_EQ(vars[2], 0) << "the outer run is stopped too";
+    }
+    // A later run has the whole limit again.
+    FoundLifeWorld world(2);
+    LifeAssembler a(2);
+    a.label("top").op(20).word(0).gotoLabel("top");
+    world.load({a});
+    world.run(0);
+    EXPECT_EQ(vars[0], int16_t(kLifeInstructionLimit / 2));
+}
+
 TEST(LifeFoundLife, NothingRunsWithoutAFoundLifeOrAFreeSlot) {
     FoundLifeWorld world(0);
     world.load({LifeAssembler(0).setVar(1, 1).end()});
