@@ -221,3 +221,19 @@ write_seeds("specialObjectDrawingFuzz", {
     "flame": struct.pack("<BBhhh", 2, 1, 10, 0, 1000),
     "countPastTheBlock": struct.pack("<BBhhh", 0, 1, 60, 0, 1000) + struct.pack("<Hh3h", 0, 30000, 1, 2, 3),
 })
+
+# Native script check and dump: [game][script words], scripts with every kind of operand.
+def life(game, *words):
+    return bytes([game]) + struct.pack("<%dh" % len(words), *words)
+
+
+write_seeds("lifeScriptDumpFuzz", {
+    "flowFirstGame": life(0, 25, 0, 3, 26, 1, 6, -32728, 5, -1, 49, -32768, 11, 29, 2, 4, 7, 3, 4, -32762, 9, -1, 12, 20,
+                          10, -5, 12, 0),
+    "expressionsFirstGame": life(0, 19, 4, 17, 17, 0, 2, 9, 15, 300, 29, 10, 2, 60, 1, 35, 6, 7, 16, 1, 2, 3, 4, -32741, 8, 9,
+                                 12),
+    "operandsFirstGame": life(0, 14, 1, 2, 3, 4, 5, 6, 7, 59, 1, 2, 3, 4, 5, 6, 7, 8, 9, 35, 1, 2, 3, 3, -1, 1, 12),
+    "sequencesLaterGame": life(1, 97, 2, 1, 2, 3, 4, 35, 5, 6, 98, 1, 2, 3, 4, 5, 6, 7, 8, 102, -1, 1, 0, 2, -1, 3, 4, 12),
+    "listsFifthGame": life(4, 19, 0, 19, 0, 5, 97, 2, -1, 1, 0, 2, 18, 1, -32730, 6, 1, 2, 12),
+    "cutShort": life(0, 19, 1, -1),
+})

@@ -51,8 +51,12 @@ void adjustHeroLifeForDifficulty();
 void putObject(int16_t x, int16_t y, int16_t z, int16_t room, int16_t floor, int16_t alpha, int16_t beta, int16_t gamma,
                int32_t object);
 void dropObject(int32_t object, int32_t reference);
-// Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
+// Native scripts (life/nativeLifeScripts.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
+// The translated scripts (generated/registerGeneratedNativeLifeScriptsStandIn.cpp until the
+// translator's output is built in): hands each to registerNativeLifeScriptIfSafe
+// (life/nativeLifeScripts.h) with the stamp of the bytecode it was translated from.
+void registerGeneratedNativeLifeScripts();
 // Inventory screen (inventoryScreenStandIn.cpp): the player's inventory, opened by a script.
 void runInventory();
 // Per-game corrections (scaleHitForceStandIn.cpp): the force of a script's HIT or FIRE, by the

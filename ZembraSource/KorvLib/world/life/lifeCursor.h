@@ -30,3 +30,18 @@ void skipLifeExpressionAtCursor();
 void skipLifeExpression(int game);
 // The own operands of test type t (after its object word), in a game's numbering.
 void skipLifeTestOperands(int game, int type);
+
+// Keeps the cursor of a script run while another script is walked with it (the safety check and
+// the dump), and gives it back on leaving.
+struct LifeCursorScope {
+    const int16_t* cursor = lifeCursor;
+    const int16_t* start = lifeScriptStart;
+    const int16_t* end = lifeScriptEnd;
+    bool fault = lifeRunFault;
+    ~LifeCursorScope() {
+        lifeCursor = cursor;
+        lifeScriptStart = start;
+        lifeScriptEnd = end;
+        lifeRunFault = fault;
+    }
+};

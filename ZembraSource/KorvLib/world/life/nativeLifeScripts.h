@@ -1,12 +1,41 @@
-// Registered native scripts: compiled functions that run in place of interpreting a script.
+// Registered native scripts: compiled functions that run in place of interpreting a script, the
+// check that admits them and the validation against a reference dump of the bytecode.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 using NativeLifeScript = void (*)(int32_t lifeNumber, bool callFoundLife);
 
+// The bytecode a native script was translated from: its entry's size in bytes and CRC-32.
+struct LifeBytecodeStamp {
+    int32_t byteSize = 0;
+    uint32_t crc = 0;
+};
+
 // The function registered for a life number; null when none.
 NativeLifeScript findNativeLifeScript(int32_t lifeNumber);
-// Registers (or, with null, removes) the function of a life number.
-void registerNativeLifeScript(int32_t lifeNumber, NativeLifeScript function);
+// Registers (or, with null, removes) the function of a life number with the stamp of its source.
+void registerNativeLifeScript(int32_t lifeNumber, NativeLifeScript function, LifeBytecodeStamp source = {});
 // Empties the registry.
 void clearNativeLifeScripts();
+// Number of registered scripts.
+int getNativeLifeScriptCount();
+
+// Registers a translated script when its current entry holds no opcode that only the interpreter
+// may run (isLifeScriptSafe); the stamp is checked against the entry by validateNativeLifeScripts.
+void registerNativeLifeScriptIfSafe(int32_t lifeNumber, NativeLifeScript function, LifeBytecodeStamp source);
+// Whether the LISTLIFE entry of a life number exists and holds no unsafe opcode.
+bool isLifeScriptSafe(int32_t lifeNumber);
+// The same check over bytecode in memory, in a game's numbering and operand layout; a script whose
+// last instruction is cut short is refused.
+bool isLifeBytecodeSafe(const uint8_t* bytes, size_t byteCount, int game);
+// Whether a canonical opcode is one that only the interpreter may run.
+bool isUnsafeLifeOpcode(int canonical);
+// The stamp of the current LISTLIFE entry of a life number (size 0 when there is none).
+LifeBytecodeStamp stampLifeScript(int32_t lifeNumber);
+
+// Registers the translated scripts, then validates them against "LISTLIFE_dump.txt".
+void loadNativeLifeScripts();
+// Drops every registered script whose entry no longer matches its stamp, and, when the reference
+// dump file opens, every script whose block there is missing or differs from its fresh dump.
+void validateNativeLifeScripts(const char* path);
