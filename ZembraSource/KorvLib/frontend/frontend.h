@@ -74,3 +74,6 @@ extern int32_t bookLastSample;
 void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
 // Pause menu (pauseMenuStandIn.cpp): the sound-effects switch, 1 on; no sample starts while it is 0.
 extern int32_t soundOn;
+// Third game's interface colours (fixedPaletteColoursStandIn.cpp): overwrites the first 16 entries
+// of a 6-bit palette with the game's fixed interface colours.
+void setFixedPaletteColours(uint8_t* palette);

@@ -86,13 +86,8 @@ struct Actor {
 
 constexpr int kActorSlots = 50;
 
-extern Actor* currentActor;
 extern int32_t lifeActorIndex;
 extern Actor* lifeActor;
-
-// The draw list: actor slots seen by the current camera (frame drawing adds 2D animations).
-extern int32_t visibleActors[kActorSlots];
-extern int32_t visibleActorCount;
 
 // Takes the first free slot for a world object's values; -1 when all 50 are in use. The caller
 // sets worldObjectIndex, life, lifeMode, testCol and the track fields.
