@@ -5,6 +5,7 @@
 #include "render/render.h"
 #include "render/renderBackend.h"
 #include "support/dataFolder.h"
+#include "support/littleEndian.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 #include "world/world.h"
@@ -44,6 +45,7 @@ TEST_F(MaskBitmapTest, DecodesAsThePythonDecoderDoes) {
         const std::string name = file.path().stem().string();
         const std::vector<uint8_t> entry = folder.read(name + ".bin");
         const std::string log = captureLog([&] { decodeMaskEntry(entry.data(), int(entry.size()), "MASK00", 0); });
+        buildMaskTextures();
         int ours = 0;
         for (size_t v = 0; v < maskBitmaps.size(); ++v)
             for (size_t m = 0; m < maskBitmaps[v].size(); ++m, ++ours) {
@@ -113,6 +115,27 @@ TEST_F(MaskBitmapTest, ATableLongerThanTheEntryIsCut) {
     const uint8_t entry[] = {0, 1, 0, 0, 4, 0}; // first offset 256: 64 views announced in 6 bytes
     captureLog([&] { decodeMaskEntry(entry, int(sizeof entry), "MASK00", 0); });
     EXPECT_EQ(maskBitmaps.size(), 1u);
+}
+
+// Damaged tables can announce masks by the thousand from a few bytes (every view and every mask at
+// one record): a camera keeps at most 256, and says so.
+TEST_F(MaskBitmapTest, ACameraKeepsAtMostTwoHundredFiftySixMasks) {
+    std::vector<uint8_t> entry;
+    for (int v = 0; v < 4; ++v)
+        put32(entry, 16);
+    for (int m = 0; m < 100; ++m)
+        put32(entry, 400);
+    const std::vector<uint8_t> record = {1, 0, 1, 0, 9, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 9};
+    entry.insert(entry.end(), record.begin(), record.end());
+    const std::string log = captureLog([&] { decodeMaskEntry(entry.data(), int(entry.size()), "MASK05", 2); });
+    ASSERT_EQ(maskBitmaps.size(), 4u);
+    EXPECT_EQ(maskBitmaps[0].size(), 100u);
+    EXPECT_EQ(maskBitmaps[1].size(), 100u);
+    EXPECT_TRUE(maskBitmaps[2].empty());
+    EXPECT_TRUE(isMaskPixelSet(1, 99, 5, 1));
+    EXPECT_EQ(countOf(log, "[MASK] Warning: MASK05 entry 2: room view 2 announces 100 masks, more than the 256 a camera keeps"),
+              1)
+        << log;
 }
 
 class CameraMaskArchives : public MaskBitmapTest {

@@ -117,6 +117,7 @@ TEST_F(PolygonMasksTest, CameraRecordMasksBecomeBitmapsAndTextures) {
     std::vector<uint16_t> offsets;
     const auto record = cameraRecord({{both, none}, {three}}, offsets);
     buildCameraMasksFrom(record.data(), record.data() + record.size(), offsets.data(), int(offsets.size()), 2);
+    buildMaskTextures();
     ASSERT_EQ(maskBitmaps.size(), 2u);
     ASSERT_EQ(maskBitmaps[0].size(), 2u);
     EXPECT_TRUE(isMaskPixelSet(0, 0, 15, 15));
@@ -143,6 +144,7 @@ TEST_F(PolygonMasksTest, DamagedCountsAndOffsetsSkipTheirMask) {
     auto record = cameraRecord({{tooManyPolygons, tooManyPoints, good}}, offsets);
     std::string log = captureLog(
         [&] { buildCameraMasksFrom(record.data(), record.data() + record.size(), offsets.data(), int(offsets.size()), 4); });
+    buildMaskTextures();
     ASSERT_EQ(maskBitmaps.at(0).size(), 3u);
     EXPECT_FALSE(isMaskPixelSet(0, 0, 15, 15));
     EXPECT_FALSE(isMaskPixelSet(0, 1, 15, 15));

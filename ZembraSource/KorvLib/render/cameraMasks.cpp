@@ -30,15 +30,24 @@ constexpr int masksPerView = 10;
 } // namespace
 
 void readCameraMasks(int camera) {
+    readCameraMaskBitmaps(camera);
+    buildMaskTextures();
+}
+
+void readWindowsEditionMasks(int camera) {
+    readWindowsEditionMaskBitmaps(camera);
+    buildMaskTextures();
+}
+
+void readCameraMaskBitmaps(int camera) {
     if (gameId == ORVANE) {
-        readWindowsEditionMasks(camera);
+        readWindowsEditionMaskBitmaps(camera);
         return;
     }
     char archive[32];
     std::snprintf(archive, sizeof archive, useSecondMasks() ? "NASK%02d" : "MASK%02d", int(currentFloor));
     maskFileData.clear();
     maskBitmaps.clear();
-    clearMaskTextures();
     int size = 0;
     uint8_t* entry = loadPak(archive, camera, &size);
     if (!entry) {
@@ -50,9 +59,8 @@ void readCameraMasks(int camera) {
     decodeMaskEntry(maskFileData.data(), int(maskFileData.size()), archive, camera);
 }
 
-void readWindowsEditionMasks(int camera) {
+void readWindowsEditionMaskBitmaps(int camera) {
     maskBitmaps.clear();
-    clearMaskTextures();
     const bool second = hasSecondCameraPicture(camera);
     char cameraArchive[32], maskArchive[32];
     std::snprintf(cameraArchive, sizeof cameraArchive, second ? "CYMERA%02d" : "CAMERA%02d", int(currentFloor));
@@ -72,7 +80,16 @@ void readWindowsEditionMasks(int camera) {
     const std::vector<RoomView>& views = floorCameras[size_t(camera)].roomViews;
     maskBitmaps.resize(views.size());
     int missing = 0;
-    for (size_t v = 0; v < views.size(); ++v)
+    int kept = 0;
+    for (size_t v = 0; v < views.size(); ++v) {
+        if (views[v].masks.size() > size_t(maxCameraMasks - kept)) {
+            std::printf("[MASK] Warning: room view %d of camera %d has %d masks, more than the %d a camera keeps; the rest "
+                        "are left out\n",
+                        int(v), camera, int(views[v].masks.size()), maxCameraMasks);
+            break;
+        }
+        kept += int(views[v].masks.size());
+        maskBitmaps[v].reserve(views[v].masks.size());
         for (size_t m = 0; m < views[v].masks.size(); ++m) {
             MaskBitmap& bitmap = maskBitmaps[v].emplace_back();
             const int index = int(v) * masksPerView + int(m);
@@ -84,9 +101,10 @@ void readWindowsEditionMasks(int camera) {
             uint8_t* entry = loadPak(archive, first + index, &size);
             if (entry)
                 decodeMaskBitmap(bitmap, entry, entry + size);
+            bitmap.textured = true;
             std::free(entry);
-            buildMaskTexture(bitmap.pixels.data(), int(v), int(m), bitmap.x1, bitmap.y1, bitmap.x2, bitmap.y2);
         }
+    }
     if (missing > 0)
         std::printf("[MASK] %s: %d masks of the camera are not in the file\n", archive, missing);
 }

@@ -181,11 +181,11 @@ bool rasteriseMask(EntryReader& record, size_t polygons, int camera, int view, i
 
 void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint16_t* maskOffsets, int viewCount, int camera) {
     maskBitmaps.clear();
-    clearMaskTextures();
     if (!record || !end || end <= record || !maskOffsets || viewCount <= 0)
         return;
     const size_t size = size_t(end - record);
     maskBitmaps.resize(size_t(viewCount));
+    int kept = 0;
     for (int v = 0; v < viewCount; ++v) {
         EntryReader in(record, size);
         const size_t block = maskOffsets[v];
@@ -198,7 +198,15 @@ void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint1
             std::printf("[MASK] Warning: invalid numMask %d for camera %d room %d\n", maskCount, camera, v);
             continue;
         }
+        if (maskCount > maxCameraMasks - kept) {
+            std::printf("[MASK] Warning: room view %d of camera %d has %d masks, more than the %d a camera keeps; the rest "
+                        "are left out\n",
+                        v, camera, int(maskCount), maxCameraMasks);
+            return;
+        }
+        kept += maskCount;
         size_t position = block + 2;
+        maskBitmaps[size_t(v)].reserve(maskCount);
         for (int m = 0; m < maskCount; ++m) {
             const uint16_t zoneCount = in.u16At(position), polygons = in.u16At(position + 2);
             if (in.failed) {
@@ -220,12 +228,16 @@ void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint1
             }
             bitmap.x1 = uint16_t(box[0]), bitmap.y1 = uint16_t(box[1]), bitmap.x2 = uint16_t(box[2]),
             bitmap.y2 = uint16_t(box[3]);
-            buildMaskTexture(bitmap.pixels.data(), v, m, box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1);
+            bitmap.textured = true;
+            bitmap.textureBox[0] = box[0] - 1, bitmap.textureBox[1] = box[1] - 1;
+            bitmap.textureBox[2] = box[2] + 1, bitmap.textureBox[3] = box[3] + 1;
         }
     }
 }
 
 void buildCameraMasks() {
+    maskBitmaps.clear();
+    clearMaskTextures();
     if (currentCamera < 0 || currentCamera >= int(roomCameras.size()) || currentCamera >= int(roomCameraRawData.size()))
         return;
     const FloorCamera* camera = roomCameras[size_t(currentCamera)];
@@ -236,4 +248,5 @@ void buildCameraMasks() {
     for (const RoomView& view : camera->roomViews)
         offsets.push_back(view.maskOffset);
     buildCameraMasksFrom(record, floorCameraData + floorCameraDataSize, offsets.data(), int(offsets.size()), currentCamera);
+    buildMaskTextures();
 }

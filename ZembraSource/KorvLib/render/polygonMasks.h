@@ -12,7 +12,7 @@ void drawMaskLine(int x1, int y1, int x2, int y2, uint8_t value);
 // points: count (x, y) pairs. From three points a scan-line fill with the games' crossing rules
 // (tip rows and horizontal edges filled).
 void fillMaskPolygon(const int16_t* points, int count, uint8_t value);
-// The masks of one camera record: views' mask blocks at the given offsets inside record..end, each
-// mask rasterised and handed to the back end as view v, mask m. Counts and offsets that reach past
-// end skip that mask or view with a "[MASK]" line.
+// The masks of one camera record into maskBitmaps: views' mask blocks at the given offsets inside
+// record..end, each mask rasterised (view v, mask m). Counts and offsets that reach past end skip
+// that mask (no texture) or view with a "[MASK]" line.
 void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint16_t* maskOffsets, int viewCount, int camera);
