@@ -161,6 +161,15 @@ TEST(Placement, TakingAnObject) {
     ASSERT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), {foundLife.bytes()}));
     listLife = createHqrCache("LISTLIFE", 65000);
     std::vector<int16_t> variables(4, 0);
+    // Borrow the variables for this test; the game data's own buffer comes back at the end.
+    struct BorrowedVars {
+        int16_t* saved = vars;
+        int32_t savedSize = varsSize;
+        ~BorrowedVars() {
+            vars = saved;
+            varsSize = savedSize;
+        }
+    } borrowed;
     vars = variables.data();
     varsSize = int32_t(variables.size() * 2);
 
@@ -194,8 +203,6 @@ TEST(Placement, TakingAnObject) {
     EXPECT_EQ(captureLog([] { takeObject(0); }), ""); // full: nothing, not even the found life
     EXPECT_EQ(vars[2], 2);
     listLife.reset();
-    vars = nullptr;
-    varsSize = 0;
 }
 
 TEST(Placement, DeletingTheObjectInHand) {
