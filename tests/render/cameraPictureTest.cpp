@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -237,6 +238,37 @@ TEST_F(CameraPictureTest, WindowsEditionTablesGiveRecordsThatFitTheArchive) {
     ASSERT_TRUE(loadCameraPicture(0));
     EXPECT_EQ(cameraPictureBuffer[0], 1);
     EXPECT_EQ(hookNumber, 0);
+}
+
+// The export tools read the tables from their own threads: the first look-ups, made at once on
+// several threads, read the table once and all see the same records.
+TEST_F(CameraPictureTest, WindowsEditionTablesAreReadOnceWhateverTheThreads) {
+    DataFolder folder;
+    resetFileLayerForTests();
+    useGame(ORVANE, 0);
+    PakWriter pak;
+    pak.addStored(cameraTable({{1, 1, 0}, {2, 0, 0}}));
+    for (int i = 1; i < 4; ++i)
+        pak.addStored(picture(uint8_t(i), 100));
+    folder.writePak("CAMERA00", pak);
+    int pictures[4][2] = {};
+    const std::string log = captureLog([&] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&pictures, t] {
+                for (int camera = 0; camera < 2; ++camera) {
+                    WindowsEditionCamera record;
+                    pictures[t][camera] = findWindowsEditionCamera("CAMERA00", camera, record) ? record.picture : -1;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    });
+    EXPECT_EQ(countOf(log, "[MAIN] CAMERA00: Windows edition, 2 cameras"), 1) << log;
+    for (const auto& seen : pictures) {
+        EXPECT_EQ(seen[0], 1);
+        EXPECT_EQ(seen[1], 2);
+    }
 }
 
 } // namespace
