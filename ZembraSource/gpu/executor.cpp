@@ -204,7 +204,8 @@ void Executor::run(const Frame& frame) {
             const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
                                backend->draw(frame, item, slotValues.data() + slotOffset[index]);
             if (traceFrame)
-                trace("%s view %d program %u", drawn ? "draw" : "skip", view, item.program);
+                trace("%s view %d program %u vertices %u", drawn ? "draw" : "skip", view, item.program,
+                      item.indexed ? item.numIndices : item.numVertices);
             if (drawn)
                 ++stats.numDraws;
             else

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
-#include "support/gpuWindow.h"
+#include "gameViewTarget.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -133,16 +133,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRenderBackendForTests();
-        ASSERT_TRUE(gl.open(32, 32)) << gl.error;
-        colour = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8,
-                                      gpu::TextureRenderTarget | gpu::TextureReadBack | gpu::SamplerClamp);
-        const gpu::TextureHandle depth =
-            gpu::createTexture2D(320, 200, false, gpu::TextureFormat::D24S8, gpu::TextureRenderTarget);
-        const gpu::TextureHandle textures[2] = {colour, depth};
-        // View 0 as the display layer leaves it for the game view: into a target of the render size.
-        gpu::setViewFrameBuffer(0, gpu::createFrameBuffer(2, textures, true));
-        gpu::setViewRect(0, 0, 0, 320, 200);
-        gameRenderSize = {320, 200};
+        ASSERT_TRUE(target.open()) << target.gl.error;
         for (int i = 0; i < 256; ++i) {
             palette[i * 3] = uint8_t(i);
             palette[i * 3 + 1] = uint8_t(255 - i);
@@ -158,34 +149,19 @@ protected:
         uploadBackgroundRect(background.data(), 0, 0, 320, 200);
     }
     void TearDown() override {
-        if (gl.isOpen()) {
+        if (target.gl.isOpen()) {
             EXPECT_EQ(gpu::getStats().glErrors, 0u);
         }
-        gl.close();
+        target.gl.close();
         resetRenderBackendForTests();
     }
-    // Ends the frame and reads the game view back, top row first.
-    std::vector<uint8_t> finish() {
-        gpu::frame();
-        std::vector<uint8_t> pixels(320 * 200 * 4, 0xCD);
-        const uint32_t ready = gpu::readTexture(colour, pixels.data());
-        for (int i = 0; i < 4 && gpu::frame() < ready; ++i) {
-        }
-        if (gpu::getCaps()->originBottomLeft) {
-            std::vector<uint8_t> upright(pixels.size());
-            for (int y = 0; y < 200; ++y)
-                std::memcpy(&upright[size_t(y) * 1280], &pixels[size_t(199 - y) * 1280], 1280);
-            return upright;
-        }
-        return pixels;
-    }
+    std::vector<uint8_t> finish() { return target.finish(); }
     Rgba paletteColour(int index) const { return {palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2], 255}; }
     static Rgba at(const std::vector<uint8_t>& pixels, int x, int y) {
         const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
-    GpuWindow gl;
-    gpu::TextureHandle colour;
+    GameViewTarget target;
     uint8_t palette[768];
     std::vector<uint8_t> background = std::vector<uint8_t>(64000);
 };

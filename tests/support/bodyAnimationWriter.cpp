@@ -50,8 +50,20 @@ std::vector<uint8_t> bodyEntryBytes(const FixtureBody& body) {
     put16(out, body.flags);
     for (int16_t b : body.box)
         put16(out, uint16_t(b));
-    put16(out, body.workAreaSize);
-    out.resize(out.size() + body.workAreaSize, 0);
+    if (body.textures.records.empty()) {
+        put16(out, body.workAreaSize);
+        out.resize(out.size() + body.workAreaSize, 0);
+    } else {
+        put16(out, uint16_t(body.textures.records.size() * 12 + 10));
+        const size_t table = out.size();
+        for (const auto& record : body.textures.records)
+            for (int16_t v : record)
+                put16(out, uint16_t(v));
+        put16(out, uint16_t(table));
+        put32(out, 0);
+        put16(out, uint16_t(body.textures.texture0));
+        put16(out, uint16_t(body.textures.texture1));
+    }
     put16(out, uint16_t(body.points.size()));
     for (const auto& p : body.points)
         for (int16_t c : p)
@@ -70,7 +82,24 @@ std::vector<uint8_t> bodyEntryBytes(const FixtureBody& body) {
             putBoneValues(out, body.bones[i].pose, longForm);
         }
     }
-    put16(out, 0); // no primitives
+    put16(out, uint16_t(body.primitives.size()));
+    for (const FixturePrimitive& p : body.primitives) {
+        out.push_back(p.kind);
+        const bool polygon = p.kind == 1 || (p.kind >= 8 && p.kind <= 10);
+        const bool single = p.kind == 0 || p.kind == 2 || p.kind == 3 || p.kind == 6 || p.kind == 7;
+        if (polygon)
+            out.insert(out.end(), {uint8_t(p.points.size()), p.material, p.colour});
+        else if (single)
+            out.insert(out.end(), {p.material, p.colour, 0});
+        if (p.kind == 3)
+            put16(out, uint16_t(p.size));
+        if (polygon || single)
+            for (uint16_t point : p.points)
+                put16(out, point * 6u);
+        if (p.kind == 9 || p.kind == 10)
+            for (uint16_t point : p.shadingPoints)
+                put16(out, point * 6u);
+    }
     return out;
 }
 
@@ -100,7 +129,23 @@ std::string toJson(const FixtureBody& body) {
     for (size_t b = 0; b < body.bones.size(); ++b)
         s << (b ? ", " : "") << "{\"parent\": " << int(body.bones[b].parent) << ", \"pose\": " << boneJson(body.bones[b].pose)
           << "}";
-    s << "]}";
+    s << "], \"primitives\": [";
+    const auto list = [](const std::vector<uint16_t>& values) {
+        std::string text = "[";
+        for (size_t i = 0; i < values.size(); ++i)
+            text += (i ? ", " : "") + std::to_string(values[i]);
+        return text + "]";
+    };
+    for (size_t i = 0; i < body.primitives.size(); ++i) {
+        const FixturePrimitive& p = body.primitives[i];
+        s << (i ? ", " : "") << "{\"kind\": " << int(p.kind) << ", \"material\": " << int(p.material)
+          << ", \"colour\": " << int(p.colour) << ", \"size\": " << p.size << ", \"points\": " << list(p.points)
+          << ", \"shadingPoints\": " << list(p.shadingPoints) << "}";
+    }
+    s << "], \"textures\": {\"t0\": " << body.textures.texture0 << ", \"t1\": " << body.textures.texture1 << ", \"records\": [";
+    for (size_t i = 0; i < body.textures.records.size(); ++i)
+        s << (i ? ", " : "") << numbers(body.textures.records[i].data(), 6);
+    s << "]}}";
     return s.str();
 }
 

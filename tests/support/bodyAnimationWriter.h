@@ -29,12 +29,31 @@ struct FixtureBodyBone {
     FixtureAnimBone pose;
 };
 
+// A primitive by point indices (written as byte offsets); shadingPoints only for kinds 9 and 10.
+struct FixturePrimitive {
+    uint8_t kind = 0; // 0 line, 1/8/9/10 polygon, 2/6/7 point, 3 sphere, anything else its kind byte alone
+    uint8_t material = 0;
+    uint8_t colour = 0;
+    int16_t size = 0; // spheres
+    std::vector<uint16_t> points;
+    std::vector<uint16_t> shadingPoints;
+};
+
+// The fifth game's texture data: with records, the work area holds them (12 bytes each: u, v of
+// three corners), then the table's offset in the entry, 4 bytes, and the texture numbers T0, T1.
+struct FixtureTextures {
+    int16_t texture0 = -1, texture1 = -1;
+    std::vector<std::array<int16_t, 6>> records;
+};
+
 struct FixtureBody {
-    uint16_t flags = 0; // 2 bones, 8 long-form bones
+    uint16_t flags = 0; // 2 bones, 8 long-form bones, 128 texture data (fifth game)
     std::array<int16_t, 6> box{-100, 100, -2000, 0, -100, 100};
-    uint16_t workAreaSize = 8;
+    uint16_t workAreaSize = 8; // used when there are no texture records
     std::vector<std::array<int16_t, 3>> points{{0, 0, 0}};
     std::vector<FixtureBodyBone> bones;
+    std::vector<FixturePrimitive> primitives;
+    FixtureTextures textures;
 };
 
 std::vector<uint8_t> animationEntryBytes(const FixtureAnimation& animation);

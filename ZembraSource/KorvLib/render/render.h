@@ -61,14 +61,38 @@ void loadGamePalette();
 
 #include "render/messages.h"
 
-// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
+// ---- Bodies ----
 struct Body;
 struct BodyPoint;
-// Body renderer (bodyRendererStandIn.cpp): poses a body at three angles for the real collision
-// box; transformedPoints holds its transformedPointCount posed points.
-void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+// The skeleton pose of the last animated body, relative to its position: transformedPointCount
+// points (the real collision box and the action point read them).
 extern BodyPoint transformedPoints[];
 extern int32_t transformedPointCount;
+// The transform without drawing: for an animated body the box, transformedPoints and count; a
+// body without bones gets only its points turned by the angles.
+void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+// The transform without drawing; leaves the body's screen box in lastDrawnBox.
+void computeBodyScreenBox(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+// A world point on the screen; false when it is 50 or less in front of the camera.
+bool projectToScreen(float x, float y, float z, float* screenX, float* screenY);
+// Scale factors x, y, z (1 unchanged) and per axis an anchor: positive about the smallest
+// coordinate, negative about the largest, 0 about 0.
+void setBodyScale(const float scale[6]);
+// Parts of bodies lower in the world than the level are cut away while enabled.
+void setCutLevel(bool enabled, int level);
+
+// ---- Body drawing ----
+// Draws a body at a position and three angles as the current camera sees it, queued in the back
+// end's batches and flushed: 0 drawn, 1 nothing left to draw (all cut away or touching the camera),
+// 2 no body, a kind not drawn here, a damaged body or no primitives. lastDrawnBox holds its box.
+int drawBodyModel(int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+// The body number about to be drawn (-1 none); body 11 is drawn even where it touches the camera.
+void setDrawnBodyNumber(int body);
+// The light of the current camera's view of a room, moved by the object's room offset; none when
+// the view has no light.
+void setObjectLight(int room, int dx, int dy, int dz);
+// New pixels (rows of 256 bytes) for a texture number of textured polygons.
+void replaceBodyTexture(int number, const std::vector<uint8_t>& pixels);
 
 // ---- Backgrounds and masks ----
 // Loads camera N of the current floor (its special or second picture where the game state asks for

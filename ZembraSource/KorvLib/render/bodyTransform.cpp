@@ -1,0 +1,361 @@
+// The body transform: skeleton pose, scaling, the object's rotation, the camera and the projection.
+#include "render/bodyTransform.h"
+
+#include "render/bodyPrimitives.h"
+#include "render/cameras.h"
+#include "render/render.h"
+
+#include "data/data.h"
+#include "world/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+BodyPoint transformedPoints[bodyPointCapacity];
+int32_t transformedPointCount = 0;
+FloatPoint modelPoints[bodyPointCapacity];
+float pointHeights[bodyPointCapacity];
+FloatPoint cameraSpacePoints[bodyPointCapacity];
+FloatPoint projectedPoints[bodyPointCapacity];
+float bodyScale[6] = {1, 1, 1, 0, 0, 0};
+float scalePivots[3] = {0, 0, 0};
+bool cutEnabled = false;
+float cutLevel = 0;
+
+namespace {
+
+constexpr FloatPoint notDrawablePoint = {notDrawable, notDrawable, notDrawable};
+
+int16_t& coordinate(BodyPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// (a c - b s) >> 15 with the lowest bit cleared, as the games' integer turns did.
+int64_t turned(int64_t a, int64_t cosine, int64_t b, int64_t sine) { return ((a * cosine - b * sine) >> 15) & ~int64_t(1); }
+
+void growDrawnBox(float screenX, float screenY) {
+    const int32_t sx = int32_t(screenX), sy = int32_t(screenY);
+    lastDrawnBox[0] = std::min(lastDrawnBox[0], sx);
+    lastDrawnBox[1] = std::min(lastDrawnBox[1], sy);
+    lastDrawnBox[2] = std::max(lastDrawnBox[2], sx);
+    lastDrawnBox[3] = std::max(lastDrawnBox[3], sy);
+}
+
+void copyModelPoints(const Body& body) {
+    const size_t count = std::min(body.points.size(), size_t(bodyPointCapacity));
+    for (size_t i = 0; i < count; ++i)
+        modelPoints[i] = {float(body.points[i].x), float(body.points[i].y), float(body.points[i].z)};
+}
+
+bool scaled() { return bodyScale[0] != 1 || bodyScale[1] != 1 || bodyScale[2] != 1; }
+
+void rotateBone(const BodyBone& bone, int alpha, int beta, int gamma) {
+    rotatePoints(&transformedPoints[bone.firstPoint], bone.pointCount, alpha, beta, gamma);
+}
+
+// A bone's children among the records that follow it, turned with it; self-parents are skipped
+// and the depth is bounded by the bone count, so a damaged tree cannot loop.
+void rotateChildren(Body& body, int record, int alpha, int beta, int gamma, int depth) {
+    const int boneCount = int(body.bones.size());
+    if (depth >= boneCount)
+        return;
+    const int number = body.bones[record].boneNumber;
+    const int end = std::min(boneCount, record + std::max(0, boneCount - number));
+    for (int j = record + 1; j < end; ++j) {
+        const BodyBone& child = body.bones[j];
+        if (child.parentBone != number || child.parentBone == child.boneNumber)
+            continue;
+        rotateBone(child, alpha, beta, gamma);
+        rotateChildren(body, j, alpha, beta, gamma, depth + 1);
+    }
+}
+
+void applyTranslationOrZoom(const BodyBone& bone) {
+    for (int i = bone.firstPoint; i < bone.firstPoint + bone.pointCount; ++i)
+        for (int axis = 0; axis < 3; ++axis) {
+            int16_t& c = coordinate(transformedPoints[i], axis);
+            if (bone.transformKind == 1)
+                c = int16_t(c + bone.transform[axis]);
+            else
+                c = int16_t((bone.transform[axis] + 256) * c / 256);
+        }
+}
+
+bool anyValue(const int16_t v[3]) { return v[0] || v[1] || v[2]; }
+
+bool inRange(int first, int count, size_t size) { return first >= 0 && count >= 0 && size_t(first) + size_t(count) <= size; }
+
+} // namespace
+
+bool firstLogFor(const Body& body) {
+    // Bodies are few and live long; the list is bounded so that a stream of short-lived damaged
+    // bodies cannot grow it without end.
+    static std::vector<const Body*> logged;
+    if (std::find(logged.begin(), logged.end(), &body) != logged.end())
+        return false;
+    if (logged.size() >= 256)
+        logged.clear();
+    logged.push_back(&body);
+    return true;
+}
+
+void logDamagedBody(const Body& body, const char* what) {
+    if (firstLogFor(body))
+        std::printf("[RNDR] Damaged body not drawn: %s\n", what);
+}
+
+void resetDrawnBox() {
+    lastDrawnBox[0] = lastDrawnBox[1] = 32767;
+    lastDrawnBox[2] = lastDrawnBox[3] = -32767;
+}
+
+void rotatePoints(BodyPoint* points, int count, int alpha, int beta, int gamma) {
+    const int64_t sa = sinOf(alpha), ca = cosOf(alpha), sb = sinOf(beta), cb = cosOf(beta);
+    const int64_t sg = sinOf(gamma), cg = cosOf(gamma);
+    for (int i = 0; i < count; ++i) {
+        int64_t x = points[i].x, y = points[i].y, z = points[i].z;
+        if (beta) {
+            const int64_t nx = turned(x, cb, z, sb);
+            z = turned(z, cb, -x, sb);
+            x = nx;
+        }
+        if (alpha) {
+            const int64_t ny = turned(y, ca, z, sa);
+            z = turned(z, ca, -y, sa);
+            y = ny;
+        }
+        if (gamma) {
+            const int64_t nx = turned(x, cg, y, sg);
+            y = turned(y, cg, -x, sg);
+            x = nx;
+        }
+        points[i] = {int16_t(x), int16_t(y), int16_t(z)};
+    }
+}
+
+void computeScalePivots(const BodyPoint* points, int count) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const float anchor = bodyScale[3 + axis];
+        // Only an anchor of all bits 0 means "about 0"; -0 counts as negative.
+        if ((anchor == 0 && !std::signbit(anchor)) || count <= 0) {
+            scalePivots[axis] = 0;
+            continue;
+        }
+        float low = 1e9f, high = -1e9f;
+        for (int i = 0; i < count; ++i) {
+            BodyPoint p = points[i];
+            const float c = float(coordinate(p, axis));
+            low = std::min(low, c);
+            high = std::max(high, c);
+        }
+        scalePivots[axis] = std::signbit(anchor) ? high : low;
+    }
+}
+
+void setBodyScale(const float scale[6]) { std::copy(scale, scale + 6, bodyScale); }
+
+void setCutLevel(bool enabled, int level) {
+    cutEnabled = enabled;
+    cutLevel = float(level);
+}
+
+bool isBodyDrawable(const Body& body) {
+    const size_t points = body.points.size();
+    if (points > size_t(bodyPointCapacity))
+        return logDamagedBody(body, "more than 800 points"), false;
+    if (body.primitives.size() > size_t(bodyPrimitiveCapacity))
+        return logDamagedBody(body, "more than 500 primitives"), false;
+    if (body.flags & 2) {
+        for (int16_t record : body.boneOrder)
+            if (record < 0 || size_t(record) >= body.bones.size())
+                return logDamagedBody(body, "bone order outside the bones"), false;
+        for (const BodyBone& bone : body.bones) {
+            if (!inRange(bone.firstPoint, bone.pointCount, points) || !inRange(bone.pivotPoint, 1, points))
+                return logDamagedBody(body, "bone points outside the points"), false;
+            if ((body.flags & 8) && !bone.hasExtraRotation)
+                return logDamagedBody(body, "long-form bone without its rotation"), false;
+        }
+    }
+    for (const BodyPrimitive& primitive : body.primitives) {
+        if (primitive.points.size() > 64)
+            return logDamagedBody(body, "primitive of more than 64 points"), false;
+        for (int16_t index : primitive.points)
+            if (!inRange(index, 1, points))
+                return logDamagedBody(body, "primitive point outside the points"), false;
+        for (int16_t index : primitive.cornerShadingPoints)
+            if (!inRange(index, 1, points))
+                return logDamagedBody(body, "shading point outside the points"), false;
+    }
+    return true;
+}
+
+// The body has passed isBodyDrawable: every index below is inside it and the tables.
+int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, Body& body) {
+    const CameraView camera = getCameraView();
+    const int dx = x - camera.x, dz = z - camera.z;
+    const int count = int(body.points.size());
+    std::copy(body.points.begin(), body.points.end(), transformedPoints);
+    copyModelPoints(body);
+    transformedPointCount = count;
+
+    if (body.flags & 8) {
+        for (int16_t record : body.boneOrder) {
+            const BodyBone& bone = body.bones[record];
+            if ((bone.transformKind == 1 || bone.transformKind == 2) && anyValue(bone.transform))
+                applyTranslationOrZoom(bone);
+            if (bone.boneNumber != 0)
+                rotateBone(bone, bone.extraRotation[0], bone.extraRotation[1], bone.extraRotation[2]);
+        }
+    } else {
+        if (!body.bones.empty()) {
+            body.bones[0].transform[0] = int16_t(alpha);
+            body.bones[0].transform[1] = int16_t(beta);
+            body.bones[0].transform[2] = int16_t(gamma);
+        }
+        for (int16_t record : body.boneOrder) {
+            const BodyBone& bone = body.bones[record];
+            if (!anyValue(bone.transform))
+                continue;
+            if (bone.transformKind == 0) {
+                const int16_t* w = bone.transform;
+                rotateBone(bone, w[0], w[1], w[2]);
+                rotateChildren(body, record, w[0], w[1], w[2], 0);
+            } else if (bone.transformKind == 1 || bone.transformKind == 2) {
+                applyTranslationOrZoom(bone);
+            }
+        }
+    }
+    // Each bone hangs from its pivot, read afresh for every point and axis.
+    for (const BodyBone& bone : body.bones)
+        for (int i = bone.firstPoint; i < bone.firstPoint + bone.pointCount; ++i)
+            for (int axis = 0; axis < 3; ++axis)
+                coordinate(transformedPoints[i], axis) += coordinate(transformedPoints[bone.pivotPoint], axis);
+
+    if (scaled()) {
+        computeScalePivots(transformedPoints, count);
+        for (int i = 0; i < count; ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                int16_t& c = coordinate(transformedPoints[i], axis);
+                c = int16_t((float(c) - scalePivots[axis]) * bodyScale[axis] + scalePivots[axis]);
+            }
+    }
+    if (body.flags & 8)
+        rotatePoints(transformedPoints, count, alpha, beta, gamma);
+
+    for (int i = 0; i < count; ++i) {
+        const BodyPoint& p = transformedPoints[i];
+        const int height = p.y + y;
+        pointHeights[i] = float(height);
+        FloatPoint c = notDrawablePoint;
+        if (height <= 10000) {
+            c = {float(p.x + dx), float(height - camera.y), float(p.z + dz)};
+            rotateByCamera(&c.x, &c.y, &c.z);
+            c = {float(int16_t(c.x)), float(int16_t(c.y)), float(int16_t(c.z))};
+        }
+        cameraSpacePoints[i] = c;
+        const float depth = c.z + float(camera.distance);
+        if (depth <= 50) {
+            projectedPoints[i] = notDrawablePoint;
+            continue;
+        }
+        const float sx = float(camera.focalX) * c.x / depth + float(camera.centreX);
+        const float sy = float(camera.focalY) * c.y / depth + float(camera.centreY);
+        projectedPoints[i] = {sx, sy, depth};
+        growDrawnBox(sx, sy);
+    }
+    return 1;
+}
+
+int transformStaticBody(int x, int y, int z, int alpha, int beta, int gamma, const Body& body) {
+    const int count = int(body.points.size());
+    if (count == 0)
+        return 0;
+    const CameraView camera = getCameraView();
+    const float dx = float(x - camera.x), dz = float(z - camera.z);
+    const bool rotated = alpha || beta || gamma;
+    copyModelPoints(body);
+    if (scaled())
+        computeScalePivots(body.points.data(), count);
+    const float sa = float(sinOf(alpha)), ca = float(cosOf(alpha)), sb = float(sinOf(beta)), cb = float(cosOf(beta));
+    const float sg = float(sinOf(gamma)), cg = float(cosOf(gamma));
+    constexpr float k = 2.0f / 65536.0f;
+    const bool alphaFirst = gameId == ORVANE;
+    for (int i = 0; i < count; ++i) {
+        float px = modelPoints[i].x, py = modelPoints[i].y, pz = modelPoints[i].z;
+        if (scaled()) {
+            px = (px - scalePivots[0]) * bodyScale[0] + scalePivots[0];
+            py = (py - scalePivots[1]) * bodyScale[1] + scalePivots[1];
+            pz = (pz - scalePivots[2]) * bodyScale[2] + scalePivots[2];
+        }
+        if (rotated) {
+            const float z1 = (sb * px + cb * pz) * k, x1 = (cb * px - sb * pz) * k;
+            if (!alphaFirst) {
+                const float x2 = (cg * x1 - sg * py) * k, y1 = (cg * py + sg * x1) * k;
+                const float y2 = (ca * y1 - sa * z1) * k, z2 = (sa * y1 + ca * z1) * k;
+                px = x2, py = y2, pz = z2;
+            } else {
+                const float y1 = (ca * py - sa * z1) * k, z2 = (sa * py + ca * z1) * k;
+                const float x2 = (cg * x1 - sg * y1) * k, y2 = (cg * y1 + sg * x1) * k;
+                px = x2, py = y2, pz = z2;
+            }
+        }
+        const float height = float(y) + py;
+        pointHeights[i] = height;
+        if (height > 10000) {
+            cameraSpacePoints[i] = projectedPoints[i] = notDrawablePoint;
+            continue;
+        }
+        FloatPoint c = {dx + px, height - float(camera.y), dz + pz};
+        rotateByCamera(&c.x, &c.y, &c.z);
+        cameraSpacePoints[i] = c;
+        const float depth = float(camera.distance) + c.z;
+        const float sx = float(camera.focalX) * c.x / depth + float(camera.centreX);
+        const float sy = float(camera.focalY) * c.y / depth + float(camera.centreY);
+        // A point at or behind the camera has no place on the screen and must not stretch the box.
+        if (depth <= 0 || !std::isfinite(sx) || !std::isfinite(sy)) {
+            projectedPoints[i] = notDrawablePoint;
+            continue;
+        }
+        projectedPoints[i] = {sx, sy, depth};
+        growDrawnBox(sx, sy);
+    }
+    return 1;
+}
+
+void computeBodyScreenBox(int x, int y, int z, int alpha, int beta, int gamma, Body* body) {
+    resetDrawnBox();
+    if (!body || !isBodyDrawable(*body))
+        return;
+    if (body->flags & 2)
+        transformAnimatedBody(x, y, z, alpha, beta, gamma, *body);
+    else
+        transformStaticBody(x, y, z, alpha, beta, gamma, *body);
+}
+
+void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, Body* body) {
+    resetDrawnBox();
+    transformedPointCount = 0;
+    if (!body || !isBodyDrawable(*body))
+        return;
+    if (body->flags & 2) {
+        transformAnimatedBody(x, y, z, alpha, beta, gamma, *body);
+        return;
+    }
+    // A body without bones is posed by the object's angles alone, rather than leaving the points
+    // of whichever body was posed before.
+    transformedPointCount = int32_t(body->points.size());
+    std::copy(body->points.begin(), body->points.end(), transformedPoints);
+    rotatePoints(transformedPoints, transformedPointCount, alpha, beta, gamma);
+}
+
+bool projectToScreen(float x, float y, float z, float* screenX, float* screenY) {
+    const CameraView camera = getCameraView();
+    float cx = x - float(camera.x), cy = y - float(camera.y), cz = z - float(camera.z);
+    rotateByCamera(&cx, &cy, &cz);
+    const float depth = float(camera.distance) + cz;
+    if (depth <= 50)
+        return false;
+    *screenX = float(camera.focalX) * cx / depth + float(camera.centreX);
+    *screenY = float(camera.focalY) * cy / depth + float(camera.centreY);
+    return true;
+}

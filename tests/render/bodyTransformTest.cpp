@@ -1,0 +1,238 @@
+// The body transform: the integer turns against an independent python3 reference, the skeleton
+// pose of a small body, and bodies that must not be drawn.
+#include "render/bodyTransform.h"
+#include "render/cameras.h"
+#include "render/render.h"
+
+#include "data/data.h"
+#include "world/world.h"
+
+#include "support/logCapture.h"
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+void useCamera(int alpha, int beta, int gamma) {
+    orientCamera(alpha, beta, gamma);
+    placeCamera(0, 0, 0);
+    setProjectionParameters(160, 100, 1000, 300, 300);
+}
+
+TEST(BodyTransform, IntegerTurnsAgreeWithPythonReference) {
+    std::mt19937 random(23);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto angle = [&] { return between(0, 3) == 0 ? 0 : between(-2048, 2048); };
+    ScratchFolder scratch;
+    std::ofstream cases(scratch.file("cases.txt"));
+    for (int i = 0; i < 1024; ++i)
+        cases << cameraSine(i) << (i == 1023 ? "\n" : " ");
+    std::vector<std::array<float, 3>> ours;
+    char line[160];
+    for (int i = 0; i < 4000; ++i) {
+        const int a = angle(), b = angle(), g = angle();
+        if (i % 2 == 0) {
+            BodyPoint p{int16_t(between(-32768, 32767)), int16_t(between(-32768, 32767)), int16_t(between(-32768, 32767))};
+            std::snprintf(line, sizeof line, "P %d %d %d %d %d %d\n", p.x, p.y, p.z, a, b, g);
+            rotatePoints(&p, 1, a, b, g);
+            ours.push_back({float(p.x), float(p.y), float(p.z)});
+        } else {
+            // Quarter steps are exact in both a float and a decimal, so both sides truncate the same.
+            float v[3] = {between(-80000, 80000) / 4.0f, between(-80000, 80000) / 4.0f, between(-80000, 80000) / 4.0f};
+            std::snprintf(line, sizeof line, "C %.2f %.2f %.2f %d %d %d\n", v[0], v[1], v[2], a, b, g);
+            orientCamera(a, b, g);
+            rotateByCamera(&v[0], &v[1], &v[2]);
+            ours.push_back({v[0], v[1], v[2]});
+        }
+        cases << line;
+    }
+    cases.close();
+    std::istringstream theirs(
+        commandOutput("python3 " + sourceDir() + "/tools/fixtures/bodyTurns.py < " + scratch.file("cases.txt")));
+    int mismatches = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        long x = 0, y = 0, z = 0;
+        ASSERT_TRUE(theirs >> x >> y >> z) << "reference stopped at case " << i;
+        if (float(x) != ours[i][0] || float(y) != ours[i][1] || float(z) != ours[i][2])
+            ADD_FAILURE() << "case " << i << ": ours " << ours[i][0] << " " << ours[i][1] << " " << ours[i][2] << ", reference "
+                          << x << " " << y << " " << z;
+        if (float(x) != ours[i][0] || float(y) != ours[i][1] || float(z) != ours[i][2])
+            if (++mismatches > 10)
+                break;
+    }
+}
+
+// A root bone of two points and a child bone of one point hanging from point 1.
+Body twoBoneBody(int16_t childBeta) {
+    Body body;
+    body.flags = 2;
+    body.points = {{0, 0, 0}, {0, -200, 0}, {0, 0, 100}};
+    BodyBone root;
+    root.firstPoint = 0, root.pointCount = 2, root.pivotPoint = 0, root.parentBone = 255, root.boneNumber = 0;
+    BodyBone child;
+    child.firstPoint = 2, child.pointCount = 1, child.pivotPoint = 1, child.parentBone = 0, child.boneNumber = 1;
+    child.transform[1] = childBeta;
+    body.bones = {root, child};
+    body.boneOrder = {0, 1};
+    return body;
+}
+
+TEST(BodyTransform, TwoBoneSkeletonTurnsTheChildWithItsParentThenHangsItFromItsPivot) {
+    useCamera(0, 0, 0);
+    struct Case {
+        int objectBeta;
+        BodyPoint tip;
+        int32_t box[4];
+    } const cases[] = {
+        {0, {-100, -200, 0}, {130, 40, 160, 100}},   // the child alone turns a quarter: z becomes -x
+        {256, {0, -200, -100}, {160, 33, 160, 100}}, // the object's quarter turns the child too
+    };
+    for (const Case& c : cases) {
+        Body body = twoBoneBody(256);
+        prepareBodyTransform(0, 0, 0, 0, c.objectBeta, 0, &body);
+        ASSERT_EQ(transformedPointCount, 3);
+        EXPECT_EQ(transformedPoints[1].y, -200);
+        EXPECT_EQ(transformedPoints[2].x, c.tip.x) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[2].y, c.tip.y) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[2].z, c.tip.z) << c.objectBeta;
+        EXPECT_EQ(body.bones[0].transform[1], c.objectBeta); // the object's angles go to the root record
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(lastDrawnBox[k], c.box[k]) << c.objectBeta << " side " << k;
+    }
+}
+
+TEST(BodyTransform, LongFormBonesMoveThenTurnByTheirOwnRotationAndTheObjectLast) {
+    useCamera(0, 0, 0);
+    struct Case {
+        int objectBeta;
+        BodyPoint root, tip;
+    } const cases[] = {
+        {0, {0, 0, 50}, {-100, 0, 8}}, // bone 0 keeps still whatever its rotation says
+        {256, {-50, 0, 0}, {-8, 0, -100}},
+    };
+    for (const Case& c : cases) {
+        Body body;
+        body.flags = 2 | 8;
+        body.points = {{0, 0, 0}, {0, 0, 50}, {0, 0, 100}};
+        BodyBone root, tip;
+        root.firstPoint = 0, root.pointCount = 2, root.pivotPoint = 0, root.boneNumber = 0;
+        tip.firstPoint = 2, tip.pointCount = 1, tip.pivotPoint = 0, tip.boneNumber = 1, tip.transformKind = 1;
+        tip.transform[0] = 10;
+        for (BodyBone* bone : {&root, &tip}) {
+            bone->hasExtraRotation = 1;
+            bone->extraRotation[1] = 256;
+        }
+        body.bones = {root, tip};
+        body.boneOrder = {0, 1};
+        prepareBodyTransform(0, 0, 0, 0, c.objectBeta, 0, &body);
+        ASSERT_EQ(transformedPointCount, 3);
+        EXPECT_EQ(transformedPoints[1].x, c.root.x) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[1].z, c.root.z) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[2].x, c.tip.x) << c.objectBeta;
+        EXPECT_EQ(transformedPoints[2].z, c.tip.z) << c.objectBeta;
+    }
+}
+
+TEST(BodyTransform, ScaleAboutTheLowestPointAndSelfParentsStayStill) {
+    useCamera(0, 0, 0);
+    Body body = twoBoneBody(0);
+    BodyBone selfParent = body.bones[1];
+    selfParent.firstPoint = 2, selfParent.pointCount = 1, selfParent.parentBone = 1, selfParent.boneNumber = 1;
+    body.bones.push_back(selfParent);
+    body.bones[1].transform[1] = 256;
+    body.boneOrder = {0, 1, 2};
+    // y doubled about the smallest y, that of point 2 once it hangs twice from its pivot.
+    const float scale[6] = {1, 2, 1, 0, 1, 0};
+    setBodyScale(scale);
+    prepareBodyTransform(0, 0, 0, 0, 0, 0, &body);
+    const float unchanged[6] = {1, 1, 1, 0, 0, 0};
+    setBodyScale(unchanged);
+    ASSERT_EQ(transformedPointCount, 3);
+    EXPECT_EQ(transformedPoints[0].y, 400);
+    EXPECT_EQ(transformedPoints[1].y, 0);
+    // Point 2 is moved by its pivot twice (two records hold it) and turned once, not by the record
+    // whose parent is itself.
+    EXPECT_EQ(transformedPoints[2].x, -100);
+    EXPECT_EQ(transformedPoints[2].y, -400);
+}
+
+TEST(BodyTransform, DamagedBodiesAreNotPosedAndLogOnce) {
+    useCamera(0, 0, 0);
+    struct Case {
+        const char* name;
+        void (*damage)(Body&);
+    } const cases[] = {
+        {"bone points past the end", [](Body& b) { b.bones[1].pointCount = 5; }},
+        {"negative first point", [](Body& b) { b.bones[1].firstPoint = -1; }},
+        {"pivot past the end", [](Body& b) { b.bones[1].pivotPoint = 3; }},
+        {"bone order past the bones", [](Body& b) { b.boneOrder[1] = 2; }},
+        {"primitive point past the end",
+         [](Body& b) {
+             BodyPrimitive line;
+             line.points = {0, 7};
+             b.primitives.push_back(line);
+         }},
+        {"long form without rotations", [](Body& b) { b.flags |= 8; }},
+        {"too many points", [](Body& b) { b.points.resize(801); }},
+    };
+    // Each damaged body its own record: the log line comes once per body.
+    std::vector<Body> bodies(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Body& body = bodies[i];
+        body = twoBoneBody(256);
+        c.damage(body);
+        const std::string log = captureLog([&] {
+            prepareBodyTransform(0, 0, 0, 0, 0, 0, &body);
+            prepareBodyTransform(0, 0, 0, 0, 0, 0, &body);
+        });
+        EXPECT_EQ(transformedPointCount, 0) << c.name;
+        EXPECT_EQ(lastDrawnBox[0], 32767) << c.name;
+        EXPECT_EQ(countOf(log, "[RNDR] Damaged body not drawn"), 1) << c.name << ": " << log;
+    }
+}
+
+TEST(BodyTransform, BodyWithoutBonesIsPosedByTheAnglesNotByTheBodyBefore) {
+    useCamera(0, 0, 0);
+    Body boned = twoBoneBody(256);
+    prepareBodyTransform(0, 0, 0, 0, 0, 0, &boned);
+    Body plain;
+    plain.points = {{0, 0, 100}};
+    prepareBodyTransform(0, 0, 0, 0, 256, 0, &plain);
+    ASSERT_EQ(transformedPointCount, 1);
+    EXPECT_EQ(transformedPoints[0].x, -100);
+    EXPECT_EQ(transformedPoints[0].z, 0);
+}
+
+TEST(BodyTransform, StaticPointsBehindTheCameraDoNotStretchTheBox) {
+    useCamera(0, 0, 0);
+    gameId = VELD1;
+    Body body;
+    body.points = {{100, 0, 0}, {0, 0, -1000}, {0, 0, -1500}};
+    computeBodyScreenBox(0, 0, 0, 0, 0, 0, &body);
+    EXPECT_FLOAT_EQ(projectedPoints[0].x, 190);
+    EXPECT_FLOAT_EQ(projectedPoints[1].z, notDrawable); // depth exactly 0
+    EXPECT_FLOAT_EQ(projectedPoints[2].z, notDrawable);
+    EXPECT_EQ(lastDrawnBox[0], 190);
+    EXPECT_EQ(lastDrawnBox[2], 190);
+    EXPECT_EQ(lastDrawnBox[1], 100);
+}
+
+TEST(BodyTransform, ProjectionRejectsPointsCloseToTheCamera) {
+    useCamera(0, 0, 0);
+    float sx = 0, sy = 0;
+    EXPECT_TRUE(projectToScreen(100, 50, 0, &sx, &sy));
+    EXPECT_FLOAT_EQ(sx, 190);
+    EXPECT_FLOAT_EQ(sy, 115);
+    EXPECT_FALSE(projectToScreen(0, 0, -950, &sx, &sy));
+    EXPECT_TRUE(projectToScreen(0, 0, -949, &sx, &sy));
+}
+
+} // namespace
