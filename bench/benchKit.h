@@ -21,6 +21,15 @@ namespace bench {
 // Allocations made so far by the program (only in the programs that link allocationCounter.cpp).
 uint64_t allocationCount();
 
+// A small fixed-seed generator for the benchmarks' inputs: the same numbers on every machine.
+struct Lcg {
+    uint32_t state;
+    int below(int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    }
+};
+
 inline double medianOf(std::vector<double> values) {
     if (values.empty())
         return 0;

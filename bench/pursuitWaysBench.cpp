@@ -17,16 +17,8 @@
 
 namespace {
 
-struct Lcg {
-    uint32_t state;
-    int below(int n) {
-        state = state * 1664525u + 1013904223u;
-        return int((state >> 8) % uint32_t(n));
-    }
-};
-
 void loadBenchMap() {
-    Lcg random{7};
+    bench::Lcg random{7};
     WayMapSpec map;
     map.areas = {{0, 0, 1400, 3000}, {1600, 0, 3000, 3000}, {1300, 0, 1700, 3000}};
     map.links[0][1] = map.links[1][0] = 3;
@@ -41,7 +33,7 @@ void loadBenchMap() {
 
 // Points of a chaser's walk and of its target's, fixed before the timing.
 std::vector<int> walk(int count, uint32_t seed) {
-    Lcg random{seed};
+    bench::Lcg random{seed};
     std::vector<int> points;
     for (int i = 0; i < count; ++i) {
         points.push_back(random.below(3000));

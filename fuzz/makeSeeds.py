@@ -264,3 +264,16 @@ write_seeds("cameraArchivesFuzz", {
         "ANIM00.PAK": stored(sprite),
     }),
 })
+
+# Special objects: kind, ticks a frame, lifetime, age, camera distance, then the particle block.
+def particle_block(first, particles):
+    return struct.pack("<Hh", first, len(particles)) + b"".join(struct.pack("<%dh" % len(p), *p) for p in particles)
+
+
+write_seeds("specialObjectDrawingFuzz", {
+    "smoke": struct.pack("<BBhhh", 0, 2, 60, 0, 1000) + particle_block(144, [(0, 0, 0), (10, -5, 3), (-10, 4, 8)]),
+    "sparks": struct.pack("<BBhhh", 1, 3, 25, 0, 1000) + particle_block(16, [(10, 0, -20), (-5, 5, 5), (0, 0, -1590)]),
+    "drops": struct.pack("<BBhhh", 5, 1, 18, 0, 1000) + particle_block(112, [(0, 0, 0, 3, -5, 2), (10, 0, -4, -2, -8, 1)]),
+    "flame": struct.pack("<BBhhh", 2, 1, 10, 0, 1000),
+    "countPastTheBlock": struct.pack("<BBhhh", 0, 1, 60, 0, 1000) + struct.pack("<Hh3h", 0, 30000, 1, 2, 3),
+})

@@ -3,9 +3,11 @@
 #include "data/data.h"
 #include "gpu/gpu.h"
 #include "platform/platform.h"
+#include "render/cameras.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
 #include "gameViewTarget.h"
+#include "support/gpuWindow.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,6 +199,31 @@ TEST_F(FrameTest, EachPrimitiveKindDrawsItsPaletteColour) {
     EXPECT_EQ(at(pixels, 260, 150), paletteColour(0x61));
     EXPECT_EQ(at(pixels, 279, 169), paletteColour(background[169 * 320 + 279])); // outside the disc
     EXPECT_EQ(at(pixels, 250, 20), paletteColour(0x77));
+}
+
+TEST_F(FrameTest, AFlameIsADiscOfItsColourOverThePicture) {
+    // A flame at depth 1000 with 0.9 of its time left: a disc of radius 9.45 round (160, 100), wider
+    // on x by the pixels' shape (x distances count 5/6).
+    gameId = VELD1;
+    orientCamera(0, 0, 0);
+    placeCamera(0, 0, 0);
+    setProjectionParameters(160, 100, 1000, 300, 300);
+    Actor& flame = actors[5];
+    flame = Actor{};
+    flame.worldObjectIndex = -2;
+    flame.flags = 0x20;
+    flame.anim = 2;
+    flame.endFrame = 10;
+    frameTicks = 1;
+    beginGameView();
+    drawSpecialObject(5);
+    flame = Actor{};
+    frameTicks = 0;
+    const auto pixels = finish();
+    for (const auto& [x, y] : {std::pair{160, 100}, {150, 100}, {170, 100}, {160, 93}, {160, 107}})
+        EXPECT_EQ(at(pixels, x, y), paletteColour(144)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{148, 100}, {171, 100}, {160, 89}, {160, 111}, {152, 92}})
+        EXPECT_EQ(at(pixels, x, y), paletteColour(background[size_t(y * 320 + x)])) << x << "," << y;
 }
 
 TEST_F(FrameTest, AnEmptyFlushDrawsNothing) {

@@ -47,8 +47,9 @@ TEST(BodyAnimationFixtures, WritersAgreeWithThePythonPeer) {
         EXPECT_EQ(parsedBody->primitives[4].kind, 4);
         // Material 65, colour 0: key 65 takes T1 (65 & 63 is not 0) and record 65 >> 6 = 1.
         EXPECT_EQ(parsedBody->primitives[3].texture, longForm ? 6 : -1);
-        if (longForm)
+        if (longForm) {
             EXPECT_EQ(parsedBody->primitives[3].textureCoordinates, (std::vector<int16_t>{7, 8, 9, 10, 11, 12}));
+        }
         ASSERT_EQ(parsedBody->bones.size(), 3u);
         EXPECT_EQ(parsedBody->bones[2].parentBone, 1);
         EXPECT_EQ(parsedBody->bones[1].transform[1], -8);

@@ -33,14 +33,6 @@ int16_t& coordinate(BodyPoint& p, int axis) { return axis == 0 ? p.x : axis == 1
 // (a c - b s) >> 15 with the lowest bit cleared, as the games' integer turns did.
 int64_t turned(int64_t a, int64_t cosine, int64_t b, int64_t sine) { return ((a * cosine - b * sine) >> 15) & ~int64_t(1); }
 
-void growDrawnBox(float screenX, float screenY) {
-    const int32_t sx = int32_t(screenX), sy = int32_t(screenY);
-    lastDrawnBox[0] = std::min(lastDrawnBox[0], sx);
-    lastDrawnBox[1] = std::min(lastDrawnBox[1], sy);
-    lastDrawnBox[2] = std::max(lastDrawnBox[2], sx);
-    lastDrawnBox[3] = std::max(lastDrawnBox[3], sy);
-}
-
 void copyModelPoints(const Body& body) {
     const size_t count = std::min(body.points.size(), size_t(bodyPointCapacity));
     for (size_t i = 0; i < count; ++i)
@@ -102,6 +94,14 @@ bool firstLogFor(const Body& body) {
 void logDamagedBody(const Body& body, const char* what) {
     if (firstLogFor(body))
         std::printf("[RNDR] Damaged body not drawn: %s\n", what);
+}
+
+void growDrawnBox(float screenX, float screenY) {
+    const int32_t sx = int32_t(screenX), sy = int32_t(screenY);
+    lastDrawnBox[0] = std::min(lastDrawnBox[0], sx);
+    lastDrawnBox[1] = std::min(lastDrawnBox[1], sy);
+    lastDrawnBox[2] = std::max(lastDrawnBox[2], sx);
+    lastDrawnBox[3] = std::max(lastDrawnBox[3], sy);
 }
 
 void resetDrawnBox() {
@@ -348,14 +348,23 @@ void prepareBodyTransform(int x, int y, int z, int alpha, int beta, int gamma, B
     rotatePoints(transformedPoints, transformedPointCount, alpha, beta, gamma);
 }
 
-bool projectToScreen(float x, float y, float z, float* screenX, float* screenY) {
+bool projectPoint(float x, float y, float z, FloatPoint& screen) {
     const CameraView camera = getCameraView();
     float cx = x - float(camera.x), cy = y - float(camera.y), cz = z - float(camera.z);
     rotateByCamera(&cx, &cy, &cz);
     const float depth = float(camera.distance) + cz;
     if (depth <= 50)
         return false;
-    *screenX = float(camera.focalX) * cx / depth + float(camera.centreX);
-    *screenY = float(camera.focalY) * cy / depth + float(camera.centreY);
+    screen = {float(camera.focalX) * cx / depth + float(camera.centreX),
+              float(camera.focalY) * cy / depth + float(camera.centreY), depth};
+    return true;
+}
+
+bool projectToScreen(float x, float y, float z, float* screenX, float* screenY) {
+    FloatPoint screen;
+    if (!projectPoint(x, y, z, screen))
+        return false;
+    *screenX = screen.x;
+    *screenY = screen.y;
     return true;
 }

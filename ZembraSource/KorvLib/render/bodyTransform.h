@@ -35,3 +35,8 @@ bool isBodyDrawable(const Body& body);
 int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, Body& body);
 int transformStaticBody(int x, int y, int z, int alpha, int beta, int gamma, const Body& body);
 void resetDrawnBox();
+// A world point on the screen: screen x, screen y and depth; false when it is 50 or less in front
+// of the camera (projectToScreen without the depth).
+bool projectPoint(float x, float y, float z, FloatPoint& screen);
+// Widens lastDrawnBox to hold a screen point (truncated to whole units).
+void growDrawnBox(float screenX, float screenY);

@@ -56,17 +56,6 @@ bool zoneMatches(const Rect& zone, const Actor& actor, const ObjectBox& box) {
     return false;
 }
 
-// The still-object test of the wall and mask code: the object in one of the mask's zones.
-bool objectInZones(const Actor& actor, const CameraMask& mask) {
-    const ObjectBox box = boxInZoneUnits(actor);
-    for (const Rect& zone : mask.zones) {
-        if (gameId == ORVANE ? (zone.x2 >= box.x1 && zone.x1 < box.x2 && zone.z2 >= box.z1 && zone.z1 < box.z2)
-                             : (box.x1 >= zone.x1 && box.z1 >= zone.z1 && zone.x2 >= box.x2 && zone.z2 >= box.z2))
-            return true;
-    }
-    return false;
-}
-
 void submitClipped(int view, int mask, int left, int top, int right, int bottom) {
     setScissorFromGameRect(left, top, right, bottom);
     submitMaskLayer(view, mask);
@@ -149,7 +138,7 @@ void drawStillObjectMasks(Actor& actor, const FloorCamera& camera) {
             continue;
         const RoomView& view = camera.roomViews[size_t(viewIndex)];
         for (size_t m = 0; m < view.masks.size(); ++m) {
-            if (!objectInZones(other, view.masks[m]))
+            if (!objectInMaskZones(other, view.masks[m]))
                 continue;
             if (drawLogActive)
                 std::printf("[DRAW]     mask %d (room %d) of still object %d clipped to %d,%d-%d,%d\n", int(m), other.room, a,

@@ -236,3 +236,26 @@ void setZoomedViewExtents(int followTop, int followBottom, int allTop, int allBo
 // Points the text hooks at the overlay, which redraws the game's texts smoothly at the window's
 // resolution while graphics.enhancedText is on.
 void installTextOverlayHooks();
+
+// ---- Draw order and special objects ----
+struct Actor;
+struct CameraMask;
+struct Rect;
+// Puts the draw list (visibleActors, actor slots only) in painter's order: an actor that stands in
+// front of another as seen from the camera comes after it.
+void sortDrawList();
+// Advances a special object (an actor slot with flag 0x20) by the frame's ticks and draws it; ends
+// it when its time is over. Leaves its screen box in lastDrawnBox.
+void drawSpecialObject(int slot);
+// Second game: whether an object standing in another room is hidden behind a wall of the room seen
+// through the current camera (its screen centre falls on a mask that concerns it).
+bool isHiddenBehindRoomWall(Actor& actor, int x, int y, int z, int alpha, int beta, int gamma, Body* body);
+// Whether a mask of a room view concerns an object, by the mask's zones.
+bool objectInMaskZones(const Actor& actor, const CameraMask& mask);
+// Second and third games, an object outside the current room: whether its position lies in a zone.
+bool objectPointInZone(const Actor& actor, const Rect& zone);
+
+// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
+// Backgrounds and masks (maskPixelStandIn.cpp): whether a pixel of a mask of a room view of the
+// current camera is covered.
+bool isMaskPixelSet(int view, int mask, int x, int y);

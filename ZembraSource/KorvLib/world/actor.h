@@ -93,8 +93,6 @@ extern Actor* lifeActor;
 // sets worldObjectIndex, life, lifeMode, testCol and the track fields.
 int32_t copyObjectToActor(int body, int zvType, int zvParameter, uint16_t flags, int x, int y, int z, int floor, int room,
                           int alpha, int beta, int gamma, int anim, int frame, int animType, int animInfo);
-// Frees a slot; a normal actor is written back into its world object.
-void removeActor(int slot);
 // Which world objects are active in the current room (each frame and at camera set-up).
 void updateActorsInRoom();
 void updateActorsInRoom2();

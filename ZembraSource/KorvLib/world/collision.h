@@ -18,8 +18,6 @@ bool zvOverlap(const ZV& a, const ZV& b);
 // Overlap on all three axes, bounds included.
 bool zvTouch(const ZV& a, const ZV& b);
 int64_t zvOverlapArea(const ZV& a, const ZV& b);
-// Re-expresses a box of one room in the coordinates of another; unchanged when either is not a room.
-void moveZvToRoom(ZV& zv, int fromRoom, int toRoom);
 void moveZv(ZV& zv, int dx, int dy, int dz);
 int zvHitsRoomHardBox(const ZV& zv, int room);
 int findActorCollisions(int slot, const ZV& zv);

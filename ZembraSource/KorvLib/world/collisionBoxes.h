@@ -13,7 +13,6 @@ extern ZV hardClip; // found by getHardClip; empty (32000, -32000, ...) when non
 void getNormalZv(const Body& body, ZV& zv);
 void getMaxZv(const Body& body, ZV& zv);
 void getCarreZv(const Body& body, ZV& zv);
-void getRotZv(const Body& body, ZV& zv, int alpha, int beta, int gamma);
 void getDefaultZv(ZV& zv);
 // The box around the actor's posed body, moved to its position; sets realZv.
 void computeRealZv(Actor& actor);

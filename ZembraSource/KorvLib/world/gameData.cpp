@@ -183,3 +183,9 @@ void resetGameState() {
     cameraTargetActor = -1;
     cameraTargetObject = -1;
 }
+
+Body* findBody(int number) { return number >= 0 && listBody ? listBody->getBody(number) : nullptr; }
+
+bool isWorldObjectActive(int object) {
+    return object >= 0 && size_t(object) < worldObjects.size() && worldObjects[size_t(object)].actorIndex >= 0;
+}

@@ -18,8 +18,6 @@ extern std::unique_ptr<HqrCache> listMat; // games 1 to 4
 
 // Logical number of the first game's constant that picks its body and animation archives.
 constexpr int32_t kCVarBodyArchive = 8;
-// Logical number of the constant that a cigar's smoke clears when it ends.
-constexpr int32_t kCVarCigarSmoke = 14;
 
 // Loads OBJETS.OBR, VARS.OBR and DEFINES.OBR, creates the caches and frees every actor slot.
 // A missing file ends the program; a damaged OBJETS.OBR is refused (false, a log line, nothing changed).

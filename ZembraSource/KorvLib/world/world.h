@@ -58,8 +58,16 @@ int32_t setInterpolatedAnimFrame(int frame, Animation* animation, Body* body);
 // Start of a game: makes the list of pose snapshots exactly `count` entries long.
 void resizePoseSnapshots(int count);
 
+// ---- World objects ----
+extern std::vector<WorldObject> worldObjects; // every object of the game world, in file order
+
 // ---- Actors ----
 extern Actor actors[kActorSlots];
+// The draw list: actor slots seen by the current camera (frame drawing adds 2D animations).
+extern int32_t visibleActors[kActorSlots];
+extern int32_t visibleActorCount;
+// Frees a slot; a normal actor is written back into its world object.
+void removeActor(int slot);
 // Whether a slot number names a slot in use.
 inline bool isActorInUse(int slot) { return slot >= 0 && slot < kActorSlots && actors[slot].worldObjectIndex != -1; }
 // The actor that operations act on, and the one whose life runs.
@@ -78,6 +86,12 @@ void loadPursuitWays(int floor);
 int findPursuitWay(int fromX, int fromZ, int toX, int toZ, int& nextX, int& nextZ);
 // Index of the first area holding the point (bounds included), -1 when none.
 int findPursuitArea(int x, int z);
+
+// ---- Boxes ----
+// The box around a body turned by three angles, relative to the body's origin.
+void getRotZv(const Body& body, ZV& zv, int alpha, int beta, int gamma);
+// Re-expresses a box of one room in the coordinates of another; unchanged when either is not a room.
+void moveZvToRoom(ZV& zv, int fromRoom, int toRoom);
 
 // ---- Rotations ----
 // Turns (x, z) by an angle: the turned z into *rotatedZOut, the turned x into *rotatedXOut.
@@ -105,6 +119,13 @@ extern std::vector<const uint8_t*> roomCameraRawData;
 // ---- Game data ----
 // The hybrid actors' 2D animations (games 1 to 4; null for the first game).
 extern std::unique_ptr<HqrCache> listHyb;
+// Logical number of the constant that a cigar's smoke clears when it ends (and sets to 2 when the
+// smoke reaches the player).
+constexpr int32_t kCVarCigarSmoke = 14;
+// The body of a number from the body archive (loaded on first use), or null.
+Body* findBody(int number);
+// Whether a number names a world object that is active (has an actor slot).
+bool isWorldObjectActive(int object);
 // The memory blocks of special objects (created with the start-of-game resources).
 extern std::unique_ptr<HqrCache> specialObjectCache;
 // Start of a game: fills CVars from DEFINES.OBR (fatal when it cannot be opened).

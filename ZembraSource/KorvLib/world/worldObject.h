@@ -28,7 +28,6 @@ struct WorldObject {
 constexpr int kObjectWordsFirstGame = 26;
 constexpr int kObjectWordsLaterGames = 27;
 
-extern std::vector<WorldObject> worldObjects;
 extern int16_t worldObjectCount;
 
 // Whether a number taken from data or scripts names a world object; logs the ones that do not.
