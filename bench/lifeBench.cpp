@@ -1,12 +1,14 @@
-// One life pass of 50 actors running typical scripts (guards, doors, the hero), in interpreter
-// instructions per second.
+// One life pass of 50 actors running typical scripts (guards, doors, the hero) over bodies and
+// animations, in passes and interpreter instructions per second, with the allocations of a pass.
 #include "benchKit.h"
 #include "data/data.h"
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
 #include "platform/platform.h"
+#include "support/bodyAnimationWriter.h"
 #include "support/lifeAssembler.h"
+#include "support/pakWriter.h"
 #include "world/world.h"
 #include "world/actor.h"
 #include "world/floor.h"
@@ -28,7 +30,10 @@
 namespace {
 
 constexpr int kObjects = 80;
-double instructionsPerSecond = 0; // of the last run, for the summary
+// Of the last run, for the summary.
+double instructionsPerSecond = 0;
+double passesPerSecond = 0;
+double allocationsPerPass = 0;
 
 // A guard: watches the distance to the hero, picks an animation by its state, moves.
 LifeAssembler guardScript(int game) {
@@ -41,7 +46,9 @@ LifeAssembler guardScript(int game) {
     a.op(29).word(3).word(2).word(3).word(4).jump("c3").op(20).word(2).label("c3");
     a.label("done").op(10).jump("end");
     a.label("far").op(6).test(13).lit(3).jump("end").op(28);
-    a.label("end").op(15).word(1).word(0).end();
+    a.label("end").op(15).word(1).word(0);
+    a.op(45).word(256).word(60); // SET_BETA: turns toward the hero every pass
+    a.end();
     a.label("away").end();
     return a;
 }
@@ -80,6 +87,18 @@ struct BenchWorld {
         std::vector<std::vector<uint8_t>> scripts = {guardScript(1).bytes(), doorScript(1).bytes(), heroScript(1).bytes()};
         writeLifeArchive((folder / "LISTLIFE.PAK").string(), scripts);
         listLife = createHqrCache("LISTLIFE", 65000);
+        // Bodies and animations for the opcodes that pose and animate.
+        PakWriter bodies, animations;
+        for (int i = 0; i < 3; ++i) {
+            bodies.addStored(bodyEntryBytes(bonedBody(8)));
+            animations.addStored(animationEntryBytes(walkingAnimation(6, 4, 20, 8)));
+        }
+        for (int i = 3; i < 7; ++i)
+            animations.addStored(animationEntryBytes(walkingAnimation(6, 4, 20, 8)));
+        bodies.writeTo((folder / "LISTBODY.PAK").string());
+        animations.writeTo((folder / "LISTANIM.PAK").string());
+        listBody = createHqrCache("LISTBODY", 37000);
+        listAnim = createHqrCache("LISTANIM", 30000);
         worldObjects.assign(kObjects, WorldObject{});
         vars = variables.data();
         varsSize = int32_t(variables.size() * 2);
@@ -93,12 +112,15 @@ struct BenchWorld {
             actor.room = int16_t(slot % 5 == 4 ? 1 : 0);
             actor.worldX = int16_t(slot * 100);
             actor.anim = -1;
+            actor.body = int16_t(slot % 3);
             worldObjects[size_t(slot)].actorIndex = int16_t(slot);
         }
         variables[1] = 1;
     }
     ~BenchWorld() {
         listLife.reset();
+        listBody.reset();
+        listAnim.reset();
         vars = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -107,34 +129,40 @@ struct BenchWorld {
 
 void lifePassOf50Actors(benchmark::State& state) {
     BenchWorld world;
-    // The opcodes whose handlers come later log once: a first pass with the output silenced.
-    std::fflush(stdout);
-    const int savedOut = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    for (int slot = 0; slot < kActorSlots; ++slot) {
-        currentActorIndex = slot;
-        currentActor = &actors[slot];
-        processLife(actors[slot].life, false);
-    }
-    std::fflush(stdout);
-    dup2(savedOut, 1);
-    close(savedOut);
-    close(devNull);
-    const uint64_t before = lifeInstructionsRun;
-    const double start = bench::threadCpuSeconds();
-    for (auto _ : state) {
+    const auto pass = [] {
         for (int slot = 0; slot < kActorSlots; ++slot) {
             currentActorIndex = slot;
             currentActor = &actors[slot];
             processLife(actors[slot].life, false);
         }
         setGameClock(gameTimer + 1);
+    };
+    // What logs once, and the caches' first loads: first passes with the output silenced.
+    std::fflush(stdout);
+    const int savedOut = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    for (int i = 0; i < 10; ++i)
+        pass();
+    std::fflush(stdout);
+    dup2(savedOut, 1);
+    close(savedOut);
+    close(devNull);
+    const uint64_t before = lifeInstructionsRun;
+    const uint64_t allocationsBefore = bench::allocationCount();
+    uint64_t passes = 0;
+    const double start = bench::threadCpuSeconds();
+    for (auto _ : state) {
+        pass();
+        ++passes;
     }
-    instructionsPerSecond = double(lifeInstructionsRun - before) / (bench::threadCpuSeconds() - start);
+    const double seconds = bench::threadCpuSeconds() - start;
+    allocationsPerPass = double(bench::allocationCount() - allocationsBefore) / double(passes ? passes : 1);
+    instructionsPerSecond = double(lifeInstructionsRun - before) / seconds;
+    passesPerSecond = double(passes) / seconds;
     state.SetItemsProcessed(int64_t(lifeInstructionsRun - before));
-    state.counters["instructions_per_pass"] =
-        double(lifeInstructionsRun - before) / double(state.iterations() ? state.iterations() : 1);
+    state.counters["instructions_per_pass"] = double(lifeInstructionsRun - before) / double(passes ? passes : 1);
+    state.counters["allocations_per_pass"] = allocationsPerPass;
 }
 
 } // namespace
@@ -146,7 +174,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (instructionsPerSecond > 0)
-        bench::report({"LIFE interpreter, 50 actors a pass", bench::format("%.0f M instructions/s", instructionsPerSecond / 1e6),
-                       "-", "-", "-", "-"});
+        bench::report({"LIFE interpreter, 50 actors a pass",
+                       bench::format("%.0f k passes/s, %.0f M instructions/s, %.2f allocations/pass", passesPerSecond / 1e3,
+                                     instructionsPerSecond / 1e6, allocationsPerPass),
+                       "-", "-", "no allocation per pass", bench::metText(allocationsPerPass == 0)});
     return 0;
 }

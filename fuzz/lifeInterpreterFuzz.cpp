@@ -4,6 +4,7 @@
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
 #include "data/options.h"
+#include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "world/world.h"
 #include "world/actor.h"
@@ -72,6 +73,10 @@ void buildWorld(int game, uint8_t shape) {
         actors[i].col[0] = int16_t(i - 1);
         actors[i].colBy = int16_t(7 - i);
         actors[i].flags = 0x10;
+        // TRACK script 0 (the fuzzer's bytes): CONTINUE_TRACK and DO_MOVE read it at any position.
+        actors[i].trackMode = int16_t(i % 4);
+        actors[i].trackNumber = int16_t(i % 2 - 1 + (shape >> 5 & 1));
+        actors[i].trackPosition = int16_t(i * 3 - 2);
         worldObjects[size_t(i + 2)].actorIndex = int16_t(i);
     }
     if (shape & 0x40) // every slot taken: found lives have nowhere to run
@@ -100,12 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static std::string path = std::string(made ? made : "/tmp") + "/";
         std::atexit([] {
             std::remove((path + "LISTLIFE.PAK").c_str());
+            std::remove((path + "LISTTRAK.PAK").c_str());
             rmdir(path.c_str());
         });
         return path;
     }();
     static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
     (void)quiet;
+    // No main thread hands frames over here: as during a quit, the game-over opcodes wait for none.
+    quitRequested.store(true);
     if (size < 2)
         return 0;
     dataFolderPath = folder;
@@ -113,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> script(data + 2, data + size);
     const std::vector<uint8_t> foundLife(data + 2 + (size - 2) / 2, data + size);
     writeArchive(folder + "LISTLIFE.PAK", {script, foundLife});
+    writeArchive(folder + "LISTTRAK.PAK", {foundLife});
     listLife = createHqrCache("LISTLIFE", 65000);
+    listTrak = createHqrCache("LISTTRAK", 20000);
     clearFoundLifeTimers();
 
     processLife(0, false);
@@ -131,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setLifeScript(nullptr, 0);
     currentLifeNumber = -1;
     listLife.reset();
+    listTrak.reset();
     return 0;
 }

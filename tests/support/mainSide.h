@@ -2,9 +2,12 @@
 // own: sets the frame clock and the window copy, lets a frame start, waits until it is submitted.
 #pragma once
 #include "platform/frameHandOver.h"
+#include "platform/mainThread.h"
 #include "platform/platform.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -40,5 +43,54 @@ private:
         }
     }
     std::vector<uint64_t> times;
+    std::thread thread;
+};
+
+// The main side for a loop of the game thread that waits for the player. Frame k starts at
+// k x `step` after input[k] has set the keys (as the main thread's event pass would); once the
+// inputs are used up, every further frame asks the program to quit, so a loop that the input does
+// not end ends by the quit and a test never hangs. The game side takes frame 0 with beginGameFrame
+// and, when done, calls finish() on the frame it holds.
+class PlayerSide {
+public:
+    PlayerSide(uint64_t step, std::vector<std::function<void()>> inputs) : step(step), inputs(std::move(inputs)) {
+        thread = std::thread([this] { run(); });
+    }
+    ~PlayerSide() {
+        if (thread.joinable())
+            finish();
+    }
+    // Game thread: ends the frame it holds and lets the main side stop.
+    void finish() {
+        stopping.store(true);
+        endGameFrame();
+        thread.join();
+        quitRequested.store(false);
+    }
+    // Frames started so far, frame 0 included.
+    int framesStarted() const { return started.load(); }
+    // Whether the inputs ran out and the main side asked the program to quit.
+    bool askedToQuit() const { return quitAsked.load(); }
+
+private:
+    void run() {
+        for (size_t k = 0; !stopping.load(); ++k) {
+            if (k < inputs.size()) {
+                inputs[k]();
+            } else {
+                quitAsked.store(true);
+                quitRequested.store(true);
+            }
+            mainSideNow = k * step;
+            started.fetch_add(1);
+            frameReadySemaphore->release();
+            frameDoneSemaphore->acquire();
+        }
+    }
+    uint64_t step;
+    std::vector<std::function<void()>> inputs;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> quitAsked{false};
+    std::atomic<int> started{0};
     std::thread thread;
 };

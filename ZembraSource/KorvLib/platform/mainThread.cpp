@@ -29,6 +29,7 @@ char** programArgv = nullptr;
 int (*gameThreadBody)(int, char**) = nullptr;
 int32_t gameThreadResult = 0;
 std::atomic<bool> gameThreadEnded{false};
+std::atomic<bool> quitRequested{false};
 SDL_Window* mainWindow = nullptr;
 bool fullscreenRequest = false;
 
@@ -100,7 +101,10 @@ static void endIfGameThreadEnded() {
     endProcess(gameThreadResult);
 }
 
+bool isQuitRequested() { return quitRequested.load(); }
+
 void quitGame() {
+    quitRequested.store(true);
     if (quitHook)
         quitHook();
     endProcess(0);

@@ -10,6 +10,7 @@ extern char** programArgv;
 extern int (*gameThreadBody)(int argc, char** argv); // run by the game thread (startGameThread)
 extern int32_t gameThreadResult;                     // 0, or -1 after an escaped exception
 extern std::atomic<bool> gameThreadEnded;            // set once, after gameThreadResult is stored
+extern std::atomic<bool> quitRequested;              // set once the program has begun to end (isQuitRequested)
 extern SDL_Window* mainWindow;                       // the one game window
 extern bool fullscreenRequest;                       // the main-thread loop toggles full screen on its next pass
 

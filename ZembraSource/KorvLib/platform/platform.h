@@ -78,6 +78,9 @@ void startGameThread(int (*body)(int argc, char** argv), int argc, char** argv);
 [[noreturn]] void runMainThreadLoop();
 // Ends the program from either thread: quitHook's stop steps, then exit with 0.
 [[noreturn]] void quitGame();
+// Whether the program has begun to end (a quit, a stop signal): game-thread loops that wait for
+// the player give up instead of waiting for frames that may never come.
+bool isQuitRequested();
 // Ends the process with the code without running static destructors (other threads may still use
 // what they would free); flushes the log first. The one way the program ends.
 [[noreturn]] void endProcess(int code);

@@ -49,6 +49,7 @@ void waitForStopSignals(sigset_t set) {
     }
     std::printf("[SDL] %s received: ending the program\n", signalName(signal));
     stopSignal.store(signal);
+    quitRequested.store(true);
     // Once the main-thread loop runs, it ends the program between two frames, through the stop
     // steps of a quit. Before that (or when it does not come round within a few seconds, or on a
     // second signal) the program ends from here.

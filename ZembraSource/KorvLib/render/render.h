@@ -255,6 +255,12 @@ bool objectInMaskZones(const Actor& actor, const CameraMask& mask);
 // Second and third games, an object outside the current room: whether its position lies in a zone.
 bool objectPointInZone(const Actor& actor, const Rect& zone);
 
+// ---- 2D animations ----
+struct HqrCache;
+// Frames of sequence `sequence` of sprite animation `animation` in a cache of them (a hybrid
+// actor's animation); 0 when the entry or the sequence is missing.
+int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence);
+
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 // Backgrounds and masks (maskPixelStandIn.cpp): whether a pixel of a mask of a room view of the
 // current camera is covered.

@@ -242,3 +242,10 @@ void destroySpriteAnimation(void* animation) { delete static_cast<SpriteAnimatio
 SpriteAnimation* getSpriteAnimation(HqrCache& cache, int index) {
     return static_cast<SpriteAnimation*>(cache.getConverted(index, convertSpriteAnimation, destroySpriteAnimation));
 }
+
+int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence) {
+    const SpriteAnimation* sprites = getSpriteAnimation(cache, animation);
+    if (!sprites || sequence < 0 || size_t(sequence) >= sprites->sequences.size())
+        return 0;
+    return int(sprites->sequences[size_t(sequence)].frames.size());
+}

@@ -32,6 +32,7 @@ std::unique_ptr<HqrCache> listMat;
 std::unique_ptr<HqrCache> specialObjectCache;
 
 int16_t gameOver = 0;
+int32_t musicFadeChrono = 0;
 int32_t currentAction = 0;
 int16_t roomDarkness = 0;
 int32_t lightChanged = 0;

@@ -43,8 +43,26 @@ int32_t foundObject(int object, int mode);
 // Per-game corrections (hitForceStandIn.cpp): the force that a hit deals to the target, after the
 // difficulty's correction.
 int adjustHitForceForDifficulty(Actor& target, int force);
+// Per-game corrections (heroLifeStandIn.cpp): after the scripts set the difficulty constant, the
+// hero's life points follow it (third game).
+void adjustHeroLifeForDifficulty();
+// LIFE opcodes the native scripts share: PUT (the object's position, room, floor and angles set,
+// out of the inventory, marked placed) and DROP (dropped by or put at the reference object).
+void putObject(int16_t x, int16_t y, int16_t z, int16_t room, int16_t floor, int16_t alpha, int16_t beta, int16_t gamma,
+               int32_t object);
+void dropObject(int32_t object, int32_t reference);
 // Native scripts (life/initNativeLifeScriptsStandIn.cpp): rebuilds the registry after a game-data load.
 void initNativeLifeScripts();
+// Inventory screen (inventoryScreenStandIn.cpp): the player's inventory, opened by a script.
+void runInventory();
+// Per-game corrections (scaleHitForceStandIn.cpp): the force of a script's HIT or FIRE, by the
+// difficulty in the fifth game.
+int scaleHitForce(int force);
+// Per-game corrections: the beta an actor is drawn with, and with which DO_ROT_ZV turns its box
+// (the third game maps two objects' turns onto the arcs their pictures allow).
+int getDrawBeta(const Actor& actor);
+// LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
+void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
 
 // ---- Animation engine ----
 // On the current actor: starts an animation, queues it behind the running one, or only updates

@@ -219,6 +219,9 @@ TEST(LifeExpressions, TestsOfTheLaterGames) {
     }
     expectAll(3, {{"DIST to an object of another room", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 32000}},
               [](ExpressionWorld&) { worldObjects[kLoose].room = 2; });
+    // Only the room counts: the object's floor number is not compared.
+    expectAll(2, {{"DIST to an object of this room on another floor", [](LifeAssembler& a) { a.test(15, {kLoose}); }, 15}},
+              [](ExpressionWorld&) { worldObjects[kLoose].floor = int16_t(currentFloor + 3); });
     expectAll(1, {{"CURRENT_MUSIC", [](LifeAssembler& a) { a.test(34); }, 3},
                   {"test 41 only in the fifth game", [](LifeAssembler& a) { a.test(41); }, 0},
                   {"test 42 only in the fifth game", [](LifeAssembler& a) { a.test(42); }, 0}});
@@ -288,23 +291,26 @@ TEST(LifeExpressions, RandomStaysBelowItsBound) {
 }
 
 TEST(LifeExpressions, CameraOfTheCurrentRoom) {
-    ExpressionWorld first(0);
-    rooms[7].cameras = {12, 15};
-    currentCamera = 1;
-    EXPECT_EQ(first.eval(LifeAssembler(0).test(28)), 15);
-    currentCamera = 5;
-    std::string log;
-    EXPECT_EQ(first.eval(LifeAssembler(0).test(28), &log), 0);
-    EXPECT_TRUE(contains(log, "[EVAL] Camera 5 is not a camera of room 7")) << log;
-
-    ExpressionWorld later(2);
-    floorCameras.assign(4, FloorCamera{});
-    roomCameras = {&floorCameras[3], &floorCameras[1]};
-    currentCamera = 0;
-    EXPECT_EQ(later.eval(LifeAssembler(2).test(28)), 3);
-    roomCameras.clear();
-    floorCameras.clear();
-    currentCamera = -1;
+    for (int game : {0, 2}) {
+        SCOPED_TRACE(game);
+        ExpressionWorld world(game);
+        // The room lists cameras 12, 30 and 15; 30 is no camera of the floor and was skipped when
+        // the room's cameras were set up, so the current camera 1 is floor camera 15.
+        floorCameras.assign(16, FloorCamera{});
+        rooms[7].cameras = {12, 30, 15};
+        roomCameras = {&floorCameras[12], &floorCameras[15]};
+        currentCamera = 1;
+        EXPECT_EQ(world.eval(LifeAssembler(game).test(28)), 15);
+        currentCamera = 0;
+        EXPECT_EQ(world.eval(LifeAssembler(game).test(28)), 12);
+        currentCamera = 5;
+        std::string log;
+        EXPECT_EQ(world.eval(LifeAssembler(game).test(28), &log), 0);
+        EXPECT_TRUE(contains(log, "[EVAL] Camera 5 is not a camera of room 7")) << log;
+        roomCameras.clear();
+        floorCameras.clear();
+        currentCamera = -1;
+    }
 }
 
 TEST(LifeExpressions, FailuresAreLoggedAndGiveZero) {

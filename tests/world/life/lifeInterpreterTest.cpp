@@ -31,9 +31,8 @@ TEST(LifeTargets, APrefixRunsOnTheTargetAndRestoresTheCurrentActor) {
     for (int game : {0, 1, 4}) {
         TargetWorld world(game);
         actors[0].trackMode = 9;
-        actors[6].trackMode = 9;
         LifeAssembler a(game);
-        a.opOn(kTarget, 15).word(0).word(0);  // MOVE on the target: its repair acts on the target
+        a.opOn(kTarget, 15).word(9).word(0);  // MOVE on the target: its repair acts on the target
         a.opOn(kTarget, 19).word(0).test(31); // VAR 0 = ROOM: the expression reads the script's own actor
         a.end();
         world.load({a});
@@ -282,7 +281,7 @@ TEST(LifeRepairs, MovementSpeedAndModeAreBroughtBackInRange) {
         TargetWorld world(game);
         Actor& self = actors[0];
         self.moveState = 300;
-        self.trackMode = game == ORVANE ? 5 : 4;
+        self.trackMode = 4; // a mode in which DO_MOVE steers nothing
         self.speedInterp.duration = -5;
         LifeAssembler a(game);
         a.op(0).end(); // DO_MOVE
@@ -290,7 +289,7 @@ TEST(LifeRepairs, MovementSpeedAndModeAreBroughtBackInRange) {
         const std::string log = world.run(0);
         EXPECT_TRUE(contains(log, "[LIFE] Speed 300 out of range (life 0, object 3): reset")) << log;
         EXPECT_EQ(self.moveState, 20);
-        EXPECT_EQ(self.trackMode, game == ORVANE ? 5 : 1) << "the fifth game has modes up to 5";
+        EXPECT_EQ(self.trackMode, game == ORVANE ? 4 : 1) << "the fifth game has modes up to 5";
         EXPECT_EQ(self.speedInterp.duration, 0);
     }
 }
@@ -305,9 +304,10 @@ TEST(LifeRepairs, AnimationsAndBodiesThatDoNotExistAreStopped) {
     listAnim = createHqrCache("LISTANIM", 65000);
     Actor& self = actors[0];
     LifeAssembler a(1);
-    a.op(1).word(0).word(-1).end(); // ANIM_ONCE: its own handler comes later; the repair runs
+    a.op(1).word(0).word(-1).end(); // ANIM_ONCE of the animation playing: only its type changes
     world.load({a});
 
+    self.flags = kActorAnimated;
     self.anim = 0;
     self.frame = 5;
     std::string log = world.run(0);
@@ -319,9 +319,9 @@ TEST(LifeRepairs, AnimationsAndBodiesThatDoNotExistAreStopped) {
     EXPECT_EQ(self.anim, -1);
     EXPECT_TRUE(contains(log, "[LIFE] Animation 4 not found (life 0, object 3): animation stopped")) << log;
 
-    self.body = 6000;
+    self.body = 2;
     LifeAssembler body(1);
-    world.load({body.op(3).lit(1).end()});
+    world.load({body.op(3).lit(6000).end()});
     log = world.run(0);
     EXPECT_EQ(self.body, -1);
     EXPECT_TRUE(contains(log, "[LIFE] Body 6000 not found (life 0, object 3): object hidden")) << log;
@@ -421,6 +421,44 @@ TEST(LifeFoundLife, AnObjectWithAnActorRunsOnTheCurrentActor) {
     captureLog([] { processFoundLife(kTarget); });
     EXPECT_EQ(vars[1], 7);
     EXPECT_TRUE(foundLifeTimers.empty());
+}
+
+TEST(LifeFoundLife, FoundLivesThatStartEachOtherStopAtTheNestingAndInstructionLimits) {
+    // A found life that takes its own object again: each run nests one more, up to eight runs.
+    {
+        FoundLifeWorld world(1);
+        worldObjects[kTarget].foundLife = 1;
+        LifeAssembler outer(1), found(1);
+        outer.op(33).word(kTarget).setVar(2, 3).end();
+        found.op(20).word(0).op(33).word(kTarget).end();
+        world.load({outer, found});
+        const std::string log = world.run(0);
+        EXPECT_EQ(vars[0], 7) << "seven found lives run inside the outer script";
+        EXPECT_TRUE(contains(log, "[LIFE] Found life 1 of object 4 not run: 8 runs already nested")) << log;
+        EXPECT_EQ(vars[2], 3) << "the outer script goes on";
+        EXPECT_EQ(currentLifeNumber, -1);
+    }
+    // The same in a loop: every nested run shares the outer run's limit, so the run still ends.
+    {
+        FoundLifeWorld world(1);
+        worldObjects[kTarget].foundLife = 1;
+        LifeAssembler outer(1), found(1);
+        outer.op(33).word(kTarget).setVar(2, 3).end();
+        found.label("top").op(20).word(0).op(33).word(kTarget).gotoLabel("top");
+        world.load({outer, found});
+        const uint64_t before = lifeInstructionsRun;
+        const std::string log = world.run(0);
+        EXPECT_LE(lifeInstructionsRun - before, uint64_t(kLifeInstructionLimit) + 16);
+        EXPECT_TRUE(contains(log, "more than 100000 instructions in one run, run stopped")) << log;
+        EXPECT_EQ(vars[2], 0) << "the outer run is stopped too";
+    }
+    // A later run has the whole limit again.
+    FoundLifeWorld world(2);
+    LifeAssembler a(2);
+    a.label("top").op(20).word(0).gotoLabel("top");
+    world.load({a});
+    world.run(0);
+    EXPECT_EQ(vars[0], int16_t(kLifeInstructionLimit / 2));
 }
 
 TEST(LifeFoundLife, NothingRunsWithoutAFoundLifeOrAFreeSlot) {

@@ -10,6 +10,8 @@
 #include "support/scratchFolder.h"
 #include "world/actor.h"
 #include "world/gameData.h"
+#include "world/gameState.h"
+#include "world/inventory.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
@@ -63,6 +65,15 @@ struct LifeWorld {
         gameId = previousGame;
         options = previousOptions;
         setLifeScript(nullptr, 0);
+    }
+
+    // Both inventories empty, the first current, nothing in hand.
+    static void clearInventories() {
+        for (int i = 0; i < 2; ++i) {
+            inventoryCounts[i] = 0;
+            inHand[i] = -1;
+        }
+        currentInventory = 0;
     }
 
     // Puts world object `object` in actor slot `slot`.

@@ -91,7 +91,7 @@ int32_t testDist(const Actor& self) {
     if (const Actor* other = actorOfObject(object))
         return distance(self, other->worldX, other->worldY, other->worldZ);
     const WorldObject& record = worldObjects[size_t(object)];
-    if (gameId != VELD1 && record.room == currentRoom && record.floor == currentFloor)
+    if (gameId != VELD1 && record.room == currentRoom)
         return distance(self, record.x, record.y, record.z);
     return 32000;
 }
@@ -119,12 +119,11 @@ int32_t keyboard() {
 
 int32_t inHandObject() { return currentInventory == 0 || currentInventory == 1 ? inHand[currentInventory] : -1; }
 
+// The floor's number of the current camera (the room data's camera id). currentCamera indexes the
+// room's cameras as they were set up, without the numbers skipped as bad, so every game reads it
+// from that list rather than from the room data's own.
 int32_t currentCameraId() {
-    if (gameId == VELD1) {
-        const Room* room = findRoom(currentRoom);
-        if (room && currentCamera >= 0 && size_t(currentCamera) < room->cameras.size())
-            return room->cameras[size_t(currentCamera)];
-    } else if (currentCamera >= 0 && size_t(currentCamera) < roomCameras.size() && roomCameras[size_t(currentCamera)]) {
+    if (currentCamera >= 0 && size_t(currentCamera) < roomCameras.size() && roomCameras[size_t(currentCamera)]) {
         const ptrdiff_t index = roomCameras[size_t(currentCamera)] - floorCameras.data();
         if (index >= 0 && size_t(index) < floorCameras.size())
             return int32_t(index);

@@ -27,6 +27,13 @@ namespace {
 // Opcodes whose handler is still to come, each logged once.
 std::bitset<kLifeCanonicalOpcodes> pendingLogged;
 
+// Runs in progress (found lives nest inside the run that took or found their object), and the
+// instructions left to the outermost run: the runs it nests share its limit, so that found lives
+// starting each other cannot multiply the work of one run.
+int lifeRunDepth = 0;
+int32_t lifeInstructionsLeft = 0;
+constexpr int kFoundLifeNesting = 8;
+
 void runPendingOpcode(LifeRun& run) {
     if (!pendingLogged.test(size_t(run.canonical))) {
         pendingLogged.set(size_t(run.canonical));
@@ -153,12 +160,15 @@ void processLife(int lifeNumber, bool callFoundLife) {
     LifeRun run;
     run.lifeNumber = lifeNumber;
     run.callFoundLife = callFoundLife;
-    for (int count = 0; !run.stop && !lifeRunFault; ++count) {
-        if (count == kLifeInstructionLimit) {
+    if (lifeRunDepth++ == 0)
+        lifeInstructionsLeft = kLifeInstructionLimit;
+    while (!run.stop && !lifeRunFault) {
+        if (lifeInstructionsLeft <= 0) {
             std::printf("[LIFE] Script %d: more than %d instructions in one run, run stopped\n", lifeNumber,
                         kLifeInstructionLimit);
             break;
         }
+        --lifeInstructionsLeft;
         const uint16_t opcodeWord = uint16_t(readLifeWord());
         if (lifeRunFault)
             break;
@@ -214,6 +224,7 @@ void processLife(int lifeNumber, bool callFoundLife) {
             currentActor = lifeActor;
         }
     }
+    --lifeRunDepth;
     currentActorIndex = lifeActorIndex;
     currentActor = lifeActor;
     currentLifeNumber = -1;
@@ -283,6 +294,10 @@ void processFoundLife(int object) {
     const int foundLife = worldObjects[size_t(object)].foundLife;
     if (foundLife == -1)
         return;
+    if (lifeRunDepth >= kFoundLifeNesting) {
+        std::printf("[LIFE] Found life %d of object %d not run: %d runs already nested\n", foundLife, object, lifeRunDepth);
+        return;
+    }
 
     const int32_t savedLifeNumber = currentLifeNumber;
     const int32_t savedLifeActorIndex = lifeActorIndex;

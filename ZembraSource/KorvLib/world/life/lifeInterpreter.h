@@ -25,7 +25,8 @@ extern LifeOpcodeHandler lifeOpcodeHandlers[126];
 // Instructions decoded since the start of the program (for measurements).
 extern uint64_t lifeInstructionsRun;
 
-// One run stops after this many instructions: a script loops within a pass only when damaged.
+// One run stops after this many instructions, those of the found lives it starts included: a
+// script loops within a pass only when damaged.
 constexpr int kLifeInstructionLimit = 100000;
 
 // Runs life script lifeNumber for currentActor; currentActor, currentActorIndex are as they were

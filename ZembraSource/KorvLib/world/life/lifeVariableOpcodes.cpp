@@ -66,3 +66,18 @@ void lifeSub(LifeRun&) {
     if (int16_t* slot = variable(index))
         *slot = int16_t(*slot - value);
 }
+
+void lifeConstant(LifeRun&) {
+    const int index = readLifeWord();
+    const int32_t value = evalVar();
+    if (index < 0 || index >= int(CVars.size())) {
+        std::printf("[LIFE] Constant %d out of bounds (size %d) in script %d: ignored\n", index, int(CVars.size()),
+                    currentLifeNumber);
+        return;
+    }
+    CVars[size_t(index)] = int16_t(value);
+    if (index == 2)
+        adjustHeroLifeForDifficulty();
+}
+
+void lifeSkipWord(LifeRun&) { readLifeWord(); }
