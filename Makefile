@@ -8,7 +8,11 @@ FUZZ_SECONDS ?= 30
 FUZZ_PARALLEL ?= 1
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+# intercept_tls_get_addr=0: the leak checker's record of dynamic TLS (the GL driver's, which is
+# loaded with dlopen) can hold a bogus range that crashes its scan at exit; without the record it
+# does not scan those blocks.
 TEST_ENV   := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+              ASAN_OPTIONS=intercept_tls_get_addr=0 \
               LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

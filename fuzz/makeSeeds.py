@@ -209,6 +209,62 @@ long_animation = {"longForm": True, "boneCount": 2, "frames": [
     {"duration": 0, "step": [0, 0, 10], "bones": [bone(0, (1, 2, 3), (20, 0, 0)), bone(3, (5, 5, 5), (700, 0, 0))]}]}
 write_seeds("animationStepFuzz", {"short": posed(0, short_body, short_animation), "long": posed(4, long_body, long_animation)})
 
+# Camera masks: the run-length mask entries of the fixture writer's cases.
+from maskRle import cases as mask_cases, entry_bytes as mask_entry  # noqa: E402
+write_seeds("maskBitmapFuzz", {name: mask_entry(spec) for name, spec in mask_cases().items()})
+
+
+# The first game's polygon masks: [view count][a mask-block offset per view][the camera record].
+def polygon_block(masks):
+    """masks: [(zones, polygons)]; a zone is 4 int16, a polygon a list of (x, y)."""
+    head = struct.pack("<H", len(masks))
+    heads_size = 2 + sum(4 + 8 * len(zones) for zones, _ in masks)
+    body = b""
+    for zones, polygons in masks:
+        head += struct.pack("<HH", len(zones), heads_size + len(body))
+        head += b"".join(struct.pack("<4h", *zone) for zone in zones)
+        body += struct.pack("<H", len(polygons))
+        for polygon in polygons:
+            body += struct.pack("<H", len(polygon)) + b"".join(struct.pack("<2h", *p) for p in polygon)
+    return head + body
+
+
+square = [(10, 10), (60, 10), (60, 50), (10, 50)]
+tip = [(100, 20), (160, 120), (40, 90)]
+block0 = polygon_block([([(-100, -100, 100, 100)], [square, tip]), ([(0, 0, 5, 5), (-50, -50, 50, 50)], [tip])])
+block1 = polygon_block([([(-3000, -3000, 3000, 3000)], [[(5, 195)], [(0, 0), (319, 199)]])])
+record = bytes(20) + block0 + block1
+write_seeds("polygonMasksFuzz", {
+    "twoViews": bytes([2]) + struct.pack("<HH", 20, 20 + len(block0)) + record,
+    "oneView": bytes([1]) + struct.pack("<H", 20) + bytes(20) + block0,
+})
+
+# Camera archives: the fifth game's Windows edition (a camera table, pictures, lights, masks and the
+# 640 x 400 animations) and the masks of the other games.
+# Pictures shorter than a picture are refused (the unit tests load whole ones); they keep the seeds
+# and their mutations small.
+short_picture = bytes(200)
+mask_record = struct.pack("<6H", 10, 10, 20, 11, 1, 2) + struct.pack("<HBB", 1, 2, 5) + struct.pack("<HBB", 1, 0, 8)
+sprite = struct.pack("<6I", 0, 0, 24, 0, 0, 36) + struct.pack("<IBB", 4, 0, 1) + struct.pack("<4h", 0, 5, 0, 0)
+table = struct.pack("<6i", 1, 2, 5, 1, 0, 0)
+write_seeds("cameraArchivesFuzz", {
+    "windowsEdition": bytes([4]) + bundle({
+        "CAMERA00.PAK": stored(table, short_picture, bytes(48), mask_record, mask_record, sprite),
+        "CAMERX00.PAK": stored(table, short_picture, bytes(48), mask_record, mask_record, sprite),
+        "ANIM00.PAK": stored(sprite, sprite),
+    }),
+    "separateMasks": bytes([4]) + bundle({
+        "CAMERA00.PAK": stored(short_picture, short_picture),
+        "MK000000.PAK": stored(mask_record, mask_record, mask_record),
+        "MK000100.PAK": stored(mask_record),
+    }),
+    "maskEntries": bytes([2]) + bundle({
+        "CAMERA00.PAK": stored(short_picture, short_picture),
+        "MASK00.PAK": stored(mask_entry(mask_cases()["twoViews"]), mask_entry(mask_cases()["pastTheEnd"])),
+        "ANIM00.PAK": stored(sprite),
+    }),
+})
+
 # Special objects: kind, ticks a frame, lifetime, age, camera distance, then the particle block.
 def particle_block(first, particles):
     return struct.pack("<Hh", first, len(particles)) + b"".join(struct.pack("<%dh" % len(p), *p) for p in particles)

@@ -263,6 +263,61 @@ TEST_F(FrameTest, MasksShowTheBackgroundOverBodies) {
     EXPECT_EQ(at(pixels, 150, 120), paletteColour(0x33));
 }
 
+// Over a drawn object: only the masks of its room view whose zones hold it, cut to its screen box,
+// and only where its body wrote the stencil value.
+TEST_F(FrameTest, MasksOverAnObjectFollowItsZonesAndItsBox) {
+    const GameId previousGame = gameId;
+    gameId = VELD2;
+    currentRoom = 2;
+    floorCameras.assign(1, FloorCamera{});
+    RoomView other, seen;
+    other.room = 5;
+    seen.room = 2;
+    CameraMask holding, elsewhere;
+    holding.zones = {Rect{10, 10, 30, 30}};
+    elsewhere.zones = {Rect{100, 100, 120, 120}};
+    seen.masks = {elsewhere, holding};
+    floorCameras[0].roomViews = {other, seen};
+    roomCameras = {&floorCameras[0]};
+    currentCamera = 0;
+    std::vector<uint8_t> left(64000, 0), right(64000, 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            (x < 160 ? left : right)[size_t(y * 320 + x)] = 255;
+    buildMaskTexture(right.data(), 1, 0, 160, 0, 319, 199);
+    buildMaskTexture(left.data(), 1, 1, 0, 0, 159, 199);
+
+    Actor& actor = actors[6];
+    actor = Actor{};
+    actor.worldObjectIndex = 6;
+    actor.room = 2;
+    actor.zv = ZV{150, 250, 0, 0, 150, 250};
+    beginGameView();
+    const float body[] = {0, 0, 100, 200, 0, 100, 200, 200, 100, 0, 200, 100};
+    setDepthSlice(3);
+    setStencilRef(16);
+    drawPolygonPrimitive(body, 4, 0x33, 0, nullptr);
+    flushPrimitiveBatches();
+    lastDrawnBox[0] = 50, lastDrawnBox[1] = 40, lastDrawnBox[2] = 250, lastDrawnBox[3] = 150;
+    drawObjectMasks(actor);
+    setStencilRef(0);
+    setDepthSlice(-1);
+    const auto pixels = finish();
+    EXPECT_EQ((std::array<int, 4>{actor.screenX1, actor.screenY1, actor.screenX2, actor.screenY2}),
+              (std::array<int, 4>{50, 40, 250, 150}));
+    EXPECT_EQ(at(pixels, 100, 100), paletteColour(background[100 * 320 + 100])); // the mask over the body
+    EXPECT_EQ(at(pixels, 40, 100), paletteColour(0x33));                         // outside the object's box
+    EXPECT_EQ(at(pixels, 100, 170), paletteColour(0x33));
+    EXPECT_EQ(at(pixels, 185, 100), paletteColour(0x33)); // only the mask whose zones miss the object covers it
+    EXPECT_EQ(clipRight, 319);
+    floorCameras.clear();
+    roomCameras.clear();
+    currentCamera = -1;
+    currentRoom = 0;
+    actor = Actor{};
+    gameId = previousGame;
+}
+
 TEST_F(FrameTest, SpritesOfBothSizesCoverTheSamePicture) {
     std::vector<uint16_t> small(320 * 200, 0), large(640 * 400, 0);
     for (int y = 20; y < 40; ++y)

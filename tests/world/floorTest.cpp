@@ -9,6 +9,8 @@
 #include "world/life/lifeInterpreter.h"
 #include "world/objectPlacement.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -232,6 +234,34 @@ TEST(Floor, CountsAnnouncedBeyondTheDataAreCutShort) {
     c.resize(c.size() - 3);
     EXPECT_FALSE(parseCameraRecord(c.data(), c.size(), VELD2, parsedCamera));
     EXPECT_EQ(parsedCamera.roomViewCount, 1);
+}
+
+// A camera whose offset lies past the camera entry keeps its place (an empty camera), so the floor
+// keeps the number of cameras that its rooms count on.
+TEST(Floor, ACameraPastTheEtageEntryStaysAsAnEmptyPlaceholder) {
+    resetWorld(VELD1);
+    FixtureRoom room;
+    room.cameras = {0, 1};
+    FixtureCamera camera;
+    camera.values = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    camera.views = {FixtureView{}};
+    const std::vector<uint8_t> rooms = offsetTableBytes({roomRecordBytes(room)});
+    std::vector<uint8_t> cameras = {8, 0, 0, 0, 0xE8, 0x03, 0, 0}; // camera 1 at 1000
+    const std::vector<uint8_t> record = cameraRecordBytes(camera, VELD1);
+    cameras.insert(cameras.end(), record.begin(), record.end());
+    auto* roomEntry = static_cast<uint8_t*>(std::malloc(rooms.size()));
+    auto* cameraEntry = static_cast<uint8_t*>(std::malloc(cameras.size()));
+    std::memcpy(roomEntry, rooms.data(), rooms.size());
+    std::memcpy(cameraEntry, cameras.data(), cameras.size());
+    const std::string log =
+        captureLog([&] { readEtageFloor(roomEntry, int32_t(rooms.size()), cameraEntry, int32_t(cameras.size())); });
+    ASSERT_EQ(floorCameras.size(), 2u);
+    EXPECT_EQ(floorCameras[0].distance, 7);
+    EXPECT_TRUE(floorCameras[1].roomViews.empty());
+    EXPECT_EQ(countOf(log, "[MAIN] loadFloor: camera 1 of floor 0 lies past the camera entry"), 1) << log;
+    ChangeSalle(0);
+    EXPECT_EQ(roomCameraCount, 2);
+    readEtageFloor(nullptr, 0, nullptr, 0);
 }
 
 TEST(Floor, EnteringARoomKeepsTheOldCameraWhenTheNewRoomHasIt) {

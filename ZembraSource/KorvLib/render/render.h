@@ -94,13 +94,67 @@ void setObjectLight(int room, int dx, int dy, int dz);
 // New pixels (rows of 256 bytes) for a texture number of textured polygons.
 void replaceBodyTexture(int number, const std::vector<uint8_t>& pixels);
 
-// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
-// Backgrounds and masks (windowsEditionCamerasStandIn.cpp): the fifth game's Windows-edition record
-// of a camera of a camera archive; false when the camera has none with a picture.
+// ---- Backgrounds and masks ----
+// Loads camera N of the current floor (its special or second picture where the game state asks for
+// one) into cameraPictureBuffer, takes its palette and calls cameraPictureLoadedHook. An entry
+// larger than the buffer or shorter than a picture (and its palette) is refused with a "[MAIN]"
+// line and leaves the previous picture: false then. A missing picture ends the program.
+bool loadCameraPicture(int camera);
+// Fifth game: whether camera N of the current floor shows its second picture (a game constant
+// says so); false for the other games.
+bool hasSecondCameraPicture(int camera);
+// First game: the masks of the current camera, drawn from the polygons of its record.
+void buildCameraMasks();
+// Games 1 to 4: the current camera's run-length masks (camera N of the floor); the fifth game's
+// through readWindowsEditionMasks.
+void readCameraMasks(int camera);
+void readWindowsEditionMasks(int camera);
+// Whether a pixel of mask `mask` of room view `view` of the current camera is covered; false for
+// any index or position outside.
+bool isMaskPixelSet(int view, int mask, int x, int y);
+// Fifth game, Windows edition: a camera's entries in its camera archive (-1 or 0 where absent).
 struct WindowsEditionCamera {
     int32_t picture = -1, light = -1, firstMask = -1, maskCount = 0, extra = -1; // entries of the archive
 };
+// The records of a camera archive (read once per archive name; any thread).
+std::vector<WindowsEditionCamera> getWindowsEditionCameras(const char* archive);
+// The number of records, or the archive's entry count when it has none.
+int getCameraCount(const char* archive);
+// True, with the record, when the camera has one with a picture entry.
 bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record);
+// The camera's picture entry in the archive: its record's, else the camera number.
+int mapCameraEntry(const char* archive, int camera);
+// Whether CAMERA00 has a record for its first camera.
+bool hasWindowsEditionCameras();
+// Tests: forget the tables read so far (the next look-up reads the archives again).
+void forgetWindowsEditionCameras();
+
+// ---- Camera 2D animations and the masks over drawn objects ----
+struct Actor;
+struct FloorCamera;
+// Camera set-up: no animation runs any more.
+void clearCameraAnimations();
+// Camera set-up (games 1 to 4): the 2D animations of camera N of the current floor (ANIM%02d; the
+// fifth game's Windows edition also its 640 x 400 forms). Stops the running ones.
+void loadCameraAnimations(int camera);
+// Starts sequence n of the camera's animations (the k-th started belongs to the k-th zone list).
+void startCameraAnimation(int n);
+// Each frame, after the draw list is sorted: advances the running animations and inserts each
+// into the draw list (0x8000 + k) in front of the nearest actor standing in its zones, or first.
+// Entries pushed past the list's 50 are dropped with one "[ANIM]" line per camera.
+void updateCameraAnimations();
+// Game loop, games 2 to 4, for the current actor when it is a hybrid: the next frame of its 2D
+// animation when the current one has lasted its time.
+void advanceHybridFrame();
+// Each actor slot's place in this frame's draw list, -1 when not drawn (filled by frame drawing).
+extern int32_t drawPositions[50];
+// Whether this frame writes the "[DRAW]" lines.
+extern bool drawLogActive;
+// Right after an actor's body: its screen rectangle from lastDrawnBox, and the masks of its room
+// view whose zones hold it, cut to that box (the stencil value in force limits them to the body).
+void drawObjectMasks(Actor& actor);
+// Second and third game: the masks over still objects drawn after this one, cut to its box.
+void drawStillObjectMasks(Actor& actor, const FloorCamera& camera);
 
 // ---- Messages ----
 extern MessageSlot messageSlots[messageSlotCount]; // the on-screen messages of the scripts
@@ -207,10 +261,6 @@ struct HqrCache;
 // actor's animation); 0 when the entry or the sequence is missing.
 int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence);
 
-// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
-// Backgrounds and masks (maskPixelStandIn.cpp): whether a pixel of a mask of a room view of the
-// current camera is covered.
-bool isMaskPixelSet(int view, int mask, int x, int y);
 // ---- Script messages ----
 // Shows message `number` of the message table in a free slot (restarting it when it is shown).
 void showGameMessage(int number);

@@ -373,6 +373,17 @@ void buildMaskTexture(const uint8_t* bitmap, int roomView, int mask, int x1, int
     entry.quad = gpu::createVertexBuffer(gpu::copy(strip, sizeof(strip)), quadLayout()).idx;
 }
 
+void clearMaskTextures() {
+    for (auto& view : maskTextures)
+        for (MaskTexture& entry : view) {
+            if (entry.texture != 0xFFFF)
+                gpu::destroy(TextureHandle{entry.texture});
+            if (entry.quad != 0xFFFF)
+                gpu::destroy(gpu::VertexBufferHandle{entry.quad});
+        }
+    maskTextures.clear();
+}
+
 void submitMaskLayer(int roomView, int mask) {
     if (roomView < 0 || mask < 0 || roomView >= int(maskTextures.size()) || mask >= int(maskTextures[size_t(roomView)].size()))
         return;

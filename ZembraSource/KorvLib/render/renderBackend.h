@@ -67,6 +67,8 @@ const gpu::VertexLayout& quadLayout();
 void submitWithBackgroundProgram(uint16_t view);
 void buildMaskTexture(const uint8_t* bitmap, int roomView, int mask, int x1, int y1, int x2, int y2);
 void submitMaskLayer(int roomView, int mask);
+// Destroys every mask texture (a new camera's masks follow).
+void clearMaskTextures();
 void drawSpriteLayer(const uint16_t* cells, const uint16_t* referenceCells, int width, int height);
 void drawDarkRoomOverlay(bool lamp, float x, float y);
 

@@ -86,7 +86,6 @@ struct Actor {
 
 constexpr int kActorSlots = 50;
 
-extern Actor* currentActor;
 extern int32_t lifeActorIndex;
 extern Actor* lifeActor;
 

@@ -93,8 +93,12 @@ void readCameras(int floor) {
         floorCameras.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             const uint32_t offset = etageOffset(floorCameraData, floorCameraDataSize, i);
+            // The floor keeps its camera count: a camera outside the entry stays as an empty
+            // placeholder, so the rooms' camera numbers still name the cameras they mean.
             if (offset >= uint32_t(floorCameraDataSize)) {
-                floorCameras.resize(size_t(i));
+                std::printf("[MAIN] loadFloor: camera %d of floor %d lies past the camera entry (offset %u of %d); the "
+                            "cameras from it on are empty\n",
+                            i, floor, offset, int(floorCameraDataSize));
                 break;
             }
             if (!parseCameraRecord(floorCameraData + offset, size_t(floorCameraDataSize) - offset, gameId,

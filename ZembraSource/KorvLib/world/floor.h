@@ -6,12 +6,11 @@
 
 #include "world/floorCamera.h"
 #include "world/room.h"
+#include "world/world.h"
 
 // The two entries of the floor's ETAGE archive (games 0 to 3), kept whole; null and 0 otherwise.
 extern uint8_t* floorData;
 extern int32_t floorDataSize;
-extern uint8_t* floorCameraData;
-extern int32_t floorCameraDataSize;
 
 extern int32_t newCamera; // the camera the next camera set-up switches to
 extern int32_t needCameraRefresh;
@@ -21,7 +20,6 @@ extern int32_t roomCameraCount;
 extern std::vector<RoomView*> roomCameraZones;
 // Games 0 to 2 with ETAGE data: the current room's record and its cameras' records, in place.
 extern const uint8_t* currentRoomData;
-extern std::vector<const uint8_t*> roomCameraRawData;
 
 // Floor and room changes asked for by the scripts, carried out by the game loop.
 extern int32_t changeFloorRequested, newFloor;

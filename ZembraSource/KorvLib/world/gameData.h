@@ -5,13 +5,13 @@
 
 #include "data/data.h"
 #include "world/worldObject.h"
+#include "world/world.h"
 
 #include <cstddef>
 #include <vector>
 
 extern std::unique_ptr<HqrCache> listLife;
 extern std::unique_ptr<HqrCache> listTrak;
-extern std::unique_ptr<HqrCache> listHyb; // games 1 to 4
 extern std::unique_ptr<HqrCache> listBody;
 extern std::unique_ptr<HqrCache> listAnim;
 extern std::unique_ptr<HqrCache> listMat; // games 1 to 4

@@ -94,6 +94,10 @@ void removeActor(int slot);
 inline bool isActorInUse(int slot) { return slot >= 0 && slot < kActorSlots && actors[slot].worldObjectIndex != -1; }
 // The actor that operations act on, and the one whose life runs.
 extern int32_t currentActorIndex;
+extern Actor* currentActor;
+// The draw list: actor slots seen by the current camera (frame drawing adds 2D animations).
+extern int32_t visibleActors[kActorSlots];
+extern int32_t visibleActorCount;
 
 // ---- Pursuit ways (fifth game) ----
 // Floor load: replaces the way map with the floor's entry of PURSUIT.PAK (empty, with a log line,
@@ -128,8 +132,15 @@ extern int16_t currentCamera;                 // index into the current room's c
 extern std::vector<FloorCamera*> roomCameras; // the current room's cameras
 // The room record, or null when the number is not a room of the floor.
 Room* findRoom(int room);
+// The camera entry of the floor's ETAGE archive (games 0 to 3; null and 0 otherwise), and the
+// records of the current room's cameras inside it (games 0 to 2), which the first game's masks read.
+extern uint8_t* floorCameraData;
+extern int32_t floorCameraDataSize;
+extern std::vector<const uint8_t*> roomCameraRawData;
 
 // ---- Game data ----
+// The hybrid actors' 2D animations (games 1 to 4; null for the first game).
+extern std::unique_ptr<HqrCache> listHyb;
 // Logical number of the constant that a cigar's smoke clears when it ends (and sets to 2 when the
 // smoke reaches the player).
 constexpr int32_t kCVarCigarSmoke = 14;

@@ -1,0 +1,18 @@
+// The first game's masks, drawn from the polygons stored with the floor's camera records.
+#pragma once
+#include <cstdint>
+
+// The buffer the line, span and polygon fillers write into (320 x 200 bytes); null: nothing drawn.
+extern uint8_t* maskRasterTarget;
+
+// Every pixel outside 0..319 x 0..199 is skipped.
+void plotMaskPixel(int x, int y, uint8_t value);
+void drawMaskSpan(int x1, int x2, int y, uint8_t value);
+void drawMaskLine(int x1, int y1, int x2, int y2, uint8_t value);
+// points: count (x, y) pairs. From three points a scan-line fill with the games' crossing rules
+// (tip rows and horizontal edges filled).
+void fillMaskPolygon(const int16_t* points, int count, uint8_t value);
+// The masks of one camera record into maskBitmaps: views' mask blocks at the given offsets inside
+// record..end, each mask rasterised (view v, mask m). Counts and offsets that reach past end skip
+// that mask (no texture) or view with a "[MASK]" line.
+void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint16_t* maskOffsets, int viewCount, int camera);

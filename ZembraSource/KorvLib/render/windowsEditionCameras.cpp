@@ -1,0 +1,101 @@
+// The fifth game's Windows edition: entry 0 of each camera archive lists, per camera, the entries
+// of its picture, light, masks and 640 x 400 2D animations. Read once per archive; the export tools
+// read the table from their own threads, hence the lock.
+#include "render/render.h"
+
+#include "data/data.h"
+#include "data/entryReader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+
+std::mutex windowsEditionCamerasMutex;
+
+namespace {
+
+std::map<std::string, std::vector<WindowsEditionCamera>> windowsEditionCameras;
+
+constexpr int maxTableBytes = 63999;
+
+std::vector<WindowsEditionCamera> readTable(const char* archive) {
+    std::vector<WindowsEditionCamera> records;
+    const int size = getPakSize(archive, 0);
+    if (size <= 0 || size > maxTableBytes || size % 12 != 0)
+        return records; // a picture or nothing: not a table
+    int loaded = 0;
+    uint8_t* bytes = loadPak(archive, 0, &loaded);
+    if (!bytes)
+        return records;
+    const int entries = getPakNumFiles(archive);
+    EntryReader in(bytes, size_t(loaded));
+    for (int i = 0; i < size / 12; ++i) {
+        const int32_t u = in.s32(), v = in.s32(), w = in.s32();
+        if (in.failed)
+            break;
+        WindowsEditionCamera record;
+        if (u > 0 && int64_t(u) + 1 < entries) {
+            record.picture = u;
+            record.light = u + 1;
+            record.firstMask = u + 2;
+            record.maskCount = v > 0 && int64_t(u) + 2 + v <= entries ? v : 0;
+            record.extra = w > 0 && w < entries ? w : -1;
+        }
+        records.push_back(record);
+    }
+    std::free(bytes);
+    std::printf("[MAIN] %s: Windows edition, %d cameras with their light and masks\n", archive, int(records.size()));
+    return records;
+}
+
+// The archive's records, read on first use; the caller holds the lock.
+const std::vector<WindowsEditionCamera>& lockedRecords(const char* archive) {
+    auto found = windowsEditionCameras.find(archive);
+    if (found == windowsEditionCameras.end())
+        found = windowsEditionCameras.emplace(archive, readTable(archive)).first;
+    return found->second;
+}
+
+} // namespace
+
+std::vector<WindowsEditionCamera> getWindowsEditionCameras(const char* archive) {
+    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
+    return lockedRecords(archive);
+}
+
+int getCameraCount(const char* archive) {
+    {
+        std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
+        const auto& records = lockedRecords(archive);
+        if (!records.empty())
+            return int(records.size());
+    }
+    return getPakNumFiles(archive);
+}
+
+bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record) {
+    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
+    const auto& records = lockedRecords(archive);
+    if (camera < 0 || camera >= int(records.size()) || records[size_t(camera)].picture < 0)
+        return false;
+    record = records[size_t(camera)];
+    return true;
+}
+
+int mapCameraEntry(const char* archive, int camera) {
+    WindowsEditionCamera record;
+    return findWindowsEditionCamera(archive, camera, record) ? record.picture : camera;
+}
+
+bool hasWindowsEditionCameras() {
+    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
+    const auto& records = lockedRecords("CAMERA00");
+    return !records.empty() && records[0].picture >= 0;
+}
+
+void forgetWindowsEditionCameras() {
+    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
+    windowsEditionCameras.clear();
+}
