@@ -1,6 +1,7 @@
 // The script dump, line by line: goldens written from the dump's line formats for small scripts
 // of each family of opcodes, in each game's operand layout.
 #include "lifeWorld.h"
+#include "support/scratchFolder.h"
 
 #include "world/life/lifeScriptDump.h"
 
@@ -165,6 +166,9 @@ TEST(LifeScriptDump, ACutShortInstructionEndsTheBlock) {
 }
 
 TEST(LifeScriptDump, CaptureMatchesTheFileAndTheLog) {
+    // The dump file is written in the working folder: each test has its own, as tests run in parallel.
+    ScratchFolder scratch;
+    CurrentDirectory inScratch(scratch.path());
     LifeWorld world(0);
     world.load({LifeAssembler(0).setVar(1, 2).end(), LifeAssembler(0).op(20).word(3)});
     std::remove("LISTLIFE_dump.txt");

@@ -1,6 +1,7 @@
 // The native script registry: which scripts are admitted, and the validation that drops a script
 // whose bytecode is no longer the one it was translated from.
 #include "lifeWorld.h"
+#include "support/scratchFolder.h"
 
 #include "world/life/lifeScriptDump.h"
 #include "world/life/nativeLifeScripts.h"
@@ -106,6 +107,9 @@ TEST(NativeLifeRegistry, TheStampIsTheEntrysSizeAndCrc) {
 }
 
 TEST(NativeLifeValidation, ScriptsStayOnlyWhileTheirBytecodeMatches) {
+    // The dump file is written in the working folder: each test has its own, as tests run in parallel.
+    ScratchFolder scratch;
+    CurrentDirectory inScratch(scratch.path());
     struct Case {
         const char* what;
         bool writeReference; // a reference dump of the original scripts
@@ -220,6 +224,9 @@ TEST(NativeLifeValidation, ScriptsStayOnlyWhileTheirBytecodeMatches) {
 }
 
 TEST(NativeLifeRegistry, SetUpFollowsTheOptionsAndTheGame) {
+    // The dump file is written in the working folder: each test has its own, as tests run in parallel.
+    ScratchFolder scratch;
+    CurrentDirectory inScratch(scratch.path());
     LifeWorld world(1);
     world.load(scripts());
     options.enableNativeLifeScripts = true;
