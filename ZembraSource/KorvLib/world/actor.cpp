@@ -41,6 +41,18 @@ void roomToCurrentRoom(int fromRoom, int16_t x, int16_t y, int16_t z, int16_t& o
     outZ = int16_t(z + 10 * (current->worldZ - own->worldZ));
 }
 
+void placeActorAt(Actor& a, int floor, int room, int x, int y, int z, int alpha, int beta, int gamma) {
+    a.floor = int16_t(floor);
+    a.room = int16_t(room);
+    a.roomX = int16_t(x);
+    a.roomY = int16_t(y);
+    a.roomZ = int16_t(z);
+    roomToCurrentRoom(room, a.roomX, a.roomY, a.roomZ, a.worldX, a.worldY, a.worldZ);
+    a.alpha = int16_t(alpha);
+    a.beta = int16_t(beta);
+    a.gamma = int16_t(gamma);
+}
+
 namespace {
 
 Body* fetchBody(int body) { return body >= 0 && listBody ? listBody->getBody(body) : nullptr; }
@@ -124,15 +136,7 @@ int32_t copyObjectToActor(int body, int zvType, int zvParameter, uint16_t flags,
     Actor& a = actors[slot];
     a.flags = flags;
     a.body = int16_t(body);
-    a.floor = int16_t(floor);
-    a.room = int16_t(room);
-    a.roomX = int16_t(x);
-    a.roomY = int16_t(y);
-    a.roomZ = int16_t(z);
-    roomToCurrentRoom(room, a.roomX, a.roomY, a.roomZ, a.worldX, a.worldY, a.worldZ);
-    a.alpha = int16_t(alpha);
-    a.beta = int16_t(beta);
-    a.gamma = int16_t(gamma);
+    placeActorAt(a, floor, room, x, y, z, alpha, beta, gamma);
     a.animType = int16_t(animType);
     a.animInfo = int16_t(animInfo);
     a.anim = int16_t(anim);

@@ -109,3 +109,5 @@ void stopActorAnimation(int slot);
 void releaseDrawnRect(int slot);
 // The world position of a room position in another room, as the actors keep it (16-bit).
 void roomToCurrentRoom(int fromRoom, int16_t x, int16_t y, int16_t z, int16_t& outX, int16_t& outY, int16_t& outZ);
+// Puts an actor on a floor and room at a position in that room (its world position follows) with its angles.
+void placeActorAt(Actor& a, int floor, int room, int x, int y, int z, int alpha, int beta, int gamma);

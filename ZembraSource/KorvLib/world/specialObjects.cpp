@@ -125,15 +125,7 @@ int32_t InitSpecialObjet(int kind, int x, int y, int z, int floor, int room, int
     s.flags = 0x20;
     s.lifeMode = 2;
     s.life = -1;
-    s.roomX = int16_t(x);
-    s.roomY = int16_t(y);
-    s.roomZ = int16_t(z);
-    roomToCurrentRoom(room, s.roomX, s.roomY, s.roomZ, s.worldX, s.worldY, s.worldZ);
-    s.floor = int16_t(floor);
-    s.room = int16_t(room);
-    s.alpha = int16_t(alpha);
-    s.beta = int16_t(beta);
-    s.gamma = int16_t(gamma);
+    placeActorAt(s, floor, room, x, y, z, alpha, beta, gamma);
     s.frameCount = 0;
     s.endAnim = 0;
     s.anim = int16_t(kind);
