@@ -109,3 +109,45 @@ void playEndingSequence();
 // Videos (orvaneVideoStandIn.cpp): plays the fifth game's video AN<n>; returns when it ends or is
 // skipped.
 void playOrvaneVideo(int video);
+
+// ---- What the inventory screens use of the front end (game thread) ----
+// Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
+// Frames and sprites (bigFrameStandIn.cpp): the inner box (left, top, right, bottom) of the last
+// frame drawn, which is also the clip box after it; drawBigFrame clears a box of that size centred
+// on the point in screenBuffer and draws the game's frame around it; drawSprite draws sprite
+// `number` of a sprite bank at (x, y) into the screen, colour 0 transparent.
+extern int32_t frameInnerRect[4];
+void drawBigFrame(int centreX, int centreY, int width, int height);
+void drawSprite(int x, int y, int number, const uint8_t* bank);
+// Menus (menuSoundsStandIn.cpp): the line spacing of the menus and message lists, set by each
+// game's start routine; a menu sound by name ("Expand.wav", "Back.wav", "Navigation.wav",
+// "Select.wav"), played when sound is on.
+extern int32_t menuLineHeight;
+void playMenuSound(const char* name);
+// Screen shake (screenShakeStandIn.cpp): both offsets 0 with the amplitude kept; the offsets of
+// this frame from the amplitude.
+void resetShakeOffsets();
+void updateShake();
+// Snapshot of the last presented frame (snapshotStandIn.cpp): asked for, read back, finished; its
+// RGBA pixels (rows top-down), width and height once ready, null and 0 before.
+void requestSnapshot();
+void readSnapshot();
+void finishSnapshotRead();
+const uint8_t* getSnapshotPixels();
+int getSnapshotWidth();
+int getSnapshotHeight();
+// Inventory backdrops of the second and third games (inventoryBackdropsStandIn.cpp): the box the
+// selected object turns in (left, top, right, bottom), set with the projection by the picture
+// loaders; the third game's dimmed copy of the scene (built, rebuilt from the snapshot: true on the
+// frame it was, freed, a box of it copied back into the screen); the games' inventory sprites.
+extern int32_t inventoryObjectBox[4];
+void loadInventoryPictureVeld2();
+void loadInventoryPictureVeld3();
+void buildDimmedScreen();
+bool updateDimmedScreen();
+void freeDimmedScreen();
+void restoreDimmedRect(int x1, int y1, int x2, int y2);
+void drawInventorySpriteVeld2();
+void drawInventorySpritesVeld3();
+// Fifth game (orvaneInventoryStandIn.cpp): its own inventory screen over the current inventory.
+void runOrvaneInventory();

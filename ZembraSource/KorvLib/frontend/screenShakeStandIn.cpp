@@ -16,3 +16,7 @@ void setShakeAmplitude(int amplitude) {
     if (amplitude > 0)
         shakeAmplitude = int16_t(amplitude);
 }
+
+void resetShakeOffsets() { shakeOffsetX = shakeOffsetY = 0.0f; }
+
+void updateShake() {}

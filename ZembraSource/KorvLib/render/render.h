@@ -275,3 +275,12 @@ extern uint8_t composeBuffer[screenBytes];
 // background layer into the game view.
 void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
 void submitBackgroundLayer();
+
+// ---- What the inventory screens draw with ----
+// Places the camera at `distance` from a target point, looking at it with three angles (the
+// turning model of the found-object and inventory screens).
+void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance);
+// Draws a text with its top-left corner at (x, y) into screenBuffer, or into a given 320 x 200
+// picture, in the current font and colour.
+void drawGameText(int x, int y, const char* text);
+void drawGameText(int x, int y, uint8_t* picture, const char* text);

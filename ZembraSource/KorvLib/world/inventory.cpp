@@ -44,3 +44,17 @@ void removeFromInventory(int object) {
     if (object >= 0 && object < int(worldObjects.size()))
         worldObjects[size_t(object)].foundFlag &= uint16_t(~0x8000u);
 }
+
+std::map<int, int32_t> recentlyFoundObjects;
+InventoryView inventoryView;
+
+int listObjectActions(int object, int16_t messages[kMaxObjectActions]) {
+    if (object < 0 || object >= int(worldObjects.size()))
+        return 0;
+    const uint16_t flags = worldObjects[size_t(object)].foundFlag;
+    int count = 0;
+    for (int bit = 0; bit < kObjectActionBits && count < kMaxObjectActions; ++bit)
+        if (flags & (1u << bit))
+            messages[count++] = int16_t(kFirstActionMessage + bit);
+    return count;
+}

@@ -37,9 +37,6 @@ void setLifeThrottlePendingAnim(int slot, int anim);
 void setupCamera();
 // Game loop (gameLoopStandIn.cpp): whether the game scene runs (no loop yet: false).
 bool gameSceneActive();
-// Inventory (foundObjectStandIn.cpp): offers a world object to the player (mode 0 by touch, 1 by
-// a script, 2 by a found life); 0.
-int32_t foundObject(int object, int mode);
 // Per-game corrections (hitForceStandIn.cpp): the force that a hit deals to the target, after the
 // difficulty's correction.
 int adjustHitForceForDifficulty(Actor& target, int force);
@@ -57,8 +54,6 @@ void initNativeLifeScripts();
 // translator's output is built in): hands each to registerNativeLifeScriptIfSafe
 // (life/nativeLifeScripts.h) with the stamp of the bytecode it was translated from.
 void registerGeneratedNativeLifeScripts();
-// Inventory screen (inventoryScreenStandIn.cpp): the player's inventory, opened by a script.
-void runInventory();
 // Per-game corrections (scaleHitForceStandIn.cpp): the force of a script's HIT or FIRE, by the
 // difficulty in the fifth game.
 int scaleHitForce(int force);
@@ -182,3 +177,11 @@ extern int32_t groundLevel;
 // The rooms the scripts made dark, as floor x 1000 + room; markRoomDark adds the current one.
 extern std::vector<int32_t> darkRooms;
 void markRoomDark();
+
+// ---- Inventory (inventory.h holds the lists and the screens' drawing) ----
+// Offers a world object to the player on the found-object screen (mode 0 by touch, 1 by a script,
+// 2 by a found life): taken into the current inventory or left; 0.
+int32_t foundObject(int object, int mode);
+// The inventory key: the screen of the current inventory until the player leaves it, choosing an
+// object's action (its found life then runs) or none.
+void runInventory();
