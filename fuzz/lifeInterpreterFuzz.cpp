@@ -99,7 +99,9 @@ void buildWorld(int game, uint8_t shape) {
 }
 
 // The main thread's side of the frame hand-over for the screens that scripts hold frame by frame:
-// every frame passes 8 ticks, and a key is down every other frame, so that every wait ends.
+// every frame passes 8 ticks, and a key is down every other frame, so that every wait ends: the
+// confirm key, and every third time Escape, which is the way out of an inventory whose object
+// offers no action.
 void serveFrames() {
     createFrameSemaphores();
     frameClockNs = [] {
@@ -108,7 +110,8 @@ void serveFrames() {
     };
     betweenFramesHook = [] {
         static uint8_t frame = 0;
-        key = ++frame & 1 ? 28 : 0;
+        ++frame;
+        key = frame & 1 ? (frame % 6 == 5 ? 27 : 28) : 0;
         Click = 0;
     };
     std::thread([] {

@@ -12,6 +12,7 @@
 #include "world/inventory.h"
 #include "world/life/lifeOpcodes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +226,22 @@ TEST(Inventory, TheInventoryScreenFollowsTheKeys) {
         EXPECT_EQ(world.variables[kActionVariable], c.action);
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
         EXPECT_EQ(needCameraRefresh, 1);
+    }
+}
+
+TEST(Inventory, EachOlderGameChoosesAnActionOnItsScreen) {
+    for (int game : {0, 1, 2, 3}) {
+        SCOPED_TRACE(game);
+        InventoryWorld world(game);
+        world.hold({kStone, kKey});
+        roomDarkness = 0;
+        const ScreenRun run =
+            runOnFrames({none, down, none, confirm, none, down, none, up, none, confirm, none}, [] { runInventory(); });
+        EXPECT_FALSE(run.ranOut) << run.log;
+        EXPECT_TRUE(contains(run.log, "[INV] Inventory closed: action chosen (object 3, action 0x1)\n")) << run.log;
+        EXPECT_EQ(world.variables[kActionVariable], 1);
+        EXPECT_EQ(getGameClockFreezeDepth(), 0);
+        EXPECT_EQ(std::count(screenBuffer, screenBuffer + screenBytes, 0), screenBytes); // the screen is left clear
     }
 }
 

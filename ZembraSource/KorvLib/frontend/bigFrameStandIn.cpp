@@ -19,4 +19,6 @@ void drawBigFrame(int centreX, int centreY, int width, int height) {
     setScreenClip(frameInnerRect[0], frameInnerRect[1], frameInnerRect[2], frameInnerRect[3]);
 }
 
-void drawSprite(int, int, int, const uint8_t*) {}
+SpriteBank interfaceSprites() { return {frameSpriteBank, frameSpriteBankSize}; }
+
+void drawSprite(int, int, int, const SpriteBank&) {}

@@ -114,11 +114,17 @@ void playOrvaneVideo(int video);
 // Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
 // Frames and sprites (bigFrameStandIn.cpp): the inner box (left, top, right, bottom) of the last
 // frame drawn, which is also the clip box after it; drawBigFrame clears a box of that size centred
-// on the point in screenBuffer and draws the game's frame around it; drawSprite draws sprite
-// `number` of a sprite bank at (x, y) into the screen, colour 0 transparent.
+// on the point in screenBuffer and draws the game's frame around it; a sprite bank as loaded (its
+// bytes and their count), the interface pieces' bank, and sprite n of a bank drawn at (x, y),
+// byte 0 transparent.
 extern int32_t frameInnerRect[4];
 void drawBigFrame(int centreX, int centreY, int width, int height);
-void drawSprite(int x, int y, int number, const uint8_t* bank);
+struct SpriteBank {
+    const uint8_t* bytes = nullptr;
+    int32_t size = 0;
+};
+SpriteBank interfaceSprites();
+void drawSprite(int x, int y, int n, const SpriteBank& bank);
 // Menus (menuSoundsStandIn.cpp): the line spacing of the menus and message lists, set by each
 // game's start routine; a menu sound by name ("Expand.wav", "Back.wav", "Navigation.wav",
 // "Select.wav"), played when sound is on.
@@ -128,11 +134,12 @@ void playMenuSound(const char* name);
 // this frame from the amplitude.
 void resetShakeOffsets();
 void updateShake();
-// Snapshot of the last presented frame (snapshotStandIn.cpp): asked for, read back, finished; its
-// RGBA pixels (rows top-down), width and height once ready, null and 0 before.
+// Snapshot of the last presented frame (snapshotStandIn.cpp): asked for, read back, finished (true
+// once the pixels are there); its RGBA pixels (rows top-down), width and height once ready, null
+// and 0 before.
 void requestSnapshot();
 void readSnapshot();
-void finishSnapshotRead();
+bool finishSnapshotRead();
 const uint8_t* getSnapshotPixels();
 int getSnapshotWidth();
 int getSnapshotHeight();

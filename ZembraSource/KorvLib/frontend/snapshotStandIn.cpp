@@ -4,7 +4,7 @@
 
 void requestSnapshot() {}
 void readSnapshot() {}
-void finishSnapshotRead() {}
+bool finishSnapshotRead() { return false; }
 const uint8_t* getSnapshotPixels() { return nullptr; }
 int getSnapshotWidth() { return 0; }
 int getSnapshotHeight() { return 0; }

@@ -1,4 +1,4 @@
-// The centred message functions and the five message slots of script messages.
+// The five message slots of script messages.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +11,5 @@ struct MessageSlot {
 
 constexpr int messageSlotCount = 5;
 
-void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
-void drawCentredMessageShadow(int x, int y, int number, int colour);
 // Draws and ages the slots; true when one held a message.
 bool drawGameMessages();

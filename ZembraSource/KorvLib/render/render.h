@@ -277,6 +277,10 @@ void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2)
 void submitBackgroundLayer();
 
 // ---- What the inventory screens draw with ----
+// Message `number` of the message table centred on x at row y: in a colour over its shadow one
+// row lower in another, or the shadow line alone in the colour given.
+void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
+void drawCentredMessageShadow(int x, int y, int number, int colour);
 // Places the camera at `distance` from a target point, looking at it with three angles (the
 // turning model of the found-object and inventory screens).
 void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance);

@@ -66,6 +66,7 @@ bool isOfferHeldBack(int object, int mode) {
 int chooseOnFoundScreen(const WorldObject& object, int choice) {
     int distance = 15000, step = -200;
     int snapshotCountdown = gameId == ORVANE ? 3 : 0;
+    bool backdropBuilt = false;
     bool released = !isAnyInputHeld();
     drawBigFrame(160, 100, 240, 120);
     drawFoundObjectScreen(choice, object.foundName, distance);
@@ -79,9 +80,13 @@ int chooseOnFoundScreen(const WorldObject& object, int choice) {
             drawBigFrame(160, 100, 240, 120);
         }
         copyFrameInput();
-        if (snapshotCountdown > 0 && --snapshotCountdown == 0) {
-            finishSnapshotRead();
+        // Fifth game: three frames on, the snapshot's pixels become the dimmed backdrop as soon as
+        // they have arrived.
+        if (snapshotCountdown > 0 && --snapshotCountdown == 0 && !finishSnapshotRead())
+            snapshotCountdown = 1;
+        else if (snapshotCountdown == 0 && gameId == ORVANE && !backdropBuilt) {
             buildDimmedSnapshot();
+            backdropBuilt = true;
         }
         released = released || !isAnyInputHeld();
         if (released) {

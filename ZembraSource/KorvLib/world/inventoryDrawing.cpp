@@ -119,9 +119,9 @@ int drawInventoryList(int first, int selected, int colour) {
         }
     }
     if (first > 0)
-        drawSprite(298, 10, 10, frameSpriteBank);
+        drawSprite(298, 10, 10, interfaceSprites());
     if (first + kVisibleLines < count)
-        drawSprite(298, 74, 9, frameSpriteBank);
+        drawSprite(298, 74, 9, interfaceSprites());
     return objectAt(selected);
 }
 
