@@ -261,15 +261,17 @@ TEST(Inventory, TheFoundScreenLetsThePlayerTakeOrLeave) {
         {"keys held at opening are not taken", {confirm, confirm, left, none, confirm, none}, "taken", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        InventoryWorld world(1);
-        const ScreenRun run = runOnFrames(c.frames, [] { foundObject(kKey, 1); });
-        EXPECT_FALSE(run.ranOut) << run.log;
-        EXPECT_TRUE(contains(run.log, std::string("[INV] Object 3 offered (mode 1): ") + c.outcome + "\n")) << run.log;
-        EXPECT_EQ(world.held(), c.taken ? std::vector<int>{kKey} : std::vector<int>{});
-        EXPECT_EQ(recentlyFoundObjects.count(kKey), c.taken ? 0u : 1u);
-        EXPECT_EQ(getGameClockFreezeDepth(), 0);
-        EXPECT_EQ(needCameraRefresh, 1);
+        for (int game : {1, 4}) { // the fifth game's screen also waits for its dimmed backdrop
+            SCOPED_TRACE(testing::Message() << c.what << ", game " << game);
+            InventoryWorld world(game);
+            const ScreenRun run = runOnFrames(c.frames, [] { foundObject(kKey, 1); });
+            EXPECT_FALSE(run.ranOut) << run.log;
+            EXPECT_TRUE(contains(run.log, std::string("[INV] Object 3 offered (mode 1): ") + c.outcome + "\n")) << run.log;
+            EXPECT_EQ(world.held(), c.taken ? std::vector<int>{kKey} : std::vector<int>{});
+            EXPECT_EQ(recentlyFoundObjects.count(kKey), c.taken ? 0u : 1u);
+            EXPECT_EQ(getGameClockFreezeDepth(), 0);
+            EXPECT_EQ(needCameraRefresh, 1);
+        }
     }
 }
 
