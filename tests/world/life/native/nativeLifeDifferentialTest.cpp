@@ -218,3 +218,34 @@ TEST(NativeLifeDifferential, TheRegistrarOffersEveryTranslatedScriptAndTheSafeOn
 }
 
 } // namespace
+
+TEST(NativeLifeRuntime, TheTargetScopeGivesTheCurrentActorBackOnEveryWayOut) {
+    NativeWorld world;
+    currentActorIndex = 0;
+    currentActor = &actors[0];
+    struct Case {
+        int object;
+        bool known, found;
+        int slotInside;
+    };
+    const Case cases[] = {{2, true, true, 2}, {6, true, false, 0}, {11, false, false, 0}, {-1, false, false, 0}};
+    for (const Case& c : cases) {
+        std::string log = captureLog([&] {
+            LifeTargetScope scope(c.object);
+            EXPECT_EQ(scope.known, c.known) << c.object;
+            EXPECT_EQ(scope.found, c.found) << c.object;
+            EXPECT_EQ(currentActorIndex, c.slotInside) << c.object;
+            EXPECT_EQ(currentActor, &actors[c.slotInside]) << c.object;
+        });
+        EXPECT_EQ(currentActor, &actors[0]);
+        EXPECT_EQ(contains(log, "target prefix: world object"), !c.known) << log;
+    }
+    try {
+        LifeTargetScope scope(3);
+        EXPECT_EQ(currentActor, &actors[3]);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(currentActorIndex, 0) << "an exception leaves the scope too";
+    EXPECT_EQ(currentActor, &actors[0]);
+}
