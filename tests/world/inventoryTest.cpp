@@ -5,6 +5,7 @@
 
 #include "frontend/frontend.h"
 #include "platform/engineHooks.h"
+#include "platform/mainThread.h"
 #include "render/render.h"
 #include "support/fontKit.h"
 #include "support/mainSide.h"
@@ -299,6 +300,20 @@ TEST(Inventory, ARefusedObjectIsOfferedAgainAfterSixtyTicks) {
         ASSERT_EQ(recentlyFoundObjects.count(kKey), 1u);
         EXPECT_EQ(recentlyFoundObjects[kKey], c.refusalTickAfter);
     }
+}
+
+TEST(Inventory, WhileTheProgramEndsTheScreensWaitForNoFrame) {
+    // No main side serves frames here: a screen that waited for one would never return.
+    InventoryWorld world(0);
+    world.hold({kLamp});
+    quitRequested.store(true);
+    const std::string found = captureLog([] { foundObject(kKey, 1); });
+    const std::string inventory = captureLog([] { runInventory(); });
+    quitRequested.store(false);
+    EXPECT_TRUE(contains(found, "[INV] Object 3 offered (mode 1): left\n")) << found;
+    EXPECT_TRUE(contains(inventory, "[INV] Inventory closed: no action (object 4, action 0x0)\n")) << inventory;
+    EXPECT_EQ(world.held(), std::vector<int>{kLamp});
+    EXPECT_EQ(getGameClockFreezeDepth(), 0);
 }
 
 TEST(Inventory, TheFoundScreenKeepsItsLimitsAndRefusesBadOffers) {

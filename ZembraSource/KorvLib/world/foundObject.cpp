@@ -71,9 +71,9 @@ int chooseOnFoundScreen(const WorldObject& object, int choice) {
     drawBigFrame(160, 100, 240, 120);
     drawFoundObjectScreen(choice, object.foundName, distance);
     for (;;) {
-        waitNextFrame();
-        if (isQuitRequested())
+        if (isQuitRequested()) // the program is ending: no frame is waited for
             return choice == kChoiceCannot ? kChoiceCannot : kChoiceLeave;
+        waitNextFrame();
         submitBackgroundLayer();
         if (windowChanged) {
             clearWindowChangedFlag();

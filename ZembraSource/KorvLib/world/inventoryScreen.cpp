@@ -219,9 +219,9 @@ void runInventory() {
     showSelection(s);
 
     for (bool firstFrame = true; !s.closing; firstFrame = false) {
-        waitNextFrame();
         if (isQuitRequested())
-            break; // the program is ending: no choice is made
+            break; // the program is ending: no frame is waited for, no choice is made
+        waitNextFrame();
         submitBackgroundLayer();
         const bool dimmedReady = gameId == VELD3 && updateDimmedScreen();
         if (windowChanged || dimmedReady) {
