@@ -109,3 +109,29 @@ void playEndingSequence();
 // Videos (orvaneVideoStandIn.cpp): plays the fifth game's video AN<n>; returns when it ends or is
 // skipped.
 void playOrvaneVideo(int video);
+
+// ---- Difficulty and the screens the game loop opens (game thread) ----
+// The levels the difficulty menus chose, each 0, 1 or 2 (the fifth game's menu sets all three to
+// the one level chosen). Stand-in in difficultySettingsStandIn.cpp until the menus are built.
+struct DifficultySettings {
+    int16_t lifeLevel = 1;
+    int16_t heroHitsLevel = 1;
+    int16_t villainHitsLevel = 1;
+};
+extern DifficultySettings difficultySettings;
+// Pause menu (pauseMenuStandIn.cpp): runs over a snapshot of the game until the player leaves it,
+// with the game clock frozen; on return the frame copies are cleared and needCameraRefresh = 2.
+void runPauseMenu();
+// The fifth game's menu in game mode (orvaneGameMenuStandIn.cpp), likewise.
+void runOrvaneGameMenu();
+// Third game's map (mapScreenStandIn.cpp): the current floor's map until a key is pressed.
+void showMap();
+// Snapshot of the presented frame (snapshotStandIn.cpp): start reading it back, forget a
+// request, and draw it as the background of a frozen frame.
+void readSnapshot();
+void cancelSnapshot();
+void requestSnapshot();
+bool isSnapshotRequested();
+void drawSnapshotBackground();
+// Screen shake (screenShakeStandIn.cpp): this frame's offsets from the amplitude.
+void updateShake();

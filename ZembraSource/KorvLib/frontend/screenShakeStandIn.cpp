@@ -16,3 +16,5 @@ void setShakeAmplitude(int amplitude) {
     if (amplitude > 0)
         shakeAmplitude = int16_t(amplitude);
 }
+
+void updateShake() {}

@@ -275,3 +275,13 @@ extern uint8_t composeBuffer[screenBytes];
 // background layer into the game view.
 void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
 void submitBackgroundLayer();
+
+// ---- Frame drawing (game thread) ----
+// The argument of the next drawScene: 0 a normal frame, 1 the picture changed, 2 a full redraw
+// followed by a fade-in (the camera set-up sets it; drawScene puts it back to 0).
+extern int32_t redrawMode;
+// Set by the camera set-up when a new camera picture was loaded; drawScene uploads it.
+extern bool newCameraPicture;
+// Draws one game frame from the state the game loop left (stand-in in drawSceneStandIn.cpp until
+// frame drawing is built).
+void drawScene(int redrawMode);
