@@ -1,6 +1,5 @@
 // Stand-in for the fifth game's in-game menu until it is built (its menu replaces this file): the
-// menu closes at once and the game view is redrawn.
+// menu closes at once.
 #include "frontend/frontend.h"
-#include "world/floor.h"
 
-void runOrvaneGameMenu() { needCameraRefresh = 2; }
+void runOrvaneGameMenu() {}

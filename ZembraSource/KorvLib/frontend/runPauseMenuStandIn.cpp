@@ -1,6 +1,5 @@
 // Stand-in for the pause menu's loop until it is built (the pause menu replaces this file): the
-// menu closes at once and the game view is redrawn.
+// menu closes at once.
 #include "frontend/frontend.h"
-#include "world/floor.h"
 
-void runPauseMenu() { needCameraRefresh = 2; }
+void runPauseMenu() {}

@@ -283,10 +283,10 @@ void endLoop() {
 bool gameSceneActive() { return sceneActive; }
 bool isNewRoomDark() { return newRoomDark; }
 
-void startGameAt(int floor, int room, int interactive) {
+bool enterGameAt(int floor, int room) {
     if (!loadGameData()) {
         std::printf("[MLOOP] The game data could not be loaded; the game does not start\n");
-        return;
+        return false;
     }
     resetGameState();
     clearLifeThrottle();
@@ -297,7 +297,12 @@ void startGameAt(int floor, int room, int interactive) {
     newCamera = 0;
     needCameraRefresh = 2;
     setupCamera();
-    mainLoop(interactive);
+    return true;
+}
+
+void startGameAt(int floor, int room, int interactive) {
+    if (enterGameAt(floor, room))
+        mainLoop(interactive);
 }
 
 void mainLoop(int interactive) {

@@ -161,6 +161,9 @@ void markRoomDark();
 // The start routines' entry: loads the game data and the floor, enters the room, sets the first
 // camera up and runs mainLoop(interactive).
 void startGameAt(int floor, int room, int interactive);
+// What startGameAt does before the loop: a new game's data, state, floor, room and first camera;
+// false (logged) when the game data cannot be loaded.
+bool enterGameAt(int floor, int room);
 // One pass a frame until the game ends; interactive 0 is a demonstration that a key ends.
 void mainLoop(int interactive);
 // This pass's copies of the key, the direction input and the action button (the main thread
