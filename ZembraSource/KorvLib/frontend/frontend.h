@@ -119,7 +119,7 @@ struct DifficultySettings {
     int16_t villainHitsLevel = 1;
 };
 extern DifficultySettings difficultySettings;
-// Pause menu (pauseMenuStandIn.cpp): runs over a snapshot of the game until the player leaves it,
+// Pause menu (runPauseMenuStandIn.cpp): runs over a snapshot of the game until the player leaves it,
 // with the game clock frozen; on return the frame copies are cleared and needCameraRefresh = 2.
 void runPauseMenu();
 // The fifth game's menu in game mode (orvaneGameMenuStandIn.cpp), likewise.
