@@ -96,13 +96,27 @@ struct BenchWorld {
     }
 };
 
-// Runs the loop for `passes` passes on the game side of a hand-over played by a thread.
-void playPasses(int passes) {
+// Runs the loop for `passes` passes on the game side of a hand-over played by a thread; the
+// allocations and CPU time of the loop alone (the hand-over's thread and inputs made before).
+void playPasses(int passes, uint64_t* allocations = nullptr, double* seconds = nullptr) {
     restartFrameHandOver();
     PlayerSide side(kTickFrame, std::vector<std::function<void()>>(size_t(passes), [] {}));
     beginGameFrame();
+    const uint64_t before = bench::allocationCount();
+    const double start = bench::threadCpuSeconds();
     mainLoop(1);
+    if (seconds)
+        *seconds += bench::threadCpuSeconds() - start;
+    if (allocations)
+        *allocations += bench::allocationCount() - before;
     side.finish();
+}
+
+int actorsInUse() {
+    int n = 0;
+    for (const Actor& a : actors)
+        n += a.worldObjectIndex >= 0;
+    return n;
 }
 
 void mainLoopPasses(benchmark::State& state) {
@@ -114,13 +128,8 @@ void mainLoopPasses(benchmark::State& state) {
     playPasses(50); // the caches' first loads and what logs once
     uint64_t allocations = 0;
     double seconds = 0;
-    for (auto _ : state) {
-        const uint64_t before = bench::allocationCount();
-        const double start = bench::threadCpuSeconds();
-        playPasses(kPasses);
-        seconds += bench::threadCpuSeconds() - start;
-        allocations += bench::allocationCount() - before;
-    }
+    for (auto _ : state)
+        playPasses(kPasses, &allocations, &seconds);
     std::fflush(stdout);
     dup2(savedOut, 1);
     close(savedOut);
@@ -134,6 +143,7 @@ void mainLoopPasses(benchmark::State& state) {
     state.counters["passes_per_second"] = passesPerSecond;
     state.counters["allocations_per_pass"] = allocationsPerPass;
     state.counters["peak_kilobytes"] = double(peakKilobytes);
+    state.counters["actors"] = actorsInUse();
 }
 
 } // namespace

@@ -302,4 +302,43 @@ TEST(MainLoop, TheOptionsWindowRunsItsFramesOverTheFrozenGame) {
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
 }
 
+TEST(MainLoop, ADemonstrationEndsOnAKeyAndEscapeEndsItInTheSecondAndThirdGamesOnly) {
+    struct Case {
+        int game;
+        uint8_t pressed, click;
+        int framesStarted; // 0: the demonstration goes on until the program quits
+        size_t pauseMenus;
+    };
+    const Case cases[] = {
+        {0, 28, 0, 4, 0}, {0, 23, 0, 4, 0}, {0, 0, 1, 4, 0},
+        {1, 28, 0, 4, 0}, {3, 0, 1, 4, 0},  {2, 27, 0, 6, 0}, // waits for the key to be let go
+        {3, 27, 0, 6, 0}, {0, 27, 0, 0, 1}, {1, 27, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "game " << c.game << " key " << int(c.pressed) << " click " << int(c.click));
+        WorldFolder world(c.game);
+        restartFrameHandOver();
+        pauseMenuCalls.clear();
+        needCameraRefresh = 0;
+        key = JoyD = Click = 0;
+        std::vector<std::function<void()>> inputs(8, [] {});
+        inputs[3] = [&] { key = c.pressed, Click = c.click; };
+        inputs[5] = [] { key = 0, Click = 0; };
+        PlayerSide side(kTickFrame, inputs);
+        captureLog([] {
+            beginGameFrame();
+            mainLoop(0);
+        });
+        const int frames = side.framesStarted();
+        const bool quit = side.askedToQuit();
+        side.finish();
+        EXPECT_EQ(quit, c.framesStarted == 0);
+        if (c.framesStarted)
+            EXPECT_EQ(frames, c.framesStarted);
+        EXPECT_EQ(pauseMenuCalls.size(), c.pauseMenus);
+        EXPECT_FALSE(gameSceneActive());
+        key = Click = 0;
+    }
+}
+
 } // namespace
