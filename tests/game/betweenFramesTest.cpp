@@ -25,19 +25,17 @@ protected:
 };
 
 int hookCalls = 0;
-bool alwaysOpenOptions() {
-    ++hookCalls;
-    return true;
-}
+// The options window asks to be open at the outer frame step and for one frame of its own loop.
+bool optionsOpenForOneFrame() { return ++hookCalls <= 2; }
 
 TEST_F(BetweenFrames, TheOptionsLoopDoesNotStartInsideItself) {
     hookCalls = 0;
-    optionsLoopHook = alwaysOpenOptions;
+    optionsLoopHook = optionsOpenForOneFrame;
     // The outer frame step opens the options loop, whose own frame step must not open it again.
     MainSide main({0, 20 * ms, 40 * ms});
     beginGameFrame();
     waitNextFrame();
-    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(hookCalls, 3) << "the outer step asks once and the loop twice; its own frame step does not ask";
     EXPECT_FALSE(inOptionsLoop);
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
     EXPECT_EQ(gameTimer, 1); // the frame inside the options loop cost no game time

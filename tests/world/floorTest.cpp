@@ -352,6 +352,10 @@ TEST(Floor, RoomChangesThereAndBackRestoreActorPositionsExactly) {
 TEST(Floor, TheCameraTargetTakesItsRoomPositionOnARoomChange) {
     WorldFolder world(VELD2);
     loadSample(world, VELD2, true);
+    PakWriter pictures; // the camera set-up shows the new room's camera picture
+    for (int camera = 0; camera < 2; ++camera)
+        pictures.addStored(std::vector<uint8_t>(screenBytes + 768, uint8_t(camera)));
+    world.folder.writePak("CAMERA02", pictures);
     ChangeSalle(0);
     currentCamera = 1;
     placeTestActor(4, 0, 1, 10, 20, 30, ZV{});
@@ -418,6 +422,10 @@ TEST(Floor, CameraCountsOfTheSeparateArchives) {
 TEST(Floor, TheCameraTargetEntersTheLinkedRoomAtOnceInLaterGames) {
     WorldFolder world(VELD2);
     loadSample(world, VELD2, true);
+    PakWriter pictures; // the camera set-up shows the new room's camera picture
+    for (int camera = 0; camera < 2; ++camera)
+        pictures.addStored(std::vector<uint8_t>(screenBytes + 768, uint8_t(camera)));
+    world.folder.writePak("CAMERA02", pictures);
     ChangeSalle(0);
     currentCamera = 1;
     Actor& hero = placeTestActor(0, 0, 0, 450, -50, 0, ZV{-10, 10, -100, 0, -10, 10});

@@ -143,6 +143,11 @@ bool finishSnapshotRead();
 const uint8_t* getSnapshotPixels();
 int getSnapshotWidth();
 int getSnapshotHeight();
+// Snapshot (snapshotStandIn.cpp): forget a request, whether one is pending, and draw the snapshot
+// as the background of a frozen frame.
+void cancelSnapshot();
+bool isSnapshotRequested();
+void drawSnapshotBackground();
 // Inventory backdrops of the second and third games (inventoryBackdropsStandIn.cpp): the box the
 // selected object turns in (left, top, right, bottom), set with the projection by the picture
 // loaders; the third game's dimmed copy of the scene (built, rebuilt from the snapshot: true on the
@@ -158,3 +163,20 @@ void drawInventorySpriteVeld2();
 void drawInventorySpritesVeld3();
 // Fifth game (orvaneInventoryStandIn.cpp): its own inventory screen over the current inventory.
 void runOrvaneInventory();
+
+// ---- Difficulty and the screens the game loop opens (game thread) ----
+// The levels the difficulty menus chose, each 0, 1 or 2 (the fifth game's menu sets all three to
+// the one level chosen). Stand-in in difficultySettingsStandIn.cpp until the menus are built.
+struct DifficultySettings {
+    int16_t lifeLevel = 1;
+    int16_t heroHitsLevel = 1;
+    int16_t villainHitsLevel = 1;
+};
+extern DifficultySettings difficultySettings;
+// Pause menu (runPauseMenuStandIn.cpp): runs over a snapshot of the game until the player leaves it,
+// with the game clock frozen; on return the frame copies are cleared and needCameraRefresh = 2.
+void runPauseMenu();
+// The fifth game's menu in game mode (orvaneGameMenuStandIn.cpp), likewise.
+void runOrvaneGameMenu();
+// Third game's map (mapScreenStandIn.cpp): the current floor's map until a key is pressed.
+void showMap();

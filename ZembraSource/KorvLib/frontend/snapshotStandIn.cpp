@@ -1,9 +1,16 @@
-// Stand-in for the snapshot of the last frame until it is built (replaced by the front end's
-// snapshot on the rendering library): no snapshot is ever ready.
+// Stand-in for the snapshot of the presented frame until it is built (the GPU snapshot replaces
+// this file): a request is remembered, nothing is copied or drawn, no snapshot is ever ready.
 #include "frontend/frontend.h"
 
-void requestSnapshot() {}
+namespace {
+bool snapshotRequested = false;
+}
+
 void readSnapshot() {}
+void cancelSnapshot() { snapshotRequested = false; }
+void requestSnapshot() { snapshotRequested = true; }
+bool isSnapshotRequested() { return snapshotRequested; }
+void drawSnapshotBackground() {}
 bool finishSnapshotRead() { return false; }
 const uint8_t* getSnapshotPixels() { return nullptr; }
 int getSnapshotWidth() { return 0; }

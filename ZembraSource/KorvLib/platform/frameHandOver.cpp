@@ -24,6 +24,7 @@ void hideMouseFromUi(bool hidden) { mouseHiddenFromUi = hidden; }
 void copyWindowView() {
     if (!mainWindow)
         return;
+    applyMouseCursorRequest();
     WindowView v;
     SDL_GetWindowSize(mainWindow, &v.width, &v.height);
     SDL_GL_GetDrawableSize(mainWindow, &v.pixelWidth, &v.pixelHeight);

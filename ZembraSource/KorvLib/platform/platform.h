@@ -199,3 +199,16 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.
 std::string getUserDataHome();
+
+// ---- Mouse cursor and milliseconds (game thread) ----
+// Milliseconds since the windowing library started (SDL_GetTicks64) unless a test puts its own clock.
+extern uint64_t (*millisecondClock)();
+inline uint64_t getTicksMs() { return millisecondClock(); }
+// The mouse position in whole window units as the main thread last saw it before this frame.
+void getMousePosition(int* x, int* y);
+// Shows or hides the system's mouse cursor; the main thread applies it before the next frame.
+void showMouseCursor(bool shown);
+// Whether the cursor was last asked to show (it starts shown).
+bool isMouseCursorShown();
+// Main thread: applies the last showMouseCursor request.
+void applyMouseCursorRequest();

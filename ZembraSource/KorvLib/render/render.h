@@ -288,3 +288,12 @@ void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma
 // picture, in the current font and colour.
 void drawGameText(int x, int y, const char* text);
 void drawGameText(int x, int y, uint8_t* picture, const char* text);
+// ---- Frame drawing (game thread) ----
+// The argument of the next drawScene: 0 a normal frame, 1 the picture changed, 2 a full redraw
+// followed by a fade-in (the camera set-up sets it; drawScene puts it back to 0).
+extern int32_t redrawMode;
+// Set by the camera set-up when a new camera picture was loaded; drawScene uploads it.
+extern bool newCameraPicture;
+// Draws one game frame from the state the game loop left (stand-in in drawSceneStandIn.cpp until
+// frame drawing is built).
+void drawScene(int redrawMode);

@@ -15,11 +15,12 @@ void waitUntilInputReleased() {
 }
 
 void copyFrameInput() {
+    frameKey = key;
     frameJoyD = JoyD;
     frameClick = Click;
 }
 
-void clearFrameInput() { frameJoyD = frameClick = 0; }
+void clearFrameInput() { frameKey = frameJoyD = frameClick = 0; }
 
 int32_t countedTurnTicks() { return std::clamp<int32_t>(frameTicks, 0, 15); }
 

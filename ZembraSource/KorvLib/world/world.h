@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "world/actor.h"
@@ -17,34 +18,13 @@
 
 struct HqrCache;
 
-// Game thread: runs the options window's own loop of frames, with the game clock frozen (stand-in
-// in optionsLoopStandIn.cpp until the options window is built).
+// Game thread: runs the options window's own loop of frames over the last picture of the game, with
+// the game clock frozen, while optionsLoopHook answers true.
 void openOptionsWindow();
 
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 struct Animation;
 struct Body;
-// Game loop (gameLoopStandIn.cpp): this pass's copies of the direction input and the action
-// button; what the second game's throttled script of an actor slot sees of its animation events,
-// and the reset of a slot's throttle records; the camera set-up, which switches to newCamera in the
-// current room and rebuilds the camera's room list.
-extern uint8_t frameJoyD;
-extern uint8_t frameClick;
-int32_t getThrottledAnim(int slot);
-bool getThrottledEndAnim(int slot);
-bool getThrottledEndFrame(int slot);
-void resetLifeThrottleEvents(int slot, bool newActor);
-// The animation that a slot's once-only animation handed over to when it ended (second game).
-void setLifeThrottlePendingAnim(int slot, int anim);
-void setupCamera();
-// Game loop (gameLoopStandIn.cpp): whether the game scene runs (no loop yet: false).
-bool gameSceneActive();
-// Per-game corrections (hitForceStandIn.cpp): the force that a hit deals to the target, after the
-// difficulty's correction.
-int adjustHitForceForDifficulty(Actor& target, int force);
-// Per-game corrections (heroLifeStandIn.cpp): after the scripts set the difficulty constant, the
-// hero's life points follow it (third game).
-void adjustHeroLifeForDifficulty();
 // LIFE opcodes the native scripts share: PUT (the object's position, room, floor and angles set,
 // out of the inventory, marked placed) and DROP (dropped by or put at the reference object).
 void putObject(int16_t x, int16_t y, int16_t z, int16_t room, int16_t floor, int16_t alpha, int16_t beta, int16_t gamma,
@@ -56,12 +36,6 @@ void initNativeLifeScripts();
 // of life/nativeLifeTranslator.cpp): hands each to registerNativeLifeScriptIfSafe with the stamp
 // of the bytecode it was translated from.
 void registerGeneratedNativeLifeScripts();
-// Per-game corrections (scaleHitForceStandIn.cpp): the force of a script's HIT or FIRE, by the
-// difficulty in the fifth game.
-int scaleHitForce(int force);
-// Per-game corrections: the beta an actor is drawn with, and with which DO_ROT_ZV turns its box
-// (the third game maps two objects' turns onto the arcs their pictures allow).
-int getDrawBeta(const Actor& actor);
 // LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
 void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
 
@@ -355,3 +329,75 @@ int32_t foundObject(int object, int mode);
 // The inventory key: the screen of the current inventory until the player leaves it, choosing an
 // object's action (its found life then runs) or none.
 void runInventory();
+// ---- Game loop (game thread) ----
+// The start routines' entry: loads the game data and the floor, enters the room, sets the first
+// camera up and runs mainLoop(interactive).
+void startGameAt(int floor, int room, int interactive);
+// What startGameAt does before the loop: a new game's data, state, floor, room and first camera;
+// false (logged) when the game data cannot be loaded.
+bool enterGameAt(int floor, int room);
+// One pass a frame until the game ends; interactive 0 is a demonstration that a key ends.
+void mainLoop(int interactive);
+// This pass's copies of the key, the direction input and the action button (the main thread
+// writes key, JoyD and Click; scripts read the copies so that a pass sees one input).
+extern uint8_t frameKey;
+extern uint8_t frameJoyD;
+extern uint8_t frameClick;
+// Picks the camera of the current room that shows the camera target best: sets newCamera and
+// needCameraRefresh = 1 when it is another one.
+void chooseCamera();
+// Switches to newCamera in the current room: picture, masks, 2D animations, view and actors.
+void setupCamera();
+// Whether mainLoop runs.
+bool gameSceneActive();
+// Whether the room entered in this pass is one the scripts made dark.
+bool isNewRoomDark();
+
+// ---- Second game's LIFE throttle ----
+// Scripts of actors that are not busy run every 6 ticks and still see the animation events of the
+// frames between their runs. Each pass: the events of every actor are recorded; a throttled run
+// goes through runThrottledLife.
+void recordLifeThrottleEvents();
+void runThrottledLife(int slot);
+int32_t getThrottledAnim(int slot);
+bool getThrottledEndAnim(int slot);
+bool getThrottledEndFrame(int slot);
+void resetLifeThrottleEvents(int slot, bool newActor);
+// The animation that a slot's once-only animation handed over to when it ended.
+void setLifeThrottlePendingAnim(int slot, int anim);
+// Whether this pass runs every script (6 ticks since the last such pass); takes the time when so.
+bool isFullLifePass();
+// Forgets every record (a new game).
+void clearLifeThrottle();
+
+// ---- Per-game corrections ----
+// After the scripts set the hero's life constant, the life points follow the difficulty (third game).
+void adjustHeroLifeForDifficulty();
+// The force a hit deals to the target after the difficulty's correction (third and fifth games).
+int adjustHitForceForDifficulty(Actor& target, int force);
+// The force of a script's HIT or FIRE, by the difficulty (fifth game).
+int scaleHitForce(int force);
+// Whether frame drawing skips the actor in the current view (third game: one object in one view).
+bool isActorHiddenInView(const Actor& actor);
+// The beta an actor is drawn with, and with which DO_ROT_ZV turns its box (the third game maps two
+// objects' turns onto the arcs their pictures allow).
+int getDrawBeta(const Actor& actor);
+// One row of the visual-fix table: which object (a world object, or -1 with room and body for an
+// actor without one), what is added to its position and angles, its sizes in per cent and the side
+// it grows from on each axis (0 about 0, 1 toward +, -1 toward -).
+struct ObjectVisualFix {
+    int32_t floor = 0, world = -1, room = 0, body = 0;
+    int32_t dx = 0, dy = 0, dz = 0;
+    int32_t dalpha = 0, dbeta = 0, dgamma = 0;
+    int32_t sizeX = 100, sizeY = 100, sizeZ = 100;
+    int32_t growX = 0, growY = 0, growZ = 0;
+};
+extern std::vector<ObjectVisualFix> objectVisualFixes;
+// The rows of a fix text: "#" lines and empty lines skipped, up to 16 numbers a line (missing ones
+// take the defaults), lines of fewer than 10 numbers dropped.
+std::vector<ObjectVisualFix> parseObjectVisualFixes(std::string_view text);
+// Once the graphics are ready: reads the current game's fixes and installs objectDrawHook.
+void loadObjectVisualFixes();
+// objectDrawHook: moves, turns and scales the body of an actor slot by its row; true draws it.
+struct ObjectScale;
+bool applyObjectVisualFix(int slot, int* x, int* y, int* z, int* alpha, int* beta, int* gamma, ObjectScale* scale);

@@ -1,0 +1,344 @@
+// The game loop on a small world of the first game: a game started at a floor and room plays its
+// script pass after pass until the script ends it; a room change through a link zone, the camera
+// choice and the pause menu, with the frames handed over by a main side that plays the player.
+// This program puts a recording pause menu in place of the front end's.
+#include "worldFixture.h"
+
+#include "support/lifeAssembler.h"
+#include "support/mainSide.h"
+#include "world/life/lifeOpcodes.h"
+
+namespace {
+
+constexpr uint64_t kTickFrame = 16666667; // one tick a frame
+
+// The pause menu of this program: it records what it saw and takes 1234 ms of the test's clock.
+uint64_t testMilliseconds = 0;
+uint64_t testClock() { return testMilliseconds; }
+struct PauseMenuCall {
+    bool sceneActive, overlayShown;
+};
+std::vector<PauseMenuCall> pauseMenuCalls;
+
+} // namespace
+
+void runPauseMenu() {
+    pauseMenuCalls.push_back({gameSceneActive(), overlayScreenActive});
+    testMilliseconds += 1234;
+    needCameraRefresh = 2;
+}
+
+namespace {
+
+// Floor 0: room 0 seen by floor cameras 0 (its zone x 0..100) and 1 (x 100..200), with a link to
+// room 1 at x 2000..3000; room 1 seen by camera 2. One object, the player's, with script 0.
+struct LoopWorld {
+    WorldFolder world{VELD1};
+    Options savedOptions = options;
+    uint64_t (*savedClock)() = millisecondClock;
+
+    explicit LoopWorld(const LifeAssembler& script, const std::function<void(WorldDataSpec&)>& change = {}) {
+        options.enableNativeLifeScripts = false;
+        options.logLifeScripts = false;
+        millisecondClock = testClock;
+        testMilliseconds = 0;
+        pauseMenuCalls.clear();
+        key = JoyD = Click = 0;
+
+        WorldDataSpec spec;
+        spec.game = VELD1;
+        spec.hasObjects = spec.hasVars = spec.hasDefines = true;
+        std::vector<int16_t> player = objectWords(VELD1, 0, 0, 500, 0, 0);
+        player[2] = 0x40; // crosses scene zones
+        player[16] = 1;   // lives in its room
+        player[17] = 0;   // script 0
+        spec.objects = {player};
+        spec.vars = std::vector<int16_t>(8, 0);
+        spec.defines = std::vector<int16_t>(64, 0);
+        FixtureFloor floor;
+        FixtureRoom first, second;
+        first.cameras = {0, 1};
+        first.zones = {{2000, 3000, -100, 100, -1000, 1000, 1, int(kZoneRoomLink)}};
+        second.world = {300, 0, 0};
+        second.cameras = {2};
+        floor.rooms = {first, second};
+        const auto cameraOf = [](int room, int16_t fromX, int16_t toX) {
+            FixtureCamera camera;
+            camera.values = {0, 0, 0, 0, 0, 0, 1000, 300, 300};
+            FixtureView view;
+            view.room = int16_t(room);
+            if (fromX != toX)
+                view.polygons = {{{fromX, -1000}, {toX, -1000}, {toX, 1000}, {fromX, 1000}}};
+            camera.views = {view};
+            return camera;
+        };
+        floor.cameras = {cameraOf(0, 0, 100), cameraOf(0, 100, 200), cameraOf(1, 0, 0)};
+        spec.floors = {floor};
+        if (change)
+            change(spec);
+        writeWorldData(spec, world.path());
+
+        PakWriter pictures;
+        for (size_t camera = 0; camera < spec.floors[0].cameras.size(); ++camera)
+            pictures.addStored(std::vector<uint8_t>(screenBytes, uint8_t(camera + 1)));
+        world.folder.writePak("CAMERA00", pictures);
+        EXPECT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), {script.bytes()}));
+        restartFrameHandOver();
+    }
+    ~LoopWorld() {
+        options = savedOptions;
+        millisecondClock = savedClock;
+        key = JoyD = Click = 0;
+        gameOver = 0;
+        quitRequested.store(false);
+        listLife.reset();
+        listTrak.reset();
+    }
+
+    // Runs work on the game side of a hand-over whose main side plays `inputs`, one a frame.
+    std::string play(const std::vector<std::function<void()>>& inputs, const std::function<void()>& work) {
+        PlayerSide side(kTickFrame, inputs);
+        const std::string log = captureLog([&] {
+            beginGameFrame();
+            work();
+        });
+        framesStarted = side.framesStarted();
+        askedToQuit = side.askedToQuit();
+        side.finish();
+        return log;
+    }
+    int framesStarted = 0;
+    bool askedToQuit = false;
+};
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(MainLoop, AGameStartedAtAFloorAndRoomPlaysUntilItsScriptEndsIt) {
+    LifeAssembler script(VELD1);
+    script.op(LM_INC).word(0);                                                     // vars[0]++
+    script.op(LM_IF_EGAL).var(0).lit(300).jump("on").op(LM_GAME_OVER).label("on"); // == 300: GAME_OVER
+    script.end();
+    LoopWorld loop(script);
+    const std::vector<std::function<void()>> idle(600, [] {});
+    const std::string log = loop.play(idle, [] { startGameAt(0, 0, 1); });
+
+    EXPECT_FALSE(loop.askedToQuit) << log;
+    ASSERT_NE(vars, nullptr);
+    EXPECT_EQ(vars[0], 300);
+    EXPECT_EQ(gameOver, 1);
+    // The first frame, one a pass, and the two seconds of frames that GAME_OVER waits.
+    EXPECT_EQ(loop.framesStarted, 1 + 300 + 120);
+    EXPECT_FALSE(gameSceneActive());
+    EXPECT_EQ(LM_WATER, 0);
+    EXPECT_EQ(shakeAmplitude, 0);
+    EXPECT_EQ(currentRoom, 0);
+    EXPECT_EQ(currentCamera, 0);
+    EXPECT_NE(log.find("[MLOOP] Camera 0 of room 0 (floor camera 0)\n"), std::string::npos) << log;
+    EXPECT_TRUE(pauseMenuCalls.empty());
+}
+
+TEST(MainLoop, TheCameraFollowsThePlayerThroughALinkAndThePauseMenuOpensOnEscape) {
+    LifeAssembler script(VELD1);
+    script.end();
+    LoopWorld loop(script);
+    int playerSlot = -1;
+    captureLog([&] {
+        ASSERT_TRUE(enterGameAt(0, 0));
+        cameraTargetObject = 0;
+        updateActorsInRoom(); // follows the player
+    });
+    playerSlot = cameraTargetActor;
+    ASSERT_GE(playerSlot, 0);
+    Actor& player = actors[playerSlot];
+    player.zv = ZV{0, 1000, -100, 0, -100, 100}; // centre x 50 (in tens): camera 0's zone
+    ASSERT_EQ(currentCamera, 0);
+
+    std::vector<std::function<void()>> inputs(16, [] {});
+    inputs[3] = [&] { player.zv = ZV{1000, 2000, -100, 0, -100, 100}; }; // centre x 150: camera 1's zone
+    inputs[6] = [&] { player.roomX = 2500; };                            // into the link to room 1
+    inputs[9] = [] { changeRoomRequested = 1, newRoom = 7; };            // a room the floor lacks
+    inputs[12] = [] { key = 27; };
+    inputs[13] = [] { key = 0; };
+    const std::string log = loop.play(inputs, [] { mainLoop(1); });
+
+    EXPECT_TRUE(loop.askedToQuit) << "the loop ends when the program quits";
+    const size_t toCamera1 = log.find("[MLOOP] Camera 1 of room 0 (floor camera 1)\n");
+    const size_t toRoom1 = log.find("[MLOOP] Camera 0 of room 1 (floor camera 2)\n");
+    ASSERT_NE(toCamera1, std::string::npos) << log;
+    ASSERT_NE(toRoom1, std::string::npos) << log;
+    EXPECT_LT(toCamera1, toRoom1);
+    // The third set-up is the redraw that the pause menu asks for.
+    EXPECT_EQ(count(log, "[MLOOP] Camera "), 3) << log;
+    EXPECT_EQ(count(log, "[MLOOP] Camera 0 of room 1 (floor camera 2)\n"), 2) << log;
+    EXPECT_EQ(count(log, "ChangeSalle: roomNumber 7 out of range (size 2)\n"), 1) << log;
+    EXPECT_NE(log.find("[MLOOP] Pause menu opened\n"
+                       "[MLOOP] Pause menu closed after 1234 ms\n"
+                       "[MLOOP] Back to the game after the pause menu\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(count(log, "[MLOOP] Pause menu opened"), 1);
+
+    EXPECT_EQ(currentRoom, 1);
+    EXPECT_EQ(player.room, 1);
+    EXPECT_EQ(player.roomX, 2500 - 10 * 300);
+    EXPECT_EQ(currentCamera, 0);
+    EXPECT_EQ(changeRoomRequested, 0);
+    ASSERT_EQ(pauseMenuCalls.size(), 1u);
+    EXPECT_TRUE(pauseMenuCalls[0].sceneActive);
+    EXPECT_TRUE(pauseMenuCalls[0].overlayShown);
+    EXPECT_FALSE(overlayScreenActive);
+    EXPECT_FALSE(gameSceneActive());
+}
+
+TEST(MainLoop, TheRockingHorseIsHiddenInTheFirstFloorsCameraThreeOnly) {
+    LifeAssembler script(VELD1);
+    script.end();
+    // Room 0 is seen by floor cameras 0 (x 0..100) and 3 (x 100..200); object 1 is the horse.
+    LoopWorld loop(script, [](WorldDataSpec& spec) {
+        FixtureFloor& floor = spec.floors[0];
+        floor.rooms[0].cameras = {0, 3};
+        floor.cameras.resize(4, floor.cameras[2]);
+        floor.cameras[3] = floor.cameras[1];
+        std::vector<int16_t> horse = objectWords(VELD1, 0, 0, 100, 0, 100);
+        horse[1] = 2;  // body
+        horse[5] = 5;  // its name: message 5
+        horse[16] = 1; // lives in its room
+        horse[17] = 0;
+        spec.objects.push_back(horse);
+    });
+    PakWriter language;
+    const std::string texts = "@5:Rocking Horse\r\n@6:Chair\r\n";
+    language.addStored(std::vector<uint8_t>(texts.begin(), texts.end()));
+    loop.world.folder.writePak("ENGLISH", language);
+    PakWriter bodies;
+    for (int i = 0; i < 3; ++i)
+        bodies.addStored(bodyEntry({-100, 100, -500, 0, -100, 100}));
+    loop.world.folder.writePak("LISTBODY", bodies);
+    gameLanguage.clear();
+    captureLog([] {
+        loadTextTable(nullptr);
+        ASSERT_TRUE(enterGameAt(0, 0));
+        cameraTargetObject = 0;
+        updateActorsInRoom();
+    });
+    ASSERT_EQ(cameraTargetActor, 0);
+    ASSERT_EQ(worldObjects[1].actorIndex, 1);
+    // A special object (no world object) with a body in a slot before the horse's: it is passed over.
+    actors[5] = actors[1];
+    worldObjects[1].actorIndex = 5;
+    actors[1] = Actor{};
+    actors[1].worldObjectIndex = -2;
+    actors[1].body = 1;
+    actors[1].life = -1;
+    Actor& player = actors[0];
+    player.zv = ZV{0, 1000, -100, 0, -100, 100};
+
+    std::vector<int> horseBodies, specialBodies;
+    const auto look = [&] {
+        horseBodies.push_back(actors[5].body);
+        specialBodies.push_back(actors[1].body);
+    };
+    std::vector<std::function<void()>> inputs(12, [] {});
+    inputs[2] = look;                                                    // camera 0
+    inputs[3] = [&] { player.zv = ZV{1000, 2000, -100, 0, -100, 100}; }; // to camera 3
+    inputs[5] = look;
+    inputs[6] = [&] { player.zv = ZV{0, 1000, -100, 0, -100, 100}; }; // back to camera 0
+    inputs[8] = look;
+    const std::string log = loop.play(inputs, [] { mainLoop(1); });
+    gameLanguage.clear();
+
+    EXPECT_NE(log.find("[MLOOP] Camera 1 of room 0 (floor camera 3)\n"), std::string::npos) << log;
+    EXPECT_EQ(horseBodies, (std::vector<int>{2, -1, 2}));
+    EXPECT_EQ(specialBodies, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(MainLoop, TheMouseCursorHidesAfterTwoStillSecondsAndShowsOnAMove) {
+    LifeAssembler script(VELD1);
+    script.end();
+    LoopWorld loop(script);
+    captureLog([] { ASSERT_TRUE(enterGameAt(0, 0)); });
+    std::vector<bool> shown;
+    std::vector<std::function<void()>> inputs(10);
+    for (size_t k = 0; k < inputs.size(); ++k)
+        inputs[k] = [&, k] {
+            shown.push_back(isMouseCursorShown()); // as the passes before frame k left it
+            testMilliseconds = 500 * k;
+            windowView.mouseX = k < 7 ? 77 : 78; // still, then a move before frame 7
+        };
+    loop.play(inputs, [] { mainLoop(1); });
+    // Pass k runs at 500 k ms; the mouse was last seen moving in pass 1.
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, true, true, true, true, false, false, true, true}));
+    showMouseCursor(true);
+}
+
+int optionsFramesLeft = 0;
+bool optionsWindowOpen() { return optionsFramesLeft-- > 0; }
+
+TEST(MainLoop, TheOptionsWindowRunsItsFramesOverTheFrozenGame) {
+    LifeAssembler script(VELD1);
+    script.end();
+    LoopWorld loop(script);
+    optionsLoopHook = optionsWindowOpen;
+    optionsFramesLeft = 3;
+    overlayScreenActive = false;
+    setGameClock(500);
+    bool overlayDuring = false;
+    std::vector<std::function<void()>> inputs(8, [] {});
+    inputs[2] = [&] { overlayDuring = overlayScreenActive; };
+    const std::string log = loop.play(inputs, [] { openOptionsWindow(); });
+    optionsLoopHook = nullptr;
+
+    EXPECT_EQ(log, "[MLOOP] Options window opened (F1)\n[MLOOP] Options window closed\n");
+    EXPECT_EQ(loop.framesStarted, 1 + 3);
+    EXPECT_FALSE(loop.askedToQuit);
+    EXPECT_TRUE(overlayDuring);
+    EXPECT_FALSE(overlayScreenActive);
+    EXPECT_EQ(getGameClock(), 500) << "the frames of the window do not count";
+    EXPECT_EQ(getGameClockFreezeDepth(), 0);
+}
+
+TEST(MainLoop, ADemonstrationEndsOnAKeyAndEscapeEndsItInTheSecondAndThirdGamesOnly) {
+    struct Case {
+        int game;
+        uint8_t pressed, click;
+        int framesStarted; // 0: the demonstration goes on until the program quits
+        size_t pauseMenus;
+    };
+    const Case cases[] = {
+        {0, 28, 0, 4, 0}, {0, 23, 0, 4, 0}, {0, 0, 1, 4, 0},
+        {1, 28, 0, 4, 0}, {3, 0, 1, 4, 0},  {2, 27, 0, 6, 0}, // waits for the key to be let go
+        {3, 27, 0, 6, 0}, {0, 27, 0, 0, 1}, {1, 27, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "game " << c.game << " key " << int(c.pressed) << " click " << int(c.click));
+        WorldFolder world(c.game);
+        restartFrameHandOver();
+        pauseMenuCalls.clear();
+        needCameraRefresh = 0;
+        key = JoyD = Click = 0;
+        std::vector<std::function<void()>> inputs(8, [] {});
+        inputs[3] = [&] { key = c.pressed, Click = c.click; };
+        inputs[5] = [] { key = 0, Click = 0; };
+        PlayerSide side(kTickFrame, inputs);
+        captureLog([] {
+            beginGameFrame();
+            mainLoop(0);
+        });
+        const int frames = side.framesStarted();
+        const bool quit = side.askedToQuit();
+        side.finish();
+        EXPECT_EQ(quit, c.framesStarted == 0);
+        if (c.framesStarted)
+            EXPECT_EQ(frames, c.framesStarted);
+        EXPECT_EQ(pauseMenuCalls.size(), c.pauseMenus);
+        EXPECT_FALSE(gameSceneActive());
+        key = Click = 0;
+    }
+}
+
+} // namespace
