@@ -275,3 +275,21 @@ extern uint8_t composeBuffer[screenBytes];
 // background layer into the game view.
 void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
 void submitBackgroundLayer();
+
+// ---- Frame drawing ----
+// The argument of the next drawScene: 0 a normal frame, 1 the picture changed (full redraw), 2 a
+// full redraw followed by a fade-in. The camera set-up sets it; drawScene puts it back to 0.
+extern int32_t redrawMode;
+// Set by the camera set-up when it loaded a new camera picture; drawScene uploads it and clears it.
+extern bool newCameraPicture;
+// First game: the screen centre of the lamp carrier this frame ((4000, -2000), off the picture,
+// when it is not drawn), and the lamp object last reported by a "[LIGHT]" line (-1 none).
+extern int32_t litCircleCentre[2];
+extern int32_t litCircleObject;
+// Game tick of the last frame that wrote the "[DRAW]" lines.
+extern uint32_t lastDrawLogTick;
+// Draws one game frame: the camera picture, the draw list far to near (each entry in its depth
+// slice, each body with the masks in front of it right after it), the darkness, the messages and
+// the zoomed view's rows; a fade-in after a full redraw that asks for one. Game loop, once per pass,
+// after the draw list was built, sorted and given the camera's 2D animations.
+void drawScene(int redrawMode);

@@ -182,3 +182,13 @@ extern int32_t groundLevel;
 // The rooms the scripts made dark, as floor x 1000 + room; markRoomDark adds the current one.
 extern std::vector<int32_t> darkRooms;
 void markRoomDark();
+
+// ---- What frame drawing reads of the scene ----
+extern int16_t roomDarkness; // 0 lit, 2 dark (LIGHT)
+extern int32_t lightChanged; // 1 after LIGHT changed the darkness, until the next fade-in
+extern int16_t LM_WATER;     // the water mode (0 none): bodies of the camera target are cut under its level
+// Game loop (roomDarkStandIn.cpp): whether the room entered in this pass is one the scripts made dark.
+bool isNewRoomDark();
+// Per-game corrections (hiddenInViewStandIn.cpp): whether frame drawing skips an actor in the
+// current view.
+bool isActorHiddenInView(const Actor& actor);
