@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kActors = 20;
 double framesPerSecond = 0;
+uint32_t drawsPerFrame = 0; // bodies' batches and masks of the last frame
 
 FixtureBody cube(uint8_t colour) {
     FixtureBody body;
@@ -77,6 +78,7 @@ void buildScene(const std::filesystem::path& folder, FloorCamera& camera) {
 }
 
 void drawSceneOfTwentyActors(benchmark::State& state) {
+    resetRenderBackendForTests(); // the handles kept from an earlier run of the library
     gpu::Init settings;
     settings.type = gpu::RendererType::Noop;
     if (!gpu::init(settings)) {
@@ -108,7 +110,9 @@ void drawSceneOfTwentyActors(benchmark::State& state) {
     }
     const double seconds = bench::threadCpuSeconds() - start;
     framesPerSecond = double(frames) / seconds;
+    drawsPerFrame = gpu::getStats().numDraws;
     state.SetItemsProcessed(frames);
+    state.counters["draws_per_frame"] = double(drawsPerFrame);
     listBody.reset();
     roomCameras.clear();
     clearMaskTextures();
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (framesPerSecond > 0)
-        bench::report({"drawScene, 20 actors with masks (null back end)", bench::format("%.0f frames/s", framesPerSecond), "-",
+        bench::report({"drawScene, 20 actors with masks (null back end)", bench::format("%.0f frames/s, %u draws each", framesPerSecond, drawsPerFrame), "-",
                        "-", "-", "-"});
     return 0;
 }

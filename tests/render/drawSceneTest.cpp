@@ -376,6 +376,33 @@ TEST_F(DrawSceneCommands, TheDrawListKeepsFiftyEntriesWithTheAnimations) {
     }
 }
 
+// An empty list in a lit room is rebuilt before drawing, and the animations placed this pass join
+// the rebuilt actors; in a dark room the list stays as it was.
+TEST_F(DrawSceneCommands, AnEmptyListIsRebuiltWithTheAnimationsOnlyInALitRoom) {
+    cameraSpriteAnimation = std::make_unique<SpriteAnimation>();
+    SpriteSequence sequence;
+    sequence.frames.push_back({0, 10, {0, 0}});
+    cameraSpriteAnimation->sequences.assign(2, sequence);
+    roomCameras[0]->roomViews[0].animZones.assign(2, {});
+    startCameraAnimation(0);
+    startCameraAnimation(1);
+    struct Case {
+        int16_t darkness;
+        std::vector<int32_t> positions; // of actors 0, 1 and 2
+    } const cases[] = {{0, {2, 3, 4}}, {2, {-1, -1, -1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.darkness ? "dark" : "lit");
+        std::fill(visibleActors, visibleActors + kActorSlots, 2); // what earlier passes left
+        visibleActorCount = 0;
+        roomDarkness = c.darkness;
+        updateCameraAnimations();
+        captureLog([] { drawScene(0); });
+        EXPECT_EQ(visibleActors[0], cameraAnimationEntry + 1);
+        EXPECT_EQ(visibleActors[1], cameraAnimationEntry + 0);
+        EXPECT_EQ(std::vector<int32_t>(drawPositions, drawPositions + 3), c.positions);
+    }
+}
+
 // Dark rooms and the lit circle of the first game's lamp carrier; the frame log of the debug option.
 TEST_F(DrawSceneCommands, LogLinesKeepTheirRates) {
     struct Frame {
