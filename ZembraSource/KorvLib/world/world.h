@@ -192,3 +192,7 @@ bool isNewRoomDark();
 // Per-game corrections (hiddenInViewStandIn.cpp): whether frame drawing skips an actor in the
 // current view.
 bool isActorHiddenInView(const Actor& actor);
+// Which world objects are active in the current room (each frame and at camera set-up).
+void updateActorsInRoom();
+// Rebuilds visibleActors.
+void buildVisibleActorList();
