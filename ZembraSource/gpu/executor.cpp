@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace gpu::detail {
 
 namespace {
 
 std::atomic<bool> traceOn{false};
+std::atomic<bool> traceDetailsOn{false};
 std::mutex traceMutex;
 std::vector<std::string> traceLines;
 
@@ -49,6 +51,17 @@ void sortByView(const std::vector<Item>& items, std::vector<uint32_t>& order, ui
     order.resize(items.size());
     for (uint32_t i = 0; i < items.size(); ++i)
         order[next[items[i].view]++] = i;
+}
+
+const char* stencilTestName(uint32_t word) {
+    static const char* const names[] = {"none", "less", "lequal", "equal", "gequal", "greater", "notequal", "never", "always"};
+    const uint32_t test = (word & StencilTestMask) >> StencilTestShift;
+    return test < sizeof(names) / sizeof(names[0]) ? names[test] : "?";
+}
+
+const char* stencilOpName(uint32_t op) {
+    static const char* const names[] = {"zero", "keep", "replace", "incr", "incrsat", "decr", "decrsat", "invert"};
+    return op < sizeof(names) / sizeof(names[0]) ? names[op] : "?";
 }
 
 } // namespace
@@ -206,6 +219,8 @@ void Executor::run(const Frame& frame) {
             if (traceFrame)
                 trace("%s view %d program %u vertices %u", drawn ? "draw" : "skip", view, item.program,
                       item.indexed ? item.numIndices : item.numVertices);
+            if (traceFrame && traceDetailsOn.load(std::memory_order_relaxed))
+                traceDrawDetails(frame, index);
             if (drawn)
                 ++stats.numDraws;
             else
@@ -222,6 +237,30 @@ void Executor::run(const Frame& frame) {
     lastStats = stats;
 }
 
+// The state a draw was submitted with and the uniforms set since the draw recorded before it.
+void Executor::traceDrawDetails(const Frame& frame, uint32_t index) {
+    const DrawItem& item = frame.draws[index];
+    if (item.stencilFront != StencilNone)
+        trace("  stencil %s ref %u pass %s", stencilTestName(item.stencilFront), item.stencilFront & 0xFF,
+              stencilOpName(item.stencilFront >> StencilPassShift & 0xF));
+    if (item.scissorWidth != 0)
+        trace("  scissor %u %u %u %u", item.scissorX, item.scissorY, item.scissorWidth, item.scissorHeight);
+    const std::vector<uint32_t>& stream = frame.uniformStream;
+    size_t position = index > 0 ? frame.draws[index - 1].uniformEnd : 0;
+    while (position < item.uniformEnd && position < stream.size()) {
+        const uint32_t handle = stream[position] & 0xFFFF;
+        const uint32_t words = stream[position] >> 16;
+        if (handle < MaxUniforms && uniforms.entries[handle].alive && uniforms.entries[handle].type == UniformType::Vec4 &&
+            words >= 4 && position + 4 < stream.size()) {
+            float value[4];
+            std::memcpy(value, &stream[position + 1], sizeof value);
+            trace("  uniform %s %g %g %g %g", uniforms.entries[handle].name.c_str(), double(value[0]), double(value[1]),
+                  double(value[2]), double(value[3]));
+        }
+        position += 1 + words;
+    }
+}
+
 Stats Executor::stats() {
     std::lock_guard<std::mutex> lock(statsMutex);
     return lastStats;
@@ -232,6 +271,7 @@ Stats Executor::stats() {
 namespace gpu {
 
 void setTrace(bool on) { detail::traceOn.store(on); }
+void setTraceDetails(bool on) { detail::traceDetailsOn.store(on); }
 
 std::vector<std::string> takeTrace() {
     std::lock_guard<std::mutex> lock(detail::traceMutex);

@@ -20,6 +20,7 @@ private:
     void runCommand(const Command& command);
     void snapshotUniforms(const Frame& frame);
     void storeUniforms(const Frame& frame);
+    void traceDrawDetails(const Frame& frame, uint32_t index);
 
     std::unique_ptr<Backend> backend;
     RenderUniforms uniforms;

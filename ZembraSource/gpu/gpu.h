@@ -88,6 +88,10 @@ Stats getStats();
 // Test aid: keeps one line per executed command until taken.
 void setTrace(bool on);
 std::vector<std::string> takeTrace();
+// Test aid: with the trace on, each draw line is followed by the draw's stencil, scissor and the vec4
+// uniforms set since the draw submitted before it ("  stencil equal ref 17 pass keep", "  uniform
+// u_name 1 2 3 4").
+void setTraceDetails(bool on);
 
 // ---- Memory handed to the library ----
 struct Memory {

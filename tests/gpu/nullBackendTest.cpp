@@ -111,6 +111,40 @@ TEST_F(NullBackend, FrameRunsResourcesThenViewsInIdOrderWithBlitsFirstThenDestru
     EXPECT_EQ(gpu::takeTrace(), std::vector<std::string>{"frame 3"});
 }
 
+// The detailed trace: after each draw its stencil, scissor and the uniforms set for it alone.
+TEST_F(NullBackend, DetailedTraceShowsEachDrawsStencilScissorAndUniforms) {
+    const gpu::ProgramHandle program = makeProgram();
+    const gpu::UniformHandle slice = gpu::createUniform("u_slice", gpu::UniformType::Vec4);
+    gpu::setTrace(true);
+    gpu::setTraceDetails(true);
+    const float first[4] = {2, 0.5f, 1, 0}, second[4] = {1, 0.5f, 1, 0};
+    setTriangle();
+    gpu::setUniform(slice, first);
+    gpu::setStencil(gpu::StencilTestAlways | gpu::stencilRef(16) |
+                    gpu::stencilOps(gpu::StencilOpKeep, gpu::StencilOpKeep, gpu::StencilOpReplace));
+    gpu::submit(0, program);
+    setTriangle();
+    gpu::setStencil(gpu::StencilTestEqual | gpu::stencilRef(16));
+    gpu::setScissor(1, 2, 30, 40);
+    gpu::submit(0, program);
+    setTriangle();
+    gpu::setUniform(slice, second);
+    gpu::submit(0, program);
+    gpu::frame();
+    std::vector<std::string> draws;
+    for (const std::string& line : gpu::takeTrace())
+        if (line.rfind("draw", 0) == 0 || line.rfind("  ", 0) == 0)
+            draws.push_back(line);
+    const std::string draw = "draw view 0 program " + std::to_string(program.idx) + " vertices 3";
+    const std::vector<std::string> expected = {
+        draw, "  stencil always ref 16 pass replace", "  uniform u_slice 2 0.5 1 0",
+        draw, "  stencil equal ref 16 pass zero",     "  scissor 1 2 30 40",
+        draw, "  uniform u_slice 1 0.5 1 0",
+    };
+    EXPECT_EQ(draws, expected);
+    gpu::setTraceDetails(false);
+}
+
 TEST_F(NullBackend, HandlesAreCheckedAndReusedOnlyAfterTheirFrame) {
     EXPECT_FALSE(gpu::isValid(gpu::createTexture2D(0, 4, false, gpu::TextureFormat::R8)));
     EXPECT_FALSE(gpu::isValid(gpu::createTexture2D(4, 4, false, gpu::TextureFormat::Count)));

@@ -14,12 +14,11 @@
 #include "support/bodyAnimationWriter.h"
 #include "support/dataFolder.h"
 #include "gameViewTarget.h"
+#include "goldenPicture.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -425,32 +424,18 @@ TEST_F(BodyPrimitives, TexturesComeFromTheArchiveInWholeRowsAndShortOnesFallBack
 
 // ---- Frames on offscreen OpenGL ----
 
-class BodyFrames : public ::testing::Test {
+class BodyFrames : public OffscreenFrameTest {
 protected:
     void SetUp() override {
-        resetRenderBackendForTests();
-        ASSERT_TRUE(target.open()) << target.gl.error;
-        // Every index its own colour: shade (low nibble) in red, ramp (high nibble) in green.
-        for (int i = 0; i < 256; ++i) {
-            palette[i * 3] = uint8_t((i & 15) * 17);
-            palette[i * 3 + 1] = uint8_t((i >> 4) * 17);
-            palette[i * 3 + 2] = uint8_t(96 + (i * 37 & 127));
-        }
-        std::srand(1); // the noise texture's bytes
-        beginGameView();
-        gpu::frame();
-        uploadPaletteTexture(palette);
+        std::srand(1); // the noise texture's bytes, made when the view opens
+        openView();
         const std::vector<uint8_t> background(64000, 0x01);
         uploadBackgroundRect(background.data(), 0, 0, 320, 200);
         noScaleNoCut();
         useCamera();
     }
     void TearDown() override {
-        if (target.gl.isOpen()) {
-            EXPECT_EQ(gpu::getStats().glErrors, 0u);
-        }
-        target.gl.close();
-        resetRenderBackendForTests();
+        closeView();
         bodyTexturePixels.clear();
         noScaleNoCut();
         gameId = VELD1;
@@ -458,41 +443,6 @@ protected:
         currentCamera = -1;
     }
     std::vector<uint8_t> finish() { return target.finish(); }
-    // Exact comparison of the colours with a picture in tests/render/golden; ZEMBRA_WRITE_GOLDENS=1
-    // writes the picture instead (look at it before committing it).
-    static void expectGolden(const std::vector<uint8_t>& pixels, const std::string& name) {
-        const std::string path = sourceDir() + "/tests/render/golden/" + name + ".png";
-        if (const char* write = std::getenv("ZEMBRA_WRITE_GOLDENS"); write && *write == '1') {
-            ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 200, 4, pixels.data(), 1280));
-            return;
-        }
-        int width = 0, height = 0, channels = 0;
-        stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
-        ASSERT_TRUE(golden) << path;
-        ASSERT_EQ(width, 320);
-        ASSERT_EQ(height, 200);
-        int differences = 0;
-        std::string first;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            if (std::memcmp(&pixels[i], golden + i, 3) != 0 && differences++ == 0)
-                first = std::to_string(i / 4 % 320) + "," + std::to_string(i / 4 / 320);
-        stbi_image_free(golden);
-        if (differences) {
-            stbi_write_png((name + ".actual.png").c_str(), 320, 200, 4, pixels.data(), 1280);
-            ADD_FAILURE() << name << ": " << differences << " pixels differ, the first at " << first << " (written to " << name
-                          << ".actual.png)";
-        }
-    }
-    // The colour at a pixel as a palette index (-1 when no palette colour has it).
-    int indexAt(const std::vector<uint8_t>& pixels, int x, int y) const {
-        const uint8_t* p = &pixels[(size_t(y) * 320 + size_t(x)) * 4];
-        for (int i = 0; i < 256; ++i)
-            if (std::memcmp(p, &palette[i * 3], 3) == 0)
-                return i;
-        return -1;
-    }
-    GameViewTarget target;
-    uint8_t palette[768];
 };
 
 TEST_F(BodyFrames, CubeOfEveryFillWithLinesAndDiscs) {

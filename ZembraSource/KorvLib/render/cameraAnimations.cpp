@@ -16,6 +16,7 @@
 std::unique_ptr<SpriteAnimation> cameraSpriteAnimation;
 std::unique_ptr<SpriteAnimation> cameraSpriteAnimation640;
 int32_t cameraAnimationCount = 0;
+int32_t placedCameraAnimations = 0;
 CameraAnimationState cameraAnimationStates[maxCameraAnimations];
 CameraAnimation640State cameraAnimation640States[maxCameraAnimations];
 
@@ -64,7 +65,7 @@ bool standsInZones(const Actor& actor, const std::vector<Rect>& zones) {
 } // namespace
 
 void clearCameraAnimations() {
-    cameraAnimationCount = 0;
+    cameraAnimationCount = placedCameraAnimations = 0;
     overflowReported = false;
 }
 
@@ -113,11 +114,8 @@ void startCameraAnimation(int n) {
 }
 
 void updateCameraAnimations() {
-    int32_t work[workListSize];
-    std::copy(visibleActors, visibleActors + kActorSlots, work);
     const auto* zones = currentAnimationZones();
     const int running = std::min<int>(zones ? int(zones->size()) : 0, cameraAnimationCount);
-    const int actorsListed = std::clamp<int>(visibleActorCount, 0, kActorSlots);
     const int32_t now = gameTimer;
     for (int k = 0; k < running; ++k) {
         CameraAnimationState& state = cameraAnimationStates[k];
@@ -137,6 +135,17 @@ void updateCameraAnimations() {
                 wide.frameIndex = (index + 1) % int(frames.size());
             }
         }
+    }
+    placeCameraAnimations();
+}
+
+void placeCameraAnimations() {
+    int32_t work[workListSize];
+    std::copy(visibleActors, visibleActors + kActorSlots, work);
+    const auto* zones = currentAnimationZones();
+    const int running = std::min<int>(zones ? int(zones->size()) : 0, cameraAnimationCount);
+    const int actorsListed = std::clamp<int>(visibleActorCount, 0, kActorSlots);
+    for (int k = 0; k < running; ++k) {
         // In front of the nearest actor (the last in the list) that stands in one of its zones.
         const int listed = actorsListed + k;
         int at = 0;
@@ -153,6 +162,7 @@ void updateCameraAnimations() {
         std::copy_backward(work + at, work + listed, work + listed + 1);
         work[at] = cameraAnimationEntry + k;
     }
+    placedCameraAnimations = running;
     const int total = actorsListed + running;
     if (total > kActorSlots && !overflowReported) {
         overflowReported = true;

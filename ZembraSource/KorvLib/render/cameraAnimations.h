@@ -23,8 +23,15 @@ struct CameraAnimation640State {
 extern std::unique_ptr<SpriteAnimation> cameraSpriteAnimation;    // null when the camera has none
 extern std::unique_ptr<SpriteAnimation> cameraSpriteAnimation640; // fifth game, Windows edition
 extern int32_t cameraAnimationCount;                              // 0..20
+// How many of them the last placement put into the draw list after its visibleActorCount actors
+// (fewer than the running ones when the camera has fewer animation zone lists).
+extern int32_t placedCameraAnimations;
 extern CameraAnimationState cameraAnimationStates[maxCameraAnimations];
 extern CameraAnimation640State cameraAnimation640States[maxCameraAnimations];
 
 // Draw-list entry of running animation k.
 constexpr int32_t cameraAnimationEntry = 0x8000;
+
+// Inserts the running animations into the draw list as updateCameraAnimations does, without
+// advancing their frames (frame drawing, after it rebuilt an empty list).
+void placeCameraAnimations();

@@ -288,12 +288,20 @@ void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma
 // picture, in the current font and colour.
 void drawGameText(int x, int y, const char* text);
 void drawGameText(int x, int y, uint8_t* picture, const char* text);
-// ---- Frame drawing (game thread) ----
-// The argument of the next drawScene: 0 a normal frame, 1 the picture changed, 2 a full redraw
-// followed by a fade-in (the camera set-up sets it; drawScene puts it back to 0).
+// ---- Frame drawing ----
+// The argument of the next drawScene: 0 a normal frame, 1 the picture changed (full redraw), 2 a
+// full redraw followed by a fade-in. The camera set-up sets it; drawScene puts it back to 0.
 extern int32_t redrawMode;
-// Set by the camera set-up when a new camera picture was loaded; drawScene uploads it.
+// Set by the camera set-up when it loaded a new camera picture; drawScene uploads it and clears it.
 extern bool newCameraPicture;
-// Draws one game frame from the state the game loop left (stand-in in drawSceneStandIn.cpp until
-// frame drawing is built).
+// First game: the screen centre of the lamp carrier this frame ((4000, -2000), off the picture,
+// when it is not drawn), and the lamp object last reported by a "[LIGHT]" line (-1 none).
+extern int32_t litCircleCentre[2];
+extern int32_t litCircleObject;
+// Game tick of the last frame that wrote the "[DRAW]" lines.
+extern uint32_t lastDrawLogTick;
+// Draws one game frame: the camera picture, the draw list far to near (each entry in its depth
+// slice, each body with the masks in front of it right after it), the darkness, the messages and
+// the zoomed view's rows; a fade-in after a full redraw that asks for one. Game loop, once per pass,
+// after the draw list was built, sorted and given the camera's 2D animations.
 void drawScene(int redrawMode);

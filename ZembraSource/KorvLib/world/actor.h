@@ -93,11 +93,8 @@ extern Actor* lifeActor;
 // sets worldObjectIndex, life, lifeMode, testCol and the track fields.
 int32_t copyObjectToActor(int body, int zvType, int zvParameter, uint16_t flags, int x, int y, int z, int floor, int room,
                           int alpha, int beta, int gamma, int anim, int frame, int animType, int animInfo);
-// Which world objects are active in the current room (each frame and at camera set-up).
-void updateActorsInRoom();
+// The active world objects of games 2 to 4 (updateActorsInRoom chooses it).
 void updateActorsInRoom2();
-// Rebuilds visibleActors.
-void buildVisibleActorList();
 bool isActorInCameraView(const Actor& actor);
 // MOVE on the current actor.
 void setTrackMode(int mode, int number);

@@ -1,13 +1,11 @@
-// Per-game state of the world that is not loaded from the data: cleared by resetGameState.
+// Per-game state of the world that is not loaded from the data: cleared by resetGameState (the
+// darkness, its change and the water mode, which frame drawing reads, are declared in world.h).
 #pragma once
 #include <cstdint>
 
 extern int16_t gameOver;
-extern int32_t musicFadeChrono; // started when the music fades out (the end of a game)
-extern int32_t currentAction;   // the value the scripts' ACTION test reads this frame
-extern int16_t roomDarkness;    // 0 lit, 2 dark
-extern int32_t lightChanged;
+extern int32_t musicFadeChrono;    // started when the music fades out (the end of a game)
+extern int32_t currentAction;      // the value the scripts' ACTION test reads this frame
 extern int32_t queuedMusic;        // -1 none
 extern int16_t cameraTargetObject; // world object the camera follows, -1 none
 extern int16_t inventoryEnabled;
-extern int16_t LM_WATER; // the water mode (0 none): set by the scripts, read by frame drawing

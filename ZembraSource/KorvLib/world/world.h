@@ -401,3 +401,12 @@ void loadObjectVisualFixes();
 // objectDrawHook: moves, turns and scales the body of an actor slot by its row; true draws it.
 struct ObjectScale;
 bool applyObjectVisualFix(int slot, int* x, int* y, int* z, int* alpha, int* beta, int* gamma, ObjectScale* scale);
+
+// ---- What frame drawing reads of the scene ----
+extern int16_t roomDarkness; // 0 lit, 2 dark (LIGHT)
+extern int32_t lightChanged; // 1 after LIGHT changed the darkness, until the next fade-in
+extern int16_t LM_WATER;     // the water mode (0 none): bodies of the camera target are cut under its level
+// Which world objects are active in the current room (each frame and at camera set-up).
+void updateActorsInRoom();
+// Rebuilds visibleActors.
+void buildVisibleActorList();
