@@ -13,6 +13,7 @@ fixtures = os.path.join(here, "..", "tools", "fixtures")
 sys.path.insert(0, fixtures)
 from pakWriter import pak_bytes  # noqa: E402
 from bodyAnimation import animation_bytes, body_bytes  # noqa: E402
+from spriteBank import make_bank  # noqa: E402
 
 
 def bundle(files):
@@ -292,4 +293,14 @@ write_seeds("lifeScriptDumpFuzz", {
     "sequencesLaterGame": life(1, 97, 2, 1, 2, 3, 4, 35, 5, 6, 98, 1, 2, 3, 4, 5, 6, 7, 8, 102, -1, 1, 0, 2, -1, 3, 4, 12),
     "listsFifthGame": life(4, 19, 0, 19, 0, 5, 97, 2, -1, 1, 0, 2, 18, 1, -32730, 6, 1, 2, 12),
     "cutShort": life(0, 19, 1, -1),
+})
+
+# Sprite banks: [control: game in the low bits, placement][the bank].
+frame_pieces = [(20, 12), (20, 12), (20, 20), (20, 20), (20, 8), (20, 8), (8, 20), (8, 20), (40, 8)]
+write_seeds("spriteBankFuzz", {
+    "firstGameFrame": bytes([0x50]) + make_bank(frame_pieces),
+    "secondGameFrame": bytes([0x62]) + make_bank([(12, 10), (11, 9), (12, 10), (13, 11), (7, 5), (7, 6), (5, 9), (6, 9)]),
+    "thirdGameSprites": bytes([0x93]) + make_bank([(3, 4), (16, 16), (1, 1)]),
+    "emptySprites": bytes([0x01]) + make_bank([(0, 0), (0, 5), (5, 0)]),
+    "cutShort": bytes([0x00]) + make_bank(frame_pieces)[:150],
 })

@@ -215,6 +215,9 @@ void installScreenEffectsHooks();
 bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
 // Whether the post effects exist.
 bool hasScreenEffects();
+// The scene target's colour texture (the game picture before the post effects) and its size;
+// false before the post effects exist.
+bool getSceneColourTarget(uint16_t* colour, int* width, int* height);
 // The composite's brightness, 0 black to 1 full (1 without post effects).
 float getScreenFadeLevel();
 void setScreenFadeLevel(float level);
@@ -275,3 +278,6 @@ extern uint8_t composeBuffer[screenBytes];
 // background layer into the game view.
 void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
 void submitBackgroundLayer();
+// An RGBA texture (a copy of a rendered frame: rows as the back end stores them) over the whole
+// game picture at depth 1000, upright, red, green and blue only, multiplied by paletteFadeLevel.
+void drawImageBackground(uint16_t texture);
