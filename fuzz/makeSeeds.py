@@ -13,6 +13,7 @@ fixtures = os.path.join(here, "..", "tools", "fixtures")
 sys.path.insert(0, fixtures)
 from pakWriter import pak_bytes  # noqa: E402
 from bodyAnimation import animation_bytes, body_bytes  # noqa: E402
+from spriteBank import make_bank  # noqa: E402
 
 
 def bundle(files):
@@ -295,4 +296,14 @@ write_seeds("lifeScriptDumpFuzz", {
     "targetsFirstGame": life(0, -32767, 5, 2, 3, -32729, 3, 4, -32733, -1, 1, 19, 1, -32753, 5, 2, 41, 12),
     "jumpIntoInstruction": life(0, 10, 1, 19, 1, -1, 1, 12),
     "cutShort": life(0, 19, 1, -1),
+})
+
+# Sprite banks: [control: game in the low bits, placement][the bank].
+frame_pieces = [(20, 12), (20, 12), (20, 20), (20, 20), (20, 8), (20, 8), (8, 20), (8, 20), (40, 8)]
+write_seeds("spriteBankFuzz", {
+    "firstGameFrame": bytes([0x50]) + make_bank(frame_pieces),
+    "secondGameFrame": bytes([0x62]) + make_bank([(12, 10), (11, 9), (12, 10), (13, 11), (7, 5), (7, 6), (5, 9), (6, 9)]),
+    "thirdGameSprites": bytes([0x93]) + make_bank([(3, 4), (16, 16), (1, 1)]),
+    "emptySprites": bytes([0x01]) + make_bank([(0, 0), (0, 5), (5, 0)]),
+    "cutShort": bytes([0x00]) + make_bank(frame_pieces)[:150],
 })

@@ -32,6 +32,7 @@ const char* commandName(CommandKind kind) {
     case CommandKind::CreateVertexBuffer: return "create vertex buffer";
     case CommandKind::DestroyVertexBuffer: return "destroy vertex buffer";
     case CommandKind::ReadTexture: return "read texture";
+    case CommandKind::StartTextureRead: return "start texture read";
     }
     return "?";
 }

@@ -45,6 +45,7 @@ enum class CommandKind : uint8_t {
     CreateVertexBuffer,
     DestroyVertexBuffer,
     ReadTexture,
+    StartTextureRead,
 };
 
 struct Command {
@@ -58,6 +59,7 @@ struct Command {
     bool hasMips = false;
     uint64_t flags = 0;
     void* readTarget = nullptr;
+    uint32_t readNumber = 0; // StartTextureRead
     // frame buffers
     uint8_t count = 0;
     uint16_t attachments[MaxAttachments] = {};
@@ -164,6 +166,11 @@ inline uint32_t uniformWords(UniformType type) { return type == UniformType::Sam
 // layouts registered before the frame that uses them was submitted.
 uint16_t registerLayout(const VertexLayout& layout);
 const VertexLayout* findLayout(uint16_t id);
+
+// Reads of startTextureRead: the render thread hands in what arrived, the API thread takes it.
+void openTextureRead(uint32_t read);
+void noteTextureReadArrived(uint32_t read, std::vector<uint8_t>&& texels);
+void forgetTextureReads();
 
 // Bytes per texel of a format.
 uint32_t texelBytes(TextureFormat format);

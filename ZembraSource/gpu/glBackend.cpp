@@ -142,6 +142,8 @@ private:
     void createTexture(const Command& command);
     void updateTexture(const Command& command);
     void readTexture(const Command& command);
+    void startTextureRead(const Command& command);
+    void collectTextureReads(bool dropAll);
     void destroyTexture(uint16_t handle);
     void createFrameBuffer(const Command& command);
     void createShader(const Command& command);
@@ -167,6 +169,14 @@ private:
     GLuint samplers[128] = {};
     GLuint vertexArray = 0, transientVertexBuffer = 0, transientIndexBuffer = 0;
     GLuint blitRead = 0, blitDraw = 0;
+    // Reads of startTextureRead on their way: a pixel buffer filled by the GPU behind a fence.
+    struct PendingRead {
+        uint32_t number;
+        GLuint buffer;
+        GLsync fence;
+        uint32_t bytes;
+    };
+    std::vector<PendingRead> pendingReads;
     uint32_t backBufferWidth = 0, backBufferHeight = 0;
     int swapInterval = -2;
     uint32_t errors = 0;
@@ -249,6 +259,7 @@ void GlBackend::stop() {
     if (!context)
         return;
     SDL_GL_MakeCurrent(window, context);
+    collectTextureReads(true);
     for (uint16_t i = 0; i < MaxPrograms; ++i)
         destroyProgram(i);
     for (Shader& shader : shaders)
@@ -286,6 +297,7 @@ void GlBackend::beginFrame(const Frame& frame) {
         SDL_GL_SetSwapInterval(interval);
         swapInterval = interval;
     }
+    collectTextureReads(false);
     glBindVertexArray(vertexArray);
     if (frame.transientVertexUsed) {
         glBindBuffer(GL_ARRAY_BUFFER, transientVertexBuffer);
@@ -306,6 +318,7 @@ void GlBackend::runCommand(const Command& command) {
     case CommandKind::CreateTexture: createTexture(command); break;
     case CommandKind::UpdateTexture: updateTexture(command); break;
     case CommandKind::ReadTexture: readTexture(command); break;
+    case CommandKind::StartTextureRead: startTextureRead(command); break;
     case CommandKind::DestroyTexture: destroyTexture(command.handle); break;
     case CommandKind::CreateFrameBuffer: createFrameBuffer(command); break;
     case CommandKind::DestroyFrameBuffer:
@@ -409,6 +422,54 @@ void GlBackend::readTexture(const Command& command) {
     const GlFormat format = glFormat(texture.format);
     bindForEdit(texture.id);
     glGetTexImage(GL_TEXTURE_2D, 0, format.format, format.type, command.readTarget);
+}
+
+void GlBackend::startTextureRead(const Command& command) {
+    const Texture& texture = textures[command.handle];
+    if (!texture.id) {
+        noteTextureReadArrived(command.readNumber, {});
+        return;
+    }
+    const GlFormat format = glFormat(texture.format);
+    const uint32_t bytes = uint32_t(texture.width) * texture.height * texelBytes(texture.format);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+    bindForEdit(texture.id);
+    glGetTexImage(GL_TEXTURE_2D, 0, format.format, format.type, nullptr); // into the buffer: no wait
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    const GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush(); // so that the fence is on its way before the next frame polls it
+    pendingReads.push_back({command.readNumber, buffer, fence, bytes});
+}
+
+// Hands in every read whose fence has passed (all of them, as empty reads, when dropAll).
+void GlBackend::collectTextureReads(bool dropAll) {
+    for (size_t i = 0; i < pendingReads.size();) {
+        PendingRead& read = pendingReads[i];
+        std::vector<uint8_t> texels;
+        if (!dropAll) {
+            const GLenum state = glClientWaitSync(read.fence, 0, 0);
+            if (state == GL_TIMEOUT_EXPIRED) {
+                ++i;
+                continue;
+            }
+            if (state != GL_WAIT_FAILED) {
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+                if (const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(read.bytes), GL_MAP_READ_BIT)) {
+                    const auto* first = static_cast<const uint8_t*>(mapped);
+                    texels.assign(first, first + read.bytes);
+                    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+                }
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            }
+            noteTextureReadArrived(read.number, std::move(texels));
+        }
+        glDeleteSync(read.fence);
+        glDeleteBuffers(1, &read.buffer);
+        pendingReads.erase(pendingReads.begin() + long(i));
+    }
 }
 
 void GlBackend::destroyTexture(uint16_t handle) {

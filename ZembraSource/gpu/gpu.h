@@ -135,6 +135,17 @@ void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t wid
 // Copies the whole texture into data (width x height texels, rows as stored: see Caps) at the end of
 // the current frame; returns the frame number from which frame() has returned with the data in place.
 uint32_t readTexture(TextureHandle texture, void* data);
+// Reads the whole texture back without stalling either thread: at the end of the current frame the
+// GPU copies it into a buffer of the library's own behind a fence, and a later frame collects it
+// once the fence has passed. Returns the read's number, 0 when none could start (no such texture,
+// or the Noop back end, which executes nothing).
+uint32_t startTextureRead(TextureHandle texture);
+// Once the read has arrived: moves its texels (width x height, rows as stored: see Caps; empty when
+// the texture was gone by then) into out, forgets the read and returns true. False while the read
+// is still on its way, and for a number that is not (or no longer) a read.
+bool takeTextureRead(uint32_t read, std::vector<uint8_t>& out);
+// Forgets a read, arrived or not; its texels are dropped when they arrive.
+void cancelTextureRead(uint32_t read);
 void destroy(TextureHandle texture);
 // Colour textures and at most one depth texture, all of one size.
 FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textures, bool destroyTextures = false);

@@ -74,6 +74,7 @@ void resetApiState(const Init* settings) {
     for (auto& frame : s.frames)
         frame.reset();
     s.recording = s.executing = nullptr;
+    forgetTextureReads();
     if (!settings)
         return;
     for (auto& frame : s.frames) {

@@ -33,3 +33,18 @@ TEST(GameClock, SetWhileFrozenSurvivesTheUnfreeze) {
     gameTimer += 7;
     EXPECT_EQ(getElapsedTicks(chrono), 7);
 }
+
+namespace {
+uint64_t testMilliseconds = 0;
+uint64_t testMillisecondClock() { return testMilliseconds; }
+} // namespace
+
+TEST(MillisecondTicks, TheWindowingLibrarysCountOrATestClock) {
+    uint64_t (*const windowingClock)() = millisecondClock;
+    const uint64_t first = getMillisecondTicks();
+    millisecondClock = testMillisecondClock;
+    testMilliseconds = 5000000000ull; // past 32 bits, where SDL's older count wrapped
+    EXPECT_EQ(getMillisecondTicks(), 5000000000ull);
+    millisecondClock = windowingClock;
+    EXPECT_GE(getMillisecondTicks(), first) << "SDL's count never goes back";
+}

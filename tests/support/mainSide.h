@@ -94,3 +94,37 @@ private:
     std::atomic<int> started{0};
     std::thread thread;
 };
+
+// The main side for as long as the game side needs frames, one tick a frame: for code that waits
+// for frames of its own (fades, held pictures) without a player. Takes frame 0 on construction and
+// ends the frame it holds when it goes.
+class FrameServer {
+public:
+    FrameServer() : previousClock(frameClockNs) {
+        restartFrameHandOver();
+        mainSideNow = 0;
+        thread = std::thread([this] {
+            for (;;) {
+                mainSideNow += tickPeriodNs;
+                frameReadySemaphore->release();
+                frameDoneSemaphore->acquire();
+                if (stop.load())
+                    return;
+            }
+        });
+        beginGameFrame();
+    }
+    ~FrameServer() {
+        stop.store(true);
+        endGameFrame();
+        thread.join();
+        frameClockNs = previousClock;
+    }
+    FrameServer(const FrameServer&) = delete;
+    FrameServer& operator=(const FrameServer&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    uint64_t (*previousClock)();
+};

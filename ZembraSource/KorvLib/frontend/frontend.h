@@ -61,12 +61,6 @@ void updateModernStick();
 bool turnPlayerTowardStick();
 
 // Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
-// Screen shake (screenShakeStandIn.cpp): the amplitude the scripts last asked for (0 none, saved
-// and restored around the taking and inventory screens), the offsets in game pixels that the
-// renderer adds to what it draws, and stopShake, which sets all three to 0.
-extern int16_t shakeAmplitude;
-extern float shakeOffsetX, shakeOffsetY;
-void stopShake();
 // Book reader (bookReaderStandIn.cpp): the sample the book last played, -1 none (a game reset clears it).
 extern int32_t bookLastSample;
 // Book reader (bookReaderStandIn.cpp): plays a page's narration track of a timing table for its
@@ -78,12 +72,6 @@ extern int32_t soundOn;
 // ---- Screens the scripts open (game thread) ----
 // Copies the 64 000 bytes of one 320 x 200 screen into another.
 void copyScreen(const uint8_t* source, uint8_t* destination);
-// Screen fades (screenFadesStandIn.cpp): the picture faded to black / back in at a speed (palette
-// steps of speed x the frame's ticks out of 256, one step a frame), with the game clock frozen.
-void fadeOutScreen(int speed, int unused);
-void fadeInScreen(int speed, int unused);
-// Screen shake (screenShakeStandIn.cpp): an amplitude above 0 makes the screen shake with it.
-void setShakeAmplitude(int amplitude);
 // Book reader (bookReaderStandIn.cpp): the game's document screen for a text (type: paper,
 // letter, note or book; voice -1 none); returns when the player closes it.
 void readDocument(int text, int type, int voice);
@@ -110,44 +98,97 @@ void playEndingSequence();
 // skipped.
 void playOrvaneVideo(int video);
 
-// ---- What the inventory screens use of the front end (game thread) ----
-// Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
-// Frames and sprites (bigFrameStandIn.cpp): the inner box (left, top, right, bottom) of the last
-// frame drawn, which is also the clip box after it; drawBigFrame clears a box of that size centred
-// on the point in screenBuffer and draws the game's frame around it; a sprite bank as loaded (its
-// bytes and their count), the interface pieces' bank, and sprite n of a bank drawn at (x, y),
-// byte 0 transparent.
-extern int32_t frameInnerRect[4];
-void drawBigFrame(int centreX, int centreY, int width, int height);
+// ---- Screen presentation (game thread) ----
+// Fades, with the game clock frozen meanwhile: through the post effects' brightness when they
+// exist (fadeOverScene), else by palette levels 0..256 of currentPalette, one level a frame, the
+// level moving by speed x the frame's ticks. Speeds below 1 count as 1. A fade out of a picture
+// that the post effects already show black logs "[FADE] out: already black" and takes no frame.
+void fadeOutScreen(int speed, int unused);
+void fadeInScreen(int speed, int unused);
+// The post effects' fade (in: from black), over the game's last frame when the game is being
+// played and its frames are captured, else over the background layer; logs "[FADE] in: ..."
+void fadeOverScene(bool in, int speed);
+// Set by every screen that covers the game (menus, books, map, sequences, videos, options window).
+extern bool menuScreenOpen;
+
+// Screen shake: the amplitude the scripts last asked for (0 none; saved with the game and around
+// the taking and inventory screens), the strength updateShake uses, and the offsets in game
+// pixels that the renderer adds to every vertex it submits.
+extern int16_t shakeAmplitude;
+extern int32_t shakeStrength;
+extern float shakeOffsetX, shakeOffsetY;
+// An amplitude above 0 makes the screen shake with it; 0 or less changes nothing.
+void setShakeAmplitude(int amplitude);
+// Amplitude, strength and offsets to 0: the only way to stop the shake.
+void stopShake();
+// Both offsets to 0; the amplitude stays.
+void resetShakeOffsets();
+// Once a frame of the main loop and of the inventory, and after a load: new random offsets in
+// [-2 strength, 2 strength) each, or 0 while the strength is below 1.
+void updateShake();
+
+// The snapshot: the game's final picture of every frame copied on the GPU while it is requested
+// (from the start), read back to memory when a screen opens over the game.
+void requestSnapshot();
+void cancelSnapshot();
+bool isSnapshotRequested();
+// A screen opens over the game: capture stops (the textures keep the last frame) and the read of
+// that frame to memory starts; its pixels are not there before finishSnapshotRead succeeds.
+void readSnapshot();
+// Once the read has arrived: its rows put top row first and the pixels marked ready; true then (and
+// on later calls). False while the read is on its way or when there is none.
+bool finishSnapshotRead();
+// RGBA pixels, rows top-down, and their size once ready; null and 0 before.
+const uint8_t* getSnapshotPixels();
+int getSnapshotWidth();
+int getSnapshotHeight();
+// Renderer side, from the frame end: copies the finished scene into the snapshot's textures while
+// a snapshot is requested.
+void takeSnapshot();
+// The last captured frame as the game picture's background (faded with paletteFadeLevel); nothing
+// before the first capture.
+void drawSnapshotBackground();
+// Whether drawSnapshotBackground drew since the last call; clears the flag.
+bool takeBackgroundDrawnFlag();
+// Tests: forget the snapshot's textures, pixels and flags (after the rendering library stopped).
+void resetSnapshotForTests();
+
+// ---- Frames and sprites in the screen buffers (games 1 to 4; nothing in the fifth) ----
+// A sprite bank as loaded: 16-bit offsets from its start, one a sprite (the first offset / 2 is
+// the count); at each a head of four 16-bit values (width third, height fourth), then the pixels
+// row by row. Every offset and size is checked against `size`: a damaged sprite draws nothing and
+// its bank logs once.
 struct SpriteBank {
     const uint8_t* bytes = nullptr;
     int32_t size = 0;
 };
+// The interface pieces loaded at the start of a game: frame pieces 0-8, pointers 1-2, page arrows 11-14.
 SpriteBank interfaceSprites();
+// Sprite n with its top left at (x, y) into auxScreenBuffer, byte 0 transparent, cut at the right
+// and bottom edges; nothing when x or y is negative or off the screen.
 void drawSprite(int x, int y, int n, const SpriteBank& bank);
+// Sprite n copied opaquely with the same placement; nothing in the third game.
+void drawTiledFrame(int x, int y, int n, const SpriteBank& bank);
+// Sprite n of interfaceSprites, bytes 0 and 11 transparent, only its pixels with 0 <= x <
+// min(clipRight, 320) and 0 <= y < min(clipBottom, 200).
+void drawSpriteClipped(int x, int y, int n, int clipRight, int clipBottom);
+// Width and height of sprite n (0 and 0 when the bank does not hold it).
+void getSpriteSize(int n, const SpriteBank& bank, int& width, int& height);
+// Clears a box of screenBuffer centred on the point and draws the game's frame around it; the
+// frame's inner box goes to frameInnerRect and becomes the clip box.
+void drawBigFrame(int centreX, int centreY, int width, int height);
+// The second game's frame from interfaceSprites around a box.
+void drawFrameVeld2(int left, int top, int right, int bottom);
+// Left, top, right, bottom of the inner box of the last frame drawn.
+extern int32_t frameInnerRect[4];
+
+// ---- What the inventory screens and the game loop use of the front end (game thread) ----
+// Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
 // Menus (menuSoundsStandIn.cpp): the line spacing of the menus and message lists, set by each
 // game's start routine; a menu sound by name ("Expand.wav", "Back.wav", "Navigation.wav",
 // "Select.wav"), played when sound is on.
 extern int32_t menuLineHeight;
 void playMenuSound(const char* name);
-// Screen shake (screenShakeStandIn.cpp): both offsets 0 with the amplitude kept; the offsets of
-// this frame from the amplitude.
-void resetShakeOffsets();
-void updateShake();
-// Snapshot of the last presented frame (snapshotStandIn.cpp): asked for, read back, finished (true
-// once the pixels are there); its RGBA pixels (rows top-down), width and height once ready, null
-// and 0 before.
-void requestSnapshot();
-void readSnapshot();
-bool finishSnapshotRead();
-const uint8_t* getSnapshotPixels();
-int getSnapshotWidth();
-int getSnapshotHeight();
-// Snapshot (snapshotStandIn.cpp): forget a request, whether one is pending, and draw the snapshot
-// as the background of a frozen frame.
-void cancelSnapshot();
-bool isSnapshotRequested();
-void drawSnapshotBackground();
 // Inventory backdrops of the second and third games (inventoryBackdropsStandIn.cpp): the box the
 // selected object turns in (left, top, right, bottom), set with the projection by the picture
 // loaders; the third game's dimmed copy of the scene (built, rebuilt from the snapshot: true on the

@@ -215,6 +215,9 @@ void installScreenEffectsHooks();
 bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
 // Whether the post effects exist.
 bool hasScreenEffects();
+// The scene target's colour texture (the game picture before the post effects) and its size;
+// false before the post effects exist.
+bool getSceneColourTarget(uint16_t* colour, int* width, int* height);
 // The composite's brightness, 0 black to 1 full (1 without post effects).
 float getScreenFadeLevel();
 void setScreenFadeLevel(float level);
@@ -305,3 +308,6 @@ extern uint32_t lastDrawLogTick;
 // the zoomed view's rows; a fade-in after a full redraw that asks for one. Game loop, once per pass,
 // after the draw list was built, sorted and given the camera's 2D animations.
 void drawScene(int redrawMode);
+// An RGBA texture (a copy of a rendered frame: rows as the back end stores them) over the whole
+// game picture at depth 1000, upright, red, green and blue only, multiplied by paletteFadeLevel.
+void drawImageBackground(uint16_t texture);

@@ -328,6 +328,26 @@ void submitBackgroundLayer() {
 
 void submitWithBackgroundProgram(uint16_t view) { gpu::submit(view, program(ImageProgram)); }
 
+void drawImageBackground(uint16_t texture) {
+    if (texture == 0xFFFF)
+        return;
+    // Rendered textures hold their bottom row first where the back end's origin is at the bottom.
+    const bool flip = gpu::getCaps()->originBottomLeft;
+    const float top = flip ? 1.0f : 0.0f, bottom = 1.0f - top;
+    const QuadVertex quad[6] = {{0, 0, 1000, 0, top}, {320, 0, 1000, 1, top},      {320, 200, 1000, 1, bottom},
+                                {0, 0, 1000, 0, top}, {320, 200, 1000, 1, bottom}, {0, 200, 1000, 0, bottom}};
+    gpu::TransientVertexBuffer buffer;
+    gpu::allocTransientVertexBuffer(&buffer, 6, quadLayout());
+    if (buffer.size < sizeof(quad))
+        return;
+    std::memcpy(buffer.data, quad, sizeof(quad));
+    gpu::setVertexBuffer(&buffer);
+    gpu::setState(gpu::StateWriteRgb | gpu::StateMsaa);
+    bindTexture(0, "s_backgroundTexture", texture);
+    setVec4("u_fadeLevel", paletteFadeLevel, 0, 0, 0);
+    submitWithBackgroundProgram(gameViewId);
+}
+
 void buildMaskTexture(const uint8_t* bitmap, int roomView, int mask, int x1, int y1, int x2, int y2) {
     if (!bitmap || roomView < 0 || mask < 0)
         return;

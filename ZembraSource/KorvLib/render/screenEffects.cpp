@@ -2,6 +2,7 @@
 // accessors and hooks through which the display layer and the game reach it.
 #include "render/screenEffects.h"
 
+#include "frontend/frontend.h"
 #include "gpu/gpu.h"
 #include "platform/engineHooks.h"
 #include "platform/platform.h"
@@ -158,6 +159,16 @@ bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t
 
 // ---- Accessors ----
 bool hasScreenEffects() { return screenEffects.created; }
+
+bool getSceneColourTarget(uint16_t* colour, int* width, int* height) {
+    const ScreenEffects& fx = screenEffects;
+    if (!fx.created)
+        return false;
+    *colour = fx.sceneColour;
+    *width = fx.renderWidth;
+    *height = fx.renderHeight;
+    return true;
+}
 float getScreenFadeLevel() { return screenEffects.created ? screenEffects.fadeLevel : 1.0f; }
 void setScreenFadeLevel(float level) { screenEffects.fadeLevel = level; }
 float getZoomedTextFadeLevel() { return isZoomedAspect() ? getScreenFadeLevel() : 1.0f; }
@@ -204,7 +215,12 @@ void beginEffectsFrame(int width, int height) {
     bindSceneTarget();
 }
 
-void endEffectsFrame(bool snapshotDrawn) { applyScreenEffects(primitivesDrawn, snapshotDrawn); }
+// The frame's passes (occlusion kept where the snapshot stood in for the scene), then the copy of
+// the finished scene into the snapshot while one is requested.
+void endEffectsFrame(bool snapshotDrawn) {
+    applyScreenEffects(primitivesDrawn, takeBackgroundDrawnFlag() || snapshotDrawn);
+    takeSnapshot();
+}
 
 } // namespace
 

@@ -20,36 +20,6 @@ namespace {
 
 constexpr int kPicture = 0, kOversized = 1;
 
-// The main thread's side for as long as the game side needs frames: one tick a frame.
-class FrameServer {
-public:
-    FrameServer() : previousClock(frameClockNs) {
-        restartFrameHandOver();
-        mainSideNow = 0;
-        thread = std::thread([this] {
-            for (;;) {
-                mainSideNow += tickPeriodNs;
-                frameReadySemaphore->release();
-                frameDoneSemaphore->acquire();
-                if (stop.load())
-                    return;
-            }
-        });
-        beginGameFrame();
-    }
-    ~FrameServer() {
-        stop.store(true);
-        endGameFrame();
-        thread.join();
-        frameClockNs = previousClock;
-    }
-
-private:
-    std::atomic<bool> stop{false};
-    std::thread thread;
-    uint64_t (*previousClock)();
-};
-
 // Input of the frames: a key or the action button held from one frame to another.
 struct Press {
     uint8_t key = 0, click = 0;
@@ -123,15 +93,20 @@ TEST(LifePictureOpcodes, APictureIsHeldUntilItsDelayOrAKeyAfterItsMinimum) {
         Press press;
         int frames; // the frame the picture ends on
     };
+    // Every game but the first fades to black (17 frames at 16 a tick) and the picture in (16
+    // frames) before holding it, and fades out (17 frames) after: its presses come 33 frames
+    // later and it ends 50 frames later.
+    constexpr int in = 33, out = 17;
     const Case cases[] = {
         {"delay 0 ends after the first tick", 0, 0, {}, 1},
-        {"the delay passes", 1, 10, {}, 11},
-        {"a key ends it", 2, 100, {28, 0, 5, 5}, 5},
+        {"the delay passes", 1, 10, {}, in + 11 + out},
+        {"a key ends it", 2, 100, {28, 0, in + 5, in + 5}, in + 5 + out},
+        {"a key during the fades does nothing", 2, 100, {28, 0, 3, in}, in + 101 + out},
         {"a click ends it", 0, 100, {0, 1, 7, 7}, 7},
-        {"third game: no key before 60 ticks", 3, 100, {28, 0, 5, 1000}, 60},
-        {"third game: a key let go before 60 ticks is missed", 3, 100, {28, 0, 5, 5}, 161},
-        {"fifth game: no time-out", 4, 0, {0, 1, 200, 200}, 200},
-        {"fifth game: no key before 60 ticks", 4, 30, {28, 0, 5, 1000}, 60},
+        {"third game: no key before 60 ticks", 3, 100, {28, 0, in + 5, in + 1000}, in + 60 + out},
+        {"third game: a key let go before 60 ticks is missed", 3, 100, {28, 0, in + 5, in + 5}, in + 161 + out},
+        {"fifth game: no time-out", 4, 0, {0, 1, in + 200, in + 200}, in + 200 + out},
+        {"fifth game: no key before 60 ticks", 4, 30, {28, 0, in + 5, in + 1000}, in + 60 + out},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,16 +132,18 @@ TEST(LifePictureOpcodes, EscapeEndsTheThirdGamesIntroductionAndTheRun) {
         int frames;
         bool over;
     };
+    // The key comes once the picture has faded in (33 frames) and held its 60 ticks, and is held
+    // past the fade out that follows (17 frames).
     const Case cases[] = {
-        {"escape during the introduction", true, 27, 64, true}, // waits until the key is let go
-        {"another key during the introduction", true, 28, 61, false},
-        {"escape outside the introduction", false, 27, 61, false},
+        {"escape during the introduction", true, 27, 116, true}, // waits until the key is let go
+        {"another key during the introduction", true, 28, 111, false},
+        {"escape outside the introduction", false, 27, 111, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PictureWorld world(3);
         introRunning = c.intro;
-        press = {c.key, 0, 61, 63};
+        press = {c.key, 0, 94, 115};
         const std::string log = world.runWithFrames([](LifeAssembler& a) { picture(a, 3, kPicture, 500, -1); });
         EXPECT_EQ(framesWaited, c.frames);
         EXPECT_EQ(gameOver, c.over ? 1 : 0);
@@ -243,7 +220,7 @@ TEST(LifePictureOpcodes, ReadOnPictureShowsABookOverThePicture) {
         const std::string log = world.runWithFrames([](LifeAssembler& a) {
             a.op(LM_READ_ON_PICTURE).word(kPicture).word(4).word(10).word(10).word(300).word(190).word(15).word(-1);
         });
-        EXPECT_EQ(framesWaited, 0);
+        EXPECT_EQ(framesWaited, 9); // the fade to black at 32 a tick: levels 256 to 0
         EXPECT_TRUE(world.ranToTheEnd());
         EXPECT_EQ(picturesAnnounced, (std::vector<std::pair<std::string, int>>{{"OBR_RESS", kPicture}}));
         EXPECT_EQ(std::memcmp(cameraPictureBuffer, entry.data(), entry.size()), 0); // the book is drawn over it

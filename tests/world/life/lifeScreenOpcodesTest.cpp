@@ -4,6 +4,7 @@
 
 #include "frontend/frontend.h"
 #include "render/render.h"
+#include "support/mainSide.h"
 #include "world/floor.h"
 #include "world/life/lifeOpcodes.h"
 
@@ -100,6 +101,7 @@ TEST(LifeScreenOpcodes, WaterGroundAndTheReadOnlyOpcodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        FrameServer frames; // READ fades the picture out
         ScreenWorld world(c.game);
         const std::string log = world.runScript(c.code);
         EXPECT_TRUE(world.ranToTheEnd()) << log;
@@ -185,6 +187,7 @@ TEST(LifeScreenOpcodes, ReadAndSequencesHoldTheScriptAndGiveTheClockBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        FrameServer frames; // READ fades the picture out
         ScreenWorld world(c.game);
         const std::string log = world.runScript(c.code);
         EXPECT_TRUE(world.ranToTheEnd()) << log;
