@@ -23,6 +23,10 @@ int32_t getGameClock();
 void setGameClock(int32_t ticks);
 // Current freeze depth (0 when the clock runs).
 int getGameClockFreezeDepth();
+// Milliseconds since the windowing library started (SDL_GetTicks64): the clock of the screens'
+// animations (menu highlights, selection bars); a test may point millisecondClock at its own.
+extern uint64_t (*millisecondClock)();
+uint64_t getMillisecondTicks();
 // A chrono is a caller's copy of gameTimer.
 void startChrono(int32_t* chrono);
 int32_t getElapsedTicks(int32_t chrono);

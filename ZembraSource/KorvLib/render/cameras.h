@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/render.h"
+
 struct CameraAngles {
     int32_t alpha, beta, gamma; // each & 1023
     int32_t sine[3], cosine[3];
@@ -22,7 +24,6 @@ extern uint8_t cameraRoomList[cameraRoomListSize];
 
 // The same from given lists: the rooms linked by the room's zones, then the camera's room views.
 void buildCameraRoomListFrom(const int* linkedRooms, int linkedCount, const int* viewRooms, int viewCount);
-void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance);
 // The camera's sine and cosine of an angle (1024 steps a turn, 32767 for one).
 int32_t cameraSine(int angle);
 int32_t cameraCosine(int angle);

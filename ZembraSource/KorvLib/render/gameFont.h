@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/render.h"
+
 void setTextSpacing(int spaceWidth, int letterSpacing);
-// Draws a text with its top-left corner at (x, y) into screenBuffer, or into a given 320 x 200
-// picture, in the current font and colour.
-void drawGameText(int x, int y, const char* text);
-void drawGameText(int x, int y, uint8_t* picture, const char* text);
 
 // The picture pixels (y x 320 + x) that drawGameText would set for a text, in drawing order,
 // without drawing.

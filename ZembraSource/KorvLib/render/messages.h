@@ -11,7 +11,5 @@ struct MessageSlot {
 
 constexpr int messageSlotCount = 5;
 
-void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
-void drawCentredMessageShadow(int x, int y, int number, int colour);
 // Draws and ages the slots; true when one held a message.
 bool drawGameMessages();

@@ -68,6 +68,17 @@ int getDrawBeta(const Actor& actor);
 // LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
 void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
 
+// ---- Starting a game (the start routines call these) ----
+// Loads the game's data, resets its state, enters the floor and room and runs the main loop in
+// the mode until it ends (1 play, 0 a run that the player's keys end: an intro or a
+// demonstration). Stand-in in startGameAtStandIn.cpp until the main loop is built.
+void startGameAt(int floor, int room, int mode);
+// The main game loop until the game ends (interactive 0: a demonstration that keys end). Stand-in
+// in mainLoopStandIn.cpp until the main loop is built.
+void mainLoop(int interactive);
+// Not 0: the next pass sets the camera up again (2: a full redraw, as after a load).
+extern int32_t needCameraRefresh;
+
 // ---- Animation engine ----
 // On the current actor: starts an animation, queues it behind the running one, or only updates
 // the running one's type and follower. Type bit 0 repeats, bit 1 cannot be interrupted, bit 2
