@@ -57,7 +57,10 @@ TEST_F(MainMenu, KeysActionAndMouseChooseTheRightEntry) {
         {"up from the first entry goes to the last", {VELD1, VELD2}, settle() + press(0, kUp) + press(kEnter), 2},
         {"the third game's last entry quits", {VELD3}, settle() + press(0, kUp) + press(kEnter), 2},
         {"Esc does nothing", all, settle() + press(kEsc) + press(0, kDown) + press(kEnter), 1},
-        {"the mouse hovers a row", all, settle() + Inputs{mouseParked(), mouseOnRow(VELD1, 0)} + press(kEnter), 0},
+        {"the mouse hovers a row",
+         {VELD1, VELD2},
+         settle() + Inputs{mouseParked(), mouseAt(windowX(160), windowY(110))} + press(kEnter),
+         2},
         {"a click on a row chooses it", {VELD2}, settle() + Inputs{mouseParked(), mouseOnRow(VELD2, 1, true)}, 1},
         {"a click beside the rows does nothing", all,
          settle() + Inputs{mouseParked(), mouseAt(windowX(160), windowY(30), true)} + press(kEnter), 0},
@@ -81,13 +84,24 @@ TEST_F(MainMenu, HoverNeedsAMoveOfThreeWindowPixels) {
     }
 }
 
-TEST_F(MainMenu, HoverWaitsWhileADirectionIsHeld) {
-    useGame(VELD1);
-    const Input heldOnRow2 = [] {
-        JoyD = 0x40; // run held: a direction byte, no move
-        testMouse = {true, windowX(160), windowY(108 + 5), false};
+TEST_F(MainMenu, HoverWaitsWhileADirectionOrKeyIsHeld) {
+    // The mouse moves onto the third row while run is held, and stays there while Enter is
+    // pressed: the selection never follows it, Enter takes the first row.
+    const auto onRow2 = [](uint8_t k, uint8_t joy) -> Input {
+        return [=] {
+            key = k, JoyD = joy, Click = 0;
+            testMouse = {true, windowX(160), windowY(110), false};
+        };
     };
-    EXPECT_EQ(run(VELD1, settle() + Inputs{mouseParked(), heldOnRow2, heldOnRow2} + repeat(nothing(), 2) + press(kEnter)), 0);
+    for (GameId game : {VELD1, VELD2}) {
+        SCOPED_TRACE(game);
+        EXPECT_EQ(run(game, settle() +
+                                Inputs{mouseParked(), onRow2(0, 0x40), onRow2(0, 0x40), onRow2(kEnter, 0x40),
+                                       onRow2(kEnter, 0x40), onRow2(kEnter, 0)} +
+                                repeat(nothing(), 2)),
+                  0);
+        EXPECT_FALSE(ranOutOfInput);
+    }
 }
 
 TEST_F(MainMenu, TimesOutAfterItsGamesIdleTime) {

@@ -103,6 +103,7 @@ protected:
         menuHighlightStart = 0;
         font = solidBitmapFont();
         gameFont = {font.data(), int32_t(font.size())};
+        useFont(gameFont, 15); // the texts' widths are measured in it
         const std::string text = menuMessages();
         ASSERT_GT(buildTextTable(reinterpret_cast<const uint8_t*>(text.data()), text.size(), measureTextWidth), 0);
         allocateAuxScreenBuffer();
@@ -146,6 +147,7 @@ protected:
     // Runs `body` on this thread as the game thread while the main side plays `inputs`, a frame
     // each, 15 ticks a frame; then asks the program to quit, so that nothing waits for ever.
     template <class Body> auto play(const Inputs& inputs, Body body) {
+        testMouse = {}; // off the window until an input puts it somewhere
         restartFrameHandOver();
         PlayerSide side(kFrameStep, inputs);
         beginGameFrame();

@@ -26,7 +26,7 @@ std::string sourceDir() {
 // The two layers as one picture of palette indices: the text layer where it is not 0, else the
 // menu's picture.
 std::vector<uint8_t> composedScreen() {
-    std::vector<uint8_t> pixels(size_t(screenBytes));
+    std::vector<uint8_t> pixels(static_cast<size_t>(screenBytes));
     for (int i = 0; i < screenBytes; ++i)
         pixels[size_t(i)] = screenBuffer[i] ? screenBuffer[i] : auxScreenBuffer[i];
     return pixels;
@@ -42,8 +42,9 @@ TEST_F(MenuScreens, TheThirdGamesMainMenuMatchesItsPicture) {
     const std::vector<uint8_t> pixels = composedScreen();
     // Exact comparison of the indices with a grey picture; ZEMBRA_WRITE_GOLDENS=1 writes it anew.
     const std::string path = sourceDir() + "/tests/frontend/golden/veld3MainMenu.png";
-    if (std::getenv("ZEMBRA_WRITE_GOLDENS"))
+    if (std::getenv("ZEMBRA_WRITE_GOLDENS")) {
         ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 200, 1, pixels.data(), 320));
+    }
     int width = 0, height = 0, channels = 0;
     stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 1);
     ASSERT_TRUE(golden) << path;

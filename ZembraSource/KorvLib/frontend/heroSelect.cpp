@@ -17,8 +17,6 @@ constexpr int kLeft = 0, kRight = 1;
 constexpr int kHeroWidth = 139, kHeroHeight = 180;
 constexpr int kCVarRightText = 5, kCVarLeftText = 6, kCVarHero = 8;
 
-int cvarValue(int id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : 0; }
-
 // Copies a box of one 320 x 200 picture into the same place of another.
 void copyBox(const uint8_t* from, uint8_t* to, int left, int top, int width, int height) {
     for (int y = top; y < top + height; ++y)
@@ -44,10 +42,10 @@ void describeHero(int hero) {
     copyBox(cameraPictureBuffer, auxScreenBuffer, hero == kLeft ? 160 : 0, 0, 159, 199);
     copyScreen(auxScreenBuffer, cameraPictureBuffer);
     if (hero == kLeft) {
-        showBook(cvarValue(kCVarLeftText) + 1, 165, 5, 314, 194, 2, 15, 0, 1);
+        showBook(gameConstant(kCVarLeftText) + 1, 165, 5, 314, 194, 2, 15, 0, 1);
         setGameConstant(kCVarHero, 1);
     } else {
-        showBook(cvarValue(kCVarRightText) + 1, 5, 5, 154, 194, 2, 15, 0, 0);
+        showBook(gameConstant(kCVarRightText) + 1, 5, 5, 154, 194, 2, 15, 0, 0);
         setGameConstant(kCVarHero, 0);
     }
 }

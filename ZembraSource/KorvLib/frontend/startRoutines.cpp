@@ -38,6 +38,8 @@ void quitFromMenu() {
     startRoutineCalls.quit();
 }
 
+int gameConstant(int id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : 0; }
+
 void setGameConstant(int id, int value) {
     if (hasCVar(id))
         CVars[size_t(findCVarIndex(id))] = int16_t(value);

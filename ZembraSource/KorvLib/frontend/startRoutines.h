@@ -9,5 +9,6 @@ void startGame(int floor, int room, int mode);
 void playSavedGame();
 // The main menu's quit choice.
 void quitFromMenu();
-// Sets the game constant of a logical number, when the game has it.
+// The game constant of a logical number (0 when the game has none), and setting it when it has.
+int gameConstant(int id);
 void setGameConstant(int id, int value);

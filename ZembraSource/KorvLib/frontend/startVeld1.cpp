@@ -18,8 +18,6 @@ namespace {
 constexpr int kCVarIntroSample = 0, kCVarIntroText = 3, kCVarHero = 8;
 constexpr int kPictureHead = 770;
 
-int cvarValue(int id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : 0; }
-
 // Waits up to `ticks` game ticks, or until a key or the action button.
 void waitTicksOrPress(int ticks) {
     int32_t chrono = 0;
@@ -62,9 +60,9 @@ int showIntroVeld1() {
     loadPakInto("OBR_RESS", 7, cameraPictureBuffer, pictureBufferBytes);
     waitTicksOrPress(48);
 
-    playSample(cvarValue(kCVarIntroSample));
+    playSample(gameConstant(kCVarIntroSample));
     boundBook = 1;
-    showBook(cvarValue(kCVarIntroText) + 1, 48, 2, 260, 197, 1, 26, 0, -1);
+    showBook(gameConstant(kCVarIntroText) + 1, 48, 2, 260, 197, 1, 26, 0, -1);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // the body of the title flying away, unless the player presses something first.
 #include "frontend/frontend.h"
 #include "frontend/menuInput.h"
+#include "frontend/startRoutines.h"
 
 #include "audio/audio.h"
 #include "data/data.h"
@@ -35,8 +36,6 @@ void drawTitleBody(Body* body, int beta, int distance) {
     drawBodyModel(0, 0, 0, 0, 0, 0, body);
     uploadBackgroundRect(composeBuffer, 0, 0, screenWidth, screenHeight);
 }
-
-int sampleOfCVar(int id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : 0; }
 
 } // namespace
 
@@ -83,7 +82,7 @@ int showTitleScreen() {
     }
 
     if (press == Press::None && !isQuitRequested()) {
-        playSample(sampleOfCVar(4));
+        playSample(gameConstant(4));
         uint8_t white[768];
         fillPalette(white, 63, 63, 63);
         applyPalette(white);
