@@ -69,6 +69,7 @@ int showTitleScreen() {
     std::memcpy(secondPictureBuffer, picture + kPictureHead, screenBytes);
     std::free(picture);
     uploadBackgroundRect(composeBuffer, 0, 0, screenWidth, screenHeight);
+    raiseMainWindow();
     fadeInScreen(8, 0);
 
     Press press = Press::None;

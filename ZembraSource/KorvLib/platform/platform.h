@@ -98,6 +98,8 @@ void showErrorBox(const char* title, const char* text);
 void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeight);
 // Game detection names the window after the game it found.
 void showGameTitle(const char* title);
+// Any thread: the main thread brings the game window to the front on its next pass.
+void raiseMainWindow();
 // Whether a file can be opened for reading.
 bool fileExists(const char* path);
 
