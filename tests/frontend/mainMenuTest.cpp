@@ -113,7 +113,9 @@ TEST_F(MainMenu, TimesOutAfterItsGamesIdleTime) {
     // 15 ticks a frame: 900 ticks are 60 frames, 65536 ticks 4370.
     const Input nudge = mouseAt(windowX(2), windowY(40));
     const Input nudgeBack = mouseAt(windowX(2), windowY(50));
-    Inputs nudged = repeat(nothing(), 40) + Inputs{nudge} + repeat(nothing(), 40) + Inputs{nudgeBack} + repeat(nothing(), 100);
+    // The first position the menu sees is only remembered: the mouse is parked at once.
+    Inputs nudged = Inputs{nothing(), mouseParked()} + repeat(nothing(), 38) + Inputs{nudge} + repeat(nothing(), 40) +
+                    Inputs{nudgeBack} + repeat(nothing(), 100);
     Inputs navigated = repeat(nothing(), 40) + press(0, kDown) + repeat(nothing(), 100);
     const std::vector<Case> cases = {
         {VELD3, repeat(nothing(), 100), 60, 66},      {VELD3, nudged, 81 + 60, 81 + 66}, // every mouse move starts the wait again
