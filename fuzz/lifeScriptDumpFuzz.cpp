@@ -1,7 +1,10 @@
-// Random LIFE bytecode through the check that admits native scripts and through the script dump, in
-// every game's numbering: input [game][script bytes].
+// Random LIFE bytecode through the check that admits native scripts, the script dump and the
+// translator, in every game's numbering: input [game][script bytes]. The translation must stay one
+// whole function (or the line that leaves the script to the interpreter), with every label that a
+// goto names.
 #include "world/life/lifeScriptDump.h"
 #include "world/life/nativeLifeScripts.h"
+#include "world/life/nativeLifeTranslator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,5 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = captureLifeBytecodeDump(0, words.data(), int32_t(size - 1), game);
     if (text.find("[LIFE] ========== END LIFE SCRIPT 0 (") == std::string::npos)
         __builtin_trap();
+    const std::string source = captureNativeLifeFunction({0, words.data(), int32_t(size - 1)}, game);
+    if (source.find("// Life script 0 ") != 0)
+        __builtin_trap();
+    if (source.find("static void nativeLife_0(") != std::string::npos && source.substr(source.size() - 3) != "}\n\n")
+        __builtin_trap();
+    for (size_t at = source.find("goto L_"); at != std::string::npos; at = source.find("goto L_", at + 1))
+        if (source.find("\n" + source.substr(at + 5, source.find(';', at) - at - 5) + ": ") == std::string::npos)
+            __builtin_trap();
     return 0;
 }

@@ -291,5 +291,8 @@ write_seeds("lifeScriptDumpFuzz", {
     "operandsFirstGame": life(0, 14, 1, 2, 3, 4, 5, 6, 7, 59, 1, 2, 3, 4, 5, 6, 7, 8, 9, 35, 1, 2, 3, 3, -1, 1, 12),
     "sequencesLaterGame": life(1, 97, 2, 1, 2, 3, 4, 35, 5, 6, 98, 1, 2, 3, 4, 5, 6, 7, 8, 102, -1, 1, 0, 2, -1, 3, 4, 12),
     "listsFifthGame": life(4, 19, 0, 19, 0, 5, 97, 2, -1, 1, 0, 2, 18, 1, -32730, 6, 1, 2, 12),
+    "loopAndRandom": life(0, 20, 1, 4, 29, 5, 29, 6, -8, 63, 29, 3, 6, 10, -13, 0),
+    "targetsFirstGame": life(0, -32767, 5, 2, 3, -32729, 3, 4, -32733, -1, 1, 19, 1, -32753, 5, 2, 41, 12),
+    "jumpIntoInstruction": life(0, 10, 1, 19, 1, -1, 1, 12),
     "cutShort": life(0, 19, 1, -1),
 })

@@ -53,8 +53,10 @@ void skipOperands(int raw, int canonical) {
 
 int16_t worldObjectWord() { return readLifeWord(); }
 
+} // namespace
+
 // A target world object without actor: a few opcodes write its record directly.
-void runOnObjectWithoutActor(WorldObject& object, int lifeNumber, int raw, int canonical) {
+void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int canonical) {
     if (options.logLifeScripts)
         std::printf("[LIFE] Actor %d | Life %d | Opcode 0x%02X -> %s (not-in-floor)\n", -1, lifeNumber, raw,
                     getLifeOpcodeName(canonical));
@@ -124,7 +126,28 @@ void runOnObjectWithoutActor(WorldObject& object, int lifeNumber, int raw, int c
     }
 }
 
-} // namespace
+void dispatchLifeOpcode(LifeRun& run) {
+    const int canonical = run.canonical;
+    if (canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
+        canonical == LM_SPEED) {
+        std::printf("[LIFE] Unknown opcode %X in processLife\n", run.raw);
+        skipOperands(run.raw, canonical);
+    } else if (LifeOpcodeHandler handler = lifeOpcodeHandlers[canonical]) {
+        handler(run);
+    } else {
+        runPendingOpcode(run);
+    }
+    repairActorState(run.lifeNumber, canonical, currentActor);
+}
+
+bool takeLifeInstructionStep(int lifeNumber) {
+    if (lifeInstructionsLeft <= 0) {
+        std::printf("[LIFE] Script %d: more than %d instructions in one run, run stopped\n", lifeNumber, kLifeInstructionLimit);
+        return false;
+    }
+    --lifeInstructionsLeft;
+    return true;
+}
 
 bool isLifeObject(int object, const char* what) {
     if (object >= 0 && object < int(worldObjects.size()))
@@ -147,7 +170,11 @@ void processLife(int lifeNumber, bool callFoundLife) {
         if (NativeLifeScript native = findNativeLifeScript(lifeNumber)) {
             if (options.logLifeScripts)
                 std::printf("[LIFE] [NATIVE] Actor %d | Life %d\n", currentActorIndex, lifeNumber);
+            // Native runs share the instruction budget of the run they nest in, as interpreted ones.
+            if (lifeRunDepth++ == 0)
+                lifeInstructionsLeft = kLifeInstructionLimit;
             native(lifeNumber, callFoundLife);
+            --lifeRunDepth;
             return;
         }
     }
@@ -163,12 +190,8 @@ void processLife(int lifeNumber, bool callFoundLife) {
     if (lifeRunDepth++ == 0)
         lifeInstructionsLeft = kLifeInstructionLimit;
     while (!run.stop && !lifeRunFault) {
-        if (lifeInstructionsLeft <= 0) {
-            std::printf("[LIFE] Script %d: more than %d instructions in one run, run stopped\n", lifeNumber,
-                        kLifeInstructionLimit);
+        if (!takeLifeInstructionStep(lifeNumber))
             break;
-        }
-        --lifeInstructionsLeft;
         const uint16_t opcodeWord = uint16_t(readLifeWord());
         if (lifeRunFault)
             break;
@@ -195,7 +218,7 @@ void processLife(int lifeNumber, bool callFoundLife) {
                                 object.actorIndex);
                 currentActorIndex = -1;
                 currentActor = nullptr;
-                runOnObjectWithoutActor(object, lifeNumber, raw, canonical);
+                runLifeOpcodeWithoutActor(object, lifeNumber, raw, canonical);
                 currentActorIndex = lifeActorIndex;
                 currentActor = lifeActor;
                 continue;
@@ -209,16 +232,7 @@ void processLife(int lifeNumber, bool callFoundLife) {
                         getLifeOpcodeName(canonical));
         run.raw = raw;
         run.canonical = canonical;
-        if (canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
-            canonical == LM_SPEED) {
-            std::printf("[LIFE] Unknown opcode %X in processLife\n", raw);
-            skipOperands(raw, canonical);
-        } else if (LifeOpcodeHandler handler = lifeOpcodeHandlers[canonical]) {
-            handler(run);
-        } else {
-            runPendingOpcode(run);
-        }
-        repairActorState(lifeNumber, canonical, currentActor);
+        dispatchLifeOpcode(run);
         if (targeted) {
             currentActorIndex = lifeActorIndex;
             currentActor = lifeActor;

@@ -46,5 +46,16 @@ void repairActorBody(int lifeNumber, Actor* actor);
 // Life number of a game-3 script whose VAR 319 correction is under way; -1 when idle.
 extern int32_t scriptFixLatch;
 
+// Runs the opcode of run.canonical whose operands stand at lifeCursor, with the repairs after it;
+// the unknown opcodes and those without handler read their operands and do nothing.
+void dispatchLifeOpcode(LifeRun& run);
+// Runs an opcode whose target world object has no actor: a few write its record, the others read
+// their operands and do nothing.
+struct WorldObject;
+void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int canonical);
+// Counts one instruction (or one jump of a native script) against the run's budget; false, with a
+// log line, once the budget is spent.
+bool takeLifeInstructionStep(int lifeNumber);
+
 // Whether a world-object number from a script names a world object (logs when not).
 bool isLifeObject(int object, const char* what);

@@ -7,6 +7,7 @@
 #include "data/options.h"
 #include "world/gameData.h"
 #include "world/life/lifeScriptDump.h"
+#include "world/life/nativeLifeTranslator.h"
 
 #include <cstdio>
 #include <vector>
@@ -116,5 +117,6 @@ void initNativeLifeScripts() {
     std::printf("[LIFE] Native life scripts initialized: %d overrides registered\n", getNativeLifeScriptCount());
     if (options.dumpLifeScripts)
         dumpAllLifeScripts();
-    // The translator that debug.generateNativeLifeScripts starts is not built yet.
+    if (options.generateNativeLifeScripts)
+        generateNativeLifeScripts();
 }

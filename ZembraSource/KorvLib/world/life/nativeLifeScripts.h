@@ -4,13 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-using NativeLifeScript = void (*)(int32_t lifeNumber, bool callFoundLife);
-
-// The bytecode a native script was translated from: its entry's size in bytes and CRC-32.
-struct LifeBytecodeStamp {
-    int32_t byteSize = 0;
-    uint32_t crc = 0;
-};
+#include "world/world.h"
 
 // The function registered for a life number; null when none.
 NativeLifeScript findNativeLifeScript(int32_t lifeNumber);
@@ -21,9 +15,6 @@ void clearNativeLifeScripts();
 // Number of registered scripts.
 int getNativeLifeScriptCount();
 
-// Registers a translated script when its current entry holds no opcode that only the interpreter
-// may run (isLifeScriptSafe); the stamp is checked against the entry by validateNativeLifeScripts.
-void registerNativeLifeScriptIfSafe(int32_t lifeNumber, NativeLifeScript function, LifeBytecodeStamp source);
 // Whether the LISTLIFE entry of a life number exists and holds no unsafe opcode.
 bool isLifeScriptSafe(int32_t lifeNumber);
 // The same check over bytecode in memory, in a game's numbering and operand layout; a script whose
