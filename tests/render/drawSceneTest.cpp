@@ -14,6 +14,7 @@
 #include "goldenPicture.h"
 #include "support/frameSceneWorld.h"
 #include "support/logCapture.h"
+#include "support/mainSide.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -274,7 +275,10 @@ TEST_F(DrawSceneCommands, LightChangesWaitForAFullRedrawAndTheSmokeConstantLasts
         lightChanged = c.lightBefore;
         redrawMode = c.mode;
         scene.setList({0, 1, 2});
-        captureLog([&] { scene.drawFrame(); });
+        {
+            FrameServer frames; // the fade-in of a full redraw waits for frames
+            captureLog([&] { scene.drawFrame(); });
+        }
         EXPECT_EQ(lightChanged, c.lightAfter);
         EXPECT_EQ(redrawMode, 0);
         if (hasSmoke)

@@ -111,6 +111,14 @@ struct LoopWorld {
     bool askedToQuit = false;
 };
 
+// The first pass of a new game ends with a full redraw that fades in: 256 palette levels, 16 a
+// tick, one tick a frame. Frame k of `inputs` (k >= 1) then reaches pass k of the loop.
+constexpr int kFirstFadeFrames = 256 / 16;
+std::vector<std::function<void()>> pastTheFirstFade(std::vector<std::function<void()>> inputs) {
+    inputs.insert(inputs.begin() + 1, size_t(kFirstFadeFrames), [] {});
+    return inputs;
+}
+
 int count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -131,8 +139,8 @@ TEST(MainLoop, AGameStartedAtAFloorAndRoomPlaysUntilItsScriptEndsIt) {
     ASSERT_NE(vars, nullptr);
     EXPECT_EQ(vars[0], 300);
     EXPECT_EQ(gameOver, 1);
-    // The first frame, one a pass, and the two seconds of frames that GAME_OVER waits.
-    EXPECT_EQ(loop.framesStarted, 1 + 300 + 120);
+    // The first frame, the first full redraw's fade-in, one a pass, and the two seconds of frames that GAME_OVER waits.
+    EXPECT_EQ(loop.framesStarted, 1 + kFirstFadeFrames + 300 + 120);
     EXPECT_FALSE(gameSceneActive());
     EXPECT_EQ(LM_WATER, 0);
     EXPECT_EQ(shakeAmplitude, 0);
@@ -164,7 +172,7 @@ TEST(MainLoop, TheCameraFollowsThePlayerThroughALinkAndThePauseMenuOpensOnEscape
     inputs[9] = [] { changeRoomRequested = 1, newRoom = 7; };            // a room the floor lacks
     inputs[12] = [] { key = 27; };
     inputs[13] = [] { key = 0; };
-    const std::string log = loop.play(inputs, [] { mainLoop(1); });
+    const std::string log = loop.play(pastTheFirstFade(inputs), [] { mainLoop(1); });
 
     EXPECT_TRUE(loop.askedToQuit) << "the loop ends when the program quits";
     const size_t toCamera1 = log.find("[MLOOP] Camera 1 of room 0 (floor camera 1)\n");
@@ -249,7 +257,7 @@ TEST(MainLoop, TheRockingHorseIsHiddenInTheFirstFloorsCameraThreeOnly) {
     inputs[5] = look;
     inputs[6] = [&] { player.zv = ZV{0, 1000, -100, 0, -100, 100}; }; // back to camera 0
     inputs[8] = look;
-    const std::string log = loop.play(inputs, [] { mainLoop(1); });
+    const std::string log = loop.play(pastTheFirstFade(inputs), [] { mainLoop(1); });
     gameLanguage.clear();
 
     EXPECT_NE(log.find("[MLOOP] Camera 1 of room 0 (floor camera 3)\n"), std::string::npos) << log;
@@ -262,6 +270,7 @@ TEST(MainLoop, TheMouseCursorHidesAfterTwoStillSecondsAndShowsOnAMove) {
     script.end();
     LoopWorld loop(script);
     captureLog([] { ASSERT_TRUE(enterGameAt(0, 0)); });
+    redrawMode = 1; // no fade-in: pass k runs at frame k
     std::vector<bool> shown;
     std::vector<std::function<void()>> inputs(10);
     for (size_t k = 0; k < inputs.size(); ++k)

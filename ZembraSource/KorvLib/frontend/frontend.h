@@ -4,13 +4,71 @@
 
 struct NarrationRow;
 
-// Start routines of the five games (game thread); the trilogy's never return (stand-ins in
-// startRoutinesStandIn.cpp until the games' start loops are built).
+// Start routines of the five games (game thread): title, menus, new, loaded and demonstration
+// games. The trilogy's return only once the program has begun to quit; the spin-off's when its one
+// game ends; the fifth game's (stand-in in orvaneStartStandIn.cpp) when the player quits.
 void runVeld1Game();
 void runPimbGame();
 void runVeld2Game();
 void runVeld3Game();
 void runOrvaneGame();
+
+// ---- Start routines, title screen and main menus of the first four games (game thread) ----
+// Height of a text line of the menus, books and pause menu: 16 in games 0 and 1, 14 in 2 and 3.
+extern int32_t menuLineHeight;
+// The second game's inventory pictures: entry 18 of "OBR_RESS", loaded once by its start routine.
+extern uint8_t* veld2InventorySprites;
+// The levels the difficulty menus chose, each 0, 1 or 2 (saved with the game; the fifth game's
+// menu sets all three to the one level chosen); the menus step them by row (0 life, 1 hero hits,
+// 2 villain hits).
+struct DifficultySettings {
+    int16_t lifeLevel = 1;
+    int16_t heroHitsLevel = 1;
+    int16_t villainHitsLevel = 1;
+    int16_t& operator[](int row) { return row == 0 ? lifeLevel : row == 1 ? heroHitsLevel : villainHitsLevel; }
+};
+extern DifficultySettings difficultySettings;
+// When the main menu's highlight last moved (millisecondClock), 0 before the first move.
+extern uint32_t menuHighlightStart;
+// The first game's attract intro after an untouched title; 0.
+int showIntroVeld1();
+// The first game's hero choice: 0 the left hero, 1 the right one, -1 backed out with Esc.
+int selectHero();
+// The first game's title: 1 when the player pressed something, 0 when it ran out untouched.
+int showTitleScreen();
+// The main menu of games 0, 2 and 3: 0 new game, 1 load, 2 quit, -1 timed out.
+int runMainMenu();
+// The menu's picture or frame and its entries, `selection` highlighted, into the screen buffers.
+void drawMenuEntries(int selection);
+// The third game's difficulty menu, until the player leaves it.
+void runDifficultyMenu();
+// The difficulty row under the mouse, -1 when none.
+int hitTestMenuRow();
+// Plays a menu sound file ("Select.wav", "Navigation.wav", "Back.wav") while sound is on.
+void playMenuSound(const char* path);
+// The main menu's highlight bar: its pulsing colour (100..108) at a time in milliseconds, and how
+// far it widens (0..6 pixels) during the 250 ms after it moved.
+int menuHighlightColour(uint64_t nowMs);
+int menuHighlightWidening(uint64_t nowMs, uint32_t movedAtMs);
+// The mouse as the menus see it in this frame: its window position (valid false when it is not
+// over the window) and whether the left button was clicked in this frame. Read from the UI
+// library's input state; a test may put its own.
+struct MenuMouse {
+    bool valid = false;
+    float x = 0, y = 0;
+    bool clicked = false;
+};
+extern MenuMouse (*readMenuMouse)();
+// What the start routines run a game with: the world's startGameAt, the saves' slot screen, the
+// camera set-up and the main loop for a loaded game, and the quit; a test may put its own.
+struct StartRoutineCalls {
+    void (*startGameAt)(int floor, int room, int mode);
+    int32_t (*loadGameFromSlot)(bool inGame);
+    void (*setupCamera)();
+    void (*mainLoop)(int interactive);
+    void (*quit)();
+};
+extern StartRoutineCalls startRoutineCalls;
 // ---- Input (main thread writes, the game thread reads after the frame hand-over) ----
 // The bytes the games read, rebuilt at the end of every event pass: JoyD 0x01 up, 0x02 down,
 // 0x04 left, 0x08 right, 0x40 run; Click 1 while the action is held; key 28 confirm, 27 cancel,
@@ -18,6 +76,10 @@ void runOrvaneGame();
 extern uint8_t JoyD;
 extern uint8_t Click;
 extern uint8_t key;
+// The copies that the screens take once per pass (a book leaves in lastKey the key that closed it).
+extern uint8_t lastJoyD;
+extern uint8_t lastClick;
+extern uint8_t lastKey;
 // Main thread, every pass of its loop but the first: window and input events into the game keys.
 void pumpMainThreadEvents();
 // Start of a game: opens the first connected game controller, if any.
@@ -87,7 +149,7 @@ extern int32_t bookPageTurnAnimation;
 // Third game's screens (fixedPaletteColoursStandIn.cpp): the first 16 entries of a 6-bit palette
 // become the interface colours.
 void setFixedPaletteColours(uint8_t* palette);
-// Start routines (startRoutinesStandIn.cpp): true while the third game plays its introduction.
+// Start routines: true while the third game plays its introduction.
 extern bool introRunning;
 // Picture sequences (sequencePlayerStandIn.cpp): plays sequence n of the game's sequence archive
 // `times` times (fade flags: bit 0 fade out before, bits 1-2 fade in at the first frame), with the
@@ -184,11 +246,6 @@ extern int32_t frameInnerRect[4];
 
 // ---- What the inventory screens and the game loop use of the front end (game thread) ----
 // Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
-// Menus (menuSoundsStandIn.cpp): the line spacing of the menus and message lists, set by each
-// game's start routine; a menu sound by name ("Expand.wav", "Back.wav", "Navigation.wav",
-// "Select.wav"), played when sound is on.
-extern int32_t menuLineHeight;
-void playMenuSound(const char* name);
 // Inventory backdrops of the second and third games (inventoryBackdropsStandIn.cpp): the box the
 // selected object turns in (left, top, right, bottom), set with the projection by the picture
 // loaders; the third game's dimmed copy of the scene (built, rebuilt from the snapshot: true on the
@@ -205,15 +262,7 @@ void drawInventorySpritesVeld3();
 // Fifth game (orvaneInventoryStandIn.cpp): its own inventory screen over the current inventory.
 void runOrvaneInventory();
 
-// ---- Difficulty and the screens the game loop opens (game thread) ----
-// The levels the difficulty menus chose, each 0, 1 or 2 (the fifth game's menu sets all three to
-// the one level chosen). Stand-in in difficultySettingsStandIn.cpp until the menus are built.
-struct DifficultySettings {
-    int16_t lifeLevel = 1;
-    int16_t heroHitsLevel = 1;
-    int16_t villainHitsLevel = 1;
-};
-extern DifficultySettings difficultySettings;
+// ---- The screens the game loop opens (game thread) ----
 // Pause menu (runPauseMenuStandIn.cpp): runs over a snapshot of the game until the player leaves it,
 // with the game clock frozen; on return the frame copies are cleared and needCameraRefresh = 2.
 void runPauseMenu();
@@ -221,3 +270,8 @@ void runPauseMenu();
 void runOrvaneGameMenu();
 // Third game's map (mapScreenStandIn.cpp): the current floor's map until a key is pressed.
 void showMap();
+// Saves (loadGameFromSlotStandIn.cpp): the slot screen in load mode (from the main menu when
+// inGame is false, which first fades in from black); 1 when a save was loaded, else 0.
+int32_t loadGameFromSlot(bool inGame);
+// Book reader (boundBookStandIn.cpp): 1 when the paper shown is a bound book.
+extern int32_t boundBook;

@@ -8,6 +8,9 @@
 uint8_t JoyD = 0;
 uint8_t Click = 0;
 uint8_t key = 0;
+uint8_t lastJoyD = 0;
+uint8_t lastClick = 0;
+uint8_t lastKey = 0;
 std::atomic<bool> gamepadActive{false};
 bool windowChanged = false;
 bool gameInputBlocked = false;

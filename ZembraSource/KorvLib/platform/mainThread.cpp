@@ -32,6 +32,9 @@ std::atomic<bool> gameThreadEnded{false};
 std::atomic<bool> quitRequested{false};
 SDL_Window* mainWindow = nullptr;
 bool fullscreenRequest = false;
+static std::atomic<bool> raiseWindowRequest{false};
+
+void raiseMainWindow() { raiseWindowRequest.store(true); }
 
 int gameThreadEntry(void*);
 
@@ -132,6 +135,8 @@ static void runMainThreadPass(bool firstPass) {
         fullscreenRequest = false;
         toggleFullscreen();
     }
+    if (raiseWindowRequest.exchange(false) && mainWindow)
+        SDL_RaiseWindow(mainWindow);
     applyWindowAspect();
     copyWindowView();
     frameReadySemaphore->release();

@@ -9,14 +9,10 @@
 
 namespace {
 
-uint64_t sdlMilliseconds() { return SDL_GetTicks64(); }
-
 std::atomic<bool> cursorShown{true};
 std::atomic<bool> cursorRequestPending{false};
 
 } // namespace
-
-uint64_t (*millisecondClock)() = sdlMilliseconds;
 
 void getMousePosition(int* x, int* y) {
     *x = windowView.mouseX;

@@ -98,6 +98,8 @@ void showErrorBox(const char* title, const char* text);
 void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeight);
 // Game detection names the window after the game it found.
 void showGameTitle(const char* title);
+// Any thread: the main thread brings the game window to the front on its next pass.
+void raiseMainWindow();
 // Whether a file can be opened for reading.
 bool fileExists(const char* path);
 
@@ -204,10 +206,7 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
 // variable. Not created here: only a game that writes creates it.
 std::string getUserDataHome();
 
-// ---- Mouse cursor and milliseconds (game thread) ----
-// Milliseconds since the windowing library started (SDL_GetTicks64) unless a test puts its own clock.
-extern uint64_t (*millisecondClock)();
-inline uint64_t getTicksMs() { return millisecondClock(); }
+// ---- Mouse cursor (game thread) ----
 // The mouse position in whole window units as the main thread last saw it before this frame.
 void getMousePosition(int* x, int* y);
 // Shows or hides the system's mouse cursor; the main thread applies it before the next frame.

@@ -11,6 +11,7 @@ constexpr int screenBytes = screenWidth * screenHeight;
 extern uint8_t screenBuffer[screenBytes];            // the 2D layer: texts, menus, frames; index 0 shows through
 extern uint8_t* auxScreenBuffer;                     // the front end's copy of its picture (64 800 bytes)
 extern uint8_t* cameraPictureBuffer;                 // a loaded picture, its palette at offset 64 000
+extern uint8_t* secondPictureBuffer;                 // a second picture buffer of the same size, for the screens
 extern uint8_t* backgroundBuffer;                    // the clean picture of the current camera
 extern uint8_t currentPalette[768];                  // the palette in use, 8-bit components
 extern float paletteFadeLevel;                       // level of the last faded palette, 0..1
@@ -157,6 +158,10 @@ void drawObjectMasks(Actor& actor);
 void drawStillObjectMasks(Actor& actor, const FloorCamera& camera);
 
 // ---- Messages ----
+// Message `number` of the message table centred on x: its shadow one pixel lower in the shadow
+// colour, then the text at y in the colour; or only the shadow line.
+void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
+void drawCentredMessageShadow(int x, int y, int number, int colour);
 extern MessageSlot messageSlots[messageSlotCount]; // the on-screen messages of the scripts
 // Frees every slot (when a game's data is loaded).
 void clearGameMessages();
@@ -166,6 +171,8 @@ void clearGameMessages();
 void orientCamera(int alpha, int beta, int gamma);
 // The camera's position in the world.
 void placeCamera(int x, int y, int z);
+// The camera at a distance from a target point along three angles, turned toward it.
+void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance);
 // The projection: screen centre, distance and focal lengths.
 void setProjectionParameters(int centreX, int centreY, int distance, int focalX, int focalY);
 // The camera of the current picture as projections read it: its position and projection.
@@ -191,6 +198,10 @@ struct FontBlock {
 };
 // The game's font, a loaded resource entry (malloc'd); empty until loaded.
 extern FontBlock gameFont;
+// Draws a text with its top-left corner at (x, y) into screenBuffer, or into a given 320 x 200
+// picture, in the current font and colour.
+void drawGameText(int x, int y, const char* text);
+void drawGameText(int x, int y, uint8_t* picture, const char* text);
 // Makes a font block current with a text colour. An empty block leaves no font current: texts then
 // measure by the space width and draw nothing.
 void useFont(const FontBlock& font, int colour);
@@ -279,18 +290,6 @@ extern uint8_t composeBuffer[screenBytes];
 void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2);
 void submitBackgroundLayer();
 
-// ---- What the inventory screens draw with ----
-// Message `number` of the message table centred on x at row y: in a colour over its shadow one
-// row lower in another, or the shadow line alone in the colour given.
-void drawCentredMessage(int x, int y, int number, int colour, int shadowColour);
-void drawCentredMessageShadow(int x, int y, int number, int colour);
-// Places the camera at `distance` from a target point, looking at it with three angles (the
-// turning model of the found-object and inventory screens).
-void placeCameraAroundTarget(int x, int y, int z, int alpha, int beta, int gamma, int distance);
-// Draws a text with its top-left corner at (x, y) into screenBuffer, or into a given 320 x 200
-// picture, in the current font and colour.
-void drawGameText(int x, int y, const char* text);
-void drawGameText(int x, int y, uint8_t* picture, const char* text);
 // ---- Frame drawing ----
 // The argument of the next drawScene: 0 a normal frame, 1 the picture changed (full redraw), 2 a
 // full redraw followed by a fade-in. The camera set-up sets it; drawScene puts it back to 0.
@@ -311,3 +310,7 @@ void drawScene(int redrawMode);
 // An RGBA texture (a copy of a rendered frame: rows as the back end stores them) over the whole
 // game picture at depth 1000, upright, red, green and blue only, multiplied by paletteFadeLevel.
 void drawImageBackground(uint16_t texture);
+// ---- Smoke effect ----
+// Counts the requests for the smoke effect up (true) or down (false, not below 0). Stand-in in
+// enableSmokeEffectStandIn.cpp until the effect is built.
+void enableSmokeEffect(bool on);

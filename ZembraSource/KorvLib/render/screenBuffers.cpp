@@ -12,6 +12,7 @@
 uint8_t screenBuffer[screenBytes];
 uint8_t* auxScreenBuffer = nullptr;
 uint8_t* cameraPictureBuffer = nullptr;
+uint8_t* secondPictureBuffer = nullptr;
 uint8_t* backgroundBuffer = nullptr;
 uint8_t currentPalette[768];
 uint8_t composeBuffer[screenBytes];

@@ -29,6 +29,8 @@ void allocatePictureBuffers() {
         cameraPictureBuffer = allocatePicture("Aux");
     if (!backgroundBuffer)
         backgroundBuffer = allocatePicture("Aux2");
+    if (!secondPictureBuffer)
+        secondPictureBuffer = allocatePicture("Aux3");
     setScreenPointers(backgroundBuffer, auxScreenBuffer);
 }
 

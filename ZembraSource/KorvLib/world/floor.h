@@ -13,7 +13,6 @@ extern uint8_t* floorData;
 extern int32_t floorDataSize;
 
 extern int32_t newCamera; // the camera the next camera set-up switches to
-extern int32_t needCameraRefresh;
 
 // The cameras of the current room, in the room's order, and each one's view of the current room.
 extern int32_t roomCameraCount;

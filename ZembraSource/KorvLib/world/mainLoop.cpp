@@ -61,7 +61,7 @@ void setCurrentActor(int slot) {
 
 void noteMouseMove(int x, int y) {
     cursor.x = x, cursor.y = y;
-    cursor.movedAt = getTicksMs();
+    cursor.movedAt = getMillisecondTicks();
     if (cursor.hidden) {
         cursor.hidden = false;
         showMouseCursor(true);
@@ -75,7 +75,7 @@ void updateCursor() {
     getMousePosition(&x, &y);
     if (x != cursor.x || y != cursor.y)
         noteMouseMove(x, y);
-    else if (!cursor.hidden && getTicksMs() - cursor.movedAt >= kCursorIdleMs) {
+    else if (!cursor.hidden && getMillisecondTicks() - cursor.movedAt >= kCursorIdleMs) {
         cursor.hidden = true;
         showMouseCursor(false);
     }
@@ -106,14 +106,14 @@ bool openPauseMenu(int interactive, uint32_t& passCount) {
     waitWhile([] { return key == kKeyPause; });
     showCursorForScreen();
     std::printf("[MLOOP] Pause menu opened\n");
-    const uint64_t openedAt = getTicksMs();
+    const uint64_t openedAt = getMillisecondTicks();
     overlayScreenActive = true;
     if (gameId == ORVANE)
         runOrvaneGameMenu();
     else
         runPauseMenu();
     overlayScreenActive = false;
-    std::printf("[MLOOP] Pause menu closed after %llu ms\n", (unsigned long long)(getTicksMs() - openedAt));
+    std::printf("[MLOOP] Pause menu closed after %llu ms\n", (unsigned long long)(getMillisecondTicks() - openedAt));
     waitWhile([] { return key == kKeyPause || key == kKeyConfirm || Click != 0; });
     frameKey = key;
     frameJoyD = JoyD;

@@ -22,7 +22,6 @@ struct HqrCache;
 // the game clock frozen, while optionsLoopHook answers true.
 void openOptionsWindow();
 
-// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
 struct Animation;
 struct Body;
 // LIFE opcodes the native scripts share: PUT (the object's position, room, floor and angles set,
@@ -38,6 +37,10 @@ void initNativeLifeScripts();
 void registerGeneratedNativeLifeScripts();
 // LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
 void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
+
+// ---- Camera refresh ----
+// Not 0: the next pass sets the camera up again (2: a full redraw, as after a load).
+extern int32_t needCameraRefresh;
 
 // ---- Run-time of the translated scripts (life/nativeLifeHelpers.cpp) ----
 // Registers a translated script when its current entry holds no opcode that only the interpreter

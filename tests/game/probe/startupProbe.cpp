@@ -1,4 +1,4 @@
-// The game program with the start routine chosen by ZEMBRA_PROBE: "return" (the stand-ins),
+// The game program with the start routine chosen by ZEMBRA_PROBE: "return" (returns at once),
 // "throw", "quit" (closes the window from the game thread's first frame), "frames" (runs until
 // stopped), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in).
@@ -47,6 +47,9 @@ static void runFramesForEver() {
         waitNextFrame();
 }
 
+// The game's data in these tests is only what start-up reads: no game is played.
+static void returnAtOnce() {}
+
 static void throwOnTheGameThread() { throw std::runtime_error("the probe's start routine failed"); }
 
 static void quitFromTheWindow() {
@@ -63,7 +66,9 @@ int main(int argc, char** argv) {
     const char* mode = std::getenv("ZEMBRA_PROBE");
     mode = mode ? mode : "return";
     void (*routine)() = nullptr;
-    if (std::strcmp(mode, "throw") == 0)
+    if (std::strcmp(mode, "return") == 0)
+        routine = returnAtOnce;
+    else if (std::strcmp(mode, "throw") == 0)
         routine = throwOnTheGameThread;
     else if (std::strcmp(mode, "quit") == 0)
         routine = quitFromTheWindow;

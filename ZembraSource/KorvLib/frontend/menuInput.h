@@ -1,0 +1,27 @@
+// What the start routines, the title and the menus share: waiting for the player to let go, the
+// mouse's hover and click in game units, and the resource entries they cannot go without.
+#pragma once
+#include <cstdint>
+
+#include "frontend/frontend.h"
+
+// Whether a key, a direction or the action button is held.
+inline bool isMenuInputHeld() { return JoyD != 0 || key != 0 || Click != 0; }
+// Waits frame by frame until key, JoyD and Click are all 0 (or the program quits).
+void waitForMenuInputRelease();
+
+// The window position of the mouse that a screen last acted on; (-1, -1) before the first.
+struct PointerMemory {
+    float x = -1, y = -1;
+};
+// One frame of hovering: true when the mouse moved by 3 window pixels or more since the remembered
+// position while the game's input is free and no direction (nor, with keysStopHover, key) is held;
+// the position is then remembered. While the input is blocked the position is only remembered.
+// With firstOnlyRemembered the first position seen is only remembered too.
+bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover, bool firstOnlyRemembered);
+// The mouse in 320 x 200 game units; false when it is off the window or there is no viewport.
+bool mouseGamePoint(const MenuMouse& mouse, float* gameX, float* gameY);
+
+// Entry `entry` of "OBR_RESS" when it holds at least `minimumSize` bytes (its size in *size when
+// given). A missing or shorter entry is logged and ends the program through the file error.
+uint8_t* loadResourceOrExit(int entry, int minimumSize, int* size = nullptr);
