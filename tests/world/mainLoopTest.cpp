@@ -342,8 +342,9 @@ TEST(MainLoop, ADemonstrationEndsOnAKeyAndEscapeEndsItInTheSecondAndThirdGamesOn
         const bool quit = side.askedToQuit();
         side.finish();
         EXPECT_EQ(quit, c.framesStarted == 0);
-        if (c.framesStarted)
+        if (c.framesStarted) {
             EXPECT_EQ(frames, c.framesStarted);
+        }
         EXPECT_EQ(pauseMenuCalls.size(), c.pauseMenus);
         EXPECT_FALSE(gameSceneActive());
         key = Click = 0;
