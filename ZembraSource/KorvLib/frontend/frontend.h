@@ -49,7 +49,7 @@ void playMenuSound(const char* path);
 // The main menu's highlight bar: its pulsing colour (100..108) at a time in milliseconds, and how
 // far it widens (0..6 pixels) during the 250 ms after it moved.
 int menuHighlightColour(uint64_t nowMs);
-int menuHighlightWidening(uint64_t nowMs, uint32_t movedAtMs);
+int menuHighlightWidening(uint64_t nowMs, uint64_t movedAtMs);
 // The mouse as the menus see it in this frame: its window position (valid false when it is not
 // over the window) and whether the left button was clicked in this frame. Read from the UI
 // library's input state; a test may put its own.

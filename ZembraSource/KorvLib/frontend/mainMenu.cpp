@@ -69,7 +69,7 @@ void showMenuPicture() { uploadBackgroundRect(auxScreenBuffer, 0, 0, screenWidth
 
 int menuHighlightColour(uint64_t nowMs) { return 100 + int(8.0 * std::fabs(std::sin(0.004 * double(nowMs)))); }
 
-int menuHighlightWidening(uint64_t nowMs, uint32_t movedAtMs) {
+int menuHighlightWidening(uint64_t nowMs, uint64_t movedAtMs) {
     if (movedAtMs == 0 || nowMs < movedAtMs || nowMs - movedAtMs >= 250)
         return 0;
     return int(std::sin(kPi * double(nowMs - movedAtMs) / 250.0) * 6.0);

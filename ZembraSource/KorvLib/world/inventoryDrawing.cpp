@@ -9,14 +9,11 @@
 #include "world/world.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
-#include <numbers>
 
 namespace {
 
 constexpr int kVisibleLines = 5;
-constexpr uint64_t kSwellMs = 250;
 
 bool isOlderGame() { return gameId == VELD1 || gameId == PIMB; }
 int unselectedColour() { return gameId == VELD3 ? 64 : 4; }
@@ -34,15 +31,12 @@ int objectAt(int index) {
     return object >= 0 && object < int(worldObjects.size()) ? object : -1;
 }
 
-// The highlight bar of the first two games: it pulses with the clock and swells for 250 ms after
-// a move.
+// The highlight bar of the first two games, as the main menu's: it pulses with the clock and swells
+// for 250 ms after a move.
 void drawHighlightBar(int left, int y, uint64_t movedMs) {
     const uint64_t now = inventoryClockMs();
-    int swell = 0;
-    if (movedMs != 0 && now >= movedMs && now - movedMs < kSwellMs)
-        swell = int(6.0 * std::sin(std::numbers::pi * double(now - movedMs) / double(kSwellMs)));
-    const int colour = 100 - int(-8.0 * std::fabs(std::sin(0.004 * double(now))));
-    fillScreenRect(std::max(left, left + 2 - swell), y, std::min(311, 309 + swell), y + 15, uint8_t(colour));
+    const int swell = menuHighlightWidening(now, movedMs);
+    fillScreenRect(std::max(left, left + 2 - swell), y, std::min(311, 309 + swell), y + 15, uint8_t(menuHighlightColour(now)));
 }
 
 // The box of a list of the later games: restored from the dimmed screen (third game) or cleared,
