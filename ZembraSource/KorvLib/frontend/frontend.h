@@ -270,8 +270,27 @@ void runPauseMenu();
 void runOrvaneGameMenu();
 // Third game's map (mapScreenStandIn.cpp): the current floor's map until a key is pressed.
 void showMap();
-// Saves (loadGameFromSlotStandIn.cpp): the slot screen in load mode (from the main menu when
-// inGame is false, which first fades in from black); 1 when a save was loaded, else 0.
+
+// ---- Saves of the first four games (saveGamesStandIn.cpp until they are built) ----
+// Writes the running game into slot 0-8 ("SAVE" n ".OBR" with its preview); false when it cannot.
+bool saveGame(int32_t slot);
+// Replaces the running game with slot 0-8's save; false (game untouched) when it cannot.
+bool loadGame(int32_t slot);
+// Whether a slot's save may be loaded under the current language (true for an empty slot).
+bool slotLanguageMatches(int32_t slot);
+// Empties the save layer's per-game state; every new game calls it.
+void resetSaveExtras();
+
+// ---- Save slot screen and flows (saveSlotScreenStandIn.cpp until it is built) ----
+// Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves.
+int32_t runSaveSlotScreen(int32_t mode);
+// The slot screen in save mode, then the save: 1 when saved, else 0.
+int32_t saveGameToSlot();
+// The slot screen in load mode (from the main menu when inGame is false, which first fades in from
+// black), then the load; 1 when a save was loaded, else 0.
 int32_t loadGameFromSlot(bool inGame);
+// Set when a menu screen (pause menu, slot screen, found-object screen) has acted on a key, a
+// direction or a click; no further input acts until key, JoyD and Click are all 0.
+extern bool menuKeyLatch;
 // Book reader (boundBookStandIn.cpp): 1 when the paper shown is a bound book.
 extern int32_t boundBook;

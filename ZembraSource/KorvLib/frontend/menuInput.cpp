@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool menuKeyLatch = false;
+
 void waitForMenuInputRelease() {
     while (isMenuInputHeld() && !isQuitRequested())
         waitNextFrame();
