@@ -1,6 +1,7 @@
 // Front end: what the front end offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct NarrationRow;
 
@@ -280,6 +281,8 @@ bool loadGame(int32_t slot);
 bool slotLanguageMatches(int32_t slot);
 // Empties the save layer's per-game state; every new game calls it.
 void resetSaveExtras();
+// A slot's file name in the saves folder: "SAVE" n with the extension (".OBR", ".LNG", ".png").
+std::string makeSaveFileName(int32_t slot, const char* extension);
 
 // ---- Save slot screen and flows (saveSlotScreenStandIn.cpp until it is built) ----
 // Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves.
