@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -47,18 +46,23 @@ protected:
         veld2InventorySpritesSize = 0;
         MenuTest::TearDown();
     }
-    // The python3 drawing's files for a game and kind.
+    // The python3 drawings' files for games and kinds, in one run.
     struct Drawing {
         std::vector<uint8_t> scene, picture, bank, backdrop, expected;
     };
-    Drawing pythonDrawing(GameId game, int kind) {
-        const std::string out = scratch.file("drawing");
-        std::filesystem::create_directories(out);
-        EXPECT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/inventoryBackdrop.py " + out + " " +
-                             std::to_string(int(game)) + " " + std::to_string(kind)),
-                  0);
-        return {scratch.read("drawing/scene.bin"), scratch.read("drawing/picture.bin"), scratch.read("drawing/bank.bin"),
-                scratch.read("drawing/backdrop.bin"), scratch.read("drawing/expected.bin")};
+    std::vector<Drawing> pythonDrawings(const std::vector<std::pair<GameId, int>>& drawn) {
+        std::string command = "python3 " + sourceDir() + "/tools/fixtures/inventoryBackdrop.py " + scratch.file("drawings");
+        for (const auto& [game, kind] : drawn)
+            command += " " + std::to_string(int(game)) + " " + std::to_string(kind);
+        EXPECT_EQ(runCommand(command), 0);
+        std::vector<Drawing> drawings;
+        for (const auto& [game, kind] : drawn) {
+            const std::string folder = "drawings/" + std::to_string(int(game)) + "-" + std::to_string(kind) + "/";
+            drawings.push_back({scratch.read(folder + "scene.bin"), scratch.read(folder + "picture.bin"),
+                                scratch.read(folder + "bank.bin"), scratch.read(folder + "backdrop.bin"),
+                                scratch.read(folder + "expected.bin")});
+        }
+        return drawings;
     }
     void useKind(GameId game, int kind) {
         useGame(game);
@@ -79,9 +83,15 @@ TEST_F(InventoryBackdrops, PictureAndSpritesMatchThePythonDrawing) {
         {"second game, kind 1", VELD2, 1, 15, -1},
     };
     const std::vector<uint8_t> otherPicture(64768, 250), otherBank = {2, 0};
-    for (const Case& c : cases) {
+    std::vector<std::pair<GameId, int>> drawn;
+    for (const Case& c : cases)
+        drawn.push_back({c.game, c.kind});
+    const std::vector<Drawing> drawings = pythonDrawings(drawn);
+    ASSERT_EQ(drawings.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Drawing& d = drawings[i];
         SCOPED_TRACE(c.name);
-        const Drawing d = pythonDrawing(c.game, c.kind);
         ASSERT_EQ(d.expected.size(), size_t(screenBytes));
         // Every other inventory picture and bank entry holds something else.
         std::vector<std::pair<int, std::vector<uint8_t>>> entries;
@@ -114,7 +124,7 @@ TEST_F(InventoryBackdrops, PictureAndSpritesMatchThePythonDrawing) {
 }
 
 TEST_F(InventoryBackdrops, TheThirdGameKeepsItsSpriteBankWhileTheKindStays) {
-    const Drawing d = pythonDrawing(VELD3, 1);
+    const Drawing d = pythonDrawings({{VELD3, 1}}).at(0);
     writeResources({{14, d.picture}, {18, d.bank}});
     useKind(VELD3, 1);
     std::copy(d.scene.begin(), d.scene.end(), auxScreenBuffer);
@@ -160,7 +170,7 @@ TEST_F(InventoryBackdrops, RestoredBoxesAreClampedToTheScreen) {
         {27, 100, 159, 174, 27, 100, 159, 174}, {-10, -4, 5, 3, 0, 0, 5, 3},      {300, 190, 400, 250, 300, 190, 319, 199},
         {50, 50, 40, 60, 0, 0, -1, -1},         {320, 10, 330, 20, 0, 0, -1, -1},
     };
-    const Drawing d = pythonDrawing(VELD3, 0);
+    const Drawing d = pythonDrawings({{VELD3, 0}}).at(0);
     writeResources({{15, d.picture}, {19, d.bank}});
     useKind(VELD3, 0);
     std::copy(d.scene.begin(), d.scene.end(), auxScreenBuffer);

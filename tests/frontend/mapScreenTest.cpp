@@ -136,7 +136,7 @@ TEST_F(MapScreen, WithoutAnArrowItStaysUntilAKeyOrTheAction) {
 
 TEST_F(MapScreen, AKeyPressedDuringTheFadesClosesItRightAfter) {
     // The map key is let go, then Enter is held through both fades.
-    openMap(0, 1, repeat(hold(kMapKey), 2) + repeat(hold(kEnter), 12) + settle(), 187, 139);
+    openMap(0, 1, repeat(hold(kMapKey), 2) + Inputs{nothing()} + repeat(hold(kEnter), 12) + settle(), 187, 139);
     EXPECT_FALSE(ranOutOfInput);
     EXPECT_EQ(std::count(observed.begin(), observed.end(), true), 0);
     EXPECT_LE(framesUsed, 20);
