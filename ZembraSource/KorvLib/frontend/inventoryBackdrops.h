@@ -32,5 +32,5 @@ private:
 // there are no pixels.
 bool dimSnapshot(const uint8_t* rgba, int width, int height, const uint8_t* palette, uint8_t* dimmed);
 
-// Tests: frees the third game's inventory sprites, so that the next picture loads its kind's bank.
+// Frees the third game's inventory sprites: the next picture loads its kind's bank again.
 void forgetInventorySprites();
