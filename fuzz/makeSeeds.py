@@ -307,3 +307,18 @@ write_seeds("spriteBankFuzz", {
     "emptySprites": bytes([0x01]) + make_bank([(0, 0), (0, 5), (5, 0)]),
     "cutShort": bytes([0x00]) + make_bank(frame_pieces)[:150],
 })
+
+# Sequence frames: [control: bit 0 a whole sequence entry, else bare run-length records][the bytes].
+from sequenceWriter import encode, first_picture, next_picture  # noqa: E402
+import random  # noqa: E402
+frames_rng = random.Random(4)
+frames_before = first_picture(frames_rng)
+frames_after = next_picture(frames_rng, frames_before)
+frames_records = encode(frames_rng, frames_before, frames_after)
+write_seeds("sequenceDecoderFuzz", {
+    "records": bytes([0]) + frames_records,
+    "entry": bytes([1]) + struct.pack("<I", len(frames_records)) + frames_records,
+    "noEnd": bytes([0]) + frames_records[:-1],
+    "pastPicture": bytes([0]) + bytes([9, 0xFF, 0xFF, 7, 9, 0xFF, 0xFF, 0, 0]),
+    "wholeCutShort": bytes([1]) + bytes(frames_after[:300]),
+})
