@@ -187,6 +187,24 @@ TEST_F(Sequences, PlaysRepeatAndAKeySkips) {
     }
 }
 
+TEST_F(Sequences, FadeFlagsFadeOutBeforeAndInAtTheFirstFrameOnly) {
+    // Palette fades at speed 16 and 15 ticks a frame: out in 3 frames (levels 256, 16, 0), in in 2
+    // (0, 240). Two plays of two frames, a frame each.
+    struct Case {
+        int flags;
+        int frames;
+    };
+    const std::vector<Case> cases = {{0, 1 + 4}, {1, 1 + 3 + 4}, {2, 1 + 2 + 4}, {4, 1 + 2 + 4}, {7, 1 + 3 + 2 + 4}};
+    useGame(VELD2);
+    writeArchives({{"sequence", "COOK", R"({"frames": 2, "seed": 6})"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const int frames = playFrames(kFrameStep, repeat(nothing(), 40), [&] { playSequence(4, c.flags, 2); });
+        EXPECT_EQ(hookNumbers, (std::vector<int>{0, 1, 0, 1}));
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
 TEST_F(Sequences, EachFrameAsksForItsSamples) {
     useGame(VELD2);
     writeArchives({{"sequence", "TORD", R"({"frames": 4, "seed": 11})"}});
