@@ -329,3 +329,17 @@ write_seeds("inventoryBackdropsFuzz", {
     "secondGameDamagedBank": bytes([2, 3, 0, 0, 0, 0]) + bundle(
         {"OBR_RESS.PAK": resources_with({16: picture, 18: sprites[:100]}, 19)}),
 })
+# Sequence frames: [control: bit 0 a whole sequence entry, else bare run-length records][the bytes].
+from sequenceWriter import encode, first_picture, next_picture  # noqa: E402
+import random  # noqa: E402
+frames_rng = random.Random(4)
+frames_before = first_picture(frames_rng)
+frames_after = next_picture(frames_rng, frames_before)
+frames_records = encode(frames_rng, frames_before, frames_after)
+write_seeds("sequenceDecoderFuzz", {
+    "records": bytes([0]) + frames_records,
+    "entry": bytes([1]) + struct.pack("<I", len(frames_records)) + frames_records,
+    "noEnd": bytes([0]) + frames_records[:-1],
+    "pastPicture": bytes([0]) + bytes([9, 0xFF, 0xFF, 7, 9, 0xFF, 0xFF, 0, 0]),
+    "wholeCutShort": bytes([1]) + bytes(frames_after[:300]),
+})

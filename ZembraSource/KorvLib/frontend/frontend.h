@@ -1,5 +1,6 @@
 // Front end: what the front end offers the other subsystems.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -154,11 +155,29 @@ extern int32_t bookPageTurnAnimation;
 void setFixedPaletteColours(uint8_t* palette);
 // Start routines: true while the third game plays its introduction.
 extern bool introRunning;
-// Picture sequences (sequencePlayerStandIn.cpp): plays sequence n of the game's sequence archive
-// `times` times (fade flags: bit 0 fade out before, bits 1-2 fade in at the first frame), with the
-// samples of sequenceSampleTable at their frames; and the first game's ending.
+// Picture sequences of the spin-off, the second and the third game: plays sequence n of the game
+// `times` times (0 or less: until a key or the end of its archive; fade flags: bit 0 fade out
+// before, bits 1-2 fade in at the first frame), a frame every 4 ticks (5 in the third game), with
+// the samples of sequenceSampleTable at their frames; a key skips it. A damaged frame ends it with
+// a "[SEQ]" line.
 void playSequence(int sequence, int fadeFlags, int times);
+// The first game's ending, the burning tree, from "ENDSEQ"; nothing in the other games.
 void playEndingSequence();
+// The archive name of sequence n in the running game ("BATL", "AN7", ...), null when it has none.
+const char* getSequenceName(int index);
+// How a frame's data fitted: whole, or damaged by data that ends before the frame does or by a run
+// past the picture's 64 000 pixels (the picture then holds the runs before the bad one).
+enum class SequenceFrameResult { Complete, PastEntry, PastPicture };
+// Applies a frame's run-length records (until operation 0) to the 64 000-byte picture before it.
+SequenceFrameResult decodeSequenceFrame(const uint8_t* data, size_t size, uint8_t* target);
+// Applies a sequence entry after the key frame: a whole picture when its first 32-bit word is
+// 64 000 or more, else the run-length records after that word.
+SequenceFrameResult applySequenceEntry(const uint8_t* entry, size_t size, uint8_t* picture);
+// The words of a "[SEQ]" line for a result.
+const char* describeSequenceFrameResult(SequenceFrameResult result);
+// Each component of the 256 entries moved toward a colour by t (0 none, 1 all the way), cut to an
+// integer.
+void blendPaletteToward(const uint8_t* palette, const uint8_t colour[3], float t, uint8_t* out);
 // Videos (orvaneVideoStandIn.cpp): plays the fifth game's video AN<n>; returns when it ends or is
 // skipped.
 void playOrvaneVideo(int video);
