@@ -300,26 +300,30 @@ TEST_F(PauseMenu, EntriesAreDrawnAndHitInEachGamesRows) {
     frameSpriteBankSize = 0;
 }
 
-// The second game's thumbnail fills the margin left of the widest entry, 10:16, when it is 40
-// pixels wide or more. Frame pieces of 8 x 8 make the inner box start at x 8; the quit entry's
-// text is the widest (W 7 pixels, A 5): 208 pixels leave a margin of 40, 210 one of 39.
-TEST_F(PauseMenu, TheSecondGamesThumbnailNeedsAMarginOf40) {
+// Where the paused game's thumbnail goes: a fixed box in the first game and the spin-off; in the
+// second game the margin left of the widest entry, 10:16, when it is 40 pixels wide or more. Frame
+// pieces of 8 x 8 make the second game's inner box start at x 8; the quit entry's text is the
+// widest there (W 7 pixels, A 5): 208 pixels leave a margin of 40, 210 one of 39.
+TEST_F(PauseMenu, WhereTheThumbnailGoes) {
     struct Case {
+        GameId game;
         std::string quitText;
         int left, top, right, bottom; // -1: no thumbnail
     };
     const std::vector<Case> cases = {
-        {"Quit", 18, 18, 145, 91},
-        {std::string(29, 'W') + "A", 18, 18, 41, 25},
-        {std::string(30, 'W'), -1, -1, -1, -1},
+        {VELD1, std::string(30, 'W'), 23, 23, 136, 91},
+        {PIMB, "Quit", 23, 23, 136, 91},
+        {VELD2, "Quit", 18, 18, 145, 91},
+        {VELD2, std::string(29, 'W') + "A", 18, 18, 41, 25},
+        {VELD2, std::string(30, 'W'), -1, -1, -1, -1},
     };
     std::vector<SpriteSpec> pieces(9, SpriteSpec{8, 8, std::vector<uint8_t>(64, 9)});
     std::vector<uint8_t> bank = writeSpriteBank(pieces);
     frameSpriteBank = bank.data();
     frameSpriteBankSize = int32_t(bank.size());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.quitText);
-        useGameWithTexts(VELD2, "@47:" + c.quitText + "\r\n");
+        SCOPED_TRACE(testing::Message() << c.game << ": " << c.quitText);
+        useGameWithTexts(c.game, "@47:" + c.quitText + "\r\n");
         std::memset(secondPictureBuffer, 200, size_t(screenBytes));
         clearScreenBuffers();
         drawPauseMenu(pauseResume);
@@ -337,6 +341,7 @@ TEST_F(PauseMenu, TheSecondGamesThumbnailNeedsAMarginOf40) {
             EXPECT_EQ(bottom, c.bottom);
         }
         EXPECT_EQ(frameInnerRect[0], 8) << "the full frame's box again";
+        EXPECT_EQ(frameInnerRect[3], 191);
         EXPECT_EQ(clipLeft, 8);
     }
     frameSpriteBank = nullptr;
