@@ -4,7 +4,6 @@
 #include "menuKit.h"
 
 #include "audio/audio.h"
-#include "data/dataFolders.h"
 #include "support/logCapture.h"
 #include "support/soundProbe.h"
 #include "support/spriteBankWriter.h"
@@ -85,14 +84,12 @@ protected:
         gameOver = 0;
         menuKeyLatch = false;
         needCameraRefresh = 0;
-        userFolder = user.path().string() + "/";
         std::vector<uint8_t> picture(size_t(screenBytes) + 768, 30); // the third game's menu picture
         writeResources({{17, picture}});
         useGameWithTexts(VELD1, "");
     }
     void TearDown() override {
         pauseMenuServices = savedServices;
-        userFolder.clear();
         musicOn = soundOn = 1;
         gameOver = 0;
         menuKeyLatch = false;
@@ -115,13 +112,15 @@ protected:
     }
     // The options file as the menu left it, empty when there is none.
     std::string optionsFile() const {
-        std::ifstream in(getOptionsFilePath(), std::ios::binary);
+        std::ifstream in(user.file("veld_remaster.cfg"), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
 
+    // Without a user folder the options file is written in the current one.
     ScratchFolder user;
+    CurrentDirectory inUser{user.path()};
 
 private:
     PauseMenuServices savedServices{};
@@ -203,7 +202,7 @@ TEST_F(PauseMenu, ClosingSavesTheOptionsAndACompletedLoadLeavesAtOnce) {
     std::string log = run(settle() + press(kEsc));
     EXPECT_NE(optionsFile().find("audio.musicVolume = 37"), std::string::npos) << optionsFile();
 
-    std::remove(getOptionsFilePath().c_str());
+    std::remove(user.file("veld_remaster.cfg").c_str());
     loadResult = 1;
     needCameraRefresh = 0;
     log = run(settle() + press(0, kDown) + press(0, kDown) + press(kEnter) + press(kEsc) + press(kEsc));
