@@ -97,12 +97,17 @@ TEST_F(MenuScreens, MissingOrShortEntriesEndThroughTheFileError) {
     };
     const auto title = [] { return showTitleScreen(); };
     const auto menu = [] { return runMainMenu(); };
+    const auto pause = [] {
+        runPauseMenu();
+        return 0;
+    };
     const std::vector<Case> cases = {
         {"the title picture is short", VELD1, 2, std::vector<uint8_t>(64769, 3), title},
         {"the title palette is short", VELD1, 1, std::vector<uint8_t>(767, 3), title},
         {"the title body is no body", VELD1, 0, std::vector<uint8_t>(3, 0), title},
         {"the second game's menu palette is short", VELD2, 59, std::vector<uint8_t>(100, 3), menu},
         {"the third game's menu palette is missing", VELD3, 47, {}, menu},
+        {"the third game's pause menu picture lacks its palette", VELD3, 17, std::vector<uint8_t>(64767, 3), pause},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // by the subsystems that own them.
 #include "audio/audio.h"
 #include "data/data.h"
+#include "frontend/frontend.h"
 #include "game/game.h"
 #include "render/render.h"
 #include "world/world.h"
@@ -67,6 +68,7 @@ TEST_P(GameResourcesTest, StartOfGameResourcesLoad) {
 
     launchLanguage = gameId == ORVANE ? "" : fixture.language;
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: " + std::string(fixture.language) + "\n"));
+    musicOn = 0;
     loadGameResources();
 
     EXPECT_EQ(gameFont.size, int32_t(font.size()));
@@ -89,7 +91,7 @@ TEST_P(GameResourcesTest, StartOfGameResourcesLoad) {
     EXPECT_EQ(specialObjectCache->budget, 10000);
     ASSERT_NE(cameraPictureBuffer, nullptr);
     ASSERT_NE(backgroundBuffer, nullptr);
-    EXPECT_TRUE(musicEnabled); // the emulated AdLib runs
+    EXPECT_EQ(musicOn, 1); // the emulated AdLib runs, so the pause menu's switch is on
     shutdownAdlib();
 
     std::memset(currentPalette, 0, sizeof(currentPalette));

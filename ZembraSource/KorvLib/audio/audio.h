@@ -31,8 +31,6 @@ mixer::Handle playOnMusicBus(mixer::AudioSource& source);
 mixer::Handle playOnSoundBus(mixer::AudioSource& source);
 
 // ---- Start of a game (game thread, in the order of the game program's start-of-game loading) ----
-// The pause menu's music switch; on when the music driver started.
-extern bool musicEnabled;
 // "PRIORITY.OBR": one priority byte per sample.
 extern uint8_t* samplePriorities;
 extern int32_t samplePriorityCount;
@@ -40,8 +38,8 @@ extern int32_t samplePriorityCount;
 // "SAMPLES" in the fifth game): the one cache every sample is played from.
 extern std::unique_ptr<HqrCache> listMus;
 extern std::unique_ptr<HqrCache> listSamp;
-// Starts the AdLib driver (initAdlib); musicEnabled follows whether it runs.
-void startMusicDriver();
+// Starts the AdLib driver (initAdlib); true when it runs.
+bool startMusicDriver();
 // Loads samplePriorities; fatal when "PRIORITY.OBR" cannot be read.
 void loadSamplePriorities();
 // Makes listMus and listSamp anew.

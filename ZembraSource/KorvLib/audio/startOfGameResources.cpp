@@ -7,12 +7,11 @@
 
 #include <cstdlib>
 
-bool musicEnabled = true;
 std::unique_ptr<HqrCache> listMus;
 
-void startMusicDriver() {
-    // The emulated driver reports whether it started; the music switch follows it.
-    musicEnabled = initAdlib() != 0;
+bool startMusicDriver() {
+    // The emulated driver reports whether it started; the pause menu's music switch follows it.
+    return initAdlib() != 0;
 }
 
 void loadSamplePriorities() {

@@ -132,8 +132,6 @@ extern int32_t bookLastSample;
 // Book reader (bookReaderStandIn.cpp): plays a page's narration track of a timing table for its
 // seconds (the third game's narration calls it with the table it chose).
 void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
-// Pause menu (pauseMenuStandIn.cpp): the sound-effects switch, 1 on; no sample starts while it is 0.
-extern int32_t soundOn;
 
 // ---- Screens the scripts open (game thread) ----
 // Copies the 64 000 bytes of one 320 x 200 screen into another.
@@ -296,9 +294,42 @@ void freeDimmedScreen();
 void runOrvaneInventory();
 
 // ---- The screens the game loop opens (game thread) ----
-// Pause menu (runPauseMenuStandIn.cpp): runs over a snapshot of the game until the player leaves it,
-// with the game clock frozen; on return the frame copies are cleared and needCameraRefresh = 2.
+// The pause menu of the first four games (pauseMenu.cpp): runs over a copy of the game picture
+// until the player leaves it, with the game clock frozen; on return needCameraRefresh = 2.
 void runPauseMenu();
+// The two switches of the pause menu, 1 on: the music (switching it off ends the CD music) and the
+// sound effects (no sample nor menu sound starts while it is 0).
+extern int32_t musicOn;
+extern int32_t soundOn;
+// The pause menu's entries by id (the difficulty in the third game only). The message an entry
+// shows (the switches' by their state), the id at a position in the game's order (-1 past its
+// end), the position of an id (-1 when the game has no such entry), and the row an entry is drawn at.
+constexpr int pauseResume = 0, pauseSave = 1, pauseLoad = 2, pauseMusic = 3, pauseSound = 4, pauseDetail = 5, pauseQuit = 9,
+              pauseDifficulty = 10;
+int getPauseEntryText(int id);
+int getPauseEntryId(int position);
+int getPauseEntryIndex(int id);
+int getPauseEntryY(int id);
+// The entry under the mouse, -1 when none.
+int hitTestPauseMenu();
+// The menu over the game picture kept in secondPictureBuffer, entry `selection` highlighted: the
+// frame, the game's thumbnail and the entries (the third game's menu picture and its entries).
+void drawPauseMenu(int selection);
+void drawPauseMenuEntries(int selection);
+// The 320 x 200 picture `source` shrunk into the inclusive box of auxScreenBuffer.
+void drawPauseThumbnail(int x1, int y1, int x2, int y2, const uint8_t* source);
+// The third game's menu picture (entry 17 of "OBR_RESS": the pixels, then the palette) while the
+// menu is open, else null.
+extern uint8_t* pauseMenuPicture;
+// What the pause menu calls beyond itself: the slot screen's save and load, the spin-off's quit and
+// the menu sounds; a test may put its own.
+struct PauseMenuServices {
+    int32_t (*saveGameToSlot)();
+    int32_t (*loadGameFromSlot)(bool inGame);
+    void (*quit)();
+    void (*playSound)(const char* path);
+};
+extern PauseMenuServices pauseMenuServices;
 // The fifth game's menu in game mode (orvaneGameMenuStandIn.cpp), likewise.
 void runOrvaneGameMenu();
 // Third game's map (entry 48 of "OBR_RESS") with a blinking arrow where the player is, until a key

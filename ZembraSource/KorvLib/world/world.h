@@ -38,6 +38,11 @@ void registerGeneratedNativeLifeScripts();
 // LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
 void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
 
+// ---- End of a game ----
+// Set by the scripts when the game ends and by the pause menu's quit: the main loop ends after the
+// pass; a new game clears it.
+extern int16_t gameOver;
+
 // ---- Camera refresh ----
 // Not 0: the next pass sets the camera up again (2: a full redraw, as after a load).
 extern int32_t needCameraRefresh;
