@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+struct FixturePolygonMask;
 using Bytes = std::vector<uint8_t>;
 
 namespace demo {
@@ -52,6 +53,8 @@ const std::vector<DemoRoom>& demoRooms();
 const std::vector<DemoCamera>& demoCameras();
 // The 320 x 200 background of a camera, rendered from the room's boxes with the program's projection.
 Bytes renderCamera(const DemoCamera& camera);
+// The camera's masks: each piece of furniture's outline on the screen, over actors behind it.
+std::vector<FixturePolygonMask> cameraMasks(const DemoCamera& camera);
 
 // Resource pictures (a head, then the pixels).
 Bytes titlePicture();

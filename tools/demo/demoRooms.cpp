@@ -3,6 +3,7 @@
 // + centre, the point turned by beta, then alpha, about the camera's position), so that bodies the
 // program draws stand where the picture's floor is.
 #include "demoKit.h"
+#include "support/worldDataWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,51 @@ const std::vector<DemoCamera>& demoCameras() {
         };
     }();
     return cameras;
+}
+
+// Where the program draws a room point: the camera's turn and projection.
+std::array<double, 2> projectPoint(const DemoCamera& c, Vec p) {
+    const Vec position = cameraPosition(c, demoRooms()[size_t(c.room)]);
+    const Vec q = turnIntoView({p.x - position.x, p.y - position.y, p.z - position.z}, c.values[0], c.values[1]);
+    const double depth = std::max(double(c.values[6]) + q.z, 50.0);
+    return {c.values[7] * q.x / depth + 160, c.values[8] * q.y / depth + 100};
+}
+
+std::vector<FixturePolygonMask> cameraMasks(const DemoCamera& c) {
+    const DemoRoom& r = demoRooms()[size_t(c.room)];
+    std::vector<FixturePolygonMask> masks;
+    for (const Box& b : r.props) {
+        // The outline of the box on the screen: the convex hull of its corners.
+        std::vector<std::array<double, 2>> corners;
+        for (int i = 0; i < 8; ++i)
+            corners.push_back(
+                projectPoint(c, {double(i & 1 ? b.x2 : b.x1), double(i & 2 ? b.y2 : b.y1), double(i & 4 ? b.z2 : b.z1)}));
+        std::sort(corners.begin(), corners.end());
+        const auto cross = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+            return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+        };
+        std::vector<std::array<double, 2>> hull;
+        for (int pass = 0; pass < 2; ++pass) {
+            const size_t start = hull.size();
+            for (const auto& p : corners) {
+                while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
+                    hull.pop_back();
+                hull.push_back(p);
+            }
+            hull.pop_back();
+            std::reverse(corners.begin(), corners.end());
+        }
+        FixturePolygonMask mask;
+        std::vector<std::array<int16_t, 2>> polygon;
+        for (const auto& p : hull)
+            polygon.push_back(
+                {int16_t(std::clamp(std::lround(p[0]), -100L, 420L)), int16_t(std::clamp(std::lround(p[1]), -100L, 300L))});
+        mask.polygons = {polygon};
+        // It covers actors standing behind the box, seen from the south wall: farther north, beside it.
+        mask.zones = {{int16_t((b.x1 - 1500) / 10), int16_t(b.z1 / 10), int16_t((b.x2 + 1500) / 10), int16_t(r.sizeZ / 10 + 50)}};
+        masks.push_back(mask);
+    }
+    return masks;
 }
 
 Bytes renderCamera(const DemoCamera& c) {

@@ -60,7 +60,7 @@ Bytes heroScript() {
     LifeAssembler s(kGame);
     s.op(opIfEqual).var(kFirstPass).lit(0).jump("play");
     s.op(opCameraTarget).word(kHero);
-    s.op(opMusic).word(0);
+    s.op(opMusic).word(4); // the first game's music 4 is the first AdLib piece
     s.op(opMessage).word(kHintText);
     s.setVar(kFirstPass, 1);
     s.label("play");
@@ -90,7 +90,7 @@ std::vector<int16_t> heroObject() {
     std::vector<int16_t> w = objectWords(kGame, 0, 0, 1500, 0, 3000);
     w[1] = 0;                        // body
     w[2] = 0x0001 | 0x0008 | 0x0040; // animated, drawn, crosses scene zones
-    w[12] = 256;                     // facing east, toward the door
+    w[12] = 768;                     // facing east (+x), toward the door
     w[17] = kHeroScript;
     w[19] = 0; // idle
     w[23] = 1; // steered by the player
@@ -98,7 +98,7 @@ std::vector<int16_t> heroObject() {
 }
 
 std::vector<int16_t> lanternObject() {
-    std::vector<int16_t> w = objectWords(kGame, 0, 1, 4800, 0, 3800);
+    std::vector<int16_t> w = objectWords(kGame, 0, 1, 4800, 0, 3000);
     w[1] = 1;
     w[2] = 0x0008 | 0x0080; // drawn, found by touch
     w[4] = 1;               // its body in the inventory
@@ -144,9 +144,10 @@ FixtureCamera cameraRecord(const DemoCamera& c) {
     camera.values = c.values;
     FixtureView view;
     view.room = int16_t(c.room);
-    const int16_t x1 = int16_t(c.zoneX1 / 10 - (c.zoneX1 > 0 ? 50 : 50)), x2 = int16_t(c.zoneX2 / 10 + 50);
+    const int16_t x1 = int16_t(c.zoneX1 / 10 - 50), x2 = int16_t(c.zoneX2 / 10 + 50); // overlapping: a camera stays a while
     const int16_t z1 = -50, z2 = int16_t(r.sizeZ / 10 + 50);
     view.polygons = {{{x1, z1}, {x2, z1}, {x2, z2}, {x1, z2}}};
+    view.polygonMasks = cameraMasks(c);
     camera.views = {view};
     return camera;
 }
