@@ -214,7 +214,7 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomAndTakesTheLantern) {
     for (const auto& file : std::filesystem::directory_iterator(ZEMBRA_DEMO_DIR))
         if (file.path().extension() == ".PAK" || file.path().extension() == ".OBR")
             std::filesystem::copy_file(file.path(), data.path() / file.path().filename());
-    resetOptionsToDefaults();
+    loadOptionsFile(); // none in the copy: the defaults
     const StartRoutineCalls savedCalls = startRoutineCalls;
     startRoutineCalls.quit = recordQuit;
     startCalls.clear();
