@@ -1,4 +1,5 @@
-# Zembra: `make run DATA=/path/to/game` builds the program and starts it on that game's files,
+# Zembra: `make run DATA=/path/to/game` builds the program and starts it on that game's files (without
+# DATA on the demo data set),
 # `make test` builds with sanitizers and runs every test. Each goal first installs what is missing
 # (scripts/install-deps). README.md says what each goal writes.
 
@@ -23,11 +24,12 @@ all: test
 deps:
 	@bash scripts/install-deps
 
+# Without DATA the program plays the demo data set that the build writes (not one of the games).
 run: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF
-	cmake --build $(BUILD)/release --target Zembra
-	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra looks for a game in $(CURDIR)")
-	$(BUILD)/release/ZembraSource/game/Zembra $(if $(DATA),--data "$(DATA)")
+	cmake --build $(BUILD)/release --target Zembra $(if $(DATA),,demoData)
+	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra plays the demo in $(BUILD)/release/demo")
+	$(BUILD)/release/ZembraSource/game/Zembra --data "$(if $(DATA),$(DATA),$(BUILD)/release/demo)"
 
 test: deps
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=address,undefined

@@ -35,10 +35,10 @@ inline int paletteIndexAt(const uint8_t palette[768], const std::vector<uint8_t>
     return -1;
 }
 
-// Exact comparison of the colours with tests/render/golden/<name>.png; ZEMBRA_WRITE_GOLDENS=1 writes
-// the picture instead (look at it before committing it). A difference writes <name>.actual.png.
-inline void expectGolden(const std::vector<uint8_t>& pixels, const std::string& name) {
-    const std::string path = sourceDir() + "/tests/render/golden/" + name + ".png";
+// Exact comparison of the colours with tests/<folder>/golden/<name>.png; ZEMBRA_WRITE_GOLDENS=1
+// writes the picture instead (look at it before committing it). A difference writes <name>.actual.png.
+inline void expectGolden(const std::vector<uint8_t>& pixels, const std::string& name, const std::string& folder = "render") {
+    const std::string path = sourceDir() + "/tests/" + folder + "/golden/" + name + ".png";
     if (const char* write = std::getenv("ZEMBRA_WRITE_GOLDENS"); write && *write == '1') {
         ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 200, 4, pixels.data(), 1280));
         return;

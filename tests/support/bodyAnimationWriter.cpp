@@ -74,9 +74,10 @@ std::vector<uint8_t> bodyEntryBytes(const FixtureBody& body) {
         for (size_t i = 0; i < body.bones.size(); ++i)
             put16(out, uint16_t(i * recordSize));
         for (size_t i = 0; i < body.bones.size(); ++i) {
-            put16(out, 0); // first point
-            put16(out, uint16_t(body.points.size()));
-            put16(out, 0); // pivot
+            const FixtureBodyBone& bone = body.bones[i];
+            put16(out, uint16_t(bone.firstPoint * 6u));
+            put16(out, uint16_t(bone.pointCount < 0 ? int(body.points.size()) : bone.pointCount));
+            put16(out, uint16_t(bone.pivot * 6u));
             out.push_back(body.bones[i].parent);
             out.push_back(uint8_t(i));
             putBoneValues(out, body.bones[i].pose, longForm);
@@ -128,7 +129,8 @@ std::string toJson(const FixtureBody& body) {
     s << "], \"bones\": [";
     for (size_t b = 0; b < body.bones.size(); ++b)
         s << (b ? ", " : "") << "{\"parent\": " << int(body.bones[b].parent) << ", \"pose\": " << boneJson(body.bones[b].pose)
-          << "}";
+          << ", \"firstPoint\": " << body.bones[b].firstPoint << ", \"pointCount\": " << body.bones[b].pointCount
+          << ", \"pivot\": " << body.bones[b].pivot << "}";
     s << "], \"primitives\": [";
     const auto list = [](const std::vector<uint16_t>& values) {
         std::string text = "[";

@@ -27,6 +27,10 @@ struct FixtureAnimation {
 struct FixtureBodyBone {
     uint8_t parent = 0;
     FixtureAnimBone pose;
+    // The bone's own points and the point it hangs from; a count of -1 gives it every point.
+    uint16_t firstPoint = 0;
+    int16_t pointCount = -1;
+    uint16_t pivot = 0;
 };
 
 // A primitive by point indices (written as byte offsets); shadingPoints only for kinds 9 and 10.

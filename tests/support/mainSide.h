@@ -56,6 +56,11 @@ public:
     PlayerSide(uint64_t step, std::vector<std::function<void()>> inputs) : step(step), inputs(std::move(inputs)) {
         thread = std::thread([this] { run(); });
     }
+    // A player that decides as it goes: before each frame `decide` sets the keys and returns the
+    // frame's length in ticks; 0 asks the program to quit, and every later frame is one tick long.
+    explicit PlayerSide(std::function<int()> decide) : decide(std::move(decide)) {
+        thread = std::thread([this] { run(); });
+    }
     ~PlayerSide() {
         if (thread.joinable())
             finish();
@@ -75,20 +80,30 @@ public:
 private:
     void run() {
         for (size_t k = 0; !stopping.load(); ++k) {
-            if (k < inputs.size()) {
-                inputs[k]();
+            if (decide) {
+                const int ticks = quitAsked.load() ? 1 : decide();
+                if (ticks <= 0) {
+                    quitAsked.store(true);
+                    quitRequested.store(true);
+                }
+                mainSideNow = k == 0 ? 0 : mainSideNow + uint64_t(ticks > 0 ? ticks : 1) * tickPeriodNs;
             } else {
-                quitAsked.store(true);
-                quitRequested.store(true);
+                if (k < inputs.size()) {
+                    inputs[k]();
+                } else {
+                    quitAsked.store(true);
+                    quitRequested.store(true);
+                }
+                mainSideNow = k * step;
             }
-            mainSideNow = k * step;
             started.fetch_add(1);
             frameReadySemaphore->release();
             frameDoneSemaphore->acquire();
         }
     }
-    uint64_t step;
+    uint64_t step = 0;
     std::vector<std::function<void()>> inputs;
+    std::function<int()> decide;
     std::atomic<bool> stopping{false};
     std::atomic<bool> quitAsked{false};
     std::atomic<int> started{0};

@@ -41,6 +41,20 @@ template <typename T, typename F> std::string listOf(const T& values, F each) {
     return s + "]";
 }
 
+std::string pointsJson(const std::vector<std::array<int16_t, 2>>& points) {
+    return listOf(points, [](const std::array<int16_t, 2>& p) { return list(p); });
+}
+
+// The first game's mask block, when the view has one.
+std::string polygonMasksJson(const FixtureView& v) {
+    if (!v.polygonMasks)
+        return "";
+    return ",\"polygonMasks\":" + listOf(*v.polygonMasks, [](const FixturePolygonMask& m) {
+               return "{\"zones\":" + listOf(m.zones, [](const FixtureRect& r) { return list(r); }) +
+                      ",\"polygons\":" + listOf(m.polygons, pointsJson) + "}";
+           });
+}
+
 } // namespace
 
 std::vector<uint8_t> roomRecordBytes(const FixtureRoom& room) {
@@ -74,6 +88,31 @@ std::vector<uint8_t> cameraRecordBytes(const FixtureCamera& camera, int game) {
             put16(out, int(v.masks.size()));
             for (const auto& mask : v.masks)
                 putRects(out, mask);
+        }
+        if (game == 0 && v.polygonMasks) {
+            maskAt = int(out.size());
+            put16(out, int(v.polygonMasks->size()));
+            std::vector<size_t> offsetAt;
+            for (const FixturePolygonMask& mask : *v.polygonMasks) {
+                put16(out, int(mask.zones.size()));
+                offsetAt.push_back(out.size());
+                put16(out, 0);
+                for (const FixtureRect& r : mask.zones)
+                    for (int16_t c : r)
+                        put16(out, c);
+            }
+            for (size_t m = 0; m < v.polygonMasks->size(); ++m) {
+                set16(out, offsetAt[m], int(out.size()) - maskAt);
+                const auto& polygons = (*v.polygonMasks)[m].polygons;
+                put16(out, int(polygons.size()));
+                for (const auto& polygon : polygons) {
+                    put16(out, int(polygon.size()));
+                    for (const auto& point : polygon) {
+                        put16(out, point[0]);
+                        put16(out, point[1]);
+                    }
+                }
+            }
         }
         const int zoneAt = int(out.size());
         put16(out, int(v.polygons.size()));
@@ -209,7 +248,7 @@ std::string toJson(const WorldDataSpec& spec) {
                                                      return listOf(p, [](const std::array<int16_t, 2>& pt) { return list(pt); });
                                                  }) +
                                           ",\"animZones\":" + listOf(v.animZones, rects) +
-                                          ",\"visibility\":" + rects(v.visibility) + "}";
+                                          ",\"visibility\":" + rects(v.visibility) + polygonMasksJson(v) + "}";
                                }) +
                         "}";
              });

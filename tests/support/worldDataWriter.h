@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,21 @@ struct FixtureRoom {
     std::vector<FixtureBox> zones;
 };
 
+// A mask of the first game: the screen polygons of a piece of the picture that covers actors
+// standing in its zones (x, z in tens).
+struct FixturePolygonMask {
+    std::vector<FixtureRect> zones;
+    std::vector<std::vector<std::array<int16_t, 2>>> polygons; // points x, y on the screen
+};
+
 struct FixtureView {
     int16_t room = 0;
     std::array<int16_t, 3> light{};
-    std::vector<std::vector<FixtureRect>> masks;               // games 1 to 4
-    std::vector<std::vector<std::array<int16_t, 2>>> polygons; // points x, z
-    std::vector<std::vector<FixtureRect>> animZones;           // games 1 to 4
-    std::vector<FixtureRect> visibility;                       // games 1 to 4
+    std::vector<std::vector<FixtureRect>> masks;                 // games 1 to 4
+    std::vector<std::vector<std::array<int16_t, 2>>> polygons;   // points x, z
+    std::vector<std::vector<FixtureRect>> animZones;             // games 1 to 4
+    std::vector<FixtureRect> visibility;                         // games 1 to 4
+    std::optional<std::vector<FixturePolygonMask>> polygonMasks; // game 0: the mask block, when given
 };
 
 struct FixtureCamera {

@@ -103,6 +103,8 @@ TEST(WorldDataWriter, AgreesWithThePythonWriterByteForByte) {
         view.polygons = {{{0, 0}, {10, 0}, {10, 10}}};
         view.animZones = {{{5, 5, 6, 6}, {7, 7, 8, 8}}};
         view.visibility = {{-5, -5, 5, 5}};
+        view.polygonMasks = std::vector<FixturePolygonMask>{{{{0, 0, 10, 10}, {20, 20, 30, 30}}, {{{1, 2}, {30, 2}, {30, 40}}}},
+                                                            {{}, {{{5, 5}, {9, 9}}, {{100, 100}}}}};
         camera.views = {view, FixtureView{}};
         floor.cameras = {camera, FixtureCamera{}};
         if (game == ORVANE)
