@@ -134,9 +134,9 @@ protected:
         ASSERT_EQ(runCommand("TZ=UTC touch -d '" + when + "' '" + path + "'"), 0);
     }
     // A slot's preview written by the python3 writer (w x h of its pattern).
-    void writePreview(int slot, int w, int h) {
+    void writePreview(int slot, int w, int h, int extraRows = 0) {
         ASSERT_EQ(runCommand("echo 'png " + std::to_string(w) + " " + std::to_string(h) + " " + makeSaveFileName(slot, ".png") +
-                             "' | " + fixtureScript()),
+                             " " + std::to_string(extraRows) + "' | " + fixtureScript()),
                   0);
     }
     int32_t runScreen(int32_t mode, const Inputs& inputs) {
@@ -257,12 +257,13 @@ TEST_F(SlotScreen, TheLoadScreenMatchesItsIndependentDrawing) {
     for (int i = 0; i < screenBytes; ++i)
         if (golden[size_t(i)] != lastScreen[size_t(i)] && differences++ == 0)
             first = i;
+    const std::string actualPath = (std::filesystem::temp_directory_path() / "veld3LoadSlots.actual.pgm").string();
     if (differences) {
-        std::ofstream actual("veld3LoadSlots.actual.pgm", std::ios::binary);
+        std::ofstream actual(actualPath, std::ios::binary);
         actual << "P5\n320 200\n255\n";
         actual.write(reinterpret_cast<const char*>(lastScreen.data()), screenBytes);
     }
-    EXPECT_EQ(differences, 0) << "first at x " << first % 320 << ", y " << first / 320;
+    EXPECT_EQ(differences, 0) << "first at x " << first % 320 << ", y " << first / 320 << "; the screen drawn: " << actualPath;
 }
 
 TEST_F(SlotScreen, ThumbnailsScaleBilinearlyToTheNearestPaletteEntry) {
@@ -310,22 +311,34 @@ TEST_F(SlotScreen, ThumbnailsScaleBilinearlyToTheNearestPaletteEntry) {
         ASSERT_EQ(screenBuffer[i], 0) << "an empty box or no picture draws nothing";
 }
 
-TEST_F(SlotScreen, APreviewThatIsMissingOrDoesNotDecodeShowsNoPreview) {
+TEST_F(SlotScreen, APreviewThatIsMissingOrDamagedShowsNoPreview) {
     writeSlot(0);
-    writePreview(0, 20, 10);
-    std::ifstream pngFile(makeSaveFileName(0, ".png"), std::ios::binary);
-    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(pngFile), std::istreambuf_iterator<char>()};
+    // The python3 writer's previews: a whole one, one whose picture data hold two rows more than
+    // its header says, and one wider than any preview.
+    const auto pythonPng = [this](int w, int h, int extraRows) {
+        writePreview(0, w, h, extraRows);
+        std::ifstream file(makeSaveFileName(0, ".png"), std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    };
+    const std::vector<uint8_t> png = pythonPng(20, 10, 0);
     ASSERT_GT(png.size(), 60u);
+    std::vector<uint8_t> wrongChecksum = png, hugeChunk = png;
+    wrongChecksum[32] ^= 1; // the header chunk's checksum
+    hugeChunk[33] = 0x3F;   // the data chunk's length: about a gigabyte
     struct Case {
         const char* name;
         std::vector<uint8_t> file; // empty: no file
-        bool shown;
+        std::string reason;        // of the log line, "" none
     };
     const std::vector<Case> cases = {
-        {"a whole preview", png, true},
-        {"no preview file", {}, false},
-        {"not a picture", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, false},
-        {"a preview cut short", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)), false},
+        {"a whole preview", png, ""},
+        {"no preview file", {}, ""},
+        {"not a picture", bytesOf("not a png"), "(not a PNG file)"},
+        {"a preview cut short", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)), "past the end"},
+        {"a wrong checksum", wrongChecksum, "checksum is wrong"},
+        {"a chunk longer than the file", hugeChunk, "past the end"},
+        {"picture data beyond the picture", pythonPng(20, 10, 2), "larger than the picture"},
+        {"a picture wider than any preview", pythonPng(641, 1, 0), "641 x 1 pixels"},
     };
     textDrawnHook = recordText;
     for (const Case& c : cases) {
@@ -341,10 +354,14 @@ TEST_F(SlotScreen, APreviewThatIsMissingOrDoesNotDecodeShowsNoPreview) {
         int noPreview = 0;
         for (const std::string& drawn : textsDrawn)
             noPreview += drawn == "185 70 4 No Preview";
-        EXPECT_EQ(noPreview > 0, !c.shown);
+        const bool shown = c.name == cases[0].name;
+        EXPECT_EQ(noPreview > 0, !shown);
         // A black box where no preview is; the decode is tried, and logged, once per selection.
-        EXPECT_EQ(lastScreen[size_t(43 * 320 + 183)] == 0, !c.shown);
-        EXPECT_EQ(countOf(text, "[SAVE] The preview"), c.shown || c.file.empty() ? 0 : 1) << text;
+        EXPECT_EQ(lastScreen[size_t(43 * 320 + 183)] == 0, !shown);
+        EXPECT_EQ(countOf(text, "[SAVE] The preview"), c.reason.empty() ? 0 : 1) << text;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(countOf(text, c.reason), 1) << text;
+        }
     }
     // Leaving the slot and coming back decodes it again.
     writeFile(makeSaveFileName(0, ".png"), bytesOf("not a png"));

@@ -31,8 +31,9 @@ struct SlotPreview {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
 };
-// PNG bytes to RGBA; false (with the reason) when they do not decode or the picture is larger than
-// any preview (2048 x 2048).
+// PNG bytes to RGBA; false (with the reason) when they are no PNG, are damaged (a chunk past the
+// end, a wrong checksum, picture data that do not inflate to the picture's size) or the picture is
+// larger than any preview (640 x 640).
 bool decodeSlotPreview(const uint8_t* bytes, size_t size, SlotPreview& preview, std::string* reason);
 // The preview file of a slot, decoded; false when it is missing, and also, with a log line, when it
 // cannot be read or decoded.

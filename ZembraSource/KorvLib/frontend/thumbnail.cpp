@@ -1,20 +1,14 @@
-// The slot screen's preview: a save's PNG decoded, scaled into the preview box and put into the
-// palette of the screen.
+// A save's preview scaled into the slot screen's preview box, in the palette of the screen.
 #include "frontend/saveSlots.h"
 
-#include "platform/platform.h"
 #include "render/render.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-// A preview is at most 320 x 200; anything far larger is no preview of ours and is not decoded.
-constexpr int kMaxPreviewSide = 2048;
-constexpr long kMaxPreviewFileBytes = 8L << 20;
+// Larger boxes than this are no preview box of a 320 x 200 screen.
+constexpr int kMaxBoxSide = 4096;
 
 // The entry of 16-255 nearest to a colour; the lowest on ties.
 uint8_t nearestEntry(int r, int g, int b) {
@@ -30,56 +24,8 @@ uint8_t nearestEntry(int r, int g, int b) {
 
 } // namespace
 
-bool decodeSlotPreview(const uint8_t* bytes, size_t size, SlotPreview& preview, std::string* reason) {
-    preview = {};
-    int width = 0, height = 0, channels = 0;
-    if (!bytes || size == 0 || size > size_t(kMaxPreviewFileBytes) ||
-        !stbi_info_from_memory(bytes, int(size), &width, &height, &channels)) {
-        if (reason)
-            *reason = size == 0 ? "empty" : size > size_t(kMaxPreviewFileBytes) ? "too large" : stbi_failure_reason();
-        return false;
-    }
-    if (width <= 0 || height <= 0 || width > kMaxPreviewSide || height > kMaxPreviewSide) {
-        if (reason)
-            *reason = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-        return false;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
-    if (!pixels) {
-        if (reason)
-            *reason = stbi_failure_reason();
-        return false;
-    }
-    preview.rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
-    preview.width = width;
-    preview.height = height;
-    stbi_image_free(pixels);
-    return true;
-}
-
-bool loadSlotPreview(const std::string& path, SlotPreview& preview) {
-    preview = {};
-    if (!fileExists(path.c_str()))
-        return false; // a save without a preview: nothing to say
-    std::FILE* file = openRegularFileLogged(path.c_str(), "SAVE");
-    if (!file)
-        return false;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[16384];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= size_t(kMaxPreviewFileBytes))
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    std::string reason;
-    if (!decodeSlotPreview(bytes.data(), bytes.size(), preview, &reason)) {
-        std::printf("[SAVE] The preview %s does not decode (%s): no preview shown\n", path.c_str(), reason.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::vector<uint8_t> mapThumbnail(int boxWidth, int boxHeight, const uint8_t* rgba, int width, int height) {
-    if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxPreviewSide || boxHeight > kMaxPreviewSide || !rgba || width <= 0 ||
+    if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxBoxSide || boxHeight > kMaxBoxSide || !rgba || width <= 0 ||
         height <= 0)
         return {};
     const double sx = boxWidth > 1 ? double(width - 1) / double(boxWidth - 1) : 0.0;
