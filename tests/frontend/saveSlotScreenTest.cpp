@@ -158,6 +158,15 @@ TEST_F(SlotScreen, KeysActionAndMouseChooseTheSlotEachModeAllows) {
     writeSlot(8);
     otherLanguageSlots = {4};
     constexpr int kSave = 1, kLoad = 0;
+    // The mouse beside slot 3's row (game x 27.5) and onto it; and on it while keys are held.
+    const float besideRow3X = 55, row3Y = windowY(30 + 16 * 3 + 5);
+    const Input besideRow3 = mouseAt(besideRow3X, row3Y);
+    const auto onRow3 = [row3Y](uint8_t k, uint8_t joy) -> Input {
+        return [=] {
+            key = k, JoyD = joy, Click = 0;
+            testMouse = {true, windowX(100), row3Y, false};
+        };
+    };
     const Inputs downFour = press(0, kDown) + press(0, kDown) + press(0, kDown) + press(0, kDown);
     struct Case {
         const char* name;
@@ -183,6 +192,14 @@ TEST_F(SlotScreen, KeysActionAndMouseChooseTheSlotEachModeAllows) {
         {"a click on a row chooses it", kLoad, settle() + Inputs{mouseParked(), mouseOnSlot(8, true)}, 8},
         {"a click on an empty row in load mode does nothing", kLoad,
          settle() + Inputs{mouseParked(), mouseOnSlot(6, true)} + repeat(nothing(), 2) + press(kEsc), -1},
+        {"a mouse move of 2 window pixels does not hover", kSave,
+         settle() + Inputs{besideRow3, mouseAt(besideRow3X + 2, row3Y)} + press(kEnter), 0},
+        {"a mouse move of 3 window pixels hovers", kSave,
+         settle() + Inputs{besideRow3, mouseAt(besideRow3X + 3, row3Y)} + press(kEnter), 3},
+        {"a direction or key held keeps the mouse from selecting", kSave,
+         settle() + Inputs{mouseParked(), onRow3(0, 0x40), onRow3(0, 0x40), onRow3(kEnter, 0x40), onRow3(kEnter, 0)} +
+             repeat(nothing(), 2),
+         0},
         {"a click beside the rows does nothing", kSave,
          settle() + Inputs{mouseParked(), mouseAt(windowX(200), windowY(40), true)} + repeat(nothing(), 2) + press(0, kDown) +
              press(kEnter),
