@@ -1,4 +1,5 @@
 // A save's preview scaled into the slot screen's preview box, in the palette of the screen.
+#include "frontend/nearestColour.h"
 #include "frontend/saveSlots.h"
 
 #include "render/render.h"
@@ -9,18 +10,6 @@ namespace {
 
 // Larger boxes than this are no preview box of a 320 x 200 screen.
 constexpr int kMaxBoxSide = 4096;
-
-// The entry of 16-255 nearest to a colour; the lowest on ties.
-uint8_t nearestEntry(int r, int g, int b) {
-    int best = 16, bestDistance = 1 << 30;
-    for (int i = 16; i < 256; ++i) {
-        const int dr = currentPalette[i * 3] - r, dg = currentPalette[i * 3 + 1] - g, db = currentPalette[i * 3 + 2] - b;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance)
-            best = i, bestDistance = distance;
-    }
-    return uint8_t(best);
-}
 
 } // namespace
 
@@ -49,7 +38,7 @@ std::vector<uint8_t> mapThumbnail(int boxWidth, int boxHeight, const uint8_t* rg
                 const double bottom = p01[c] * (1 - ax) + p11[c] * ax;
                 rgb[c] = int(top * (1 - ay) + bottom * ay + 0.5);
             }
-            out[size_t(j) * size_t(boxWidth) + size_t(i)] = nearestEntry(rgb[0], rgb[1], rgb[2]);
+            out[size_t(j) * size_t(boxWidth) + size_t(i)] = nearestSceneColour(currentPalette, rgb[0], rgb[1], rgb[2]);
         }
     }
     return out;
