@@ -27,6 +27,9 @@
 // the results through the accessors of dataFolders.h.
 void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
 void printStartupMessage();
+// The saves folder ("Saves/" of the user game folder, ending with a separator), or empty: the save
+// files' names are then relative to the working folder.
+const char* getSavesFolder();
 // Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
 std::string readLauncherSetting(const std::string& key);
 // Game files check: after printStartupMessage; runs on its own detached thread when the folder

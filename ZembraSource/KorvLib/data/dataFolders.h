@@ -52,7 +52,6 @@ std::string& getUserFolder();
 const char* getBackgroundsFolder();
 const char* getMasksFolder();
 const char* getExportsFolder();
-const char* getSavesFolder();
 bool isUserFolderInUse();
 bool isWindowsEdition();
 // The program's folder (with a trailing separator) as setupFolders was given it; empty when unknown.

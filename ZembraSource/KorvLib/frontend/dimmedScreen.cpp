@@ -1,6 +1,7 @@
 // The third game's dimmed copy of the scene behind the inventory. It is first made from the 8-bit
 // picture at once, and four frames later from the snapshot, which also shows the 3D characters.
 #include "frontend/inventoryBackdrops.h"
+#include "frontend/nearestColour.h"
 
 #include "frontend/frontend.h"
 
@@ -15,8 +16,7 @@ int32_t dimmedRefreshCountdown = 0;
 
 namespace {
 
-constexpr int kSnapshotFrames = 4;    // the snapshot read has arrived by then
-constexpr int kFirstSceneColour = 16; // entries below are the interface's
+constexpr int kSnapshotFrames = 4; // the snapshot read has arrived by then
 constexpr int kCells = 32 * 32 * 32;
 
 } // namespace
@@ -27,16 +27,7 @@ int PaletteCache::nearest(int r, int g, int b) {
     int16_t& cell = cells[size_t((r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3))];
     if (cell >= 0)
         return cell;
-    int best = kFirstSceneColour, bestDistance = -1;
-    for (int entry = kFirstSceneColour; entry < 256; ++entry) {
-        const uint8_t* c = palette + entry * 3;
-        const int dr = r - c[0], dg = g - c[1], db = b - c[2];
-        const int distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) {
-            best = entry;
-            bestDistance = distance;
-        }
-    }
+    const int best = nearestSceneColour(palette, r, g, b);
     cell = int16_t(best);
     return best;
 }

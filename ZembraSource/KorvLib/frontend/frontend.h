@@ -351,13 +351,16 @@ void resetSaveExtras();
 // A slot's file name in the saves folder: "SAVE" n with the extension (".OBR", ".LNG", ".png").
 std::string makeSaveFileName(int32_t slot, const char* extension);
 
-// ---- Save slot screen and flows (saveSlotScreenStandIn.cpp until it is built) ----
-// Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves.
+// ---- Save slot screen and flows (game thread) ----
+// Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves (or the program
+// quits). In mode 0 an empty slot or one saved under the other language cannot be chosen.
 int32_t runSaveSlotScreen(int32_t mode);
-// The slot screen in save mode, then the save: 1 when saved, else 0.
+// The slot screen in save mode, then the save: 1 when saved, else 0 (a failed save is logged and
+// told to the player before the return).
 int32_t saveGameToSlot();
 // The slot screen in load mode (from the main menu when inGame is false, which first fades in from
-// black), then the load; 1 when a save was loaded, else 0.
+// black), then the load; 1 when a save was loaded (the caller then sets up its camera), else 0 (a
+// failed load is logged and told to the player before the return).
 int32_t loadGameFromSlot(bool inGame);
 // Set when a menu screen (pause menu, slot screen, found-object screen) has acted on a key, a
 // direction or a click; no further input acts until key, JoyD and Click are all 0.
