@@ -8,10 +8,13 @@
 #include "world/world.h"
 
 #include "support/logCapture.h"
+#include "support/spriteBankWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -410,6 +413,74 @@ TEST_F(BookReader, EachGameShowsItsPaperAndWindow) {
         EXPECT_EQ(drawn[0].colour, c.colour);
         EXPECT_EQ(boundBook, c.bound);
     }
+}
+
+TEST_F(BookReader, IllustrationsAndPageArrowsAreDrawnOnThePage) {
+    // Interface sprites 11 and 12 (the next and previous arrows) of colours 11 and 12; illustration
+    // 1 of the bank in entry 9 is 8 x 6 of colour 77. Window 60..245: the illustration's left is
+    // 60 + 92 - 4.
+    std::vector<SpriteSpec> interface;
+    for (int i = 0; i < 15; ++i)
+        interface.push_back({4, 3, std::vector<uint8_t>(12, uint8_t(i ? i : 1))});
+    std::vector<uint8_t> arrows = writeSpriteBank(interface);
+    frameSpriteBank = arrows.data();
+    frameSpriteBankSize = int32_t(arrows.size());
+    const std::vector<uint8_t> illustrations = writeSpriteBank({{2, 2, {5, 5, 5, 5}}, {8, 6, std::vector<uint8_t>(48, 77)}});
+    std::vector<uint8_t> damaged = illustrations;
+    damaged[2] = 0xF0, damaged[3] = 0x7F; // sprite 1 far past the entry
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bank;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"a sound bank", illustrations, true}, Case{"a damaged bank", damaged, false}}) {
+        SCOPED_TRACE(c.name);
+        writeResources({{9, c.bank}});
+        writeTexts({"", "#G1AB\r\n#PCC\x1a"});
+        static std::vector<std::vector<uint8_t>> uploads;
+        uploads.clear();
+        backgroundCopyHook = [](const uint8_t* picture) { uploads.emplace_back(picture, picture + screenBytes); };
+        const std::string log = read(VELD1, 0, -1, settle() + press(0, kDown) + press(kEsc));
+        backgroundCopyHook = nullptr;
+        ASSERT_GE(uploads.size(), 2u);
+        const std::vector<uint8_t>& first = uploads.front();
+        const std::vector<uint8_t>& second = uploads.back();
+        auto at = [](const std::vector<uint8_t>& picture, int x, int y) { return picture[size_t(y * screenWidth + x)]; };
+        EXPECT_EQ(at(first, 148, 10) == 77, c.drawn);
+        EXPECT_EQ(at(first, 155, 15) == 77, c.drawn);
+        EXPECT_NE(at(first, 156, 10), 77);
+        EXPECT_EQ(at(first, 249, 185), 11) << "the next arrow";
+        EXPECT_NE(at(first, 41, 185), 12) << "no previous arrow on the first page";
+        EXPECT_EQ(at(second, 41, 185), 12) << "the previous arrow";
+        EXPECT_NE(at(second, 249, 185), 11) << "no next arrow on the last page";
+        EXPECT_EQ(countOf(log, "[MAIN] Book: illustration 1 (8x6) at y 10\n"), c.drawn ? 1 : 0) << log;
+    }
+    frameSpriteBank = nullptr;
+    frameSpriteBankSize = 0;
+}
+
+TEST_F(BookReader, StoppingThePageVoiceRequestsTheInterruptedMusicAgain) {
+    bookVoicePlaying = true;
+    currentMusic = 5;
+    const std::string log = captureLog([] { stopBookVoice(); });
+    EXPECT_FALSE(bookVoicePlaying);
+    EXPECT_EQ(countOf(log, "[MUSIC] Music 5 requested"), 1) << log;
+    EXPECT_EQ(captureLog([] { stopBookVoice(); }), "") << "nothing more once stopped";
+    stopMusic();
+}
+
+TEST_F(BookReader, AMissingTextEndsThroughTheFileError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::remove(scratch.file("ENGLISH.PAK").c_str());
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(2, 1); // the log line, where the death test reads
+            useGame(VELD1);
+            showBook(kText, 60, 10, 245, 190, 0, 26, 0, -1); // ends before its first frame
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "\\[FILE\\] Error: ENGLISH");
 }
 
 TEST(FixedPaletteColours, TheFirstSixteenEntriesBecomeTheInterfaceColoursInSixBits) {
