@@ -116,6 +116,9 @@ protected:
         backBufferSize = {640, 400};
         difficultySettings = DifficultySettings{};
         writeResources();
+        previousLanguage = gameLanguage;
+        gameLanguage = "ENGLISH";
+        writeLanguageTexts({"", "AB\x1a"});
     }
     void TearDown() override {
         readMenuMouse = previousMouse;
@@ -126,6 +129,7 @@ protected:
         gameFont = {};
         useFont({}, 0);
         gameId = previousGame;
+        gameLanguage = previousLanguage;
         key = JoyD = Click = 0;
         quitRequested.store(false);
     }
@@ -145,6 +149,13 @@ protected:
             pak.addStored(bytes);
         }
         scratch.writePak("OBR_RESS", pak);
+    }
+    // The language archive: its texts as entries 0, 1, ... (the books read them).
+    void writeLanguageTexts(const std::vector<std::string>& texts) {
+        PakWriter pak;
+        for (const std::string& text : texts)
+            pak.addStored(std::vector<uint8_t>(text.begin(), text.end()));
+        scratch.writePak(gameLanguage, pak);
     }
     // Runs `body` on this thread as the game thread while the main side plays `inputs`, a frame
     // each, 15 ticks a frame; then asks the program to quit, so that nothing waits for ever.
@@ -167,6 +178,7 @@ protected:
     bool ranOutOfInput = false;
 
 private:
+    std::string previousLanguage;
     GameId previousGame = VELD1;
     MenuMouse (*previousMouse)() = nullptr;
     uint64_t (*previousMs)() = nullptr;

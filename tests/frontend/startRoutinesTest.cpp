@@ -54,6 +54,8 @@ protected:
 
 // The main menu's quit: up from the first entry to the last (the third game's quit entry too).
 Inputs quitChoice() { return settle() + press(0, kUp) + press(kEnter); }
+// The chosen hero's description, a book that Enter closes and the hero is taken.
+Inputs heroDescription() { return settle() + press(kEnter); }
 
 TEST_F(StartRoutines, EachMenuChoiceLeadsToItsGame) {
     struct Case {
@@ -94,7 +96,7 @@ TEST_F(StartRoutines, EachMenuChoiceLeadsToItsGame) {
          VELD1,
          runVeld1Game,
          0,
-         titleSkipped + settle() + press(kEnter) + settle() + press(kEnter) + quitChoice(),
+         titleSkipped + settle() + press(kEnter) + settle() + press(kEnter) + heroDescription() + quitChoice(),
          {"start 7 1 0", "start 0 0 1", "quit"}},
         {"first game: Esc at the hero choice goes back to the menu",
          VELD1,
@@ -129,8 +131,9 @@ TEST_F(StartRoutines, TheFirstGameTakesTheChosenHero) {
                                            {press(0, kRight) + press(kEnter), 0},
                                            {press(0, kRight) + press(0, kLeft) + press(kEnter), 1}}) {
         calls.clear();
-        const std::string log = run(
-            VELD1, runVeld1Game, titleFadeIn() + press(kEnter) + settle() + press(kEnter) + settle() + c.choice + quitChoice());
+        const std::string log = run(VELD1, runVeld1Game,
+                                    titleFadeIn() + press(kEnter) + settle() + press(kEnter) + settle() + c.choice +
+                                        heroDescription() + quitChoice());
         EXPECT_EQ(calls, (std::vector<std::string>{"start 7 1 0", "start 0 0 1", "quit"}));
         EXPECT_EQ(hero(), c.hero);
         EXPECT_EQ(countOf(log, c.hero == 1 ? "[MENU] Hero chosen: left\n" : "[MENU] Hero chosen: right\n"), 1) << log;

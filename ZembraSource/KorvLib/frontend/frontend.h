@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct NarrationRow;
 
@@ -126,30 +127,50 @@ void updateModernStick();
 // normal turning applies.
 bool turnPlayerTowardStick();
 
-// Stand-ins until the code that replaces them is built; each is in a ...StandIn.cpp of its own.
-// Book reader (bookReaderStandIn.cpp): the sample the book last played, -1 none (a game reset clears it).
-extern int32_t bookLastSample;
-// Book reader (bookReaderStandIn.cpp): plays a page's narration track of a timing table for its
-// seconds (the third game's narration calls it with the table it chose).
-void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
 
 // ---- Screens the scripts open (game thread) ----
 // Copies the 64 000 bytes of one 320 x 200 screen into another.
 void copyScreen(const uint8_t* source, uint8_t* destination);
-// Book reader (bookReaderStandIn.cpp): the game's document screen for a text (type: paper,
-// letter, note or book; voice -1 none); returns when the player closes it.
-void readDocument(int text, int type, int voice);
-// Book reader (bookReaderStandIn.cpp): a text laid out in pages inside the box, over the picture in
-// cameraPictureBuffer, in a colour with a shadow colour (-1 none) and a page-voice set (-1 none);
-// returns when the player closes the book.
-void showBook(int text, int x1, int y1, int x2, int y2, int mode, int colour, int shadowColour, int voiceSet);
-// Book reader (bookReaderStandIn.cpp): stops the page voice that plays (and starts the music that
-// waited for it).
-void stopBookVoice();
-// Book reader (bookReaderStandIn.cpp): when not 0 the third game's book animates its page turns.
+
+// ---- Books and documents (game thread) ----
+// The document screen of READ for a text: the game's paper of that type (0 note, 1 bound book,
+// 2 letter) with its text window, and the first game's narrator book (-1 none); the clock is
+// frozen meanwhile. Returns when the player closes it.
+void readDocument(int text, int type, int book);
+// A text of the language archive laid out in pages inside the box, over the picture in
+// cameraPictureBuffer, in a colour (the fifth game with a shadow one pixel lower, -1 none). Mode 0
+// a document with page arrows, 1 the first game's self-turning intro, 2 its hero description
+// (Enter closes at once). `book` is the narrator's book of the page voices, -1 none. Returns when
+// the player closes it ("[MAIN] Book:" lines tell its pages).
+void showBook(int text, int left, int top, int right, int bottom, int demoMode, int colour, int shadowColour, int book);
+// Third game: the page in auxScreenBuffer and screenBuffer turned in over the page shown before,
+// one fold position a tick for 55 ticks, forward or backward; just uploaded when no page was shown.
+void turnBookPage(bool forward);
+// Where each page of the open book starts in its text; a table's 100 entries all set to a start
+// (null: cleared).
+extern const uint8_t* pageStarts[100];
+void initBookLines(const uint8_t** table, const uint8_t* start);
+// Third game: the last page shown (auxScreenBuffer and screenBuffer), which a page turn turns
+// away; empty before the first page of a book.
+extern std::vector<uint8_t> previousPagePicture;
+extern std::vector<uint8_t> previousPageOverlay;
+// 1 when the paper shown is a bound book; with bookPageTurnAnimation not 0 the third game's books
+// animate their page turns (READ_ON_PICTURE clears it).
+extern int32_t boundBook;
 extern int32_t bookPageTurnAnimation;
-// Third game's screens (fixedPaletteColoursStandIn.cpp): the first 16 entries of a 6-bit palette
-// become the interface colours.
+// Third game: the sample of sequenceSampleTable the open book played last, -1 none (a game reset
+// clears it).
+extern int32_t bookLastSample;
+// A CD-track page voice plays (stopBookVoice clears it).
+extern bool bookVoicePlaying;
+// Plays a page's narration from a timing table (per book, pages 0-9: track in the low byte,
+// seconds in the high byte); the first voice stops the CD music.
+void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int page);
+// The second game's narrated books through its own table.
+void playBookPageVoiceVeld2(int book, int page);
+// Stops the page voice and requests again the music it interrupted.
+void stopBookVoice();
+// The third game's fixed interface colours into entries 0-15 of a 6-bit palette.
 void setFixedPaletteColours(uint8_t* palette);
 // Start routines: true while the third game plays its introduction.
 extern bool introRunning;
@@ -365,5 +386,3 @@ int32_t loadGameFromSlot(bool inGame);
 // Set when a menu screen (pause menu, slot screen, found-object screen) has acted on a key, a
 // direction or a click; no further input acts until key, JoyD and Click are all 0.
 extern bool menuKeyLatch;
-// Book reader (boundBookStandIn.cpp): 1 when the paper shown is a bound book.
-extern int32_t boundBook;

@@ -49,6 +49,14 @@ struct PictureWorld : LifeWorld {
         pak.addStored(pictureEntry());
         pak.addStored(std::vector<uint8_t>(size_t(pictureBufferBytes) + 1, 0xEE));
         folder.writePak("OBR_RESS", pak);
+        // READ_ON_PICTURE's book reads its text from the language archive.
+        previousLanguage = gameLanguage;
+        gameLanguage = "ENGLISH";
+        PakWriter texts;
+        for (int i = 0; i < 6; ++i)
+            texts.addStored({'A', 'B', 26});
+        folder.writePak(gameLanguage, texts);
+        allocateAuxScreenBuffer();
         std::memset(cameraPictureBuffer, 0x55, size_t(pictureBufferBytes));
         press = Press{};
         framesWaited = 0;
@@ -64,12 +72,14 @@ struct PictureWorld : LifeWorld {
         fullScreenPictureHook = [](const char* archive, int entry) { picturesAnnounced.emplace_back(archive, entry); };
     }
     ~PictureWorld() {
+        gameLanguage = previousLanguage;
         betweenFramesHook = nullptr;
         fullScreenPictureHook = nullptr;
         key = Click = 0;
         introRunning = false;
         resetGameState();
     }
+    std::string previousLanguage;
     // The script, with a main side serving frames while it runs.
     std::string runWithFrames(const std::function<void(LifeAssembler&)>& code) {
         FrameServer frames;
@@ -196,7 +206,7 @@ TEST(LifePictureOpcodes, AnEntryLargerThanThePictureBufferIsRefused) {
     for (int canonical : {LM_PICTURE, LM_READ_ON_PICTURE}) {
         SCOPED_TRACE(canonical);
         PictureWorld world(2);
-        press = {28, 0, 1, 1000};
+        press = {27, 0, 30, 30}; // ends the picture, or closes the book
         const std::string log = world.runWithFrames([&](LifeAssembler& a) {
             if (canonical == LM_PICTURE)
                 picture(a, 2, kOversized, 100, -1);
@@ -217,10 +227,13 @@ TEST(LifePictureOpcodes, ReadOnPictureShowsABookOverThePicture) {
         SCOPED_TRACE(game);
         PictureWorld world(game);
         bookPageTurnAnimation = 1;
+        press = {27, 0, 40, 40}; // closes the book
         const std::string log = world.runWithFrames([](LifeAssembler& a) {
             a.op(LM_READ_ON_PICTURE).word(kPicture).word(4).word(10).word(10).word(300).word(190).word(15).word(-1);
         });
-        EXPECT_EQ(framesWaited, 9); // the fade to black at 32 a tick: levels 256 to 0
+        // The fade to black at 32 a tick (levels 256 to 0), then the book until Esc and its release.
+        EXPECT_EQ(framesWaited, 41);
+        EXPECT_TRUE(contains(log, "[MAIN] Book: closed by ESC on page 0\n")) << log;
         EXPECT_TRUE(world.ranToTheEnd());
         EXPECT_EQ(picturesAnnounced, (std::vector<std::pair<std::string, int>>{{"OBR_RESS", kPicture}}));
         EXPECT_EQ(std::memcmp(cameraPictureBuffer, entry.data(), entry.size()), 0); // the book is drawn over it

@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "render/render.h"
 #include "support/mainSide.h"
+#include "support/pakWriter.h"
 #include "world/floor.h"
 #include "world/life/lifeOpcodes.h"
 
@@ -165,7 +166,7 @@ TEST(LifeScreenOpcodes, ReadAndSequencesHoldTheScriptAndGiveTheClockBack) {
         {"first game: READ with a voice",
          0,
          [](LifeAssembler& a) { a.op(LM_READ).word(2).word(40).word(7); },
-         {"[LIFE] READ: text 41, type 2 (script 0)\n", "[LIFE] READ: done, back to the game\n"},
+         {"[LIFE] READ: text 41, type 2 (script 0)\n", "[MAIN] Book: text 41 closed\n", "[LIFE] READ: done, back to the game\n"},
          2},
         {"READ of the later games",
          4,
@@ -189,7 +190,22 @@ TEST(LifeScreenOpcodes, ReadAndSequencesHoldTheScriptAndGiveTheClockBack) {
         SCOPED_TRACE(c.what);
         FrameServer frames; // READ fades the picture out
         ScreenWorld world(c.game);
+        // The first game's document: its text in the language archive, closed with Esc.
+        const std::string previousLanguage = gameLanguage;
+        gameLanguage = "ENGLISH";
+        PakWriter texts;
+        for (int i = 0; i < 42; ++i)
+            texts.addStored({'A', 'B', 26});
+        world.folder.writePak(gameLanguage, texts);
+        allocateAuxScreenBuffer();
+        allocatePictureBuffers();
+        static int framesSeen;
+        framesSeen = 0;
+        betweenFramesHook = [] { key = ++framesSeen == 40 ? 27 : 0; };
         const std::string log = world.runScript(c.code);
+        betweenFramesHook = nullptr;
+        key = 0;
+        gameLanguage = previousLanguage;
         EXPECT_TRUE(world.ranToTheEnd()) << log;
         for (const std::string& part : c.log)
             EXPECT_TRUE(contains(log, part)) << part << "\n" << log;
