@@ -145,6 +145,10 @@ const std::string& getStoreInstallFolder();
 // ---- Folders ----
 // The data folder with a trailing separator; empty means the current directory.
 extern std::string dataFolderPath;
+// The saves folder ("/" at the end, relative to the current directory; empty: the current
+// directory itself), set once by the folder set-up; the save files' names begin with it.
+extern std::string savesFolder;
+const char* getSavesFolder();
 
 // ---- Game constants ----
 // The constants of the loaded game (DEFINES.OBR), sized by game detection.

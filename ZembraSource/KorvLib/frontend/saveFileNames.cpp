@@ -1,4 +1,4 @@
-#include "data/dataFolders.h"
+#include "data/data.h"
 #include "frontend/frontend.h"
 
 std::string makeSaveFileName(int32_t slot, const char* extension) {
