@@ -592,6 +592,119 @@ TEST_F(SaveFilesTest, AKilledOrFailedSaveNeverLosesTheSlot) {
     EXPECT_EQ(readFile(makeSaveFileName(2, ".OBR")), kept);
 }
 
+// A small world on disk: six objects on floor 0, two rooms with a camera each, eight vars, and
+// the constant that picks the second inventory set to 2.
+void writeSmallWorld(int game, const DataFolder& folder) {
+    WorldDataSpec spec;
+    spec.game = game;
+    spec.hasObjects = spec.hasVars = spec.hasDefines = true;
+    for (int i = 0; i < 6; ++i)
+        spec.objects.push_back(objectWords(game, 0, i % 2, 100 * i, 0, 0));
+    spec.vars = std::vector<int16_t>(8, 0);
+    spec.defines = std::vector<int16_t>(size_t(cvarCountForGame(game)), 0);
+    if (hasCVar(25))
+        spec.defines[size_t(findCVarIndex(25))] = 2;
+    FixtureFloor floor;
+    FixtureRoom first, second;
+    first.cameras = {0};
+    second.world = {300, 0, 0};
+    second.cameras = {1};
+    floor.rooms = {first, second};
+    for (int room = 0; room < 2; ++room) {
+        FixtureCamera camera;
+        camera.values = {0, 0, 0, 0, 0, 0, 1000, 300, 300};
+        FixtureView view;
+        view.room = int16_t(room);
+        camera.views = {view};
+        floor.cameras.push_back(camera);
+    }
+    spec.floors = {floor};
+    writeWorldData(spec, folder.path().string());
+}
+
+TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
+    for (int game : {VELD1, VELD3}) {
+        SCOPED_TRACE(layoutName(game));
+        resetFileLayerForTests();
+        DataFolder data;
+        gameId = GameId(game);
+        cvarIdTable = cvarIdTableForGame(game);
+        CVars.assign(size_t(cvarCountForGame(game)), 0);
+        writeSmallWorld(game, data);
+        captureLog([&] {
+            ASSERT_TRUE(loadGameData());
+            resetGameState();
+            loadFloor(0);
+            ChangeSalle(1);
+        });
+        // The game as it is saved.
+        currentCamera = 0;
+        cameraTargetObject = 2;
+        const int16_t held[] = {3, 3, 4};
+        std::copy(held, held + 3, inventories[0]);
+        inventoryCounts[0] = 3;
+        inHand[0] = 3;
+        currentInventory = 0;
+        vars[2] = 77;
+        actors[4] = Actor{};
+        actors[4].worldObjectIndex = 1, actors[4].life = 5, actors[4].room = 1;
+        actors[4].roomX = 10, actors[4].roomY = 20, actors[4].roomZ = 30;
+        worldObjects[1].actorIndex = 4;
+        setGameClock(5000);
+        difficultySettings = {0, 2, 1};
+        captureLog([&] { ASSERT_TRUE(saveGame(0)); });
+        // The game moves on.
+        currentFloor = 0;
+        captureLog([] { ChangeSalle(0); });
+        vars[2] = 1;
+        actors[4] = Actor{};
+        inventoryCounts[0] = 0;
+        setGameClock(99999);
+        difficultySettings = {1, 1, 1};
+        worldObjects[1].x = 1234;
+
+        const std::string log = captureLog([&] { ASSERT_TRUE(loadGame(0)); });
+        EXPECT_NE(log.find("[MAIN] Loaded slot 0: floor 0, room 1"), std::string::npos) << log;
+        EXPECT_EQ(currentRoom, 1);
+        EXPECT_EQ(newCamera, 0);
+        EXPECT_EQ(cameraTargetObject, 2);
+        EXPECT_EQ(vars[2], 77);
+        EXPECT_EQ(getGameClock(), 5000);
+        EXPECT_EQ(worldObjects[1].x, 100);
+        EXPECT_EQ(worldObjects.size(), game == VELD1 ? 300u : 6u);
+        EXPECT_EQ(worldObjectCount, 6);
+        EXPECT_EQ(actors[4].worldObjectIndex, 1);
+        EXPECT_EQ(actors[4].life, 5);
+        EXPECT_EQ(inHand[0], 3);
+        if (game == VELD3) {
+            // The wide layouts keep each held object once; a stored first inventory with the
+            // constant at 2 becomes the second; the difficulty comes back; a body-less actor gets
+            // the point box.
+            EXPECT_EQ(inventoryCounts[0], 2);
+            EXPECT_EQ(inventories[0][1], 4);
+            EXPECT_EQ(currentInventory, 1);
+            EXPECT_EQ(difficultySettings.heroHitsLevel, 2);
+            EXPECT_EQ(actors[4].zv.x1, 10);
+            EXPECT_EQ(actors[4].zv.y2, 20);
+            EXPECT_EQ(actors[4].zv.z1, 30);
+        } else {
+            EXPECT_EQ(inventoryCounts[0], 3);
+            EXPECT_EQ(currentInventory, 0);
+            EXPECT_EQ(difficultySettings.heroHitsLevel, 1);
+        }
+
+        // A save of a floor the game does not have is refused before anything changes.
+        currentFloor = 7;
+        captureLog([&] { ASSERT_TRUE(saveGame(1)); });
+        currentFloor = 0;
+        const std::string before = runningGame();
+        const std::string refused = captureLog([&] { EXPECT_FALSE(loadGame(1)); });
+        EXPECT_NE(refused.find("names floor 7, which this game does not have"), std::string::npos) << refused;
+        EXPECT_EQ(runningGame(), before);
+        resetFileLayerForTests();
+    }
+}
+
 // ---- Previews ----
 
 TEST(SavePreviewTest, TheSnapshotIsScaledByBoxAverages) {
