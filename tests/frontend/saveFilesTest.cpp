@@ -575,6 +575,11 @@ TEST_F(SaveFilesTest, AKilledOrFailedSaveNeverLosesTheSlot) {
         captureLog([&] { EXPECT_TRUE(readSave(slot.data(), slot.size(), VELD2, int(first.cvars.size()), 1, read)); });
     }
 
+    // The next save of the slot clears what the killed ones left.
+    captureLog([&] { ASSERT_TRUE(saveGame(1)); });
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("Saves")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+
     std::filesystem::copy_file(scratch.file("Saves/SAVE1.OBR"), scratch.file("Saves/SAVE2.OBR"));
     const std::vector<uint8_t> kept = readFile(makeSaveFileName(2, ".OBR"));
     const pid_t child = fork();

@@ -45,6 +45,19 @@ bool floorExists(int floor) {
     return dataFileExists(name);
 }
 
+// A save killed half-way (a crash, a power cut) leaves its temporary beside the slot's files; the
+// slot's next save clears them.
+void removeLeftoverTemporaries(int32_t slot) {
+    const std::string prefix = "SAVE" + std::to_string(slot) + ".";
+    const std::string folder = getSavesFolder();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find(".tmp.") != std::string::npos)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 int16_t cvarOrZero(int32_t id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : int16_t(0); }
 
 // The wide layouts' lists: cut to what an inventory holds, each object kept once, in order.
@@ -197,6 +210,7 @@ bool saveGame(int32_t slot) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
+    removeLeftoverTemporaries(slot);
     const std::vector<uint8_t> bytes = writeSave(gatherSaveContents(), gameId);
     const std::string path = makeSaveFileName(slot, ".OBR");
     std::string error;
