@@ -132,8 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::atexit([] {
             std::remove((path + "LISTLIFE.PAK").c_str());
             std::remove((path + "LISTTRAK.PAK").c_str());
+            std::remove((path + "OBR_RESS.PAK").c_str());
             rmdir(path.c_str());
         });
+        // The resources the inventory of the second and third games cannot open without: their
+        // pictures (entries 14-16) and sprite banks (entries 18-20, without sprites).
+        std::vector<std::vector<uint8_t>> resources(21, std::vector<uint8_t>{0, 0});
+        for (int entry = 14; entry <= 16; ++entry)
+            resources[size_t(entry)].assign(64000, 0);
+        writeArchive(path + "OBR_RESS.PAK", resources);
         return path;
     }();
     static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();

@@ -308,6 +308,28 @@ write_seeds("spriteBankFuzz", {
     "cutShort": bytes([0x00]) + make_bank(frame_pieces)[:150],
 })
 
+# Inventory backdrops and the map: [game: even second, odd third][kind + 1][box + 40: 4 bytes]
+# [folder with OBR_RESS.PAK]; pictures and the map deflated, the other entries small.
+def resources_with(entries, count=49):
+    listed = [{"data": entries.get(i, bytes(4)).hex(), "deflate": i in entries and len(entries[i]) > 1000}
+              for i in range(count)]
+    return pak_bytes({"entries": listed})
+
+
+picture = bytes(0 if (x // 16 + y // 10) % 2 == 0 else 1 + (x + 2 * y) % 97 for y in range(200) for x in range(320))
+palette = bytes(i % 64 for i in range(768))
+sprites = make_bank([(40, 30), (50, 20), (38, 25)])
+write_seeds("inventoryBackdropsFuzz", {
+    "thirdGameWithMap": bytes([1, 2, 60, 140, 200, 220]) + bundle(
+        {"OBR_RESS.PAK": resources_with({14: picture + palette, 18: sprites, 48: picture + palette})}),
+    "secondGame": bytes([0, 1, 0, 0, 255, 255]) + bundle(
+        {"OBR_RESS.PAK": resources_with({14: picture + palette, 18: sprites}, 19)}),
+    "thirdGameShortEntries": bytes([3, 3, 40, 40, 39, 39]) + bundle(
+        {"OBR_RESS.PAK": resources_with({16: picture[:60000], 20: sprites[:40], 48: picture})}),
+    "secondGameDamagedBank": bytes([2, 3, 0, 0, 0, 0]) + bundle(
+        {"OBR_RESS.PAK": resources_with({16: picture, 18: sprites[:100]}, 19)}),
+})
+
 # Saves of the first four games: [game][save], one per layout from the save peer, with a few
 # objects, held objects and actors.
 from saveFile import LAYOUTS, write as write_save  # noqa: E402

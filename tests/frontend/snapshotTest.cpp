@@ -3,6 +3,7 @@
 // background copy draws upright and faded. And the fades through the post effects' brightness.
 // A program of its own: the post effects, once made, stay for the rest of the process.
 #include "frontend/frontend.h"
+#include "frontend/inventoryBackdrops.h"
 
 #include "gpu/gpu.h"
 #include "platform/platform.h"
@@ -134,6 +135,39 @@ TEST_F(Snapshot, CaptureStopsWhileAScreenIsOpenAndResumesOnRequest) {
     ASSERT_TRUE(finishWithinFrames());
     EXPECT_EQ(snapshotPixel(5, 5), greenPixel);
     EXPECT_EQ(snapshotPixel(5, 30), greenPixel);
+}
+
+// The third game's inventory: the dimmed scene is first the 8-bit picture's, and on the fourth
+// frame the snapshot's, each pixel the nearest palette entry's dimmed colour.
+TEST_F(Snapshot, TheDimmedSceneIsRemadeFromTheSnapshotOnTheFourthFrame) {
+    const auto dimmed = [](int x, int y) { return int(dimmedScreen.at(size_t(y * screenWidth + x))); };
+    allocateAuxScreenBuffer();
+    std::memset(auxScreenBuffer, 6, screenBytes);
+    uint8_t savedPalette[768];
+    std::memcpy(savedPalette, currentPalette, sizeof savedPalette);
+    std::memset(currentPalette, 128, sizeof currentPalette);
+    const uint8_t redEntry[3] = {250, 0, 0}, blueEntry[3] = {0, 0, 250}, exactRedBelow16[3] = {255, 0, 0};
+    std::memcpy(currentPalette + 40 * 3, redEntry, 3);       // dims to 120 + ((40 >> 1) & 7) = 124
+    std::memcpy(currentPalette + 70 * 3, blueEntry, 3);      // dims to 120 + ((70 >> 1) & 7) = 123
+    std::memcpy(currentPalette + 3 * 3, exactRedBelow16, 3); // an interface colour: never taken
+    paintScene(red, blue);
+    requestSnapshot();
+    takeSnapshot();
+    gpu::frame();
+    buildDimmedScreen();
+    EXPECT_EQ(dimmed(0, 0), 123); // 120 + ((6 >> 1) & 7)
+    ASSERT_TRUE(finishWithinFrames());
+    std::vector<bool> answers;
+    for (int frame = 0; frame < 5; ++frame)
+        answers.push_back(updateDimmedScreen());
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, false, true, false}));
+    EXPECT_EQ(dimmed(0, 0), 124);
+    EXPECT_EQ(dimmed(319, 99), 124);
+    EXPECT_EQ(dimmed(0, 100), 123);
+    EXPECT_EQ(dimmed(319, 199), 123);
+    freeDimmedScreen();
+    EXPECT_TRUE(isSnapshotRequested());
+    std::memcpy(currentPalette, savedPalette, sizeof savedPalette);
 }
 
 TEST_F(Snapshot, BackgroundDrawsTheLastFrameUprightAndFaded) {

@@ -107,6 +107,12 @@ struct InventoryWorld : LifeWorld {
         load(scripts);
         needCameraRefresh = 0;
         currentAction = 0;
+        // The second and third games' inventory pictures (all see-through) and sprite banks
+        // (without sprites).
+        PakWriter resources;
+        for (int entry = 0; entry <= 20; ++entry)
+            resources.addStored(entry >= 14 && entry <= 16 ? std::vector<uint8_t>(64000, 0) : std::vector<uint8_t>{0, 0});
+        folder.writePak("OBR_RESS", resources);
     }
     ~InventoryWorld() {
         clearInventories();

@@ -17,8 +17,10 @@ void runOrvaneGame();
 // ---- Start routines, title screen and main menus of the first four games (game thread) ----
 // Height of a text line of the menus, books and pause menu: 16 in games 0 and 1, 14 in 2 and 3.
 extern int32_t menuLineHeight;
-// The second game's inventory pictures: entry 18 of "OBR_RESS", loaded once by its start routine.
+// The second game's inventory sprite bank: entry 18 of "OBR_RESS" and its size, loaded once by its
+// start routine (null when it could not be).
 extern uint8_t* veld2InventorySprites;
+extern int32_t veld2InventorySpritesSize;
 // The levels the difficulty menus chose, each 0, 1 or 2 (saved with the game; the fifth game's
 // menu sets all three to the one level chosen); the menus step them by row (0 life, 1 hero hits,
 // 2 villain hits).
@@ -246,20 +248,31 @@ void drawFrameVeld2(int left, int top, int right, int bottom);
 extern int32_t frameInnerRect[4];
 
 // ---- What the inventory screens and the game loop use of the front end (game thread) ----
-// Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
-// Inventory backdrops of the second and third games (inventoryBackdropsStandIn.cpp): the box the
-// selected object turns in (left, top, right, bottom), set with the projection by the picture
-// loaders; the third game's dimmed copy of the scene (built, rebuilt from the snapshot: true on the
-// frame it was, freed, a box of it copied back into the screen); the games' inventory sprites.
+// The inventory kind is game constant 25 (0, 1 or 2). The box the selected object turns in (left,
+// top, right, bottom), set with the projection by both games' picture loaders.
 extern int32_t inventoryObjectBox[4];
+// Second game: the kind's picture into auxScreenBuffer (a missing or short one logs and leaves it
+// black); any other kind changes nothing. The kind's sprite over it.
 void loadInventoryPictureVeld2();
-void loadInventoryPictureVeld3();
-void buildDimmedScreen();
-bool updateDimmedScreen();
-void freeDimmedScreen();
-void restoreDimmedRect(int x1, int y1, int x2, int y2);
 void drawInventorySpriteVeld2();
+// Third game, at the inventory's opening: the scene in auxScreenBuffer dimmed to colours 120-127,
+// and the snapshot's read started.
+void buildDimmedScreen();
+// The kind's picture (other kinds count as 0) over the dimmed scene into auxScreenBuffer, and the
+// kind's sprite bank when the kind changed; a missing or short entry ends the program through the
+// file error.
+void loadInventoryPictureVeld3();
+// Once an inventory frame: on the fourth after buildDimmedScreen, the dimmed scene made again from
+// the snapshot, true then (the caller lays the picture over it again); else false.
+bool updateDimmedScreen();
+// A box (inclusive, clamped to the screen) of the backdrop back into auxScreenBuffer, and cleared
+// in screenBuffer.
+void restoreDimmedRect(int x1, int y1, int x2, int y2);
+// The kind's three sprites.
 void drawInventorySpritesVeld3();
+// At the inventory's closing: the dimmed scene and backdrop freed, the snapshot requested again.
+void freeDimmedScreen();
+// Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
 // Fifth game (orvaneInventoryStandIn.cpp): its own inventory screen over the current inventory.
 void runOrvaneInventory();
 
@@ -269,8 +282,12 @@ void runOrvaneInventory();
 void runPauseMenu();
 // The fifth game's menu in game mode (orvaneGameMenuStandIn.cpp), likewise.
 void runOrvaneGameMenu();
-// Third game's map (mapScreenStandIn.cpp): the current floor's map until a key is pressed.
+// Third game's map (entry 48 of "OBR_RESS") with a blinking arrow where the player is, until a key
+// or the action is pressed, or for 600 ticks when there is an arrow; with the game clock frozen.
+// A missing or short map logs and is not shown.
 void showMap();
+// The arrow's place on the map for a floor and room; false when the map has none there.
+bool getMapArrowPlace(int floor, int room, int& x, int& y);
 
 // ---- Saves of the first four games (the fifth game's are handed over) ----
 // Writes the running game into slot 0-8 ("SAVE" n ".OBR" with its preview): the whole file is

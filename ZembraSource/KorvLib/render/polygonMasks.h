@@ -2,13 +2,11 @@
 #pragma once
 #include <cstdint>
 
-// The buffer the line, span and polygon fillers write into (320 x 200 bytes); null: nothing drawn.
-extern uint8_t* maskRasterTarget;
+#include "render/render.h" // maskRasterTarget and drawMaskLine
 
 // Every pixel outside 0..319 x 0..199 is skipped.
 void plotMaskPixel(int x, int y, uint8_t value);
 void drawMaskSpan(int x1, int x2, int y, uint8_t value);
-void drawMaskLine(int x1, int y1, int x2, int y2, uint8_t value);
 // points: count (x, y) pairs. From three points a scan-line fill with the games' crossing rules
 // (tip rows and horizontal edges filled).
 void fillMaskPolygon(const int16_t* points, int count, uint8_t value);
