@@ -343,3 +343,27 @@ write_seeds("sequenceDecoderFuzz", {
     "pastPicture": bytes([0]) + bytes([9, 0xFF, 0xFF, 7, 9, 0xFF, 0xFF, 0, 0]),
     "wholeCutShort": bytes([1]) + bytes(frames_after[:300]),
 })
+
+# Saves of the first four games: [game][save], one per layout from the save peer, with a few
+# objects, held objects and actors.
+from saveFile import LAYOUTS, write as write_save  # noqa: E402
+
+
+def save_seed(game, layout, cvars):
+    values = {"worldObjectCount": 4, "cameraTargetObject": 1, "cameraTargetActor": 0, "inHand0": 2,
+              "inventoryCount0": 2, "inventory0.0": 2, "inventory0.1": 3, "gameClock": 5000, "currentMusic": 3,
+              "vars": "0100020003000400", "actor0.worldObjectIndex": 1, "actor0.body": 5, "actor0.anim": 2}
+    for i in range(4):
+        values["object%d.actorIndex" % i] = -1
+    for a in range(1, 50):
+        values["actor%d.worldObjectIndex" % a] = -1
+    return bytes([game]) + write_save(game, LAYOUTS[layout], cvars, values)
+
+
+write_seeds("saveReaderFuzz", {
+    "firstGame": save_seed(0, "veld1", 45),
+    "firstGameOlder": save_seed(0, "default", 45),
+    "spinOff": save_seed(1, "default", 70),
+    "secondGame": save_seed(2, "veld2", 70),
+    "thirdGame": save_seed(3, "veld3", 70),
+})

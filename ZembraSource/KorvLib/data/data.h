@@ -27,9 +27,6 @@
 // the results through the accessors of dataFolders.h.
 void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
 void printStartupMessage();
-// The saves folder ("Saves/" of the user game folder, ending with a separator), or empty: the save
-// files' names are then relative to the working folder.
-const char* getSavesFolder();
 // Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
 std::string readLauncherSetting(const std::string& key);
 // Game files check: after printStartupMessage; runs on its own detached thread when the folder
@@ -148,6 +145,10 @@ const std::string& getStoreInstallFolder();
 // ---- Folders ----
 // The data folder with a trailing separator; empty means the current directory.
 extern std::string dataFolderPath;
+// The saves folder ("/" at the end, relative to the current directory; empty: the current
+// directory itself), set once by the folder set-up; the save files' names begin with it.
+extern std::string savesFolder;
+const char* getSavesFolder();
 
 // ---- Game constants ----
 // The constants of the loaded game (DEFINES.OBR), sized by game detection.

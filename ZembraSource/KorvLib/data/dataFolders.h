@@ -16,12 +16,11 @@ extern bool debugMode;
 extern std::string userFolder;
 // The user game folder exists and is the current directory.
 extern bool userFolderInUse;
-// Folders of custom backgrounds, masks, exports and saves ("/" at the end; relative to the
-// current directory).
+// Folders of custom backgrounds, masks and exports ("/" at the end; relative to the current
+// directory).
 extern std::string backgroundsFolder;
 extern std::string masksFolder;
 extern std::string exportsFolder;
-extern std::string savesFolder;
 // The CD image that holds the game data, its cue sheet, and the game's folder inside it.
 extern std::string gameCdImagePath;
 extern std::string gameCdCuePath;

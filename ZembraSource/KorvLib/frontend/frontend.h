@@ -127,7 +127,6 @@ void updateModernStick();
 // normal turning applies.
 bool turnPlayerTowardStick();
 
-
 // ---- Screens the scripts open (game thread) ----
 // Copies the 64 000 bytes of one 320 x 200 screen into another.
 void copyScreen(const uint8_t* source, uint8_t* destination);
@@ -360,10 +359,12 @@ void showMap();
 // The arrow's place on the map for a floor and room; false when the map has none there.
 bool getMapArrowPlace(int floor, int room, int& x, int& y);
 
-// ---- Saves of the first four games (saveGamesStandIn.cpp until they are built) ----
-// Writes the running game into slot 0-8 ("SAVE" n ".OBR" with its preview); false when it cannot.
+// ---- Saves of the first four games (the fifth game's are handed over) ----
+// Writes the running game into slot 0-8 ("SAVE" n ".OBR" with its preview): the whole file is
+// written beside the old one and renamed over it, so a failure (false, logged) keeps the old save.
 bool saveGame(int32_t slot);
-// Replaces the running game with slot 0-8's save; false (game untouched) when it cannot.
+// Replaces the running game with slot 0-8's save; false (game untouched) when it cannot be read or
+// is damaged (logged).
 bool loadGame(int32_t slot);
 // Whether a slot's save may be loaded under the current language (true for an empty slot).
 bool slotLanguageMatches(int32_t slot);
@@ -371,6 +372,11 @@ bool slotLanguageMatches(int32_t slot);
 void resetSaveExtras();
 // A slot's file name in the saves folder: "SAVE" n with the extension (".OBR", ".LNG", ".png").
 std::string makeSaveFileName(int32_t slot, const char* extension);
+// The fifth game's saves (orvaneSavesStandIn.cpp): read and write a slot (false when they cannot),
+// and forget the game block a loaded save kept (every new game).
+bool loadOrvaneSave(int32_t slot);
+bool writeOrvaneSave(int32_t slot);
+void resetOrvaneGameBlock();
 
 // ---- Save slot screen and flows (game thread) ----
 // Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves (or the program

@@ -12,7 +12,6 @@
 extern uint8_t* floorData;
 extern int32_t floorDataSize;
 
-extern int32_t newCamera; // the camera the next camera set-up switches to
 
 // The cameras of the current room, in the room's order, and each one's view of the current room.
 extern int32_t roomCameraCount;
@@ -24,13 +23,9 @@ extern const uint8_t* currentRoomData;
 extern int32_t changeFloorRequested, newFloor;
 extern int32_t changeRoomRequested, newRoom;
 
-// Loads a floor: its rooms, its cameras and, for the fifth game, the views' lights.
-void loadFloor(int floor);
 // The rooms and cameras of the current floor from the two entries of its ETAGE archive (malloc'd
 // buffers that the floor keeps).
 void readEtageFloor(uint8_t* roomEntry, int32_t roomSize, uint8_t* cameraEntry, int32_t cameraSize);
-// Enters a room of the current floor and re-bases the actors on it.
-void ChangeSalle(int room);
 int getRoomCount();
 // The room's record inside floorData; null without ETAGE data or for a room outside it.
 const uint8_t* getRoomData(int room);

@@ -3,8 +3,9 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t musicFadeChrono;    // started when the music fades out (the end of a game)
-extern int32_t currentAction;      // the value the scripts' ACTION test reads this frame
-extern int32_t queuedMusic;        // -1 none
-extern int16_t cameraTargetObject; // world object the camera follows, -1 none
-extern int16_t inventoryEnabled;
+#include "world/world.h"
+
+extern int32_t musicFadeChrono; // started when the music fades out (the end of a game)
+extern int32_t currentAction;   // the value the scripts' ACTION test reads this frame
+extern int32_t queuedMusic;     // -1 none
+

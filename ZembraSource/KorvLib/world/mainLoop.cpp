@@ -289,6 +289,7 @@ bool enterGameAt(int floor, int room) {
         return false;
     }
     resetGameState();
+    resetSaveExtras();
     clearLifeThrottle();
     hiddenHorse = {};
     loadFloor(floor);

@@ -38,11 +38,6 @@ void registerGeneratedNativeLifeScripts();
 // LIFE opcode the native scripts share: ANIM_MOVE, the animation by the movement and turn states.
 void animMove(int stand, int walk, int run, int stop, int walkBackward, int turnRight, int turnLeft);
 
-// ---- End of a game ----
-// Set by the scripts when the game ends and by the pause menu's quit: the main loop ends after the
-// pass; a new game clears it.
-extern int16_t gameOver;
-
 // ---- Camera refresh ----
 // Not 0: the next pass sets the camera up again (2: a full redraw, as after a load).
 extern int32_t needCameraRefresh;
@@ -229,6 +224,7 @@ void resizePoseSnapshots(int count);
 
 // ---- World objects ----
 extern std::vector<WorldObject> worldObjects; // every object of the game world, in file order
+extern int16_t worldObjectCount;              // the objects the game counts (the first game's saves keep 300)
 
 // ---- Actors ----
 extern Actor actors[kActorSlots];
@@ -271,6 +267,11 @@ void setRotationAngles(int a, int b, int c);
 void rotatePointByAngles(int32_t& x, int32_t& y, int32_t& z);
 
 // ---- Floors ----
+// Loads a floor: its rooms, its cameras and, for the fifth game, the views' lights.
+void loadFloor(int floor);
+// Enters a room of the current floor and re-bases the actors on it.
+void ChangeSalle(int room);
+extern int32_t newCamera;                     // the camera the next camera set-up switches to
 extern std::vector<Room> rooms;               // the rooms of the current floor
 extern std::vector<FloorCamera> floorCameras; // the cameras of the current floor
 extern int16_t currentFloor;
@@ -303,7 +304,30 @@ void loadGameConstants();
 void createSpecialObjectCache();
 
 // ---- Game state ----
-extern int16_t cameraTargetActor; // the actor slot the camera follows (the player's character), -1 none
+extern int16_t cameraTargetActor;  // the actor slot the camera follows (the player's character), -1 none
+extern int16_t cameraTargetObject; // world object the camera follows, -1 none
+extern int16_t gameOver;           // not 0: the game loop ends after the current pass (scripts, the pause menu's quit)
+extern int16_t inventoryEnabled;   // the inventory key works while not 0
+// Loads OBJETS.OBR, VARS.OBR and DEFINES.OBR, creates the caches and frees every actor slot.
+// A missing file ends the program; a damaged OBJETS.OBR is refused (false, a log line, nothing changed).
+bool loadGameData();
+// Clears the per-game state that the data does not hold.
+void resetGameState();
+// The body and animation archives' caches (the first game picks them by this constant's value).
+extern std::unique_ptr<HqrCache> listBody;
+extern std::unique_ptr<HqrCache> listAnim;
+constexpr int32_t kCVarBodyArchive = 8;
+// Forgets the chronos of found-life runs (a saved game is loaded).
+void clearFoundLifeTimers();
+
+// ---- Inventories: world objects held, newest first, and the object in hand ----
+constexpr int kInventoryListSize = 50;
+extern int16_t inventories[2][kInventoryListSize];
+extern int16_t inventoryCounts[2];
+extern int16_t currentInventory;
+extern int16_t inHand[2];
+// Entries an inventory may hold: 30 for the first two games, else 50.
+int getInventoryCapacity();
 // The game variables (VARS.OBR) and their size in bytes.
 extern int16_t* vars;
 extern int32_t varsSize;

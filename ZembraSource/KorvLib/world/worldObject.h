@@ -28,7 +28,5 @@ struct WorldObject {
 constexpr int kObjectWordsFirstGame = 26;
 constexpr int kObjectWordsLaterGames = 27;
 
-extern int16_t worldObjectCount;
-
 // Whether a number taken from data or scripts names a world object; logs the ones that do not.
 bool isWorldObject(int object, const char* caller);

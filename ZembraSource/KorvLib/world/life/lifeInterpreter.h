@@ -34,8 +34,6 @@ constexpr int kLifeInstructionLimit = 100000;
 void processLife(int lifeNumber, bool callFoundLife);
 // Runs the found life of a world object, on its actor or on a borrowed free slot.
 void processFoundLife(int object);
-// Forgets the chronos of found-life runs (a saved game is loaded).
-void clearFoundLifeTimers();
 // Per world object without actor: {its found-life CHRONO, gameTimer when saved}.
 extern std::unordered_map<int32_t, std::pair<int32_t, int32_t>> foundLifeTimers;
 

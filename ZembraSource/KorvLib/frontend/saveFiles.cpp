@@ -1,0 +1,269 @@
+// Saving and loading the first four games: the running game gathered into a save and written whole
+// over the slot's file (never half-written), and a save read whole and checked before it replaces
+// the running game. The fifth game's saves have their own format.
+#include "audio/audio.h"
+#include "data/data.h"
+#include "frontend/frontend.h"
+#include "frontend/saveLayout.h"
+#include "frontend/savePreview.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "world/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+std::vector<uint8_t> saveExtraBytes;
+int32_t saveReserveLong = 0;
+
+namespace {
+
+// A save is small (under 100 KB); anything far larger is not one.
+constexpr long kLargestSave = 4L << 20;
+constexpr int32_t kCVarInventoryChoice = 25;
+constexpr const char* kFrenchLanguage = "FRANCAIS";
+
+bool readSmallFile(const std::string& path, long limit, std::vector<uint8_t>& bytes) {
+    std::FILE* file = openRegularFileLogged(path.c_str(), "MAIN");
+    if (!file)
+        return false;
+    bytes.resize(size_t(limit) + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    return true;
+}
+
+bool floorExists(int floor) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ETAGE%02d.PAK", floor);
+    if (dataFileExists(name))
+        return true;
+    std::snprintf(name, sizeof name, "SAL%02d.PAK", floor);
+    return dataFileExists(name);
+}
+
+// A save killed half-way (a crash, a power cut) leaves its temporary beside the slot's files; the
+// slot's next save clears them.
+void removeLeftoverTemporaries(int32_t slot) {
+    const std::string prefix = "SAVE" + std::to_string(slot) + ".";
+    const std::string folder = getSavesFolder();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find(".tmp.") != std::string::npos)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+int16_t cvarOrZero(int32_t id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : int16_t(0); }
+
+// The wide layouts' lists: cut to what an inventory holds, each object kept once, in order.
+void compactInventory(int16_t* list, int16_t& count) {
+    const int kept = std::clamp<int>(count, 0, getInventoryCapacity());
+    int out = 0;
+    for (int i = 0; i < kept; ++i)
+        if (std::find(list, list + out, list[i]) == list + out)
+            list[out++] = list[i];
+    count = int16_t(out);
+}
+
+} // namespace
+
+SaveContents gatherSaveContents() {
+    SaveContents c;
+    c.difficulty = difficultySettings;
+    c.currentRoom = currentRoom;
+    c.currentFloor = currentFloor;
+    c.currentCamera = currentCamera;
+    c.cameraTargetObject = cameraTargetObject;
+    c.cameraTargetActor = cameraTargetActor;
+    c.worldObjectCount = worldObjectCount;
+    c.worldObjects = worldObjects;
+    c.cvars = CVars;
+    std::copy(inHand, inHand + 2, c.inHand);
+    std::copy(inventoryCounts, inventoryCounts + 2, c.inventoryCounts);
+    std::memcpy(c.inventories, inventories, sizeof inventories);
+    c.inventoryEnabled = inventoryEnabled;
+    c.currentInventory = currentInventory;
+    c.gameOver = gameOver;
+    c.roomDarkness = roomDarkness;
+    c.shakeAmplitude = shakeAmplitude;
+    c.waterEffect = LM_WATER;
+    c.gameClock = getGameClock();
+    c.reserveLong = saveReserveLong;
+    c.currentMusic = currentMusic;
+    c.extraBytes = saveExtraBytes;
+    if (vars && varsSize > 0) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(vars);
+        c.vars.assign(bytes, bytes + varsSize);
+    }
+    std::copy(actors, actors + kActorSlots, c.actors.begin());
+
+    c.picture.assign(kSavePictureBytes, 0);
+    if (cameraPictureBuffer)
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 80; ++x)
+                c.picture[size_t(y * 80 + x)] = cameraPictureBuffer[size_t(4 * y * 320 + 4 * x)];
+    c.palette.resize(kSavePaletteBytes);
+    for (size_t i = 0; i < kSavePaletteBytes; ++i)
+        c.palette[i] = uint8_t(currentPalette[i] >> 2);
+    if (gameId == VELD3) {
+        char text[kSaveDescriptionBytes] = {};
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        if (localtime_r(&now, &local))
+            std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
+        c.description = text;
+    }
+    return c;
+}
+
+void applySaveContents(const SaveContents& c) {
+    if (c.layout.thirdGameExtras)
+        difficultySettings = c.difficulty;
+    currentRoom = c.currentRoom;
+    currentFloor = c.currentFloor;
+    currentCamera = c.currentCamera;
+    cameraTargetObject = c.cameraTargetObject;
+    cameraTargetActor = c.cameraTargetActor;
+    if (gameId == VELD1)
+        worldObjects.resize(size_t(kVeld1SavedObjects));
+    else if (c.worldObjects.size() > worldObjects.size())
+        worldObjects.resize(c.worldObjects.size());
+    std::copy(c.worldObjects.begin(), c.worldObjects.end(), worldObjects.begin());
+    worldObjectCount = c.worldObjectCount;
+    CVars = c.cvars;
+
+    std::copy(c.inHand, c.inHand + 2, inHand);
+    std::copy(c.inventoryCounts, c.inventoryCounts + 2, inventoryCounts);
+    std::memcpy(inventories, c.inventories, sizeof inventories);
+    for (int i = 0; i < 2; ++i) {
+        if (c.layout.wideRecords)
+            compactInventory(inventories[i], inventoryCounts[i]);
+        else
+            inventoryCounts[i] = std::clamp<int16_t>(inventoryCounts[i], 0, kNarrowInventoryEntries);
+    }
+    inventoryEnabled = c.inventoryEnabled;
+    const bool secondInventory = cvarOrZero(kCVarInventoryChoice) == 2;
+    if (c.layout.wideRecords) {
+        currentInventory = c.currentInventory == 1 ? 1 : 0;
+        if (currentInventory == 0 && secondInventory)
+            currentInventory = 1;
+    } else if (gameId == VELD2) {
+        currentInventory = secondInventory ? 1 : 0;
+    }
+    gameOver = c.gameOver;
+    roomDarkness = c.roomDarkness;
+    stopShake();
+    setShakeAmplitude(c.shakeAmplitude);
+    LM_WATER = c.waterEffect;
+    setGameClock(c.gameClock);
+    clearFoundLifeTimers();
+    saveReserveLong = c.reserveLong;
+    saveExtraBytes = c.extraBytes;
+
+    const int camera = currentCamera;
+    loadFloor(currentFloor);
+    currentCamera = -1;
+    ChangeSalle(currentRoom);
+    currentMusic = -1;
+    // A music that was fading out (-2) has nothing left to play.
+    if (c.currentMusic >= 0)
+        playMusic(c.currentMusic);
+
+    if (vars) {
+        varsSize = std::min<int32_t>(int32_t(c.vars.size()), varsSize);
+        std::memcpy(vars, c.vars.data(), size_t(varsSize));
+    }
+    if (gameId == VELD1) {
+        const bool second = cvarOrZero(kCVarBodyArchive) == 1;
+        listBody = createHqrCache(second ? "LISTBOD2" : "LISTBODY", 37000);
+        listAnim = createHqrCache(second ? "LISTANI2" : "LISTANIM", 30000);
+    }
+    std::copy(c.actors.begin(), c.actors.end(), actors);
+    for (Actor& a : actors) {
+        if (a.worldObjectIndex == -1)
+            continue;
+        if (a.body != -1) {
+            Body* body = findBody(a.body);
+            Animation* animation = a.anim != -1 && listAnim ? listAnim->getAnimation(a.anim) : nullptr;
+            if (body && animation)
+                setAnimFrame(a.frame, animation, body);
+        } else if (gameId == VELD3) {
+            a.zv = ZV{a.roomX, a.roomX, a.roomY, a.roomY, a.roomZ, a.roomZ};
+        }
+    }
+    newCamera = camera;
+}
+
+bool saveGame(int32_t slot) {
+    if (gameId == ORVANE)
+        return writeOrvaneSave(slot);
+    for (int i = 0; i < kActorSlots; ++i)
+        if (actors[i].worldObjectIndex == -2)
+            removeActor(i);
+    const std::string folder = getSavesFolder();
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    removeLeftoverTemporaries(slot);
+    const std::vector<uint8_t> bytes = writeSave(gatherSaveContents(), gameId);
+    const std::string path = makeSaveFileName(slot, ".OBR");
+    std::string error;
+    if (!replaceFileContents(path, std::string(bytes.begin(), bytes.end()), &error)) {
+        std::printf("[MAIN] Save %d could not be written (%s): the slot keeps its old save\n", slot, error.c_str());
+        return false;
+    }
+    std::printf("[MAIN] Saved slot %d (%zu bytes)\n", slot, bytes.size());
+    if (gameId == VELD3 && !replaceFileContents(makeSaveFileName(slot, ".LNG"), gameLanguage, &error))
+        std::printf("[MAIN] Save %d: its language file could not be written (%s)\n", slot, error.c_str());
+    writeSavePreview(slot);
+    return true;
+}
+
+bool loadGame(int32_t slot) {
+    if (gameId == ORVANE)
+        return loadOrvaneSave(slot);
+    resetLifeWatch();
+    std::vector<uint8_t> bytes;
+    if (!readSmallFile(makeSaveFileName(slot, ".OBR"), kLargestSave, bytes))
+        return false;
+    if (bytes.size() > size_t(kLargestSave)) {
+        std::printf("[MAIN] Save %d is too large to be a save: not loaded\n", slot);
+        return false;
+    }
+    SaveContents staged;
+    if (!readSave(bytes.data(), bytes.size(), gameId, int(CVars.size()), slot, staged))
+        return false;
+    if (!floorExists(staged.currentFloor)) {
+        std::printf("[MAIN] Save %d names floor %d, which this game does not have: not loaded\n", slot, staged.currentFloor);
+        return false;
+    }
+    if (!loadGameData())
+        return false;
+    resetGameState();
+    clearLifeThrottle();
+    applySaveContents(staged);
+    std::printf("[MAIN] Loaded slot %d: floor %d, room %d\n", slot, currentFloor, currentRoom);
+    return true;
+}
+
+bool slotLanguageMatches(int32_t slot) {
+    if (gameId != VELD3)
+        return true;
+    std::vector<uint8_t> bytes;
+    if (!readSmallFile(makeSaveFileName(slot, ".LNG"), 31, bytes))
+        return true;
+    bytes.resize(std::min<size_t>(bytes.size(), 31));
+    const std::string language(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t(0)));
+    return (language == kFrenchLanguage) == (gameLanguage == kFrenchLanguage);
+}
+
+void resetSaveExtras() {
+    saveExtraBytes.clear();
+    resetOrvaneGameBlock();
+}

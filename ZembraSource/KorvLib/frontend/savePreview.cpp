@@ -1,0 +1,106 @@
+// Save previews: the snapshot scaled by box averages and written by a small PNG writer (one IDAT
+// chunk, filter 0 on every row) over zlib.
+#include "frontend/savePreview.h"
+
+#include "frontend/frontend.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <zlib.h>
+
+namespace {
+
+constexpr int kPreviewWidth = 320;
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+} // namespace
+
+PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
+    PreviewPicture out;
+    if (!rgba || w <= 0 || h <= 0)
+        return out;
+    const int64_t W = std::min(w, kPreviewWidth);
+    const int64_t H = std::max<int64_t>(int64_t(h) * W / w, 1);
+    out.width = int(W);
+    out.height = int(H);
+    out.rgb.assign(size_t(W * H * 3), 0);
+    for (int64_t y = 0; y < H; ++y) {
+        const int64_t row0 = int64_t(h) * y / H, row1 = int64_t(h) * (y + 1) / H;
+        for (int64_t x = 0; x < W; ++x) {
+            const int64_t col0 = int64_t(w) * x / W, col1 = int64_t(w) * (x + 1) / W;
+            uint64_t sum[3] = {0, 0, 0};
+            for (int64_t r = row0; r < row1; ++r)
+                for (int64_t c = col0; c < col1; ++c)
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += rgba[size_t((r * w + c) * 4 + k)];
+            const uint64_t count = uint64_t((row1 - row0) * (col1 - col0));
+            for (int k = 0; k < 3 && count; ++k)
+                out.rgb[size_t((y * W + x) * 3 + k)] = uint8_t(sum[k] / count);
+        }
+    }
+    return out;
+}
+
+void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length) {
+    putBigEndian(file, uint32_t(length));
+    const uint8_t* typeBytes = reinterpret_cast<const uint8_t*>(type);
+    file.insert(file.end(), typeBytes, typeBytes + 4);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, typeBytes, 4);
+    if (data && length) {
+        file.insert(file.end(), data, data + length);
+        crc = crc32(crc, data, uInt(length));
+    }
+    putBigEndian(file, uint32_t(crc));
+}
+
+bool writePng(const std::string& path, const uint8_t* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0)
+        return false;
+    std::vector<uint8_t> header;
+    putBigEndian(header, uint32_t(width));
+    putBigEndian(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, filter 0, not interlaced
+
+    const size_t rowBytes = size_t(width) * 3;
+    std::vector<uint8_t> raw;
+    raw.reserve((rowBytes + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgb + size_t(y) * rowBytes, rgb + size_t(y + 1) * rowBytes);
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) {
+        std::printf("[MAIN] Preview %s could not be compressed\n", path.c_str());
+        return false;
+    }
+
+    std::vector<uint8_t> file(kPngSignature, kPngSignature + 8);
+    writePngChunk(file, "IHDR", header.data(), header.size());
+    writePngChunk(file, "IDAT", packed.data(), packedSize);
+    writePngChunk(file, "IEND", nullptr, 0);
+    std::string error;
+    if (!replaceFileContents(path, std::string(file.begin(), file.end()), &error)) {
+        std::printf("[MAIN] Preview %s could not be written (%s)\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void writeSavePreview(int slot) {
+    const std::string path = makeSaveFileName(slot, ".png");
+    const PreviewPicture preview = scaleSnapshotForSave(getSnapshotPixels(), getSnapshotWidth(), getSnapshotHeight());
+    if (!preview.rgb.empty() && writePng(path, preview.rgb.data(), preview.width, preview.height))
+        return;
+    // No preview of an earlier save may stay beside the new one.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}

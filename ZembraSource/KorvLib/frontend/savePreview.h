@@ -1,0 +1,24 @@
+// The preview picture beside each save of the first four games ("SAVE" n ".png"): the last snapshot
+// of the game, scaled down to at most 320 pixels wide, as an 8-bit RGB PNG file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PreviewPicture {
+    std::vector<uint8_t> rgb; // 3 bytes a pixel, rows from the top
+    int width = 0, height = 0;
+};
+
+// The snapshot (RGBA, rows from the top) at most 320 wide with its proportions kept: each output
+// pixel the average of the box of source pixels it covers. Empty for an empty snapshot.
+PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int width, int height);
+// Writes an RGB picture as a PNG file over the path (a temporary renamed over it, so that an old
+// file stays whole when the write fails); false with a log line when it cannot.
+bool writePng(const std::string& path, const uint8_t* rgb, int width, int height);
+// Appends one PNG chunk: length, type, data, and the CRC of type and data.
+void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length);
+// The preview step of a save: the last snapshot written beside the slot's save, or, without a
+// snapshot or when it cannot be written, the slot's old preview deleted.
+void writeSavePreview(int slot);

@@ -1,0 +1,87 @@
+// Writes a save of the first four games in the layout of the game: the header with the blocks'
+// offsets, the small picture, palette and description, the state block, the vars and the actors.
+#include "data/data.h"
+#include "frontend/saveFields.h"
+#include "frontend/saveLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void putWordAt(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+} // namespace
+
+std::vector<uint8_t> writeSave(const SaveContents& c, int game) {
+    const SaveLayout layout = saveLayoutForGame(game);
+    const bool wide = layout.wideRecords;
+    std::vector<uint8_t> out(kSaveHeaderBytes, 0);
+    if (game == PIMB) {
+        for (size_t word = 2; word < 5; ++word)
+            putWordAt(out, word * 4, uint32_t(kSaveHeaderBytes));
+    } else {
+        const uint32_t afterPicture = uint32_t(kSaveHeaderBytes + kSavePictureBytes);
+        const uint32_t afterPalette = afterPicture + (wide ? uint32_t(kSavePaletteBytes) : 0);
+        putWordAt(out, 0, uint32_t(kSaveHeaderBytes));
+        putWordAt(out, 4, afterPicture);
+        if (wide)
+            putWordAt(out, 8, afterPalette);
+        putWordAt(out, wide ? 12 : 8, afterPalette + uint32_t(kSaveDescriptionBytes));
+        SaveFieldWriter blocks{out, layout};
+        blocks.bytes(c.picture, kSavePictureBytes);
+        if (wide)
+            blocks.bytes(c.palette, kSavePaletteBytes);
+        std::vector<uint8_t> description(c.description.begin(), c.description.end());
+        description.resize(kSaveDescriptionBytes - 1);
+        blocks.bytes(description, kSaveDescriptionBytes);
+    }
+
+    SaveFieldWriter io{out, layout, wide ? kSaveXorKey : uint8_t(0)};
+    SaveContents head = c;
+    int entries = std::max<int>(c.worldObjectCount, 0);
+    if (game == VELD1) {
+        // The first game's saves hold a table of 300; a larger world keeps only those.
+        if (c.worldObjectCount > kVeld1SavedObjects)
+            std::printf("[MAIN] WARNING: %d world objects, a save of this game holds %d\n", c.worldObjectCount,
+                        kVeld1SavedObjects);
+        head.worldObjectCount = int16_t(std::min<int>(entries, kVeld1SavedObjects));
+        entries = kVeld1SavedObjects;
+    }
+    saveStateHeadFields(io, head);
+    if (layout.thirdGameExtras) {
+        io.word(int16_t(std::min(entries, kVeld3CountSplit)));
+        io.word(int16_t(entries - std::min(entries, kVeld3CountSplit)));
+    }
+    for (int i = 0; i < entries; ++i) {
+        const WorldObject o = size_t(i) < c.worldObjects.size() ? c.worldObjects[size_t(i)] : WorldObject{};
+        saveWorldObjectFields(io, o);
+    }
+    if (wide && !layout.thirdGameExtras)
+        for (int i = entries; i < kVeld2ObjectSlots; ++i)
+            for (int k = 0; k < kObjectWordsLaterGames; ++k)
+                io.word(int16_t(0));
+    saveStateTailFields(io, head);
+    if (layout.thirdGameExtras) {
+        if (c.extraBytes.empty())
+            io.bytes({}, kSaveExtraZeroBytes);
+        else
+            io.bytes(c.extraBytes, c.extraBytes.size());
+    }
+
+    io.key = 0;
+    putWordAt(out, wide ? 16 : 12, uint32_t(out.size()));
+    const size_t varsCount = std::min<size_t>(c.vars.size(), UINT16_MAX);
+    io.word(uint16_t(varsCount));
+    io.key = wide ? kSaveXorKey : uint8_t(0);
+    io.bytes(c.vars, varsCount);
+    io.key = 0;
+
+    putWordAt(out, wide ? 20 : 16, uint32_t(out.size()));
+    for (const Actor& a : c.actors)
+        saveActorFields(io, a);
+    return out;
+}
