@@ -38,7 +38,22 @@ constexpr int kMenuTicks = 15, kPlayTicks = 5; // ticks a frame in the menus and
 
 // What the player sees and does, phase by phase; each step returns the frame's ticks (0: quit).
 struct Script {
-    enum Phase { title, menu, heroChoice, opening, play, turnLeft, turnRight, run, walk, secondRoom, found, inventory, done };
+    enum Phase {
+        title,
+        menu,
+        heroChoice,
+        heroText,
+        opening,
+        play,
+        turnLeft,
+        turnRight,
+        run,
+        walk,
+        secondRoom,
+        found,
+        inventory,
+        done
+    };
     Phase phase = title;
     int inPhase = 0;    // frames spent in the phase
     int waited = 0;     // frames spent waiting for phases to begin
@@ -88,6 +103,10 @@ struct Script {
                 next(heroChoice);
             return kMenuTicks;
         case heroChoice: // the left hero is chosen first
+            if (pressAt(24, kEnter))
+                next(heroText);
+            return kMenuTicks;
+        case heroText: // its description; Enter takes that hero
             if (pressAt(24, kEnter))
                 next(opening);
             return kMenuTicks;

@@ -206,21 +206,24 @@ std::string messages() {
            "@23:Look at it\r\n"
            "@30:a brass lantern\r\n"
            "@40:Long ago, a lantern was left in the far room.\r\n"
-           "@41:Walk through the green door and find the lantern.\r\n"
-           "@50:This is a small demo scene made for the Zembra engine. It is not one of the games: its "
-           "rooms, hero, lantern, texts and tune were all made from scratch. Press Enter to go on.\r\n"
-           "@52:The right hero wears green and walks with a steady step.\r\n"
-           "@53:The left hero wears blue and is just as brave.\r\n";
+           "@41:Walk through the green door and find the lantern.\r\n";
+}
+
+// The books' texts: entries 1 to 3 of the language archive, each ending with its end byte.
+std::vector<std::string> bookTexts() {
+    return {"This is a small demo scene made for the Zembra engine. It is not one of the games: its rooms, hero, "
+            "lantern, texts and tune were all made from scratch. Press Enter to go on.\x1a",
+            "The right hero wears green and walks with a steady step.\x1a", "The left hero wears blue and is just as brave.\x1a"};
 }
 
 Bytes gameConstants() {
     std::vector<int16_t> c(45, 0);
     c[0] = 0;   // the intro's sample
     c[2] = 100; // weight the hero may carry
-    c[3] = 49;  // the intro's text, less one
+    c[3] = 0;   // the intro's text, less one
     c[4] = 1;   // the title's sample
-    c[5] = 51;  // the right hero's description, less one
-    c[6] = 52;  // the left hero's
+    c[5] = 1;   // the right hero's description, less one
+    c[6] = 2;   // the left hero's
     Bytes out;
     for (int16_t v : c) { // stored most significant byte first
         out.push_back(uint8_t(uint16_t(v) >> 8));
@@ -292,7 +295,10 @@ std::map<std::string, Bytes> resourceFiles() {
         paper,               // 14 behind a hero's description
     };
     const std::string text = messages();
-    return {{"OBR_RESS.PAK", pakOf(entries)}, {"ENGLISH.PAK", pakOf({Bytes(text.begin(), text.end())})}};
+    std::vector<Bytes> language = {Bytes(text.begin(), text.end())};
+    for (const std::string& book : bookTexts())
+        language.push_back(Bytes(book.begin(), book.end()));
+    return {{"OBR_RESS.PAK", pakOf(entries)}, {"ENGLISH.PAK", pakOf(language)}};
 }
 
 } // namespace demo
