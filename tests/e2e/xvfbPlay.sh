@@ -1,8 +1,8 @@
 #!/bin/bash
 # Plays the real program on a virtual X server with real key events, as a player at the keyboard:
-# the title, a new game, the hero's description, the opening skipped, a walk until the camera
-# changes, the options window opened and closed with F1, then the window closed as a window manager
-# closes it.
+# the title, a new game, the hero's description, the opening skipped, a run until the camera
+# changes, the options window opened with F1 (the run key held meanwhile moves nothing) and closed,
+# the run on into the second room, then the window closed as a window manager closes it.
 #   xvfbPlay.sh PROGRAM DEMO_FOLDER WORK_FOLDER
 # The demo's files are copied into WORK_FOLDER, where the program writes its log (zembra.log); its
 # terminal output goes to out.txt. The script writes the steps it reached to steps.txt, the log's last
@@ -38,8 +38,9 @@ done
 [ -s display.txt ] || { step "Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
 export DISPLAY=":$(head -n 1 display.txt)"
 
-# No session bus on this display: without the address libdbus would try to start one.
-DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$program" --data . >out.txt 2>&1 &
+# No session bus on this display: without the address libdbus would try to start one. The software
+# renderer draws on the calling thread: its worker threads cost more than they save on small frames.
+LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$program" --data . >out.txt 2>&1 &
 zembra=$!
 
 # Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds for 40 s at most.
@@ -101,8 +102,16 @@ xdotool keyup Up Shift_L
 step "walked"
 pressFor F1 "[MLOOP] Options window opened (F1)"
 step "options open"
+# Longer than the run into the second room takes: the game stands still and takes no keys meanwhile.
+xdotool keydown Shift_L Up
+sleep 2
+xdotool keyup Up Shift_L
 pressFor F1 "[MLOOP] Options window closed"
 step "options closed"
+xdotool keydown Shift_L Up
+waitFor "[MLOOP] Camera 0 of room 1 (floor camera 2)" 1 0.05
+xdotool keyup Up Shift_L
+step "second room"
 sleep 0.5
 tail -n 1 zembra.log >lastLine.txt
 python3 "$here/xvfbCloseWindow.py" "$window" || { step "could not send the close"; exit 1; }

@@ -1,6 +1,7 @@
 // The real program on a virtual X server, played through real X key events by xvfbPlay.sh: it
-// reaches the game, the hero walks on the arrow key until the camera changes, F1 opens and closes
-// the options window, and closing the window as a window manager does ends it with exit code 0.
+// reaches the game, the hero runs on the arrow key until the camera changes, F1 opens the options
+// window, which holds the game still and takes its keys, and closes it, the hero runs on into the
+// second room, and closing the window as a window manager does ends the program with exit code 0.
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-TEST(XvfbPlay, ThePlayerWalksOpensTheOptionsAndClosesTheWindow) {
+TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesTheWindow) {
     for (const char* tool : {"Xvfb", "xdotool", "python3"})
         if (!haveTool(tool))
             GTEST_SKIP() << tool
@@ -31,11 +32,13 @@ TEST(XvfbPlay, ThePlayerWalksOpensTheOptionsAndClosesTheWindow) {
                              "[MENU] Hero chosen: ", "[MAIN] Start routine: floor 7 room 1, not interactive\n",
                              "[MAIN] Start routine: floor 0 room 0, play\n", "[MLOOP] Camera 0 of room 0 (floor camera 0)\n",
                              "[MLOOP] Camera 1 of room 0 (floor camera 1)\n", "[MLOOP] Options window opened (F1)\n",
-                             "[MLOOP] Options window closed\n"}) {
+                             "[MLOOP] Options window closed\n", "[MLOOP] Camera 0 of room 1 (floor camera 2)\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << report;
         at = found + 1;
     }
+    // The keys held while the options window was open moved nothing: the second room came only after.
+    EXPECT_GT(log.find("(floor camera 2)"), log.find("[MLOOP] Options window closed")) << report;
     // The close ends the program at once: the log ends whole with the line it had before.
     const std::string lastLine = folder.readText("lastLine.txt");
     ASSERT_FALSE(lastLine.empty());
