@@ -40,7 +40,8 @@ export DISPLAY=":$(head -n 1 display.txt)"
 
 # No session bus on this display: without the address libdbus would try to start one. The software
 # renderer draws on the calling thread: its worker threads cost more than they save on small frames.
-LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$program" --data . >out.txt 2>&1 &
+LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+    "$program" --data . >out.txt 2>&1 &
 zembra=$!
 
 # Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds for 40 s at most.
