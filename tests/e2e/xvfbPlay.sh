@@ -36,7 +36,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s display.txt ] || { step "Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
-export DISPLAY=":$(head -n 1 display.txt)"
+DISPLAY=":$(head -n 1 display.txt)"
+export DISPLAY
 
 # No session bus on this display: without the address libdbus would try to start one. The software
 # renderer draws on the calling thread: its worker threads cost more than they save on small frames.
@@ -57,18 +58,18 @@ waitFor() {
     step "timed out waiting for: $text"
     exit 1
 }
-# Presses KEYS and waits until the log holds TEXT. The keys are held until TEXT comes or for half a
-# second, whichever is first: long enough for a slow frame to see them down, and let go before the
-# screen that the press opens reads the keys (screens that act on the release see it too).
+# Presses KEY and waits until the log holds TEXT. The key is held until TEXT comes or for half a
+# second, whichever is first: long enough for a slow frame to see it down, and let go before the
+# screen that the press opens reads the keys (screens that act on the release see that too).
 pressFor() {
-    local keys=$1 text=$2 n
-    xdotool keydown $keys
+    local key=$1 text=$2 n
+    xdotool keydown "$key"
     for _ in $(seq 10); do
         n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
         [ "${n:-0}" -ge 1 ] && break
         sleep 0.05
     done
-    xdotool keyup $keys
+    xdotool keyup "$key"
     waitFor "$text"
 }
 
