@@ -42,6 +42,20 @@ constexpr uint8_t kEnter = 28;
 constexpr int kMenuTicks = 15, kPlayTicks = 5;
 
 double sceneMs = 0, quadMs = 0, ratio = 0;
+double sceneCpuMs = 0, quadCpuMs = 0, cpuRatio = 0;
+
+// CPU seconds of the whole process: the software rasteriser's threads draw the frames, and their
+// time does not grow when other programs load the machine, as the wall clock's does.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A frame's cost in milliseconds, by the wall clock and in the process's CPU time.
+struct FrameCost {
+    double wallMs, cpuMs;
+};
 DisplaySize renderSize;
 
 // The timed frames in the room, in rounds of blocks: every effect (the figure that counts), none,
@@ -150,7 +164,8 @@ struct Player {
 Player* player = nullptr;
 struct FrameStart {
     int block; // -1: the first frame after the timed ones
-    double seconds;
+    double seconds, cpuSeconds;
+    uint32_t previousDraws; // draws executed in the frame before
 };
 std::vector<FrameStart> frameStarts; // game thread: the start of each timed frame and the one after
 
@@ -158,21 +173,21 @@ std::vector<FrameStart> frameStarts; // game thread: the start of each timed fra
 void openTimedFrame() {
     if (player && (player->timedBlock >= 0 || (!frameStarts.empty() && frameStarts.back().block >= 0))) {
         glFinish();
-        frameStarts.push_back({player->timedBlock, bench::wallSeconds()});
+        frameStarts.push_back({player->timedBlock, bench::wallSeconds(), processCpuSeconds(), gpu::getStats().numDraws});
     }
     beginGameView();
 }
 
 // A bare textured quad over the whole window, and the frame presented and finished.
-double quadFrame(uint16_t texture) {
-    const double start = bench::wallSeconds();
+FrameCost quadFrame(uint16_t texture) {
+    const double start = bench::wallSeconds(), cpuStart = processCpuSeconds();
     gpu::setTexture(0, gpu::UniformHandle{screenEffects.sFxScene}, gpu::TextureHandle{texture});
     const float plain[4] = {0, 0, 0, 1};
     gpu::setUniform(gpu::UniformHandle{screenEffects.uFxComposite}, plain);
     drawEffectPass(210, 0xFFFF, 0, 0, Width, Height, Width, Height, screenEffects.sidesProgram, "Quad", gpu::ClearColor);
     gpu::frame();
     glFinish();
-    return (bench::wallSeconds() - start) * 1000.0;
+    return {(bench::wallSeconds() - start) * 1000.0, (processCpuSeconds() - cpuStart) * 1000.0};
 }
 
 // The demo's files in a scratch folder (the program writes its options and saves beside them).
@@ -252,11 +267,11 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     const uint16_t texture = gpu::createTexture2D(Width, Height, false, gpu::TextureFormat::RGBA8, gpu::SamplerClamp,
                                                   gpu::copy(pattern.data(), uint32_t(pattern.size())))
                                  .idx;
-    std::vector<double> quad;
-    for (int i = 0; i < 3 + QuadFrames; ++i) { // the first frames compile the driver's variants
-        const double ms = quadFrame(texture);
-        if (i >= 3)
-            quad.push_back(ms);
+    std::vector<double> quad, quadCpu;
+    for (int i = 0; i < 3 + 2 * QuadFrames; ++i) { // the first frames compile the driver's variants
+        const FrameCost cost = quadFrame(texture);
+        if (i >= 3 + QuadFrames / 2) // a block as long as the one after the game
+            quad.push_back(cost.wallMs), quadCpu.push_back(cost.cpuMs);
     }
 
     Player play;
@@ -284,16 +299,21 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
         startRoutineCalls = savedCalls;
     }
     player = nullptr;
-    for (int i = 0; i < QuadFrames; ++i)
-        quad.push_back(quadFrame(texture));
+    for (int i = 0; i < QuadFrames; ++i) {
+        const FrameCost cost = quadFrame(texture);
+        quad.push_back(cost.wallMs), quadCpu.push_back(cost.cpuMs);
+    }
 
     // Each frame's time, from its start to the next's, in its block; the first frame of a block
     // is left out (the driver may still compile a variant for it).
-    std::vector<double> times[BlockCount];
+    std::vector<double> times[BlockCount], cpuTimes[BlockCount], draws[BlockCount];
     for (size_t i = 1; i < frameStarts.size(); ++i) {
         const int block = frameStarts[i - 1].block;
-        if (block >= 0 && frameStarts[i - 1].block == (i >= 2 ? frameStarts[i - 2].block : -2))
+        if (block >= 0 && frameStarts[i - 1].block == (i >= 2 ? frameStarts[i - 2].block : -2)) {
             times[block].push_back((frameStarts[i].seconds - frameStarts[i - 1].seconds) * 1000.0);
+            cpuTimes[block].push_back((frameStarts[i].cpuSeconds - frameStarts[i - 1].cpuSeconds) * 1000.0);
+            draws[block].push_back(frameStarts[i].previousDraws);
+        }
     }
     if (!play.failure.empty() || times[0].size() < size_t(Rounds)) {
         const std::string why = play.failure.empty() ? std::string("too few frames in the room") : play.failure;
@@ -305,17 +325,23 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     sceneMs = bench::medianOf(times[0]);
     quadMs = bench::medianOf(quad);
     ratio = quadMs > 0 ? sceneMs / quadMs : 0;
+    sceneCpuMs = bench::medianOf(cpuTimes[0]);
+    quadCpuMs = bench::medianOf(quadCpu);
+    cpuRatio = quadCpuMs > 0 ? sceneCpuMs / quadCpuMs : 0;
     state.counters["scene_ms"] = sceneMs;
     state.counters["quad_ms"] = quadMs;
     state.counters["ratio"] = ratio;
+    state.counters["cpu_ratio"] = cpuRatio;
     const char* counters[BlockCount] = {"", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
     for (int b = 1; b < BlockCount; ++b)
         state.counters[counters[b]] = bench::medianOf(times[b]) / quadMs;
-    std::printf("Render size %dx%d; each block's median frame against the quad's %.2f ms:\n", renderSize.width, renderSize.height,
-                quadMs);
-    for (int b = 0; b < BlockCount; ++b)
-        std::printf("  %-26s %6.2f ms  %5.2f x  (%zu frames)\n", blocks[b].name, bench::medianOf(times[b]),
-                    bench::medianOf(times[b]) / quadMs, times[b].size());
+    std::printf("Render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU):\n", renderSize.width,
+                renderSize.height, quadMs, quadCpuMs);
+    for (int b = 0; b < BlockCount; ++b) {
+        const double wall = bench::medianOf(times[b]), cpu = bench::medianOf(cpuTimes[b]);
+        std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame)\n", blocks[b].name, wall,
+                    wall / quadMs, cpu, cpu / quadCpuMs, times[b].size(), bench::medianOf(draws[b]));
+    }
 }
 
 } // namespace
@@ -329,9 +355,10 @@ int main(int argc, char** argv) {
     bench::SummaryRow row{
         "demo's first room, every effect, 1280 x 800 window", "-", "no GL context or no room", "-", "<= 3 (scene/quad)", "no"};
     if (ratio > 0) {
-        row.ours = bench::format("%.2f ms a frame (render %dx%d)", sceneMs, renderSize.width, renderSize.height);
-        row.peer = bench::format("%.2f ms (bare quad)", quadMs);
-        row.ratio = bench::format("%.2f", ratio);
+        row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", sceneMs, sceneCpuMs, renderSize.width,
+                                 renderSize.height);
+        row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
+        row.ratio = bench::format("%.2f (CPU %.2f)", ratio, cpuRatio);
         row.met = bench::metText(ratio <= 3.0);
     }
     bench::report(row);
