@@ -2,10 +2,12 @@
 """Start-up to the first presented frame: the game program on the demo data set against a bare SDL2
 window with a GL 3.3 context that clears once and swaps (bench/bareWindow.cpp), in rounds that run
 each once, one after the other. A preloaded library (bench/swapTimes.cpp) notes when each buffer
-swap returns; a run's figure is the time from just before its start to its first swap. The program
-is stopped with SIGTERM once it has swapped past the line that starts the title's fade-in, which
-also gives the time to the title's first frame. Goal: the first presented frame at most 2 times
-the bare window's (median of the rounds' ratios).
+swap returns; a run's figures are times from just before its start. The bare window's is its one
+swap. The program's first swap is the rendering library's start (it presents an empty back
+buffer); its second is the first frame of the display layer's frame code, the program's first
+presented frame. The program is stopped with SIGTERM once it has swapped past the line that starts
+the title's fade-in, which also gives the time to the title's first frame. Goal: the first
+presented frame at most 2 times the bare window's (median of the rounds' ratios).
 
 Usage: startupTime.py <benchmark build folder> [rounds]"""
 import os
@@ -42,7 +44,7 @@ def run_bare(bare, environment, stamps):
 
 
 def run_program(program, demo, environment, stamps):
-    """Seconds to the first swap and to the first swap after the title's line, or None."""
+    """Seconds to the first swap, the second and the first after the title's line, or None."""
     folder = demo_copy(demo, "zembra-start-")
     try:
         log = os.path.join(folder, "zembra.log")
@@ -71,10 +73,10 @@ def run_program(program, demo, environment, stamps):
                 child.kill()
                 child.wait()
         swaps = swap_times(stamps)
-        if not swaps or title_seen is None:
+        if len(swaps) < 2 or title_seen is None:
             return None
         after = [t for t in swaps if t > title_seen]
-        return swaps[0] - start, (after[0] - start) if after else None
+        return swaps[0] - start, swaps[1] - start, (after[0] - start) if after else None
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -92,7 +94,7 @@ def main():
     environment.setdefault("SDL_AUDIODRIVER", "dummy")
     benchmark = "start-up to the first presented frame"
     goal = "<= 2 (program/bare window)"
-    bares, firsts, titles, ratios = [], [], [], []
+    bares, starts, firsts, titles, ratios = [], [], [], [], []
     try:
         for _ in range(rounds):
             open(stamps, "w").close()
@@ -102,19 +104,20 @@ def main():
             if b is None or p is None:
                 continue
             bares.append(b)
-            firsts.append(p[0])
-            if p[1] is not None:
-                titles.append(p[1])
-            ratios.append(p[0] / b)
+            starts.append(p[0])
+            firsts.append(p[1])
+            if p[2] is not None:
+                titles.append(p[2])
+            ratios.append(p[1] / b)
     finally:
         os.unlink(stamps)
     if not ratios:
         report(benchmark, "-", "no run presented a frame", "-", goal, "no")
         return 1
     ms = lambda values: f"{statistics.median(values) * 1000:.0f} ms"
-    print(f"{len(ratios)} rounds: bare window {', '.join(f'{v * 1000:.0f}' for v in bares)} ms; "
-          f"program's first frame {', '.join(f'{v * 1000:.0f}' for v in firsts)} ms; "
-          f"title's first frame {', '.join(f'{v * 1000:.0f}' for v in titles)} ms")
+    listed = lambda values: ", ".join(f"{v * 1000:.0f}" for v in values) + " ms"
+    print(f"{len(ratios)} rounds: bare window {listed(bares)}; the program's rendering library started "
+          f"{listed(starts)}; its first frame {listed(firsts)}; the title's first frame {listed(titles)}")
     ratio = statistics.median(ratios)
     report(benchmark, ms(firsts), ms(bares) + " (bare window)", f"{ratio:.2f}", goal, "yes" if ratio <= 2 else "no")
     if titles:
