@@ -5,7 +5,9 @@
 // through the program's own frame path (the display layer's frame, the game view, the effects).
 // The game's frames are timed from one frame's start to the next's, each after the previous frame's
 // GL work has finished; the quad's frames the same way, in a block before the game and one after.
-// Goal: at most 3 times the quad.
+// Goal: at most 3 times the quad. The process's CPU time a frame is compared as well: the
+// software rasteriser draws on threads of the process, and unlike the wall clock their time hardly
+// changes with the load that other programs put on the machine.
 #include "benchKit.h"
 #include "audio/audio.h"
 #include "data/data.h"
@@ -56,7 +58,8 @@ double processCpuSeconds() {
 struct FrameCost {
     double wallMs, cpuMs;
 };
-DisplaySize renderSize;
+
+DisplaySize renderSize; // the effects' targets, for the 1280 x 800 window
 
 // The timed frames in the room, in rounds of blocks: every effect (the figure that counts), none,
 // then each effect alone, to show where the time goes. Rounds spread a change of the machine's load
