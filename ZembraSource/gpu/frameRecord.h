@@ -3,6 +3,7 @@
 #include "gpu/gpu.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,25 @@ struct DestroyedHandle {
     uint16_t handle;
 };
 
+// A frame's transient bytes: made without filling them, since every byte handed out is written by
+// its user before the frame is executed, so that the pages of a large buffer that frames never
+// reach are not touched at all (the program asks for several megabytes and uses a few hundred
+// kilobytes).
+class TransientBytes {
+public:
+    void resize(size_t size) {
+        bytes.reset(new uint8_t[size]);
+        count = size;
+    }
+    uint8_t* data() { return bytes.get(); }
+    const uint8_t* data() const { return bytes.get(); }
+    size_t size() const { return count; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t count = 0;
+};
+
 struct Frame {
     uint32_t number = 0;
     bool initRequest = false;
@@ -137,9 +157,9 @@ struct Frame {
     std::vector<uint32_t> uniformStream;
     ViewSettings views[ViewCount];
     bool touched[ViewCount] = {};
-    std::vector<uint8_t> transientVertices;
+    TransientBytes transientVertices;
     uint32_t transientVertexUsed = 0;
-    std::vector<uint8_t> transientIndices;
+    TransientBytes transientIndices;
     uint32_t transientIndexUsed = 0;
     std::vector<DestroyedHandle> destroyed;
     uint32_t droppedDraws = 0;

@@ -350,6 +350,30 @@ TEST_F(FrameTest, TextsDrawOverTheSceneExceptIndexZero) {
     std::memset(screenBuffer, 0, sizeof(screenBuffer));
 }
 
+TEST_F(FrameTest, AnEmptyTextLayerIsNotDrawnAndLaterTextsShowWhereWritten) {
+    // Frame by frame: text, none, then text elsewhere; the draws of each frame and its picture.
+    struct Case {
+        int x, y; // where a run of index 0xC4 stands; -1 none
+        uint32_t draws;
+    };
+    const Case cases[] = {{50, 100, 2}, {-1, -1, 1}, {200, 30, 2}};
+    for (const Case& c : cases) {
+        std::memset(screenBuffer, 0, sizeof(screenBuffer));
+        if (c.x >= 0)
+            std::memset(screenBuffer + c.y * 320 + c.x, 0xC4, 20);
+        beginGameView();
+        drawTextsView();
+        gpu::frame();
+        EXPECT_EQ(gpu::getStats().numDraws, c.draws) << "text at " << c.x;
+        beginGameView();
+        drawTextsView();
+        const auto pixels = finish();
+        EXPECT_EQ(at(pixels, 55, 100), paletteColour(c.x == 50 ? 0xC4 : background[100 * 320 + 55])) << "text at " << c.x;
+        EXPECT_EQ(at(pixels, 205, 30), paletteColour(c.x == 200 ? 0xC4 : background[30 * 320 + 205])) << "text at " << c.x;
+    }
+    std::memset(screenBuffer, 0, sizeof(screenBuffer));
+}
+
 TEST_F(FrameTest, DarknessLeavesALitEllipseAndStopsTheGlass) {
     beginGameView();
     drawDarkRoomOverlay(true, 160, 100);

@@ -46,12 +46,19 @@ protected:
         options.antialiasing = on ? 1 : 0;
         options.scanlineLevel = 4;
     }
-    // The window's picture after one frame of a scene of one colour, top row first.
-    std::vector<uint8_t> frameOf(uint32_t sceneRgba) {
+    // The window's picture after one frame of a scene of one colour, top row first; a corner colour
+    // other than 0 fills the scene's top left quarter with it.
+    std::vector<uint8_t> frameOf(uint32_t sceneRgba, uint32_t cornerRgba = 0) {
         bindSceneTarget();
         gpu::setViewRect(0, 0, 0, uint16_t(screenEffects.renderWidth), uint16_t(screenEffects.renderHeight));
         gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, sceneRgba, 1.0f, 0);
         gpu::touch(0);
+        if (cornerRgba) {
+            gpu::setViewFrameBuffer(1, gpu::FrameBufferHandle{screenEffects.sceneFrameBuffer});
+            gpu::setViewRect(1, 0, 0, uint16_t(screenEffects.renderWidth / 2), uint16_t(screenEffects.renderHeight / 2));
+            gpu::setViewClear(1, gpu::ClearColor, cornerRgba);
+            gpu::touch(1);
+        }
         applyScreenEffects(false, false);
         gpu::frame();
         std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
@@ -95,6 +102,20 @@ TEST_F(EffectsChain, TheFadeScalesTheSceneAndSuspendingGivesTheAllOffPicture) {
     suspendScreenEffects(false);
     suspendScreenEffects(false); // never below 0
     EXPECT_EQ(screenEffects.suspendCount, 0);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+TEST_F(EffectsChain, AntialiasingWithoutDrawnBodiesKeepsThePictureAsItIs) {
+    // Render size and window alike, so that each window pixel is one scene pixel.
+    OPEN_OR_SKIP(40, 24, 40, 24);
+    const std::vector<uint8_t> plain = frameOf(0x2050A0FF, 0xE0C010FF);
+    // The corner stands where it was drawn: top left, a quarter of the picture.
+    EXPECT_EQ(plain[0], 0xE0);
+    EXPECT_EQ(plain[((23 * 40) + 39) * 4], 0x20);
+    EXPECT_EQ(plain[((11 * 40) + 19) * 4], 0xE0);
+    EXPECT_EQ(plain[((12 * 40) + 20) * 4], 0x20);
+    options.antialiasing = 1; // no primitives: the whole picture is only copied
+    EXPECT_EQ(frameOf(0x2050A0FF, 0xE0C010FF), plain);
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

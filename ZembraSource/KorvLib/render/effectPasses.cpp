@@ -99,11 +99,10 @@ void runAntialiasPass() {
     gpu::setViewMode(199, gpu::ViewMode::Sequential);
     setVec4(fx.uFxTexel, 1.0f / float(W), 1.0f / float(H), 0, 0);
     setDepthConvention();
-    // The whole visible picture first, then the antialiased part over the drawn bodies.
-    setVec4(fx.uFxComposite, 0, 0, 0, 1);
-    bind(0, fx.sFxScene, fx.sceneColour, pointClamp);
-    setVisibleScissor(W, H, 2);
-    drawEffectPass(199, fx.antialiasFrameBuffer, 0, 0, W, H, W, H, fx.sidesProgram, "Antialias", gpu::ClearNone);
+    // The whole picture first, copied as it is (a copy, not a pass that samples every texel), then
+    // the antialiased part over the drawn bodies.
+    gpu::setViewName(199, "Antialias");
+    gpu::blit(199, gpu::TextureHandle{fx.antialiasTexture}, 0, 0, gpu::TextureHandle{fx.sceneColour});
     if (const std::optional<DisplayRect> rect = boundsScissorRect(10)) {
         bind(0, fx.sFxScene, fx.sceneColour, linearClamp);
         bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);

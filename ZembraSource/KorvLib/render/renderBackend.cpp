@@ -206,6 +206,17 @@ bool setFullPicture(float z, bool shake) {
     return true;
 }
 
+// Whether a 320 x 200 layer holds any index but 0, eight bytes at a time.
+bool layerHasText(const uint8_t* layer) {
+    for (size_t at = 0; at < 64000; at += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, layer + at, 8);
+        if (bytes != 0)
+            return true;
+    }
+    return false;
+}
+
 uint16_t nextPoolTexture(std::vector<uint16_t>& pool, int& used, uint16_t width, uint16_t height) {
     if (used >= int(pool.size()))
         pool.push_back(gpu::createTexture2D(width, height, false, gpu::TextureFormat::RG8U, gpu::SamplerPoint).idx);
@@ -802,7 +813,12 @@ void drawTextsView() {
         frame = screenBuffer;
     if (textLayerTexture == 0xFFFF)
         return;
-    gpu::updateTexture2D(TextureHandle{textLayerTexture}, 0, 0, 320, 200, gpu::copy(frame, 64000));
+    // Index 0 shows what lies below, so a layer without text draws nothing: it is neither uploaded
+    // nor drawn (a full-size pass that draws nothing costs as much as one that draws on a software
+    // rasteriser).
+    const bool anyText = layerHasText(frame);
+    if (anyText)
+        gpu::updateTexture2D(TextureHandle{textLayerTexture}, 0, 0, 320, 200, gpu::copy(frame, 64000));
     uint16_t view = gameViewId;
     const bool zoomed = isZoomedAspect();
     if (zoomed) {
@@ -818,17 +834,19 @@ void drawTextsView() {
         gpu::touch(view);
     }
     setVec4("u_fadeLevel", getZoomedTextFadeLevel(), 0, 0, 0);
-    if (!setFullPicture(1000.0f, false))
-        return;
-    bindTexture(0, "s_backgroundTexture", textLayerTexture);
-    bindPalette();
-    if (options.enhancedText && !replaced) {
-        gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateBlendAlpha | gpu::StateMsaa);
-        setVec4("u_textStyle", 1, 1, 0.38f, 0.6f);
-        gpu::submit(view, program(SmoothTextsProgram));
-    } else {
-        gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateMsaa);
-        gpu::submit(view, program(TextsProgram));
+    if (anyText) {
+        if (!setFullPicture(1000.0f, false))
+            return;
+        bindTexture(0, "s_backgroundTexture", textLayerTexture);
+        bindPalette();
+        if (options.enhancedText && !replaced) {
+            gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateBlendAlpha | gpu::StateMsaa);
+            setVec4("u_textStyle", 1, 1, 0.38f, 0.6f);
+            gpu::submit(view, program(SmoothTextsProgram));
+        } else {
+            gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateMsaa);
+            gpu::submit(view, program(TextsProgram));
+        }
     }
     if (textOverlayDrawHook)
         textOverlayDrawHook(view);

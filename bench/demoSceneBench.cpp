@@ -1,0 +1,369 @@
+// A frame of the demo's first room in a 1280 x 800 window with every post effect on (antialiasing,
+// occlusion, bloom, grain, scanlines), against a bare textured quad over the same window, on the
+// same offscreen OpenGL. The scene is the real one: the demo folder that the build writes, loaded
+// by the engine and played from the title through the menus into the first room, each frame going
+// through the program's own frame path (the display layer's frame, the game view, the effects).
+// The game's frames are timed from one frame's start to the next's, each after the previous frame's
+// GL work has finished; the quad's frames the same way, in a block before the game and one after.
+// Goal: at most 3 times the quad. The process's CPU time a frame is compared as well: the
+// software rasteriser draws on threads of the process, and unlike the wall clock their time hardly
+// changes with the load that other programs put on the machine.
+#include "benchKit.h"
+#include "audio/audio.h"
+#include "data/data.h"
+#include "frontend/frontend.h"
+#include "game/game.h"
+#include "gpu/gpu.h"
+#include "platform/displayLayer.h"
+#include "platform/frameHandOver.h"
+#include "platform/mainThread.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "render/screenEffects.h"
+#include "world/world.h"
+
+#include "support/gpuWindow.h"
+#include "support/mainSide.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 1280, Height = 800;
+constexpr int QuadFrames = 24;
+constexpr uint8_t kEnter = 28;
+constexpr int kMenuTicks = 15, kPlayTicks = 5;
+
+double sceneMs = 0, quadMs = 0, ratio = 0;
+double sceneCpuMs = 0, quadCpuMs = 0, cpuRatio = 0;
+
+// CPU seconds of the whole process: the software rasteriser's threads draw the frames, and their
+// time does not grow when other programs load the machine, as the wall clock's does.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A frame's cost in milliseconds, by the wall clock and in the process's CPU time.
+struct FrameCost {
+    double wallMs, cpuMs;
+};
+
+DisplaySize renderSize; // the effects' targets, for the 1280 x 800 window
+
+// The timed frames in the room, in rounds of blocks: every effect (the figure that counts), none,
+// then each effect alone, to show where the time goes. Rounds spread a change of the machine's load
+// over every block alike.
+struct Block {
+    const char* name;
+    bool antialias, ssao, bloom, grainAndScanlines;
+};
+const Block blocks[] = {
+    {"every effect", true, true, true, true},          {"no effect", false, false, false, false},
+    {"antialiasing alone", true, false, false, false}, {"occlusion alone", false, true, false, false},
+    {"bloom alone", false, false, true, false},        {"grain and scanlines alone", false, false, false, true}};
+constexpr int BlockCount = int(sizeof blocks / sizeof blocks[0]);
+constexpr int FramesInBlock = 5, Rounds = 6;
+
+// The block of the k-th frame after the room settled; -1 past the last round.
+int blockAt(int frame) { return frame < FramesInBlock * BlockCount * Rounds ? frame / FramesInBlock % BlockCount : -1; }
+
+void setEffects(const Block& b) {
+    options.antialiasing = b.antialias ? 1 : 0;
+    options.ssao = b.ssao;
+    options.bloom = b.bloom;
+    options.filmGrain = options.scanlines = b.grainAndScanlines;
+    options.scanlineLevel = 2;
+}
+
+// The player: Enter through the title, the menu's new game, the left hero and its description,
+// Enter to skip the opening, then the first room: a few frames to settle, the measured frames
+// with no key held, and the quit.
+struct Player {
+    enum Phase { title, menu, heroChoice, heroText, opening, play, done };
+    Phase phase = title;
+    int inPhase = 0, waited = 0;
+    std::string failure;
+
+    void next(Phase p) { phase = p, inPhase = 0; }
+    bool pressAt(int at, uint8_t k) {
+        key = inPhase >= at && inPhase < at + 2 ? k : 0;
+        return inPhase >= at + 4;
+    }
+    // Frames spent waiting for the game to show a phase do not count toward it, up to a limit.
+    void waitFor(const char* what) {
+        inPhase = 0;
+        if (++waited > 400) {
+            failure = std::string("the game did not reach ") + what;
+            next(done);
+        }
+    }
+    int step() {
+        ++inPhase;
+        JoyD = Click = 0;
+        switch (phase) {
+        case title:
+            if (pressAt(12, kEnter))
+                next(menu);
+            return kMenuTicks;
+        case menu:
+            if (pressAt(24, kEnter))
+                next(heroChoice);
+            return kMenuTicks;
+        case heroChoice:
+            if (pressAt(24, kEnter))
+                next(heroText);
+            return kMenuTicks;
+        case heroText:
+            if (pressAt(24, kEnter))
+                next(opening);
+            return kMenuTicks;
+        case opening:
+            if (inPhase == 1 && (currentFloor != 7 || !gameSceneActive())) {
+                key = 0;
+                waitFor("the opening");
+                return kPlayTicks;
+            }
+            key = inPhase == 12 ? kEnter : 0; // one frame: a longer press would open the inventory
+            if (inPhase == 14)
+                next(play);
+            return kPlayTicks;
+        case play: // the room fades in with every effect on; then the timed frames, block by block
+            key = 0;
+            if (inPhase == 1 && (currentFloor != 0 || !gameSceneActive())) {
+                waitFor("the first room");
+                return kPlayTicks;
+            }
+            if (inPhase == 1)
+                setEffects(blocks[0]);
+            if (inPhase > 20) {
+                const int frame = inPhase - 21, block = blockAt(frame);
+                if (block < 0) {
+                    next(done);
+                    timedBlock = -1;
+                    return kPlayTicks;
+                }
+                setEffects(blocks[block]);
+                timedBlock = block;
+            }
+            return kPlayTicks;
+        case done: key = 0; return 0;
+        }
+        return 0;
+    }
+    std::atomic<int> timedBlock{-1}; // the block of the frame about to start; -1 not timed
+};
+
+Player* player = nullptr;
+struct FrameStart {
+    int block; // -1: the first frame after the timed ones
+    double seconds, cpuSeconds;
+    uint32_t previousDraws; // draws executed in the frame before
+};
+std::vector<FrameStart> frameStarts; // game thread: the start of each timed frame and the one after
+
+// The program's frame opening, timed: the previous frame's GL work done first.
+void openTimedFrame() {
+    if (player && (player->timedBlock >= 0 || (!frameStarts.empty() && frameStarts.back().block >= 0))) {
+        glFinish();
+        frameStarts.push_back({player->timedBlock, bench::wallSeconds(), processCpuSeconds(), gpu::getStats().numDraws});
+    }
+    beginGameView();
+}
+
+// A bare textured quad over the whole window, and the frame presented and finished.
+FrameCost quadFrame(uint16_t texture) {
+    const double start = bench::wallSeconds(), cpuStart = processCpuSeconds();
+    gpu::setTexture(0, gpu::UniformHandle{screenEffects.sFxScene}, gpu::TextureHandle{texture});
+    const float plain[4] = {0, 0, 0, 1};
+    gpu::setUniform(gpu::UniformHandle{screenEffects.uFxComposite}, plain);
+    drawEffectPass(210, 0xFFFF, 0, 0, Width, Height, Width, Height, screenEffects.sidesProgram, "Quad", gpu::ClearColor);
+    gpu::frame();
+    glFinish();
+    return {(bench::wallSeconds() - start) * 1000.0, (processCpuSeconds() - cpuStart) * 1000.0};
+}
+
+// The demo's files in a scratch folder (the program writes its options and saves beside them).
+struct ScratchData {
+    std::filesystem::path folder;
+    ScratchData() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zembra-demo-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        folder = pattern;
+        for (const auto& file : std::filesystem::directory_iterator(ZEMBRA_DEMO_DIR))
+            if (file.path().extension() == ".PAK" || file.path().extension() == ".OBR")
+                std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        dataFolderPath = folder.string() + "/";
+    }
+    ~ScratchData() {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// The game's log goes to a file while it plays, so that the benchmark's table stays readable.
+struct QuietLog {
+    int saved = -1;
+    std::string path;
+    explicit QuietLog(const std::filesystem::path& folder) : path((folder / "bench.log").string()) {
+        std::fflush(stdout);
+        saved = dup(1);
+        if (FILE* f = std::freopen(path.c_str(), "w", stdout); f == nullptr)
+            restore();
+    }
+    void restore() {
+        if (saved < 0)
+            return;
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        saved = -1;
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+    ~QuietLog() { restore(); }
+};
+
+void demoFrameAgainstABareQuad(benchmark::State& state) {
+    ScratchData data;
+    if (data.folder.empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    GpuWindow window;
+    gpu::Init settings;
+    settings.transientVertexBytes = 0x600000; // as the program starts the library
+    settings.transientIndexBytes = 0x200000;
+    if (!window.open(Width, Height, settings)) {
+        state.SkipWithError(window.error.c_str());
+        return;
+    }
+    // The program's hooks and its start of the display: the window's view, the render size, the
+    // effects' targets. No frame limit: the frames are timed, not paced.
+    installProgramHooks();
+    frameOpenedHook = openTimedFrame;
+    loadOptionsFile();
+    options.frameLimit = 0;
+    setEffects(blocks[1]); // the menus without effects, to reach the room sooner
+    windowView.pixelWidth = Width;
+    windowView.pixelHeight = Height;
+    backBufferSize = {Width, Height};
+    computeViewport(Width, Height, &viewport);
+    computeGameRenderSize(viewport, &gameRenderSize);
+    renderSize = gameRenderSize;
+    screenEffectsStartHook(gameRenderSize.width, gameRenderSize.height);
+
+    std::vector<uint8_t> pattern(size_t(Width) * Height * 4);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = uint8_t(i * 7 + i / 5120);
+    const uint16_t texture = gpu::createTexture2D(Width, Height, false, gpu::TextureFormat::RGBA8, gpu::SamplerClamp,
+                                                  gpu::copy(pattern.data(), uint32_t(pattern.size())))
+                                 .idx;
+    std::vector<double> quad, quadCpu;
+    for (int i = 0; i < 3 + 2 * QuadFrames; ++i) { // the first frames compile the driver's variants
+        const FrameCost cost = quadFrame(texture);
+        if (i >= 3 + QuadFrames / 2) // a block as long as the one after the game
+            quad.push_back(cost.wallMs), quadCpu.push_back(cost.cpuMs);
+    }
+
+    Player play;
+    player = &play;
+    frameStarts.clear();
+    {
+        QuietLog quiet(data.folder);
+        const StartRoutineCalls savedCalls = startRoutineCalls;
+        startRoutineCalls.quit = [] { quitRequested.store(true); };
+        detectGame();
+        applyLaunchOptions();
+        restartFrameHandOver();
+        mainSideNow = 0;
+        {
+            PlayerSide side([&play] { return play.step(); });
+            beginGameFrame();
+            loadGameResources();
+            fillPalette(currentPalette, 0, 0, 0);
+            loadGamePalette();
+            uploadPaletteTexture(currentPalette);
+            runVeld1Game();
+            side.finish();
+        }
+        shutdownAdlib();
+        startRoutineCalls = savedCalls;
+    }
+    player = nullptr;
+    for (int i = 0; i < QuadFrames; ++i) {
+        const FrameCost cost = quadFrame(texture);
+        quad.push_back(cost.wallMs), quadCpu.push_back(cost.cpuMs);
+    }
+
+    // Each frame's time, from its start to the next's, in its block; the first frame of a block
+    // is left out (the driver may still compile a variant for it).
+    std::vector<double> times[BlockCount], cpuTimes[BlockCount], draws[BlockCount];
+    for (size_t i = 1; i < frameStarts.size(); ++i) {
+        const int block = frameStarts[i - 1].block;
+        if (block >= 0 && frameStarts[i - 1].block == (i >= 2 ? frameStarts[i - 2].block : -2)) {
+            times[block].push_back((frameStarts[i].seconds - frameStarts[i - 1].seconds) * 1000.0);
+            cpuTimes[block].push_back((frameStarts[i].cpuSeconds - frameStarts[i - 1].cpuSeconds) * 1000.0);
+            draws[block].push_back(frameStarts[i].previousDraws);
+        }
+    }
+    if (!play.failure.empty() || times[0].size() < size_t(Rounds)) {
+        const std::string why = play.failure.empty() ? std::string("too few frames in the room") : play.failure;
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) { // the frames were timed above; the framework's loop only reports them
+    }
+    sceneMs = bench::medianOf(times[0]);
+    quadMs = bench::medianOf(quad);
+    ratio = quadMs > 0 ? sceneMs / quadMs : 0;
+    sceneCpuMs = bench::medianOf(cpuTimes[0]);
+    quadCpuMs = bench::medianOf(quadCpu);
+    cpuRatio = quadCpuMs > 0 ? sceneCpuMs / quadCpuMs : 0;
+    state.counters["scene_ms"] = sceneMs;
+    state.counters["quad_ms"] = quadMs;
+    state.counters["ratio"] = ratio;
+    state.counters["cpu_ratio"] = cpuRatio;
+    const char* counters[BlockCount] = {"", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
+    for (int b = 1; b < BlockCount; ++b)
+        state.counters[counters[b]] = bench::medianOf(times[b]) / quadMs;
+    std::printf("Render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU):\n", renderSize.width,
+                renderSize.height, quadMs, quadCpuMs);
+    for (int b = 0; b < BlockCount; ++b) {
+        const double wall = bench::medianOf(times[b]), cpu = bench::medianOf(cpuTimes[b]);
+        std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame)\n", blocks[b].name, wall,
+                    wall / quadMs, cpu, cpu / quadCpuMs, times[b].size(), bench::medianOf(draws[b]));
+    }
+}
+
+} // namespace
+
+BENCHMARK(demoFrameAgainstABareQuad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::SummaryRow row{
+        "demo's first room, every effect, 1280 x 800 window", "-", "no GL context or no room", "-", "<= 3 (scene/quad)", "no"};
+    if (ratio > 0) {
+        row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", sceneMs, sceneCpuMs, renderSize.width,
+                                 renderSize.height);
+        row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
+        row.ratio = bench::format("%.2f (CPU %.2f)", ratio, cpuRatio);
+        row.met = bench::metText(ratio <= 3.0);
+    }
+    bench::report(row);
+    return 0;
+}
