@@ -14,8 +14,10 @@
 #include "support/logCapture.h"
 #include "support/mainSide.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -70,8 +72,16 @@ const Actor* DemoScript::hero() const {
 }
 
 void DemoScript::next(Phase p) {
-    phase = phase >= lastPhase ? done : p;
+    if (phase >= lastPhase || p == done)
+        stop();
+    else
+        phase = p;
     inPhase = 0;
+}
+
+void DemoScript::stop() {
+    endedIn = phase;
+    phase = done;
 }
 
 // Key k held for two frames from frame `at` of the phase, released for two more; true after.
@@ -109,7 +119,7 @@ void DemoScript::waitFor(const char* what) {
     inPhase = 0;
     if (++waited > waitLimit) {
         timedOut = what;
-        phase = done;
+        stop();
     }
 }
 
@@ -117,7 +127,7 @@ bool DemoScript::giveUp(int limit, const char* what) {
     if (inPhase < limit && hero())
         return false;
     timedOut = what;
-    phase = done;
+    stop();
     return true;
 }
 
@@ -127,19 +137,19 @@ int DemoScript::step() {
     JoyD = Click = 0;
     switch (phase) {
     case title: // the fade-in, a moment, then Enter
-        if (pressAt(12, kEnter))
+        if (pressAt(menuFrames / 2, kEnter))
             next(menu);
         return kMenuTicks;
     case menu: // "New game" is the first entry
-        if (pressAt(24, kEnter))
+        if (pressAt(menuFrames, kEnter))
             next(heroChoice);
         return kMenuTicks;
-    case heroChoice: // the left hero is chosen first
-        if (pressAt(24, kEnter))
+    case heroChoice: // the left hero is framed first
+        if (pressesDone({{menuFrames / 2, 0, uint8_t(rightHero ? kRight : 0)}, {menuFrames, kEnter, 0}}))
             next(heroText);
         return kMenuTicks;
     case heroText: // its description; Enter takes that hero
-        if (pressAt(24, kEnter))
+        if (pressAt(menuFrames, kEnter))
             next(opening);
         return kMenuTicks;
     case opening: // the opening runs by itself: Enter skips it
@@ -297,7 +307,7 @@ void recordQuit() { quitRequested.store(true); }
 
 } // namespace
 
-DemoRun playDemo(DemoScript& play) {
+DemoRun playDemo(DemoScript& play, bool captureLog) {
     DemoRun result;
     loadOptionsFile(); // none in the copy: the defaults
     const StartRoutineCalls savedCalls = startRoutineCalls;
@@ -321,7 +331,9 @@ DemoRun playDemo(DemoScript& play) {
     frameOpenedHook = beginGameView;
     frameClosingHook = closeTestFrame;
 
-    LogCapture log;
+    std::optional<LogCapture> log;
+    if (captureLog)
+        log.emplace();
     detectGame();
     applyLaunchOptions();
     restartFrameHandOver();
@@ -339,7 +351,8 @@ DemoRun playDemo(DemoScript& play) {
     }
     for (int i = 0; i < 4; ++i) // the pictures' read-backs complete
         gpu::frame();
-    result.log = log.text();
+    if (log)
+        result.log = log->text();
     frameOpenedHook = nullptr;
     frameClosingHook = nullptr;
     target = nullptr;

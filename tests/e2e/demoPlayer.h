@@ -50,10 +50,13 @@ struct DemoScript {
     int slot = 2;           // the save slot, chosen on the slot screen with the down key
     Phase lastPhase = done; // the play ends when this phase is over
     int waitLimit = 400;    // frames a phase waits for the game to show it
+    int menuFrames = 24;    // frames before Enter on the menu screens (half on the title)
+    bool rightHero = false; // the right hero is chosen instead of the left
     Phase phase = title;
-    int inPhase = 0;    // frames spent in the phase
-    int waited = 0;     // frames spent waiting for phases to begin
-    int captureAt = -1; // set for the frame whose picture is kept: 0 or 1
+    Phase endedIn = done; // the phase the play ended in
+    int inPhase = 0;      // frames spent in the phase
+    int waited = 0;       // frames spent waiting for phases to begin
+    int captureAt = -1;   // set for the frame whose picture is kept: 0 or 1
     // What was seen.
     bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
     int betaAfterTurns = -1, heroRoomAtDoor = -1, stepsBack = 0;
@@ -67,6 +70,7 @@ struct DemoScript {
 private:
     const Actor* hero() const;
     void next(Phase p);
+    void stop();
     bool pressAt(int at, uint8_t k);
     struct Press {
         int at;            // frame of the phase
@@ -88,5 +92,6 @@ struct DemoRun {
 };
 
 // Plays the demo in the data folder set for it from the program's start until the script ends,
-// drawing on offscreen OpenGL; the log lines it wrote. Saves go to "Saves/" in the current folder.
-DemoRun playDemo(DemoScript& script);
+// drawing on offscreen OpenGL; with captureLog the log lines it wrote are returned, else they go
+// to standard output as they are written. Saves go to "Saves/" in the current folder.
+DemoRun playDemo(DemoScript& script, bool captureLog = true);
