@@ -8,9 +8,10 @@
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "render/renderBackend.h"
 #include "world/world.h"
 
-#include "../render/goldenPicture.h"
+#include "../render/gameViewTarget.h"
 #include "support/logCapture.h"
 #include "support/mainSide.h"
 
@@ -249,7 +250,7 @@ int DemoScript::step() {
             return kPlayTicks;
         if (currentRoom == 1)
             JoyD = hero()->beta == 256 ? kForward : kRight; // right turns by 64 a step: west is reached exactly
-        else if (++stepsBack <= 6)
+        else if (++stepsBack <= 6)                          // six frames on into the first room, six standing still
             JoyD = kForward;
         if (stepsBack == 12) {
             afterWalkingBack = captureGameState();
