@@ -51,8 +51,9 @@ struct Case {
     DemoScript play;
     play.lastPhase = c.until;
     play.rightHero = c.rightHero;
-    play.waitLimit = 40;
-    play.menuFrames = 10;
+    play.waitLimit = 30; // the play is short: what a damaged file does shows at once
+    play.menuFrames = 6;
+    play.firstRoomFrames = 8;
     playDemo(play, false);
     std::printf("[TEST] The play ended in the phase %s%s%s\n", DemoScript::phaseName(play.endedIn),
                 play.timedOut.empty() ? "" : ", waiting for ", play.timedOut.c_str());

@@ -171,7 +171,7 @@ int DemoScript::step() {
         }
         if (inPhase == 20)
             captureAt = 0;
-        if (inPhase == 21)
+        if (inPhase == firstRoomFrames)
             next(turnLeft);
         return kPlayTicks;
     case turnLeft: // a quarter turn each way

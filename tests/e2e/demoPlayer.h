@@ -47,11 +47,12 @@ struct DemoScript {
     };
     static const char* phaseName(Phase phase);
 
-    int slot = 2;           // the save slot, chosen on the slot screen with the down key
-    Phase lastPhase = done; // the play ends when this phase is over
-    int waitLimit = 400;    // frames a phase waits for the game to show it
-    int menuFrames = 24;    // frames before Enter on the menu screens (half on the title)
-    bool rightHero = false; // the right hero is chosen instead of the left
+    int slot = 2;             // the save slot, chosen on the slot screen with the down key
+    Phase lastPhase = done;   // the play ends when this phase is over
+    int waitLimit = 400;      // frames a phase waits for the game to show it
+    int menuFrames = 24;      // frames before Enter on the menu screens (half on the title)
+    int firstRoomFrames = 21; // frames in the first room before the hero moves
+    bool rightHero = false;   // the right hero is chosen instead of the left
     Phase phase = title;
     Phase endedIn = done; // the phase the play ended in
     int inPhase = 0;      // frames spent in the phase
