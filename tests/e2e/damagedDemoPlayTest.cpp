@@ -7,6 +7,7 @@
 
 #include "data/data.h"
 
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gmock/gmock.h>
@@ -36,10 +37,12 @@ struct Case {
     long length;             // bytes kept; below 0: that many bytes fewer than the file has
     DemoScript::Phase until; // the play ends once this phase is over
     bool rightHero;          // the right hero plays (its bodies and animations are LISTBODY, LISTANIM)
-    // What the log must say; the first line tells the end: the file error (exit 1), or where the
-    // play ended (exit 0).
+    // What the log must say (its "[PAK] Warning" lines exactly once); the first line tells the end:
+    // the file error (exit 1), or where the play ended (exit 0).
     std::vector<std::string> lines;
 };
+
+MATCHER_P(HasOnce, line, "has \"" + line + "\" exactly once") { return countOf(arg, line) == 1; }
 
 // Plays the copy in `folder` and ends the process: 0 when the play came to its end.
 [[noreturn]] void playCopy(const fs::path& folder, const Case& c) {
@@ -83,8 +86,12 @@ void playDamagedCopies(const std::vector<Case>& cases) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.file) + " cut to " + std::to_string(c.length) + " bytes");
         std::vector<testing::Matcher<const std::string&>> says = {Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error"))};
-        for (const std::string& line : c.lines)
-            says.push_back(HasSubstr(line));
+        for (const std::string& line : c.lines) { // an entry that cannot be had is looked for, and logged, once
+            if (line.rfind("[PAK] Warning", 0) == 0)
+                says.push_back(HasOnce(line));
+            else
+                says.push_back(HasSubstr(line));
+        }
         const int exitCode = c.lines[0].rfind("[FILE]", 0) == 0 ? 1 : 0;
         EXPECT_EXIT(playCopy(copies / std::to_string(i), c), testing::ExitedWithCode(exitCode), testing::AllOfArray(says));
     }
