@@ -19,6 +19,9 @@ extern bool inOptionsLoop;
 // pass, event pump, game view, frame step, quit steps, gamepad and touch controls) and points the display
 // layer at the options. Before the threads start.
 void installProgramHooks();
+// The end of the renderer's start-up (graphicsReadyHook, game thread): points the engine's hooks
+// at the options window, the text overlay and the per-object visual fixes of the detected game.
+void onGraphicsReady();
 // Each waitNextFrame: the fifth game's chained sounds, and the options window when its key asks.
 void runBetweenFrames();
 // quitGame's stop steps: controller, CD audio and voices, audio engine, OPL chip, voice cache,

@@ -48,7 +48,6 @@ void installProgramHooks() {
     touchControlsHook = drawTouchControls;
     uiGamepadHook = getOpenController;
     installScreenEffectsHooks();
-    installTextOverlayHooks();
     Options& o = options;
     displayOptions = {&o.fullscreen,        &o.vsync,   &o.frameLimit, &o.aspect,    &o.resolution, &o.integerScale,
                       &o.integerResolution, o.renderer, &o.bloom,      &o.filmGrain, &o.ssao,       saveOptions};

@@ -37,6 +37,11 @@ std::vector<uint8_t> ScratchFolder::read(const std::string& name) const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string ScratchFolder::readText(const std::string& name) const {
+    const std::vector<uint8_t> bytes = read(name);
+    return {bytes.begin(), bytes.end()};
+}
+
 CurrentDirectory::CurrentDirectory(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
 
 CurrentDirectory::~CurrentDirectory() {

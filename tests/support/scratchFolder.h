@@ -19,6 +19,8 @@ public:
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
     void write(const std::string& name, const std::string& text) const;
     std::vector<uint8_t> read(const std::string& name) const;
+    // The text of a file inside the folder (a log, a tool's output); empty when there is none.
+    std::string readText(const std::string& name) const;
 
 private:
     std::filesystem::path root;

@@ -38,9 +38,6 @@ extern const uint8_t* (*textOverlayCaptureHook)(const uint8_t* frame320x200);
 extern void (*textOverlayDrawHook)(uint16_t view);
 extern bool (*objectDrawHook)(int actor, int* x, int* y, int* z, int* alpha, int* beta, int* gamma, ObjectScale* scale);
 
-// Installs the hooks of the features that are present; main stores it in graphicsReadyHook.
-void onGraphicsReady();
-
 // The game program's parts that the platform's mechanisms run: installed by the game program at
 // start-up (ZembraSource/game), before the threads start. Null: the step is left out.
 extern void (*mainPassHook)();      // main thread, each pass of its loop before it pumps events

@@ -1,0 +1,16 @@
+// The options window: the program's own settings screen, drawn over the frozen game with the UI
+// library and opened and closed by the options action (F1 by default). The game program points the
+// engine's hooks at these once the graphics are ready.
+#pragma once
+
+// One UI frame of the window; the end of every displayed frame calls it, open or not (game thread).
+void drawOptionsWindow();
+// Opens the window when it is closed and closes it when it is open; returns whether it was open.
+// The options action calls it on the main thread.
+bool toggleOptionsWindow();
+// Whether the window is open: the game then takes no game input.
+bool isOptionsWindowOpen();
+// Whether the game stands still in the options loop (frozen clock) this frame.
+bool isOptionsLoopNeeded();
+// Whether the controls window waits for a key to bind: the options action's key then belongs to it.
+bool isCapturingBinding();

@@ -1,0 +1,29 @@
+// What plugs into the engine once the renderer runs: the options window, the text overlay and the
+// per-object visual fixes. The menu fonts, the player's custom pictures and the controller help
+// have no code yet; their installers join here, in this order, when they come.
+#include "game/game.h"
+
+#include "options/options.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "world/world.h"
+
+namespace {
+
+void drawOptions() { drawOptionsWindow(); }
+void ignoreKey(int) {}
+// A press while the controls window waits for a key is that key's binding, not a toggle.
+bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(); }
+bool optionsTakeInput() { return isOptionsWindowOpen(); }
+
+} // namespace
+
+void onGraphicsReady() {
+    optionsWindowHook = drawOptions;
+    keyDownHook = ignoreKey;
+    optionsActionHook = optionsAction;
+    uiInputCaptureHook = optionsTakeInput;
+    optionsLoopHook = isOptionsLoopNeeded;
+    installTextOverlayHooks();
+    loadObjectVisualFixes();
+}

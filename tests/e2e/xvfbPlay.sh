@@ -1,0 +1,128 @@
+#!/bin/bash
+# Plays the real program on a virtual X server with real key events, as a player at the keyboard:
+# the title, a new game, the hero's description, the opening skipped, a run until the camera
+# changes, the options window opened with F1 (the run key held meanwhile moves nothing) and closed,
+# the run on into the second room, then the window closed as a window manager closes it.
+#   xvfbPlay.sh PROGRAM DEMO_FOLDER WORK_FOLDER
+# The demo's files are copied into WORK_FOLDER, where the program writes its log (zembra.log); its
+# terminal output goes to out.txt. The script writes the steps it reached to steps.txt, the log's last
+# line before the close to lastLine.txt and the program's exit status to status.txt. Exits 0 when it
+# got through, 1 where it could not (steps.txt says why). Xvfb and the program never outlive it.
+set -u
+program=$1
+demo=$2
+work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$work" || exit 1
+cp "$demo"/*.PAK "$demo"/*.OBR . || exit 1
+# Half the frames of the default: the software renderer draws every one of them.
+echo "graphics.frameLimit = 30" >veld_remaster.cfg
+
+xvfb=""
+zembra=""
+step() { echo "$EPOCHREALTIME $*" >>steps.txt; } # with the time, to see where a slow run spent it
+cleanUp() {
+    [ -n "$zembra" ] && kill -KILL "$zembra" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+}
+trap cleanUp EXIT
+trap 'step "stopped from outside"; exit 1' TERM INT
+
+# A free display: the server picks it and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt 2>xvfb.txt &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s display.txt ] && break
+    sleep 0.1
+done
+[ -s display.txt ] || { step "Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
+DISPLAY=":$(head -n 1 display.txt)"
+export DISPLAY
+
+# No session bus on this display: without the address libdbus would try to start one. The software
+# renderer draws on the calling thread: its worker threads cost more than they save on small frames.
+LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+    "$program" --data . >out.txt 2>&1 &
+zembra=$!
+
+# Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds for 40 s at most.
+waitFor() {
+    local text=$1 count=${2:-1} pause=${3:-0.1} n
+    local deadline=$((SECONDS + 40))
+    while [ $SECONDS -lt $deadline ]; do
+        n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
+        [ "${n:-0}" -ge "$count" ] && return 0
+        kill -0 "$zembra" 2>/dev/null || { step "the program ended while waiting for: $text"; exit 1; }
+        sleep "$pause"
+    done
+    step "timed out waiting for: $text"
+    exit 1
+}
+# Presses KEY and waits until the log holds TEXT. The key is held until TEXT comes or for half a
+# second, whichever is first: long enough for a slow frame to see it down, and let go before the
+# screen that the press opens reads the keys (screens that act on the release see that too).
+pressFor() {
+    local key=$1 text=$2 n
+    xdotool keydown "$key"
+    for _ in $(seq 10); do
+        n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
+        [ "${n:-0}" -ge 1 ] && break
+        sleep 0.05
+    done
+    xdotool keyup "$key"
+    waitFor "$text"
+}
+
+window=$(timeout 40 xdotool search --sync --pid "$zembra" | head -n 1)
+[ -n "$window" ] || { step "no window of the program"; exit 1; }
+# A small window keeps the software renderer's work small. There is no window manager to give the
+# window the keyboard: the key events go where the focus is.
+xdotool windowsize "$window" 400 250 windowmove "$window" 0 0 windowraise "$window" windowfocus --sync "$window" ||
+    { step "could not size and focus the window"; exit 1; }
+step "window $window on $DISPLAY"
+
+waitFor "[FADE] in" 1
+step "title"
+pressFor Return "[MENU] Title: the player pressed"
+waitFor "[FADE] in" 2
+step "main menu"
+pressFor Return "[MENU] Main menu: new game"
+waitFor "[FADE] in" 3
+step "hero choice"
+pressFor Return "[MAIN] Book: reading text 2"
+waitFor "[MAIN] Book: page 0 shown"
+step "hero description"
+pressFor Return "[MAIN] Book: text 2 closed"
+waitFor "over the 3D scene" 1
+step "opening"
+pressFor Return "[MAIN] Start routine: floor 0 room 0, play" # skips the opening
+waitFor "over the 3D scene" 2
+step "play"
+xdotool keydown Shift_L Up
+waitFor "[MLOOP] Camera 1 of room 0" 1 0.05
+xdotool keyup Up Shift_L
+step "walked"
+pressFor F1 "[MLOOP] Options window opened (F1)"
+step "options open"
+# Longer than the run into the second room takes: the game stands still and takes no keys meanwhile.
+xdotool keydown Shift_L Up
+sleep 2
+xdotool keyup Up Shift_L
+pressFor F1 "[MLOOP] Options window closed"
+step "options closed"
+xdotool keydown Shift_L Up
+waitFor "[MLOOP] Camera 0 of room 1 (floor camera 2)" 1 0.05
+xdotool keyup Up Shift_L
+step "second room"
+sleep 0.5
+tail -n 1 zembra.log >lastLine.txt
+python3 "$here/xvfbCloseWindow.py" "$window" || { step "could not send the close"; exit 1; }
+for _ in $(seq 300); do
+    kill -0 "$zembra" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$zembra" 2>/dev/null && { step "the program did not end after the close"; exit 1; }
+wait "$zembra"
+echo $? >status.txt
+zembra=""
+step "closed"

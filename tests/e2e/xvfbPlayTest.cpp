@@ -1,0 +1,53 @@
+// The real program on a virtual X server, played through real X key events by xvfbPlay.sh: it
+// reaches the game, the hero runs on the arrow key until the camera changes, F1 opens the options
+// window, which holds the game still and takes its keys, and closes it, the hero runs on into the
+// second room, and closing the window as a window manager does ends the program with exit code 0.
+#include "support/scratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesTheWindow) {
+    for (const char* tool : {"Xvfb", "xdotool", "python3"})
+        if (!haveTool(tool))
+            GTEST_SKIP() << tool
+                         << " is missing (scripts/install-deps installs it): the program is not played on a virtual X server";
+    ScratchFolder folder;
+    const std::string script = sourceDir() + "/tests/e2e/xvfbPlay.sh";
+    const int result = runCommand("timeout -k 5 180 bash '" + script + "' '" + ZEMBRA_PROGRAM + "' '" + ZEMBRA_DEMO_DIR + "' '" +
+                                  folder.path().string() + "'");
+    const std::string log = folder.readText("zembra.log");
+    const std::string output = folder.readText("out.txt");
+    const std::string report = "steps:\n" + folder.readText("steps.txt") + "log:\n" + log + "output:\n" + output;
+    ASSERT_EQ(result, 0) << report;
+    EXPECT_EQ(folder.readText("status.txt"), "0\n") << report;
+
+    // What the player did, in the order the log tells it.
+    size_t at = 0;
+    for (const char* line : {"[MENU] Title: the player pressed\n", "[MENU] Main menu: new game\n",
+                             "[MENU] Hero chosen: ", "[MAIN] Start routine: floor 7 room 1, not interactive\n",
+                             "[MAIN] Start routine: floor 0 room 0, play\n", "[MLOOP] Camera 0 of room 0 (floor camera 0)\n",
+                             "[MLOOP] Camera 1 of room 0 (floor camera 1)\n", "[MLOOP] Options window opened (F1)\n",
+                             "[MLOOP] Options window closed\n", "[MLOOP] Camera 0 of room 1 (floor camera 2)\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << report;
+        at = found + 1;
+    }
+    // The keys held while the options window was open moved nothing: the second room came only after.
+    EXPECT_GT(log.find("(floor camera 2)"), log.find("[MLOOP] Options window closed")) << report;
+    // The close ends the program at once: the log ends whole with the line it had before.
+    const std::string lastLine = folder.readText("lastLine.txt");
+    ASSERT_FALSE(lastLine.empty());
+    EXPECT_TRUE(log.ends_with("\n" + lastLine)) << report;
+    for (const std::string& text : {log, output}) {
+        EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << report;
+        EXPECT_EQ(text.find("runtime error"), std::string::npos) << report;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "crash_log.txt"));
+}
+
+} // namespace
