@@ -8,10 +8,9 @@
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "render/render.h"
-#include "render/renderBackend.h"
 #include "world/world.h"
 
-#include "../render/gameViewTarget.h"
+#include "../render/goldenPicture.h" // the offscreen game view and the render back end's reset
 #include "support/logCapture.h"
 #include "support/mainSide.h"
 
