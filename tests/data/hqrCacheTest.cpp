@@ -134,6 +134,11 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     EXPECT_EQ(cache->bytesFree, 1000);
     EXPECT_NE(cache->get(1), nullptr);
     EXPECT_EQ(cache->bytesFree, 1);
+    // A refused entry is not looked for again, nor logged again, until the cache is cleared.
+    EXPECT_EQ(captureLog([&] { EXPECT_EQ(missing->get(0), nullptr); }), "");
+    EXPECT_EQ(captureLog([&] { EXPECT_EQ(cache->get(2), nullptr); }), "");
+    missing->clearAnimations();
+    EXPECT_NE(captureLog([&] { missing->get(0); }).find("numFiles=0"), std::string::npos);
 }
 
 TEST(HqrCache, NoFreeSlotIsRefused) {

@@ -106,7 +106,10 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         {4, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag 2\n"},
         {5, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag -56\n"},
         {6, &filler, 4096, ""}, // size 0 reads as 4096
-        {7, &cutShort, 40, ""}, // 2 bytes where 40 are announced: the rest reads as 0
+        // 2 bytes where 40 are announced: the rest reads as 0
+        {7, &cutShort, 40,
+         "[PAK] Warning: entry 7 of 'MIXED' is cut short by the end of the file: 2 of its 40 bytes, the rest read as "
+         "zeros\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("entry " + std::to_string(c.index));
@@ -155,8 +158,16 @@ TEST(PakArchive, EntriesCutShortByTheFileReadAsFarAsTheyGo) {
     threeThenZeros[1] = 8;
     threeThenZeros[2] = 9;
     const Case cases[] = {
-        {"EMPTYLAST", {}, 0, std::vector<uint8_t>(4096, 0), ""},
-        {"SHORTLAST", {7, 8, 9}, 50, threeThenZeros, ""},
+        {"EMPTYLAST",
+         {},
+         0,
+         std::vector<uint8_t>(4096, 0),
+         "[PAK] Warning: entry 1 of 'EMPTYLAST' is cut short by the end of the file: 0 of its 4096 bytes"},
+        {"SHORTLAST",
+         {7, 8, 9},
+         50,
+         threeThenZeros,
+         "[PAK] Warning: entry 1 of 'SHORTLAST' is cut short by the end of the file: 3 of its 50 bytes"},
         {"HUGE", {7, 8, 9}, 0xFFFFFF, {}, "[PAK] Error: entry 1 of 'HUGE' declares 16777215 bytes, more than the file holds"},
     };
     for (const Case& c : cases) {

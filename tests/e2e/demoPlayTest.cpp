@@ -1,284 +1,41 @@
-// The demo data set played in-process as a player would: the first game's start routine from the
-// title, a new game with the left hero, the opening skipped, then play: the hero turns, runs and
-// walks through the door into the second room, takes the lantern it walks into and opens the
-// inventory, until the program is asked to quit. The player's keys are set frame by frame on the
-// main side of the frame hand-over, from what the game shows; the frames are drawn on offscreen
-// OpenGL and two of them are compared with pictures kept beside the test.
-#include "audio/audio.h"
+// The demo data set played in-process as a player would, from the title to the quit: the frames
+// are drawn on offscreen OpenGL and two of them are compared with pictures kept beside the test;
+// the game is saved in a slot through the pause menu and loaded again after a walk elsewhere.
+#include "demoPlayer.h"
+
 #include "data/data.h"
-#include "frontend/frontend.h"
-#include "game/game.h"
-#include "platform/frameHandOver.h"
-#include "platform/mainThread.h"
-#include "platform/platform.h"
 #include "render/render.h"
 #include "world/world.h"
 
 #include "../render/goldenPicture.h"
 #include "support/dataFolder.h"
-#include "support/logCapture.h"
-#include "support/mainSide.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr uint8_t kForward = 0x01, kLeft = 0x04, kRight = 0x08, kRun = 0x40;
-constexpr uint8_t kEnter = 28, kEsc = 27, kInventoryKey = 23;
-constexpr int kMenuTicks = 15, kPlayTicks = 5; // ticks a frame in the menus and in play
-
-// What the player sees and does, phase by phase; each step returns the frame's ticks (0: quit).
-struct Script {
-    enum Phase {
-        title,
-        menu,
-        heroChoice,
-        heroText,
-        opening,
-        play,
-        turnLeft,
-        turnRight,
-        run,
-        walk,
-        secondRoom,
-        found,
-        inventory,
-        done
-    };
-    Phase phase = title;
-    int inPhase = 0;    // frames spent in the phase
-    int waited = 0;     // frames spent waiting for phases to begin
-    int captureAt = -1; // set for the frame whose picture is kept: 0 or 1
-    // What was seen.
-    bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
-    int betaAfterTurns = -1, heroRoomAtDoor = -1;
-    bool lanternHeldSeen = false;
-    std::string timedOut;
-
-    int16_t heroSlot() const { return worldObjects.empty() ? int16_t(-1) : worldObjects[0].actorIndex; }
-    const Actor* hero() const { return heroSlot() >= 0 ? &actors[heroSlot()] : nullptr; }
-    void next(Phase p) { phase = p, inPhase = 0; }
-    // Key k held for two frames from frame `at` of the phase, released for two more; true after.
-    bool pressAt(int at, uint8_t k) {
-        key = inPhase >= at && inPhase < at + 2 ? k : 0;
-        return inPhase >= at + 4;
-    }
-    // A phase that waits for the game to show something: it begins (its frame 1) once it does, and
-    // the frames before are not counted, up to a limit.
-    void waitFor(const char* what) {
-        inPhase = 0;
-        if (++waited > 400) {
-            timedOut = what;
-            next(done);
-        }
-    }
-    bool giveUp(int limit, const char* what) {
-        if (inPhase < limit)
-            return false;
-        timedOut = what;
-        next(done);
-        return true;
-    }
-
-    int step() {
-        ++inPhase;
-        captureAt = -1;
-        JoyD = Click = 0;
-        switch (phase) {
-        case title: // the fade-in, a moment, then Enter
-            if (pressAt(12, kEnter))
-                next(menu);
-            return kMenuTicks;
-        case menu: // "New game" is the first entry
-            if (pressAt(24, kEnter))
-                next(heroChoice);
-            return kMenuTicks;
-        case heroChoice: // the left hero is chosen first
-            if (pressAt(24, kEnter))
-                next(heroText);
-            return kMenuTicks;
-        case heroText: // its description; Enter takes that hero
-            if (pressAt(24, kEnter))
-                next(opening);
-            return kMenuTicks;
-        case opening: // the opening runs by itself: Enter skips it
-            if (inPhase == 1 && (currentFloor != 7 || !gameSceneActive())) {
-                key = 0;
-                waitFor("the opening");
-                return kPlayTicks;
-            }
-            key = inPhase == 12 ? kEnter : 0; // one frame: a longer press would reach the game and open the inventory
-            if (inPhase == 14)
-                next(play);
-            return kPlayTicks;
-        case play: // the game's first room fades in; its picture is kept
-            key = 0;
-            if (inPhase == 1 && (currentFloor != 0 || !gameSceneActive() || !hero())) {
-                waitFor("the first room");
-                return kPlayTicks;
-            }
-            if (inPhase == 20)
-                captureAt = 0;
-            if (inPhase == 21)
-                next(turnLeft);
-            return kPlayTicks;
-        case turnLeft: // a quarter turn each way
-        case turnRight:
-            JoyD = phase == turnLeft ? kLeft : kRight;
-            sawTurnAnimation |= hero()->anim == (phase == turnLeft ? 6 : 5);
-            if (inPhase == 4) {
-                JoyD = 0;
-                if (phase == turnLeft) {
-                    next(turnRight);
-                } else {
-                    betaAfterTurns = hero()->beta;
-                    next(run);
-                }
-            }
-            return kPlayTicks;
-        case run: // a few running steps toward the door, and a stop
-            JoyD = inPhase <= 8 ? kForward | kRun : 0;
-            sawRunAnimation |= hero()->anim == 2;
-            if (inPhase == 12)
-                next(walk);
-            return kPlayTicks;
-        case walk: // then walking, through the door
-            JoyD = kForward;
-            sawWalkAnimation |= hero()->anim == 1;
-            if (currentRoom == 1) {
-                heroRoomAtDoor = hero()->room;
-                next(secondRoom);
-            }
-            giveUp(300, "the door");
-            return kPlayTicks;
-        case secondRoom: // on into the lantern, until its screen stops the game's clock
-            JoyD = kForward;
-            if (getGameClockFreezeDepth() > 0 && inPhase > 2)
-                next(found);
-            giveUp(300, "the lantern");
-            return kPlayTicks;
-        case found: // let go, look, and take it
-            if (inPhase == 8)
-                captureAt = 1;
-            if (pressAt(10, kEnter))
-                next(inventory);
-            return kPlayTicks;
-        case inventory: // open the inventory, look at it, leave it
-            if (inPhase == 8)
-                key = kInventoryKey;
-            else if (inPhase == 9)
-                key = kInventoryKey;
-            else if (inPhase == 20) {
-                lanternHeldSeen = (worldObjects[1].foundFlag & 0x8000) != 0;
-                key = kEsc;
-            } else if (inPhase == 21)
-                key = kEsc;
-            else
-                key = 0;
-            if (inPhase == 30)
-                next(done);
-            return kPlayTicks;
-        case done: key = 0; return 0;
-        }
-        return 0;
-    }
-};
-
-// The frame's end as the program has it (batches, then the text layer), and the picture of the
-// frame that the script marks, read back once the frame is drawn.
-GameViewTarget* target = nullptr;
-Script* script = nullptr;
-std::vector<uint8_t> pictures[2];
-uint32_t pictureReady[2] = {0, 0};
-
-void closeTestFrame() {
-    flushPrimitiveBatches();
-    drawTextsView();
-    if (script && script->captureAt >= 0) {
-        std::vector<uint8_t>& picture = pictures[script->captureAt];
-        picture.assign(320 * 200 * 4, 0);
-        pictureReady[script->captureAt] = gpu::readTexture(target->colour, picture.data());
-    }
-}
-
-// The picture kept of a frame, top row first, against tests/e2e/golden/<name>.png.
-void expectPicture(std::vector<uint8_t> pixels, const std::string& name) {
-    ASSERT_EQ(pixels.size(), 320u * 200 * 4);
-    if (gpu::getCaps()->originBottomLeft) {
-        std::vector<uint8_t> upright(pixels.size());
-        for (int y = 0; y < 200; ++y)
-            std::memcpy(&upright[size_t(y) * 1280], &pixels[size_t(199 - y) * 1280], 1280);
-        pixels = upright;
-    }
+// The picture kept of a frame against tests/e2e/golden/<name>.png.
+void expectPicture(const std::vector<uint8_t>& pixels, const std::string& name) {
+    ASSERT_EQ(pixels.size(), 320u * 200 * 4) << name << " was not read back";
     expectGolden(pixels, name, "e2e");
 }
 
-std::vector<std::string> startCalls;
-void recordQuit() {
-    startCalls.push_back("quit");
-    quitRequested.store(true);
-}
-
-TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomAndTakesTheLantern) {
-    DataFolder data; // a copy: the program writes its log and options beside the game's files
-    for (const auto& file : std::filesystem::directory_iterator(ZEMBRA_DEMO_DIR))
-        if (file.path().extension() == ".PAK" || file.path().extension() == ".OBR")
-            std::filesystem::copy_file(file.path(), data.path() / file.path().filename());
-    loadOptionsFile(); // none in the copy: the defaults
-    const StartRoutineCalls savedCalls = startRoutineCalls;
-    startRoutineCalls.quit = recordQuit;
-    startCalls.clear();
-
-    GameViewTarget view;
-    resetRenderBackendForTests();
-    ASSERT_TRUE(view.open()) << view.gl.error;
-    windowView.pixelWidth = windowView.pixelHeight = 0; // the frame start keeps the 320 x 200 view
-    viewport = {0, 0, 320, 200};
-    backBufferSize = {320, 200};
-    Script play;
-    target = &view;
-    script = &play;
-    frameOpenedHook = beginGameView;
-    frameClosingHook = closeTestFrame;
-
-    LogCapture log;
-    detectGame();
-    ASSERT_EQ(gameId, VELD1);
-    applyLaunchOptions();
-    restartFrameHandOver();
-    mainSideNow = 0;
-    {
-        PlayerSide player([&play] { return play.step(); });
-        beginGameFrame();
-        loadGameResources();
-        fillPalette(currentPalette, 0, 0, 0);
-        loadGamePalette();
-        uploadPaletteTexture(currentPalette);
-        runVeld1Game();
-        player.finish();
-        std::printf("[TEST] %d frames\n", player.framesStarted());
-    }
-    for (int i = 0; i < 4; ++i) // the pictures' read-backs complete
-        gpu::frame();
-    const std::string text = log.text();
-    frameOpenedHook = nullptr;
-    frameClosingHook = nullptr;
-    target = nullptr;
-    script = nullptr;
-    shutdownAdlib();
-    startRoutineCalls = savedCalls;
+TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
+    DataFolder data; // a copy, also the current folder: the program writes its options and saves there
+    copyDemoData(data.path());
+    CurrentDirectory here(data.path());
+    DemoScript play;
+    const DemoRun run = playDemo(play);
+    const std::string& text = run.log;
 
     EXPECT_EQ(play.timedOut, "") << text;
-    EXPECT_EQ(play.phase, Script::done);
+    EXPECT_EQ(play.phase, DemoScript::done);
+    ASSERT_EQ(gameId, VELD1);
     // The start routine: the menu's new game, the left hero, the opening, then play.
     EXPECT_NE(text.find("[MENU] Hero chosen: left\n"), std::string::npos) << text;
     const size_t opening = text.find("[MAIN] Start routine: floor 7 room 1, not interactive\n");
@@ -304,20 +61,45 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomAndTakesTheLantern) {
     EXPECT_EQ(play.heroRoomAtDoor, 1);
     // The lantern: offered when the hero walked into it, taken, and in the inventory when it opened.
     EXPECT_NE(text.find("[INV] Object 1 offered (mode 0): taken\n"), std::string::npos) << text;
-    ASSERT_EQ(worldObjects.size(), 3u);
-    EXPECT_NE(worldObjects[1].foundFlag & 0x8000, 0);
     EXPECT_TRUE(play.lanternHeldSeen);
     EXPECT_NE(text.find("[MLOOP] Inventory opened by key 0x17"), std::string::npos) << text;
     EXPECT_NE(text.find("[INV] Inventory closed: no action (object 1, action 0x0)\n"), std::string::npos) << text;
-    // Asked to quit, the start routine ends.
-    EXPECT_TRUE(startCalls.empty()) << "the menu's quit was not chosen";
+    EXPECT_EQ(text.find("[MAIN] Start routine: quit"), std::string::npos) << "the menu's quit was chosen";
 
-    ASSERT_GE(gpu::getStats().frameNumber, pictureReady[0]);
-    ASSERT_GE(gpu::getStats().frameNumber, pictureReady[1]);
-    expectPicture(pictures[0], "firstRoom");
-    expectPicture(pictures[1], "lanternFound");
-    view.gl.close();
-    resetRenderBackendForTests();
+    // Saved in the third slot from the pause menu, the game changed by the walk back into the first
+    // room, then the slot loaded: the saved game is back as it was.
+    const size_t saved = text.find("[MENU] Slot screen (save): slot 2\n[MAIN] Saved slot 2 (");
+    const size_t loaded = text.find("[MENU] Slot screen (load): slot 2\n");
+    ASSERT_NE(saved, std::string::npos) << text;
+    ASSERT_NE(loaded, std::string::npos) << text;
+    EXPECT_LT(saved, loaded);
+    EXPECT_NE(text.find("[SAVE] Game saved in slot 2 (Saves/SAVE2.OBR)\n", saved), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] Loaded slot 2: floor 0, room 1\n[SAVE] Game loaded from slot 2 (Saves/SAVE2.OBR)\n"
+                        "[MENU] Pause menu: a saved game was loaded\n",
+                        loaded),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(play.whenSaved.room, 1);
+    EXPECT_EQ(play.whenSaved.heroRoom, 1);
+    EXPECT_NE(play.whenSaved.lanternFlags & 0x8000, 0);
+    EXPECT_EQ(play.whenSaved.inventory, std::vector<int16_t>{1});
+    EXPECT_EQ(play.afterWalkingBack.room, 0);
+    EXPECT_EQ(play.afterWalkingBack.heroRoom, 0);
+    EXPECT_EQ(play.whenLoaded, play.whenSaved);
+    // The save and its preview, a 320 x 200 PNG, in the saves folder.
+    EXPECT_GT(std::filesystem::file_size(data.path() / "Saves" / "SAVE2.OBR"), 0u);
+    const std::vector<uint8_t> preview = data.read("Saves/SAVE2.png");
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(preview.data(), int(preview.size()), &width, &height, &channels, 3);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    // The paused scene, not an empty picture: the snapshot was taken from a drawn frame.
+    EXPECT_FALSE(std::all_of(pixels, pixels + width * height * 3, [&](stbi_uc c) { return c == pixels[0]; }));
+    stbi_image_free(pixels);
+
+    expectPicture(run.pictures[0], "firstRoom");
+    expectPicture(run.pictures[1], "lanternFound");
 }
 
 } // namespace

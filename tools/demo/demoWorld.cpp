@@ -29,7 +29,7 @@ enum Opcode {
     opCameraTarget = 51
 };
 constexpr int kHero = 0, kLantern = 1, kNarrator = 2;
-constexpr int kLanternName = 30, kOpeningText = 40, kHintText = 41;
+constexpr int kLanternName = 30, kOpeningText = 60, kHintText = 61; // 41 to 49 are the pause menu's
 constexpr int kHeroScript = 0, kOpeningScript = 1;
 constexpr int kFirstPass = 0, kOpeningShown = 1, kOpeningPasses = 2; // variables
 
@@ -205,8 +205,17 @@ std::string messages() {
            "@22:Take it\r\n"
            "@23:Look at it\r\n"
            "@30:a brass lantern\r\n"
-           "@40:Long ago, a lantern was left in the far room.\r\n"
-           "@41:Walk through the green door and find the lantern.\r\n";
+           "@41:Music on\r\n"
+           "@42:Music off\r\n"
+           "@43:Sound off\r\n"
+           "@44:Sound on\r\n"
+           "@45:Save the game\r\n"
+           "@46:Load a game\r\n"
+           "@47:Quit\r\n"
+           "@48:Back to the game\r\n"
+           "@49:Details\r\n"
+           "@60:Long ago, a lantern was left in the far room.\r\n"
+           "@61:Walk through the green door and find the lantern.\r\n";
 }
 
 // The books' texts: entries 1 to 3 of the language archive, each ending with its end byte.

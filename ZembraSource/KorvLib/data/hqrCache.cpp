@@ -87,15 +87,23 @@ void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*
         return nullptr;
     if (void* held = find(index))
         return held;
+    // A damaged archive would otherwise be opened, and its failure logged, on every frame that
+    // asks for the entry.
+    if (refused.count(index))
+        return nullptr;
     FrozenClock frozen; // reading from disk is not game time
     // One open of the archive: the size, and the bytes only when the cache can take them.
     const PakEntry entry = loadPakEntry(name.c_str(), index, freeSlots.empty() ? 0 : uint32_t(budget));
     const int size = entry.size;
-    if (size <= 0)
+    auto refuse = [&] {
+        refused.insert(index);
         return nullptr;
+    };
+    if (size <= 0)
+        return refuse();
     if (uint32_t(size) >= uint32_t(budget)) {
         std::printf("[HQR] %s entry %d too large (%d >= %d), skipping\n", name.c_str(), index, size, budget);
-        return nullptr;
+        return refuse();
     }
     if (freeSlots.empty()) {
         std::printf("[HQR] %s no free HQR entry for index %d, skipping\n", name.c_str(), index);
@@ -104,12 +112,12 @@ void* HqrCache::getConverted(int index, Converter convert, void (*destroy)(void*
     uint8_t* bytes = entry.bytes;
     if (!bytes) {
         std::printf("[HQR] %s entry %d could not be loaded, skipping\n", name.c_str(), index);
-        return nullptr;
+        return refuse();
     }
     void* data = convert ? convert(bytes, size) : bytes;
     if (!data) {
         std::printf("[HQR] %s entry %d is damaged, skipping\n", name.c_str(), index);
-        return nullptr;
+        return refuse();
     }
     takeSlot(index, size, data, destroy);
     return data;
@@ -158,6 +166,7 @@ void HqrCache::clearAll() {
         slot = {};
     }
     slotOfIndex.clear();
+    refused.clear();
     freeSlots.clear();
     for (int s = 0; s < kNumSlots; ++s)
         freeSlots.insert(freeSlots.end(), uint16_t(s));

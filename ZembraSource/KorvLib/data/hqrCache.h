@@ -35,7 +35,8 @@ struct HqrCache {
 
     // Getters: the entry's data, loading it with the game clock frozen when it is not held yet;
     // null for a negative index, a missing or damaged entry, one of budget size or more, or when
-    // every slot is taken. What they return stays owned by the cache.
+    // every slot is taken. What they return stays owned by the cache. An entry refused for what it
+    // is (missing, damaged, too large) is not looked for again until the next clear.
     uint8_t* get(int index);
     Animation* getAnimation(int index);
     Body* getBody(int index);
@@ -60,6 +61,7 @@ struct HqrCache {
 private:
     std::unordered_map<int32_t, uint16_t> slotOfIndex; // held indices and handles
     std::set<uint16_t> freeSlots;                      // lowest first
+    std::set<int32_t> refused;                         // indices that could not be had
     int takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*));
     void clearAll();
 };

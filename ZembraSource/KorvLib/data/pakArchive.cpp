@@ -143,8 +143,13 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
         std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.packedSize);
         return nullptr;
     }
-    // Data cut short by the end of the file is read as far as it goes; the rest stays 0.
+    // Data cut short by the end of the file is read as far as it goes; the rest stays 0, and the
+    // log says so (a truncated archive would otherwise give damaged entries without a word).
     const int64_t present = std::min<int64_t>(header.packedSize, pak.size - dataStart);
+    if (present < int64_t(header.packedSize))
+        std::printf("[PAK] Warning: entry %d of '%s' is cut short by the end of the file: %lld of its %u bytes, the "
+                    "rest read as zeros\n",
+                    index, name, static_cast<long long>(present), header.packedSize);
     if (!pak.readAt(dataStart, packed, size_t(present))) {
         std::printf("[PAK] Error: entry %d of '%s' could not be read\n", index, name);
         std::free(packed);

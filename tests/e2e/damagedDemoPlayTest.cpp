@@ -1,0 +1,176 @@
+// The demo folder damaged on purpose, one file cut short at a time, and played in-process as the
+// play test plays it, up to where the file is read and a little beyond: a file the game cannot go
+// without ends the program through the file error (its line and exit 1); one it can do without is
+// logged and play goes on. Never a signal, a hang or a sanitizer report: each play runs in a child
+// of its own (a death test), bounded by an alarm.
+#include "demoPlayer.h"
+
+#include "data/data.h"
+
+#include "support/logCapture.h"
+#include "support/scratchFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+// The children run the test's body again: they find the parent's copies through this variable.
+constexpr const char* kCopiesVariable = "ZEMBRA_DAMAGED_DEMO_COPIES";
+constexpr unsigned kChildSeconds = 60; // a play takes about a second
+
+struct Case {
+    const char* file;
+    long length;             // bytes kept; below 0: that many bytes fewer than the file has
+    DemoScript::Phase until; // the play ends once this phase is over
+    bool rightHero;          // the right hero plays (its bodies and animations are LISTBODY, LISTANIM)
+    // What the log must say (its "[PAK] Warning" lines exactly once); the first line tells the end:
+    // the file error (exit 1), or where the play ended (exit 0).
+    std::vector<std::string> lines;
+};
+
+MATCHER_P(HasOnce, line, "has \"" + line + "\" exactly once") { return countOf(arg, line) == 1; }
+
+// Plays the copy in `folder` and ends the process: 0 when the play came to its end.
+[[noreturn]] void playCopy(const fs::path& folder, const Case& c) {
+    alarm(kChildSeconds);
+    std::fflush(stdout);
+    dup2(2, 1); // the log, where the death test reads
+    dataFolderPath = folder.string() + "/";
+    fs::current_path(folder);
+    DemoScript play;
+    play.lastPhase = c.until;
+    play.rightHero = c.rightHero;
+    play.waitLimit = 30; // the play is short: what a damaged file does shows at once
+    play.menuFrames = 6;
+    play.firstRoomFrames = 8;
+    playDemo(play, false);
+    std::printf("[TEST] The play ended in the phase %s%s%s\n", DemoScript::phaseName(play.endedIn),
+                play.timedOut.empty() ? "" : ", waiting for ", play.timedOut.c_str());
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// Each case in a child of its own, on a copy of the demo with the case's file cut short. The
+// children run the test's body again up to their case: they use the parent's copies.
+void playDamagedCopies(const std::vector<Case>& cases) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<ScratchFolder> parentCopies;
+    if (!std::getenv(kCopiesVariable)) {
+        parentCopies.emplace();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const fs::path folder = parentCopies->path() / std::to_string(i);
+            fs::create_directory(folder);
+            copyDemoData(folder);
+            const fs::path file = folder / cases[i].file;
+            const long length = cases[i].length >= 0 ? cases[i].length : long(fs::file_size(file)) + cases[i].length;
+            fs::resize_file(file, uintmax_t(length));
+        }
+        setenv(kCopiesVariable, parentCopies->path().c_str(), 1);
+    }
+    const fs::path copies = std::getenv(kCopiesVariable);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.file) + " cut to " + std::to_string(c.length) + " bytes");
+        std::vector<testing::Matcher<const std::string&>> says = {Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error"))};
+        for (const std::string& line : c.lines) { // an entry that cannot be had is looked for, and logged, once
+            if (line.rfind("[PAK] Warning", 0) == 0)
+                says.push_back(HasOnce(line));
+            else
+                says.push_back(HasSubstr(line));
+        }
+        const int exitCode = c.lines[0].rfind("[FILE]", 0) == 0 ? 1 : 0;
+        EXPECT_EXIT(playCopy(copies / std::to_string(i), c), testing::ExitedWithCode(exitCode), testing::AllOfArray(says));
+    }
+    if (parentCopies)
+        unsetenv(kCopiesVariable);
+}
+
+std::string fileError(const char* name) { return "[FILE] Error: " + std::string(name) + "\n"; }
+std::string ended(const char* how) { return std::string("[TEST] The play ended in the phase ") + how + "\n"; }
+std::string missing(const char* archive, int entry) {
+    return "[PAK] Warning: DOS buffer skipover - loadPak index " + std::to_string(entry) + " for '" + archive +
+           "' (numFiles=0)\n";
+}
+std::string cutShort(const char* archive, int entry) {
+    return "[PAK] Warning: entry " + std::to_string(entry) + " of '" + archive + "' is cut short by the end of the file";
+}
+
+using P = DemoScript;
+const char* const kSecondFloorStarts = "[MAIN] Start routine: floor 0 room 0, play\n";
+
+} // namespace
+
+// A new game reads the world's objects, variables and scripts and opens on floor 7. The floor's
+// rooms and cameras and its camera pictures are read through the file error; the rest is refused
+// or skipped with a log line, and the game goes on without it.
+TEST(DamagedDemoPlay, FilesReadWhenAGameStarts) {
+    playDamagedCopies({
+        {"ETAGE07.PAK", 6, P::opening, false, {fileError("ETAGE07"), "[PAK] Error: entry 0 of 'ETAGE07' has no readable header"}},
+        {"CAMERA07.PAK", 6, P::opening, false, {fileError("CAMERA07")}},
+        // The objects cannot be had: no game starts, and the menu comes back.
+        {"OBJETS.OBR",
+         -20,
+         P::opening,
+         false,
+         {ended("opening, waiting for the opening"), "[OBJ] OBJETS.OBR refused: 138 bytes do not hold the 3 objects it announces",
+          "[MLOOP] The game data could not be loaded; the game does not start\n" + std::string(kSecondFloorStarts)}},
+        {"VARS.OBR", 1, P::play, false, {ended("play"), "[LIFE] Variable 0 out of bounds (size 0) in script 0: ignored"}},
+        {"LISTLIFE.PAK",
+         6,
+         P::play,
+         false,
+         {ended("play"), missing("LISTLIFE", 1), "[LIFE] Life script 1 not found in LISTLIFE",
+          "[LIFE] Life script 0 not found in LISTLIFE"}},
+        {"LISTLIFE.PAK",
+         -20,
+         P::play,
+         false,
+         {ended("play"), cutShort("LISTLIFE", 1), "[LIFE] Script 1: read past the end of its 25 words, run stopped"}},
+        {"LISTSAMP.PAK",
+         6,
+         P::opening,
+         false,
+         {ended("opening"), missing("LISTSAMP", 0), "[MAIN] [SOUND] Sample missing 0 by object 0"}},
+        {"PRIORITY.OBR", 1, P::opening, false, {ended("opening"), "[MAIN] [SOUND] Sample 0 by object 0"}},
+        // No script of the demo follows a track: the archive is never read.
+        {"LISTTRAK.PAK", 6, P::play, false, {ended("play")}},
+    });
+}
+
+// Play reads floor 0, its pictures, the tune, and the chosen hero's bodies and animations (the
+// right hero's are LISTBODY and LISTANIM, the left hero's LISTBOD2 and LISTANI2).
+TEST(DamagedDemoPlay, FilesReadInPlay) {
+    playDamagedCopies({
+        {"ETAGE00.PAK", 6, P::play, false, {fileError("ETAGE00"), kSecondFloorStarts}},
+        {"ETAGE00.PAK", -20, P::play, false, {ended("play"), cutShort("ETAGE00", 1)}},
+        {"CAMERA00.PAK", 6, P::play, false, {fileError("CAMERA00"), kSecondFloorStarts}},
+        {"LISTMUS.PAK", 6, P::play, false, {ended("play"), missing("LISTMUS", 0), "[MUSIC] LISTMUS entry 0 not found, skipping"}},
+        {"LISTBOD2.PAK",
+         6,
+         P::play,
+         false,
+         {ended("play"), missing("LISTBOD2", 0), "[LIFE] Body 0 not found (life 0, object 0): object hidden"}},
+        {"LISTBOD2.PAK", -20, P::play, false, {ended("play"), cutShort("LISTBOD2", 1)}},
+        {"LISTANI2.PAK", 6, P::turnRight, false, {ended("turn right"), missing("LISTANI2", 0)}},
+        {"LISTBODY.PAK",
+         6,
+         P::play,
+         true,
+         {ended("play"), missing("LISTBODY", 0), "[LIFE] Body 0 not found (life 0, object 0): object hidden"}},
+        {"LISTANIM.PAK", 6, P::turnRight, true, {ended("turn right"), missing("LISTANIM", 0)}},
+    });
+}

@@ -1,0 +1,381 @@
+#include "demoPlayer.h"
+
+#include "audio/audio.h"
+#include "data/data.h"
+#include "frontend/frontend.h"
+#include "game/game.h"
+#include "platform/frameHandOver.h"
+#include "platform/mainThread.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "world/world.h"
+
+#include "../render/goldenPicture.h" // the offscreen game view and the render back end's reset
+#include "support/logCapture.h"
+#include "support/mainSide.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr uint8_t kForward = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08, kRun = 0x40;
+constexpr uint8_t kEnter = 28, kEsc = 27, kInventoryKey = 23;
+constexpr int kMenuTicks = 15, kPlayTicks = 5; // ticks a frame in the menus and in play
+
+} // namespace
+
+GameState captureGameState() {
+    GameState s;
+    s.floor = currentFloor, s.room = currentRoom, s.camera = currentCamera;
+    const int16_t heroSlot = worldObjects.empty() ? int16_t(-1) : worldObjects[0].actorIndex;
+    if (heroSlot >= 0) {
+        const Actor& hero = actors[heroSlot];
+        s.heroRoom = hero.room, s.heroX = hero.roomX, s.heroY = hero.roomY, s.heroZ = hero.roomZ, s.heroBeta = hero.beta;
+    }
+    s.lanternFlags = worldObjects.size() > 1 ? worldObjects[1].foundFlag : 0;
+    s.inHand = inHand[currentInventory];
+    s.inventory.assign(inventories[currentInventory], inventories[currentInventory] + inventoryCounts[currentInventory]);
+    if (vars)
+        s.vars.assign(vars, vars + varsSize / 2);
+    s.constants = CVars;
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& out, const GameState& s) {
+    out << "floor " << s.floor << " room " << s.room << " camera " << s.camera << ", hero in room " << s.heroRoom << " at ("
+        << s.heroX << ", " << s.heroY << ", " << s.heroZ << ") heading " << s.heroBeta << ", lantern flags " << s.lanternFlags
+        << ", in hand " << s.inHand << ", inventory";
+    for (int16_t object : s.inventory)
+        out << ' ' << object;
+    out << ", vars";
+    for (int16_t v : s.vars)
+        out << ' ' << v;
+    out << ", constants";
+    for (int16_t v : s.constants)
+        out << ' ' << v;
+    return out;
+}
+
+const char* DemoScript::phaseName(Phase phase) {
+    static const char* const names[] = {"title",     "menu",       "hero choice", "hero text", "opening",     "play",
+                                        "turn left", "turn right", "run",         "walk",      "second room", "found",
+                                        "inventory", "save",       "walk back",   "load",      "loaded",      "done"};
+    return names[phase];
+}
+
+const Actor* DemoScript::hero() const {
+    const int16_t slot = worldObjects.empty() ? int16_t(-1) : worldObjects[0].actorIndex;
+    return slot >= 0 && slot < kActorSlots ? &actors[slot] : nullptr;
+}
+
+void DemoScript::next(Phase p) {
+    if (phase >= lastPhase || p == done)
+        stop();
+    else
+        phase = p;
+    inPhase = 0;
+}
+
+void DemoScript::stop() {
+    endedIn = phase;
+    phase = done;
+}
+
+// Key k held for two frames from frame `at` of the phase, released for two more; true after.
+bool DemoScript::pressAt(int at, uint8_t k) {
+    key = inPhase >= at && inPhase < at + 2 ? k : 0;
+    return inPhase >= at + 4;
+}
+
+bool DemoScript::pressesDone(const std::vector<Press>& presses) {
+    key = JoyD = 0;
+    for (const Press& p : presses)
+        if (inPhase >= p.at && inPhase < p.at + 2)
+            key = p.key, JoyD = p.joyD;
+    return inPhase >= presses.back().at + 4;
+}
+
+// Esc opens the pause menu on its first entry; down to the entry, Enter; on the slot screen down
+// to the slot and Enter once its first 15 frames are over.
+std::vector<DemoScript::Press> DemoScript::slotPresses(int pauseEntry) const {
+    std::vector<Press> presses = {{1, kEsc, 0}};
+    int at = 10;
+    for (int i = 0; i < pauseEntry; ++i, at += 6)
+        presses.push_back({at, 0, kDown});
+    presses.push_back({at, kEnter, 0});
+    at += 8;
+    for (int i = 0; i < slot; ++i, at += 6)
+        presses.push_back({at, 0, kDown});
+    presses.push_back({std::max(at, 44), kEnter, 0});
+    return presses;
+}
+
+// A phase that waits for the game to show something: it begins (its frame 1) once it does, and
+// the frames before are not counted, up to a limit.
+void DemoScript::waitFor(const char* what) {
+    inPhase = 0;
+    if (++waited > waitLimit) {
+        timedOut = what;
+        stop();
+    }
+}
+
+bool DemoScript::giveUp(int limit, const char* what) {
+    if (inPhase < limit && hero())
+        return false;
+    timedOut = what;
+    stop();
+    return true;
+}
+
+int DemoScript::step() {
+    ++inPhase;
+    captureAt = -1;
+    JoyD = Click = 0;
+    switch (phase) {
+    case title: // the fade-in, a moment, then Enter
+        if (pressAt(menuFrames / 2, kEnter))
+            next(menu);
+        return kMenuTicks;
+    case menu: // "New game" is the first entry
+        if (pressAt(menuFrames, kEnter))
+            next(heroChoice);
+        return kMenuTicks;
+    case heroChoice: // the left hero is framed first
+        if (pressesDone({{menuFrames / 2, 0, uint8_t(rightHero ? kRight : 0)}, {menuFrames, kEnter, 0}}))
+            next(heroText);
+        return kMenuTicks;
+    case heroText: // its description; Enter takes that hero
+        if (pressAt(menuFrames, kEnter))
+            next(opening);
+        return kMenuTicks;
+    case opening: // the opening runs by itself: Enter skips it
+        if (inPhase == 1 && (currentFloor != 7 || !gameSceneActive())) {
+            key = 0;
+            waitFor("the opening");
+            return kPlayTicks;
+        }
+        key = inPhase == 12 ? kEnter : 0; // one frame: a longer press would reach the game and open the inventory
+        if (inPhase == 14)
+            next(play);
+        return kPlayTicks;
+    case play: // the game's first room fades in; its picture is kept
+        key = 0;
+        if (inPhase == 1 && (currentFloor != 0 || !gameSceneActive() || !hero())) {
+            waitFor("the first room");
+            return kPlayTicks;
+        }
+        if (inPhase == 20)
+            captureAt = 0;
+        if (inPhase == firstRoomFrames)
+            next(turnLeft);
+        return kPlayTicks;
+    case turnLeft: // a quarter turn each way
+    case turnRight:
+        if (giveUp(100, "the hero"))
+            return kPlayTicks;
+        JoyD = phase == turnLeft ? kLeft : kRight;
+        sawTurnAnimation |= hero()->anim == (phase == turnLeft ? 6 : 5);
+        if (inPhase == 4) {
+            JoyD = 0;
+            if (phase == turnLeft) {
+                next(turnRight);
+            } else {
+                betaAfterTurns = hero()->beta;
+                next(run);
+            }
+        }
+        return kPlayTicks;
+    case run: // a few running steps toward the door, and a stop
+        if (giveUp(100, "the hero"))
+            return kPlayTicks;
+        JoyD = inPhase <= 8 ? kForward | kRun : 0;
+        sawRunAnimation |= hero()->anim == 2;
+        if (inPhase == 12)
+            next(walk);
+        return kPlayTicks;
+    case walk: // then walking, through the door
+        if (giveUp(300, "the door"))
+            return kPlayTicks;
+        JoyD = kForward;
+        sawWalkAnimation |= hero()->anim == 1;
+        if (currentRoom == 1) {
+            heroRoomAtDoor = hero()->room;
+            next(secondRoom);
+        }
+        return kPlayTicks;
+    case secondRoom: // on into the lantern, until its screen stops the game's clock
+        JoyD = kForward;
+        if (getGameClockFreezeDepth() > 0 && inPhase > 2)
+            next(found);
+        giveUp(300, "the lantern");
+        return kPlayTicks;
+    case found: // let go, look, and take it
+        if (inPhase == 8)
+            captureAt = 1;
+        if (pressAt(10, kEnter))
+            next(inventory);
+        return kPlayTicks;
+    case inventory: // open the inventory, look at it, leave it
+        if (inPhase == 8)
+            key = kInventoryKey;
+        else if (inPhase == 9)
+            key = kInventoryKey;
+        else if (inPhase == 20) {
+            lanternHeldSeen = worldObjects.size() > 1 && (worldObjects[1].foundFlag & 0x8000) != 0;
+            key = kEsc;
+        } else if (inPhase == 21)
+            key = kEsc;
+        else
+            key = 0;
+        if (inPhase == 30)
+            next(save);
+        return kPlayTicks;
+    case save: { // the pause menu's second entry, the slot, then Esc back to the game
+        if (inPhase == 1)
+            whenSaved = captureGameState();
+        std::vector<Press> presses = slotPresses(pauseSave);
+        presses.push_back({presses.back().at + 12, kEsc, 0});
+        if (pressesDone(presses) && !overlayScreenActive)
+            next(walkBack);
+        giveUp(200, "the end of the pause menu");
+        return kPlayTicks;
+    }
+    case walkBack: // a half turn, back through the door, a few steps into the first room
+        if (giveUp(300, "the way back"))
+            return kPlayTicks;
+        if (currentRoom == 1)
+            JoyD = hero()->beta == 256 ? kForward : kRight; // right turns by 64 a step: west is reached exactly
+        else if (++stepsBack <= 6)                          // six frames on into the first room, six standing still
+            JoyD = kForward;
+        if (stepsBack == 12) {
+            afterWalkingBack = captureGameState();
+            next(load);
+        }
+        return kPlayTicks;
+    case load: // the pause menu's third entry, the same slot
+        if (pressesDone(slotPresses(pauseLoad)))
+            next(loaded);
+        return kPlayTicks;
+    case loaded:
+        key = JoyD = 0;
+        if (inPhase == 1)
+            whenLoaded = captureGameState();
+        if (inPhase == 10)
+            next(done);
+        return kPlayTicks;
+    case done: key = JoyD = 0; return 0;
+    }
+    return 0;
+}
+
+void copyDemoData(const std::filesystem::path& folder) {
+    for (const auto& file : std::filesystem::directory_iterator(ZEMBRA_DEMO_DIR))
+        if (file.path().extension() == ".PAK" || file.path().extension() == ".OBR")
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+}
+
+namespace {
+
+// The frame's end as the program has it (batches, then the text layer), and the picture of the
+// frame that the script marks, read back once the frame is drawn.
+GameViewTarget* target = nullptr;
+DemoScript* script = nullptr;
+DemoRun* run = nullptr;
+uint32_t pictureReady[2] = {0, 0};
+
+void closeTestFrame() {
+    flushPrimitiveBatches();
+    drawTextsView();
+    // Once the pictures are taken the program's post effects come on: a save's preview is the
+    // snapshot of their scene, as in the program.
+    if (script && script->phase >= DemoScript::inventory && !hasScreenEffects()) {
+        installScreenEffectsHooks();
+        screenEffectsStartHook(320, 200);
+    }
+    if (script && script->captureAt >= 0) {
+        std::vector<uint8_t>& picture = run->pictures[script->captureAt];
+        picture.assign(320 * 200 * 4, 0);
+        pictureReady[script->captureAt] = gpu::readTexture(target->colour, picture.data());
+    }
+}
+
+void recordQuit() { quitRequested.store(true); }
+
+} // namespace
+
+DemoRun playDemo(DemoScript& play, bool captureLog) {
+    DemoRun result;
+    loadOptionsFile(); // none in the copy: the defaults
+    const StartRoutineCalls savedCalls = startRoutineCalls;
+    startRoutineCalls.quit = recordQuit;
+    const std::string savedSaves = savesFolder;
+    savesFolder = "Saves/";
+
+    GameViewTarget view;
+    resetRenderBackendForTests();
+    if (!view.open()) {
+        result.log = "[TEST] no offscreen view: " + view.gl.error + "\n";
+        return result;
+    }
+    windowView.pixelWidth = windowView.pixelHeight = 0; // the frame start keeps the 320 x 200 view
+    viewport = {0, 0, 320, 200};
+    backBufferSize = {320, 200};
+    target = &view;
+    script = &play;
+    run = &result;
+    pictureReady[0] = pictureReady[1] = 0;
+    frameOpenedHook = beginGameView;
+    frameClosingHook = closeTestFrame;
+
+    std::optional<LogCapture> log;
+    if (captureLog)
+        log.emplace();
+    detectGame();
+    applyLaunchOptions();
+    restartFrameHandOver();
+    mainSideNow = 0;
+    {
+        PlayerSide player([&play] { return play.step(); });
+        beginGameFrame();
+        loadGameResources();
+        fillPalette(currentPalette, 0, 0, 0);
+        loadGamePalette();
+        uploadPaletteTexture(currentPalette);
+        runVeld1Game();
+        player.finish();
+        result.frames = player.framesStarted();
+    }
+    for (int i = 0; i < 4; ++i) // the pictures' read-backs complete
+        gpu::frame();
+    if (log)
+        result.log = log->text();
+    frameOpenedHook = nullptr;
+    frameClosingHook = nullptr;
+    target = nullptr;
+    script = nullptr;
+    run = nullptr;
+    screenEffectsStartHook = nullptr;
+    sceneTargetHook = nullptr;
+    screenEffectsHook = nullptr;
+    resetSnapshotForTests();
+    shutdownAdlib();
+    startRoutineCalls = savedCalls;
+    savesFolder = savedSaves;
+    for (std::vector<uint8_t>& picture : result.pictures) {
+        if (gpu::getStats().frameNumber < pictureReady[&picture - result.pictures])
+            picture.clear();
+        if (!picture.empty() && gpu::getCaps()->originBottomLeft) { // top row first
+            std::vector<uint8_t> upright(picture.size());
+            for (int y = 0; y < 200; ++y)
+                std::memcpy(&upright[size_t(y) * 1280], &picture[size_t(199 - y) * 1280], 1280);
+            picture = upright;
+        }
+    }
+    view.gl.close();
+    resetRenderBackendForTests();
+    return result;
+}
