@@ -23,6 +23,7 @@
 #include "world/world.h"
 
 #include "support/gpuWindow.h"
+#include "support/firstGamePlay.h"
 #include "support/mainSide.h"
 
 #include <benchmark/benchmark.h>
@@ -284,20 +285,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
         QuietLog quiet(data.folder);
         const StartRoutineCalls savedCalls = startRoutineCalls;
         startRoutineCalls.quit = [] { quitRequested.store(true); };
-        detectGame();
-        applyLaunchOptions();
-        restartFrameHandOver();
-        mainSideNow = 0;
-        {
-            PlayerSide side([&play] { return play.step(); });
-            beginGameFrame();
-            loadGameResources();
-            fillPalette(currentPalette, 0, 0, 0);
-            loadGamePalette();
-            uploadPaletteTexture(currentPalette);
-            runVeld1Game();
-            side.finish();
-        }
+        playFirstGame([&play] { return play.step(); });
         shutdownAdlib();
         startRoutineCalls = savedCalls;
     }

@@ -6,20 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Starts the program on the folder; stops it with SIGTERM once the title fades in (or after 30 s);
 // returns its exit status as text.
@@ -44,7 +35,7 @@ TEST(DamagedDemo, AFileCutShortEndsTheProgramCleanlyOrLetsTheTitleComeUp) {
                 fs::copy_file(file.path(), folder.path() / file.path().filename());
         fs::resize_file(folder.path() / c.file, 20); // the head of the entry table and no more
         const std::string status = runOn(folder);
-        const std::string log = readText(folder.path() / "zembra.log") + readText(folder.path() / "out.txt");
+        const std::string log = folder.readText("zembra.log") + folder.readText("out.txt");
         const std::string name = fs::path(c.file).stem().string();
         if (c.needed) {
             EXPECT_EQ(status, "1\n") << log;

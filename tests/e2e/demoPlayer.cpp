@@ -12,6 +12,7 @@
 
 #include "../render/goldenPicture.h" // the offscreen game view and the render back end's reset
 #include "support/logCapture.h"
+#include "support/firstGamePlay.h"
 #include "support/mainSide.h"
 
 #include <algorithm>
@@ -334,21 +335,7 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
     std::optional<LogCapture> log;
     if (captureLog)
         log.emplace();
-    detectGame();
-    applyLaunchOptions();
-    restartFrameHandOver();
-    mainSideNow = 0;
-    {
-        PlayerSide player([&play] { return play.step(); });
-        beginGameFrame();
-        loadGameResources();
-        fillPalette(currentPalette, 0, 0, 0);
-        loadGamePalette();
-        uploadPaletteTexture(currentPalette);
-        runVeld1Game();
-        player.finish();
-        result.frames = player.framesStarted();
-    }
+    result.frames = playFirstGame([&play] { return play.step(); });
     for (int i = 0; i < 4; ++i) // the pictures' read-backs complete
         gpu::frame();
     if (log)
