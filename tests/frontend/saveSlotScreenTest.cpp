@@ -387,6 +387,25 @@ TEST_F(SlotScreen, APreviewThatIsMissingOrDamagedShowsNoPreview) {
     EXPECT_EQ(countOf(log.text(), "[SAVE] The preview"), 2);
 }
 
+// Something in the saves folder that is not a regular file is neither a save nor a preview, and the
+// screen never waits on it: a named pipe opened for reading would wait for a writer for ever.
+TEST_F(SlotScreen, ANamedPipeIsNeitherASaveNorAPreview) {
+    ASSERT_EQ(runCommand("mkfifo '" + makeSaveFileName(0, ".OBR") + "'"), 0);
+    writeSlot(1);
+    ASSERT_EQ(runCommand("mkfifo '" + makeSaveFileName(1, ".png") + "'"), 0);
+    textDrawnHook = recordText;
+    textsDrawn.clear();
+    LogCapture log;
+    // Enter on slot 0 loads nothing; down to slot 1, whose preview is the pipe.
+    EXPECT_EQ(runScreen(0, settle() + press(kEnter) + press(0, kDown) + repeat(nothing(), 5) + press(kEsc)), -1);
+    EXPECT_TRUE(saveCalls.empty());
+    int noPreview = 0;
+    for (const std::string& drawn : textsDrawn)
+        noPreview += drawn == "185 70 4 No Preview";
+    EXPECT_GT(noPreview, 0);
+    EXPECT_NE(log.text().find("is a named pipe, not a regular file: not read"), std::string::npos) << log.text();
+}
+
 TEST_F(SlotScreen, TheFlowsSaveAndLoadTheChosenSlotAndTellAFailure) {
     writeSlot(2);
     struct Case {

@@ -22,28 +22,9 @@ int32_t saveReserveLong = 0;
 namespace {
 
 // A save is small (under 100 KB); anything far larger is not one.
-constexpr long kLargestSave = 4L << 20;
+constexpr size_t kLargestSave = size_t(4) << 20;
 constexpr int32_t kCVarInventoryChoice = 25;
 constexpr const char* kFrenchLanguage = "FRANCAIS";
-
-bool readSmallFile(const std::string& path, long limit, std::vector<uint8_t>& bytes) {
-    std::FILE* file = openRegularFileLogged(path.c_str(), "MAIN");
-    if (!file)
-        return false;
-    bytes.resize(size_t(limit) + 1);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    return true;
-}
-
-bool floorExists(int floor) {
-    char name[32];
-    std::snprintf(name, sizeof name, "ETAGE%02d.PAK", floor);
-    if (dataFileExists(name))
-        return true;
-    std::snprintf(name, sizeof name, "SAL%02d.PAK", floor);
-    return dataFileExists(name);
-}
 
 // A save killed half-way (a crash, a power cut) leaves its temporary beside the slot's files; the
 // slot's next save clears them.
@@ -230,9 +211,9 @@ bool loadGame(int32_t slot) {
         return loadOrvaneSave(slot);
     resetLifeWatch();
     std::vector<uint8_t> bytes;
-    if (!readSmallFile(makeSaveFileName(slot, ".OBR"), kLargestSave, bytes))
+    if (!readRegularFileUpTo(makeSaveFileName(slot, ".OBR").c_str(), "MAIN", kLargestSave, bytes))
         return false;
-    if (bytes.size() > size_t(kLargestSave)) {
+    if (bytes.size() > kLargestSave) {
         std::printf("[MAIN] Save %d is too large to be a save: not loaded\n", slot);
         return false;
     }
@@ -256,7 +237,7 @@ bool slotLanguageMatches(int32_t slot) {
     if (gameId != VELD3)
         return true;
     std::vector<uint8_t> bytes;
-    if (!readSmallFile(makeSaveFileName(slot, ".LNG"), 31, bytes))
+    if (!readRegularFileUpTo(makeSaveFileName(slot, ".LNG").c_str(), "MAIN", 31, bytes))
         return true;
     bytes.resize(std::min<size_t>(bytes.size(), 31));
     const std::string language(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t(0)));

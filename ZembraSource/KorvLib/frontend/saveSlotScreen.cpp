@@ -144,7 +144,8 @@ int32_t runSaveSlotScreen(int32_t mode) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::string path = makeSaveFileName(slot, ".OBR");
         SlotInfo& info = slots[slot];
-        info.exists = fileExists(path.c_str());
+        // Only a regular file is a save: opening a named pipe would wait for a writer for ever.
+        info.exists = isRegularFile(path.c_str());
         if (info.exists) {
             info.languageMatches = saveSlotCalls.slotLanguageMatches(slot);
             info.date = formatSaveTime(path);

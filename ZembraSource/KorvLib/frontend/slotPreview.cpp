@@ -135,17 +135,9 @@ bool decodeSlotPreview(const uint8_t* bytes, size_t size, SlotPreview& preview, 
 
 bool loadSlotPreview(const std::string& path, SlotPreview& preview) {
     preview = {};
-    if (!fileExists(path.c_str()))
-        return false; // a save without a preview: nothing to say
-    std::FILE* file = openRegularFileLogged(path.c_str(), "SAVE");
-    if (!file)
+    std::vector<uint8_t> bytes; // a save without a preview is not opened and says nothing
+    if (!readRegularFileUpTo(path.c_str(), "SAVE", kMaxPreviewFileBytes, bytes))
         return false;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[16384];
-    size_t got = 0;
-    while (bytes.size() <= kMaxPreviewFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
     std::string reason;
     if (!decodeSlotPreview(bytes.data(), bytes.size(), preview, &reason)) {
         std::printf("[SAVE] The preview %s does not decode (%s): no preview shown\n", path.c_str(), reason.c_str());

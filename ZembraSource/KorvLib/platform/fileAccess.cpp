@@ -2,6 +2,7 @@
 // full disk or a second process writing at the same time never leaves a cut or mixed file.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -76,6 +77,20 @@ std::FILE* openRegularFileLogged(const char* path, const char* tag) {
     if (openRegularFile(path, &file) == FileOpenResult::NotRegular)
         checkRegularFile(path, tag);
     return file;
+}
+
+bool readRegularFileUpTo(const char* path, const char* tag, size_t limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::FILE* file = openRegularFileLogged(path, tag);
+    if (!file)
+        return false;
+    // In chunks: the limit bounds a damaged or foreign file, not what a small one costs.
+    uint8_t chunk[16384];
+    size_t got = 0;
+    while (bytes.size() <= limit && (got = std::fread(chunk, 1, std::min(sizeof chunk, limit + 1 - bytes.size()), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return true;
 }
 
 bool checkRegularFile(const char* path, const char* tag) {

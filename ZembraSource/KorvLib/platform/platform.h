@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/engineHooks.h"
 #include "platform/staticDefaults.h"
@@ -189,6 +190,10 @@ FileOpenResult openRegularFile(const char* path, std::FILE** file);
 // openRegularFile that logs "[<tag>] <path> is a named pipe, not a regular file: not read" (and
 // likewise for a device or a folder) when it refuses one; null when not opened.
 std::FILE* openRegularFileLogged(const char* path, const char* tag);
+// Reads a regular file (opened as openRegularFileLogged does) into `bytes`, at most `limit` + 1
+// bytes: more than `limit` tells the caller the file is too large without reading all of it.
+// False when the file could not be opened.
+bool readRegularFileUpTo(const char* path, const char* tag, size_t limit, std::vector<uint8_t>& bytes);
 // Whether the path names a regular file; when something else is there (a named pipe, a device,
 // a folder) logs the line of openRegularFileLogged. False without a line when nothing is there.
 // For readers that open by name after this check.

@@ -52,20 +52,7 @@ const uint16_t codePage437High[128] = {
 };
 
 bool readFontFile(const char* path, std::vector<uint8_t>& out) {
-    std::FILE* file = openRegularFileLogged(path, "OVERLAY");
-    if (!file)
-        return false;
-    out.clear();
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        if (out.size() + n > maxFontBytes) {
-            std::fclose(file);
-            return false;
-        }
-        out.insert(out.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
-    return !out.empty();
+    return readRegularFileUpTo(path, "OVERLAY", maxFontBytes, out) && !out.empty() && out.size() <= maxFontBytes;
 }
 
 bool inGlyphSet(uint8_t c) {
