@@ -10,19 +10,17 @@
 
 namespace {
 
-void drawOptions() { drawOptionsWindow(); }
 void ignoreKey(int) {}
 // A press while the controls window waits for a key is that key's binding, not a toggle.
 bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(); }
-bool optionsTakeInput() { return isOptionsWindowOpen(); }
 
 } // namespace
 
 void onGraphicsReady() {
-    optionsWindowHook = drawOptions;
+    optionsWindowHook = drawOptionsWindow;
     keyDownHook = ignoreKey;
     optionsActionHook = optionsAction;
-    uiInputCaptureHook = optionsTakeInput;
+    uiInputCaptureHook = isOptionsWindowOpen;
     optionsLoopHook = isOptionsLoopNeeded;
     installTextOverlayHooks();
     loadObjectVisualFixes();

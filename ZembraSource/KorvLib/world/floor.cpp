@@ -159,6 +159,10 @@ void forgetRoomPointers() {
 
 } // namespace
 
+bool floorExists(int floor) {
+    return archiveExists(archiveName("ETAGE%02d", floor)) || archiveExists(archiveName("SAL%02d", floor));
+}
+
 Room* findRoom(int room) { return room >= 0 && room < int(rooms.size()) ? &rooms[size_t(room)] : nullptr; }
 
 int getRoomCount() {

@@ -269,6 +269,8 @@ void rotatePointByAngles(int32_t& x, int32_t& y, int32_t& z);
 // ---- Floors ----
 // Loads a floor: its rooms, its cameras and, for the fifth game, the views' lights.
 void loadFloor(int floor);
+// Whether the data has the floor's room archive (ETAGE or SAL).
+bool floorExists(int floor);
 // Enters a room of the current floor and re-bases the actors on it.
 void ChangeSalle(int room);
 extern int32_t newCamera;                     // the camera the next camera set-up switches to
