@@ -2,6 +2,7 @@
 // cameraPictureBuffer, turned by the player's keys or, in the attract intro, by itself.
 #include "frontend/bookLayout.h"
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "frontend/menuInput.h"
 #include "frontend/startRoutines.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kDemoPageTicks = 300;
 constexpr int kIllustrationEntry = 9;
-constexpr uint8_t kEnterKey = 28, kEscKey = 27;
 constexpr int kCVarPageTurnSample = 0;
 
 // One open book: its text, where it stands and how it was opened.
@@ -42,7 +42,7 @@ struct OpenBook {
     int demoMode = 0;
     int colour = 0, shadowColour = -1;
     int book = -1;
-    std::vector<uint8_t> bytes; // the entry and 300 zero bytes
+    std::vector<uint8_t> bytes; // the entry
     size_t size = 0;            // the entry's bytes
     std::vector<uint8_t> illustrations;
     bool illustrationsTried = false;
@@ -225,16 +225,16 @@ Step runReaderPage(OpenBook& open, int& page, bool last) {
             std::printf("[MAIN] Book: closed by mouse click on page %d\n", page);
             return Step::Close;
         }
-        if (key == kEscKey || Click != 0) {
-            std::printf("[MAIN] Book: closed by %s on page %d\n", key == kEscKey ? "ESC" : "action key", page);
+        if (key == kKeyCancel || Click != 0) {
+            std::printf("[MAIN] Book: closed by %s on page %d\n", key == kKeyCancel ? "ESC" : "action key", page);
             return Step::Close;
         }
-        if (open.demoMode == 2 && key == kEnterKey)
+        if (open.demoMode == 2 && key == kKeyConfirm)
             return Step::Close;
         int next = page;
-        if ((JoyD & 0x0A) != 0 || key == kEnterKey) {
+        if ((JoyD & 0x0A) != 0 || key == kKeyConfirm) {
             std::printf("[MAIN] Book: next page requested (key=0x%02X JoyD=0x%02X Click=%d)\n", key, JoyD, 0);
-            if (last && key == kEnterKey) {
+            if (last && key == kKeyConfirm) {
                 std::printf("[MAIN] Book: closed by Enter on the last page %d\n", page);
                 return Step::Close;
             }
@@ -284,7 +284,6 @@ void showBook(int text, int left, int top, int right, int bottom, int demoMode, 
     uint8_t* entry = loadPakOrExit(gameLanguage.c_str(), text, &size);
     open.size = size_t(size > 0 ? size : 0);
     open.bytes.assign(entry, entry + open.size);
-    open.bytes.resize(open.size + 300, 0);
     std::free(entry);
     initBookLines(pageStarts, nullptr);
     pageStarts[0] = open.bytes.data();
@@ -311,12 +310,12 @@ void showBook(int text, int left, int top, int right, int bottom, int demoMode, 
 }
 
 void turnBookPage(bool forward) {
-    const std::vector<uint8_t> newPicture(auxScreenBuffer, auxScreenBuffer + screenBytes);
-    const std::vector<uint8_t> newOverlay(screenBuffer, screenBuffer + screenBytes);
     if (previousPagePicture.size() != size_t(screenBytes) || previousPageOverlay.size() != size_t(screenBytes)) {
         uploadPage();
         return;
     }
+    const std::vector<uint8_t> newPicture(auxScreenBuffer, auxScreenBuffer + screenBytes);
+    const std::vector<uint8_t> newOverlay(screenBuffer, screenBuffer + screenBytes);
     constexpr int kPositions = 55;
     const std::vector<uint8_t>& awayPicture = forward ? previousPagePicture : newPicture;
     const std::vector<uint8_t>& awayOverlay = forward ? previousPageOverlay : newOverlay;

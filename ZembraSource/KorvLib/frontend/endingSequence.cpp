@@ -76,13 +76,10 @@ void playEndingSequence() {
     if (gameId != VELD1)
         return;
     const int entries = getPakNumFiles(endingArchive);
-    if (entries < 2 || getPakSize(endingArchive, 0) < endingPictureBytes) {
-        std::printf("[SEQ] Ending: ENDSEQ.PAK missing\n");
-        return;
-    }
     int size = 0;
-    uint8_t* ending = loadPak(endingArchive, 0, &size);
+    uint8_t* ending = entries < 2 ? nullptr : loadPak(endingArchive, 0, &size);
     if (!ending || size < endingPictureBytes) {
+        std::printf("[SEQ] Ending: ENDSEQ.PAK missing\n");
         std::free(ending);
         return;
     }

@@ -3,6 +3,7 @@
 #include "frontend/mapScreen.h"
 
 #include "frontend/frontend.h"
+#include "frontend/menuInput.h"
 
 #include "data/data.h"
 #include "platform/platform.h"
@@ -18,10 +19,11 @@ namespace {
 constexpr int kTimeLimitTicks = 600; // only when the map shows an arrow
 constexpr int kBlinkTicks = 30;
 
-bool isInputHeld(bool directions) { return key != 0 || Click != 0 || (directions && JoyD != 0); }
+// A key or the action button; the map's own waits leave the directions out.
+bool isKeyOrActionHeld() { return key != 0 || Click != 0; }
 
-void waitForRelease(bool directions) {
-    while (isInputHeld(directions) && !isQuitRequested())
+void waitForKeyRelease() {
+    while (isKeyOrActionHeld() && !isQuitRequested())
         waitNextFrame();
 }
 
@@ -73,7 +75,7 @@ void showMap() {
 
     freezeGameClock();
     changeMenuScreenDepth(true);
-    waitForRelease(false);
+    waitForKeyRelease();
     fadeOutScreen(32, 0);
 
     if (fullScreenPictureHook)
@@ -89,13 +91,13 @@ void showMap() {
     menuScreenOpen = true;
     fadeInScreen(16, 0);
 
-    if (!isInputHeld(false)) {
+    if (!isKeyOrActionHeld()) {
         int32_t chrono = 0;
         startChrono(&chrono);
         bool shown = false; // the screen was cleared before the fade-in
         for (;;) {
             waitNextFrame();
-            if (isQuitRequested() || isInputHeld(false))
+            if (isQuitRequested() || isKeyOrActionHeld())
                 break;
             const int32_t elapsed = getElapsedTicks(chrono);
             if (arrow && elapsed >= kTimeLimitTicks)
@@ -114,7 +116,7 @@ void showMap() {
     fadeOutScreen(32, 0);
     menuScreenOpen = false;
     std::memset(screenBuffer, 0, screenBytes);
-    waitForRelease(true);
+    waitForMenuInputRelease();
     lastJoyD = lastClick = lastKey = 0;
     needCameraRefresh = 2;
     unfreezeGameClock();

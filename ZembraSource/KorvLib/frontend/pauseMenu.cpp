@@ -1,6 +1,7 @@
 // The pause menu of the first four games, opened by Esc during play: resume, save, load, the music
 // and sound switches, the third game's difficulty and quit, over a copy of the paused game.
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "frontend/menuInput.h"
 
 #include "audio/audio.h"
@@ -13,14 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
-[[noreturn]] static void quitTheGame() { quitGame(); }
-
-PauseMenuServices pauseMenuServices = {saveGameToSlot, loadGameFromSlot, quitTheGame, playMenuSound};
+PauseMenuServices pauseMenuServices = {saveGameToSlot, loadGameFromSlot, quitGame, playMenuSound};
 
 namespace {
 
 constexpr uint8_t kUp = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08;
-constexpr uint8_t kEnter = 28, kEsc = 27;
 // The snapshot's read-back arrives after two frames.
 constexpr int kSnapshotPass = 3;
 
@@ -138,7 +136,7 @@ void runPauseMenu() {
             const int id = hitTestPauseMenu();
             if (id >= 0) {
                 selection = id; // the click acts on the entry it is on, wherever the keys left the selection
-                lastKey = kEnter, lastClick = 0;
+                lastKey = kKeyConfirm, lastClick = 0;
             }
         }
 
@@ -147,18 +145,17 @@ void runPauseMenu() {
                 menuKeyLatch = false;
             continue;
         }
-        bool leave = false;
-        if (lastKey == kEnter || lastClick) {
+        if (lastKey == kKeyConfirm || lastClick) {
             playSound("Select.wav");
             menuKeyLatch = true; // one press acts once, also when the entry's screen returns at once
             outcome = act(selection);
             if (outcome == Outcome::loaded)
                 break;
         }
-        if (lastKey == kEsc) {
+        if (lastKey == kKeyCancel) {
             playSound("Back.wav");
             menuKeyLatch = true;
-            leave = true;
+            outcome = Outcome::close;
         }
         if (lastJoyD == kUp || lastJoyD == kDown) {
             int count = 0;
@@ -175,8 +172,6 @@ void runPauseMenu() {
                 switchSound();
             menuKeyLatch = true;
         }
-        if (leave)
-            outcome = Outcome::close;
     }
 
     if (outcome == Outcome::loaded) { // no fade, and the options stay as they were

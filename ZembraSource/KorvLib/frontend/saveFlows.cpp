@@ -26,7 +26,7 @@ void showSlotFailure(const char* what, int slot) {
         drawGameText(160 - measureTextWidth(first) / 2, 86, first);
         drawGameText(160 - measureTextWidth(what) / 2, 102, what);
         presentSlotScreen();
-        const bool held = !isGameInputBlocked() && (key != 0 || JoyD != 0 || Click != 0 || readMenuMouse().clicked);
+        const bool held = !isGameInputBlocked() && (isMenuInputHeld() || readMenuMouse().clicked);
         if (pressed && !held)
             break;
         pressed = pressed || held;

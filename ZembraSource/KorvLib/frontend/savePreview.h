@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The eight bytes every PNG file begins with.
+inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 struct PreviewPicture {
     std::vector<uint8_t> rgb; // 3 bytes a pixel, rows from the top
     int width = 0, height = 0;

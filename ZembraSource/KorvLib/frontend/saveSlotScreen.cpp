@@ -1,6 +1,7 @@
 // The save slot screen of the first four games: nine slots with their dates and the selected
 // slot's preview, chosen by keys, the action button, a controller's directions or the mouse.
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "frontend/menuInput.h"
 #include "frontend/saveSlots.h"
 
@@ -183,12 +184,12 @@ int32_t runSaveSlotScreen(int32_t mode) {
             if (key == 0 && JoyD == 0 && !click)
                 menuKeyLatch = false;
         } else if (!isGameInputBlocked()) {
-            if ((key == 28 || click) && countdown == 0) {
+            if ((key == kKeyConfirm || click) && countdown == 0) {
                 const SlotInfo& info = slots[selected];
                 if (saving || (info.exists && info.languageMatches))
                     result = selected;
                 menuKeyLatch = true;
-            } else if (key == 27) {
+            } else if (key == kKeyCancel) {
                 result = -1;
                 menuKeyLatch = true;
             } else if (JoyD == 0x01 || JoyD == 0x02) {

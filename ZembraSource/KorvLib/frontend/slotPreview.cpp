@@ -1,5 +1,6 @@
 // The slot screen's preview: a save's PNG file checked, then decoded to RGBA.
 #include "frontend/saveSlots.h"
+#include "frontend/savePreview.h"
 
 #include "data/data.h"
 #include "platform/platform.h"
@@ -16,7 +17,6 @@ namespace {
 // A preview is at most 320 pixels wide and seldom taller; anything far larger is no preview of ours.
 constexpr uint32_t kMaxPreviewSide = 640;
 constexpr size_t kMaxPreviewFileBytes = size_t(8) << 20;
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool refuse(std::string* reason, const std::string& why) {
     if (reason)
@@ -66,12 +66,12 @@ bool inflatesWithin(const std::vector<uint8_t>& packed, uint64_t limit) {
 // a preview's size, and whose picture data inflate to no more than that size needs: the decoder
 // is then never led to reserve memory for data that are not there.
 bool checkPngLayout(const uint8_t* bytes, size_t size, std::string* reason) {
-    if (!bytes || size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
+    if (!bytes || size < sizeof kPngSignature || std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
         return refuse(reason, "not a PNG file");
     if (size > kMaxPreviewFileBytes)
         return refuse(reason, "a file of " + std::to_string(size) + " bytes");
     EntryReader file(bytes, size);
-    file.skip(sizeof kSignature);
+    file.skip(sizeof kPngSignature);
     uint64_t limit = 0;
     std::vector<uint8_t> packed;
     for (bool header = false, ended = false; !ended;) {
