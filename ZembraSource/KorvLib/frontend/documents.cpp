@@ -39,9 +39,7 @@ void usePaperPalette(const uint8_t* source) {
     std::memcpy(palette, source, sizeof palette);
     if (gameId == VELD3)
         setFixedPaletteColours(palette);
-    convertGamePalette(palette);
-    copyPaletteEntries(palette, currentPalette);
-    applyPalette(currentPalette);
+    useGamePalette(palette);
 }
 
 // The spin-off's one paper: its pixels and palette from the entry, when it holds both.

@@ -49,11 +49,7 @@ bool loadSequenceFrame(const char* name, int frame, int& frameLimit) {
     if (frame == 0) {
         loaded = size >= keyFrameBytes;
         if (loaded) {
-            uint8_t palette[paletteBytes];
-            std::memcpy(palette, entry, paletteBytes);
-            convertGamePalette(palette);
-            applyPalette(palette);
-            copyPaletteEntries(palette, currentPalette);
+            useGamePalette(entry);
             std::memcpy(cameraPictureBuffer, entry + paletteBytes, screenBytes);
             EntryReader reader(entry, size_t(size));
             frameLimit = reader.u16At(paletteBytes + screenBytes);

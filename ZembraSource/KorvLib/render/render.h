@@ -34,6 +34,9 @@ void setScreenClip(int left, int top, int right, int bottom);
 void setScreenPointers(uint8_t* source, uint8_t* destination);
 // A game palette of 6-bit components to 8-bit, in place, by game (the second game's fixed colours).
 void convertGamePalette(uint8_t* palette);
+// A picture's game palette (6-bit components) made the one in use: copied into currentPalette,
+// converted there and applied.
+void useGamePalette(const uint8_t* gamePalette);
 // A copy of the palette faded to level 0 (black) .. 256 (unchanged); sets paletteFadeLevel.
 void makeFadedPalette(const uint8_t* source, uint8_t* destination, int level);
 // Copy 768 palette bytes.

@@ -71,6 +71,12 @@ void convertGamePalette(uint8_t* palette) {
         std::memcpy(palette + 3, secondGameFixedColours, sizeof secondGameFixedColours);
 }
 
+void useGamePalette(const uint8_t* gamePalette) {
+    copyPaletteEntries(gamePalette, currentPalette);
+    convertGamePalette(currentPalette);
+    applyPalette(currentPalette);
+}
+
 void makeFadedPalette(const uint8_t* source, uint8_t* destination, int level) {
     level = std::clamp(level, 0, 256);
     paletteFadeLevel = float(level) / 256.0f;

@@ -49,9 +49,7 @@ void usePicturePalette(bool interfaceColours, bool nearBlackToBlack) {
         for (int i = 0; i < kPaletteBytes; i += 3)
             if (palette[i] <= 2 && palette[i + 1] <= 2 && palette[i + 2] <= 2)
                 palette[i] = palette[i + 1] = palette[i + 2] = 0;
-    convertGamePalette(palette);
-    copyPaletteEntries(palette, currentPalette);
-    applyPalette(currentPalette);
+    useGamePalette(palette);
 }
 
 // The frames of a full-screen picture: until its delay has passed (games 0 to 3) or a key or a
