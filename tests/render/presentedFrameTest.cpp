@@ -15,12 +15,12 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
 
-constexpr int windowWidth = 320, windowHeight = 200;
-
+// The window's picture of a frame: a window of its own size, the display options of the test.
 class PresentedFrame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,6 +29,7 @@ protected:
         displayOptions.vsync = &vsync;
         displayOptions.frameLimit = &frameLimit;
         displayOptions.integerScale = &integerScale;
+        displayOptions.resolution = &resolution;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             GTEST_SKIP() << "no video driver: " << SDL_GetError();
         prepareWindowForRendering();
@@ -55,16 +56,25 @@ protected:
         resetRenderBackendForTests();
         displayOptions = saved;
     }
-    // One frame in the order of the game thread's frame start and end.
-    static void runGameFrame() {
+    // One frame in the order of the game thread's frame start and end; `scene` draws the game's part.
+    static void runGameFrame(const std::function<void()>& scene = {}) {
         beginDisplayFrame();
         beginGameView();
+        if (scene)
+            scene();
         flushPrimitiveBatches();
         drawTextsView();
         endDisplayFrame();
     }
+    // A frame to make the game textures, then the palette and the background of the test.
+    void prepareScene() {
+        runGameFrame();
+        std::memset(screenBuffer, 0, 64000); // no texts over the picture
+        uploadPaletteTexture(palette);
+        uploadBackgroundRect(background.data(), 0, 0, 320, 200);
+    }
     // The window's picture after the last frame, top row first.
-    static std::vector<uint8_t> windowPicture() {
+    std::vector<uint8_t> windowPicture() const {
         std::vector<uint8_t> rows(size_t(windowWidth) * windowHeight * 4);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
@@ -76,40 +86,90 @@ protected:
             std::memcpy(&upright[size_t(y) * stride], &rows[size_t(windowHeight - 1 - y) * stride], stride);
         return upright;
     }
+    std::array<uint8_t, 3> windowPixel(const std::vector<uint8_t>& pixels, int x, int y) const {
+        const uint8_t* p = &pixels[(size_t(y) * size_t(windowWidth) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    std::array<uint8_t, 3> paletteColour(int index) const {
+        return {palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2]};
+    }
+    int windowWidth = 320, windowHeight = 200;
     SDL_Window* window = nullptr;
     DisplayOptions saved;
     bool vsync = false;
     int32_t frameLimit = 0;
     int32_t integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
+    int32_t resolution = 0;
+    uint8_t palette[768] = {};
+    std::vector<uint8_t> background = std::vector<uint8_t>(64000);
 };
 
-TEST_F(PresentedFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
-    ASSERT_EQ(gameRenderSize, (DisplaySize{320, 200}));
-    runGameFrame(); // the first frame makes the game textures
-    uint8_t palette[768];
-    for (int i = 0; i < 256; ++i) {
-        palette[i * 3] = uint8_t(i);
-        palette[i * 3 + 1] = uint8_t(255 - i);
-        palette[i * 3 + 2] = uint8_t(i * 7);
+// Squares of 40 pixels, each of its own index, over a palette of distinct colours.
+class CheckeredFrame : public PresentedFrame {
+protected:
+    CheckeredFrame() {
+        for (int i = 0; i < 256; ++i) {
+            palette[i * 3] = uint8_t(i);
+            palette[i * 3 + 1] = uint8_t(255 - i);
+            palette[i * 3 + 2] = uint8_t(i * 7);
+        }
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                background[size_t(y * 320 + x)] = uint8_t(1 + (x / 40 + y / 40 * 8) % 200);
     }
-    std::vector<uint8_t> background(64000);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            background[size_t(y * 320 + x)] = uint8_t(1 + (x / 40 + y / 40 * 8) % 200);
-    std::memset(screenBuffer, 0, 64000); // no texts over the picture
-    uploadPaletteTexture(palette);
-    uploadBackgroundRect(background.data(), 0, 0, 320, 200);
+};
+
+TEST_F(CheckeredFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
+    ASSERT_EQ(gameRenderSize, (DisplaySize{320, 200}));
+    prepareScene();
     runGameFrame();
 
     const std::vector<uint8_t> pixels = windowPicture();
     for (int y = 20; y < 200; y += 40)
-        for (int x = 20; x < 320; x += 40) {
-            const int index = background[size_t(y * 320 + x)];
-            const uint8_t* p = &pixels[(size_t(y) * windowWidth + size_t(x)) * 4];
-            const std::array<uint8_t, 3> got{p[0], p[1], p[2]};
-            const std::array<uint8_t, 3> want{palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2]};
-            ASSERT_EQ(got, want) << "at " << x << "," << y;
-        }
+        for (int x = 20; x < 320; x += 40)
+            ASSERT_EQ(windowPixel(pixels, x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// A window twice the render size each way (resolution 320, no integer scaling): each game pixel
+// covers 2 x 2 window pixels.
+class WideWindowFrame : public CheckeredFrame {
+protected:
+    WideWindowFrame() {
+        windowWidth = 640;
+        windowHeight = 400;
+        integerScale = 0;
+        resolution = 320;
+    }
+};
+
+TEST_F(WideWindowFrame, AMaskedBodyDrawnLastLeavesTheWholePicture) {
+    ASSERT_EQ(gameRenderSize, (DisplaySize{320, 200}));
+    ASSERT_EQ(viewport, (DisplayRect{0, 0, 640, 400}));
+    std::vector<uint8_t> mask(64000, 0);
+    for (int y = 30; y < 50; ++y)
+        std::memset(&mask[size_t(y * 320 + 30)], 1, 20);
+    buildMaskTexture(mask.data(), 0, 0, 30, 30, 49, 49);
+    prepareScene();
+    // The body's square, then its mask cut to the body's box: the last draws of the game view.
+    runGameFrame([] {
+        setStencilRef(16);
+        const float body[] = {20, 20, 100, 60, 20, 100, 60, 60, 100, 20, 60, 100};
+        drawPolygonPrimitive(body, 4, 0xE5, 0, nullptr);
+        flushPrimitiveBatches();
+        submitMaskLayerInBox(0, 0, 20, 20, 59, 59);
+        setStencilRef(0);
+    });
+
+    const std::vector<uint8_t> pixels = windowPicture();
+    EXPECT_EQ(windowPixel(pixels, 2 * 25, 2 * 25), paletteColour(0xE5)); // the body
+    EXPECT_EQ(windowPixel(pixels, 2 * 40, 2 * 40), paletteColour(background[40 * 320 + 40])); // the mask over it
+    for (int y = 20; y < 200; y += 40) // every square beside the body, also right of x 320 and below y 200 of the window
+        for (int x = 20; x < 320; x += 40)
+            if (x > 60 || y > 60)
+                ASSERT_EQ(windowPixel(pixels, 2 * x + 1, 2 * y + 1), paletteColour(background[size_t(y * 320 + x)]))
+                    << "at " << x << "," << y;
+    EXPECT_EQ(windowPixel(pixels, 639, 399), paletteColour(background[199 * 320 + 319]));
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

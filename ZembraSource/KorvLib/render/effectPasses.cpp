@@ -192,6 +192,7 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
         bind(2, fx.sFxAO, useAO ? fx.occlusionBlurTexture : fx.whiteTexture);
     };
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
+    const DisplayRect window{0, 0, bbw, bbh}; // each draw into the window sets its own scissor
     float aspect = 0.0f;
     const uint16_t backdrop = isZoomedAspect() && backdropTextureHook ? backdropTextureHook(&aspect) : 0xFFFF;
     if (backdrop != 0xFFFF && aspect > 0.0f) {
@@ -201,11 +202,13 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
             width = int(float(bbh) * aspect + 0.5f);
         }
         bind(0, fx.sFxScene, backdrop);
+        setScissorRect(window);
         drawEffectPass(210, 0xFFFF, (bbw - width) / 2, (bbh - height) / 2, width, height, bbw, bbh, fx.sidesProgram, "Composite",
                        gpu::ClearColor);
     } else if (!isZoomedAspect() && fx.sidePicture != 0xFFFF && fx.sideCropRight > fx.sideCropLeft) {
         const float scale = float(vp.width) / (fx.sideCropRight - fx.sideCropLeft);
         bind(0, fx.sFxScene, fx.sidePicture);
+        setScissorRect(window);
         drawEffectPass(210, 0xFFFF, vp.x - int(scale * fx.sideCropLeft + 0.5f), vp.y, int(scale + 0.5f), vp.height, bbw, bbh,
                        fx.sidesProgram, "Composite", gpu::ClearColor);
     }
@@ -213,6 +216,7 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
     gpu::setUniform(gpu::UniformHandle{fx.uFxSmoke}, fx.smokeArea);
     setVec4(fx.uFxSmokeTime, float(std::fmod(t, 10000.0)), gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, 0, 0);
     const DisplayRect& d = fx.displayRect;
+    setScissorRect(window);
     drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearColor);
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f; // the smoke shows only in frames that set it
 }

@@ -56,12 +56,6 @@ bool zoneMatches(const Rect& zone, const Actor& actor, const ObjectBox& box) {
     return false;
 }
 
-void submitClipped(int view, int mask, int left, int top, int right, int bottom) {
-    setScissorFromGameRect(left, top, right, bottom);
-    submitMaskLayer(view, mask);
-    resetGameScissor();
-}
-
 // First game: the zones lie in the camera record beside the mask polygons.
 void drawFirstGameMasks(const RoomView& view, int viewIndex, const ObjectBox& box, int room) {
     if (currentCamera < 0 || currentCamera >= int(roomCameraRawData.size()) || !floorCameraData)
@@ -85,7 +79,7 @@ void drawFirstGameMasks(const RoomView& view, int viewIndex, const ObjectBox& bo
             if (drawLogActive)
                 std::printf("[DRAW]     mask %d (room %d) clipped to %d,%d-%d,%d\n", m, room, clipLeft, clipTop, clipRight,
                             clipBottom);
-            submitClipped(viewIndex, m, clipLeft, clipTop, clipRight, clipBottom);
+            submitMaskLayerInBox(viewIndex, m, clipLeft, clipTop, clipRight, clipBottom);
         }
     }
 }
@@ -115,7 +109,7 @@ void drawObjectMasks(Actor& actor) {
                 if (drawLogActive)
                     std::printf("[DRAW]     mask %d (room %d) clipped to %d,%d-%d,%d\n", int(m), actor.room, clipLeft, clipTop,
                                 clipRight, clipBottom);
-                submitClipped(viewIndex, int(m), clipLeft, clipTop, clipRight, clipBottom);
+                submitMaskLayerInBox(viewIndex, int(m), clipLeft, clipTop, clipRight, clipBottom);
                 break;
             }
         if ((gameId == VELD2 || gameId == VELD3) && (actor.flags & stillObjectFlags) == stillObjectValue)
@@ -144,7 +138,7 @@ void drawStillObjectMasks(Actor& actor, const FloorCamera& camera) {
                 std::printf("[DRAW]     mask %d (room %d) of still object %d clipped to %d,%d-%d,%d\n", int(m), other.room, a,
                             lastDrawnBox[0], lastDrawnBox[1], lastDrawnBox[2], lastDrawnBox[3]);
             // The stencil value in force is the drawn object's: these masks cover only it.
-            submitClipped(viewIndex, int(m), lastDrawnBox[0], lastDrawnBox[1], lastDrawnBox[2], lastDrawnBox[3]);
+            submitMaskLayerInBox(viewIndex, int(m), lastDrawnBox[0], lastDrawnBox[1], lastDrawnBox[2], lastDrawnBox[3]);
         }
     }
 }

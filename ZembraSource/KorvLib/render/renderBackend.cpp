@@ -800,6 +800,7 @@ void drawGlassPass() {
     setVec4("u_glassParams", 1.0f / width, 1.0f / height, gameId == VELD3 ? 1.0f : 0.0f, 0);
     gpu::setVertexBuffer(&buffer);
     gpu::setState(gpu::StateWriteRgb | gpu::StateDepthLEqual | gpu::StateCullCcw);
+    gpu::setScissor(0, 0, width, height); // the whole scene: a pass sets its own
     bindTexture(0, "s_sceneCopy", sceneCopy);
     bindPalette();
     setDepthSliceUniform();
@@ -821,15 +822,19 @@ void drawTextsView() {
         gpu::updateTexture2D(TextureHandle{textLayerTexture}, 0, 0, 320, 200, gpu::copy(frame, 64000));
     uint16_t view = gameViewId;
     const bool zoomed = isZoomedAspect();
+    uint16_t scissor[4] = {0, 0, uint16_t(gameWidth), uint16_t(gameHeight)};
     if (zoomed) {
         view = 212;
         const int height = viewport.height;
         const int width = std::min(int(std::lround(height * 4.0 / 3.0)), viewport.width);
+        scissor[0] = uint16_t(std::max(0, viewport.x + (viewport.width - width) / 2));
+        scissor[1] = uint16_t(std::max(0, viewport.y));
+        scissor[2] = uint16_t(std::max(0, width));
+        scissor[3] = uint16_t(std::max(0, height));
         gpu::setViewName(view, "Texts");
         gpu::setViewMode(view, gpu::ViewMode::Sequential);
         gpu::setViewFrameBuffer(view, gpu::FrameBufferHandle{});
-        gpu::setViewRect(view, uint16_t(std::max(0, viewport.x + (viewport.width - width) / 2)),
-                         uint16_t(std::max(0, viewport.y)), uint16_t(std::max(0, width)), uint16_t(std::max(0, height)));
+        gpu::setViewRect(view, scissor[0], scissor[1], scissor[2], scissor[3]);
         gpu::setViewClear(view, gpu::ClearNone);
         gpu::touch(view);
     }
@@ -839,6 +844,7 @@ void drawTextsView() {
             return;
         bindTexture(0, "s_backgroundTexture", textLayerTexture);
         bindPalette();
+        gpu::setScissor(scissor[0], scissor[1], scissor[2], scissor[3]); // the whole picture: a pass sets its own
         if (options.enhancedText && !replaced) {
             gpu::setState(gpu::StateWriteRgb | gpu::StateDepthAlways | gpu::StateBlendAlpha | gpu::StateMsaa);
             setVec4("u_textStyle", 1, 1, 0.38f, 0.6f);
@@ -895,7 +901,13 @@ void setScissorFromGameRect(int x1, int y1, int x2, int y2) {
     gpu::setScissor(uint16_t(x), uint16_t(y), uint16_t(std::max(0, width)), uint16_t(std::max(0, height)));
 }
 
-void resetGameScissor() { gpu::setScissor(0, 0, uint16_t(gameWidth), uint16_t(gameHeight)); }
+void submitMaskLayerInBox(int roomView, int mask, int x1, int y1, int x2, int y2) {
+    setScissorFromGameRect(x1, y1, x2, y2);
+    submitMaskLayer(roomView, mask);
+    // A scissor waits for the next draw, whichever view it goes to: one left set here would cut the
+    // composite into the window to the render size. Width 0 is no scissor.
+    gpu::setScissor(0, 0, 0, 0);
+}
 
 void resetRenderBackendForTests() {
     resetScreenEffectsForTests();

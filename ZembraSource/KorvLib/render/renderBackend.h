@@ -67,6 +67,9 @@ const gpu::VertexLayout& quadLayout();
 void submitWithBackgroundProgram(uint16_t view);
 void buildMaskTexture(const uint8_t* bitmap, int roomView, int mask, int x1, int y1, int x2, int y2);
 void submitMaskLayer(int roomView, int mask);
+// That mask cut to a box in 320 x 200 pixels; the scissor belongs to this draw alone and reaches no
+// later draw of any view (also when the mask has nothing to draw).
+void submitMaskLayerInBox(int roomView, int mask, int x1, int y1, int x2, int y2);
 // Destroys every mask texture (a new camera's masks follow).
 void clearMaskTextures();
 void drawSpriteLayer(const uint16_t* cells, const uint16_t* referenceCells, int width, int height);
@@ -89,7 +92,6 @@ void setDepthSliceUniform();
 bool depthSlicesUsed();
 bool getBatchBounds(float out[4]);
 void setScissorFromGameRect(int x1, int y1, int x2, int y2);
-void resetGameScissor();
 
 // Programs, loaded on first use and kept.
 uint16_t getFlatProgram();
