@@ -7,12 +7,14 @@
 #include "platform/platform.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
+#include "goldenPicture.h"
 #include "support/logCapture.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -170,6 +172,84 @@ TEST_F(WideWindowFrame, AMaskedBodyDrawnLastLeavesTheWholePicture) {
                 ASSERT_EQ(windowPixel(pixels, 2 * x + 1, 2 * y + 1), paletteColour(background[size_t(y * 320 + x)]))
                     << "at " << x << "," << y;
     EXPECT_EQ(windowPixel(pixels, 639, 399), paletteColour(background[199 * 320 + 319]));
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// Glass over grey stripes: the glass's bank is 16 colours of rising brightness; each stripe's grey
+// lies between two of them.
+class GlassFrame : public PresentedFrame {
+protected:
+    GlassFrame() {
+        for (int k = 0; k < 16; ++k) {
+            const int bank = 0x30 + k, grey = 0x80 + k;
+            palette[bank * 3] = uint8_t(std::min(255, 16 * k + 10));
+            palette[bank * 3 + 1] = uint8_t(12 * k + 20);
+            palette[bank * 3 + 2] = uint8_t(40 + 8 * k);
+            palette[grey * 3] = palette[grey * 3 + 1] = palette[grey * 3 + 2] = uint8_t(k * 17);
+        }
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                background[size_t(y * 320 + x)] = uint8_t(0x80 + x / 20 % 16);
+    }
+    static double luminance(const double c[3]) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; }
+    // The glass of bank 3 over a picture colour, worked out here from the palette: the bank's nearest
+    // darker and brighter colours by luminance, mixed by where the picture's luminance lies between.
+    std::array<double, 3> glassOver(int index) const {
+        double scene[3], dark[3] = {}, bright[3] = {};
+        for (int c = 0; c < 3; ++c)
+            scene[c] = palette[index * 3 + c] / 255.0;
+        const double lum = luminance(scene);
+        double darkLum = -1, brightLum = 2;
+        for (int i = 0; i < 16; ++i) {
+            double colour[3];
+            for (int c = 0; c < 3; ++c)
+                colour[c] = palette[(0x30 + i) * 3 + c] / 255.0;
+            const double l = luminance(colour);
+            if (l <= lum && l > darkLum)
+                darkLum = l, std::copy(colour, colour + 3, dark);
+            if (l >= lum && l < brightLum)
+                brightLum = l, std::copy(colour, colour + 3, bright);
+        }
+        std::array<double, 3> out{};
+        for (int c = 0; c < 3; ++c) {
+            if (darkLum >= 0 && brightLum <= 1)
+                out[size_t(c)] =
+                    brightLum > darkLum ? dark[c] + (bright[c] - dark[c]) * (lum - darkLum) / (brightLum - darkLum) : dark[c];
+            else if (brightLum <= 1)
+                out[size_t(c)] = brightLum > 0 ? bright[c] * lum / brightLum : bright[c];
+            else
+                out[size_t(c)] = dark[c];
+            out[size_t(c)] *= 255.0;
+        }
+        return out;
+    }
+};
+
+TEST_F(GlassFrame, GlassDrawnWithDepthSlicesShowsThePictureThroughItsBank) {
+    prepareScene();
+    runGameFrame([] {
+        setDepthSlice(5);
+        const float glass[] = {40, 40, 100, 280, 40, 100, 280, 160, 100, 40, 160, 100};
+        drawPolygonPrimitive(glass, 4, 0x30, 2, nullptr);
+        flushPrimitiveBatches();
+        setDepthSlice(-1);
+    });
+    EXPECT_TRUE(glassVertices.empty());
+
+    const std::vector<uint8_t> pixels = windowPicture();
+    for (int x = 10; x < 320; x += 20) {
+        const int index = background[size_t(100 * 320 + x)];
+        const std::array<uint8_t, 3> got = windowPixel(pixels, x, 100);
+        if (x < 40 || x >= 280) {
+            EXPECT_EQ(got, paletteColour(index)) << "beside the glass at " << x;
+            continue;
+        }
+        const std::array<double, 3> want = glassOver(index);
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], want[c], 2.0) << "channel " << c << " at " << x;
+    }
+    EXPECT_EQ(windowPixel(pixels, 100, 20), paletteColour(background[20 * 320 + 100])); // above the glass
+    expectGolden(pixels, "glassOverStripes");
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

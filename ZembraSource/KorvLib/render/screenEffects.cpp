@@ -215,9 +215,11 @@ void beginEffectsFrame(int width, int height) {
     bindSceneTarget();
 }
 
-// The frame's passes (occlusion kept where the snapshot stood in for the scene), then the copy of
-// the finished scene into the snapshot while one is requested.
+// The glass kept while depth slices were on, over the finished scene; then the frame's passes
+// (occlusion kept where the snapshot stood in for the scene), then the copy of the finished scene
+// into the snapshot while one is requested.
 void endEffectsFrame(bool snapshotDrawn) {
+    drawGlassPass();
     applyScreenEffects(primitivesDrawn, takeBackgroundDrawnFlag() || snapshotDrawn);
     takeSnapshot();
 }
