@@ -338,6 +338,17 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
          "to run without a display. Log: @/zembra.log\n",
          {"[SDL] FATAL: Couldn't create the window: "}},
+        // No display server and no request for the offscreen driver, which the windowing library
+        // would otherwise fall back on without a word.
+        {"no display",
+         "PERE.PAK",
+         "--data @",
+         "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR",
+         false,
+         "Zembra: Couldn't create the window: ",
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: "}},
     };
     auto fill = [](std::string text, const std::string& folder) {
         for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))

@@ -107,4 +107,29 @@ TEST(DisplayMaths, FrameLimiterWaitsForTheRestOfTheFrame) {
     EXPECT_EQ(frameLimitWaitMs(0, 0.0), 0.0);
 }
 
+TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
+    struct Case {
+        const char* what;
+        DisplayRect usable;
+        DisplayRect window;
+    } cases[] = {
+        {"fits: its own size, centred", {0, 40, 1920, 1040}, {255, 115, 1410, 890}},
+        {"exactly the usable size", {0, 0, 1410, 890}, {0, 0, 1410, 890}},
+        {"1280 x 800 with a panel: smaller in the same shape", {0, 0, 1280, 770}, {30, 0, 1219, 770}},
+        {"1366 x 768 with a panel", {0, 27, 1366, 741}, {96, 27, 1173, 741}},
+        {"narrow and tall", {0, 0, 1000, 1400}, {0, 384, 1000, 631}},
+        {"a second display to the right", {1920, 0, 1280, 1024}, {1920, 108, 1280, 807}},
+        {"no usable bounds: its own size", {100, 50, 0, 0}, {100, 50, 1410, 890}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DisplayRect got = fitWindowInBounds(1410, 890, c.usable);
+        EXPECT_EQ(got, c.window) << got.x << "," << got.y << " " << got.width << "x" << got.height;
+        if (c.usable.width > 0) {
+            EXPECT_LE(got.x + got.width, c.usable.x + c.usable.width);
+            EXPECT_LE(got.y + got.height, c.usable.y + c.usable.height);
+        }
+    }
+}
+
 } // namespace

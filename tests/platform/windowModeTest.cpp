@@ -80,4 +80,25 @@ TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
     toggleFullscreen();
 }
 
+TEST(VideoDriver, TheOffscreenDriverIsAcceptedOnlyWhenAskedFor) {
+    struct Case {
+        const char* current;
+        const char* requested;
+        bool unasked;
+    } cases[] = {
+        {"offscreen", nullptr, true},           // no display server: the library's silent fall-back
+        {"offscreen", "", true},
+        {"offscreen", "x11", true},
+        {"offscreen", "offscreen", false},      // the tests' way to run without a display
+        {"offscreen", "OFFSCREEN", false},
+        {"offscreen", "wayland,offscreen", false},
+        {"x11", nullptr, false},
+        {"wayland", "wayland", false},
+        {nullptr, nullptr, false},              // no driver at all: the window fails on its own
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(choseOffscreenUnasked(c.current, c.requested), c.unasked)
+            << (c.current ? c.current : "none") << " for " << (c.requested ? c.requested : "no request");
+}
+
 } // namespace

@@ -24,6 +24,9 @@ DisplaySize computeGameRenderSizeFor(const DisplaySettings& settings, const Disp
 DisplaySettings currentDisplaySettings();
 void computeViewport(int windowWidth, int windowHeight, DisplayRect* out);
 void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
+// The first window: width x height where it fits the display's usable bounds, else made smaller in
+// the same shape until it does; centred in them.
+DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable);
 // Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
 double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
 

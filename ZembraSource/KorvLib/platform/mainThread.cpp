@@ -169,13 +169,44 @@ void startVideo() {
     SDL_PumpEvents();
 }
 
+bool choseOffscreenUnasked(const char* currentDriver, const char* requestedDrivers) {
+    if (!currentDriver || SDL_strcasecmp(currentDriver, "offscreen") != 0)
+        return false;
+    // The request may name several drivers, separated by commas, as the windowing library reads it.
+    const std::string requested = requestedDrivers ? requestedDrivers : "";
+    for (size_t start = 0; start <= requested.size();) {
+        size_t end = requested.find(',', start);
+        if (end == std::string::npos)
+            end = requested.size();
+        if (SDL_strcasecmp(requested.substr(start, end - start).c_str(), "offscreen") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 void openMainWindow() {
+    const char* advice = "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with "
+                         "SDL_VIDEODRIVER=offscreen to run without a display.";
+    // With no display server the windowing library falls back on its offscreen driver without a
+    // word: the game would run unseen.
+    if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        SDL_SetError("no display was found (neither an X server nor Wayland answered)");
+        fatalStartupError("Couldn't create the window", advice);
+    }
     prepareWindowForRendering();
-    mainWindow = SDL_CreateWindow("KORV", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1410, 890, SDL_WINDOW_OPENGL);
+    constexpr int width = 1410, height = 890;
+    DisplayRect place{int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED), width, height};
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        place = fitWindowInBounds(width, height, {usable.x, usable.y, usable.w, usable.h});
+        if (place.width != width || place.height != height)
+            std::printf("[SDL] The window is made %dx%d to fit the display's usable %dx%d\n", place.width, place.height,
+                        usable.w, usable.h);
+    }
+    mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL);
     if (!mainWindow)
-        fatalStartupError("Couldn't create the window",
-                          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with "
-                          "SDL_VIDEODRIVER=offscreen to run without a display.");
+        fatalStartupError("Couldn't create the window", advice);
     if (*displayOptions.fullscreen)
         fullscreenRequest = true;
 }

@@ -14,6 +14,10 @@ extern std::atomic<bool> quitRequested;              // set once the program has
 extern SDL_Window* mainWindow;                       // the one game window
 extern bool fullscreenRequest;                       // the main-thread loop toggles full screen on its next pass
 
+// Whether the windowing library runs its offscreen driver though the request (SDL_VIDEODRIVER, a
+// comma-separated list) did not name it: it then found no display.
+bool choseOffscreenUnasked(const char* currentDriver, const char* requestedDrivers);
+
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server).
 bool canShowErrorBox();
 
