@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,57 @@ namespace {
 void expectPicture(const std::vector<uint8_t>& pixels, const std::string& name) {
     ASSERT_EQ(pixels.size(), 320u * 200 * 4) << name << " was not read back";
     expectGolden(pixels, name, "e2e");
+}
+
+// The frames a screen draws, drawn again by python3 (tools/fixtures/spriteBank.py) from the demo's
+// frame pieces over an unused colour: every pixel of a piece that is not black must show its colour
+// in the screen's picture, and the windows inside are black where nothing is drawn over them.
+struct FramedScreen {
+    const char* name;
+    const std::vector<uint8_t>& picture; // RGBA read back, or palette indices sent to the background
+    std::string frames;                  // spriteBank.py's requests, in the order the screen draws its frames
+    std::vector<int> window;             // points x, y that must be black
+};
+
+void expectFramesShown(const std::vector<FramedScreen>& screens, DataFolder& data) {
+    int size = 0;
+    uint8_t* bank = loadPak("OBR_RESS", 4, &size);
+    ASSERT_TRUE(bank);
+    data.write("frames.bank", std::string(reinterpret_cast<const char*>(bank), size_t(size)));
+    std::free(bank);
+    std::string requests;
+    for (const FramedScreen& s : screens)
+        requests += "readbank " + data.file("frames.bank") + "\ngame 0\nclear 255\n" + s.frames + "dump\n";
+    data.write("frames.txt", requests);
+    std::istringstream dumps(
+        commandOutput("python3 " + sourceDir() + "/tools/fixtures/spriteBank.py < " + data.file("frames.txt")));
+    for (const FramedScreen& s : screens) {
+        SCOPED_TRACE(s.name);
+        std::string line, aux;
+        for (int i = 0; i < 4 && std::getline(dumps, line); ++i)
+            if (line.rfind("aux ", 0) == 0)
+                aux = line.substr(4);
+        ASSERT_EQ(aux.size(), size_t(screenBytes) * 2);
+        const bool rgba = s.picture.size() == size_t(screenBytes) * 4;
+        ASSERT_TRUE(rgba || s.picture.size() == size_t(screenBytes));
+        const auto shows = [&](int at, int index) {
+            return rgba ? std::equal(&currentPalette[index * 3], &currentPalette[index * 3 + 3], &s.picture[size_t(at) * 4])
+                        : s.picture[size_t(at)] == index;
+        };
+        int checked = 0, wrong = 0, firstWrong = -1;
+        for (int at = 0; at < screenBytes; ++at) {
+            const int index = std::stoi(aux.substr(size_t(at) * 2, 2), nullptr, 16);
+            if (index == 255 || index == 0)
+                continue;
+            ++checked;
+            if (!shows(at, index) && wrong++ == 0)
+                firstWrong = at;
+        }
+        EXPECT_GT(checked, 3000);
+        EXPECT_EQ(wrong, 0) << "the first at " << firstWrong % 320 << ", " << firstWrong / 320;
+        for (size_t i = 0; i + 1 < s.window.size(); i += 2)
+            EXPECT_TRUE(shows(s.window[i + 1] * 320 + s.window[i], 0)) << "black at " << s.window[i] << ", " << s.window[i + 1];
+    }
 }
 
 TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
@@ -100,6 +153,15 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
 
     expectPicture(run.pictures[0], "firstRoom");
     expectPicture(run.pictures[1], "lanternFound");
+    // The found screen's frame, the inventory's three and the slot screen's two with their windows.
+    expectFramesShown(
+        {{"found", run.pictures[1], "bigframe 160 100 240 120\n", {49, 49, 270, 150}},
+         {"inventory",
+          run.pictures[2],
+          "bigframe 80 150 160 100\nbigframe 160 50 320 100\nbigframe 240 150 160 100\n",
+          {9, 109, 150, 190}},
+         {"slot screen", run.slotScreen, "bigframe 160 100 280 180\nbigframe 235 80 120 90\n", {29, 180, 290, 180}}},
+        data);
 }
 
 } // namespace

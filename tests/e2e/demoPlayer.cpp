@@ -4,6 +4,7 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "game/game.h"
+#include "platform/engineHooks.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
@@ -16,6 +17,7 @@
 #include "support/mainSide.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -221,6 +223,8 @@ int DemoScript::step() {
             next(inventory);
         return kPlayTicks;
     case inventory: // open the inventory, look at it, leave it
+        if (inPhase == 16)
+            captureAt = 2;
         if (inPhase == 8)
             key = kInventoryKey;
         else if (inPhase == 9)
@@ -239,6 +243,8 @@ int DemoScript::step() {
         if (inPhase == 1)
             whenSaved = captureGameState();
         std::vector<Press> presses = slotPresses(pauseSave);
+        if (inPhase == presses.back().at - 1) // the slot screen, the slot chosen
+            captureAt = kSlotScreenCapture;
         presses.push_back({presses.back().at + 12, kEsc, 0});
         if (pressesDone(presses) && !overlayScreenActive)
             next(walkBack);
@@ -286,18 +292,24 @@ namespace {
 GameViewTarget* target = nullptr;
 DemoScript* script = nullptr;
 DemoRun* run = nullptr;
-uint32_t pictureReady[2] = {0, 0};
+uint32_t pictureReady[3] = {};
+std::vector<uint8_t> lastBackground; // the last picture sent to the background
+
+void recordBackground(const uint8_t* picture) { lastBackground.assign(picture, picture + 320 * 200); }
 
 void closeTestFrame() {
     flushPrimitiveBatches();
     drawTextsView();
-    // Once the pictures are taken the program's post effects come on: a save's preview is the
-    // snapshot of their scene, as in the program.
-    if (script && script->phase >= DemoScript::inventory && !hasScreenEffects()) {
+    // Once the pictures of the scene are taken the program's post effects come on: a save's preview
+    // is the snapshot of their scene, as in the program.
+    if (script && (script->phase > DemoScript::inventory || (script->phase == DemoScript::inventory && script->inPhase > 16)) &&
+        !hasScreenEffects()) {
         installScreenEffectsHooks();
         screenEffectsStartHook(320, 200);
     }
-    if (script && script->captureAt >= 0) {
+    if (script && script->captureAt == DemoScript::kSlotScreenCapture) {
+        run->slotScreen = lastBackground;
+    } else if (script && script->captureAt >= 0) {
         std::vector<uint8_t>& picture = run->pictures[script->captureAt];
         picture.assign(320 * 200 * 4, 0);
         pictureReady[script->captureAt] = gpu::readTexture(target->colour, picture.data());
@@ -328,9 +340,10 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
     target = &view;
     script = &play;
     run = &result;
-    pictureReady[0] = pictureReady[1] = 0;
+    std::fill(std::begin(pictureReady), std::end(pictureReady), 0u);
     frameOpenedHook = beginGameView;
     frameClosingHook = closeTestFrame;
+    backgroundCopyHook = recordBackground;
 
     std::optional<LogCapture> log;
     if (captureLog)
@@ -342,6 +355,7 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
         result.log = log->text();
     frameOpenedHook = nullptr;
     frameClosingHook = nullptr;
+    backgroundCopyHook = nullptr;
     target = nullptr;
     script = nullptr;
     run = nullptr;

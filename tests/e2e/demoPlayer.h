@@ -57,7 +57,9 @@ struct DemoScript {
     Phase endedIn = done; // the phase the play ended in
     int inPhase = 0;      // frames spent in the phase
     int waited = 0;       // frames spent waiting for phases to begin
-    int captureAt = -1;   // set for the frame whose picture is kept: 0 or 1
+    int captureAt = -1;   // set for the frame whose picture is kept: an index of DemoRun::pictures, or
+                          // kSlotScreenCapture
+    static constexpr int kSlotScreenCapture = 3;
     // What was seen.
     bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
     int betaAfterTurns = -1, heroRoomAtDoor = -1, stepsBack = 0;
@@ -89,7 +91,11 @@ void copyDemoData(const std::filesystem::path& folder);
 struct DemoRun {
     std::string log;
     int frames = 0;
-    std::vector<uint8_t> pictures[2]; // RGBA 320 x 200, top row first
+    // RGBA 320 x 200, top row first: the first room, the lantern's found screen and the inventory.
+    std::vector<uint8_t> pictures[3];
+    // The save slot screen as it was sent to the background: 320 x 200 palette indices. (The post
+    // effects are on by then: the drawn frame does not reach the picture read back.)
+    std::vector<uint8_t> slotScreen;
 };
 
 // Plays the demo in the data folder set for it from the program's start until the script ends,

@@ -7,9 +7,11 @@
 #include "platform/engineHooks.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
+#include "support/spriteBankWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -281,6 +283,45 @@ TEST_F(SlotScreen, TheLoadScreenMatchesItsIndependentDrawing) {
         actual.write(reinterpret_cast<const char*>(lastScreen.data()), screenBytes);
     }
     EXPECT_EQ(differences, 0) << "first at x " << first % 320 << ", y " << first / 320 << "; the screen drawn: " << actualPath;
+}
+
+// The first, spin-off and second games draw their frames from sprite pieces into the screen picture:
+// the slot screen and the box that tells a failed save show them. Piece n is all of colour 200 + n.
+TEST_F(SlotScreen, TheFramesOfTheSlotScreenAndItsFailureBoxAreShown) {
+    std::vector<uint8_t> bank = writeSolidFrameBank(200);
+    frameSpriteBank = bank.data();
+    frameSpriteBankSize = int32_t(bank.size());
+    backgroundCopyHook = recordScreen;
+    const auto at = [](int x, int y) { return int(lastScreen[size_t(y * screenWidth + x)]); };
+    const auto framePixels = [] {
+        return std::count_if(lastScreen.begin(), lastScreen.end(), [](uint8_t p) { return p >= 200 && p <= 208; });
+    };
+    for (GameId game : {VELD1, PIMB, VELD2}) {
+        SCOPED_TRACE(int(game));
+        useGame(game);
+        lastScreen.clear();
+        EXPECT_EQ(runScreen(0, settle() + press(kEsc)), -1);
+        ASSERT_EQ(lastScreen.size(), size_t(screenBytes));
+        // The list's frame from (20, 10) and the preview's from (175, 35) start with piece 0; the
+        // rows' texts and the highlight bar stay on top.
+        EXPECT_EQ(at(20, 10), 200);
+        EXPECT_EQ(at(175, 35), 200);
+        EXPECT_EQ(at(100, 43), 106) << "the selected row's bar";
+        EXPECT_GT(framePixels(), 6000);
+
+        saveAnswer = false;
+        lastScreen.clear();
+        EXPECT_EQ(play(settle() + press(kEnter) + repeat(nothing(), 3) + press(kEnter), [] { return saveGameToSlot(); }), 0);
+        saveAnswer = true;
+        ASSERT_EQ(lastScreen.size(), size_t(screenBytes));
+        // The failure box's frame from (60, 70) to (260, 130), alone on the screen.
+        EXPECT_EQ(at(60, 70), 200);
+        EXPECT_EQ(at(59, 69), 0);
+        EXPECT_GT(framePixels(), 3000);
+    }
+    backgroundCopyHook = nullptr;
+    frameSpriteBank = nullptr;
+    frameSpriteBankSize = 0;
 }
 
 TEST_F(SlotScreen, ThumbnailsScaleBilinearlyToTheNearestPaletteEntry) {

@@ -174,7 +174,7 @@ TEST_F(Sequences, PlaysRepeatAndAKeySkips) {
         {"a count of 0: the further plays show nothing", 10, 2, repeat(nothing(), 40), {0}, "JEND: 1 of 4 frames shown\n"},
         {"a count of 0 played endlessly ends", 10, 0, repeat(nothing(), 40), {0}, "JEND: 1 of 4 frames shown\n"},
         {"a count of 1: the key frame alone", 11, 3, repeat(nothing(), 40), {0, 0, 0}, "MANI: 3 of 4 frames shown\n"},
-        {"a count past the archive stops at its end", 12, 2, repeat(nothing(), 40), {0, 1, 2, 3}, "MER: 4 of 4 frames shown\n"},
+        {"a count past the archive stops at its end", 12, 2, repeat(nothing(), 40), {0, 1, 2, 3}, "MER: 5 of 4 frames shown\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,6 +407,20 @@ TEST_F(Ending, ADamagedFlameFrameOrAMissingArchiveEndsItSafely) {
     LogCapture missing;
     int frames = playFrames(kFrameStep, repeat(nothing(), 5), [] { playEndingSequence(); });
     EXPECT_EQ(countOf(missing.text(), "[SEQ] Ending: ENDSEQ.PAK missing\n"), 1);
+    EXPECT_EQ(frames, 1);
+
+    // Entry 0 there but unreadable (a compression method no archive uses), the flame frames whole.
+    PakWriterEntry entry0;
+    entry0.data = std::vector<uint8_t>(64770, 1);
+    entry0.method = 9;
+    PakWriter unreadable;
+    unreadable.add(entry0);
+    unreadable.addStored(std::vector<uint8_t>(4, 0));
+    scratch.writePak("ENDSEQ", unreadable);
+    LogCapture damaged;
+    frames = playFrames(kFrameStep, repeat(nothing(), 5), [] { playEndingSequence(); });
+    EXPECT_EQ(countOf(damaged.text(), "[SEQ] Ending: entry 0 of ENDSEQ could not be read: no ending\n"), 1) << damaged.text();
+    EXPECT_EQ(countOf(damaged.text(), "ENDSEQ.PAK missing"), 0) << damaged.text();
     EXPECT_EQ(frames, 1);
 
     useGame(VELD2);

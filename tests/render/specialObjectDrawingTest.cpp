@@ -257,20 +257,32 @@ TEST_F(SpecialObjects, EachParticleKindDrawsOnceAFrameIntoTheBackEnd) {
 }
 
 TEST_F(SpecialObjects, ObjectsEndWithTheirTimeOrTheirBlock) {
+    // An object that ends during its draw has an empty box, not the box of the body drawn before it.
+    const auto previousBodyDrawn = [] { lastDrawnBox[0] = 10, lastDrawnBox[1] = 20, lastDrawnBox[2] = 30, lastDrawnBox[3] = 40; };
+    const auto expectEmptyBox = [] {
+        EXPECT_EQ((std::vector<int>(lastDrawnBox, lastDrawnBox + 4)), (std::vector<int>{32000, 32000, -32000, -32000}));
+    };
     // A lifetime of 0 ends at the first draw.
     makeObject(2, 0, 0, 0, 0);
+    previousBodyDrawn();
     drawSpecialObject(kSlot);
     EXPECT_EQ(actors[kSlot].worldObjectIndex, -1);
     EXPECT_EQ(drawsOfFrame(), 0);
+    expectEmptyBox();
     // The age reaches the lifetime on the third tick.
     makeObject(2, 0, 0, 0, 3);
-    for (int frame = 0; frame < 3; ++frame)
+    for (int frame = 0; frame < 3; ++frame) {
+        previousBodyDrawn();
         drawSpecialObject(kSlot);
+    }
     EXPECT_EQ(actors[kSlot].worldObjectIndex, -1);
+    expectEmptyBox();
     // A particle kind whose block has gone.
     makeObject(0, 0, 0, 0, 60).frame = 1234;
+    previousBodyDrawn();
     drawSpecialObject(kSlot);
     EXPECT_EQ(actors[kSlot].worldObjectIndex, -1);
+    expectEmptyBox();
     // A block whose count says more than it holds: only the particles it holds are drawn.
     std::srand(1);
     makeObject(0, 0, 0, 500, 60, {0, 0, 0, 10, 0, 0}, 30000);

@@ -21,3 +21,12 @@ std::vector<uint8_t> writeSpriteBank(const std::vector<SpriteSpec>& sprites) {
     }
     return bank;
 }
+
+std::vector<uint8_t> writeSolidFrameBank(int firstColour) {
+    const int sizes[9][2] = {{20, 12}, {20, 12}, {20, 20}, {20, 20}, {20, 8}, {20, 8}, {8, 20}, {8, 20}, {40, 8}};
+    std::vector<SpriteSpec> pieces;
+    for (int n = 0; n < 9; ++n)
+        pieces.push_back(
+            {sizes[n][0], sizes[n][1], std::vector<uint8_t>(size_t(sizes[n][0] * sizes[n][1]), uint8_t(firstColour + n))});
+    return writeSpriteBank(pieces);
+}

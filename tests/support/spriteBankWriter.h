@@ -11,3 +11,6 @@ struct SpriteSpec {
 };
 
 std::vector<uint8_t> writeSpriteBank(const std::vector<SpriteSpec>& sprites);
+// The nine pieces of a frame (corners 20 x 12 and 20 x 20, edges 20 x 8 and 8 x 20, the 40 x 8
+// ornament), piece n all of colour firstColour + n: where a frame shows, its pieces are told apart.
+std::vector<uint8_t> writeSolidFrameBank(int firstColour);

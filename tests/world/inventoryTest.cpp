@@ -9,6 +9,7 @@
 #include "render/render.h"
 #include "support/fontKit.h"
 #include "support/mainSide.h"
+#include "support/spriteBankWriter.h"
 #include "world/floor.h"
 #include "world/inventory.h"
 #include "world/life/lifeOpcodes.h"
@@ -571,6 +572,62 @@ TEST(Inventory, TheFoundScreenShowsTheChoice) {
         }
         EXPECT_EQ(drawn, expected);
     }
+}
+
+// The frame pieces of the first two games' and the second game's frames, piece n all of colour
+// 200 + n, over a scene of colour 50: what the found-object and inventory screens send to the
+// background shows each frame where its pieces lie and a black window inside.
+std::vector<uint8_t> presentedScreen;
+void recordPresentedScreen(const uint8_t* picture) { presentedScreen.assign(picture, picture + screenBytes); }
+
+TEST(Inventory, TheFoundAndInventoryScreensShowTheirFrames) {
+    std::vector<uint8_t> bank = writeSolidFrameBank(200);
+    allocateAuxScreenBuffer();
+    backgroundCopyHook = recordPresentedScreen;
+    const auto at = [](int x, int y) { return int(presentedScreen[size_t(y * screenWidth + x)]); };
+    const auto framePixels = [] {
+        return std::count_if(presentedScreen.begin(), presentedScreen.end(), [](uint8_t p) { return p >= 200 && p <= 208; });
+    };
+    struct Case {
+        int game;
+        int corner, edge; // the colours at the found frame's corner (40, 40) and at (41, 41)
+    };
+    for (const Case& c : {Case{0, 200, 200}, Case{1, 200, 200}, Case{2, 200, 200}, Case{3, 8, 4}}) {
+        SCOPED_TRACE(c.game);
+        InventoryWorld world(c.game);
+        frameSpriteBank = bank.data();
+        frameSpriteBankSize = int32_t(bank.size());
+        std::memset(auxScreenBuffer, 50, screenBytes); // the scene the screen opens over
+        presentedScreen.clear();
+        runOnFrames({none, none, none, escape, none}, [] { foundObject(kKey, 1); });
+        ASSERT_EQ(presentedScreen.size(), size_t(screenBytes));
+        // The frame (160, 100, 240, 120) spans 40..280 x 40..160; its window starts 8 (third
+        // game: 3) pixels inside.
+        EXPECT_EQ(at(40, 40), c.corner);
+        EXPECT_EQ(at(41, 41), c.edge);
+        EXPECT_EQ(at(52, 100), 0) << "the black window";
+        EXPECT_EQ(at(39, 39), 50) << "the scene around the frame";
+        EXPECT_EQ(at(281, 161), 50);
+        if (c.game < 3) {
+            EXPECT_GT(framePixels(), 2000);
+        }
+        if (c.game > 1)
+            continue; // the later games' inventories show their pictures
+        world.hold({kKey});
+        presentedScreen.clear();
+        runOnFrames({none, none, none, escape, none}, [] { runInventory(); });
+        ASSERT_EQ(presentedScreen.size(), size_t(screenBytes));
+        // The list's frame at the top, the model's at the bottom left, the actions' at the bottom right.
+        EXPECT_EQ(at(0, 0), 200);
+        EXPECT_EQ(at(0, 100), 200);
+        EXPECT_EQ(at(160, 100), 200);
+        EXPECT_EQ(at(319, 130), 200 + 7) << "the right edge of the actions' frame";
+        EXPECT_EQ(at(80, 150), 0) << "the model's black box";
+        EXPECT_GT(framePixels(), 10000);
+    }
+    backgroundCopyHook = nullptr;
+    frameSpriteBank = nullptr;
+    frameSpriteBankSize = 0;
 }
 
 TEST(Inventory, TheFifthGamesBackdropIsTheSnapshotInGreys) {

@@ -203,22 +203,29 @@ TEST(MainLoop, TheCameraFollowsThePlayerThroughALinkAndThePauseMenuOpensOnEscape
     EXPECT_FALSE(gameSceneActive());
 }
 
-TEST(MainLoop, TheRockingHorseIsHiddenInTheFirstFloorsCameraThreeOnly) {
-    LifeAssembler script(VELD1);
-    script.end();
-    // Room 0 is seen by floor cameras 0 (x 0..100) and 3 (x 100..200); object 1 is the horse.
-    LoopWorld loop(script, [](WorldDataSpec& spec) {
-        FixtureFloor& floor = spec.floors[0];
-        floor.rooms[0].cameras = {0, 3};
-        floor.cameras.resize(4, floor.cameras[2]);
-        floor.cameras[3] = floor.cameras[1];
-        std::vector<int16_t> horse = objectWords(VELD1, 0, 0, 100, 0, 100);
-        horse[1] = 2;  // body
-        horse[5] = 5;  // its name: message 5
-        horse[16] = 1; // lives in its room
-        horse[17] = 0;
-        spec.objects.push_back(horse);
-    });
+// Room 0 of floor 0 seen by floor cameras 0 (x 0..100) and 3 (x 100..200); object 1 is the
+// horse (body 2, message 5) living in room 0, object 2 a chair (body 1) living in room 1. Floor 1
+// is a copy of floor 0.
+void addRockingHorse(WorldDataSpec& spec) {
+    FixtureFloor& floor = spec.floors[0];
+    floor.rooms[0].cameras = {0, 3};
+    floor.cameras.resize(4, floor.cameras[2]);
+    floor.cameras[3] = floor.cameras[1];
+    std::vector<int16_t> horse = objectWords(VELD1, 0, 0, 100, 0, 100);
+    horse[1] = 2;  // body
+    horse[5] = 5;  // its name: message 5
+    horse[16] = 1; // lives in its room
+    horse[17] = 0;
+    std::vector<int16_t> chair = objectWords(VELD1, 0, 1, 100, 0, 100);
+    chair[1] = 1;
+    chair[5] = 6;
+    chair[17] = 0;
+    spec.objects.push_back(horse);
+    spec.objects.push_back(chair);
+    spec.floors.push_back(floor);
+}
+
+void writeHorseTextsAndBodies(LoopWorld& loop) {
     PakWriter language;
     const std::string texts = "@5:Rocking Horse\r\n@6:Chair\r\n";
     language.addStored(std::vector<uint8_t>(texts.begin(), texts.end()));
@@ -227,7 +234,24 @@ TEST(MainLoop, TheRockingHorseIsHiddenInTheFirstFloorsCameraThreeOnly) {
     for (int i = 0; i < 3; ++i)
         bodies.addStored(bodyEntry({-100, 100, -500, 0, -100, 100}));
     loop.world.folder.writePak("LISTBODY", bodies);
+    PakWriter pictures;
+    for (int camera = 0; camera < 4; ++camera)
+        pictures.addStored(std::vector<uint8_t>(screenBytes, uint8_t(camera + 1)));
+    loop.world.folder.writePak("CAMERA01", pictures);
     gameLanguage.clear();
+}
+
+// The body an object has now: its actor's while it has one, else the one it keeps.
+int bodyOfObject(int object) {
+    const WorldObject& o = worldObjects[size_t(object)];
+    return o.actorIndex >= 0 ? actors[o.actorIndex].body : o.body;
+}
+
+TEST(MainLoop, TheRockingHorseIsHiddenInTheFirstFloorsCameraThreeOnly) {
+    LifeAssembler script(VELD1);
+    script.end();
+    LoopWorld loop(script, addRockingHorse);
+    writeHorseTextsAndBodies(loop);
     captureLog([] {
         loadTextTable(nullptr);
         ASSERT_TRUE(enterGameAt(0, 0));
@@ -263,6 +287,71 @@ TEST(MainLoop, TheRockingHorseIsHiddenInTheFirstFloorsCameraThreeOnly) {
     EXPECT_NE(log.find("[MLOOP] Camera 1 of room 0 (floor camera 3)\n"), std::string::npos) << log;
     EXPECT_EQ(horseBodies, (std::vector<int>{2, -1, 2}));
     EXPECT_EQ(specialBodies, (std::vector<int>{1, 1, 1}));
+}
+
+// The horse is hidden in camera 3, then the view changes by a room change that frees its actor slot
+// for the chair, by a floor change, or the game is saved there and loaded into a new game: the
+// horse has its body in the new view and the chair keeps its own.
+TEST(MainLoop, TheHiddenRockingHorseGetsItsBodyBackAfterARoomOrFloorChangeOrALoad) {
+    LifeAssembler script(VELD1);
+    script.end();
+    LoopWorld loop(script, addRockingHorse);
+    writeHorseTextsAndBodies(loop);
+    ScratchFolder saves;
+    const std::string previousSaves = savesFolder;
+    savesFolder = saves.path().string() + "/";
+    constexpr int kHorse = 1, kChair = 2;
+    // A new game in camera 3 of room 0, then `away` in frame 4; the loop runs on to frame 8.
+    const auto playAway = [&](const std::function<void()>& away) {
+        quitRequested.store(false);
+        restartFrameHandOver();
+        captureLog([] {
+            loadTextTable(nullptr);
+            ASSERT_TRUE(enterGameAt(0, 0));
+            cameraTargetObject = 0;
+            updateActorsInRoom();
+        });
+        Actor& player = actors[cameraTargetActor];
+        int hiddenBody = 0;
+        std::vector<std::function<void()>> inputs(8, [] {});
+        inputs[1] = [&] { player.zv = ZV{1000, 2000, -100, 0, -100, 100}; }; // to camera 3
+        inputs[3] = [&] { hiddenBody = bodyOfObject(kHorse); };
+        inputs[4] = away;
+        const std::string log = loop.play(pastTheFirstFade(inputs), [] { mainLoop(1); });
+        EXPECT_EQ(hiddenBody, -1) << log;
+        return log;
+    };
+
+    {
+        SCOPED_TRACE("a room change");
+        const std::string log = playAway([] { actors[cameraTargetActor].roomX = 2500; }); // into the link to room 1
+        EXPECT_NE(log.find("[MLOOP] Camera 0 of room 1 (floor camera 2)\n"), std::string::npos) << log;
+        EXPECT_EQ(worldObjects[kHorse].actorIndex, -1);
+        EXPECT_EQ(bodyOfObject(kHorse), 2);
+        ASSERT_GE(worldObjects[kChair].actorIndex, 0);
+        EXPECT_EQ(bodyOfObject(kChair), 1);
+    }
+    {
+        SCOPED_TRACE("a floor change");
+        const std::string log = playAway([] { newFloor = 1, newRoom = 0, changeFloorRequested = 1; });
+        EXPECT_EQ(currentFloor, 1) << log;
+        EXPECT_EQ(worldObjects[kHorse].actorIndex, -1);
+        EXPECT_EQ(bodyOfObject(kHorse), 2);
+    }
+    {
+        SCOPED_TRACE("a save in camera 3 loaded into a new game");
+        playAway([] {});
+        EXPECT_EQ(bodyOfObject(kHorse), -1) << "still hidden";
+        captureLog([] { ASSERT_TRUE(saveGame(0)); });
+        EXPECT_EQ(bodyOfObject(kHorse), 2) << "the save holds its body";
+        captureLog([] {
+            ASSERT_TRUE(enterGameAt(0, 0));
+            ASSERT_TRUE(loadGame(0));
+        });
+        EXPECT_EQ(bodyOfObject(kHorse), 2);
+    }
+    savesFolder = previousSaves;
+    gameLanguage.clear();
 }
 
 TEST(MainLoop, TheMouseCursorHidesAfterTwoStillSecondsAndShowsOnAMove) {

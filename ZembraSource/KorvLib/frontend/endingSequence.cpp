@@ -78,6 +78,10 @@ void playEndingSequence() {
     const int entries = getPakNumFiles(endingArchive);
     int size = 0;
     uint8_t* ending = entries < 2 ? nullptr : loadPak(endingArchive, 0, &size);
+    if (entries >= 2 && !ending) {
+        std::printf("[SEQ] Ending: entry 0 of ENDSEQ could not be read: no ending\n");
+        return;
+    }
     if (!ending || size < endingPictureBytes) {
         std::printf("[SEQ] Ending: ENDSEQ.PAK missing\n");
         std::free(ending);

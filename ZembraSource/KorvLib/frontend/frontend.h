@@ -130,6 +130,12 @@ bool turnPlayerTowardStick();
 // ---- Screens the scripts open (game thread) ----
 // Copies the 64 000 bytes of one 320 x 200 screen into another.
 void copyScreen(const uint8_t* source, uint8_t* destination);
+// Sends the screen picture (auxScreenBuffer: the backdrop with the frames and sprites drawn into
+// it) to the background, for a screen whose texts and models are drawn over it.
+void presentScreenPicture();
+// Sends the screen picture with screenBuffer's non-zero pixels over it to the background, for a
+// screen drawn into both.
+void presentComposedScreens();
 
 // ---- Books and documents (game thread) ----
 // The document screen of READ for a text: the game's paper of that type (0 note, 1 bound book,

@@ -186,6 +186,7 @@ bool saveGame(int32_t slot) {
     for (int i = 0; i < kActorSlots; ++i)
         if (actors[i].worldObjectIndex == -2)
             removeActor(i);
+    showHiddenHorse();
     const std::string folder = getSavesFolder();
     if (!folder.empty()) {
         std::error_code ignored;

@@ -132,7 +132,7 @@ std::string formatSaveTime(const std::string& path) {
 }
 
 void presentSlotScreen() {
-    uploadBackgroundRect(screenBuffer, 0, 0, screenWidth, screenHeight);
+    presentComposedScreens(); // the frames' pieces lie in the screen picture, the rows in screenBuffer
     beginGameView();
     drawTextsView();
     waitNextFrame();

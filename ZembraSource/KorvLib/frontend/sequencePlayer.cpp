@@ -99,7 +99,12 @@ void playSequence(int index, int fadeFlags, int playCount) {
     while (!stopped && !isQuitRequested()) {
         int shownThisPlay = 0;
         for (int frame = 0; frame < frameLimit && !stopped && !isQuitRequested(); ++frame) {
-            if (frame >= entries || !loadSequenceFrame(name, frame, frameLimit)) {
+            if (frame >= entries) {
+                ++shown; // the closing count takes in the try past the archive's last entry
+                stopped = true;
+                break;
+            }
+            if (!loadSequenceFrame(name, frame, frameLimit)) {
                 stopped = true;
                 break;
             }

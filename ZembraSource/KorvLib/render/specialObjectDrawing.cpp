@@ -201,6 +201,9 @@ void drawSpecialObject(int slot) {
     if (slot < 0 || slot >= kActorSlots)
         return;
     specialObjectDiscCount = 0;
+    // An object that ends here, or draws nothing, covers no pixel: the previous entry's box must not
+    // be taken for its own (its masks would be drawn over that body).
+    emptyBox();
     Actor& object = actors[slot];
     const int kind = object.anim, ticks = frameTicks;
     if (kind == 4) {

@@ -70,15 +70,17 @@ int chooseOnFoundScreen(const WorldObject& object, int choice) {
     bool released = !isAnyInputHeld();
     drawBigFrame(160, 100, 240, 120);
     drawFoundObjectScreen(choice, object.foundName, distance);
+    presentScreenPicture();
     for (;;) {
         if (isQuitRequested()) // the program is ending: no frame is waited for
             return choice == kChoiceCannot ? kChoiceCannot : kChoiceLeave;
         waitNextFrame();
-        submitBackgroundLayer();
         if (windowChanged) {
             clearWindowChangedFlag();
             drawBigFrame(160, 100, 240, 120);
         }
+        presentScreenPicture(); // the frame and its window, drawn into the screen picture
+        submitBackgroundLayer();
         copyFrameInput();
         // Fifth game: three frames on, the snapshot's pixels become the dimmed backdrop as soon as
         // they have arrived.

@@ -183,6 +183,7 @@ void resetGameState() {
     queuedMusic = -1;
     cameraTargetActor = -1;
     cameraTargetObject = -1;
+    forgetHiddenHorse();
     sequenceSampleCount = 0;
     overlayScreenActive = false;
     groundLevel = 100;

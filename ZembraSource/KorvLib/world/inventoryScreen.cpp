@@ -217,11 +217,13 @@ void runInventory() {
     resetShakeOffsets();
     drawBackdrop(true);
     showSelection(s);
+    presentScreenPicture();
 
     for (bool firstFrame = true; !s.closing; firstFrame = false) {
         if (isQuitRequested())
             break; // the program is ending: no frame is waited for, no choice is made
         waitNextFrame();
+        presentScreenPicture(); // the backdrop with the frames and sprites of the last pass
         submitBackgroundLayer();
         const bool dimmedReady = gameId == VELD3 && updateDimmedScreen();
         if (windowChanged || dimmedReady) {

@@ -45,9 +45,10 @@ struct CursorState {
 };
 CursorState cursor;
 
-// The rocking horse that the first game hides in the one view whose picture already shows it.
+// The rocking horse that the first game hides in the one view whose picture already shows it: its
+// world object, which keeps it through room and floor changes that free its actor slot, and its body.
 struct HiddenHorse {
-    int slot = -1;
+    int object = -1;
     int16_t body = -1;
 };
 HiddenHorse hiddenHorse;
@@ -227,22 +228,19 @@ bool isRockingHorse(const Actor& a) {
 // there and comes back in every other view.
 void updateHiddenHorse() {
     if (currentFloor == 0 && floorCameraOfView() == 3) {
-        if (hiddenHorse.slot != -1)
+        if (hiddenHorse.object != -1)
             return;
         for (int slot = 0; slot < kActorSlots; ++slot) {
             Actor& a = actors[slot];
             if (a.body == -1 || !isRockingHorse(a))
                 continue;
-            hiddenHorse = {slot, a.body};
+            hiddenHorse = {a.worldObjectIndex, a.body};
             a.body = -1;
             return;
         }
         return;
     }
-    if (hiddenHorse.slot != -1) {
-        actors[hiddenHorse.slot].body = hiddenHorse.body;
-        hiddenHorse = {};
-    }
+    showHiddenHorse();
 }
 
 // Step 16: the music queue; a music asked for during a fade starts once the fade is over.
@@ -281,6 +279,23 @@ void endLoop() {
 } // namespace
 
 bool gameSceneActive() { return sceneActive; }
+
+void showHiddenHorse() {
+    const int object = hiddenHorse.object;
+    if (object >= 0 && size_t(object) < worldObjects.size()) {
+        // Its actor's body while it has one, else the body its world object keeps for the next.
+        WorldObject& o = worldObjects[size_t(object)];
+        const int slot = o.actorIndex;
+        const bool active = slot >= 0 && slot < kActorSlots && actors[slot].worldObjectIndex == object;
+        int16_t& body = active ? actors[slot].body : o.body;
+        if (body == -1) // a script that gave it another body meanwhile keeps that one
+            body = hiddenHorse.body;
+    }
+    hiddenHorse = {};
+}
+
+void forgetHiddenHorse() { hiddenHorse = {}; }
+
 bool isNewRoomDark() { return newRoomDark; }
 
 bool enterGameAt(int floor, int room) {
@@ -291,7 +306,6 @@ bool enterGameAt(int floor, int room) {
     resetGameState();
     resetSaveExtras();
     clearLifeThrottle();
-    hiddenHorse = {};
     loadFloor(floor);
     currentCamera = -1;
     ChangeSalle(room);

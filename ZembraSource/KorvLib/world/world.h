@@ -386,6 +386,11 @@ void setupCamera();
 bool gameSceneActive();
 // Whether the room entered in this pass is one the scripts made dark.
 bool isNewRoomDark();
+// First game: the rocking horse hidden in the one view whose picture shows it gets its body back
+// (a save calls it so that the save holds the body; the next pass in that view hides it again).
+void showHiddenHorse();
+// Forgets the hidden horse without touching any body (a new or loaded game's state is whole).
+void forgetHiddenHorse();
 
 // ---- Second game's LIFE throttle ----
 // Scripts of actors that are not busy run every 6 ticks and still see the animation events of the

@@ -169,7 +169,15 @@ TEST(LifeUnknownOpcodes, AreLoggedAndSkippedByTheirOperandsInEveryGame) {
     }
 }
 
-TEST(LifeUnknownOpcodes, OpcodesStillWithoutHandlerConsumeExactlyTheirOperands) {
+TEST(LifeUnknownOpcodes, EveryOpcodeButTheUnknownOnesHasItsHandler) {
+    for (int canonical = 0; canonical < kLifeCanonicalOpcodes; ++canonical) {
+        const bool unknown =
+            canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV || canonical == LM_SPEED;
+        EXPECT_EQ(lifeOpcodeHandlers[canonical] != nullptr, !unknown) << getLifeOpcodeName(canonical);
+    }
+}
+
+TEST(LifeUnknownOpcodes, OpcodesWithLongOperandsConsumeExactlyTheirOperands) {
     for (int game : {0, 1, 2, 3, 4}) {
         TargetWorld world(game);
         LifeAssembler a(game);
@@ -194,9 +202,6 @@ TEST(LifeUnknownOpcodes, OpcodesStillWithoutHandlerConsumeExactlyTheirOperands) 
         world.load({a});
         const std::string log = world.run(0);
         EXPECT_EQ(vars[0], 8) << game << log;
-        world.run(0);
-        const std::string again = world.run(0);
-        EXPECT_FALSE(contains(again, "has no handler yet")) << "logged once per opcode";
     }
 }
 

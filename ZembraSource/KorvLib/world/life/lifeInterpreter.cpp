@@ -16,7 +16,6 @@
 #include "world/life/lifeOpcodeHandlers.h"
 #include "world/objectPlacement.h"
 
-#include <bitset>
 #include <cstdio>
 
 int32_t scriptFixLatch = -1;
@@ -24,24 +23,12 @@ uint64_t lifeInstructionsRun = 0;
 
 namespace {
 
-// Opcodes whose handler is still to come, each logged once.
-std::bitset<kLifeCanonicalOpcodes> pendingLogged;
-
 // Runs in progress (found lives nest inside the run that took or found their object), and the
 // instructions left to the outermost run: the runs it nests share its limit, so that found lives
 // starting each other cannot multiply the work of one run.
 int lifeRunDepth = 0;
 int32_t lifeInstructionsLeft = 0;
 constexpr int kFoundLifeNesting = 8;
-
-void runPendingOpcode(LifeRun& run) {
-    if (!pendingLogged.test(size_t(run.canonical))) {
-        pendingLogged.set(size_t(run.canonical));
-        std::printf("[LIFE] %s has no handler yet: its operands are read and nothing is done\n",
-                    getLifeOpcodeName(run.canonical));
-    }
-    skipLifeOperands(getLifeOperandFormat(gameId, run.canonical), gameId);
-}
 
 // Skips an instruction that is not run, by this game's operand layout.
 void skipOperands(int raw, int canonical) {
@@ -129,13 +116,11 @@ void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int
 void dispatchLifeOpcode(LifeRun& run) {
     const int canonical = run.canonical;
     if (canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
-        canonical == LM_SPEED) {
+        canonical == LM_SPEED || !lifeOpcodeHandlers[canonical]) {
         std::printf("[LIFE] Unknown opcode %X in processLife\n", run.raw);
         skipOperands(run.raw, canonical);
-    } else if (LifeOpcodeHandler handler = lifeOpcodeHandlers[canonical]) {
-        handler(run);
     } else {
-        runPendingOpcode(run);
+        lifeOpcodeHandlers[canonical](run);
     }
     repairActorState(run.lifeNumber, canonical, currentActor);
 }
