@@ -81,15 +81,7 @@ protected:
     }
     // Runs `body` as the game thread, each frame `ticks` ticks long, the player holding `inputs`.
     template <class Body> auto playWith(int ticks, const Inputs& inputs, Body body) {
-        restartFrameHandOver();
-        PlayerSide side(uint64_t(ticks) * tickPeriodNs, inputs);
-        beginGameFrame();
-        auto result = body();
-        framesUsed = side.framesStarted();
-        ranOutOfInput = side.askedToQuit();
-        side.finish();
-        key = JoyD = Click = 0;
-        return result;
+        return playAt(uint64_t(ticks) * tickPeriodNs, inputs, body);
     }
     std::vector<int> shownNumbers() const {
         std::vector<int> numbers;
