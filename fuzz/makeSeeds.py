@@ -367,3 +367,34 @@ write_seeds("saveReaderFuzz", {
     "secondGame": save_seed(2, "veld2", 70),
     "thirdGame": save_seed(3, "veld3", 70),
 })
+
+# Videos of the fifth game: MUX files of every picture kind and Smacker files with raw and packed
+# sound, from the writers of tools/fixtures; packed picture bodies from the MUX packer.
+from muxWriter import pack as mux_pack  # noqa: E402
+
+
+def written_video(writer, spec, suffix):
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "spec.json"), "w") as f:
+            json.dump(spec, f)
+        out = os.path.join(work, "video" + suffix)
+        extra = [os.path.join(work, name) for name in ("frames.bin", "sound.bin", "ends.txt")] if suffix == ".MUX" else []
+        subprocess.run([sys.executable, os.path.join(fixtures, writer), os.path.join(work, "spec.json"), out] + extra, check=True)
+        return open(out, "rb").read()
+
+
+write_seeds("muxVideoFuzz", {
+    "rawKinds": written_video("muxWriter.py", {"frames": 2, "seed": 1, "rate": 0, "kinds": [0, 2]}, ".MUX"),
+    "packedKinds": written_video("muxWriter.py", {"frames": 2, "seed": 2, "kinds": [4, 6], "emptyFrames": [1]}, ".MUX"),
+})
+write_seeds("muxUnpackFuzz", {
+    "literalsAndReferences": struct.pack(">H", 300) + mux_pack(bytes(range(40)) * 3 + bytes(30) + b"abcabcabcabc"),
+    "record": struct.pack(">H", 64) + bytes([4]) + struct.pack("<III", 100, 8, 4) + mux_pack(
+        struct.pack("<I", 0xA0000000) + bytes([0x30, 5]) + struct.pack("<I", 0) + bytes([1, 2, 3, 4])),
+})
+write_seeds("smackerVideoFuzz", {
+    "packedSound": written_video("smackerWriter.py", {"width": 16, "height": 8, "frames": 3, "rate": 66, "seed": 3,
+                                                      "sound": "packed", "ring": True, "otherTrack": True}, ".SMK"),
+    "rawSound": written_video("smackerWriter.py", {"width": 12, "height": 8, "frames": 2, "rate": -5000, "seed": 4,
+                                                   "sound": "raw", "soundRate": 8000}, ".SMK"),
+})

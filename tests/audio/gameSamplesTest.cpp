@@ -373,3 +373,42 @@ TEST_F(GameSamples, compressedEntryPlaysThroughTheCache) {
 }
 
 } // namespace
+
+// The fifth game plays sound files from memory: a video's replacement sound in any of the four
+// formats that sox and ffmpeg write plays at its pitch.
+TEST_F(GameSamples, soundFilesInEveryFormatPlayFromMemory) {
+    if (!haveTool("sox") || !haveTool("ffmpeg"))
+        GTEST_SKIP() << "sox or ffmpeg missing";
+    ScratchFolder folder;
+    const GameId previous = gameId;
+    gameId = ORVANE;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"s.wav", "sox -n -r 22050 -c 1 -b 8 -e unsigned '%s' synth 0.3 sine 440"},
+        {"s.ogg", "sox -n -r 44100 -c 2 '%s' synth 0.3 sine 440"},
+        {"s.flac", "sox -n -r 48000 -c 1 '%s' synth 0.3 sine 440"},
+        {"s.mp3", "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.3 -ar 44100 '%s'"},
+    };
+    for (const auto& [name, command] : files) {
+        SCOPED_TRACE(name);
+        char text[512];
+        std::snprintf(text, sizeof text, command.c_str(), folder.file(name).c_str());
+        ASSERT_EQ(runCommand(std::string(text) + " 2>/dev/null"), 0);
+        const auto bytes = folder.read(name);
+        playSampleBuffer(bytes.data(), int(bytes.size()));
+        ASSERT_EQ(activeSamples.size(), 1u);
+        const auto out = mix(44100 / 5);
+        int crossings = 0;
+        size_t first = 0, lastCrossing = 0;
+        for (size_t i = 1; i < out.size() / 2; ++i)
+            if (out[2 * (i - 1)] <= 0 && out[2 * i] > 0) {
+                if (!crossings)
+                    first = i;
+                lastCrossing = i;
+                ++crossings;
+            }
+        ASSERT_GT(crossings, 20);
+        EXPECT_NEAR((crossings - 1) * 44100.0 / double(lastCrossing - first), 440.0, 3.0);
+        stopAllSamples();
+    }
+    gameId = previous;
+}

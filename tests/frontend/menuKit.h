@@ -159,10 +159,12 @@ protected:
     }
     // Runs `body` on this thread as the game thread while the main side plays `inputs`, a frame
     // each, 15 ticks a frame; then asks the program to quit, so that nothing waits for ever.
-    template <class Body> auto play(const Inputs& inputs, Body body) {
+    template <class Body> auto play(const Inputs& inputs, Body body) { return playAt(kFrameStep, inputs, body); }
+    // The same with frames `step` apart.
+    template <class Body> auto playAt(uint64_t step, const Inputs& inputs, Body body) {
         testMouse = {}; // off the window until an input puts it somewhere
         restartFrameHandOver();
-        PlayerSide side(kFrameStep, inputs);
+        PlayerSide side(step, inputs);
         beginGameFrame();
         auto result = body();
         framesUsed = side.framesStarted();

@@ -50,6 +50,9 @@ void createSoundCaches();
 extern int32_t queuedSample;
 // The sample last started by playSample (-1 none); a game reset and the book screen clear it.
 extern int32_t lastSample;
+// The 44-byte header of a PCM WAVE whose data of dataBytes follows it.
+constexpr size_t kWaveHeaderSize = 44;
+void writeWaveHeader(uint8_t* out, uint32_t rate, uint32_t channels, uint32_t bits, uint32_t dataBytes);
 // Plays one-shot sample data (VOC, the first four games' raw layout, or a sound file).
 void playSampleBuffer(const uint8_t* data, int size);
 // The scripts' one-shot sample; not restarted while the last one started still plays.

@@ -8,8 +8,5 @@
 bool convertVocToWav(const uint8_t* voc, size_t size, uint8_t** wav, size_t* wavSize);
 // Whether the bytes begin with the Creative signature ("Creative Voice File" and 0x1A).
 bool hasCreativeSignature(const uint8_t* data, size_t size);
-// The 44-byte header of a PCM WAVE whose data of dataBytes follows it.
-constexpr size_t kWaveHeaderSize = 44;
-void writeWaveHeader(uint8_t* out, uint32_t rate, uint32_t channels, uint32_t bits, uint32_t dataBytes);
 // A 16-bit little-endian number at p.
 void putLittle16(uint8_t* p, uint32_t v);

@@ -1,5 +1,8 @@
 // Front end: what the front end offers the other subsystems.
 #pragma once
+#include "frontend/muxVideo.h"
+#include "frontend/smackerVideo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -202,9 +205,30 @@ const char* describeSequenceFrameResult(SequenceFrameResult result);
 // Each component of the 256 entries moved toward a colour by t (0 none, 1 all the way), cut to an
 // integer.
 void blendPaletteToward(const uint8_t* palette, const uint8_t colour[3], float t, uint8_t* out);
-// Videos (orvaneVideoStandIn.cpp): plays the fifth game's video AN<n>; returns when it ends or is
-// skipped.
-void playOrvaneVideo(int video);
+
+// ---- Videos of the fifth game ----
+// Plays video AN<n> over the game view with its sound (game thread): the MUX file first, else the
+// Smacker file; returns when it ends or the player skips it. False when neither could be opened.
+bool playOrvaneVideo(int video);
+// Opens cd/ORVANE/AN<n>.MUX, gathers its sound and counts its frames; false when it is missing
+// (logged unless quiet), not a MUX video (logged) or not of 320 x 200 pixels.
+bool openMuxVideo(int video, MuxVideo& mux, bool quiet);
+// Starts a walk at the video's first chunk with a black frame and palette.
+void startMuxFrameWalk(const MuxVideo& mux, MuxFrameWalk& walk);
+// The next frame into walk.frame, the palette chunks on the way into walk.palette; false when the
+// walk has reached the end chunk, the end of the file or a chunk that does not fit.
+bool nextMuxFrame(const MuxVideo& mux, MuxFrameWalk& walk);
+// Applies a picture record (kinds 0, 2, 4, 6) to the 64 000-byte frame; a damaged record is
+// ignored or decoded as far as its data goes. `scratch`, when given, holds unpacked bodies.
+void loadMuxFrame(const uint8_t* record, size_t length, std::vector<uint8_t>& frame,
+                  std::vector<uint8_t>* scratch = nullptr);
+// Unpacks a packed picture body into exactly `size` bytes (zeros where the stream ends early).
+std::vector<uint8_t> unpackMux(const uint8_t* source, size_t length, size_t size);
+// Finds ANIM2D/AN<n>.SMK (or ../ANIM2D/) and opens it; `path` gets the file's name. False when it is
+// missing (logged unless quiet) or refused (logged).
+bool openSmackerVideo(int video, SmackerVideo& smacker, std::string& path, bool quiet);
+// A WAVE in memory: the 44-byte header of 8-bit unsigned mono PCM at `rate`, then the bytes.
+std::vector<uint8_t> wrapPcmInWave(const std::vector<uint8_t>& pcm, int rate);
 
 // ---- Screen presentation (game thread) ----
 // Fades, with the game clock frozen meanwhile: through the post effects' brightness when they
