@@ -24,12 +24,19 @@ all: test
 deps:
 	@bash scripts/install-deps
 
-# Without DATA the program plays the demo data set that the build writes (not one of the games).
+# Without DATA the program plays the demo data set that the build writes (not one of the games), from
+# a copy in the player's data folder, where its log, options and saves outlive `make clean`; the copy
+# is written again when it is missing or older than the generator.
+DEMO_HOME  ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/Zembra/UserData/Demo
+DEMO_MAKER := $(BUILD)/release/tools/demo/makeDemo
 run: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF
 	cmake --build $(BUILD)/release --target Zembra $(if $(DATA),,demoData)
-	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra plays the demo in $(BUILD)/release/demo")
-	$(BUILD)/release/ZembraSource/game/Zembra --data "$(if $(DATA),$(DATA),$(BUILD)/release/demo)"
+	@$(if $(DATA),,if [ ! -e "$(DEMO_HOME)/OBR_RESS.PAK" ] || [ "$(DEMO_MAKER)" -nt "$(DEMO_HOME)/OBR_RESS.PAK" ]; then \
+	  mkdir -p "$(DEMO_HOME)" && cp "$(BUILD)/release/demo/"*.PAK "$(BUILD)/release/demo/"*.OBR "$(DEMO_HOME)/" && \
+	  echo "make run: the demo copied to $(DEMO_HOME)"; fi)
+	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra plays the demo in $(DEMO_HOME)")
+	$(BUILD)/release/ZembraSource/game/Zembra --data "$(if $(DATA),$(DATA),$(DEMO_HOME))"
 
 test: deps
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=address,undefined

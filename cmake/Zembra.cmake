@@ -42,9 +42,13 @@ endfunction()
 # program, registered with CTest test by test, made of the SOURCES given or else of every .cpp in
 # the calling folder that an earlier program of the folder did not take (so a folder keeps mirroring
 # the source while some of its tests form a program of their own). Tests run in a scratch folder and
-# with no display. LABELS tag every test of the program (`tsan`: also run by `make tsan`).
+# with no display. LABELS tag every test of the program (`tsan`: also run by `make tsan`); TIMEOUT
+# (seconds, default 300) is each test's limit.
 function(zembra_test name)
-  cmake_parse_arguments(ZT "" "" "LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ZT "" "TIMEOUT" "LABELS;SOURCES" ${ARGN})
+  if(NOT ZT_TIMEOUT)
+    set(ZT_TIMEOUT 300)
+  endif()
   get_directory_property(taken ZEMBRA_TAKEN_TEST_SOURCES)
   if(ZT_SOURCES)
     list(TRANSFORM ZT_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
@@ -68,5 +72,5 @@ function(zembra_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 300 ${labels})
+               TIMEOUT ${ZT_TIMEOUT} ${labels})
 endfunction()

@@ -112,6 +112,9 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
     ASSERT_NE(through, std::string::npos) << text;
     EXPECT_LT(nearDoor, through);
     EXPECT_EQ(play.heroRoomAtDoor, 1);
+    // The cameras keep the hero in view all the way from the first steps to the lantern.
+    EXPECT_EQ(play.heroUnseenFrames, 0) << "first unseen in " << play.heroFirstUnseen;
+    EXPECT_GT(play.heroSeenFrames, 60);
     // The lantern: offered when the hero walked into it, taken, and in the inventory when it opened.
     EXPECT_NE(text.find("[INV] Object 1 offered (mode 0): taken\n"), std::string::npos) << text;
     EXPECT_TRUE(play.lanternHeldSeen);

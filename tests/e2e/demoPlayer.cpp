@@ -134,10 +134,24 @@ bool DemoScript::giveUp(int limit, const char* what) {
     return true;
 }
 
+// The hero's place on the screen in the frame last drawn, on the way from the first room to the lantern.
+void DemoScript::watchHero() {
+    const Actor* a = hero();
+    if (!a || inPhase < 2 || (phase != run && phase != walk && phase != secondRoom))
+        return;
+    const bool seen = a->screenX1 >= 0 && a->screenX2 - a->screenX1 >= kHeroSeenWidth &&
+                      a->screenY2 - a->screenY1 >= kHeroSeenHeight;
+    if (seen)
+        ++heroSeenFrames;
+    else if (heroUnseenFrames++ == 0)
+        heroFirstUnseen = std::string(phaseName(phase)) + " frame " + std::to_string(inPhase);
+}
+
 int DemoScript::step() {
     ++inPhase;
     captureAt = -1;
     JoyD = Click = 0;
+    watchHero();
     switch (phase) {
     case title: // the fade-in, a moment, then Enter
         if (pressAt(menuFrames / 2, kEnter))

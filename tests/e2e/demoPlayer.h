@@ -64,6 +64,9 @@ struct DemoScript {
     bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
     int betaAfterTurns = -1, heroRoomAtDoor = -1, stepsBack = 0;
     bool lanternHeldSeen = false;
+    // Frames on the way to the lantern in which the hero was drawn whole enough to be seen, or not.
+    int heroSeenFrames = 0, heroUnseenFrames = 0;
+    std::string heroFirstUnseen;
     GameState whenSaved, afterWalkingBack, whenLoaded;
     std::string timedOut;
 
@@ -71,7 +74,9 @@ struct DemoScript {
     int step();
 
 private:
+    static constexpr int kHeroSeenWidth = 8, kHeroSeenHeight = 40; // screen pixels
     const Actor* hero() const;
+    void watchHero();
     void next(Phase p);
     void stop();
     bool pressAt(int at, uint8_t k);

@@ -8,6 +8,9 @@
 # terminal output goes to out.txt. The script writes the steps it reached to steps.txt, the log's last
 # line before the close to lastLine.txt and the program's exit status to status.txt. Exits 0 when it
 # got through, 1 where it could not (steps.txt says why). Xvfb and the program never outlive it.
+# Every step waits on what the log shows; how long a key is held follows the frame time the log
+# shows, and each wait gives up after a time-out scaled to the machine's load (the whole run must
+# end within the test's own limit, ZEMBRA_XVFB_LIMIT seconds, 900 by default).
 set -u
 program=$1
 demo=$2
@@ -17,6 +20,14 @@ cd "$work" || exit 1
 cp "$demo"/*.PAK "$demo"/*.OBR . || exit 1
 # Half the frames of the default: the software renderer draws every one of them.
 echo "graphics.frameLimit = 30" >veld_remaster.cfg
+
+# A wait that takes a second alone may take a minute on a machine busy with other work.
+cores=$(nproc)
+load=$(cut -d ' ' -f 1 /proc/loadavg)
+slowness=$((${load%.*} / cores + 1))
+limit=$((60 * slowness))
+total=${ZEMBRA_XVFB_LIMIT:-900}
+[ "$limit" -gt $((total / 3)) ] && limit=$((total / 3))
 
 xvfb=""
 zembra=""
@@ -31,7 +42,7 @@ trap 'step "stopped from outside"; exit 1' TERM INT
 # A free display: the server picks it and writes its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt 2>xvfb.txt &
 xvfb=$!
-for _ in $(seq 100); do
+for _ in $(seq $((limit * 10))); do
     [ -s display.txt ] && break
     sleep 0.1
 done
@@ -45,10 +56,10 @@ LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDI
     "$program" --data . >out.txt 2>&1 &
 zembra=$!
 
-# Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds for 40 s at most.
+# Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds, for the time-out.
 waitFor() {
     local text=$1 count=${2:-1} pause=${3:-0.1} n
-    local deadline=$((SECONDS + 40))
+    local deadline=$((SECONDS + limit))
     while [ $SECONDS -lt $deadline ]; do
         n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
         [ "${n:-0}" -ge "$count" ] && return 0
@@ -58,22 +69,63 @@ waitFor() {
     step "timed out waiting for: $text"
     exit 1
 }
-# Presses KEY and waits until the log holds TEXT. The key is held until TEXT comes or for half a
-# second, whichever is first: long enough for a slow frame to see it down, and let go before the
-# screen that the press opens reads the keys (screens that act on the release see that too).
+# The length of one frame in milliseconds as the log last showed it: a fade logs its frames and
+# game ticks (60 a second, at most 15 a frame); 100 ms before the first fade.
+frameMs() {
+    local fade
+    fade=$(grep -F "[FADE] in: " zembra.log 2>/dev/null | tail -n 1)
+    [[ $fade =~ ([0-9]+)\ frames,\ ([0-9]+)\ ticks ]] || { echo 100; return; }
+    local frames=${BASH_REMATCH[1]} ticks=${BASH_REMATCH[2]}
+    [ "$frames" -gt 0 ] || { echo 100; return; }
+    local ms=$((ticks * 1000 / 60 / frames))
+    [ "$ticks" -ge $((15 * frames)) ] && ms=$((ms * slowness)) # frames longer than the clock counts
+    echo $((ms > 33 ? ms : 33))
+}
+# Presses KEY until the log holds TEXT. The screens take a key when a frame sees it down and log
+# it only once it is let go, so the key is held for eight frames as the log measures them (half a
+# second at least), or until TEXT comes, then let go; when TEXT has not come within forty frames
+# after, the press was not seen (a frame that took longer) and is made again, up to three times.
 pressFor() {
-    local key=$1 text=$2 n
-    xdotool keydown "$key"
-    for _ in $(seq 10); do
-        n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
-        [ "${n:-0}" -ge 1 ] && break
-        sleep 0.05
+    local key=$1 text=$2 n tries hold wait
+    for tries in 1 2 3; do
+        hold=$(($(frameMs) * 8 / 50))
+        xdotool keydown "$key"
+        for _ in $(seq $((hold > 10 ? hold : 10))); do
+            n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
+            [ "${n:-0}" -ge 1 ] && break
+            sleep 0.05
+        done
+        xdotool keyup "$key"
+        wait=$(($(frameMs) * 40 / 100))
+        for _ in $(seq $((wait > 20 ? wait : 20))); do
+            n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
+            [ "${n:-0}" -ge 1 ] && return 0
+            kill -0 "$zembra" 2>/dev/null || { step "the program ended while waiting for: $text"; exit 1; }
+            sleep 0.1
+        done
+        step "$key pressed again: no $text yet"
     done
-    xdotool keyup "$key"
     waitFor "$text"
 }
+# Until the log has not grown for twenty frames: the program has nothing more to say for now.
+waitQuiet() {
+    local size last=-1 still=0 deadline=$((SECONDS + limit))
+    while [ $SECONDS -lt $deadline ]; do
+        size=$(stat -c %s zembra.log)
+        if [ "$size" = "$last" ]; then
+            still=$((still + 1))
+            [ $((still * 100)) -ge $(($(frameMs) * 20)) ] && return 0
+        else
+            still=0
+            last=$size
+        fi
+        sleep 0.1
+    done
+    step "the log did not settle"
+    exit 1
+}
 
-window=$(timeout 40 xdotool search --sync --pid "$zembra" | head -n 1)
+window=$(timeout "$limit" xdotool search --sync --pid "$zembra" | head -n 1)
 [ -n "$window" ] || { step "no window of the program"; exit 1; }
 # A small window keeps the software renderer's work small. There is no window manager to give the
 # window the keyboard: the key events go where the focus is.
@@ -98,15 +150,18 @@ step "opening"
 pressFor Return "[MAIN] Start routine: floor 0 room 0, play" # skips the opening
 waitFor "over the 3D scene" 2
 step "play"
+started=$SECONDS
 xdotool keydown Shift_L Up
 waitFor "[MLOOP] Camera 1 of room 0" 1 0.05
 xdotool keyup Up Shift_L
-step "walked"
+ran=$((SECONDS - started + 1))
+step "walked in $ran s"
 pressFor F1 "[MLOOP] Options window opened (F1)"
 step "options open"
-# Longer than the run into the second room takes: the game stands still and takes no keys meanwhile.
+# Twice as long as the run to the first room's second camera took, which is longer than the rest of
+# the way into the second room: the game stands still and takes no keys meanwhile.
 xdotool keydown Shift_L Up
-sleep 2
+sleep $((2 * ran))
 xdotool keyup Up Shift_L
 pressFor F1 "[MLOOP] Options window closed"
 step "options closed"
@@ -114,10 +169,10 @@ xdotool keydown Shift_L Up
 waitFor "[MLOOP] Camera 0 of room 1 (floor camera 2)" 1 0.05
 xdotool keyup Up Shift_L
 step "second room"
-sleep 0.5
+waitQuiet
 tail -n 1 zembra.log >lastLine.txt
 python3 "$here/xvfbCloseWindow.py" "$window" || { step "could not send the close"; exit 1; }
-for _ in $(seq 300); do
+for _ in $(seq $((limit * 10))); do
     kill -0 "$zembra" 2>/dev/null || break
     sleep 0.1
 done

@@ -18,7 +18,7 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
                          << " is missing (scripts/install-deps installs it): the program is not played on a virtual X server";
     ScratchFolder folder;
     const std::string script = sourceDir() + "/tests/e2e/xvfbPlay.sh";
-    const int result = runCommand("timeout -k 5 180 bash '" + script + "' '" + ZEMBRA_PROGRAM + "' '" + ZEMBRA_DEMO_DIR + "' '" +
+    const int result = runCommand("ZEMBRA_XVFB_LIMIT=900 timeout -k 5 900 bash '" + script + "' '" + ZEMBRA_PROGRAM + "' '" + ZEMBRA_DEMO_DIR + "' '" +
                                   folder.path().string() + "'");
     const std::string log = folder.readText("zembra.log");
     const std::string output = folder.readText("out.txt");

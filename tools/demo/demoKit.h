@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 namespace demo {
 
 constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
-constexpr int kPictureHead = 770; // resource pictures: a head the program skips, then the pixels
+constexpr int kPictureHead = 770; // the title's and the intro's pictures: a head the program skips, then the pixels
 
 // Colour ramps of the palette (32 shades each, dark to light).
 enum Ramp { rampStone = 32, rampFloor = 64, rampCloth = 128, rampSkin = 160, rampGold = 192, rampDoor = 224 };
@@ -56,9 +56,12 @@ Bytes renderCamera(const DemoCamera& camera);
 // The camera's masks: each piece of furniture's outline on the screen, over actors behind it.
 std::vector<FixturePolygonMask> cameraMasks(const DemoCamera& camera);
 
-// Resource pictures (a head, then the pixels).
+// Full-screen pictures. The title and the intro are read past a head (`resourcePicture`); the paper,
+// the leather behind a hero's description (written in white) and the hero choice are read as bare
+// pixels, 320 x 200.
 Bytes titlePicture();
 Bytes paperPicture();
+Bytes leatherPicture();
 Bytes heroChoicePicture();
 Bytes introPicture();
 Bytes resourcePicture(const Bytes& pixels);

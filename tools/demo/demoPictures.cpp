@@ -40,7 +40,7 @@ int grain(int x, int y) {
     return int((h ^ (h >> 16)) & 3);
 }
 
-constexpr int kPaper = 109, kPaperShades = 19;
+constexpr int kPaper = 109, kPaperShades = 19, kInk = 16;
 
 // A figure of boxes standing in a panel: head, body in its colour ramp, arms and legs.
 void drawFigure(Bytes& pixels, int centreX, int ramp) {
@@ -61,7 +61,7 @@ Bytes palette() {
     setColour(p, 1, 236, 226, 196); // light text
     setColour(p, 2, 128, 128, 128);
     setColour(p, 3, 64, 64, 64);
-    setColour(p, kShadow, 20, 14, 8);
+    setColour(p, kShadow, 150, 134, 108); // the menus' rows not chosen, and the shadow under a chosen one
     setColour(p, 5, 96, 40, 32);
     setColour(p, 6, 40, 72, 40);
     setColour(p, 7, 48, 48, 96);
@@ -73,7 +73,7 @@ Bytes palette() {
     setColour(p, 13, 60, 120, 160);
     setColour(p, kYellow, 252, 220, 96);
     setColour(p, kWhite, 255, 255, 255);
-    setRamp(p, 16, 16, 150, 110, 70); // ink (26: the intro's text)
+    setRamp(p, kInk, 16, 96, 66, 40); // ink (26: the intro's text, dark enough to read on the paper); its dark end the leather
     setRamp(p, rampStone, kRampShades, 200, 186, 160);
     setRamp(p, rampFloor, kRampShades, 170, 120, 74);
     setRamp(p, 96, 4, 90, 90, 90);
@@ -159,7 +159,17 @@ Bytes paperPicture() {
             const int s = std::clamp(12 + grain(x, y) + std::min(edge, 6) - 6, 0, kPaperShades - 1);
             pixels[size_t(y * kWidth + x)] = uint8_t(kPaper + s);
         }
-    return resourcePicture(pixels);
+    return pixels;
+}
+
+Bytes leatherPicture() {
+    Bytes pixels(static_cast<size_t>(kPixels));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int edge = std::min({x, y, kWidth - 1 - x, kHeight - 1 - y});
+            pixels[size_t(y * kWidth + x)] = uint8_t(kInk + (edge < 3 ? 6 : 2 + grain(x, y) / 2));
+        }
+    return pixels;
 }
 
 Bytes heroChoicePicture() {
@@ -168,7 +178,7 @@ Bytes heroChoicePicture() {
     fillRect(pixels, 170, 10, 308, 189, uint8_t(rampDoor + 4));
     drawFigure(pixels, 80, rampCloth);
     drawFigure(pixels, 240, rampDoor);
-    return resourcePicture(pixels);
+    return pixels;
 }
 
 Bytes introPicture() {

@@ -34,7 +34,7 @@ Vec turnOutOfView(Vec q, int alpha, int beta) {
     return {p.x * cb + p.z * sb, p.y, p.z * cb - p.x * sb};
 }
 
-constexpr int kDistance = 1500, kFocal = 210;
+constexpr int kDistance = 1500, kFocal = 170;
 
 // A camera seeing room `room` from an eye point, turned by beta (0 looks along +z, 256 along +x)
 // and tilted down by alpha. The record keeps the position in tens, as world coordinates.
@@ -166,14 +166,17 @@ const std::vector<DemoRoom>& demoRooms() {
     return rooms;
 }
 
+// Each camera stands by the south wall over the middle of its part of the room and looks north, so
+// that the hero on the way through the doors (z about 3000) stays in view as long as the camera
+// shows it; the second room's first camera reaches past the lantern, so the hero takes it in one view.
 const std::vector<DemoCamera>& demoCameras() {
     static const std::vector<DemoCamera> cameras = [] {
         const std::vector<DemoRoom>& rooms = demoRooms();
         return std::vector<DemoCamera>{
-            makeCamera(0, rooms[0], {1800, -2500, 300}, 90, 1024 - 60, 0, 4000),
-            makeCamera(0, rooms[0], {6000, -2500, 300}, 90, 60, 4000, 8000),
-            makeCamera(1, rooms[1], {2000, -2500, 300}, 90, 1024 - 60, 0, 4000),
-            makeCamera(1, rooms[1], {6200, -2500, 300}, 90, 60, 4000, 8000),
+            makeCamera(0, rooms[0], {2000, -2500, 300}, 90, 0, 0, 4000),
+            makeCamera(0, rooms[0], {6000, -2500, 300}, 90, 0, 4000, 8000),
+            makeCamera(1, rooms[1], {2600, -2500, 300}, 90, 0, 0, 5600),
+            makeCamera(1, rooms[1], {6400, -2500, 300}, 90, 0, 5600, 8000),
         };
     }();
     return cameras;

@@ -284,7 +284,6 @@ std::map<std::string, Bytes> worldFiles() {
 }
 
 std::map<std::string, Bytes> resourceFiles() {
-    const Bytes paper = paperPicture();
     const Bytes spare = {0};
     const std::vector<Bytes> entries = {
         lanternBody(4),      // 0 the body over the title
@@ -294,14 +293,14 @@ std::map<std::string, Bytes> resourceFiles() {
         interfaceSprites(),  // 4
         fontBytes(),         // 5
         spare,               // 6
-        paper,               // 7 behind the intro's text
+        paperPicture(),      // 7 behind the intro's text
         spare,               // 8
         spare,               // 9
         heroChoicePicture(), // 10
         spare,               // 11
         spare,               // 12
         introPicture(),      // 13
-        paper,               // 14 behind a hero's description
+        leatherPicture(),    // 14 behind a hero's description
     };
     const std::string text = messages();
     std::vector<Bytes> language = {Bytes(text.begin(), text.end())};

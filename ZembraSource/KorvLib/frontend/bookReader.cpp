@@ -232,7 +232,7 @@ Step runReaderPage(OpenBook& open, int& page, bool last) {
         if (open.demoMode == 2 && key == kKeyConfirm)
             return Step::Close;
         int next = page;
-        if ((JoyD & 0x0A) != 0 || key == kKeyConfirm) {
+        if ((JoyD & (kJoyDown | kJoyRight)) != 0 || key == kKeyConfirm) {
             std::printf("[MAIN] Book: next page requested (key=0x%02X JoyD=0x%02X Click=%d)\n", key, JoyD, 0);
             if (last && key == kKeyConfirm) {
                 std::printf("[MAIN] Book: closed by Enter on the last page %d\n", page);
@@ -240,7 +240,7 @@ Step runReaderPage(OpenBook& open, int& page, bool last) {
             }
             if (!last)
                 next = page + 1;
-        } else if ((JoyD & 0x05) != 0) {
+        } else if ((JoyD & (kJoyUp | kJoyLeft)) != 0) {
             std::printf("[MAIN] Book: previous page requested (key=0x%02X JoyD=0x%02X Click=%d)\n", key, JoyD, 0);
             if (page > 0)
                 next = page - 1;

@@ -89,18 +89,18 @@ void runDifficultyMenu() {
             waitRelease = isMenuInputHeld();
         } else if (!confirm && isMenuInputHeld()) {
             waitRelease = true;
-            if (JoyD & 0x01) {
+            if (JoyD & kJoyUp) {
                 selection = (selection + kRows - 1) % kRows;
                 playMenuSound("Navigation.wav");
-            } else if (JoyD & 0x02) {
+            } else if (JoyD & kJoyDown) {
                 selection = (selection + 1) % kRows;
                 playMenuSound("Navigation.wav");
-            } else if ((JoyD & 0x0C) && selection < 3) {
-                stepSetting(selection, (JoyD & 0x04) ? -1 : 1);
+            } else if ((JoyD & kJoySideways) && selection < 3) {
+                stepSetting(selection, (JoyD & kJoyLeft) ? -1 : 1);
                 playMenuSound("Navigation.wav");
-            } else if (key == 28 || Click) {
+            } else if (key == kKeyConfirm || Click) {
                 confirm = true;
-            } else if (key == 27) {
+            } else if (key == kKeyCancel) {
                 leave = true;
             }
         }

@@ -78,9 +78,12 @@ struct StartRoutineCalls {
 };
 extern StartRoutineCalls startRoutineCalls;
 // ---- Input (main thread writes, the game thread reads after the frame hand-over) ----
-// The bytes the games read, rebuilt at the end of every event pass: JoyD 0x01 up, 0x02 down,
-// 0x04 left, 0x08 right, 0x40 run; Click 1 while the action is held; key 28 confirm, 27 cancel,
-// 15 map, 0 none.
+// The bytes the games read, rebuilt at the end of every event pass: JoyD the direction bits below;
+// Click 1 while the action is held; key one of the key codes below, 0 for none.
+constexpr uint8_t kJoyUp = 0x01, kJoyDown = 0x02, kJoyLeft = 0x04, kJoyRight = 0x08, kJoyRun = 0x40;
+constexpr uint8_t kJoySideways = kJoyLeft | kJoyRight;
+// The inventory key is the games' own code: no binding gives it, confirm opens the inventory too.
+constexpr uint8_t kKeyConfirm = 28, kKeyCancel = 27, kKeyInventory = 23, kKeyMap = 15;
 extern uint8_t JoyD;
 extern uint8_t Click;
 extern uint8_t key;

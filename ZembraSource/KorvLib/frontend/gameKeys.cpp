@@ -25,8 +25,8 @@ void updateGameKeys(const uint8_t* keys, int numKeys, GamePad* pad) {
     lookAxis = getActionValue(ACTION_LOOK_DOWN, keys, numKeys, pad) - getActionValue(ACTION_LOOK_UP, keys, numKeys, pad);
     updateAnalogStick(keys, numKeys, pad);
     // Opposite directions may both be set: the games sort that out as they always did.
-    JoyD = uint8_t((down(ACTION_UP) ? 0x01 : 0) | (down(ACTION_DOWN) ? 0x02 : 0) | (down(ACTION_LEFT) ? 0x04 : 0) |
-                   (down(ACTION_RIGHT) ? 0x08 : 0) | (down(ACTION_RUN) ? 0x40 : 0));
+    JoyD = uint8_t((down(ACTION_UP) ? kJoyUp : 0) | (down(ACTION_DOWN) ? kJoyDown : 0) | (down(ACTION_LEFT) ? kJoyLeft : 0) |
+                   (down(ACTION_RIGHT) ? kJoyRight : 0) | (down(ACTION_RUN) ? kJoyRun : 0));
     Click = down(ACTION_ACTION) ? 1 : 0;
     // The later test wins: confirm over cancel over map.
     key = 0;

@@ -92,12 +92,12 @@ int selectHero() {
             waitNextFrame();
             submitBackgroundLayer();
             lastKey = key;
-            if (key == 28 || Click != 0) {
+            if (key == kKeyConfirm || Click != 0) {
                 confirmed = true;
                 break;
             }
-            if (JoyD & 0x0C) {
-                hero = (JoyD & 0x04) ? kLeft : kRight;
+            if (JoyD & kJoySideways) {
+                hero = (JoyD & kJoyLeft) ? kLeft : kRight;
                 showSelection(hero);
                 while (JoyD != 0 && !isQuitRequested())
                     waitNextFrame();
@@ -115,7 +115,7 @@ int selectHero() {
                 hero = heroUnder(gameX); // chosen, drawn at the next redraw
                 clickHandled = true;
             }
-            if (key == 27 && !clickHandled) {
+            if (key == kKeyCancel && !clickHandled) {
                 std::memset(screenBuffer, 0, screenBytes);
                 fadeOutScreen(64, 0);
                 std::printf("[MENU] Hero choice left\n");
@@ -129,7 +129,7 @@ int selectHero() {
         boundBook = 0;
         describeHero(hero);
         std::memset(screenBuffer, 0, screenBytes);
-        if (lastKey != 28)
+        if (lastKey != kKeyConfirm)
             continue; // back to the choice, the same hero framed
         std::memset(auxScreenBuffer, 0, screenBytes);
         std::memset(composeBuffer, 0, screenBytes);

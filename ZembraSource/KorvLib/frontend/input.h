@@ -12,7 +12,6 @@ struct _SDL_GameController;
 using GamePad = _SDL_GameController;
 
 // ---- Game keys (main thread writes; the game thread reads after the frame hand-over) ----
-constexpr uint8_t kKeyConfirm = 28, kKeyCancel = 27, kKeyMap = 15;
 extern std::atomic<bool> gamepadActive;
 extern bool gameInputBlocked;
 extern bool touchMouseCaptured;

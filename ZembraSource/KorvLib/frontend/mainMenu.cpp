@@ -163,14 +163,14 @@ int runMainMenu() {
         if (waitRelease) {
             waitRelease = isMenuInputHeld();
         } else if (choice < 0 && !isGameInputBlocked()) {
-            const int move = (JoyD & 0x01) ? -1 : (JoyD & 0x02) ? 1 : 0;
+            const int move = (JoyD & kJoyUp) ? -1 : (JoyD & kJoyDown) ? 1 : 0;
             if (move != 0) {
                 selection = (selection + move + entryCount()) % entryCount();
                 menuHighlightStart = uint32_t(getMillisecondTicks());
                 playMenuSound("Navigation.wav");
                 startChrono(&chrono);
                 waitRelease = true;
-            } else if (key == 28 || Click) {
+            } else if (key == kKeyConfirm || Click) {
                 playMenuSound("Select.wav");
                 choice = selection;
                 waitRelease = true;

@@ -125,12 +125,12 @@ void updateModernStick() {
     uint8_t bits;
     if (std::abs(d) > limit) {
         m.walking = false;
-        bits = d > 0 ? 0x04 : 0x08;
+        bits = d > 0 ? kJoyLeft : kJoyRight;
     } else {
         m.walking = true;
-        bits = 0x01;
+        bits = kJoyUp;
     }
-    frameJoyD = uint8_t((frameJoyD & ~0x0F) | bits);
+    frameJoyD = uint8_t((frameJoyD & ~(kJoyUp | kJoyDown | kJoySideways)) | bits);
     m.applied = true;
     m.actor = player;
 }

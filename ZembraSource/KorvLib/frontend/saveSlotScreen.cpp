@@ -192,8 +192,8 @@ int32_t runSaveSlotScreen(int32_t mode) {
             } else if (key == kKeyCancel) {
                 result = -1;
                 menuKeyLatch = true;
-            } else if (JoyD == 0x01 || JoyD == 0x02) {
-                selectSlot(selected, (selected + (JoyD == 0x01 ? kSlotCount - 1 : 1)) % kSlotCount);
+            } else if (JoyD == kJoyUp || JoyD == kJoyDown) {
+                selectSlot(selected, (selected + (JoyD == kJoyUp ? kSlotCount - 1 : 1)) % kSlotCount);
                 menuKeyLatch = true;
             }
         }

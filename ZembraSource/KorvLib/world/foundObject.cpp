@@ -94,9 +94,9 @@ int chooseOnFoundScreen(const WorldObject& object, int choice) {
         if (released) {
             if (key == kEscape)
                 return choice == kChoiceCannot ? kChoiceCannot : kChoiceLeave;
-            if (choice != kChoiceCannot && (JoyD & 4))
+            if (choice != kChoiceCannot && (JoyD & kJoyLeft))
                 choice = kChoiceLeave;
-            if (choice != kChoiceCannot && (JoyD & 8))
+            if (choice != kChoiceCannot && (JoyD & kJoyRight))
                 choice = kChoiceTake;
             if (key == kConfirm || Click)
                 return choice;

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint8_t kEscape = 27, kConfirm = 28;
-constexpr uint8_t kUp = 1, kDown = 2, kLeft = 4, kRight = 8;
+constexpr uint8_t kEscape = kKeyCancel, kConfirm = kKeyConfirm;
+constexpr uint8_t kUp = kJoyUp, kDown = kJoyDown, kLeft = kJoyLeft, kRight = kJoyRight;
 constexpr int kVisibleLines = 5;
 constexpr int kModelDistance = 24000;
 constexpr int64_t kKeyRepeatTicks = 2621440; // a held key repeats only after this long

@@ -27,10 +27,7 @@ uint8_t frameClick = 0;
 
 namespace {
 
-constexpr uint8_t kKeyPause = 27;
-constexpr uint8_t kKeyConfirm = 28;
-constexpr uint8_t kKeyInventory = 23;
-constexpr uint8_t kKeyMap = 15;
+constexpr uint8_t kKeyPause = kKeyCancel;
 constexpr int32_t kActionButton = 0x2000;
 constexpr uint64_t kCursorIdleMs = 2000;
 constexpr int32_t kMusicFadeTicks = 180;

@@ -13,12 +13,8 @@ int32_t lastForwardTick = 0;
 
 namespace {
 
-constexpr uint8_t kJoyForward = 0x01;
-constexpr uint8_t kJoyBack = 0x02;
-constexpr uint8_t kJoyLeft = 0x04;
-constexpr uint8_t kJoyRight = 0x08;
-constexpr uint8_t kJoyAnyTurn = 0x3C; // left, right and the two other turning bits
-constexpr uint8_t kJoyRun = 0x40;
+constexpr uint8_t kJoyForward = kJoyUp, kJoyBack = kJoyDown;
+constexpr uint8_t kJoyAnyTurn = kJoySideways | 0x30; // left, right and the two other turning bits
 constexpr int kHalfTurnTicks = 18;
 
 // Left or right held: a quarter turn over `duration` ticks, started when no turn runs.

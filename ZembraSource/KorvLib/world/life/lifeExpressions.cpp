@@ -3,6 +3,7 @@
 
 #include "audio/audio.h"
 #include "data/data.h"
+#include "frontend/frontend.h"
 #include "platform/platform.h"
 #include "world/actor.h"
 #include "world/collision.h"
@@ -106,13 +107,13 @@ int32_t testPosRel(const Actor& self, int object) {
 int32_t foundFlagOf(int object, int type) { return checkObject(object, type) ? worldObjects[size_t(object)].foundFlag : 0; }
 
 int32_t keyboard() {
-    if (frameJoyD & 4)
+    if (frameJoyD & kJoyLeft)
         return 4;
-    if (frameJoyD & 8)
+    if (frameJoyD & kJoyRight)
         return 8;
-    if (frameJoyD & 1)
+    if (frameJoyD & kJoyUp)
         return 1;
-    if (frameJoyD & 2)
+    if (frameJoyD & kJoyDown)
         return 2;
     return 0;
 }

@@ -1,0 +1,83 @@
+// The demo's own data as the program's screens read it: the title and the intro keep the head the
+// program skips, the hero choice and the papers behind the texts are bare pictures (the left hero
+// blue and the right one green, as their descriptions say), and the texts stand out from what they
+// are written on.
+#include "demoPlayer.h"
+
+#include "data/data.h"
+
+#include "support/dataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPixels = 320 * 200, kHead = 770;
+
+std::vector<uint8_t> entry(const char* archive, int index) {
+    int size = 0;
+    uint8_t* bytes = loadPak(archive, index, &size);
+    std::vector<uint8_t> out(bytes, bytes + (bytes ? size : 0));
+    std::free(bytes);
+    return out;
+}
+std::vector<uint8_t> entry(int index) { return entry("OBR_RESS", index); }
+std::string text(int index) {
+    const std::vector<uint8_t> bytes = entry("ENGLISH", index);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Relative luminance of a palette colour (8 bits a component), and the contrast of two colours.
+double luminance(const std::vector<uint8_t>& palette, int colour) {
+    double sum = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double v = palette[size_t(colour * 3 + c)] / 255.0;
+        sum += (c == 0 ? 0.2126 : c == 1 ? 0.7152 : 0.0722) * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
+    DataFolder data;
+    copyDemoData(data.path());
+    const std::vector<uint8_t> palette = entry(3);
+    ASSERT_EQ(palette.size(), 768u);
+
+    struct Picture {
+        int index;
+        size_t size;
+    };
+    for (const Picture& p : {Picture{2, kHead + kPixels}, Picture{7, kPixels}, Picture{10, kPixels},
+                             Picture{13, kHead + kPixels}, Picture{14, kPixels}})
+        EXPECT_EQ(entry(p.index).size(), p.size) << "entry " << p.index;
+
+    // The hero choice: each figure's body in the middle of its half.
+    const std::vector<uint8_t> choice = entry(10);
+    ASSERT_EQ(choice.size(), size_t(kPixels));
+    const auto body = [&](int x) { return &palette[size_t(choice[size_t(90 * 320 + x)]) * 3]; };
+    EXPECT_GT(body(80)[2], std::max(body(80)[0], body(80)[1])) << "the left hero is blue";
+    EXPECT_GT(body(240)[1], std::max(body(240)[0], body(240)[2])) << "the right hero is green";
+    EXPECT_NE(text(2).find("right hero wears green"), std::string::npos);
+    EXPECT_NE(text(3).find("left hero wears blue"), std::string::npos);
+
+    // A hero's description is written in colour 15 on entry 14, the intro's in 26 on entry 7, the
+    // menus' rows not chosen in colour 4 on black: each stands out from every pixel it may lie on.
+    constexpr double kReadable = 4.5;
+    EXPECT_GE(contrast(luminance(palette, 4), luminance(palette, 0)), kReadable);
+    for (const auto& [background, ink] : {std::pair{14, 15}, std::pair{7, 26}}) {
+        const std::vector<uint8_t> paper = entry(background);
+        ASSERT_EQ(paper.size(), size_t(kPixels));
+        double worst = 1e9;
+        for (uint8_t c : paper)
+            worst = std::min(worst, contrast(luminance(palette, c), luminance(palette, ink)));
+        EXPECT_GE(worst, kReadable) << "colour " << ink << " on entry " << background;
+    }
+}
+
+} // namespace
