@@ -367,3 +367,30 @@ write_seeds("saveReaderFuzz", {
     "secondGame": save_seed(2, "veld2", 70),
     "thirdGame": save_seed(3, "veld3", 70),
 })
+
+# Saves of the fifth game from its save peer: [constants count][save] for the parser, the bare file
+# for the drum's header reader; a short game block keeps the seeds small.
+from orvaneSaveFile import write as write_orvane_save  # noqa: E402
+
+
+def orvane_seed(objects, cvars):
+    values = {"worldObjectCount": objects, "cameraTargetObject": 1, "cameraTargetActor": 0, "inHand": 2,
+              "inventoryCount": 2, "inventory0": 2, "inventory1": 3, "gameClock": 5000, "music": 3, "musicFlag": 1,
+              "vars": "0100020003000400", "gameBlock": "00" * 16, "channel2.sample": 4, "channel2.flag": 255,
+              "actor0.worldObjectIndex": 1, "actor0.body": 5, "actor0.anim": 2, "inventoryEnabled": 1}
+    for i in range(objects):
+        values["object%d.actorIndex" % i] = -1
+    for a in range(1, 50):
+        values["actor%d.worldObjectIndex" % a] = -1
+    for c in range(8):
+        values.setdefault("channel%d.sample" % c, -1)
+    return write_orvane_save(cvars, values)
+
+
+write_seeds("orvaneSaveFuzz", {
+    "fewObjects": bytes([4]) + orvane_seed(4, 4),
+    "splitCount": bytes([2]) + orvane_seed(353, 2),
+})
+write_seeds("orvaneSaveHeaderFuzz", {
+    "fewObjects": orvane_seed(4, 4),
+})
