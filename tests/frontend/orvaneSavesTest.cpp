@@ -689,14 +689,16 @@ TEST(OrvaneThumbnail, SnapshotBoxAveragesMatchPython) {
 
 // ---- Killed and failed saves ----
 
-// A child saving slot 3 in a loop is killed at random moments: the slot always holds the old or the
-// new save, which we and the peer read.
+// A child saving slot 3 in a loop, the old game and the new in turn, is killed at random moments:
+// the slot always holds the old or the new save, which we and the peer read.
 TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
-    captureLog([] { ASSERT_TRUE(writeOrvaneSave(3)); });
-    const std::vector<uint8_t> oldSave = readFile(makeSaveFileName(3, ".OBR"));
     playSomeGame();
-    captureLog([&] { ASSERT_TRUE(writeOrvaneSave(8)); });
-    const std::vector<uint8_t> newSave = readFile(makeSaveFileName(8, ".OBR"));
+    auto saveGameNumber = [](int16_t which) {
+        vars[2] = which;
+        captureLog([] { ASSERT_TRUE(writeOrvaneSave(3)); });
+        return readFile(makeSaveFileName(3, ".OBR"));
+    };
+    const std::vector<uint8_t> newSave = saveGameNumber(2), oldSave = saveGameNumber(1);
     ASSERT_NE(oldSave, newSave);
 
     std::mt19937 random(11);
@@ -710,7 +712,8 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
         if (child == 0) {
             close(reports[0]);
             std::freopen("/dev/null", "w", stdout);
-            for (;;) {
+            for (int16_t which = 2;; which = int16_t(3 - which)) {
+                vars[2] = which;
                 writeOrvaneSave(3);
                 const char done = 's';
                 if (write(reports[1], &done, 1) != 1)
@@ -718,7 +721,8 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
             }
         }
         close(reports[1]);
-        // Killed while the save after the first finished one is under way, at a random point of it.
+        // Killed while the save after the first finished one (the new game) is under way, at a
+        // random point of it.
         char done = 0;
         ASSERT_EQ(read(reports[0], &done, 1), 1);
         for (unsigned pass = unsigned(random() % 400); pass > 0; --pass)
@@ -740,7 +744,8 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
     for (int round = 0; round < rounds; ++round) {
         const Fields seen = parseFields(scratch.read("round" + std::to_string(round) + ".fields"));
         EXPECT_EQ(seen.at("header0"), "36") << round;
-        EXPECT_EQ(seen.at("gameClock"), seen.at("gameClock2")) << round;
+        const std::string which = seen.at("vars").substr(8, 4); // vars[2], little-endian
+        EXPECT_TRUE(which == "0100" || which == "0200") << round << ": " << which;
     }
     // The next save clears what the killed ones left behind.
     captureLog([] { ASSERT_TRUE(writeOrvaneSave(3)); });

@@ -78,15 +78,7 @@ constexpr size_t kObjectEntryBytes = size_t(kObjectWordsLaterGames) * 2;
 
 // The state fields: place, world objects, constants, first inventory, scene state and clock.
 void stateFields(SaveStream& s, SaveContents& c) {
-    s.short16(c.difficulty.lifeLevel);
-    s.short16(c.difficulty.heroHitsLevel);
-    s.short16(c.difficulty.villainHitsLevel);
-    s.short16(c.currentRoom);
-    s.short16(c.currentFloor);
-    s.short16(c.currentCamera);
-    s.short16(c.cameraTargetObject);
-    s.short16(c.cameraTargetActor);
-    s.short16(c.worldObjectCount);
+    saveStateHeadFields(s, c); // the difficulty, the place and the world-object count
     const int stored = int(c.worldObjects.size());
     int16_t first = int16_t(std::min(stored, kCountSplit)), rest = int16_t(stored - first);
     s.short16(first);

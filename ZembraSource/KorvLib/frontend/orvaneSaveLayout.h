@@ -28,8 +28,9 @@ constexpr size_t kOrvaneActorEntryBytes = 202;
 // Real saves are far smaller; a file larger than this is not read at all.
 constexpr size_t kLargestOrvaneSave = size_t(16) << 20;
 
-// The fifth game's world objects are the wide 27-word records.
-constexpr SaveLayout saveLayoutOrvane{2, 2, 1, 1, 0};
+// Of the older games' layouts the fifth game's saves share the third game's state head (difficulty,
+// split object count) and its wide 27-word world objects.
+constexpr SaveLayout saveLayoutOrvane{2, 2, 1, 1, 1};
 
 using OrvaneActorExtras = std::array<int16_t, kOrvaneExtraWords>;
 
@@ -63,43 +64,13 @@ struct SaveStream {
     bool ok() const { return writing || !in.failed; }
     size_t position() const { return writing ? bytes.size() : in.position; }
 
-    void uint8(uint8_t& v) {
-        if (writing)
-            bytes.push_back(v);
-        else
-            v = in.u8();
-    }
-    void short16(int16_t& v) {
-        if (writing)
-            put(uint16_t(v), 2);
-        else
-            v = in.s16();
-    }
-    void short16(uint16_t& v) {
-        if (writing)
-            put(v, 2);
-        else
-            v = in.u16();
-    }
+    void uint8(uint8_t& v) { number<uint8_t>(v); }
+    void short16(int16_t& v) { number<uint16_t>(v); }
+    void short16(uint16_t& v) { number<uint16_t>(v); }
     // A 32-bit field kept as its low 16 bits, sign-extended again.
-    void short16To32(int32_t& v) {
-        if (writing)
-            put(uint16_t(v), 2);
-        else
-            v = in.s16();
-    }
-    void int32(int32_t& v) {
-        if (writing)
-            put(uint32_t(v), 4);
-        else
-            v = in.s32();
-    }
-    void int32(uint32_t& v) {
-        if (writing)
-            put(v, 4);
-        else
-            v = in.u32();
-    }
+    void short16To32(int32_t& v) { number<int16_t>(v); }
+    void int32(int32_t& v) { number<uint32_t>(v); }
+    void int32(uint32_t& v) { number<uint32_t>(v); }
     // Start, end and duration, then the start tick's low 16 bits: read back as the latest tick
     // not after the saved clock with those bits.
     void timer(Interpolation& t) {
@@ -129,9 +100,16 @@ struct SaveStream {
     void actor(Actor& a, OrvaneActorExtras& extras);
 
 private:
-    void put(uint32_t v, int count) {
-        for (int i = 0; i < count; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
+    // A field stored as Wire (its size and, read back, its sign): appended, or read.
+    template <class Wire, class Field> void number(Field& v) {
+        if (writing) {
+            const uint32_t value = uint32_t(Wire(v));
+            for (size_t i = 0; i < sizeof(Wire); ++i)
+                bytes.push_back(uint8_t(value >> (8 * i)));
+        } else {
+            const uint32_t value = sizeof(Wire) == 1 ? in.u8() : sizeof(Wire) == 2 ? in.u16() : in.u32();
+            v = Field(Wire(value));
+        }
     }
 };
 

@@ -90,15 +90,7 @@ void applySound(const std::vector<uint8_t>& block) {
 void applyOrvaneSave(const OrvaneSaveContents& staged) {
     const SaveContents& c = staged.state;
     difficultySettings = c.difficulty;
-    currentRoom = c.currentRoom;
-    currentFloor = c.currentFloor;
-    currentCamera = c.currentCamera;
-    cameraTargetObject = c.cameraTargetObject;
-    cameraTargetActor = c.cameraTargetActor;
-    if (c.worldObjects.size() > worldObjects.size())
-        worldObjects.resize(c.worldObjects.size());
-    std::copy(c.worldObjects.begin(), c.worldObjects.end(), worldObjects.begin());
-    worldObjectCount = c.worldObjectCount;
+    applySavePlaceAndObjects(c);
     CVars = c.cvars;
     inHand[0] = c.inHand[0];
     inventoryCounts[0] = c.inventoryCounts[0];

@@ -103,20 +103,24 @@ SaveContents gatherSaveContents() {
     return c;
 }
 
-void applySaveContents(const SaveContents& c) {
-    if (c.layout.thirdGameExtras)
-        difficultySettings = c.difficulty;
+void applySavePlaceAndObjects(const SaveContents& c) {
     currentRoom = c.currentRoom;
     currentFloor = c.currentFloor;
     currentCamera = c.currentCamera;
     cameraTargetObject = c.cameraTargetObject;
     cameraTargetActor = c.cameraTargetActor;
-    if (gameId == VELD1)
-        worldObjects.resize(size_t(kVeld1SavedObjects));
-    else if (c.worldObjects.size() > worldObjects.size())
+    if (c.worldObjects.size() > worldObjects.size())
         worldObjects.resize(c.worldObjects.size());
     std::copy(c.worldObjects.begin(), c.worldObjects.end(), worldObjects.begin());
     worldObjectCount = c.worldObjectCount;
+}
+
+void applySaveContents(const SaveContents& c) {
+    if (c.layout.thirdGameExtras)
+        difficultySettings = c.difficulty;
+    if (gameId == VELD1)
+        worldObjects.resize(size_t(kVeld1SavedObjects));
+    applySavePlaceAndObjects(c);
     CVars = c.cvars;
 
     std::copy(c.inHand, c.inHand + 2, inHand);

@@ -95,5 +95,8 @@ SaveContents gatherSaveContents();
 // Before a slot's save: the saves folder and its parents made (failures ignored), and the
 // temporaries that killed saves of the slot left behind removed.
 void prepareSavesFolder(int32_t slot);
+// The place (room, floor, camera, camera target) and the world objects of a staged save put into
+// the running game; the objects' table grows to hold them.
+void applySavePlaceAndObjects(const SaveContents& contents);
 // Puts a staged save into the running game, after its data was reloaded and its state reset.
 void applySaveContents(const SaveContents& contents);
