@@ -30,6 +30,7 @@ struct Fixture {
     fs::path folder = fs::temp_directory_path() / ("zembra-orvaneSavesBench-" + std::to_string(getpid()));
     std::vector<int16_t> varsBytes = std::vector<int16_t>(1000, 7);
     bool ready = false;
+    int realStdout = -1;
 
     Fixture() {
         fs::create_directories(folder);
@@ -41,7 +42,12 @@ struct Fixture {
         vars = varsBytes.data();
         varsSize = int32_t(varsBytes.size() * 2);
         resetOrvaneGameBlock();
-        std::freopen("/dev/null", "w", stdout);
+        // The saves' log lines would drown the figures: they go nowhere until the rows are printed.
+        std::fflush(stdout);
+        realStdout = dup(1);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        dup2(nowhere, 1);
+        close(nowhere);
         ready = true;
         for (int slot = 0; slot < kSlots; ++slot)
             ready = writeOrvaneSave(slot) && ready;
@@ -86,7 +92,7 @@ bool writeWithoutSync(const std::string& path, const std::vector<uint8_t>& bytes
 }
 
 // Rounds in which ours and the peer take turns; the medians and the ratio ours/peer.
-template <class Ours, class Peer> void compare(const char* name, const char* peerName, Ours ours, Peer peer) {
+template <class Ours, class Peer> bench::SummaryRow compare(const char* name, const char* peerName, Ours ours, Peer peer) {
     std::vector<double> oursTimes, peerTimes;
     bool allDone = true;
     for (int round = 0; round < kRounds; ++round)
@@ -96,26 +102,11 @@ template <class Ours, class Peer> void compare(const char* name, const char* pee
             allDone = (oursNow ? ours() : peer()) && allDone;
             (oursNow ? oursTimes : peerTimes).push_back(bench::wallSeconds() - start);
         }
-    bench::report({name, bench::format("%.3f ms", bench::medianOf(oursTimes) * 1e3),
+    return {name, bench::format("%.3f ms", bench::medianOf(oursTimes) * 1e3),
                    bench::format("%.3f ms (%s)", bench::medianOf(peerTimes) * 1e3, peerName),
                    allDone ? bench::format("%.2f", bench::medianRatio(oursTimes, peerTimes)) : "a step failed",
-                   "- (ours/peer)", allDone ? "-" : "no"});
+                   "- (ours/peer)", allDone ? "-" : "no"};
 }
-
-void BM_DrumOpeningEightHeaders(benchmark::State& state) {
-    std::vector<uint8_t> thumbnail(kOrvaneThumbnailBytes), palette(kOrvanePaletteBytes);
-    for (auto _ : state)
-        if (!readHeaders(thumbnail, palette))
-            state.SkipWithError("a header could not be read");
-}
-BENCHMARK(BM_DrumOpeningEightHeaders)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_SaveWithSyncs(benchmark::State& state) {
-    for (auto _ : state)
-        if (!writeOrvaneSave(3))
-            state.SkipWithError("the save failed");
-}
-BENCHMARK(BM_SaveWithSyncs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -126,15 +117,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvaneSavesBench: the slots could not be written\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
     std::vector<uint8_t> thumbnail(kOrvaneThumbnailBytes), palette(kOrvanePaletteBytes), header(kOrvaneStateOffset);
-    compare("Save drum opening: 8 slot headers", "pread of 16 804 bytes each",
+    const bench::SummaryRow drum = compare("Save drum opening: 8 slot headers", "pread of 16 804 bytes each",
             [&] { return readHeaders(thumbnail, palette); }, [&] { return preadHeaders(header); });
     std::vector<uint8_t> saved;
     readOrvaneSaveFile(3, saved);
     const std::string plain = (f.folder / "plain.OBR").string();
-    compare("One save with its syncs", "the bytes written unsynced", [] { return writeOrvaneSave(3); },
+    const bench::SummaryRow save = compare("One save with its syncs", "the bytes written unsynced", [] { return writeOrvaneSave(3); },
             [&] { return writeWithoutSync(plain, saved); });
+    std::fflush(stdout);
+    dup2(f.realStdout, 1);
+    bench::report(drum);
+    bench::report(save);
     benchmark::Shutdown();
     return 0;
 }
