@@ -398,3 +398,29 @@ write_seeds("smackerVideoFuzz", {
     "rawSound": written_video("smackerWriter.py", {"width": 12, "height": 8, "frames": 2, "rate": -5000, "seed": 4,
                                                    "sound": "raw", "soundRate": 8000}, ".SMK"),
 })
+# Saves of the fifth game from its save peer: [constants count][save] for the parser, the bare file
+# for the drum's header reader; a short game block keeps the seeds small.
+from orvaneSaveFile import write as write_orvane_save  # noqa: E402
+
+
+def orvane_seed(objects, cvars):
+    values = {"worldObjectCount": objects, "cameraTargetObject": 1, "cameraTargetActor": 0, "inHand": 2,
+              "inventoryCount": 2, "inventory0": 2, "inventory1": 3, "gameClock": 5000, "music": 3, "musicFlag": 1,
+              "vars": "0100020003000400", "gameBlock": "00" * 16, "channel2.sample": 4, "channel2.flag": 255,
+              "actor0.worldObjectIndex": 1, "actor0.body": 5, "actor0.anim": 2, "inventoryEnabled": 1}
+    for i in range(objects):
+        values["object%d.actorIndex" % i] = -1
+    for a in range(1, 50):
+        values["actor%d.worldObjectIndex" % a] = -1
+    for c in range(8):
+        values.setdefault("channel%d.sample" % c, -1)
+    return write_orvane_save(cvars, values)
+
+
+write_seeds("orvaneSaveFuzz", {
+    "fewObjects": bytes([4]) + orvane_seed(4, 4),
+    "splitCount": bytes([2]) + orvane_seed(353, 2),
+})
+write_seeds("orvaneSaveHeaderFuzz", {
+    "fewObjects": orvane_seed(4, 4),
+})

@@ -21,6 +21,7 @@ void runBetweenFrames() {
 }
 
 void stopForQuit() {
+    finishSavesBeforeQuit();
     closeController();
     stopCdAudioAndVoice();
     shutdownAudio();

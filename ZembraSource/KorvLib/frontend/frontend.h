@@ -405,11 +405,28 @@ bool slotLanguageMatches(int32_t slot);
 void resetSaveExtras();
 // A slot's file name in the saves folder: "SAVE" n with the extension (".OBR", ".LNG", ".png").
 std::string makeSaveFileName(int32_t slot, const char* extension);
-// The fifth game's saves (orvaneSavesStandIn.cpp): read and write a slot (false when they cannot),
-// and forget the game block a loaded save kept (every new game).
-bool loadOrvaneSave(int32_t slot);
+
+// ---- Saves of the fifth game (game thread) ----
+// Writes the running game into slot 0-8 with its thumbnail and kept blocks: the whole file beside
+// the old one, synced and renamed over it; false (logged, old save kept) when anything failed.
 bool writeOrvaneSave(int32_t slot);
+// Replaces the running game with slot 0-8's save. The file is parsed and checked whole first: false
+// (logged, the game unchanged) for a missing, foreign, damaged or cut-short file.
+bool loadOrvaneSave(int32_t slot);
+// A slot's whole file, when it is a regular file of 1 byte to 16 MiB; false otherwise.
+bool readOrvaneSaveFile(int32_t slot, std::vector<uint8_t>& bytes);
+// A slot's thumbnail (160 x 100 palette indices) and palette (768 bytes), when the file is a save
+// of the fifth game by its header; false (buffers untouched) otherwise.
+bool readOrvaneSaveHeader(int32_t slot, uint8_t* thumbnail, uint8_t* palette);
+// The thumbnail of the next save into a zeroed 16000-byte buffer: the snapshot box-averaged, else
+// the camera picture at half size, else left zero.
+void makeOrvaneThumbnail(uint8_t* thumbnail);
+// The entry 16-143 of currentPalette nearest to an 8-bit colour (the lowest on ties).
+uint8_t nearestPaletteColour(int r, int g, int b);
+// The kept blocks (game block, actors' extra words, sound block) back to a new game's.
 void resetOrvaneGameBlock();
+// The quit's stop steps: waits for a save being written and lets no other begin.
+void finishSavesBeforeQuit();
 
 // ---- Save slot screen and flows (game thread) ----
 // Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves (or the program

@@ -26,19 +26,6 @@ constexpr size_t kLargestSave = size_t(4) << 20;
 constexpr int32_t kCVarInventoryChoice = 25;
 constexpr const char* kFrenchLanguage = "FRANCAIS";
 
-// A save killed half-way (a crash, a power cut) leaves its temporary beside the slot's files; the
-// slot's next save clears them.
-void removeLeftoverTemporaries(int32_t slot) {
-    const std::string prefix = "SAVE" + std::to_string(slot) + ".";
-    const std::string folder = getSavesFolder();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.find(".tmp.") != std::string::npos)
-            std::filesystem::remove(entry.path(), error);
-    }
-}
-
 int16_t cvarOrZero(int32_t id) { return hasCVar(id) ? CVars[size_t(findCVarIndex(id))] : int16_t(0); }
 
 // The wide layouts' lists: cut to what an inventory holds, each object kept once, in order.
@@ -52,6 +39,20 @@ void compactInventory(int16_t* list, int16_t& count) {
 }
 
 } // namespace
+
+void prepareSavesFolder(int32_t slot) {
+    const std::string folder = getSavesFolder();
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    // A save killed half-way (a crash, a power cut) leaves its temporary beside the slot's files.
+    const std::string prefix = "SAVE" + std::to_string(slot) + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find(".tmp.") != std::string::npos)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
 
 SaveContents gatherSaveContents() {
     SaveContents c;
@@ -102,20 +103,24 @@ SaveContents gatherSaveContents() {
     return c;
 }
 
-void applySaveContents(const SaveContents& c) {
-    if (c.layout.thirdGameExtras)
-        difficultySettings = c.difficulty;
+void applySavePlaceAndObjects(const SaveContents& c) {
     currentRoom = c.currentRoom;
     currentFloor = c.currentFloor;
     currentCamera = c.currentCamera;
     cameraTargetObject = c.cameraTargetObject;
     cameraTargetActor = c.cameraTargetActor;
-    if (gameId == VELD1)
-        worldObjects.resize(size_t(kVeld1SavedObjects));
-    else if (c.worldObjects.size() > worldObjects.size())
+    if (c.worldObjects.size() > worldObjects.size())
         worldObjects.resize(c.worldObjects.size());
     std::copy(c.worldObjects.begin(), c.worldObjects.end(), worldObjects.begin());
     worldObjectCount = c.worldObjectCount;
+}
+
+void applySaveContents(const SaveContents& c) {
+    if (c.layout.thirdGameExtras)
+        difficultySettings = c.difficulty;
+    if (gameId == VELD1)
+        worldObjects.resize(size_t(kVeld1SavedObjects));
+    applySavePlaceAndObjects(c);
     CVars = c.cvars;
 
     std::copy(c.inHand, c.inHand + 2, inHand);
@@ -187,12 +192,7 @@ bool saveGame(int32_t slot) {
         if (actors[i].worldObjectIndex == -2)
             removeActor(i);
     showHiddenHorse();
-    const std::string folder = getSavesFolder();
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
-    removeLeftoverTemporaries(slot);
+    prepareSavesFolder(slot);
     const std::vector<uint8_t> bytes = writeSave(gatherSaveContents(), gameId);
     const std::string path = makeSaveFileName(slot, ".OBR");
     std::string error;

@@ -85,9 +85,18 @@ SaveLayout detectSaveLayout(const uint8_t* bytes, size_t size, int game, int cva
 // Reads a whole save into `out`: every count, offset and index is checked against the file and the
 // record's own tables; false with a "[MAIN] Save %d ..." line saying what is wrong.
 bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int slot, SaveContents& out);
+// What in a staged save names an actor slot or a world object that does not exist (special-object
+// actors are freed first: a save does not hold their blocks); null when every reference holds.
+const char* findBadSaveIndex(SaveContents& contents);
 // The bytes of a save of a game in that game's layout.
 std::vector<uint8_t> writeSave(const SaveContents& contents, int game);
 // The running game as a save holds it (special objects are not saved: the caller frees them).
 SaveContents gatherSaveContents();
+// Before a slot's save: the saves folder and its parents made (failures ignored), and the
+// temporaries that killed saves of the slot left behind removed.
+void prepareSavesFolder(int32_t slot);
+// The place (room, floor, camera, camera target) and the world objects of a staged save put into
+// the running game; the objects' table grows to hold them.
+void applySavePlaceAndObjects(const SaveContents& contents);
 // Puts a staged save into the running game, after its data was reloaded and its state reset.
 void applySaveContents(const SaveContents& contents);

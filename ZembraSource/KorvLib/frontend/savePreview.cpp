@@ -21,14 +21,13 @@ void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
 
 } // namespace
 
-PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
+PreviewPicture boxAverage(const uint8_t* rgba, int w, int h, int width, int height) {
     PreviewPicture out;
-    if (!rgba || w <= 0 || h <= 0)
+    if (!rgba || w <= 0 || h <= 0 || width <= 0 || height <= 0)
         return out;
-    const int64_t W = std::min(w, kPreviewWidth);
-    const int64_t H = std::max<int64_t>(int64_t(h) * W / w, 1);
-    out.width = int(W);
-    out.height = int(H);
+    const int64_t W = width, H = height;
+    out.width = width;
+    out.height = height;
     out.rgb.assign(size_t(W * H * 3), 0);
     for (int64_t y = 0; y < H; ++y) {
         const int64_t row0 = int64_t(h) * y / H, row1 = int64_t(h) * (y + 1) / H;
@@ -45,6 +44,14 @@ PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
         }
     }
     return out;
+}
+
+PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
+    if (!rgba || w <= 0 || h <= 0)
+        return {};
+    const int64_t W = std::min(w, kPreviewWidth);
+    const int64_t H = std::max<int64_t>(int64_t(h) * W / w, 1);
+    return boxAverage(rgba, w, h, int(W), int(H));
 }
 
 void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length) {

@@ -14,6 +14,9 @@ struct PreviewPicture {
     int width = 0, height = 0;
 };
 
+// An RGBA picture (rows from the top) scaled to width x height: each output pixel the integer
+// average of the source pixels of columns w x / width .. w (x + 1) / width - 1 and the rows alike.
+PreviewPicture boxAverage(const uint8_t* rgba, int w, int h, int width, int height);
 // The snapshot (RGBA, rows from the top) at most 320 wide with its proportions kept: each output
 // pixel the average of the box of source pixels it covers. Empty for an empty snapshot.
 PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int width, int height);

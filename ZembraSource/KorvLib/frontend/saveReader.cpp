@@ -24,8 +24,9 @@ bool refuse(int slot, const char* why) {
 bool isSlotOrNone(int value) { return value >= -1 && value < kActorSlots; }
 bool isObjectOrNone(int value, size_t objects) { return value >= -1 && value < int64_t(objects); }
 
-// Every reference to an actor slot or a world object that the game indexes its tables with.
-const char* findBadIndex(SaveContents& c) {
+} // namespace
+
+const char* findBadSaveIndex(SaveContents& c) {
     const size_t objects = c.worldObjects.size();
     for (const WorldObject& o : c.worldObjects)
         if (!isSlotOrNone(o.actorIndex))
@@ -54,8 +55,6 @@ const char* findBadIndex(SaveContents& c) {
     }
     return nullptr;
 }
-
-} // namespace
 
 SaveLayout saveLayoutForGame(int game) {
     switch (game) {
@@ -148,7 +147,7 @@ bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int sl
     }
     if (in.failed)
         return refuse(slot, "its actors are cut short");
-    if (const char* why = findBadIndex(out))
+    if (const char* why = findBadSaveIndex(out))
         return refuse(slot, why);
     return true;
 }

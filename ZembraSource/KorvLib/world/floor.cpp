@@ -165,11 +165,15 @@ bool floorExists(int floor) {
 
 Room* findRoom(int room) { return room >= 0 && room < int(rooms.size()) ? &rooms[size_t(room)] : nullptr; }
 
+int countFloorRoomEntries(int floor) {
+    const int etage = getPakNumFiles(archiveName("ETAGE%02d", floor).c_str());
+    return etage > 0 ? etage : getPakNumFiles(archiveName("SAL%02d", floor).c_str());
+}
+
 int getRoomCount() {
     if (floorData)
         return countEtageRooms(floorData, size_t(floorDataSize));
-    const int etage = getPakNumFiles(archiveName("ETAGE%02d", currentFloor).c_str());
-    return etage > 0 ? etage : getPakNumFiles(archiveName("SAL%02d", currentFloor).c_str());
+    return countFloorRoomEntries(currentFloor);
 }
 
 const uint8_t* getRoomData(int room) {

@@ -271,6 +271,9 @@ void rotatePointByAngles(int32_t& x, int32_t& y, int32_t& z);
 void loadFloor(int floor);
 // Whether the data has the floor's room archive (ETAGE or SAL).
 bool floorExists(int floor);
+// The rooms of a floor kept one an archive entry (the fifth game's floors), counted without loading
+// it; 0 when it has none.
+int countFloorRoomEntries(int floor);
 // Enters a room of the current floor and re-bases the actors on it.
 void ChangeSalle(int room);
 extern int32_t newCamera;                     // the camera the next camera set-up switches to
