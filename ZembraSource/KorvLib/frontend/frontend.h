@@ -56,12 +56,14 @@ void playMenuSound(const char* path);
 int menuHighlightColour(uint64_t nowMs);
 int menuHighlightWidening(uint64_t nowMs, uint64_t movedAtMs);
 // The mouse as the menus see it in this frame: its window position (valid false when it is not
-// over the window) and whether the left button was clicked in this frame. Read from the UI
-// library's input state; a test may put its own.
+// over the window), whether the left button was clicked in this frame or is held, and the wheel's
+// turn in this frame (positive up). Read from the UI library's input state; a test may put its own.
 struct MenuMouse {
     bool valid = false;
     float x = 0, y = 0;
     bool clicked = false;
+    bool held = false;
+    float wheel = 0;
 };
 extern MenuMouse (*readMenuMouse)();
 // What the start routines run a game with: the world's startGameAt, the saves' slot screen, the
@@ -197,8 +199,8 @@ const char* describeSequenceFrameResult(SequenceFrameResult result);
 // integer.
 void blendPaletteToward(const uint8_t* palette, const uint8_t colour[3], float t, uint8_t* out);
 // Videos (orvaneVideoStandIn.cpp): plays the fifth game's video AN<n>; returns when it ends or is
-// skipped.
-void playOrvaneVideo(int video);
+// skipped: true when a video was found and played, false when it could not be opened.
+bool playOrvaneVideo(int video);
 
 // ---- Screen presentation (game thread) ----
 // Fades, with the game clock frozen meanwhile: through the post effects' brightness when they
@@ -377,6 +379,10 @@ std::string makeSaveFileName(int32_t slot, const char* extension);
 bool loadOrvaneSave(int32_t slot);
 bool writeOrvaneSave(int32_t slot);
 void resetOrvaneGameBlock();
+// A slot's save checked by its header, its 160 x 100 preview (16 000 bytes) and 768-byte palette
+// copied out (orvaneSaveHeaderStandIn.cpp); false, the buffers untouched, for a missing or invalid
+// file.
+bool readOrvaneSaveHeader(int32_t slot, uint8_t* thumbnail, uint8_t* palette);
 
 // ---- Save slot screen and flows (game thread) ----
 // Mode 1 saves, mode 0 loads: the chosen slot 0-8, or -1 when the player leaves (or the program

@@ -1,9 +1,10 @@
-// The scene colours of a palette that pictures from outside are put into.
+// The palette entry nearest to a colour: the smallest sum of squared differences, the lower index
+// on a tie.
 #include "frontend/nearestColour.h"
 
-uint8_t nearestSceneColour(const uint8_t* palette, int r, int g, int b) {
-    int best = 16, bestDistance = -1; // entries below 16 are the interface's
-    for (int entry = 16; entry < 256; ++entry) {
+static uint8_t nearestFrom(const uint8_t* palette, int first, int r, int g, int b) {
+    int best = first, bestDistance = -1;
+    for (int entry = first; entry < 256; ++entry) {
         const uint8_t* c = palette + entry * 3;
         const int dr = r - c[0], dg = g - c[1], db = b - c[2];
         const int distance = dr * dr + dg * dg + db * db;
@@ -14,3 +15,8 @@ uint8_t nearestSceneColour(const uint8_t* palette, int r, int g, int b) {
     }
     return uint8_t(best);
 }
+
+// Entries below 16 are the interface's.
+uint8_t nearestSceneColour(const uint8_t* palette, int r, int g, int b) { return nearestFrom(palette, 16, r, g, b); }
+
+uint8_t nearestPaletteColour(const uint8_t* palette, int r, int g, int b) { return nearestFrom(palette, 0, r, g, b); }

@@ -2,4 +2,4 @@
 // player): no video is shown.
 #include "frontend/frontend.h"
 
-void playOrvaneVideo(int) {}
+bool playOrvaneVideo(int) { return false; }
