@@ -2,6 +2,7 @@
 // soundfonts and its labels, the choices that reach the options, and the volumes' bars.
 #include "orvaneKit.h"
 
+#include "audio/audio.h"
 #include "support/logCapture.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,14 @@ const float kBarX0 = 81, kMusicRow = 64, kSoundRow = 118;
 
 TEST_F(OrvaneSettingsTest, WithoutSoundFontFilesOnlyTheBuiltInOneIsListed) {
     CurrentDirectory inFonts{fonts.path()};
+    currentMusic = 7;
     LogCapture log;
     play(repeat(nothing(), 2) + press(0, kDown) + press(0, kUp) + press(kEnter) + press(kEsc), [] {
         runOrvaneSoundFontMenu();
         return 0;
     });
+    EXPECT_EQ(currentMusic, 7) << "the music heard while choosing gives way to the one before";
+    currentMusic = -1;
     EXPECT_NE(log.text().find("[MAIN] Orvane soundfont: VeskGM6mb\n"), std::string::npos);
     EXPECT_TRUE(calls.soundFonts.empty()) << "the built-in one is already active";
     EXPECT_EQ(calls.optionSaves, 0);

@@ -29,10 +29,9 @@ int choiceAt(const GamePoint& point) {
 } // namespace
 
 void runOrvaneDifficultyMenu() {
-    const std::vector<uint8_t> background = readOrvaneBackground(116);
+    const std::vector<uint8_t> background = openOrvaneBackground(116);
     if (background.empty())
         return;
-    showOrvaneBackgroundPalette(116, background);
     std::array<SpriteAnimationHolder, 3> normal, highlighted;
     for (int c = 0; c < 3; ++c) {
         normal[size_t(c)] = loadSpriteAnimation(kChoices[c].normal, "OBR_RESS");
@@ -63,10 +62,10 @@ void runOrvaneDifficultyMenu() {
         } else if (key == 27 || key == 28 || Click) {
             taken = highlight;
         } else if (JoyD & 0x04) {
-            highlight = (highlight + 2) % 3;
+            highlight = wrapStep(highlight, -1, 3);
             waitRelease = true;
         } else if (JoyD & 0x08) {
-            highlight = (highlight + 1) % 3;
+            highlight = wrapStep(highlight, 1, 3);
             waitRelease = true;
         }
     }

@@ -64,12 +64,11 @@ void runOrvaneInventory() {
     const int count = std::clamp(int(inventoryCounts[list]), 0, kInventoryListSize);
     if (count == 0)
         return;
-    const std::vector<uint8_t> background = readOrvaneBackground(kBackground);
-    if (background.empty())
-        return;
     uint8_t gamePalette[768];
     std::memcpy(gamePalette, currentPalette, sizeof gamePalette);
-    showOrvaneBackgroundPalette(kBackground, background);
+    const std::vector<uint8_t> background = openOrvaneBackground(kBackground);
+    if (background.empty())
+        return;
     freezeGameClock();
     const int16_t savedShake = shakeAmplitude;
     const int16_t savedWater = LM_WATER;
@@ -138,26 +137,20 @@ void runOrvaneInventory() {
                 selectedAction = actionUnderMouse;
                 chosen = true;
             } else if (point.x >= 0 && previousBox.holds(int(point.x), int(point.y))) {
-                selected = (selected + count - 1) % count;
+                selected = wrapStep(selected, -1, count);
             } else if (point.x >= 0 && nextBox.holds(int(point.x), int(point.y))) {
-                selected = (selected + 1) % count;
+                selected = wrapStep(selected, 1, count);
             }
             waitRelease = true;
         } else if (waitRelease) {
             waitRelease = isMenuInputHeld();
         } else if (key == 27) {
             closed = true;
-        } else if (JoyD & 0x04) {
-            selected = (selected + count - 1) % count;
+        } else if (JoyD & 0x0C) {
+            selected = wrapStep(selected, (JoyD & 0x04) ? -1 : 1, count);
             waitRelease = true;
-        } else if (JoyD & 0x08) {
-            selected = (selected + 1) % count;
-            waitRelease = true;
-        } else if (JoyD & 0x01) {
-            selectedAction = (selectedAction + actionCount - 1) % actionCount;
-            waitRelease = true;
-        } else if (JoyD & 0x02) {
-            selectedAction = (selectedAction + 1) % actionCount;
+        } else if (JoyD & 0x03) {
+            selectedAction = wrapStep(selectedAction, (JoyD & 0x01) ? -1 : 1, actionCount);
             waitRelease = true;
         } else if (key == 28 || Click) {
             chosen = !actions.empty();

@@ -85,10 +85,9 @@ void drawOrvaneMenuScreen(const OrvaneMenuPictures& m, int highlighted, int offs
 }
 
 bool loadOrvaneMenuPictures(OrvaneMenuPictures& m) {
-    m.background = readOrvaneBackground(1);
+    m.background = openOrvaneBackground(1);
     if (m.background.empty())
         return false;
-    showOrvaneBackgroundPalette(1, m.background);
     loadSet(m.highlighted, false, "OBR_RESS");
     m.windowsEdition = hasWindowsEditionCameras();
     if (m.windowsEdition) {
@@ -140,12 +139,8 @@ int runOrvaneMainMenu(int mode) {
             } else if (mode == 1 && key == 27) {
                 playMenuSound("Back.wav");
                 result = -1;
-            } else if (JoyD & 0x05) {
-                highlighted = (highlighted + kRows - 1) % kRows;
-                waitRelease = true;
-                playMenuSound("Navigation.wav");
-            } else if (JoyD & 0x0A) {
-                highlighted = (highlighted + 1) % kRows;
+            } else if (JoyD & 0x0F) {
+                highlighted = wrapStep(highlighted, (JoyD & 0x05) ? -1 : 1, kRows); // up or left: back
                 waitRelease = true;
                 playMenuSound("Navigation.wav");
             } else if (key == 28 || Click) {

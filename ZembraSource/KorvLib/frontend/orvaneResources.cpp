@@ -123,6 +123,13 @@ void showOrvaneBackgroundPalette(int entry, const std::vector<uint8_t>& backgrou
     useGamePalette(background.data() + screenBytes);
 }
 
+std::vector<uint8_t> openOrvaneBackground(int entry) {
+    std::vector<uint8_t> background = readOrvaneBackground(entry);
+    if (!background.empty())
+        showOrvaneBackgroundPalette(entry, background);
+    return background;
+}
+
 void presentOrvaneScreen() {
     beginGameView();
     uploadBackgroundRect(auxScreenBuffer, 0, 0, screenWidth, screenHeight);

@@ -157,7 +157,7 @@ bool runOrvaneSaveMenu(bool saving) {
             waitRelease = true;
         }
         if (step != 0 && result == -2) {
-            selected = (selected + step + kOrvaneSlots) % kOrvaneSlots;
+            selected = wrapStep(selected, step, kOrvaneSlots);
             stopSoundPending = waitRelease = true;
             orvaneScreenCalls.playSample(kStartSample);
         }

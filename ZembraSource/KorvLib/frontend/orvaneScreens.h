@@ -46,6 +46,10 @@ constexpr int kOrvaneBackgroundBytes = screenBytes + 768;
 std::vector<uint8_t> readOrvaneBackground(int entry);
 // Tells the custom pictures which entry is shown and makes its palette the one in use.
 void showOrvaneBackgroundPalette(int entry, const std::vector<uint8_t>& background);
+// A screen's opening: its background read and, when usable, shown (its palette in use).
+std::vector<uint8_t> openOrvaneBackground(int entry);
+// A selection moved by a step with wrap-around among `count`.
+inline int wrapStep(int value, int step, int count) { return ((value + step) % count + count) % count; }
 // The picture in auxScreenBuffer shown: game view started, uploaded, primitives flushed.
 void presentOrvaneScreen();
 // Waits frame by frame until no key, direction or action is held (and the left button is up when

@@ -56,10 +56,9 @@ std::string fitSoundFontLabel(const std::string& fileName) {
 }
 
 void runOrvaneSoundFontMenu() {
-    const std::vector<uint8_t> background = readOrvaneBackground(123);
+    const std::vector<uint8_t> background = openOrvaneBackground(123);
     if (background.empty())
         return;
-    showOrvaneBackgroundPalette(123, background);
     const SoundFontColours colour = soundFontColours(background.data() + screenBytes);
 
     std::vector<std::string> names = {""};
@@ -136,11 +135,8 @@ void runOrvaneSoundFontMenu() {
         } else if (key == 28 || Click) {
             activate(selected);
             waitRelease = true;
-        } else if (JoyD & 0x01) {
-            selected = (selected + count - 1) % count;
-            waitRelease = true;
-        } else if (JoyD & 0x02) {
-            selected = (selected + 1) % count;
+        } else if (JoyD & 0x03) {
+            selected = wrapStep(selected, (JoyD & 0x01) ? -1 : 1, count);
             waitRelease = true;
         }
     }
@@ -174,10 +170,9 @@ int volumeButtonAt(float x, float y) {
 } // namespace
 
 void runOrvaneVolumeMenu() {
-    const std::vector<uint8_t> background = readOrvaneBackground(117);
+    const std::vector<uint8_t> background = openOrvaneBackground(117);
     if (background.empty())
         return;
-    showOrvaneBackgroundPalette(117, background);
     const SpriteAnimationHolder cancelPicture = loadSpriteAnimation(91, "OBR_RESS");
     const SpriteAnimationHolder confirmPicture = loadSpriteAnimation(105, "OBR_RESS");
     const int32_t keptMusic = options.musicVolume, keptSound = options.soundVolume;
