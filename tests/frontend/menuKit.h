@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,14 +161,18 @@ protected:
     // Runs `body` on this thread as the game thread while the main side plays `inputs`, a frame
     // each, 15 ticks a frame; then asks the program to quit, so that nothing waits for ever.
     template <class Body> auto play(const Inputs& inputs, Body body) {
+        return playAgainst([&] { return std::make_unique<PlayerSide>(kFrameStep, inputs); }, body);
+    }
+    // Runs `body` as the game thread against the main side that `makeSide` starts.
+    template <class MakeSide, class Body> auto playAgainst(MakeSide makeSide, Body body) {
         testMouse = {}; // off the window until an input puts it somewhere
         restartFrameHandOver();
-        PlayerSide side(kFrameStep, inputs);
+        const std::unique_ptr<PlayerSide> side = makeSide();
         beginGameFrame();
         auto result = body();
-        framesUsed = side.framesStarted();
-        ranOutOfInput = side.askedToQuit();
-        side.finish();
+        framesUsed = side->framesStarted();
+        ranOutOfInput = side->askedToQuit();
+        side->finish();
         key = JoyD = Click = 0;
         return result;
     }

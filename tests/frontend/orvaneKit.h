@@ -177,22 +177,17 @@ protected:
     }
     // As MenuTest::play, each frame as long as its ticks.
     template <class Body> auto playTimed(const TimedInputs& inputs, Body body) {
-        testMouse = {};
-        restartFrameHandOver();
         size_t next = 0;
-        PlayerSide side([&] {
-            if (next >= inputs.size())
-                return 0;
-            inputs[next].first();
-            return inputs[next++].second;
-        });
-        beginGameFrame();
-        auto result = body();
-        framesUsed = side.framesStarted();
-        ranOutOfInput = side.askedToQuit();
-        side.finish();
-        key = JoyD = Click = 0;
-        return result;
+        return playAgainst(
+            [&] {
+                return std::make_unique<PlayerSide>([&] {
+                    if (next >= inputs.size())
+                        return 0;
+                    inputs[next].first();
+                    return inputs[next++].second;
+                });
+            },
+            body);
     }
     // The resource archive "OBR_RESS" with the entries set so far (others 16 bytes).
     void writeOrvaneResources(int count = 124) {
