@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,14 +163,18 @@ protected:
     template <class Body> auto play(const Inputs& inputs, Body body) { return playAt(kFrameStep, inputs, body); }
     // The same with frames `step` apart.
     template <class Body> auto playAt(uint64_t step, const Inputs& inputs, Body body) {
+        return playAgainst([&] { return std::make_unique<PlayerSide>(step, inputs); }, body);
+    }
+    // Runs `body` as the game thread against the main side that `makeSide` starts.
+    template <class MakeSide, class Body> auto playAgainst(MakeSide makeSide, Body body) {
         testMouse = {}; // off the window until an input puts it somewhere
         restartFrameHandOver();
-        PlayerSide side(step, inputs);
+        const std::unique_ptr<PlayerSide> side = makeSide();
         beginGameFrame();
         auto result = body();
-        framesUsed = side.framesStarted();
-        ranOutOfInput = side.askedToQuit();
-        side.finish();
+        framesUsed = side->framesStarted();
+        ranOutOfInput = side->askedToQuit();
+        side->finish();
         key = JoyD = Click = 0;
         return result;
     }

@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "render/cameraAnimations.h"
 #include "render/render.h"
-#include "spriteAnimationTestKit.h"
+#include "support/spriteAnimationWriter.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
 #include "world/world.h"

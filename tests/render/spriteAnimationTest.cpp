@@ -3,7 +3,7 @@
 #include "render/render.h"
 #include "render/renderBackend.h"
 #include "render/spriteAnimation.h"
-#include "spriteAnimationTestKit.h"
+#include "support/spriteAnimationWriter.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 

@@ -46,6 +46,3 @@ struct Body {
     std::vector<BodyBone> bones;
     std::vector<BodyPrimitive> primitives;
 };
-
-// Frees every member of a body (the record itself stays for its owner to delete).
-void destroyBody(Body* body);

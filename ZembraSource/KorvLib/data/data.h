@@ -98,6 +98,9 @@ std::unique_ptr<Animation> parseAnimation(const uint8_t* entry, size_t size);
 // Converts a body entry of `size` bytes; `game` (a GameId) decides whether fifth-game texture data
 // is read. Null (with a log line) when the entry is shorter than its counts and offsets say.
 std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game);
+// Frees every member of a body (the record itself stays for its owner to delete): the body cache's
+// and the screens' own converted bodies.
+void destroyBody(Body* body);
 
 // ---- Entry caches ----
 // A cache of the entries of NAME.PAK, with a budget bounding the size of one entry.

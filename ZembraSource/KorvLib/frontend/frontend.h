@@ -59,12 +59,14 @@ void playMenuSound(const char* path);
 int menuHighlightColour(uint64_t nowMs);
 int menuHighlightWidening(uint64_t nowMs, uint64_t movedAtMs);
 // The mouse as the menus see it in this frame: its window position (valid false when it is not
-// over the window) and whether the left button was clicked in this frame. Read from the UI
-// library's input state; a test may put its own.
+// over the window), whether the left button was clicked in this frame or is held, and the wheel's
+// turn in this frame (positive up). Read from the UI library's input state; a test may put its own.
 struct MenuMouse {
     bool valid = false;
     float x = 0, y = 0;
     bool clicked = false;
+    bool held = false;
+    float wheel = 0;
 };
 extern MenuMouse (*readMenuMouse)();
 // What the start routines run a game with: the world's startGameAt, the saves' slot screen, the

@@ -26,6 +26,8 @@ static MenuMouse readUiMouse() {
     mouse.x = io.MousePos.x;
     mouse.y = io.MousePos.y;
     mouse.clicked = io.MouseClicked[0];
+    mouse.held = io.MouseDown[0];
+    mouse.wheel = io.MouseWheel;
     return mouse;
 }
 

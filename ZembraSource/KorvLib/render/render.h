@@ -64,6 +64,7 @@ void loadFrameSpriteBank();
 void loadGamePalette();
 
 #include "render/messages.h"
+#include "render/spriteAnimationRecords.h"
 
 // ---- Bodies ----
 struct Body;
@@ -284,6 +285,11 @@ struct HqrCache;
 // Frames of sequence `sequence` of sprite animation `animation` in a cache of them (a hybrid
 // actor's animation); 0 when the entry or the sequence is missing.
 int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence);
+// Fills a new animation from a resource of size bytes; every read stays inside those bytes.
+SpriteAnimation* parseSpriteAnimation(SpriteAnimation* out, const uint8_t* resource, int size);
+// Draws one part with its bottom at row y into a width x height buffer of cells (low byte the
+// colour index, high byte 1 when drawn); a part number outside the list draws nothing.
+void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<SpritePart>& parts, int width, int height);
 
 // ---- Script messages ----
 // Shows message `number` of the message table in a free slot (restarting it when it is shown).

@@ -194,6 +194,11 @@ int usableCount(int list) {
 
 } // namespace
 
+void runObjectAction(int object, int32_t action) {
+    currentAction = action;
+    processFoundLife(object);
+}
+
 void runInventory() {
     if (currentInventory != 0 && currentInventory != 1) {
         std::printf("[INV] No inventory %d: not opened\n", currentInventory);

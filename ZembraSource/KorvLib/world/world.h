@@ -366,6 +366,9 @@ int32_t foundObject(int object, int mode);
 // The inventory key: the screen of the current inventory until the player leaves it, choosing an
 // object's action (its found life then runs) or none.
 void runInventory();
+// An action chosen for an object on an inventory screen of the front end: the scripts' ACTION value
+// becomes it and the object's found life runs.
+void runObjectAction(int object, int32_t action);
 // ---- Game loop (game thread) ----
 // The start routines' entry: loads the game data and the floor, enters the room, sets the first
 // camera up and runs mainLoop(interactive).

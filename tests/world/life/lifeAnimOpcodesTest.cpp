@@ -2,7 +2,7 @@
 // turn, the body's pose after BODY and BODY_RESET, and the hybrid (sprite) animations.
 #include "lifeOpcodeWorld.h"
 
-#include "../../render/spriteAnimationTestKit.h"
+#include "support/spriteAnimationWriter.h"
 
 namespace {
 

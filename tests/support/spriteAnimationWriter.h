@@ -1,4 +1,5 @@
-// Writes 2D animation resources for tests: frames of items, span-coded parts and sequences.
+// Writes 2D animation resources for tests: frames of items, span-coded parts and sequences. The
+// python3 peer is tools/fixtures/spriteAnimation.py.
 #pragma once
 #include "support/littleEndian.h"
 
