@@ -7,6 +7,7 @@
 #include "data/options.h"
 #include "world/gameData.h"
 #include "world/life/lifeScriptDump.h"
+#include "world/life/nativeLifeRuntime.h"
 #include "world/life/nativeLifeTranslator.h"
 
 #include <cstdio>
