@@ -4,7 +4,7 @@
 #include "world/world.h"
 
 #include "data/data.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "world/gameData.h"
 #include "world/life/lifeScriptDump.h"
 #include "world/life/nativeLifeRuntime.h"
