@@ -116,12 +116,10 @@ void animationPassOf50Actors(benchmark::State& state) {
 BENCHMARK(animationPassOf50Actors)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (actorsPerSecond > 0)
-        bench::report({"Animation step, 50 actors a pass",
-                       bench::format("%.2f M actors/s, %.2f allocations/pass", actorsPerSecond / 1e6, allocationsPerPass), "-",
-                       "-", "no allocation per step", bench::metText(allocationsPerPass == 0)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (actorsPerSecond > 0)
+            bench::report({"Animation step, 50 actors a pass",
+                           bench::format("%.2f M actors/s, %.2f allocations/pass", actorsPerSecond / 1e6, allocationsPerPass), "-",
+                           "-", "no allocation per step", bench::metText(allocationsPerPass == 0)});
+    });
 }

@@ -1,6 +1,8 @@
 // What the comparing benchmarks share: timing a peer program as a child process, medians of
 // rounds, and the rows of the summary table that bench/runAll prints at the end of `make bench`.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdarg>
@@ -128,5 +130,27 @@ inline void report(const SummaryRow& row) {
 }
 
 inline const char* metText(bool met) { return met ? "yes" : "no"; }
+
+// A row comparing ours with a peer: its figures filled in when the run measured a ratio (met when
+// it is at most goal), else reported as it was set up, with the reason in its peer column.
+inline void reportComparison(SummaryRow row, double ratio, double goal, const std::string& ours, const std::string& peer) {
+    if (ratio > 0) {
+        row.ours = ours;
+        row.peer = peer;
+        row.ratio = format("%.2f", ratio);
+        row.met = metText(ratio <= goal);
+    }
+    report(row);
+}
+
+// The main of a benchmark program: runs the benchmarks chosen on the command line, then
+// reportResults, which reports the summary rows of what they measured.
+template <typename ReportResults> int runBenchmarks(int argc, char** argv, ReportResults reportResults) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    reportResults();
+    return 0;
+}
 
 } // namespace bench

@@ -93,12 +93,10 @@ void drawBodyOf500Primitives(benchmark::State& state) {
 BENCHMARK(drawBodyOf500Primitives)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (bodiesPerSecond > 0)
-        bench::report({"Body drawing, 500 primitives, null back end",
-                       bench::format("%.0f bodies/s, %.2f allocations/body", bodiesPerSecond, allocationsPerBody), "-", "-",
-                       "no allocation per body", bench::metText(allocationsPerBody < 0.05)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (bodiesPerSecond > 0)
+            bench::report({"Body drawing, 500 primitives, null back end",
+                           bench::format("%.0f bodies/s, %.2f allocations/body", bodiesPerSecond, allocationsPerBody), "-", "-",
+                           "no allocation per body", bench::metText(allocationsPerBody < 0.05)});
+    });
 }

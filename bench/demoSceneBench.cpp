@@ -340,18 +340,16 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
 BENCHMARK(demoFrameAgainstABareQuad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench::SummaryRow row{
-        "demo's first room, every effect, 1280 x 800 window", "-", "no GL context or no room", "-", "<= 3 (scene/quad)", "no"};
-    if (ratio > 0) {
-        row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", sceneMs, sceneCpuMs, renderSize.width,
-                                 renderSize.height);
-        row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
-        row.ratio = bench::format("%.2f (CPU %.2f)", ratio, cpuRatio);
-        row.met = bench::metText(ratio <= 3.0);
-    }
-    bench::report(row);
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        bench::SummaryRow row{
+            "demo's first room, every effect, 1280 x 800 window", "-", "no GL context or no room", "-", "<= 3 (scene/quad)", "no"};
+        if (ratio > 0) {
+            row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", sceneMs, sceneCpuMs, renderSize.width,
+                                     renderSize.height);
+            row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
+            row.ratio = bench::format("%.2f (CPU %.2f)", ratio, cpuRatio);
+            row.met = bench::metText(ratio <= 3.0);
+        }
+        bench::report(row);
+    });
 }

@@ -55,12 +55,10 @@ void orderFiftyEntries(benchmark::State& state) {
 BENCHMARK(orderFiftyEntries)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (ordersPerSecond > 0)
-        bench::report({"Draw order of 50 entries",
-                       bench::format("%.0f orders/s, %.2f allocations each", ordersPerSecond, allocationsPerOrder), "-", "-",
-                       "no allocation per order", bench::metText(allocationsPerOrder == 0)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (ordersPerSecond > 0)
+            bench::report({"Draw order of 50 entries",
+                           bench::format("%.0f orders/s, %.2f allocations each", ordersPerSecond, allocationsPerOrder), "-", "-",
+                           "no allocation per order", bench::metText(allocationsPerOrder == 0)});
+    });
 }

@@ -125,11 +125,9 @@ void drawSceneOfTwentyActors(benchmark::State& state) {
 BENCHMARK(drawSceneOfTwentyActors)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (framesPerSecond > 0)
-        bench::report({"drawScene, 20 actors with masks (null back end)", bench::format("%.0f frames/s, %u draws each", framesPerSecond, drawsPerFrame), "-",
-                       "-", "-", "-"});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (framesPerSecond > 0)
+            bench::report({"drawScene, 20 actors with masks (null back end)", bench::format("%.0f frames/s, %u draws each", framesPerSecond, drawsPerFrame), "-",
+                           "-", "-", "-"});
+    });
 }

@@ -224,16 +224,9 @@ void libraryAgainstPlainGl(benchmark::State& state) {
 BENCHMARK(libraryAgainstPlainGl)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench::SummaryRow row{"gpu library, 10 000 draws a frame", "-", "no GL context", "-", "<= 1.5 (library/GL)", "no"};
-    if (medianRatio > 0) {
-        row.ours = bench::format("%.2f ms a frame", libraryFrameMs);
-        row.peer = bench::format("%.2f ms (plain GL)", plainFrameMs);
-        row.ratio = bench::format("%.2f", medianRatio);
-        row.met = bench::metText(medianRatio <= 1.5);
-    }
-    bench::report(row);
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        bench::reportComparison({"gpu library, 10 000 draws a frame", "-", "no GL context", "-", "<= 1.5 (library/GL)", "no"},
+                                medianRatio, 1.5, bench::format("%.2f ms a frame", libraryFrameMs),
+                                bench::format("%.2f ms (plain GL)", plainFrameMs));
+    });
 }

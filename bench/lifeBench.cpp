@@ -4,7 +4,7 @@
 #include "data/data.h"
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "platform/platform.h"
 #include "support/bodyAnimationWriter.h"
 #include "support/lifeAssembler.h"
@@ -170,13 +170,11 @@ void lifePassOf50Actors(benchmark::State& state) {
 BENCHMARK(lifePassOf50Actors)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (instructionsPerSecond > 0)
-        bench::report({"LIFE interpreter, 50 actors a pass",
-                       bench::format("%.0f k passes/s, %.0f M instructions/s, %.2f allocations/pass", passesPerSecond / 1e3,
-                                     instructionsPerSecond / 1e6, allocationsPerPass),
-                       "-", "-", "no allocation per pass", bench::metText(allocationsPerPass == 0)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (instructionsPerSecond > 0)
+            bench::report({"LIFE interpreter, 50 actors a pass",
+                           bench::format("%.0f k passes/s, %.0f M instructions/s, %.2f allocations/pass", passesPerSecond / 1e3,
+                                         instructionsPerSecond / 1e6, allocationsPerPass),
+                           "-", "-", "no allocation per pass", bench::metText(allocationsPerPass == 0)});
+    });
 }

@@ -151,13 +151,11 @@ void mainLoopPasses(benchmark::State& state) {
 BENCHMARK(mainLoopPasses)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (passesPerSecond > 0)
-        bench::report({"Game loop, 20 actors, 1000 passes",
-                       bench::format("%.0f passes/s, %.2f allocations/pass, peak %ld KB", passesPerSecond, allocationsPerPass,
-                                     peakKilobytes),
-                       "-", "-", "no allocation per pass", bench::metText(allocationsPerPass == 0)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (passesPerSecond > 0)
+            bench::report({"Game loop, 20 actors, 1000 passes",
+                           bench::format("%.0f passes/s, %.2f allocations/pass, peak %ld KB", passesPerSecond, allocationsPerPass,
+                                         peakKilobytes),
+                           "-", "-", "no allocation per pass", bench::metText(allocationsPerPass == 0)});
+    });
 }

@@ -55,12 +55,10 @@ void decodeOneCamerasMasks(benchmark::State& state) {
 BENCHMARK(decodeOneCamerasMasks)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (microsecondsPerCamera > 0)
-        bench::report({"Camera masks, decodeMaskBitmap of 24 masks at a camera change",
-                       bench::format("%.0f us per camera", microsecondsPerCamera), "-", "-",
-                       "below 2000 us (an eighth of a frame)", bench::metText(microsecondsPerCamera < 2000)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (microsecondsPerCamera > 0)
+            bench::report({"Camera masks, decodeMaskBitmap of 24 masks at a camera change",
+                           bench::format("%.0f us per camera", microsecondsPerCamera), "-", "-",
+                           "below 2000 us (an eighth of a frame)", bench::metText(microsecondsPerCamera < 2000)});
+    });
 }

@@ -81,15 +81,13 @@ BENCHMARK(queriesWithinOnePairOfAreas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(queriesAcrossPairsOfAreas)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const char* names[2] = {"Pursuit ways, queries within one pair of areas", "Pursuit ways, queries across pairs of areas"};
-    for (int row = 0; row < 2; ++row)
-        if (queriesPerSecond[row] > 0)
-            bench::report(
-                {names[row],
-                 bench::format("%.0f queries/s, %.2f allocations each", queriesPerSecond[row], allocationsPerQuery[row]), "-",
-                 "-", "no allocation per query", bench::metText(allocationsPerQuery[row] == 0)});
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        const char* names[2] = {"Pursuit ways, queries within one pair of areas", "Pursuit ways, queries across pairs of areas"};
+        for (int row = 0; row < 2; ++row)
+            if (queriesPerSecond[row] > 0)
+                bench::report(
+                    {names[row],
+                     bench::format("%.0f queries/s, %.2f allocations each", queriesPerSecond[row], allocationsPerQuery[row]), "-",
+                     "-", "no allocation per query", bench::metText(allocationsPerQuery[row] == 0)});
+    });
 }

@@ -121,16 +121,8 @@ void everyEffectAgainstABareQuad(benchmark::State& state) {
 BENCHMARK(everyEffectAgainstABareQuad)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench::SummaryRow row{"post effects, every effect at 1280 x 800", "-", "no GL context", "-", "<= 3 (effects/quad)", "no"};
-    if (ratio > 0) {
-        row.ours = bench::format("%.2f ms a frame", effectsMs);
-        row.peer = bench::format("%.2f ms (bare quad)", quadMs);
-        row.ratio = bench::format("%.2f", ratio);
-        row.met = bench::metText(ratio <= 3.0);
-    }
-    bench::report(row);
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        bench::reportComparison({"post effects, every effect at 1280 x 800", "-", "no GL context", "-", "<= 3 (effects/quad)", "no"},
+                                ratio, 3.0, bench::format("%.2f ms a frame", effectsMs), bench::format("%.2f ms (bare quad)", quadMs));
+    });
 }

@@ -3,7 +3,7 @@
 #include "data/data.h"
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "frontend/frontend.h"
 #include "platform/frameHandOver.h"
 #include "platform/platform.h"

@@ -8,6 +8,7 @@
         they test (tests/world/life tests world), and so may the fuzz targets and benchmarks, which
         exercise one folder's internals each; tests may also drive the platform's mechanisms (window,
         frame hand-over) through its internal headers;
+      - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
       - `platform` includes nothing of the other subsystems, `data` nothing above it;
       - `gpu` and `mixer` include nothing of KorvLib;
       - each function and global is declared in one header only (its owner's);
@@ -32,6 +33,12 @@ LIBRARY_FOLDERS = ["gpu", "mixer"]  # our own libraries beside KorvLib
 UPPER = ["world", "render", "audio", "frontend", "options", "generated", "game"]
 # What each ground floor may include of the other folders.
 FLOOR_MAY_INCLUDE = {"platform": {"platform", "gpu"}, "data": {"data", "platform"}}
+
+# Faces for one kind of caller, beside their folder's face: header -> the paths that may include it.
+NARROW_FACES = {
+    "world/life/nativeLifeRuntime.h": ("ZembraSource/KorvLib/generated/", "ZembraSource/KorvLib/world/life/nativeLife",
+                                       "tests/"),
+}
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -108,6 +115,10 @@ def checkSources(root):
                 continue
             line = text.count("\n", 0, match.start()) + 1
             where = f"{rel}:{line}: includes \"{included}\""
+            if included in NARROW_FACES:
+                if not rel.startswith(NARROW_FACES[included]):
+                    breaches.append(f"{where}: a face only for {', '.join(NARROW_FACES[included])}")
+                continue
             if owner in FLOOR_MAY_INCLUDE and rel.startswith("ZembraSource/"):
                 if folder not in FLOOR_MAY_INCLUDE[owner]:
                     breaches.append(f"{where}: `{owner}` is a ground floor and never includes `{folder}`")

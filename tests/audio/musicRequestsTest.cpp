@@ -98,8 +98,9 @@ TEST_F(MusicRequests, EachGameRoutesItsNumbers) {
         {"spin-off: no CD, piece n", PIMB, 6, true, -1, "adlib stop, piece 6", "AdLib (LISTMUS 6)"},
         {"second game: the track table", VELD2, 0, true, -1, "cd 21", ""},
         {"second game: track 0 falls back to the piece", VELD2, 21, true, -1, "cd 0, adlib stop, piece 21", "AdLib (LISTMUS 21)"},
-        {"second game: 24 asks for track 0's rule", VELD2, 24, true, -1, "cd 21", "outside the second game's track table"},
-        {"second game: -1 asks for track 0's rule", VELD2, -1, false, -1, "cd 21", "outside the second game's track table"},
+        {"second game: 24 names no track, its piece plays", VELD2, 24, true, -1, "cd 0, adlib stop, piece 24",
+         "outside the second game's track table: no CD track"},
+        {"second game: -1 (music off) plays nothing", VELD2, -1, true, -1, "cd 0", "outside the second game's track table: no CD track"},
         {"third game: track n + 1", VELD3, 4, true, -1, "cd 5", ""},
         {"third game without CD: piece n", VELD3, 4, false, -1, "cd 5, adlib stop, piece 4", "AdLib (LISTMUS 4)"},
         {"third game: a negative number is passed unchanged", VELD3, -1, false, -1, "cd -1", ""},
@@ -111,9 +112,9 @@ TEST_F(MusicRequests, EachGameRoutesItsNumbers) {
         EXPECT_EQ(joined(calls), c.calls) << c.what;
         EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << "\n" << log;
         EXPECT_EQ(currentMusic, c.music) << c.what;
-        EXPECT_EQ(cdMusicPlaying, c.cd && std::string(c.calls).find("piece") == std::string::npos &&
-                                      std::string(c.calls).find("adlib") == std::string::npos && c.game != PIMB)
-            << c.what;
+        // The CD plays when the only call was a CD request for a track the recording player finds.
+        const bool cdStarted = c.cd && calls.size() == 1 && calls[0].rfind("cd ", 0) == 0 && std::stoi(calls[0].substr(3)) > 1;
+        EXPECT_EQ(cdMusicPlaying, cdStarted) << c.what;
     }
 }
 

@@ -251,6 +251,25 @@ TEST_F(GameFilesCheckTest, CacheLinesThatAreNotEntries) {
     EXPECT_EQ(formatFileCheckCache(again), formatFileCheckCache(cache));
 }
 
+TEST_F(GameFilesCheckTest, CarriageReturnsAndOddBytesReadBackAsWritten) {
+    // Carriage returns before a line's end are part of the end; inside a name they are the name's.
+    const std::string damaged = std::string("accepted = 1.2\r\r\r\n"
+                                            "file = a\rb\x01\xFF\x7F c 0000000A 12 34:5\r\r\n"
+                                            "file = k 1 2 \r\r\n") +
+                                std::string("file = z\0z 3 4 5:6\n", 19);
+    FileCheckCache cache;
+    parseFileCheckCache(damaged, cache);
+    EXPECT_EQ(cache.accepted, "1.2");
+    ASSERT_EQ(cache.entries.size(), 3u);
+    EXPECT_EQ(cache.entries.at("a\rb\x01\xFF\x7F c").stamp, "34:5");
+    EXPECT_EQ(cache.entries.at("k").stamp, "");
+    EXPECT_EQ(cache.entries.at(std::string("z\0z", 3)).size, 4u);
+    const std::string written = formatFileCheckCache(cache);
+    FileCheckCache again;
+    parseFileCheckCache(written, again);
+    EXPECT_EQ(formatFileCheckCache(again), written);
+}
+
 TEST_F(GameFilesCheckTest, UnwritableCacheIsSkippedAndTheOldOneStaysWhole) {
     addRow(6, "PURSUIT.PAK", 10, zlibCrc(patternBytes("PURSUIT.PAK", 10)));
     scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 10));

@@ -182,6 +182,7 @@ protected:
         TouchControls::SetUp();
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr; // no layout file in the folder the test runs in
         io.DisplaySize = ImVec2(kWidth, kHeight);
         unsigned char* pixels;
         int w, h;

@@ -29,15 +29,19 @@ size_t viewBytes(int game) { return game == 0 ? 12 : game == 4 ? 22 : 16; }
 
 template <typename T> std::string list(const T& values) {
     std::string s = "[";
-    for (size_t i = 0; i < values.size(); ++i)
-        s += (i ? "," : "") + std::to_string(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        s += i ? "," : "";
+        s += std::to_string(values[i]);
+    }
     return s + "]";
 }
 
 template <typename T, typename F> std::string listOf(const T& values, F each) {
     std::string s = "[";
-    for (size_t i = 0; i < values.size(); ++i)
-        s += (i ? "," : "") + each(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        s += i ? "," : "";
+        s += each(values[i]);
+    }
     return s + "]";
 }
 

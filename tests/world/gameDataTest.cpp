@@ -8,9 +8,11 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/objectPlacement.h"
+#include "world/trackMovement.h"
 
 #include "data/data.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -270,6 +272,25 @@ TEST(GameData, ResetGameStateClearsThePerGameState) {
         EXPECT_EQ(slot.ticks, 0);
     }
     EXPECT_EQ(queuedSample, -1);
+}
+
+TEST(GameData, ResetGameStateForgetsTheTicksOfTheAbandonedGame) {
+    resetWorld(VELD3);
+    // Ticks of a game played far into its clock, then a save whose clock is earlier.
+    halfTurnActor = 0;
+    halfTurnStartTick = 50000;
+    lastForwardTick = 50000;
+    for (int32_t& tick : trackMacroTicks)
+        tick = 50000;
+    recentlyFoundObjects[2] = 50000;
+    resetGameState();
+    gameTimer = 100;
+    EXPECT_EQ(halfTurnActor, -1);    // no half turn runs
+    EXPECT_TRUE(recentlyFoundObjects.empty()); // no offer is held back
+    EXPECT_GE(gameTimer - lastForwardTick, 10); // forward is not taken as pressed again
+    // No TRACK macro waits for its rate.
+    EXPECT_EQ(std::count_if(std::begin(trackMacroTicks), std::end(trackMacroTicks), [](int32_t tick) { return gameTimer - tick < 5; }), 0);
+    gameTimer = 0;
 }
 
 TEST(GameData, AMissingObjectFileEndsTheProgram) {

@@ -44,10 +44,10 @@ int cdTrackForMusic(int game, int music) {
     case VELD1: return music;
     case VELD2:
         if (music < 0 || music >= kVeld2TrackCount) {
-            // The table has 24 numbers; any other (-1 after a fade with nothing queued) asks for
-            // what number 0 asks for.
-            std::printf("[MUSIC] Music %d is outside the second game's track table: track 0's rule is used\n", music);
-            return veld2MusicTracks[0];
+            // The table has 24 numbers; any other (-1 for music off) names no track, so the CD
+            // request fails and the AdLib rule decides (nothing for a negative number).
+            std::printf("[MUSIC] Music %d is outside the second game's track table: no CD track\n", music);
+            return 0;
         }
         return veld2MusicTracks[music];
     case VELD3: return music < 0 ? music : music + 1;

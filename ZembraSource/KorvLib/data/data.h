@@ -17,7 +17,7 @@
 #include "data/hqrCache.h"
 #include "data/inputBinding.h"
 #include "data/messageTable.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "data/zipArchive.h"
 
 // Folders: setupFolders once, first thing on the main thread, before the log is open, with the

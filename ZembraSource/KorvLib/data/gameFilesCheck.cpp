@@ -260,6 +260,10 @@ GameFilesReport listGameFiles(const std::vector<GameFilesSource>& sources, FileC
 
 void parseFileCheckCache(const std::string& text, FileCheckCache& cache) {
     for (std::string_view lineView : splitLines(text)) {
+        // Carriage returns before the line's end belong to the end (a file saved twice with CRLF):
+        // the stamp or the accepted value would otherwise keep one that the next write drops.
+        while (!lineView.empty() && lineView.back() == '\r')
+            lineView.remove_suffix(1);
         const std::string line(lineView);
         if (line.size() >= 11 && line.compare(0, 11, "accepted = ") == 0) {
             cache.accepted = line.substr(11);

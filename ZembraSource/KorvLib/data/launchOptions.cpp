@@ -6,7 +6,7 @@
 #include "data/gameDetection.h"
 #include "data/languagePacks.h"
 #include "data/messageTable.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The Options record and its defaults.
 #include "data/data.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "data/inputBinding.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "data/dataFile.h"
 #include "data/dataFolders.h"
 #include "data/inputBinding.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "platform/platform.h"
 
 #include <algorithm>

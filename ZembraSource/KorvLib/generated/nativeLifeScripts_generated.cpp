@@ -5,8 +5,7 @@
 ///////////////////////////////////////////////////////////////////////////////
 
 #include "world/world.h"
-#include "world/life/nativeLife.h"
-#include "world/life/nativeLifeHelpers.h"
+#include "world/life/nativeLifeRuntime.h"
 
 void registerGeneratedNativeLifeScripts()
 {

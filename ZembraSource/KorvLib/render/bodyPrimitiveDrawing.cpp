@@ -42,20 +42,20 @@ void drawBodyPolygon(const RenderPrimitive& r) {
 }
 
 void drawBodyPoint(const RenderPrimitive& r) {
-    drawSpherePrimitive(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material, 0.3f);
+    queueSphere(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material, 0.3f);
 }
 
 void drawBodySphere(const RenderPrimitive& r) {
-    drawSpherePrimitive(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material,
+    queueSphere(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material,
                         perspectiveRadius(float(r.size), r.vertices[0][2]));
 }
 
 void drawBodyBigPoint(const RenderPrimitive& r) {
-    drawSpherePrimitive(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material, 1.0f);
+    queueSphere(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material, 1.0f);
 }
 
 void drawBodyPerspectivePoint(const RenderPrimitive& r) {
-    drawSpherePrimitive(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material,
+    queueSphere(r.vertices[0][0], r.vertices[0][1], r.vertices[0][2], r.colour, r.material,
                         perspectiveRadius(20, r.vertices[0][2]));
 }
 

@@ -244,7 +244,7 @@ void drawScene(int mode) {
     drawGameMessages();
     reportZoomedRows();
     if (mode != 0 && (mode == 2 || lightChanged)) {
-        flushPrimitives(0);
+        flushPrimitiveBatches();
         fadeInScreen(16, 0);
         lightChanged = 0;
     }

@@ -327,6 +327,5 @@ void drawScene(int redrawMode);
 // game picture at depth 1000, upright, red, green and blue only, multiplied by paletteFadeLevel.
 void drawImageBackground(uint16_t texture);
 // ---- Smoke effect ----
-// Counts the requests for the smoke effect up (true) or down (false, not below 0). Stand-in in
-// enableSmokeEffectStandIn.cpp until the effect is built.
+// Counts the requests for the smoke effect up (true) or down (false, not below 0).
 void enableSmokeEffect(bool on);

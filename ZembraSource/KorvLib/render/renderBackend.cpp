@@ -663,10 +663,6 @@ void queueSphere(float x, float y, float z, int colour, int material, float radi
     mergeBounds(x - r, y - r, x + r, y + r);
 }
 
-void drawSpherePrimitive(float x, float y, float z, int colour, int material, float radius) {
-    queueSphere(x, y, z, colour, material, radius);
-}
-
 void releaseTexturedPolygonTexture(int textureId) {
     auto it = polygonTextureCache.find(textureId);
     if (it == polygonTextureCache.end())
@@ -766,8 +762,6 @@ void flushPrimitiveBatches() {
     flatBatch.count = noiseBatch.count = rampBatch.count = sphereBatch.count = glassBatch.count = 0;
     lineBatch.clear();
 }
-
-void flushPrimitives(int) { flushPrimitiveBatches(); }
 
 void drawGlassPass() {
     if (darknessDrawn || glassVertices.empty()) {

@@ -57,7 +57,6 @@ extern uint16_t backgroundTexture, textLayerTexture, paletteTexture, shadeTableT
 extern uint8_t backgroundStaging[64000];
 extern uint8_t paletteStaging[768];
 
-void flushPrimitives(int ignored);
 void drawGlassPass();
 // The layout of QuadVertex (position, one texture coordinate): the back end's quads and the
 // post effects' passes.
@@ -81,7 +80,6 @@ void drawTexturedPolygon(const float* points, int count, int textureId, const ui
                          const float* shadeRows, int colour);
 void queueLine(float x1, float y1, float z1, float x2, float y2, float z2, int colour);
 void queueSphere(float x, float y, float z, int colour, int material, float radius);
-void drawSpherePrimitive(float x, float y, float z, int colour, int material, float radius);
 void releaseTexturedPolygonTexture(int textureId);
 void setShadeTable(const uint8_t* bytes);
 

@@ -56,7 +56,7 @@ void emptyBox() {
 void drawDisc(float x, float y, float depth, int colour, float radius) {
     if (specialObjectDiscCount < specialObjectDiscCapacity)
         specialObjectDiscs[specialObjectDiscCount++] = {x, y, depth, colour, radius};
-    drawSpherePrimitive(x, y, depth, colour, 0, radius);
+    queueSphere(x, y, depth, colour, 0, radius);
 }
 
 void moveSmoke(ParticleBlock& block, int ticks) {

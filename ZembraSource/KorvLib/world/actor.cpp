@@ -102,22 +102,10 @@ bool activate(int index, bool setTracksInPlace) {
     a.life = o.life;
     a.lifeMode = o.lifeMode;
     a.worldObjectIndex = int16_t(index);
-    if (!setTracksInPlace) {
-        setTrackMode(o.trackMode, o.trackNumber);
-        a.trackPosition = o.trackPosition;
-        return true;
-    }
-    a.trackMode = o.trackMode;
-    const bool follows = o.trackMode == 2 || (gameId == ORVANE && (o.trackMode == 5 || o.trackMode == 6));
-    if (o.trackMode == 3 || follows) {
-        a.trackNumber = o.trackNumber;
-        if (o.trackMode == 3)
-            a.trackPosition = 0;
-        a.mark = -1;
-        a.speedInterp.duration = 0;
-    }
+    setTrackMode(o.trackMode, o.trackNumber);
     a.trackPosition = o.trackPosition;
-    a.mark = o.mark;
+    if (setTracksInPlace)
+        a.mark = o.mark; // the track goes on where the object left it
     return true;
 }
 

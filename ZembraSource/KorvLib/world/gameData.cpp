@@ -13,6 +13,7 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/objectPlacement.h"
+#include "world/trackMovement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -188,6 +189,13 @@ void resetGameState() {
     overlayScreenActive = false;
     groundLevel = 100;
     darkRooms.clear();
+    // Ticks of the game left behind: the clock of the next one may be earlier.
+    halfTurnActor = -1;
+    halfTurnStartTick = 0;
+    lastForwardTick = kLongAgoTick;
+    for (int32_t& tick : trackMacroTicks)
+        tick = kLongAgoTick;
+    recentlyFoundObjects.clear();
 }
 
 Body* findBody(int number) { return number >= 0 && listBody ? listBody->getBody(number) : nullptr; }

@@ -11,6 +11,8 @@ extern int32_t halfTurnStartTick;
 extern int32_t lastForwardTick;
 // Fourth game: per actor slot, the tick of the last rate-limited TRACK macro.
 extern int32_t trackMacroTicks[50];
+// What a new game or a load sets those last ticks to: long before any clock, so nothing waits.
+constexpr int32_t kLongAgoTick = -(1 << 20);
 
 // TRACK macros by this engine's numbers (the first game's); the later games' words are mapped.
 enum TrackMacro : int {

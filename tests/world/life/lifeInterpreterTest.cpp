@@ -227,6 +227,62 @@ TEST(LifeFaults, AnInstructionCutByTheEndOfTheEntryStopsTheRun) {
     EXPECT_EQ(currentActor, &actors[0]);
 }
 
+// What a cut instruction could change: the world objects, the two actors' place and life, the
+// variables.
+std::vector<int> scriptVisibleState() {
+    std::vector<int> state;
+    for (const WorldObject& o : worldObjects)
+        state.insert(state.end(), {o.actorIndex, o.body, o.flags, o.foundFlag, o.x, o.y, o.z, o.floor, o.room, o.life});
+    for (int slot : {0, 6}) {
+        const Actor& a = actors[slot];
+        state.insert(state.end(), {a.worldObjectIndex, a.roomX, a.roomY, a.roomZ, a.worldX, a.worldY, a.worldZ, a.floor,
+                                   a.room, a.life});
+    }
+    for (int i = 0; i < 8; ++i)
+        state.push_back(vars[i]);
+    return state;
+}
+
+TEST(LifeFaults, AnInstructionCutByTheEndOfTheEntryHasNoEffect) {
+    struct Case {
+        const char* what;
+        int game;
+        std::function<void(LifeAssembler&)> code;
+    } cases[] = {
+        {"DELETE without its object", 0, [](LifeAssembler& a) { a.op(32); }},
+        {"DELETE without its expression", 2, [](LifeAssembler& a) { a.op(32); }},
+        {"STAGE with two of its five words", 0, [](LifeAssembler& a) { a.op(47).word(1).word(2); }},
+        {"STAGE on an object without actor", 1, [](LifeAssembler& a) { a.opOn(kLoose, 47).word(1); }},
+        {"LIFE without its number", 0, [](LifeAssembler& a) { a.op(31); }},
+        {"LIFE on an object without actor", 4, [](LifeAssembler& a) { a.opOn(kLoose, 31); }},
+        {"VAR without its value", 0, [](LifeAssembler& a) { a.op(19).word(3); }},
+        {"VAR with a cut expression", 3, [](LifeAssembler& a) { a.op(19).word(3).word(0); }},
+    };
+    for (const Case& c : cases) {
+        TargetWorld world(c.game);
+        for (WorldObject& o : worldObjects) {
+            o.floor = 1;
+            o.room = 2;
+            o.x = 300;
+            o.life = 4;
+        }
+        for (int slot : {0, 6}) {
+            actors[slot].roomX = actors[slot].worldX = 100;
+            actors[slot].floor = 1;
+            actors[slot].life = 5;
+        }
+        vars[3] = 9;
+        LifeAssembler a(c.game);
+        c.code(a);
+        world.load({a});
+        const std::vector<int> before = scriptVisibleState();
+        const std::string log = world.run(0);
+        EXPECT_TRUE(contains(log, "read past the end of its")) << c.what << "\n" << log;
+        EXPECT_FALSE(contains(log, "deletes world object")) << c.what << "\n" << log;
+        EXPECT_EQ(scriptVisibleState(), before) << c.what << "\n" << log;
+    }
+}
+
 TEST(LifeFaults, AJumpOutOfTheScriptStopsTheRun) {
     for (int offset : {-100, 50}) {
         TargetWorld world(4);

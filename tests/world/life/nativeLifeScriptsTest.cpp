@@ -4,6 +4,7 @@
 #include "support/scratchFolder.h"
 
 #include "world/life/lifeScriptDump.h"
+#include "world/life/nativeLifeRuntime.h"
 #include "world/life/nativeLifeScripts.h"
 
 #include <fstream>

@@ -40,6 +40,20 @@ void skipOperands(int raw, int canonical) {
 
 int16_t worldObjectWord() { return readLifeWord(); }
 
+// Whether the instruction's operands lie inside the entry, walked before it runs: a cut
+// instruction would act on the zeros read past the end, so it is not run and the run stops with
+// the read's "[LIFE]" line.
+bool operandsInsideEntry(int raw, int canonical) {
+    {
+        LifeCursorScope keep;
+        skipOperands(raw, canonical);
+        if (!lifeRunFault)
+            return true;
+    }
+    lifeRunFault = true;
+    return false;
+}
+
 } // namespace
 
 // A target world object without actor: a few opcodes write its record directly.
@@ -192,6 +206,8 @@ void processLife(int lifeNumber, bool callFoundLife) {
                 std::printf("[LIFE] Unsupported newVar = -1\n");
                 continue;
             }
+            if (!operandsInsideEntry(raw, canonical))
+                break;
             if (!isLifeObject(target, "target prefix")) {
                 skipOperands(raw, canonical);
                 continue;
@@ -211,6 +227,8 @@ void processLife(int lifeNumber, bool callFoundLife) {
             currentActorIndex = object.actorIndex;
             currentActor = &actors[object.actorIndex];
             targeted = true;
+        } else if (!operandsInsideEntry(raw, canonical)) {
+            break;
         }
         if (options.logLifeScripts)
             std::printf("[LIFE] Actor %d | Life %d | Opcode 0x%02X -> %s\n", currentActorIndex, lifeNumber, raw,

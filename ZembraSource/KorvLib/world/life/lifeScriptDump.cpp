@@ -84,7 +84,11 @@ std::string expression(int game, int depth) {
     const int operands = game >= 0 && game < kLifeGames && type < 64 ? lifeTestOperands[game][size_t(type)] : 0;
     const bool cvars = test.name && std::strcmp(test.name, "CVars") == 0;
     switch (operands) {
-    case 1: text += cvars ? "[" + word() + "]" : "(" + word() + ")"; break;
+    case 1:
+        text += cvars ? '[' : '(';
+        text += word();
+        text += cvars ? ']' : ')';
+        break;
     case 2: {
         const std::string first = word();
         text += "(" + first + ", " + word() + ")";
@@ -98,7 +102,9 @@ std::string expression(int game, int depth) {
             lifeRunFault = true;
             return text + "(...)";
         }
-        text += "(" + expression(game, depth + 1) + ")";
+        text += '(';
+        text += expression(game, depth + 1);
+        text += ')';
         break;
     default: break;
     }

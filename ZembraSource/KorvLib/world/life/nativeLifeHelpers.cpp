@@ -2,7 +2,7 @@
 // its opcode over its operands laid out as bytecode, and every value is the interpreter's
 // evaluation of its test, so a translated script does what the interpreted one does; only the
 // decoding of the script is gone.
-#include "world/life/nativeLifeHelpers.h"
+#include "world/life/nativeLifeRuntime.h"
 #include "world/world.h"
 
 #include "world/actor.h"

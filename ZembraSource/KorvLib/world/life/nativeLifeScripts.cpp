@@ -4,9 +4,10 @@
 #include "world/world.h"
 
 #include "data/data.h"
-#include "data/options.h"
+#include "data/optionsRecord.h"
 #include "world/gameData.h"
 #include "world/life/lifeScriptDump.h"
+#include "world/life/nativeLifeRuntime.h"
 #include "world/life/nativeLifeTranslator.h"
 
 #include <cstdio>

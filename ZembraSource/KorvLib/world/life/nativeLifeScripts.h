@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/life/nativeLife.h"
 #include "world/world.h"
 
 // The function registered for a life number; null when none.

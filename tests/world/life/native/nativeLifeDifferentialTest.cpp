@@ -5,6 +5,7 @@
 #include "nativeLifeFixtures.h"
 
 #include "platform/mainThread.h"
+#include "world/life/nativeLifeRuntime.h"
 #include "world/life/nativeLifeScripts.h"
 
 #include <cstring>

@@ -190,8 +190,7 @@ TEST(NativeLifeTranslator, TheGeneratedFileHoldsEveryScriptAndRegistersEachWithI
     const std::string slashes(79, '/');
     EXPECT_EQ(text.substr(0, 80), slashes + "\n");
     EXPECT_TRUE(contains(text, "// DO NOT EDIT - this file is regenerated from LISTLIFE bytecode\n" + slashes +
-                                   "\n\n#include \"world/world.h\"\n#include \"world/life/nativeLife.h\"\n"
-                                   "#include \"world/life/nativeLifeHelpers.h\"\n\n// Life script 0 - "));
+                                   "\n\n#include \"world/world.h\"\n#include \"world/life/nativeLifeRuntime.h\"\n\n// Life script 0 - "));
     EXPECT_TRUE(contains(text, "static void nativeLife_1("));
     // The stamp of script 0, the two bytes 0C 00, as zlib computes its CRC-32.
     EXPECT_TRUE(contains(text, "void registerGeneratedNativeLifeScripts()\n{\n"

@@ -1,5 +1,5 @@
-// Stand-in for the smoke effect's switch until the effect is built (replaced by the post effects'
-// count of smoke requests): only counts the requests.
+// The smoke effect's switch: the screens that show smoke ask for it while they run; the requests
+// are counted.
 #include "render/render.h"
 
 static int smokeRequests = 0;
