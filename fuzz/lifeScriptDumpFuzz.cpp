@@ -30,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (source.find("static void nativeLife_0(") != std::string::npos && source.substr(source.size() - 3) != "}\n\n")
         __builtin_trap();
     for (size_t at = source.find("goto L_"); at != std::string::npos; at = source.find("goto L_", at + 1))
-        if (source.find("\n" + source.substr(at + 5, source.find(';', at) - at - 5) + ": ") == std::string::npos)
+    {
+        std::string label = "\n";
+        label.append(source, at + 5, source.find(';', at) - at - 5).append(": ");
+        if (source.find(label) == std::string::npos)
             __builtin_trap();
+    }
     return 0;
 }

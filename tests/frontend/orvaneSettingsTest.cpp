@@ -178,8 +178,9 @@ TEST_F(OrvaneSettingsTest, CancelRestoresTheVolumesAndConfirmSavesThem) {
         EXPECT_EQ(options.musicVolume, confirm ? 35 : 40);
         EXPECT_EQ(options.soundVolume, confirm ? 80 : 70);
         EXPECT_EQ(calls.optionSaves, confirm ? 1 : 0);
-        if (confirm)
+        if (confirm) {
             EXPECT_NE(log.text().find("[MAIN] Orvane volumes: music 35, sound 80\n"), std::string::npos);
+        }
     }
 }
 

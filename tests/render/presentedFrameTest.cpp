@@ -168,9 +168,10 @@ TEST_F(WideWindowFrame, AMaskedBodyDrawnLastLeavesTheWholePicture) {
     EXPECT_EQ(windowPixel(pixels, 2 * 40, 2 * 40), paletteColour(background[40 * 320 + 40])); // the mask over it
     for (int y = 20; y < 200; y += 40) // every square beside the body, also right of x 320 and below y 200 of the window
         for (int x = 20; x < 320; x += 40)
-            if (x > 60 || y > 60)
+            if (x > 60 || y > 60) {
                 ASSERT_EQ(windowPixel(pixels, 2 * x + 1, 2 * y + 1), paletteColour(background[size_t(y * 320 + x)]))
                     << "at " << x << "," << y;
+            }
     EXPECT_EQ(windowPixel(pixels, 639, 399), paletteColour(background[199 * 320 + 319]));
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
