@@ -17,6 +17,7 @@
 #include "support/scratchFolder.h"
 #include "support/soundProbe.h"
 #include "support/worldDataWriter.h"
+#include "smallSaveWorld.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -339,29 +340,8 @@ protected:
         gameId = ORVANE;
         cvarIdTable = cvarIdTableForGame(ORVANE);
         CVars.assign(size_t(cvarCountForGame(ORVANE)), 0);
-        WorldDataSpec spec;
-        spec.game = ORVANE;
-        spec.hasObjects = spec.hasVars = spec.hasDefines = true;
-        for (int i = 0; i < 6; ++i)
-            spec.objects.push_back(objectWords(ORVANE, 0, i % 2, 100 * i, 0, 0));
-        spec.vars = std::vector<int16_t>(8, 0);
-        spec.defines = std::vector<int16_t>(size_t(cvarCountForGame(ORVANE)), 0);
-        FixtureFloor floor;
-        floor.etage = false;
-        FixtureRoom first, second;
-        first.cameras = {0};
-        second.world = {300, 0, 0};
-        second.cameras = {1};
-        floor.rooms = {first, second};
-        for (int room = 0; room < 2; ++room) {
-            FixtureCamera camera;
-            camera.values = {0, 0, 0, 0, 0, 0, 1000, 300, 300};
-            FixtureView view;
-            view.room = int16_t(room);
-            camera.views = {view};
-            floor.cameras.push_back(camera);
-        }
-        spec.floors = {floor};
+        WorldDataSpec spec = smallSaveWorld(ORVANE);
+        spec.floors[0].etage = false;
         writeWorldData(spec, data.path().string());
         PakWriter samples;
         for (int i = 0; i < 5; ++i)
