@@ -1,0 +1,103 @@
+// What the pieces of the options window share with each other: the main window and its pages,
+// the controls window, the cheats window, the touch layout editor, the help markers, the fonts
+// and the texts. Internal to options/ (the rest of the program uses options/options.h).
+#pragma once
+#include "data/inputBinding.h"
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <vector>
+
+// ---- Window state (game thread unless said otherwise) ----
+
+extern bool cheatsWindowOpen;
+extern bool cheatsWindowFocus;
+extern bool touchEditing; // the touch layout editor is active
+
+// What the options window hands to the controls window each frame (the launcher builds its own).
+struct OptionsUiStyle {
+    float scale = 1.0f;     // window scale
+    float fontScale = 1.0f; // a receiver uses `scale` when this is not above 0
+    ImVec4 titleColour = ImVec4(1, 1, 1, 1);
+    ImFont* titleFont = nullptr;
+    ImTextureID drawingTexture = nullptr; // the controller drawing, or null
+    float drawingAspect = 0.616f;         // its height / width
+};
+
+// The controls window's state; the fields below the first five are its own.
+struct ControlsEditorState {
+    bool open = false;
+    bool focusRequest = false;
+    int32_t captureAction = -1; // action whose next key press is captured; -1 when none
+    bool waitRelease = false;   // after a capture: wait until nothing is held
+    bool touchEditRequest = false;
+    int32_t selectedPart = -1;
+};
+extern ControlsEditorState controlsEditor;
+
+// The controls window's working copy of the twelve binding lists.
+extern std::vector<std::vector<InputBinding>> editedBindings;
+
+// A copy of the open controller's state taken by the input code once per frame, so the UI never
+// touches a controller handle the main thread may close. Defined with the input code's copy.
+struct ControllerFrameState;
+
+// ---- The window's theme and rows ----
+
+constexpr uint32_t optionsTitleColourPacked = 0xff70a0f6;
+constexpr uint32_t optionsHeadingColourPacked = 0xff2860e2;
+
+// The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode.
+void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
+
+// ---- Controls window ----
+
+// Copies the live binding lists into editedBindings and opens the controls window.
+void openControlsWindow();
+// One frame of the controls window (window mode, or a modal popup of the same name for the
+// launcher); true when the lists or the two flags changed in this frame. `controller` is this
+// frame's copy of the open controller, or null.
+bool drawControlsWindow(ControlsEditorState& state, std::vector<std::vector<InputBinding>>& lists,
+                        bool& modernStick, bool& vibration, int language, const ControllerFrameState* controller,
+                        bool popupMode, const OptionsUiStyle& style);
+// This frame's copy of the open controller's state, or null when none is open.
+const ControllerFrameState* currentControllerFrame();
+
+// ---- Cheats window, touch layout editor, help ----
+
+void drawCheatsWindow(float scale);
+void drawTouchEditWindow(float scale);
+void drawHelpMarker(const char* help);
+void drawNavHelpTooltip(const char* help);
+bool hasNavRested();
+void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);
+void pushHelpColours(); // three colours; the caller pops them
+void applyDragScroll();
+
+// ---- Fonts and scale ----
+
+struct MenuFonts {
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    ImFont* large = nullptr;
+};
+void initMenuFonts();
+const MenuFonts& getMenuFonts();
+float getUiScale();
+
+// ---- Controller drawing and help ----
+
+// The controller drawing's UI texture and its height / width; false (outputs untouched) without one.
+bool getControllerDrawingTexture(ImTextureID* texture, float* aspect);
+void drawControllerHelp();
+void installControllerHelpHook();
+
+// ---- Texts ----
+
+constexpr int optionsTextRows = 134;
+constexpr int optionsLanguageCount = 5;
+// Row r of the table in language l (l outside 0..4 reads as English).
+const char* optionsText(int row, int language);
+// 0..4 for a known interface language, 5 when missing or unknown.
+int getUiLanguage();
