@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,15 @@ int buildTextTable(const uint8_t* bytes, size_t size, TextWidthFunction measure 
 
 // ---- Options ----
 extern Options options; // every setting of the options file, read and written in place
+// Guards the `touch.` options: the touch controls' editor drags them on the main thread while the
+// options window changes sizes and opacity and the options file is written on the game thread.
+extern std::mutex touchOptionsMutex;
+// Option scalars that one thread writes while another reads them (the volumes, which the main
+// thread applies; the controller switches): every access on either side goes through these.
+int32_t loadSharedOption(const int32_t& field);
+void storeSharedOption(int32_t& field, int32_t value);
+bool loadSharedOption(const bool& field);
+void storeSharedOption(bool& field, bool value);
 
 // ---- Names without regard to case ----
 // The entry of `folder` named `name` without regard to case (exact name first); empty when none.

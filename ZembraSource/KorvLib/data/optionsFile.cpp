@@ -222,8 +222,9 @@ std::string keyLine(const char* key) {
     const OptionKey* k = findOptionKey(key);
     std::string line = std::string(key) + " = ";
     switch (k->kind) {
-    case VALUE_BOOL: line += boolText(*static_cast<bool*>(k->field())); break;
-    case VALUE_INT: line += std::to_string(*static_cast<int32_t*>(k->field())); break;
+    // Either thread may save while the other changes a value (the volumes, the controller switches).
+    case VALUE_BOOL: line += boolText(loadSharedOption(*static_cast<bool*>(k->field()))); break;
+    case VALUE_INT: line += std::to_string(loadSharedOption(*static_cast<int32_t*>(k->field()))); break;
     case VALUE_TEXT:
         if (k->quoted) {
             line += '"';
@@ -403,14 +404,21 @@ std::string formatOptionsFile() {
     line("");
     line("# On-screen controls of touch screens: centre x y (0-1 of the screen; -1 -1 = default place)");
     line("# and size (percent); opacity in percent");
+    TouchPartPlacement touchParts[TOUCH_PART_COUNT];
+    int32_t touchOpacity = 100;
+    {
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
+        std::copy(options.touchParts, options.touchParts + TOUCH_PART_COUNT, touchParts);
+        touchOpacity = options.touchOpacity;
+    }
     for (int i = 0; i < TOUCH_PART_COUNT; ++i) {
-        const TouchPartPlacement& part = options.touchParts[i];
+        const TouchPartPlacement& part = touchParts[i];
         char text[160];
         std::snprintf(text, sizeof text, "touch.%s = %.4f %.4f %d", touchPartNames[i], part.placed ? double(part.x) : -1.0,
                       part.placed ? double(part.y) : -1.0, int(part.size));
         line(text);
     }
-    line("touch.opacity = " + std::to_string(options.touchOpacity));
+    line("touch.opacity = " + std::to_string(touchOpacity));
     line("");
     line("# Developer settings (by hand)");
     keys({"graphics.renderer", "debug.graphicsValidation", "debug.logLifeScripts", "debug.logDrawOrder", "debug.dumpLifeScripts",

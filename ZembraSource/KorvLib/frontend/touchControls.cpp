@@ -25,7 +25,7 @@ constexpr int kRowBack = 4, kRowStart = 5, kRowRt = 6;
 constexpr int kRightTriggerAxis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
 bool firstUpdate = true;
 
-float sizeOf(int part) { return float(std::clamp(options.touchParts[part].size, 50, 200)) / 100.0f; }
+float sizeOf(const TouchPartPlacement* parts, int part) { return float(std::clamp(parts[part].size, 50, 200)) / 100.0f; }
 
 // Keeps a part's box inside the drawable area.
 TouchPoint clampPart(TouchPoint c, TouchPoint half, float width, float height) {
@@ -117,7 +117,8 @@ void fingerInEditor(uint32_t type, uint64_t id, float x, float y) {
         const int part = t.selectedPart;
         const TouchPoint c = clampPart({x + t.dragOffset.x, y + t.dragOffset.y}, t.partHalfSize[part], t.width, t.height);
         t.partCentre[part] = c;
-        // Written from the main thread; the options window saves them on the game thread.
+        // Written from the main thread; the options window edits and saves them on the game thread.
+        std::lock_guard<std::mutex> holdOptions(touchOptionsMutex);
         TouchPartPlacement& placement = options.touchParts[part];
         placement.placed = true;
         placement.x = c.x / t.width;
@@ -180,9 +181,17 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     t.width = width;
     t.height = height;
     t.scale = scale;
-    t.opacity = float(options.touchOpacity) / 100.0f;
+    // A copy: the options window changes sizes and opacity on the game thread.
+    TouchPartPlacement parts[TOUCH_PART_COUNT];
+    int32_t opacity = 100;
+    {
+        std::lock_guard<std::mutex> holdOptions(touchOptionsMutex);
+        std::copy(options.touchParts, options.touchParts + TOUCH_PART_COUNT, parts);
+        opacity = options.touchOpacity;
+    }
+    t.opacity = float(opacity) / 100.0f;
     const float m = 16 * scale;
-    const float sButtons = sizeOf(TOUCH_BUTTONS), sStick = sizeOf(TOUCH_STICK), sDpad = sizeOf(TOUCH_DPAD);
+    const float sButtons = sizeOf(parts, TOUCH_BUTTONS), sStick = sizeOf(parts, TOUCH_STICK), sDpad = sizeOf(parts, TOUCH_DPAD);
     t.buttonRadius = sButtons * scale * 26;
     const float d = sButtons * scale * 54;
     t.stickRadius = sStick * scale * 50;
@@ -190,7 +199,7 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     t.dpadRadius = sDpad * scale * 36;
     const int rectParts[3] = {TOUCH_BACK, TOUCH_START, TOUCH_RT};
     for (int i = 0; i < 3; ++i)
-        t.buttonSize[kRowBack + i] = {sizeOf(rectParts[i]) * scale * 92, sizeOf(rectParts[i]) * scale * 32};
+        t.buttonSize[kRowBack + i] = {sizeOf(parts, rectParts[i]) * scale * 92, sizeOf(parts, rectParts[i]) * scale * 32};
     findVisibleRows(t.buttonVisible);
 
     // Default places, beside the game picture when the bars are wide enough.
@@ -214,7 +223,7 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     half[TOUCH_RT] = {rtSize.x / 2, rtSize.y / 2};
 
     for (int part = 0; part < kTouchPartCount; ++part) {
-        const TouchPartPlacement& placement = options.touchParts[part];
+        const TouchPartPlacement& placement = parts[part];
         if (placement.placed)
             centre[part] = {placement.x * width, placement.y * height};
         centre[part] = clampPart(centre[part], half[part], width, height);

@@ -82,7 +82,6 @@ struct MenuFonts {
     ImFont* bold = nullptr;
     ImFont* large = nullptr;
 };
-void initMenuFonts();
 const MenuFonts& getMenuFonts();
 float getUiScale();
 

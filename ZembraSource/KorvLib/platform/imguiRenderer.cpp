@@ -1,5 +1,6 @@
 // The UI library's renderer over the rendering library: one instance, made by initGraphics.
 #include "platform/imguiRenderer.h"
+#include "platform/platform.h"
 
 #if ZEMBRA_HAVE_GPU
 #include "gpu/gpu.h"
