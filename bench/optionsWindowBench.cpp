@@ -24,7 +24,7 @@ struct Ui {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-        resetOptionsToDefaults();
+        loadOptionsFile(); // the defaults, or a file of the folder it runs in
     }
 };
 

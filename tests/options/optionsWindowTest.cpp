@@ -28,14 +28,13 @@ protected:
     void SetUp() override {
         CurrentDirectory* here = new CurrentDirectory(scratch.path());
         folder.reset(here);
-        resetOptionsToDefaults();
+        captureLog(loadOptionsFile); // no file here: the defaults
         setTouchPointerForTests(false);
     }
     void TearDown() override {
         if (isOptionsWindowOpen())
             toggleOptionsWindow();
         captureLog([this] { frame(); }); // the closing steps of a window left open
-        resetOptionsToDefaults();
     }
     void frame(float seconds = 1.0f / 60.0f) { ui.frame(drawOptionsWindow, seconds); }
     // One frame with a gamepad navigation input held, then one with it released.
@@ -124,7 +123,7 @@ TEST_F(OptionsWindow, F1VsyncOffAndEscapeSaveTheFileOnce) {
     const std::string read = commandOutput(
         "python3 -c \"import sys\nfor line in open(sys.argv[1], encoding='utf-8'):\n    key, _, value = line.partition('=')\n"
         "    if key.strip() == 'graphics.vsync': print(value.strip())\" " +
-        getOptionsFilePath());
+        scratch.file("veld_remaster.cfg"));
     EXPECT_EQ(read, "false\n");
 }
 

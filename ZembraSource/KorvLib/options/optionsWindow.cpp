@@ -355,13 +355,8 @@ void applyControlsChange(bool modernStick, bool vibration) {
     storeSharedOption(controller.modernStick, modernStick);
     storeSharedOption(controller.vibration, vibration);
     std::printf("[CFG] Controls: modern left stick %s, vibration %s\n", modernStick ? "on" : "off", vibration ? "on" : "off");
-    for (int action = 0; action < GAME_ACTION_COUNT && action < int(editedBindings.size()); ++action) {
+    for (int action = 0; action < GAME_ACTION_COUNT && action < int(editedBindings.size()); ++action)
         setActionBindings(action, editedBindings[size_t(action)]);
-        std::string list;
-        for (const InputBinding& binding : editedBindings[size_t(action)])
-            list += (list.empty() ? "" : ", ") + formatBinding(binding);
-        std::printf("[CFG] Controls: %s = %s\n", controlActionNames[action], list.c_str());
-    }
 }
 
 void drawControlsPart(float scale) {
