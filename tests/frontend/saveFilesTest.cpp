@@ -611,21 +611,37 @@ void writeSmallWorld(int game, const DataFolder& folder) {
     writeWorldData(spec, folder.path().string());
 }
 
+// The small world as the running game of a game id, with `scripts` life scripts: its data
+// loaded, in room 1 of floor 0. False when the data does not load.
+bool startSmallWorld(int game, const DataFolder& data, int scripts = 0) {
+    gameId = GameId(game);
+    cvarIdTable = cvarIdTableForGame(game);
+    CVars.assign(size_t(cvarCountForGame(game)), 0);
+    writeSmallWorld(game, data);
+    if (scripts > 0) {
+        PakWriter pak;
+        for (int i = 0; i < scripts; ++i)
+            pak.addStored({0, 0});
+        data.writePak("LISTLIFE", pak);
+    }
+    bool loaded = false;
+    captureLog([&] {
+        loaded = loadGameData();
+        if (loaded) {
+            resetGameState();
+            loadFloor(0);
+            ChangeSalle(1);
+        }
+    });
+    return loaded;
+}
+
 TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
     for (int game : {VELD1, VELD3}) {
         SCOPED_TRACE(layoutName(game));
         resetFileLayerForTests();
         DataFolder data;
-        gameId = GameId(game);
-        cvarIdTable = cvarIdTableForGame(game);
-        CVars.assign(size_t(cvarCountForGame(game)), 0);
-        writeSmallWorld(game, data);
-        captureLog([&] {
-            ASSERT_TRUE(loadGameData());
-            resetGameState();
-            loadFloor(0);
-            ChangeSalle(1);
-        });
+        ASSERT_TRUE(startSmallWorld(game, data));
         // The game as it is saved.
         currentCamera = 0;
         cameraTargetObject = 2;
@@ -715,20 +731,7 @@ TEST_F(SaveFilesTest, ASaveOfAPlaceOrScriptTheGameDoesNotHaveIsRefused) {
         SCOPED_TRACE(layoutName(game));
         resetFileLayerForTests();
         DataFolder data;
-        gameId = GameId(game);
-        cvarIdTable = cvarIdTableForGame(game);
-        CVars.assign(size_t(cvarCountForGame(game)), 0);
-        writeSmallWorld(game, data);
-        PakWriter scripts; // six scripts, numbers 0 to 5
-        for (int i = 0; i < 6; ++i)
-            scripts.addStored({0, 0});
-        data.writePak("LISTLIFE", scripts);
-        captureLog([&] {
-            ASSERT_TRUE(loadGameData());
-            resetGameState();
-            loadFloor(0);
-            ChangeSalle(1);
-        });
+        ASSERT_TRUE(startSmallWorld(game, data, 6)); // scripts 0 to 5
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             captureLog([] { ChangeSalle(1); });
