@@ -1,6 +1,6 @@
-// The game thread's start order: options, launch options, the renderer (and with it the hooks of
-// the optional features), the first frame, the start-of-game resources and palette, then the
-// detected game's start routine.
+// The game thread's start order: launch options (over the options file, which the main thread
+// read), the renderer (and with it the hooks of the optional features), the first frame, the
+// start-of-game resources and palette, then the detected game's start routine.
 #include "game/game.h"
 
 #include "data/data.h"
@@ -15,7 +15,6 @@ void (*gameStartRoutines[5])() = {runVeld1Game, runPimbGame, runVeld2Game, runVe
 
 int gameMain(int argc, char** argv) {
     std::srand(unsigned(std::time(nullptr)));
-    loadOptionsFile();
     parseLaunchOptions(argc, argv);
     applyLaunchOptions();
     initGraphics(argc, argv);

@@ -16,11 +16,8 @@ void runMainThread(int argc, char** argv) {
     setupFolders(argc, argv, getProgramFolder(), getUserDataHome());
     openLogFile();
     installCrashHandlers();
-    if (isLogOpen())
-        std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
     printStartupMessage();
     startGameFilesCheck();
-    std::printf("[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n");
     createFrameSemaphores();
 
     startVideo();

@@ -377,11 +377,20 @@ TEST_F(OptionsFile, AnUnreadableFileSurvivesARunThatSaves) {
         const char* what;
         std::function<void(const std::string&)> make;
         const char* reason;
+        std::function<bool(const std::filesystem::path&)> isKept; // the dated copy is the file
     };
     const std::string binary("graphics.frameLimit = 30\r\n\0\x01\x02", 30);
     const Case cases[] = {
-        {"binary", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << binary; }, "not a text file"},
-        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a named pipe, not a regular file"},
+        {"binary", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << binary; }, "not a text file",
+         [&](const std::filesystem::path& copy) {
+             std::ifstream in(copy, std::ios::binary);
+             return std::string(std::istreambuf_iterator<char>(in), {}) == binary;
+         }},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a named pipe, not a regular file",
+         [](const std::filesystem::path& copy) { return std::filesystem::is_fifo(copy); }},
+        {"link to itself", [](const std::string& p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
+         "Too many levels of symbolic links",
+         [](const std::filesystem::path& copy) { return std::filesystem::is_symlink(copy); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,12 +416,7 @@ TEST_F(OptionsFile, AnUnreadableFileSurvivesARunThatSaves) {
         EXPECT_EQ(copy.substr(copy.size() - 4), ".bad");
         EXPECT_NE(log.find("[CFG] The unreadable " + path() + " is kept as " + scratch.file(copy) + "\n"), std::string::npos)
             << log;
-        if (std::string(c.what) == "binary") {
-            std::vector<uint8_t> kept = scratch.read(copy);
-            EXPECT_EQ(std::string(kept.begin(), kept.end()), binary);
-        } else {
-            EXPECT_TRUE(std::filesystem::is_fifo(scratch.path() / copy));
-        }
+        EXPECT_TRUE(c.isKept(scratch.path() / copy));
         loadOptionsFile();
         EXPECT_EQ(options.frameLimit, 90);
         // Once replaced, the file is ours: the next save moves nothing aside.

@@ -582,6 +582,7 @@ TEST_F(SaveFilesTest, AKilledOrFailedSaveNeverLosesTheSlot) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
 
     std::filesystem::copy_file(scratch.file("Saves/SAVE1.OBR"), scratch.file("Saves/SAVE2.OBR"));
+    scratch.write("Saves/SAVE2.png", std::string("the old save's preview"));
     const std::vector<uint8_t> kept = readFile(makeSaveFileName(2, ".OBR"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -596,6 +597,9 @@ TEST_F(SaveFilesTest, AKilledOrFailedSaveNeverLosesTheSlot) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reported success";
     EXPECT_EQ(readFile(makeSaveFileName(2, ".OBR")), kept);
+    // The old preview, taken away while the save was written, is back beside its save.
+    const std::vector<uint8_t> preview = readFile(makeSaveFileName(2, ".png"));
+    EXPECT_EQ(std::string(preview.begin(), preview.end()), "the old save's preview");
 }
 
 // A small world on disk: six objects on floor 0, two rooms with a camera each, eight vars, and
@@ -607,21 +611,37 @@ void writeSmallWorld(int game, const DataFolder& folder) {
     writeWorldData(spec, folder.path().string());
 }
 
+// The small world as the running game of a game id, with `scripts` life scripts: its data
+// loaded, in room 1 of floor 0. False when the data does not load.
+bool startSmallWorld(int game, const DataFolder& data, int scripts = 0) {
+    gameId = GameId(game);
+    cvarIdTable = cvarIdTableForGame(game);
+    CVars.assign(size_t(cvarCountForGame(game)), 0);
+    writeSmallWorld(game, data);
+    if (scripts > 0) {
+        PakWriter pak;
+        for (int i = 0; i < scripts; ++i)
+            pak.addStored({0, 0});
+        data.writePak("LISTLIFE", pak);
+    }
+    bool loaded = false;
+    captureLog([&] {
+        loaded = loadGameData();
+        if (loaded) {
+            resetGameState();
+            loadFloor(0);
+            ChangeSalle(1);
+        }
+    });
+    return loaded;
+}
+
 TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
     for (int game : {VELD1, VELD3}) {
         SCOPED_TRACE(layoutName(game));
         resetFileLayerForTests();
         DataFolder data;
-        gameId = GameId(game);
-        cvarIdTable = cvarIdTableForGame(game);
-        CVars.assign(size_t(cvarCountForGame(game)), 0);
-        writeSmallWorld(game, data);
-        captureLog([&] {
-            ASSERT_TRUE(loadGameData());
-            resetGameState();
-            loadFloor(0);
-            ChangeSalle(1);
-        });
+        ASSERT_TRUE(startSmallWorld(game, data));
         // The game as it is saved.
         currentCamera = 0;
         cameraTargetObject = 2;
@@ -686,6 +706,54 @@ TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
         const std::string refused = captureLog([&] { EXPECT_FALSE(loadGame(1)); });
         EXPECT_NE(refused.find("names floor 7, which this game does not have"), std::string::npos) << refused;
         EXPECT_EQ(runningGame(), before);
+        resetFileLayerForTests();
+    }
+}
+
+// A save whose room, scripts or actors' rooms the game does not have would load into a room with
+// no camera or run a missing script every frame: it is refused with its reason, the game unchanged.
+TEST_F(SaveFilesTest, ASaveOfAPlaceOrScriptTheGameDoesNotHaveIsRefused) {
+    struct Case {
+        const char* name;
+        void (*change)(); // the running game's change before it is saved
+        const char* why;  // null: the save loads
+    };
+    const Case cases[] = {
+        {"a known script", [] { actors[4].life = 5; }, nullptr},
+        {"a room past the floor's", [] { currentRoom = 2; }, "its room is not on its floor"},
+        {"a negative room", [] { currentRoom = -1; }, "its room is not on its floor"},
+        {"an actor's script past the archive", [] { actors[4].life = 30000; }, "an actor names a life script"},
+        {"an actor's negative script", [] { actors[4].life = -2; }, "an actor names a life script"},
+        {"an object's script past the archive", [] { worldObjects[5].life = 6; }, "a world object names a life script"},
+        {"an actor in a room past the floor's", [] { actors[4].room = 9; }, "an actor stands in a room that is not on its floor"},
+    };
+    for (int game : {VELD1, VELD3}) {
+        SCOPED_TRACE(layoutName(game));
+        resetFileLayerForTests();
+        DataFolder data;
+        ASSERT_TRUE(startSmallWorld(game, data, 6)); // scripts 0 to 5
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            captureLog([] { ChangeSalle(1); });
+            actors[4] = Actor{};
+            actors[4].worldObjectIndex = 1, actors[4].life = 0, actors[4].room = 1, actors[4].floor = 0;
+            worldObjects[1].actorIndex = 4;
+            worldObjects[5].life = -1;
+            c.change();
+            captureLog([&] { ASSERT_TRUE(saveGame(2)); });
+            captureLog([] { ChangeSalle(0); });
+            actors[4].life = 1;
+            const std::string before = runningGame();
+            std::string log;
+            log = captureLog([&] { EXPECT_EQ(loadGame(2), c.why == nullptr); });
+            if (c.why) {
+                EXPECT_NE(log.find(std::string("[MAIN] Save 2 is damaged (") + c.why), std::string::npos) << log;
+                EXPECT_EQ(runningGame(), before);
+            } else {
+                EXPECT_EQ(currentRoom, 1);
+                EXPECT_EQ(actors[4].life, 5);
+            }
+        }
         resetFileLayerForTests();
     }
 }

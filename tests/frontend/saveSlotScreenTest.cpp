@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace menuKit;
@@ -445,6 +447,31 @@ TEST_F(SlotScreen, ANamedPipeIsNeitherASaveNorAPreview) {
         noPreview += drawn == "185 70 4 No Preview";
     EXPECT_GT(noPreview, 0);
     EXPECT_NE(log.text().find("is a named pipe, not a regular file: not read"), std::string::npos) << log.text();
+}
+
+// A save killed half-way leaves its temporary: the screen removes those whose writer is gone when
+// it opens, and leaves those of running processes (this one, its parent) and other files alone.
+TEST_F(SlotScreen, OpeningTheScreenRemovesWhatKilledSavesLeft) {
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string gone = std::to_string(ended), running = std::to_string(getpid()), parent = std::to_string(getppid());
+    const auto slotFile = [](int slot, const std::string& tail) { return makeSaveFileName(slot, tail.c_str()); };
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {slotFile(3, ".OBR.tmp." + gone + ".0"), false}, {slotFile(3, ".png.tmp." + gone + ".1"), false},
+        {slotFile(6, ".OBR.tmp.x"), false},              {slotFile(4, ".OBR.tmp." + running + ".7"), true},
+        {slotFile(5, ".OBR.tmp." + parent + ".2"), true}, {"OTHER.tmp." + gone + ".0", true},
+    };
+    for (const auto& file : files)
+        writeFile(file.name, bytesOf("part of a save"));
+    EXPECT_EQ(runScreen(0, settle() + press(kEsc)), -1);
+    for (const auto& file : files)
+        EXPECT_EQ(std::filesystem::exists(file.name), file.kept) << file.name;
 }
 
 TEST_F(SlotScreen, TheFlowsSaveAndLoadTheChosenSlotAndTellAFailure) {

@@ -198,6 +198,12 @@ TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
     EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"));
     EXPECT_TRUE(has(run.log, "[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n"));
     EXPECT_TRUE(has(run.log, "[MAIN] Pimbleroth\n"));
+    // The options file is read once, by the main thread before the window.
+    size_t reads = 0;
+    for (size_t at = run.log.find("[CFG] No config file found"); at != std::string::npos;
+         at = run.log.find("[CFG] No config file found", at + 1))
+        ++reads;
+    EXPECT_EQ(reads, 1u) << run.log;
     EXPECT_TRUE(has(run.log, "[SDL] Compiled the "));
     // The end line is the last line of the log.
     const std::string end = "[SDL] The game thread ended (result 0): closing the window\n";
@@ -255,6 +261,55 @@ TEST(Startup, StopSignalsEndTheProgramAtAnyMomentEvenWithPipesForFiles) {
         }
         EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "veld_remaster.cfg"));
     }
+}
+
+// A second copy started on the folder of a running one writes a log of its own name and says so;
+// the running copy's log stays where it is, whole.
+TEST(Startup, ASecondCopyLeavesTheRunningCopysLogAlone) {
+    ScratchFolder folder;
+    writeStartOfGameFiles(folder);
+    folder.write("PERE.PAK", std::string());
+    const pid_t first = startProbe(folder, "frames");
+    ASSERT_GT(first, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(60));
+    ProbeRun second;
+    if (running)
+        second = runProbe(folder, "return");
+    kill(first, SIGTERM);
+    const int status = waitForEnd(first, std::chrono::seconds(10));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    EXPECT_TRUE(second.exited() && second.exitCode() == 0) << second.terminal;
+    const std::string at = fs::canonical(folder.path()).string();
+    EXPECT_EQ(second.terminal, "Zembra: another copy of the program is running in " + at + ": this one logs to " + at +
+                                   "/zembra.2.log\n");
+    const std::string own = readText(folder.path() / "zembra.2.log");
+    EXPECT_TRUE(has(own, "[SDL] The game thread ended (result 0)")) << own;
+    EXPECT_TRUE(has(log, "[TEST] frame 1\n"));
+    EXPECT_TRUE(has(log, "[SDL] Stopped by SIGTERM")) << log;
+    EXPECT_FALSE(has(log, "The game thread ended (result 0)")) << log;
+    EXPECT_FALSE(fs::exists(folder.path() / "zembra.prev.log"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
+// In a folder where neither the log nor a crash log can be written, the terminal is told and the
+// start-up promises no crash log; the log's lines reach standard output.
+TEST(Startup, AFolderThatTakesNoLogIsToldOfAndPromisesNoCrashLog) {
+    ScratchFolder folder;
+    folder.write("zembra.log/keep", "x");
+    folder.write("crash_log.txt/keep", "x");
+    ProbeRun run = runProbe(folder, "return");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0);
+    const std::string at = fs::canonical(folder.path()).string();
+    EXPECT_TRUE(has(run.terminal, "Zembra: no log file: " + at + "/zembra.log cannot be written (Is a directory); "
+                                                               "the log's lines go to standard output\n"))
+        << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "[SDL] Exception handler initialized - crash_log.txt cannot be written here: crash "
+                                  "reports go to standard output\n"))
+        << run.terminal;
+    EXPECT_FALSE(has(run.terminal, "crash logs will be written"));
+    EXPECT_TRUE(has(run.terminal, "[SDL] The game thread ended (result 0)")) << run.terminal;
 }
 
 TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {

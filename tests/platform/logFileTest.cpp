@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,4 +93,122 @@ TEST(LogFile, ALogThatCannotBeCreatedLeavesTheStreamsAlone) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+// A child that runs the start of the program in the folder with its standard error (where it was
+// started from) in the file `terminal`: it opens the log, writes a line, tells the test over `ready`
+// and, when `hold` is given, keeps running until the test closes `holdEnd`, its other end.
+pid_t startRun(const ScratchFolder& folder, const std::string& terminal, const char* marker, int ready, int hold = -1,
+               int holdEnd = -1) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (holdEnd >= 0)
+        close(holdEnd);
+    const int terminalFd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (terminalFd < 0 || dup2(terminalFd, STDERR_FILENO) < 0 || chdir(folder.path().c_str()) != 0)
+        _exit(2);
+    openLogFile();
+    std::printf("[MAIN] %s\n", marker);
+    const char byte = 1;
+    if (write(ready, &byte, 1) != 1)
+        _exit(3);
+    char ignored;
+    while (hold >= 0 && read(hold, &ignored, 1) > 0) {
+    }
+    _exit(isLogOpen() ? 0 : 4);
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// A second copy on the same folder leaves the first one's live log alone and writes its own, and
+// says so where it was started from; once the first has ended, the next run moves its log aside.
+TEST(LogFile, ASecondCopyLeavesTheLiveLogAloneAndWritesItsOwn) {
+    ScratchFolder folder, terminals;
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t first = startRun(folder, terminals.file("first"), "first copy", ready[1], hold[0], hold[1]);
+    ASSERT_GT(first, 0);
+    close(hold[0]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    const pid_t second = startRun(folder, terminals.file("second"), "second copy", ready[1]);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(waitFor(second), 0);
+    const std::string at = std::filesystem::canonical(folder.path()).string();
+    EXPECT_EQ(readText(terminals.file("second")),
+              "Zembra: another copy of the program is running in " + at + ": this one logs to " + at + "/zembra.2.log\n");
+    const std::string own = readText(folder.path() / "zembra.2.log");
+    EXPECT_TRUE(startsWithStamp(own)) << own;
+    EXPECT_NE(own.find("[SDL] Log file: zembra.2.log (zembra.log belongs to another running copy)\n"), std::string::npos);
+    EXPECT_NE(own.find("[MAIN] second copy\n"), std::string::npos) << own;
+    const std::string live = readText(folder.path() / "zembra.log");
+    EXPECT_NE(live.find("[MAIN] first copy\n"), std::string::npos) << live;
+    EXPECT_EQ(live.find("second copy"), std::string::npos) << live;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "zembra.prev.log"));
+
+    close(hold[1]);
+    EXPECT_EQ(waitFor(first), 0);
+    EXPECT_EQ(readText(terminals.file("first")), "");
+    const pid_t third = startRun(folder, terminals.file("third"), "third run", ready[1]);
+    EXPECT_EQ(waitFor(third), 0);
+    EXPECT_NE(readText(folder.path() / "zembra.prev.log").find("[MAIN] first copy\n"), std::string::npos);
+    EXPECT_NE(readText(folder.path() / "zembra.log").find("[MAIN] third run\n"), std::string::npos);
+    EXPECT_EQ(readText(terminals.file("third")), "");
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Where no log can be written the terminal is told where and why, and each line on standard output
+// leaves at once: a run that ends without flushing (a crash) loses none.
+TEST(LogFile, WithoutALogTheTerminalIsToldAndNoLineWaitsInABuffer) {
+    struct Case {
+        const char* name;
+        void (*make)(const ScratchFolder& folder);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [](const ScratchFolder& f) { f.write("zembra.log/keep", "x"); }, "Is a directory"},
+        {"a full disk",
+         [](const ScratchFolder& f) { std::filesystem::create_symlink("/dev/full", f.path() / "zembra.log"); },
+         "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder, terminals;
+        c.make(folder);
+        std::fflush(stdout);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int out = open(terminals.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(terminals.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+                chdir(folder.path().c_str()) != 0)
+                _exit(2);
+            openLogFile();
+            std::printf("[MAIN] the last line before the end\n");
+            _exit(isLogOpen() ? 1 : 0); // no flush, as at a crash
+        }
+        EXPECT_EQ(waitFor(pid), 0);
+        const std::string at = std::filesystem::canonical(folder.path()).string();
+        EXPECT_EQ(readText(terminals.file("err")), "Zembra: no log file: " + at + "/zembra.log cannot be written (" + c.why +
+                                                         "); the log's lines go to standard output\n");
+        const std::string out = readText(terminals.file("out"));
+        EXPECT_NE(out.find(std::string("[SDL] No log file: zembra.log cannot be written (") + c.why + ")\n"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("[MAIN] the last line before the end\n"), std::string::npos) << out;
+    }
 }

@@ -243,6 +243,13 @@ std::mutex saveLock; // the game thread and the full-screen toggle may both save
 // The options file that the last load found but could not read: the next save moves it aside.
 std::string keptOptionsFile;
 
+// Whether anything is at the path, the path itself rather than what it points to: a link that
+// leads nowhere or round in a loop is there too.
+bool isTaken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 // "<path>.<date>-<time>.bad", with a number added when a copy of that second exists.
 std::string datedBadCopyName(const std::string& path) {
     std::time_t now = std::time(nullptr);
@@ -251,7 +258,7 @@ std::string datedBadCopyName(const std::string& path) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string name = path + "." + stamp + ".bad";
-    for (int n = 2; pathExists(name); ++n)
+    for (int n = 2; isTaken(name); ++n)
         name = path + "." + stamp + "-" + std::to_string(n) + ".bad";
     return name;
 }
@@ -439,7 +446,7 @@ bool saveOptionsFile() {
     };
 
     // The unreadable file that the load kept moves aside to a dated copy before it is replaced.
-    if (keptOptionsFile == path && pathExists(path)) {
+    if (keptOptionsFile == path && isTaken(path)) {
         std::string copy = datedBadCopyName(path);
         std::error_code ec;
         std::filesystem::rename(path, copy, ec);

@@ -6,6 +6,7 @@
 
 #include "data/data.h"
 #include "frontend/menuInput.h"
+#include "frontend/saveSlots.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -107,6 +108,7 @@ bool runOrvaneSaveMenu(bool saving) {
         return false;
     }
     showOrvaneBackgroundPalette(backgroundEntry, background);
+    removeLeftoverSaveTemporaries(-1);
     const OrvaneSlotList slots = listOrvaneSaves(background.data() + screenBytes);
     replaceBodyTexture(0x1000, slots.strip);
     replaceBodyTexture(0x1001, readPakEntry(58, "OBR_RESS"));

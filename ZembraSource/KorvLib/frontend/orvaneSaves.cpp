@@ -52,24 +52,6 @@ OrvaneSaveContents gatherOrvaneSave() {
     return c;
 }
 
-// What the running game's data cannot hold: a floor or room it does not have, or a body or an
-// animation past its archive. Null when the save fits.
-const char* findMissingPlace(const SaveContents& c) {
-    if (!floorExists(c.currentFloor))
-        return "its floor is not in the game";
-    if (c.currentRoom < 0 || c.currentRoom >= countFloorRoomEntries(c.currentFloor))
-        return "its room is not on its floor";
-    const int bodies = listBody ? getPakNumFiles(listBody->name.c_str()) : 0;
-    const int animations = listAnim ? getPakNumFiles(listAnim->name.c_str()) : 0;
-    for (const Actor& a : c.actors) {
-        if (a.worldObjectIndex == -1)
-            continue;
-        if ((bodies > 0 && a.body >= bodies) || (animations > 0 && a.anim >= animations))
-            return "an actor names a body or animation that is not in the game";
-    }
-    return nullptr;
-}
-
 // The music, the inventory switch and the channels' loops of a save.
 void applySound(const std::vector<uint8_t>& block) {
     const OrvaneSound sound = readOrvaneSoundBlock(block);
@@ -187,7 +169,7 @@ bool loadOrvaneSave(int32_t slot) {
     if (readOrvaneSaveFile(slot, bytes))
         parsed = parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), staged, why);
     if (parsed == OrvaneParse::Parsed)
-        if (const char* missing = findMissingPlace(staged.state)) {
+        if (const char* missing = findMissingSavePlace(staged.state)) {
             why = missing;
             parsed = OrvaneParse::Damaged;
         }

@@ -3,18 +3,25 @@
 // the running game. The fifth game's saves have their own format.
 #include "audio/audio.h"
 #include "data/data.h"
+#include "data/hqrCache.h"
 #include "frontend/frontend.h"
 #include "frontend/saveLayout.h"
 #include "frontend/savePreview.h"
+#include "frontend/saveSlots.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "world/world.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <unistd.h>
 
 std::vector<uint8_t> saveExtraBytes;
 int32_t saveReserveLong = 0;
@@ -38,20 +45,74 @@ void compactInventory(int16_t* list, int16_t& count) {
     count = int16_t(out);
 }
 
+// A temporary of replaceFileContents ("<name>.tmp.<process>.<n>") whose writer is gone (killed
+// half-way); one of a running process, this one included, is still being written.
+bool isLeftoverTemporary(const std::string& fileName) {
+    const size_t mark = fileName.rfind(".tmp.");
+    if (mark == std::string::npos)
+        return false;
+    const char* digits = fileName.c_str() + mark + 5;
+    char* end = nullptr;
+    const long writer = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '.' || writer <= 0 || writer > INT_MAX)
+        return true; // not a name the program gives: nobody writes it
+    if (pid_t(writer) == ::getpid())
+        return false;
+    // EPERM: the process runs under another user.
+    return ::kill(pid_t(writer), 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
+
+const char* findMissingSavePlace(const SaveContents& c) {
+    if (!floorExists(c.currentFloor))
+        return "its floor is not in the game";
+    const int rooms = countFloorRoomEntries(c.currentFloor);
+    if (c.currentRoom < 0 || c.currentRoom >= rooms)
+        return "its room is not on its floor";
+    const int scripts = getPakNumFiles("LISTLIFE"); // the archive of every game's life scripts
+    const auto isScript = [scripts](int number) { return number == -1 || scripts <= 0 || (number >= 0 && number < scripts); };
+    // The first game's saves hold a fixed table: the entries past the count are not objects.
+    const size_t objects = std::min(c.worldObjects.size(), size_t(std::max<int>(c.worldObjectCount, 0)));
+    for (size_t i = 0; i < objects; ++i)
+        if (!isScript(c.worldObjects[i].life))
+            return "a world object names a life script that is not in the game";
+    // The fifth game's actors take their bodies and animations from the archives at once; the
+    // other games look them up when they are drawn, and the first picks its archives by a constant
+    // of the save.
+    const bool ownArchives = gameId == ORVANE;
+    const int bodies = ownArchives && listBody ? getPakNumFiles(listBody->name.c_str()) : 0;
+    const int animations = ownArchives && listAnim ? getPakNumFiles(listAnim->name.c_str()) : 0;
+    for (const Actor& a : c.actors) {
+        if (a.worldObjectIndex == -1)
+            continue;
+        if (!isScript(a.life))
+            return "an actor names a life script that is not in the game";
+        if (a.floor == c.currentFloor && (a.room < 0 || a.room >= rooms))
+            return "an actor stands in a room that is not on its floor";
+        if ((bodies > 0 && a.body >= bodies) || (animations > 0 && a.anim >= animations))
+            return "an actor names a body or animation that is not in the game";
+    }
+    return nullptr;
+}
+
+void removeLeftoverSaveTemporaries(int32_t slot) {
+    const std::string folder = getSavesFolder();
+    const std::string prefix = slot < 0 ? "SAVE" : "SAVE" + std::to_string(slot) + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && isLeftoverTemporary(name))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
 
 void prepareSavesFolder(int32_t slot) {
     const std::string folder = getSavesFolder();
     std::error_code error;
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
-    // A save killed half-way (a crash, a power cut) leaves its temporary beside the slot's files.
-    const std::string prefix = "SAVE" + std::to_string(slot) + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.find(".tmp.") != std::string::npos)
-            std::filesystem::remove(entry.path(), error);
-    }
+    removeLeftoverSaveTemporaries(slot);
 }
 
 SaveContents gatherSaveContents() {
@@ -195,9 +256,19 @@ bool saveGame(int32_t slot) {
     prepareSavesFolder(slot);
     const std::vector<uint8_t> bytes = writeSave(gatherSaveContents(), gameId);
     const std::string path = makeSaveFileName(slot, ".OBR");
+    // The old preview goes before the save is replaced, so that a save ended half-way (a kill, a
+    // power cut) never leaves a new save beside the old one's picture; it comes back when the save
+    // cannot be written.
+    const std::string previewPath = makeSaveFileName(slot, ".png");
+    std::vector<uint8_t> oldPreview;
+    const bool hadPreview = readRegularFileUpTo(previewPath.c_str(), "MAIN", kLargestSave, oldPreview);
+    std::error_code removeError;
+    std::filesystem::remove(previewPath, removeError);
     std::string error;
     if (!replaceFileContents(path, std::string(bytes.begin(), bytes.end()), &error)) {
         std::printf("[MAIN] Save %d could not be written (%s): the slot keeps its old save\n", slot, error.c_str());
+        if (hadPreview)
+            replaceFileContents(previewPath, std::string(oldPreview.begin(), oldPreview.end()), nullptr);
         return false;
     }
     std::printf("[MAIN] Saved slot %d (%zu bytes)\n", slot, bytes.size());
@@ -223,6 +294,10 @@ bool loadGame(int32_t slot) {
         return false;
     if (!floorExists(staged.currentFloor)) {
         std::printf("[MAIN] Save %d names floor %d, which this game does not have: not loaded\n", slot, staged.currentFloor);
+        return false;
+    }
+    if (const char* missing = findMissingSavePlace(staged)) {
+        std::printf("[MAIN] Save %d is damaged (%s): not loaded\n", slot, missing);
         return false;
     }
     if (!loadGameData())

@@ -77,6 +77,10 @@ struct SaveContents {
     std::string description;
 };
 
+// What in a staged save the running game's data does not have: its floor, its room on that floor,
+// a life script, an actor's room, or (the fifth game) an actor's body or animation. Null when the
+// save fits; else the reason, for the refusal's line.
+const char* findMissingSavePlace(const SaveContents& contents);
 // The layout a game's saves are written in (0, 2, 3 their own; others the default).
 SaveLayout saveLayoutForGame(int game);
 // The layout of a save's bytes for a game (`cvarCount` constants): its header words and size

@@ -141,6 +141,7 @@ void presentSlotScreen() {
 
 int32_t runSaveSlotScreen(int32_t mode) {
     const bool saving = mode == 1;
+    removeLeftoverSaveTemporaries(-1);
     SlotInfo slots[kSlotCount];
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::string path = makeSaveFileName(slot, ".OBR");

@@ -15,6 +15,10 @@ struct SaveSlotCalls {
 };
 extern SaveSlotCalls saveSlotCalls;
 
+// Removes the temporaries that saves ended half-way (killed, a power cut) left in the saves folder:
+// of one slot, or of every slot for -1. Those of a save still being written stay.
+void removeLeftoverSaveTemporaries(int32_t slot);
+
 // The millisecond tick at which the slot screen's selection last moved (0 before the first move).
 extern uint64_t slotSelectTime;
 

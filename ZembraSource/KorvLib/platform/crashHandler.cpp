@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -71,14 +72,19 @@ void CrashLine::pointer(const void* p) {
     hex(uint64_t(uintptr_t(p)), 16);
 }
 
-void writeAll(int fd, const char* data, size_t size) {
-    while (fd >= 0 && size > 0) {
+bool writeAll(int fd, const char* data, size_t size) {
+    if (fd < 0)
+        return false;
+    while (size > 0) {
         ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return;
+            return false;
         data += n;
         size -= size_t(n);
     }
+    return true;
 }
 
 void CrashLine::writeTo(int fd) {
@@ -298,7 +304,10 @@ static void tellTerminalOfCrash(const CrashKind& kind, const char* guard) {
         line.text(guard);
     }
     line.text(").\nThe report is ");
-    line.text(crashLogFd == STDOUT_FILENO ? getLogFilePath() : crashLogPath);
+    if (crashLogFd != STDOUT_FILENO)
+        line.text(crashLogPath);
+    else
+        line.text(*getLogFilePath() ? getLogFilePath() : "on standard output");
     if (*getLogFilePath() && crashLogFd != STDOUT_FILENO) {
         line.text(", the events before it are in ");
         line.text(getLogFilePath());
@@ -418,8 +427,20 @@ void installCrashHandlers() {
     }
     handlersRegistered = registered;
 
-    // No crash log until a fault is reported: the previous run's goes now.
+    // No crash log until a fault is reported: the previous run's goes now. Whether one can be made
+    // here is tried at once, so that the start-up promises none that could not be written.
     ::unlink("crash_log.txt");
+    const int probe = ::open("crash_log.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool crashLogWritable = probe >= 0 && writeAll(probe, "\n", 1);
+    if (probe >= 0) {
+        ::close(probe);
+        ::unlink("crash_log.txt");
+    }
+    if (crashLogWritable)
+        std::printf("[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n");
+    else
+        std::printf("[SDL] Exception handler initialized - crash_log.txt cannot be written here: crash reports go to %s\n",
+                    isLogOpen() ? "this log" : "standard output");
     static const char name[] = "/crash_log.txt";
     if (getcwd(crashLogPath, sizeof crashLogPath - sizeof name)) {
         size_t length = std::strlen(crashLogPath);

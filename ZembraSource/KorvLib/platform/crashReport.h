@@ -7,8 +7,9 @@
 
 constexpr int maxCrashFrames = 20;
 
-// Writes every byte with plain write calls (safe in a signal handler); gives up on an error.
-void writeAll(int fd, const char* data, size_t size);
+// Writes every byte with plain write calls (safe in a signal handler), going on after short writes
+// and interrupted calls; false when it gave up on an error.
+bool writeAll(int fd, const char* data, size_t size);
 
 // A line built in a fixed buffer and written with one write call (no allocation).
 struct CrashLine {

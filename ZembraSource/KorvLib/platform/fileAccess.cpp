@@ -2,6 +2,8 @@
 // full disk or a second process writing at the same time never leaves a cut or mixed file.
 #include "platform/platform.h"
 
+#include "platform/crashReport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -23,20 +25,6 @@ const char* kindOf(mode_t mode) {
     if (S_ISSOCK(mode))
         return "a socket";
     return "not a regular file";
-}
-
-// Writes all bytes, going on after short writes and interrupted calls.
-bool writeAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
 }
 
 std::string folderOf(const std::string& path) {

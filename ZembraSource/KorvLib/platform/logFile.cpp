@@ -1,16 +1,20 @@
-// The run's log file: standard output and standard error both land, unbuffered, in zembra.log.
-// Standard error as it was before is kept: a fatal end still tells the terminal why.
+// The run's log file: standard output and standard error both land, unbuffered, in zembra.log (or,
+// while another copy of the program writes that one, a log of its own name). Standard error as it
+// was before is kept: a fatal end still tells the terminal why, and a run without a log says so.
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Read by the stop-signal thread, which may end the program while the main thread opens the log:
@@ -19,20 +23,110 @@ static std::atomic<bool> logOpen{false};
 static std::string logFilePath;
 static int terminalFd = -1; // standard error as it was before the log took it over
 
+namespace {
+
+// zembra.log, and for further copies of the program running on the same folder zembra.2.log to
+// zembra.9.log.
+constexpr int kLogNames = 9;
+constexpr int kInUse = -2;
+
+std::string logName(int n) { return n == 1 ? "zembra.log" : "zembra." + std::to_string(n) + ".log"; }
+
+// A log file opened for this run, without losing what it holds yet. A regular file is held by an
+// advisory lock for as long as the run lives, so that a second copy of the program leaves it alone:
+// kInUse when another running copy holds it, -1 with errno when it cannot be opened. Never waits
+// (a named pipe may have no reader).
+int openLogName(const std::string& name) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? kInUse : -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool isRegularNonEmpty(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
+// The log of this run under the first free name; zembra.log of a run that has ended becomes
+// zembra.prev.log. The name taken, or -1 with the reason in `why`.
+int takeLogFile(std::string& name, std::string& why) {
+    name = logName(1);
+    int fd = openLogName(name);
+    if (fd >= 0 && isRegularNonEmpty(fd) && std::rename(name.c_str(), "zembra.prev.log") == 0) {
+        // The lock moved with the old file; another copy may take the new name first.
+        const int fresh = openLogName(name);
+        ::close(fd);
+        fd = fresh;
+    }
+    for (int n = 2; fd == kInUse && n <= kLogNames; ++n) {
+        name = logName(n);
+        fd = openLogName(name);
+    }
+    if (fd == kInUse) {
+        why = "zembra.log and zembra.2.log to zembra." + std::to_string(kLogNames) + ".log are in use by other copies";
+        return -1;
+    }
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    if (isRegularNonEmpty(fd) && ::ftruncate(fd, 0) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string currentFolder() {
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder))
+        return ".";
+    return folder;
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder + (folder == "/" ? "" : "/") + name;
+}
+
+// Where no log can be written: the terminal is told where and why, and the log's lines stay on
+// standard output.
+void tellNoLog(const std::string& path, const std::string& name, const std::string& why) {
+    const std::string text =
+        "Zembra: no log file: " + path + " cannot be written (" + why + "); the log's lines go to standard output\n";
+    writeAll(STDERR_FILENO, text.data(), text.size());
+    std::printf("[SDL] No log file: %s cannot be written (%s)\n", name.c_str(), why.c_str());
+}
+
+} // namespace
+
 void openLogFile() {
     if (logOpen)
         return;
-    // No previous log is not an error.
-    std::rename("zembra.log", "zembra.prev.log");
+    // Without a log, standard output may be a pipe or a file: each line still leaves at once, so
+    // that the last ones before a crash are not lost in a buffer.
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    int fd = ::open("zembra.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const std::string folder = currentFolder();
+    std::string name, why;
+    const int fd = takeLogFile(name, why);
+    if (fd < 0) {
+        tellNoLog(inFolder(folder, name), name, why);
         return;
-    char folder[PATH_MAX];
-    if (getcwd(folder, sizeof folder))
-        logFilePath = std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + "zembra.log";
-    else
-        logFilePath = "zembra.log";
+    }
+    logFilePath = inFolder(folder, name);
 
     // Where the program was started from (a terminal, a pipe, a launcher's journal), before the
     // log takes the descriptor over. Not inherited by programs started later.
@@ -45,6 +139,8 @@ void openLogFile() {
         std::freopen("/dev/null", "w", stdout);
     if (fcntl(STDERR_FILENO, F_GETFD) < 0)
         std::freopen("/dev/null", "w", stderr);
+    // Standard output as it was, for a log that takes no line.
+    const int outputFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
 
     std::fflush(stdout);
     std::fflush(stderr);
@@ -63,7 +159,25 @@ void openLogFile() {
     localtime_r(&now, &local);
     // asctime's 24-character form, ending with a line feed.
     std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y\n", &local);
-    std::printf("=== Zembra log started %s", stamp);
+    const std::string firstLine = std::string("=== Zembra log started ") + stamp;
+    // A full disk takes the file but not its lines: the streams go back where they were.
+    if (!writeAll(STDOUT_FILENO, firstLine.data(), firstLine.size())) {
+        why = std::strerror(errno);
+        logOpen = false;
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(terminalFd >= 0 ? terminalFd : outputFd, STDERR_FILENO);
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        tellNoLog(logFilePath, name, why);
+    } else if (name == logName(1)) {
+        std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
+    } else {
+        std::printf("[SDL] Log file: %s (zembra.log belongs to another running copy)\n", name.c_str());
+        const std::string text =
+            "Zembra: another copy of the program is running in " + folder + ": this one logs to " + logFilePath + "\n";
+        tellTerminal(text.c_str());
+    }
+    if (outputFd >= 0)
+        ::close(outputFd);
 }
 
 void flushLog() {

@@ -77,17 +77,57 @@ bool anyValue(const int16_t v[3]) { return v[0] || v[1] || v[2]; }
 
 bool inRange(int first, int count, size_t size) { return first >= 0 && count >= 0 && size_t(first) + size_t(count) <= size; }
 
+// What tells a damaged body from another: its records that drawing and animation never change
+// (the flags, the counts, the bones' places in the tree and their points, the primitives), not its
+// address, which a freed body hands on to the next one. The same body loaded again is the same
+// damage: its line is not repeated.
+uint64_t bodyFingerprint(const Body& body) {
+    uint64_t hash = 14695981039346656037ull; // 64-bit FNV-1a
+    const auto add = [&hash](int64_t value) {
+        for (int byte = 0; byte < 8; ++byte, value >>= 8) {
+            hash ^= uint8_t(value);
+            hash *= 1099511628211ull;
+        }
+    };
+    add(body.flags);
+    add(int64_t(body.points.size()));
+    add(int64_t(body.bones.size()));
+    add(int64_t(body.primitives.size()));
+    for (const BodyBone& b : body.bones)
+        for (int64_t value : {int64_t(b.firstPoint), int64_t(b.pointCount), int64_t(b.pivotPoint), int64_t(b.parentBone),
+                              int64_t(b.boneNumber)})
+            add(value);
+    add(int64_t(body.boneOrder.size()));
+    for (int16_t order : body.boneOrder)
+        add(order);
+    for (const BodyPrimitive& p : body.primitives) {
+        add(p.kind);
+        add(p.material);
+        add(p.colour);
+        add(p.thirdByte);
+        add(p.size);
+        add(p.texture);
+        for (const std::vector<int16_t>* list : {&p.points, &p.cornerShadingPoints, &p.textureCoordinates}) {
+            add(int64_t(list->size()));
+            for (int16_t v : *list)
+                add(v);
+        }
+    }
+    return hash;
+}
+
 } // namespace
 
 bool firstLogFor(const Body& body) {
     // Bodies are few and live long; the list is bounded so that a stream of short-lived damaged
     // bodies cannot grow it without end.
-    static std::vector<const Body*> logged;
-    if (std::find(logged.begin(), logged.end(), &body) != logged.end())
+    static std::vector<uint64_t> logged;
+    const uint64_t fingerprint = bodyFingerprint(body);
+    if (std::find(logged.begin(), logged.end(), fingerprint) != logged.end())
         return false;
     if (logged.size() >= 256)
         logged.clear();
-    logged.push_back(&body);
+    logged.push_back(fingerprint);
     return true;
 }
 

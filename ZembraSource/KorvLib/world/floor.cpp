@@ -166,7 +166,17 @@ bool floorExists(int floor) {
 Room* findRoom(int room) { return room >= 0 && room < int(rooms.size()) ? &rooms[size_t(room)] : nullptr; }
 
 int countFloorRoomEntries(int floor) {
-    const int etage = getPakNumFiles(archiveName("ETAGE%02d", floor).c_str());
+    const std::string etageArchive = archiveName("ETAGE%02d", floor);
+    // The first four games' ETAGE floors keep all their rooms in one entry: its table counts them
+    // (as loadFloor reads it), without the floor being loaded.
+    if (gameId != ORVANE && archiveExists(etageArchive)) {
+        int size = 0;
+        uint8_t* entry = loadPak(etageArchive.c_str(), 0, &size);
+        const int count = entry ? countEtageRooms(entry, size_t(size)) : 0;
+        std::free(entry);
+        return count;
+    }
+    const int etage = getPakNumFiles(etageArchive.c_str());
     return etage > 0 ? etage : getPakNumFiles(archiveName("SAL%02d", floor).c_str());
 }
 
