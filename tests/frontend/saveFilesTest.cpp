@@ -690,6 +690,28 @@ TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
     }
 }
 
+// A save whose vars block is empty loads: it has no vars to copy.
+TEST_F(SaveFilesTest, ASaveWithoutVarsLoads) {
+    resetFileLayerForTests();
+    DataFolder data;
+    gameId = VELD2;
+    cvarIdTable = cvarIdTableForGame(VELD2);
+    CVars.assign(size_t(cvarCountForGame(VELD2)), 0);
+    writeSmallWorld(VELD2, data);
+    captureLog([&] {
+        ASSERT_TRUE(loadGameData());
+        resetGameState();
+        loadFloor(0);
+        ChangeSalle(0);
+    });
+    SaveContents contents = gatherSaveContents();
+    contents.vars.clear();
+    scratch.write("Saves/SAVE4.OBR", writeSave(contents, VELD2));
+    const std::string log = captureLog([&] { EXPECT_TRUE(loadGame(4)); });
+    EXPECT_NE(log.find("[MAIN] Loaded slot 4: floor 0, room 0"), std::string::npos) << log;
+    resetFileLayerForTests();
+}
+
 // ---- Previews ----
 
 TEST(SavePreviewTest, TheSnapshotIsScaledByBoxAverages) {
