@@ -607,21 +607,26 @@ void writeSmallWorld(int game, const DataFolder& folder) {
     writeWorldData(spec, folder.path().string());
 }
 
+// The small world of a game loaded and running, in a room of floor 0.
+void runSmallWorld(int game, const DataFolder& folder, int room) {
+    gameId = GameId(game);
+    cvarIdTable = cvarIdTableForGame(game);
+    CVars.assign(size_t(cvarCountForGame(game)), 0);
+    writeSmallWorld(game, folder);
+    captureLog([&] {
+        ASSERT_TRUE(loadGameData());
+        resetGameState();
+        loadFloor(0);
+        ChangeSalle(room);
+    });
+}
+
 TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
     for (int game : {VELD1, VELD3}) {
         SCOPED_TRACE(layoutName(game));
         resetFileLayerForTests();
         DataFolder data;
-        gameId = GameId(game);
-        cvarIdTable = cvarIdTableForGame(game);
-        CVars.assign(size_t(cvarCountForGame(game)), 0);
-        writeSmallWorld(game, data);
-        captureLog([&] {
-            ASSERT_TRUE(loadGameData());
-            resetGameState();
-            loadFloor(0);
-            ChangeSalle(1);
-        });
+        runSmallWorld(game, data, 1);
         // The game as it is saved.
         currentCamera = 0;
         cameraTargetObject = 2;
@@ -694,16 +699,7 @@ TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
 TEST_F(SaveFilesTest, ASaveWithoutVarsLoads) {
     resetFileLayerForTests();
     DataFolder data;
-    gameId = VELD2;
-    cvarIdTable = cvarIdTableForGame(VELD2);
-    CVars.assign(size_t(cvarCountForGame(VELD2)), 0);
-    writeSmallWorld(VELD2, data);
-    captureLog([&] {
-        ASSERT_TRUE(loadGameData());
-        resetGameState();
-        loadFloor(0);
-        ChangeSalle(0);
-    });
+    runSmallWorld(VELD2, data, 0);
     SaveContents contents = gatherSaveContents();
     contents.vars.clear();
     scratch.write("Saves/SAVE4.OBR", writeSave(contents, VELD2));
