@@ -490,7 +490,8 @@ def screen_resources():
     return resources_with(entries, 60)
 
 
-language = stored(b"", b"The first page of a book, long enough to fill a few lines and turn. " * 12 + b"\x1a")
+language = stored(b"", b"#CThe book\r\n\r\n#G1 The first page, with an illustration. " * 3 + b"#P#LThe second page " * 4 +
+                 b"#G0 and a last one, long enough to fill a few lines and turn. " * 8 + b"\x1a")
 textures = stored(bytes(range(256)) * 4, bytes(100))
 screens = {"title": 0, "heroChoice": 1, "mainMenu": 2, "pauseMenu": 3, "book": 4, "document": 5, "map": 6, "textures": 7}
 write_seeds("screenPicturesFuzz", {

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4:
         // The first game's intro turns its pages by itself.
         if (entryHolds(gameLanguage.c_str(), 1, 0))
-            playScreen(10, 300, 0, [] { showBook(1, 10, 10, 300, 190, 1, 15, -1, -1); });
+            playScreen(16, 300, 0, [] { showBook(1, 10, 10, 300, 190, 1, 15, -1, -1); });
         break;
     case 5:
         if (entryHolds(gameLanguage.c_str(), 1, 0))
