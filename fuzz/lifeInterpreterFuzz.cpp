@@ -35,9 +35,8 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
 
 // LISTLIFE.PAK with stored entries.
 void writeArchive(const std::string& path, const std::vector<std::vector<uint8_t>>& entries) {
-    std::vector<uint8_t> out;
-    putU32(out, 0);
-    out.resize(4 + 4 * entries.size(), 0);
+    // The first word (0) and the offset table, filled in below.
+    std::vector<uint8_t> out(4 + 4 * entries.size(), 0);
     for (size_t i = 0; i < entries.size(); ++i) {
         const uint32_t offset = uint32_t(out.size());
         for (int b = 0; b < 4; ++b)

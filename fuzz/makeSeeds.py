@@ -94,6 +94,8 @@ for game, pak in [(0, resources), (1, resources), (2, resources_veld2), (3, reso
         "DEFINES.OBR": struct.pack(">70h", *range(70)),
         "PRIORITY.OBR": bytes([1, 2, 3, 4]),
         "OBR_RESS.PAK": stored(*pak),
+        "OBJETS.OBR": struct.pack("<h", 2) + struct.pack("<27h", -1, *range(26)) * 2,
+        "VARS.OBR": struct.pack("<4h", 1, 2, 3, 4),
     })
 write_seeds("startOfGameResourcesFuzz", start)
 
@@ -423,4 +425,77 @@ write_seeds("orvaneSaveFuzz", {
 })
 write_seeds("orvaneSaveHeaderFuzz", {
     "fewObjects": orvane_seed(4, 4),
+})
+
+# Loading a save into the game: [game][folder: the world's files, a floor and the saves of slots 0
+# and 1, the third game's language file of slot 0].
+def load_game_seed(game, layout, cvars):
+    words = 26 if game == 0 else 27
+    spec = {"game": game, "objects": [[-1] + [0] * (words - 1) for _ in range(4)], "vars": [1, 2, 3, 4],
+            "defines": list(range(cvars)),
+            "floors": [{"number": 0, "layout": "etage", "rooms": [room, room], "cameras": [camera]}]}
+    files = world_files(spec)
+    files["SAVE0.OBR"] = save_seed(game, layout, cvars)[1:]
+    files["SAVE1.OBR"] = save_seed(game, layout, cvars)[1:]
+    if game == 3:
+        files["SAVE0.LNG"] = b"ENGLISH"
+    return bytes([game]) + bundle(files)
+
+
+write_seeds("loadGameFuzz", {
+    "firstGame": load_game_seed(0, "veld1", 45),
+    "spinOff": load_game_seed(1, "default", 70),
+    "secondGame": load_game_seed(2, "veld2", 70),
+    "thirdGame": load_game_seed(3, "veld3", 70),
+})
+
+
+# Voices and CD tracks: narrator sets of voice files and of a CD image, the game's voice files in the
+# folder and in its CD image, track files of the folder and of a language pack, and an audio track
+# of the game's CD image from its cue sheet.
+def wav_of(frames, rate=11025):
+    data = bytes((i * 7) % 256 for i in range(frames))
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8) +
+            b"data" + struct.pack("<I", len(data)) + data)
+
+
+def voc_of(samples):
+    block = bytes([1]) + struct.pack("<I", len(samples) + 2)[:3] + bytes([166, 0]) + samples
+    return b"Creative Voice File\x1a" + struct.pack("<HHH", 26, 0x010A, 0x1129) + block + b"\0"
+
+
+voice = voc_of(bytes(range(0, 256, 4)))
+track_sheet = (b'FILE "game.iso" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n'
+               b'FILE "track02.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n')
+write_seeds("voiceFilesFuzz", {
+    "voiceFiles": bundle({"Voices/Anna/000000.VOC": voice, "Voices/Anna/000001.wav": wav_of(64), "Voices/Empty/notes.txt": b"x",
+                          "000001.voc": voice, "01.wav": wav_of(300), "Languages/Pack/Track03.wav": wav_of(200)}),
+    "voiceImages": bundle({"Voices/Ben/ben.iso": iso_of({"KESTOV/000000.VOC": voice, "KESTOV/000002.VOC": voice}),
+                           "game.iso": iso_of({"KESTOV/000002.VOC": voice})}),
+    "cdTracks": bundle({"game.iso": iso_of({"KESTOV/000001": voice}), "game.cue": track_sheet,
+                        "track02.bin": bytes((i * 13) % 256 for i in range(2352 * 3))}),
+})
+
+
+# The screens' pictures: [game][screen][folder: the resource archive with the title's picture, body
+# and palette, the hero choice's and menus' pictures and palettes, the third game's pause picture
+# and map, the book's illustrations and the font; the language archive; the fifth game's textures].
+def screen_resources():
+    head_picture = bytes(770) + picture
+    entries = {0: body_bytes(short_body), 1: palette, 2: head_picture, 7: head_picture, 9: make_bank([(20, 10), (8, 8)]),
+               10: head_picture, 13: head_picture, 14: head_picture, 17: picture + palette, 47: palette,
+               48: picture + palette, 59: palette}
+    for entry in (1, 2, 5):
+        entries.setdefault(entry, font)
+    return resources_with(entries, 60)
+
+
+language = stored(b"", b"#CThe book\r\n\r\n#G1 The first page, with an illustration. " * 3 + b"#P#LThe second page " * 4 +
+                 b"#G0 and a last one, long enough to fill a few lines and turn. " * 8 + b"\x1a")
+textures = stored(bytes(range(256)) * 4, bytes(100))
+screens = {"title": 0, "heroChoice": 1, "mainMenu": 2, "pauseMenu": 3, "book": 4, "document": 5, "map": 6, "textures": 7}
+write_seeds("screenPicturesFuzz", {
+    name: bytes([game, screen | (0x10 if screen == 1 else 0)]) + bundle(
+        {"OBR_RESS.PAK": screen_resources(), "ENGLISH.PAK": language, "TEXTURES.PAK": textures})
+    for name, screen in screens.items() for game in ([3] if screen in (2, 3) else [0])
 })

@@ -1,6 +1,10 @@
 // The options file reader: any bytes give settings within their ranges, and the text written
-// from them reads back to the very same text.
+// from them reads back to the very same text; the same bytes as the options file on disk, read
+// whole at start-up, give settings within their ranges too.
 #include "data/data.h"
+#include "data/dataFolders.h"
+#include "data/optionsRecord.h"
+#include "fuzzFolder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@ void checkRanges() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzFolder::quiet();
     resetOptionsToDefaults();
     parseOptionsText(reinterpret_cast<const char*>(data), size);
     // The touch opacity is only clamped when a line sets it; the default is in range.
@@ -33,5 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRanges();
     if (formatOptionsFile() != first)
         std::abort();
+
+    getUserFolder() = fuzzFolder::root().string() + "/";
+    if (FILE* f = std::fopen(getOptionsFilePath().c_str(), "wb")) {
+        if (size)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    loadOptionsFile();
+    checkRanges();
     return 0;
 }

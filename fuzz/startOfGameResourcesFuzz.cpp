@@ -1,7 +1,8 @@
 // The start-of-game resources over any data folder, for a game chosen by the first byte: the game
 // constants (DEFINES.OBR), the sample priorities (PRIORITY.OBR), the font with the fifth game's
-// shade table and the start palette (OBR_RESS.PAK). A missing essential file ends the program by
-// design, so each loader runs only when its file is there and its entry can be read.
+// shade table and the start palette (OBR_RESS.PAK), and the world's files read whole (OBJETS.OBR,
+// VARS.OBR and DEFINES.OBR again). A missing essential file ends the program by design, so each
+// loader runs only when its file is there and its entry can be read.
 #include "fuzzFolder.h"
 
 #include "audio/audio.h"
@@ -28,5 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loadGameFont();
     }
     loadGamePalette();
+    if (dataFileExists("DEFINES.OBR") && dataFileExists("OBJETS.OBR") && dataFileExists("VARS.OBR")) {
+        for (Actor& a : actors)
+            a.worldObjectIndex = -1;
+        loadGameData();
+    }
     return 0;
 }

@@ -758,6 +758,20 @@ TEST_F(SaveFilesTest, ASaveOfAPlaceOrScriptTheGameDoesNotHaveIsRefused) {
     }
 }
 
+// A save whose vars block is empty loads: it has no vars to copy.
+TEST_F(SaveFilesTest, ASaveWithoutVarsLoads) {
+    resetFileLayerForTests();
+    DataFolder data;
+    ASSERT_TRUE(startSmallWorld(VELD2, data));
+    captureLog([] { ChangeSalle(0); });
+    SaveContents contents = gatherSaveContents();
+    contents.vars.clear();
+    scratch.write("Saves/SAVE4.OBR", writeSave(contents, VELD2));
+    const std::string log = captureLog([&] { EXPECT_TRUE(loadGame(4)); });
+    EXPECT_NE(log.find("[MAIN] Loaded slot 4: floor 0, room 0"), std::string::npos) << log;
+    resetFileLayerForTests();
+}
+
 // ---- Previews ----
 
 TEST(SavePreviewTest, TheSnapshotIsScaledByBoxAverages) {

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -161,6 +162,36 @@ TEST(BodyTransform, ScaleAboutTheLowestPointAndSelfParentsStayStill) {
     // whose parent is itself.
     EXPECT_EQ(transformedPoints[2].x, -100);
     EXPECT_EQ(transformedPoints[2].y, -400);
+}
+
+TEST(BodyTransform, CoordinatesPastSixteenBitsWrapAsTheGamesStoredThem) {
+    useCamera(0, 0, 0);
+    struct Case {
+        const char* name;
+        int objectX;
+        float scaleX, scaleY;
+        int16_t posedX, posedY;
+        float cameraX;
+    } const cases[] = {
+        {"far object", 33640, 1, 1, 0, -200, 33640 - 65536},
+        {"far object the other way", -40000, 1, 1, 0, -200, 65536 - 40000},
+        {"scaled past", 0, 1, 200, 0, -40000 + 65536, notDrawable}, // now above the highest drawn height
+        {"scaled past 32 bits", 0, 1, 5e7f, 0, 7168, 0}, // -10^10 is -152588 x 65536 + 7168
+        {"scaled far beyond any integer", 0, 1, 1e30f, 0, 0, 0},
+        {"scaled to no number", 0, 1, std::numeric_limits<float>::infinity(), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Body body = twoBoneBody(0);
+        const float scale[6] = {c.scaleX, c.scaleY, 1, 0, 0, 0};
+        setBodyScale(scale);
+        prepareBodyTransform(c.objectX, 0, 0, 0, 0, 0, &body);
+        const float unchanged[6] = {1, 1, 1, 0, 0, 0};
+        setBodyScale(unchanged);
+        ASSERT_EQ(transformedPointCount, 3) << c.name;
+        EXPECT_EQ(transformedPoints[1].x, c.posedX) << c.name;
+        EXPECT_EQ(transformedPoints[1].y, c.posedY) << c.name;
+        EXPECT_EQ(cameraSpacePoints[1].x, c.cameraX) << c.name;
+    }
 }
 
 TEST(BodyTransform, DamagedBodiesAreNotPosedAndLogOnce) {

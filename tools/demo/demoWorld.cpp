@@ -245,7 +245,10 @@ std::map<std::string, Bytes> worldFiles() {
     WorldDataSpec spec;
     spec.game = kGame;
     spec.hasObjects = spec.hasVars = spec.hasDefines = true;
-    spec.objects = {heroObject(), lanternObject(), narratorObject()};
+    spec.objects.resize(3);
+    spec.objects[kHero] = heroObject();
+    spec.objects[kLantern] = lanternObject();
+    spec.objects[kNarrator] = narratorObject();
     spec.vars = std::vector<int16_t>(16, 0);
     const std::vector<DemoRoom>& rooms = demoRooms();
     const std::vector<DemoCamera>& cameras = demoCameras();

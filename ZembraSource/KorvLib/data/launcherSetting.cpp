@@ -19,8 +19,7 @@ std::string findLauncherSetting(const std::string& text, const std::string& key)
     return {};
 }
 
-std::string readLauncherSetting(const std::string& key) {
-    fs::path path = getExeFolder() / "launcher.cfg";
+std::string readLauncherText(const fs::path& path) {
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
     if (ec || !checkRegularFile(path.string().c_str(), "MAIN"))
@@ -32,7 +31,11 @@ std::string readLauncherSetting(const std::string& key) {
     std::string text(size_t(size), '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(size_t(in.gcount() > 0 ? in.gcount() : 0));
-    return findLauncherSetting(text, key);
+    return text;
+}
+
+std::string readLauncherSetting(const std::string& key) {
+    return findLauncherSetting(readLauncherText(getExeFolder() / "launcher.cfg"), key);
 }
 
 std::string readUiLanguageSetting() { return readLauncherSetting("ui.language"); }

@@ -1,6 +1,7 @@
 // The launcher's settings file "launcher.cfg" beside the program: lines of "name = value", which
 // the game program only reads.
 #pragma once
+#include <filesystem>
 #include <string>
 
 // The launcher file is a few lines; only its first mebibyte is read.
@@ -9,5 +10,8 @@ constexpr size_t maxLauncherFileBytes = 1u << 20;
 // The value of `key` in the text of a launcher file: the first line whose trimmed name equals the
 // key exactly; blanks, tabs and double quotes trimmed around the value. Empty when absent.
 std::string findLauncherSetting(const std::string& text, const std::string& key);
+// The text of a launcher file: at most its first maxLauncherFileBytes; empty when it is missing or
+// is not a regular file.
+std::string readLauncherText(const std::filesystem::path& path);
 // The language the player chose for the program's own windows ("ui.language").
 std::string readUiLanguageSetting();

@@ -223,7 +223,8 @@ void applySaveContents(const SaveContents& c) {
 
     if (vars) {
         varsSize = std::min<int32_t>(int32_t(c.vars.size()), varsSize);
-        std::memcpy(vars, c.vars.data(), size_t(varsSize));
+        if (varsSize > 0) // a save without vars has no block to copy from
+            std::memcpy(vars, c.vars.data(), size_t(varsSize));
     }
     if (gameId == VELD1) {
         const bool second = cvarOrZero(kCVarBodyArchive) == 1;

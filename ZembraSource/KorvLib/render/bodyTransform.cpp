@@ -39,6 +39,15 @@ void copyModelPoints(const Body& body) {
         modelPoints[i] = {float(body.points[i].x), float(body.points[i].y), float(body.points[i].z)};
 }
 
+// The games kept scaled and camera-space coordinates in 16 bits, and a value past them wrapped as
+// their integer stores did; a far object or a damaged body can send a float beyond any integer, so
+// the wrap is taken on the float itself.
+int16_t wrappedToInt16(float v) {
+    if (!std::isfinite(v))
+        return 0;
+    return int16_t(int32_t(std::fmod(std::trunc(v), 65536.0f)));
+}
+
 bool scaled() { return bodyScale[0] != 1 || bodyScale[1] != 1 || bodyScale[2] != 1; }
 
 void rotateBone(const BodyBone& bone, int alpha, int beta, int gamma) {
@@ -276,7 +285,7 @@ int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, B
         for (int i = 0; i < count; ++i)
             for (int axis = 0; axis < 3; ++axis) {
                 int16_t& c = coordinate(transformedPoints[i], axis);
-                c = int16_t((float(c) - scalePivots[axis]) * bodyScale[axis] + scalePivots[axis]);
+                c = wrappedToInt16((float(c) - scalePivots[axis]) * bodyScale[axis] + scalePivots[axis]);
             }
     }
     if (body.flags & 8)
@@ -290,7 +299,7 @@ int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, B
         if (height <= 10000) {
             c = {float(p.x + dx), float(height - camera.y), float(p.z + dz)};
             rotateByCamera(&c.x, &c.y, &c.z);
-            c = {float(int16_t(c.x)), float(int16_t(c.y)), float(int16_t(c.z))};
+            c = {float(wrappedToInt16(c.x)), float(wrappedToInt16(c.y)), float(wrappedToInt16(c.z))};
         }
         cameraSpacePoints[i] = c;
         const float depth = c.z + float(camera.distance);
