@@ -8,6 +8,7 @@
 #include "benchKit.h"
 #include "data/data.h"
 #include "frontend/frontend.h"
+#include "frontend/smackerVideo.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "fuzzFolder.h"
 
 #include "data/data.h"
+#include "data/gameFilesCheck.h"
 
 #include <memory>
 

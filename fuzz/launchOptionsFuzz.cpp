@@ -4,6 +4,7 @@
 #include "fuzzFolder.h"
 
 #include "data/data.h"
+#include "data/dataFolders.h"
 #include "data/launchOptions.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 // Smacker videos over any bytes: the header, tables and trees, then every frame with its palette,
 // sound and picture, stay inside the file, the frame and a bounded sound track.
 #include "frontend/frontend.h"
+#include "frontend/smackerVideo.h"
 
 #include <cstddef>
 #include <cstdint>

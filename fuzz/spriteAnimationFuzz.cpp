@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         renderSpriteFrame320(frame, int(data[0]) - 100, 50, &animation, spriteBuffer320, true);
         for (const SpriteItem& item : animation.frames[size_t(frame)].items)
             if (item.kind == 1 && !item.points.empty())
-                blitSpriteRows(item.partNumber(), item.points[0].x, item.points[0].y + 2, spriteBuffer640, animation.parts, 640,
+                blitSpriteRows(spritePartNumber(item), item.points[0].x, item.points[0].y + 2, spriteBuffer640, animation.parts, 640,
                                400);
     }
     lineBatch.clear();

@@ -13,7 +13,11 @@
       - `gpu` and `mixer` include nothing of KorvLib;
       - each function and global is declared in one header only (its owner's);
       - the headers a face includes are record headers: what code outside the folder calls or
-        reads is declared in the face itself.
+        reads is declared in the face itself. A class of a record header offers no public member
+        functions (constructors, destructors and operators aside): a class whose members other
+        folders call is a service of its folder and is declared in full in the face; one that only
+        its folder calls lives in a header the face does not include. A face's parts (FACE_PARTS)
+        count as the face.
 
   checkStructure.py program PROGRAM LIBRARY...
       - no object of our libraries defines an explicitly weak symbol, and none of the program's
@@ -38,6 +42,14 @@ FLOOR_MAY_INCLUDE = {"platform": {"platform", "gpu"}, "data": {"data", "platform
 NARROW_FACES = {
     "world/life/nativeLifeRuntime.h": ("ZembraSource/KorvLib/generated/", "ZembraSource/KorvLib/world/life/nativeLife",
                                        "tests/"),
+}
+
+# Headers that a face includes as parts of itself, kept in files of their own, with the reason.
+FACE_PARTS = {
+    "platform/engineHooks.h": "the face's table of hooks",
+    "data/entryReader.h": "the bounded reader of bytes that every parser uses",
+    "data/byteWriters.h": "the byte writers, the reader's counterpart",
+    "data/byteBuffer.h": "the buffer that whole files are read into",
 }
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
@@ -66,17 +78,21 @@ def faceOf(folder):
 
 
 def allowedFromOutside(root, folder, cache={}):
-    """The face of a folder and the record headers that the face includes."""
+    """The face of a folder and the record headers that the face includes, and those that they
+    include in turn: what the face brings along is what it offers."""
     if folder not in cache:
-        allowed = {faceOf(folder)}
-        face = os.path.join(root, "ZembraSource", "KorvLib", faceOf(folder))
-        if folder in LIBRARY_FOLDERS:
-            face = os.path.join(root, "ZembraSource", faceOf(folder))
-        if os.path.exists(face):
-            with open(face, encoding="utf-8", errors="replace") as f:
-                for included in INCLUDE.findall(f.read()):
-                    if folderOfHeader(included) == folder:
-                        allowed.add(included)
+        base = os.path.join(root, "ZembraSource") if folder in LIBRARY_FOLDERS else os.path.join(root, "ZembraSource", "KorvLib")
+        allowed = set()
+        pending = [faceOf(folder)]
+        while pending:
+            header = pending.pop()
+            if header in allowed:
+                continue
+            allowed.add(header)
+            path = os.path.join(base, header)
+            if os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    pending += [included for included in INCLUDE.findall(f.read()) if folderOfHeader(included) == folder]
         cache[folder] = allowed
     return cache[folder]
 
@@ -167,8 +183,7 @@ def checkRecordHeaders(root):
     breaches = []
     korv = os.path.join(root, "ZembraSource", "KorvLib")
     for folder in KORV_FOLDERS:
-        # platform/engineHooks.h is the face's table of hooks, declared there on purpose.
-        records = sorted(allowedFromOutside(root, folder) - {faceOf(folder), "platform/engineHooks.h"})
+        records = sorted(allowedFromOutside(root, folder) - {faceOf(folder)} - set(FACE_PARTS))
         if not records:
             continue
         outside = set()
@@ -188,6 +203,94 @@ def checkRecordHeaders(root):
                 name = match.group(1) or match.group(2) or match.group(3)
                 if name in outside:
                     breaches.append(f"{record}: {name} is used outside `{folder}`; declare it in the face \"{faceOf(folder)}\"")
+    return breaches
+
+
+def withoutCommentsAndLiterals(text):
+    """The text with comments, strings and characters blanked (line breaks kept, for line numbers)."""
+    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+    return pattern.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def matchingBrace(text, start):
+    """The index just past the brace that closes the one at text[start]."""
+    depth = 0
+    for i in range(start, len(text)):
+        if text[i] == "{":
+            depth += 1
+        elif text[i] == "}":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+    return len(text)
+
+
+CLASS_HEAD = re.compile(r"\b(class|struct|union)\s+(\w+)\s*(?:final\s*)?(?::[^;{}()]*)?\{")
+ACCESS_LABEL = re.compile(r"^\s*(public|private|protected)\s*:(?!:)")
+MEMBER_FUNCTION = re.compile(r"^(?!\s*(?:using|typedef|friend|static_assert)\b)[^=(]*?(operator\b[^(]*|~?\b\w+)\s*\((?!\s*[*&^])")
+
+
+def publicMemberFunctions(text):
+    """(class, member, line) of the public member functions declared in a header's classes, nested
+    ones included; constructors, destructors and operators are left out."""
+    text = withoutCommentsAndLiterals(text)
+    found = []
+    for head in CLASS_HEAD.finditer(text):
+        if re.search(r"\benum\s*$", text[:head.start()]):
+            continue
+        kind, name = head.group(1), head.group(2)
+        access = "private" if kind == "class" else "public"
+        position, end = head.end(), matchingBrace(text, head.end() - 1) - 1
+        statement, statementStart = "", position
+        while position < end:
+            c = text[position]
+            if c == "{" or c == ";":
+                label = ACCESS_LABEL.match(statement)
+                while label:
+                    access = label.group(1)
+                    statement = statement[label.end():]
+                    label = ACCESS_LABEL.match(statement)
+                flat = statement
+                while re.search(r"<[^<>]*>", flat):
+                    flat = re.sub(r"<[^<>]*>", "", flat)
+                member = MEMBER_FUNCTION.match(flat)
+                if member and access == "public" and not re.match(r"\s*(?:class|struct|union|enum)\b", flat):
+                    function = member.group(1).strip()
+                    if not function.startswith(("operator", "~")) and function != name:
+                        line = text.count("\n", 0, statementStart + len(statement) - len(statement.lstrip())) + 1
+                        found.append((name, function, line))
+                if c == "{":
+                    position = matchingBrace(text, position)
+                    if member:  # an inline body ends the statement, a brace initialiser does not
+                        statement, statementStart = "", position
+                    continue
+                statement, statementStart = "", position + 1
+            else:
+                statement += c
+                label = ACCESS_LABEL.match(statement)
+                if label and not statement[label.end():].strip():
+                    access = label.group(1)
+                    statement, statementStart = "", position + 1
+            position += 1
+    return found
+
+
+def checkRecordClasses(root):
+    """The classes of record headers offer no public member functions: a class whose members other
+    folders call is declared in its folder's face."""
+    breaches = []
+    korv = os.path.join(root, "ZembraSource", "KorvLib")
+    for folder in KORV_FOLDERS:
+        for record in sorted(allowedFromOutside(root, folder) - {faceOf(folder)} - set(FACE_PARTS)):
+            path = os.path.join(korv, record)
+            if not os.path.exists(path):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for name, function, line in publicMemberFunctions(text):
+                breaches.append(f"{record}:{line}: `{name}::{function}` is a member function in a record header of "
+                                f"`{folder}`; a class that other folders call belongs in the face \"{faceOf(folder)}\", "
+                                f"one that only `{folder}` calls in a header the face does not include")
     return breaches
 
 
@@ -287,7 +390,7 @@ def objectsDefining(library, prefix):
 
 def main(argv):
     if len(argv) >= 3 and argv[1] == "sources":
-        breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2])
+        breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])
     else:

@@ -1,9 +1,14 @@
 // The one bounded reader of bytes: sequential and positioned reads, both byte orders, ranges, and
-// how a failure shows.
+// how a failure shows; and its counterpart, the byte writers, against python3's struct module.
+#include "data/byteWriters.h"
 #include "data/entryReader.h"
+
+#include "support/hex.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +112,63 @@ TEST(EntryReader, NoBytesReadAsAnEmptyEntry) {
     EXPECT_EQ(in.size, 0u);
     EXPECT_EQ(in.u16(), 0);
     EXPECT_TRUE(in.failed);
+}
+
+TEST(ByteWriters, WriteWhatPythonsStructPacksAndTheReaderReadsBack) {
+    struct Case {
+        const char* format; // python3 struct format of the value
+        uint32_t value;
+        void (*put)(uint8_t*, uint32_t);
+        void (*append)(std::vector<uint8_t>&, uint32_t);
+        uint32_t (*readBack)(EntryReader&);
+    };
+    const Case cases[] = {
+        {"<H", 0x0201, putU16, appendU16, [](EntryReader& r) { return uint32_t(r.u16()); }},
+        {"<H", 0xFFFE, putU16, appendU16, [](EntryReader& r) { return uint32_t(r.u16()); }},
+        {"<I", 0x04030201, putU32, appendU32, [](EntryReader& r) { return r.u32(); }},
+        {"<I", 0xFFFFFFFE, putU32, appendU32, [](EntryReader& r) { return r.u32(); }},
+        {">H", 0x0102, putU16be, appendU16be, [](EntryReader& r) { return uint32_t(r.u16be()); }},
+        {">H", 0x80FF, putU16be, appendU16be, [](EntryReader& r) { return uint32_t(r.u16be()); }},
+        {">I", 0x01020304, putU32be, appendU32be, [](EntryReader& r) { return r.u32be(); }},
+        {">I", 0xFEDC0080, putU32be, appendU32be, [](EntryReader& r) { return r.u32be(); }},
+    };
+    std::string script = "import struct\n";
+    for (const Case& c : cases)
+        script += "print(struct.pack('" + std::string(c.format) + "', " + std::to_string(c.value) + ").hex())\n";
+    ScratchFolder folder;
+    folder.write("pack.py", script);
+    const std::string packed = commandOutput("python3 " + folder.file("pack.py"));
+    size_t line = 0;
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.format) + " " + std::to_string(c.value);
+        const size_t end = packed.find('\n', line);
+        ASSERT_NE(end, std::string::npos) << "python3 printed too little for " << what;
+        const std::string expected = packed.substr(line, end - line);
+        line = end + 1;
+
+        const size_t width = expected.size() / 2;
+        std::vector<uint8_t> put(width + 2, 0xAA);
+        c.put(put.data() + 1, c.value);
+        EXPECT_EQ(hex({put.begin() + 1, put.end() - 1}), expected) << what;
+        EXPECT_EQ(put.front(), 0xAA) << what << ": nothing written before";
+        EXPECT_EQ(put.back(), 0xAA) << what << ": nothing written after";
+
+        std::vector<uint8_t> appended = {0x55};
+        c.append(appended, c.value);
+        EXPECT_EQ(hex(appended), "55" + expected) << what;
+
+        EntryReader back(appended.data() + 1, appended.size() - 1);
+        EXPECT_EQ(c.readBack(back), c.value) << what;
+    }
+}
+
+TEST(ByteWriters, OnlyTheLowBytesOfAValueAreWritten) {
+    std::vector<uint8_t> out;
+    appendU16(out, 0x12345678);
+    appendU16be(out, 0x12345678);
+    appendBig(out, 0x12345678, 3);   // a MIDI tempo
+    appendLittle(out, 0xFFFFFF80, 1);
+    EXPECT_EQ(hex(out), "7856" "5678" "345678" "80");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The check of the game files against an injected table of editions, with its cache file.
 #include "data/data.h"
+#include "data/dataFolders.h"
 #include "data/folderListing.h"
+#include "data/gameFilesCheck.h"
 #include "discFixtures.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"

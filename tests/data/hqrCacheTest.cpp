@@ -4,7 +4,6 @@
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
 #include "data/dataFile.h"
-#include "data/hqrCache.h"
 #include "platform/platform.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
@@ -181,7 +180,8 @@ TEST(HqrCache, ConvertsBodiesAndAnimationsAndLoadsThemAgainAfterAClear) {
     bodies->clearBodies();
     Body* again = bodies->getBody(2);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(bodies->slots[0].data, again) << "loaded again into slot 0";
+    EXPECT_EQ(bodies->usedMark, 1) << "loaded again into slot 0";
+    EXPECT_EQ(bodies->find(2), again);
     EXPECT_EQ(again->primitives[0].points, (std::vector<int16_t>{0, 1}));
 }
 

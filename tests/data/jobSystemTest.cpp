@@ -1,5 +1,4 @@
 #include "data/data.h"
-#include "data/jobSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Launch options: the command line's game and language, and the message file they choose.
 #include "data/data.h"
+#include "data/dataFile.h"
 #include "data/languagePacks.h"
 #include "data/launchOptions.h"
 #include "support/gameDataFolder.h"

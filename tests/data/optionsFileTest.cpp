@@ -1,5 +1,6 @@
 // The options file veld_remaster.cfg: defaults, clamps, the parse rules and the exact saved text.
 #include "data/data.h"
+#include "data/dataFolders.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 

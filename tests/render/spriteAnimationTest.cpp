@@ -46,7 +46,7 @@ TEST_F(SpriteAnimationTest, ParsesFramesPartsAndSequences) {
     ASSERT_EQ(animation->frames.size(), 2u);
     ASSERT_EQ(animation->frames[0].items.size(), 2u);
     EXPECT_EQ(animation->frames[0].header, 0x200);
-    EXPECT_EQ(animation->frames[0].items[0].partNumber(), 0);
+    EXPECT_EQ(spritePartNumber(animation->frames[0].items[0]), 0);
     EXPECT_EQ(animation->frames[0].items[1].fourth, 0x2A);
     EXPECT_EQ(animation->frames[0].items[1].points.size(), 3u);
     EXPECT_TRUE(animation->frames[1].items.empty());

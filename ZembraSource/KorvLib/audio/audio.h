@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct HqrCache;
+class HqrCache;
 
 // ---- Engine and buses ----
 // Main thread, once at start-up after SDL's video part: starts the engine, the music and the sound bus.

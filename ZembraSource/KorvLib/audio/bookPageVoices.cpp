@@ -110,7 +110,7 @@ uint8_t* decodeVocPage(const NarratorVoices* set, int first, int count, size_t* 
         return nullptr;
     writeWaveHeader(wave, rate, 1, 16, uint32_t(2 * page.size()));
     for (size_t i = 0; i < page.size(); ++i)
-        putLittle16(wave + kWaveHeaderSize + 2 * i, uint16_t(int16_t(std::clamp(page[i], -1.0f, 1.0f) * 32767.0f)));
+        putU16(wave + kWaveHeaderSize + 2 * i, uint16_t(int16_t(std::clamp(page[i], -1.0f, 1.0f) * 32767.0f)));
     *size = total;
     return wave;
 }

@@ -3,6 +3,8 @@
 // about six seconds filled ahead of the mix.
 #include "audio/cdTrackSource.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -13,16 +15,6 @@ namespace {
 
 constexpr int64_t kRingBytes = int64_t(1) << 20; // a multiple of 4: a frame never straddles the wrap
 constexpr int64_t kReadPiece = int64_t(64) << 10;
-
-// Reads up to count bytes at offset; the number read (short at the end of the file or on failure).
-int64_t readAt(std::ifstream& in, int64_t offset, uint8_t* destination, int64_t count) {
-    in.clear();
-    in.seekg(std::streamoff(offset));
-    if (!in)
-        return 0;
-    in.read(reinterpret_cast<char*>(destination), std::streamsize(count));
-    return int64_t(in.gcount());
-}
 
 } // namespace
 
@@ -51,7 +43,7 @@ CdTrackInstance::CdTrackInstance(const std::filesystem::path& file, int64_t firs
     // A track whose image cannot be opened or read ends where the bytes end: at once when none.
     bytes.resize(size_t(length));
     std::ifstream in(file, std::ios::binary);
-    const int64_t got = in ? readAt(in, first, bytes.data(), length) : 0;
+    const int64_t got = in ? int64_t(readBytesAt(in, uint64_t(first), bytes.data(), size_t(length))) : 0;
     available.store(got / 4 * 4);
     readerDone.store(true);
 }
@@ -81,7 +73,7 @@ void CdTrackInstance::readAhead(std::filesystem::path file, int64_t first) {
         }
         const int64_t at = stored % kRingBytes;
         const int64_t want = std::min({free, length - stored, kRingBytes - at, kReadPiece});
-        const int64_t got = readAt(in, first + stored, bytes.data() + at, want);
+        const int64_t got = int64_t(readBytesAt(in, uint64_t(first + stored), bytes.data() + at, size_t(want)));
         stored += got;
         available.store(stored, std::memory_order_release);
         if (got < want)

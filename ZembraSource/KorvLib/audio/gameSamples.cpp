@@ -122,13 +122,9 @@ const uint8_t* fetchSampleEntry(int index, int* size) {
     if (!entry)
         return nullptr;
     // The size the cache holds for these bytes bounds every read of them.
-    for (uint16_t i = 0; i < listSamp->usedMark && i < listSamp->slots.size(); ++i)
-        if (listSamp->slots[i].data == entry) {
-            if (size)
-                *size = listSamp->slots[i].size;
-            return entry;
-        }
-    return nullptr;
+    if (size)
+        *size = listSamp->sizeOf(index);
+    return entry;
 }
 
 void clearSampleEntryCache() { listSamp.reset(); }

@@ -1,7 +1,7 @@
 #include "audio/hmpToMidi.h"
 #include "audio/audio.h"
 
-#include "data/entryReader.h"
+#include "data/data.h"
 
 #include <cstring>
 
@@ -9,13 +9,6 @@ namespace {
 
 constexpr size_t kFirstChunk = 904;
 constexpr size_t kChunkHeader = 12;
-
-void writeBe32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
 
 // Standard variable-length quantity: most significant group first, bit 7 on all but the last.
 void writeVarLen(std::vector<uint8_t>& out, uint32_t v) {
@@ -110,7 +103,10 @@ std::vector<uint8_t> convertHmpToMidi(const uint8_t* bytes, size_t size) {
     const uint32_t tempo = 60000000u / bpm;
 
     std::vector<std::vector<uint8_t>> tracks;
-    tracks.push_back({0x00, 0xFF, 0x51, 0x03, uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo), 0x00, 0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> tempoTrack = {0x00, 0xFF, 0x51, 0x03};
+    appendBig(tempoTrack, tempo, 3);
+    tempoTrack.insert(tempoTrack.end(), {0x00, 0xFF, 0x2F, 0x00});
+    tracks.push_back(std::move(tempoTrack));
     size_t p = kFirstChunk;
     // The MIDI header counts at most 65535 tracks; a larger count is a damaged header.
     for (int32_t t = 0; t < trackCount && tracks.size() < 0xFFFF; ++t) {
@@ -124,13 +120,12 @@ std::vector<uint8_t> convertHmpToMidi(const uint8_t* bytes, size_t size) {
     }
 
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
-    out.push_back(uint8_t(tracks.size() >> 8));
-    out.push_back(uint8_t(tracks.size()));
+    appendU16be(out, uint32_t(tracks.size()));
     out.push_back(0);
     out.push_back(60);
     for (const auto& track : tracks) {
         out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        writeBe32(out, uint32_t(track.size()));
+        appendU32be(out, uint32_t(track.size()));
         out.insert(out.end(), track.begin(), track.end());
     }
     return out;

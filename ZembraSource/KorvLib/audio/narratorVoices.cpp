@@ -4,11 +4,11 @@
 #include "audio/audio.h"
 #include "audio/gameCdDrive.h"
 #include "audio/midiMusic.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -51,12 +51,8 @@ bool readWholeVoiceFile(const fs::path& path, ByteBuffer& bytes) {
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error))
         return false;
-    const uintmax_t size = fs::file_size(path, error);
-    if (error || size == 0 || size > uintmax_t(kMaxVoiceFileBytes))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(size_t(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+    if (!readRegularFileUpTo(path.c_str(), "VO", size_t(kMaxVoiceFileBytes), bytes) || bytes.empty() ||
+        bytes.size() > size_t(kMaxVoiceFileBytes)) {
         bytes.clear();
         return false;
     }

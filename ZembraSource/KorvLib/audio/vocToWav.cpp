@@ -3,7 +3,7 @@
 #include "audio/vocToWav.h"
 #include "audio/audio.h"
 
-#include "data/entryReader.h"
+#include "data/data.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,30 +18,20 @@ constexpr size_t kHeaderSize = 26;
 
 } // namespace
 
-void putLittle16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-static void put32(uint8_t* p, uint32_t v) {
-    putLittle16(p, v);
-    putLittle16(p + 2, v >> 16);
-}
-
 void writeWaveHeader(uint8_t* out, uint32_t rate, uint32_t channels, uint32_t bits, uint32_t dataBytes) {
     const uint32_t blockAlign = (bits / 8) * channels;
     std::memcpy(out, "RIFF", 4);
-    put32(out + 4, dataBytes + uint32_t(kWaveHeaderSize) - 8);
+    putU32(out + 4, dataBytes + uint32_t(kWaveHeaderSize) - 8);
     std::memcpy(out + 8, "WAVEfmt ", 8);
-    put32(out + 16, 16);
-    putLittle16(out + 20, 1);
-    putLittle16(out + 22, channels);
-    put32(out + 24, rate);
-    put32(out + 28, blockAlign * rate);
-    putLittle16(out + 32, blockAlign);
-    putLittle16(out + 34, bits);
+    putU32(out + 16, 16);
+    putU16(out + 20, 1);
+    putU16(out + 22, channels);
+    putU32(out + 24, rate);
+    putU32(out + 28, blockAlign * rate);
+    putU16(out + 32, blockAlign);
+    putU16(out + 34, bits);
     std::memcpy(out + 36, "data", 4);
-    put32(out + 40, dataBytes);
+    putU32(out + 40, dataBytes);
 }
 
 bool hasCreativeSignature(const uint8_t* data, size_t size) {

@@ -8,5 +8,3 @@
 bool convertVocToWav(const uint8_t* voc, size_t size, uint8_t** wav, size_t* wavSize);
 // Whether the bytes begin with the Creative signature ("Creative Voice File" and 0x1A).
 bool hasCreativeSignature(const uint8_t* data, size_t size);
-// A 16-bit little-endian number at p.
-void putLittle16(uint8_t* p, uint32_t v);

@@ -1,31 +1,266 @@
 // Game data: what the data subsystem offers the others.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
-#include "data/cdImage.h"
-#include "data/dataFile.h"
+#include "data/byteBuffer.h"
+#include "data/byteWriters.h"
 #include "data/entryReader.h"
 #include "data/gameDetection.h"
-#include "data/hqrCache.h"
 #include "data/inputBinding.h"
 #include "data/messageTable.h"
 #include "data/optionsRecord.h"
-#include "data/zipArchive.h"
+
+// ---- Service classes ----
+// The data subsystem's shared objects, whose members the other folders call: the entry caches, the
+// file layer's reader of one file, CD images and the worker pool. They are declared here in full,
+// as a face declares what the others call. The headers this face includes hold records only, save
+// the byte tools (the bounded reader, the byte writers and the byte buffer): small header-only
+// parts of this face, kept in files of their own.
+
+// The entry cache: each archive's entries, loaded once and kept for later requests, as raw bytes
+// or converted records; and the memory cache that hands out plain blocks by handle.
+class HqrCache {
+public:
+    static constexpr int kNumSlots = 2000;
+
+    std::string name;      // archive name without extension, or "_MEMORY_"
+    int32_t budget = 0;    // no single entry may reach it
+    int32_t bytesFree = 0; // budget minus what is held; may go below 0
+    uint16_t numSlots = kNumSlots;
+    uint16_t usedMark = 0; // one past the highest slot used since the last clear
+
+    HqrCache(const std::string& archive, int32_t byteBudget);
+    ~HqrCache();
+    HqrCache(const HqrCache&) = delete;
+    HqrCache& operator=(const HqrCache&) = delete;
+
+    // Getters: the entry's data, loading it with the game clock frozen when it is not held yet;
+    // null for a negative index, a missing or damaged entry, one of budget size or more, or when
+    // every slot is taken. What they return stays owned by the cache. An entry refused for what it
+    // is (missing, damaged, too large) is not looked for again until the next clear.
+    uint8_t* get(int index);
+    Animation* getAnimation(int index);
+    Body* getBody(int index);
+    // A getter for records of other subsystems (each brings its converter): convert takes the malloc'd bytes (and frees them),
+    // returns the record or null; destroy frees a record.
+    using Converter = void* (*)(uint8_t* bytes, int size);
+    void* getConverted(int index, Converter convert, void (*destroy)(void*));
+
+    // What is held for an index or handle; never loads.
+    void* find(int indexOrHandle) const;
+    // Bytes of what is held for an index or handle (the entry's size); 0 when nothing is held.
+    int32_t sizeOf(int indexOrHandle) const;
+    // Calls visit(data) for everything held (bytes or records), in slot order; never loads.
+    template <class Visit> void forEachHeld(Visit visit) const {
+        for (const Slot& slot : slots)
+            if (slot.data)
+                visit(slot.data);
+    }
+    // Memory cache: a new uninitialised block of size bytes and its handle, or -1 when the budget
+    // or the slots are used up.
+    int32_t allocate(int32_t size);
+    // Memory cache: gives a block back; unknown handles are ignored.
+    void release(int32_t handle);
+    // Empty the cache (at a floor change): every record handed out before is destroyed.
+    void clearAnimations();
+    void clearBodies();
+
+private:
+    struct Slot {
+        int32_t index = 0;                // entry index, or block handle in the memory cache
+        int32_t size = 0;                 // bytes counted against the budget
+        void* data = nullptr;             // null: the slot is free
+        void (*destroy)(void*) = nullptr; // frees data: the slot is its one owner
+    };
+    std::vector<Slot> slots;
+    std::unordered_map<int32_t, uint16_t> slotOfIndex; // held indices and handles
+    std::set<uint16_t> freeSlots;                      // lowest first
+    std::set<int32_t> refused;                         // indices that could not be had
+    int takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*));
+    void clearAll();
+};
+
+// The largest file read whole into memory: far above any file of the games, and small enough
+// that its size fits the 32-bit sizes of the loaders.
+constexpr int64_t maxDataFileBytes = int64_t(1) << 30;
+
+// The file layer: every game file read by name goes through DataFile, which searches the chosen
+// language pack, the data folder and the game's CD image, in that order.
+struct DataFile {
+    FILE* file = nullptr;
+    const ByteBuffer* memory = nullptr; // bytes being read when the file lies in memory
+    ByteBuffer buffer;                  // bytes read for this object only
+    int64_t position = 0;
+
+    DataFile() = default;
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+    ~DataFile() { close(); }
+
+    // Finds the file by the search order of the file layer and opens it; closes what was open first.
+    bool open(const char* name);
+    // Copies up to count bytes from the read position; 0 at or past the end.
+    size_t read(void* destination, size_t count);
+    // Moves the read position; origin 0 start, 1 current, 2 end. Sizes and positions are 64-bit:
+    // a file of 4 GiB or more is never seen as a smaller one.
+    void seek(int64_t offset, int origin);
+    // Size in bytes, 0 when not open.
+    int64_t getSize();
+    void close();
+    bool isOpen() const { return file || memory; }
+};
+
+// CD images: the ISO 9660 file system of ".iso" images (2048-byte sectors) and of raw ".bin"/".img"
+// images (2352-byte sectors, Mode 1 or Mode 2 Form 1), with the track list of their cue sheet.
+struct CdFileExtent {
+    uint32_t sector = 0; // first 2048-byte logical sector
+    uint32_t size = 0;   // bytes
+};
+
+struct CueTrack {
+    int32_t number = 0;
+    bool audio = false;
+    std::filesystem::path file; // file that holds the track; empty when unknown
+    int64_t startOffset = 0;    // byte offset of INDEX 01 in that file
+    int64_t endOffset = 0;      // byte offset where the track ends in that file; 0 when unknown
+};
+
+// A disc image, filled once by open and only read afterwards, so several threads may read one
+// shared image at once. It keeps no file open: every read opens the image anew.
+class CdImage {
+public:
+    std::filesystem::path path;
+    int32_t sectorSize = 2352; // bytes per sector in the image file: 2352 or 2048
+    int32_t dataOffset = 16;   // offset of the 2048 user-data bytes inside a sector: 16, 24 or 0
+    // "DIR/NAME" and "DIR/SUB/NAME" in upper case, for the files of the first two directory levels.
+    std::map<std::string, CdFileExtent> files;
+    std::vector<CueTrack> tracks; // tracks of the cue sheet, in sheet order
+
+    // Reads the file system of an image (and the track list of its cue sheet when one is given);
+    // true when at least one file was mapped. Replaces everything held before.
+    bool open(const std::filesystem::path& imagePath, const std::filesystem::path& cuePath);
+    // Whether the image holds folder/name (both compared in upper case).
+    bool hasFile(const std::string& folder, const std::string& name) const;
+    // Size in bytes of folder/name, -1 when the image has no such file.
+    int64_t getFileSize(const std::string& folder, const std::string& name) const;
+    // Reads folder/name whole; on true `out` holds exactly the file's bytes, on false nothing.
+    bool readFile(const std::string& folder, const std::string& name, ByteBuffer& out) const;
+    // Names under a folder in key order ("SUB/NAME" for files of a sub-folder).
+    std::vector<std::string> listFiles(const std::string& folder) const;
+    // Number of audio tracks of the cue sheet.
+    int countAudioTracks() const;
+    // The game (GameFolderKind) whose marker file the image holds in its folder, which is given
+    // back in `folder`; -1 for none.
+    int findGameFolder(std::string* folder = nullptr) const;
+
+    // Reads `count` user-data bytes from logical sector `first` on; false (and nothing allocated)
+    // when the range lies outside the image, false on a short read.
+    bool readSectors(std::istream& image, uint32_t first, uint32_t count, std::vector<uint8_t>& out) const;
+    // Reads `count` user-data bytes from logical sector `first` on into `destination`, which holds
+    // that many; false on a short read. The caller has checked the range against the image.
+    bool readUserData(std::istream& image, uint32_t first, uint32_t count, uint8_t* destination) const;
+    // Walks the root directory's bytes and maps the files of the two levels below it.
+    void scanDirectory(const std::vector<uint8_t>& root, std::istream& image);
+    // Fills `tracks` from a cue sheet file; an unreadable sheet gives no tracks.
+    void parseCue(const std::filesystem::path& cuePath);
+    // Fills `tracks` from the text of a cue sheet that lies in `sheetFolder`.
+    void parseCueText(const std::string& text, const std::filesystem::path& sheetFolder);
+
+private:
+    struct Walk;
+    void walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level, const std::string& prefix, Walk& walk);
+    bool extentInsideImage(uint32_t sector, uint32_t size, uint64_t imageSize) const;
+};
+
+// The worker pool: slow work (voice pages, custom pictures) off the game thread, four queues
+// served in order, completions run later on the game thread.
+class JobSystem {
+public:
+    struct Job {
+        uint64_t id = 0;
+        int32_t tag = 0;   // the caller's kind of job (2 custom picture, 5 voice page)
+        int32_t queue = 0; // 0 to 3; 0 is served first
+        std::function<void()> work;
+        std::function<void()> completion; // may be empty; runs on the game thread
+        bool done = false;
+    };
+
+    JobSystem() = default;
+    ~JobSystem();
+    JobSystem(const JobSystem&) = delete;
+    JobSystem& operator=(const JobSystem&) = delete;
+
+    // The one instance of the program.
+    static JobSystem& instance();
+    // Starts the workers once: the first group (<= 0: 2) and the second (<= 0: from the hardware).
+    void start(int firstCount, int secondCount);
+    // Queues a job and returns its id; before start, runs work and completion at once and returns 0.
+    // A queue outside 0 to 3 is served as the last queue.
+    uint64_t submit(int32_t tag, int32_t queue, std::function<void()> work, std::function<void()> completion);
+    // Game thread: runs the completions of the finished jobs, in the order their work finished.
+    void runCompletions();
+    // Stops and joins the workers; queued jobs are dropped, finished completions are not run.
+    void stop();
+
+    bool isStarted() const { return started.load(); }
+    bool isRunning() const { return running.load(); }
+    int workerCount() const { return int(firstGroup.size() + secondGroup.size()); }
+    int firstWorkerCount() const { return firstGroupCount; }
+    int secondWorkerCount() const { return secondGroupCount; }
+    // Jobs queued or finished whose completion has not run yet.
+    size_t registeredJobs();
+
+private:
+    void enqueue(const Job& job);
+    void workerLoop();
+    bool takeJob(Job* job);
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> started{false};
+    std::atomic<uint64_t> nextJobId{1};
+    int firstGroupCount = 0, secondGroupCount = 0;
+    struct Queue {
+        std::deque<Job> jobs;
+        std::mutex mutex;
+    };
+    Queue queues[4];
+    std::atomic<int> queuedCount{0}; // jobs in the four queues; read under queue 0's lock by waiters
+    std::vector<Job> finished;
+    std::mutex finishedMutex;
+    std::vector<std::thread> firstGroup, secondGroup;
+    std::condition_variable workAvailable; // waited on with queue 0's mutex
+    std::map<uint64_t, std::shared_ptr<Job>> registry;
+    std::mutex registryMutex;
+};
+
+// Workers of the second group for a requested count (<= 0: from the hardware threads reported,
+// 0 when unknown): 0 -> 3, 1 or 2 -> 1, else one less than the hardware threads.
+int secondWorkerGroupSize(int requested, unsigned hardwareThreads);
 
 // Folders: setupFolders once, first thing on the main thread, before the log is open, with the
 // program's folder (the windowing library's base path) and the user's data folder for the program
 // (getUserDataHome), either empty when unknown. It leaves the current directory where the
 // program's files go and keeps a summary; printStartupMessage writes it once the log is open. Read
-// the results through the accessors of dataFolders.h.
+// the results through the folders' accessors below.
 void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
 void printStartupMessage();
 // Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
@@ -72,8 +307,6 @@ TextEntry* findTextEntry(int number);
 // first where a missing constant matters. Game detection sets cvarIdTable = cvarIdTableForGame.
 int32_t findCVarIndex(int32_t id);
 bool hasCVar(int32_t id);
-
-#include "data/jobSystem.h"
 
 // Launch options (game thread).
 void parseLaunchOptions(int argc, char** argv);
@@ -162,6 +395,10 @@ extern std::string dataFolderPath;
 // directory itself), set once by the folder set-up; the save files' names begin with it.
 extern std::string savesFolder;
 const char* getSavesFolder();
+// The folder of custom backgrounds and sequences' sounds ("/" at the end; relative to the current
+// directory), set once by the folder set-up.
+extern std::string backgroundsFolder;
+const char* getBackgroundsFolder();
 
 // ---- Game constants ----
 // The constants of the loaded game (DEFINES.OBR), sized by game detection.
@@ -236,6 +473,10 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix);
 std::string_view trimStart(std::string_view text, std::string_view characters = kBlanks);
 std::string_view trimEnd(std::string_view text, std::string_view characters = kBlanks);
 std::string_view trimText(std::string_view text, std::string_view characters = kBlanks);
+
+// ---- Checksums ----
+// The standard CRC-32 (as in zlib and PNG), continued from `crc` (0 to start).
+uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count);
 
 // ---- Text lines ----
 // The one way a text file is cut into lines: a line ends at a line feed, which is not part of it,

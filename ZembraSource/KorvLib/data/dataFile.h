@@ -1,44 +1,13 @@
-// The file layer: every game file read by name goes through DataFile, which searches the chosen
-// language pack, the data folder and the game's CD image, in that order.
+// The file layer's own state and helpers (DataFile itself is declared in the face): the language
+// pack, the caches of whole files, and where a name is found.
 #pragma once
-#include "data/cdImage.h"
+#include "data/data.h"
 #include "data/dataFolders.h"
 #include "data/zipArchive.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
-
-// The largest file read whole into memory: far above any file of the games, and small enough
-// that its size fits the 32-bit sizes of the loaders.
-constexpr int64_t maxDataFileBytes = int64_t(1) << 30;
-
-struct DataFile {
-    FILE* file = nullptr;
-    const ByteBuffer* memory = nullptr; // bytes being read when the file lies in memory
-    ByteBuffer buffer;                  // bytes read for this object only
-    int64_t position = 0;
-
-    DataFile() = default;
-    DataFile(const DataFile&) = delete;
-    DataFile& operator=(const DataFile&) = delete;
-    ~DataFile() { close(); }
-
-    // Finds the file by the search order of the file layer and opens it; closes what was open first.
-    bool open(const char* name);
-    // Copies up to count bytes from the read position; 0 at or past the end.
-    size_t read(void* destination, size_t count);
-    // Moves the read position; origin 0 start, 1 current, 2 end. Sizes and positions are 64-bit:
-    // a file of 4 GiB or more is never seen as a smaller one.
-    void seek(int64_t offset, int origin);
-    // Size in bytes, 0 when not open.
-    int64_t getSize();
-    void close();
-    bool isOpen() const { return file || memory; }
-};
 
 // The language pack chosen at start (set before the first game file is opened, then only read).
 extern bool languageZipInUse;

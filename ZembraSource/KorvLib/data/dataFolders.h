@@ -16,9 +16,8 @@ extern bool debugMode;
 extern std::string userFolder;
 // The user game folder exists and is the current directory.
 extern bool userFolderInUse;
-// Folders of custom backgrounds, masks and exports ("/" at the end; relative to the current
-// directory).
-extern std::string backgroundsFolder;
+// Folders of custom masks and exports ("/" at the end; relative to the current directory); the
+// backgrounds' folder is the face's.
 extern std::string masksFolder;
 extern std::string exportsFolder;
 // The CD image that holds the game data, its cue sheet, and the game's folder inside it.
@@ -48,7 +47,6 @@ const std::string& getGameCdImagePath();
 const std::string& getGameCdCuePath();
 const std::string& getGameCdFolder();
 std::string& getUserFolder();
-const char* getBackgroundsFolder();
 const char* getMasksFolder();
 const char* getExportsFolder();
 bool isUserFolderInUse();

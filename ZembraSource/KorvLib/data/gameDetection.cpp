@@ -56,9 +56,7 @@ std::vector<fs::path> listFolder(const fs::path& folder) {
 
 bool readUint32At(std::ifstream& in, uint64_t offset, uint32_t& value) {
     uint8_t bytes[4];
-    in.clear();
-    in.seekg(std::streamoff(offset));
-    if (!in.read(reinterpret_cast<char*>(bytes), 4))
+    if (readBytesAt(in, offset, bytes, sizeof bytes) != sizeof bytes)
         return false;
     value = EntryReader(bytes, sizeof bytes).u32();
     return true;

@@ -39,9 +39,6 @@ struct GameFilesReport {
     int32_t filesRead = 0;            // files whose bytes were read (the others came from the cache)
 };
 
-// The standard CRC-32 (as in zlib and PNG), continued from `crc` (0 to start).
-uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count);
-
 // Size and last-write time of a file as "size:time"; empty when either cannot be read.
 std::string makeFileStamp(const std::filesystem::path& path);
 

@@ -1,5 +1,4 @@
 #include "data/data.h"
-#include "data/hqrCache.h"
 
 #include "data/animationRecords.h"
 #include "data/bodyRecords.h"
@@ -151,7 +150,7 @@ void HqrCache::release(int32_t handle) {
     auto it = slotOfIndex.find(handle);
     if (it == slotOfIndex.end())
         return;
-    HqrSlot& slot = slots[it->second];
+    Slot& slot = slots[it->second];
     slot.destroy(slot.data);
     bytesFree += slot.size;
     slot = {};
@@ -160,7 +159,7 @@ void HqrCache::release(int32_t handle) {
 }
 
 void HqrCache::clearAll() {
-    for (HqrSlot& slot : slots) {
+    for (Slot& slot : slots) {
         if (slot.data)
             slot.destroy(slot.data);
         slot = {};

@@ -22,13 +22,6 @@ constexpr uint32_t centralSignature = 0x02014b50;
 constexpr uint32_t localSignature = 0x04034b50;
 constexpr uint32_t zip64LocatorSignature = 0x07064b50;
 
-bool readAt(std::ifstream& in, uint64_t offset, uint8_t* out, size_t count) {
-    in.clear();
-    in.seekg(std::streamoff(offset));
-    in.read(reinterpret_cast<char*>(out), std::streamsize(count));
-    return uint64_t(in.gcount()) == count;
-}
-
 uint64_t fileSizeOf(std::ifstream& in) {
     in.clear();
     in.seekg(0, std::ios::end);
@@ -61,7 +54,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
 
     const size_t tailSize = size_t(std::min<uint64_t>(size, maxCommentSize + endRecordSize));
     std::vector<uint8_t> tail(tailSize);
-    if (!readAt(in, size - tailSize, tail.data(), tailSize))
+    if (readBytesAt(in, size - tailSize, tail.data(), tailSize) != tailSize)
         return false;
     // The end record is the last "PK\5\6" with room for its 22 bytes; its comment length is not
     // trusted (writers leave wrong ones, and the comment is never read).
@@ -92,7 +85,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
         return false;
     }
     std::vector<uint8_t> directory(directorySize);
-    if (!readAt(in, directoryOffset, directory.data(), directorySize))
+    if (readBytesAt(in, directoryOffset, directory.data(), directorySize) != directorySize)
         return false;
 
     int encrypted = 0;
@@ -155,13 +148,13 @@ bool ZipArchive::readRaw(const ZipEntry& entry, ByteBuffer& out) const {
     const uint64_t size = fileSizeOf(in);
     uint8_t header[localHeaderSize];
     EntryReader local(header, localHeaderSize);
-    if (!readAt(in, entry.offset, header, localHeaderSize) || local.u32At(0) != localSignature)
+    if (readBytesAt(in, entry.offset, header, localHeaderSize) != localHeaderSize || local.u32At(0) != localSignature)
         return false;
     const uint64_t dataOffset = entry.offset + localHeaderSize + local.u16At(26) + local.u16At(28);
     if (dataOffset + entry.compressedSize > size || entry.compressedSize > maxZipEntrySize)
         return false;
     out.resize(entry.compressedSize); // left unset: the read fills every byte
-    if (readAt(in, dataOffset, out.data(), out.size()))
+    if (readBytesAt(in, dataOffset, out.data(), out.size()) == out.size())
         return true;
     out.clear();
     return false;

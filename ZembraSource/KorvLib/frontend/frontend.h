@@ -1,7 +1,6 @@
 // Front end: what the front end offers the other subsystems.
 #pragma once
 #include "frontend/muxVideo.h"
-#include "frontend/smackerVideo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 struct NarrationRow;
+class SmackerVideo;
 
 // Start routines of the five games (game thread): title, menus, new, loaded and demonstration
 // games. The trilogy's return only once the program has begun to quit; the spin-off's when its one

@@ -25,7 +25,7 @@ void blitFirstFrame(const SpriteAnimation& animation, int x, int y, uint16_t* ce
     std::fill(cells, cells + size_t(width) * size_t(height), uint16_t(0));
     for (const SpriteItem& item : animation.frames.front().items)
         if (item.kind == 1 && !item.points.empty())
-            blitSpriteRows(item.partNumber(), x + item.points[0].x, y + item.points[0].y + 1, cells, animation.parts, width,
+            blitSpriteRows(spritePartNumber(item), x + item.points[0].x, y + item.points[0].y + 1, cells, animation.parts, width,
                            height);
 }
 

@@ -209,8 +209,7 @@ std::vector<uint8_t> buildOrvaneSave(OrvaneSaveContents& c) {
     c.header = {uint32_t(kOrvaneThumbnailOffset), 0, 0, uint32_t(kOrvaneStateOffset), c.header[4], c.header[5], c.header[6],
                 c.header[6] + 40, c.header[6] + 45};
     for (size_t i = 0; i < kOrvaneHeaderWords; ++i)
-        for (size_t b = 0; b < 4; ++b)
-            s.bytes[i * 4 + b] = uint8_t(c.header[i] >> (8 * b));
+        putU32(s.bytes.data() + i * 4, c.header[i]);
     return std::move(s.bytes);
 }
 

@@ -103,9 +103,7 @@ private:
     // A field stored as Wire (its size and, read back, its sign): appended, or read.
     template <class Wire, class Field> void number(Field& v) {
         if (writing) {
-            const uint32_t value = uint32_t(Wire(v));
-            for (size_t i = 0; i < sizeof(Wire); ++i)
-                bytes.push_back(uint8_t(value >> (8 * i)));
+            appendLittle(bytes, uint32_t(Wire(v)), int(sizeof(Wire)));
         } else {
             const uint32_t value = sizeof(Wire) == 1 ? in.u8() : sizeof(Wire) == 2 ? in.u16() : in.u32();
             v = Field(Wire(value));

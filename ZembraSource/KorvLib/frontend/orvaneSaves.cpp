@@ -3,7 +3,6 @@
 // game, so that neither a failed write nor a damaged file costs the player anything.
 #include "audio/audio.h"
 #include "data/data.h"
-#include "data/hqrCache.h"
 #include "frontend/frontend.h"
 #include "frontend/orvaneSaveLayout.h"
 #include "platform/platform.h"

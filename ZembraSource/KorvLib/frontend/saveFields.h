@@ -57,14 +57,8 @@ struct SaveFieldWriter {
     uint8_t key = 0;
 
     void byte(uint8_t b) { out.push_back(uint8_t(b ^ key)); }
-    void raw16(uint16_t v) {
-        byte(uint8_t(v));
-        byte(uint8_t(v >> 8));
-    }
-    void raw32(uint32_t v) {
-        raw16(uint16_t(v));
-        raw16(uint16_t(v >> 16));
-    }
+    void raw16(uint16_t v) { keyed(v, 2); }
+    void raw32(uint32_t v) { keyed(v, 4); }
     void word(const int16_t& v) { raw16(uint16_t(v)); }
     void word(const uint16_t& v) { raw16(v); }
     void dword(const int32_t& v) { raw32(uint32_t(v)); }
@@ -82,6 +76,14 @@ struct SaveFieldWriter {
             raw16(uint16_t(t.startTick));
         else
             dword(t.startTick);
+    }
+
+private:
+    // count little-endian bytes of v, each XORed with the key.
+    void keyed(uint32_t v, int count) {
+        appendLittle(out, v, count);
+        for (size_t i = out.size() - size_t(count); i < out.size(); ++i)
+            out[i] ^= key;
     }
 };
 

@@ -2,6 +2,7 @@
 // chunk, filter 0 on every row) over zlib.
 #include "frontend/savePreview.h"
 
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "platform/platform.h"
 
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr int kPreviewWidth = 320;
-
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
 
 } // namespace
 
@@ -55,7 +51,7 @@ PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
 }
 
 void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length) {
-    putBigEndian(file, uint32_t(length));
+    appendU32be(file, uint32_t(length));
     const uint8_t* typeBytes = reinterpret_cast<const uint8_t*>(type);
     file.insert(file.end(), typeBytes, typeBytes + 4);
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -64,15 +60,15 @@ void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t
         file.insert(file.end(), data, data + length);
         crc = crc32(crc, data, uInt(length));
     }
-    putBigEndian(file, uint32_t(crc));
+    appendU32be(file, uint32_t(crc));
 }
 
 bool writePng(const std::string& path, const uint8_t* rgb, int width, int height) {
     if (!rgb || width <= 0 || height <= 0)
         return false;
     std::vector<uint8_t> header;
-    putBigEndian(header, uint32_t(width));
-    putBigEndian(header, uint32_t(height));
+    appendU32be(header, uint32_t(width));
+    appendU32be(header, uint32_t(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, filter 0, not interlaced
 
     const size_t rowBytes = size_t(width) * 3;

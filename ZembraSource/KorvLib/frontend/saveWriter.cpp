@@ -9,10 +9,7 @@
 
 namespace {
 
-void putWordAt(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
-}
+void putWordAt(std::vector<uint8_t>& out, size_t at, uint32_t value) { putU32be(out.data() + at, value); }
 
 } // namespace
 

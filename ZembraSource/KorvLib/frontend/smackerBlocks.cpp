@@ -2,6 +2,8 @@
 // solid, applied over the frame before.
 #include "frontend/smackerVideo.h"
 
+#include "data/data.h"
+
 #include <cstring>
 
 namespace {
@@ -47,8 +49,8 @@ void SmackerVideo::decodeVideo(const uint8_t* bytes, size_t length) {
                 for (int row = 0; row < 4; ++row, out += stride) {
                     const int right = fullTree.decode(bits);
                     const int left = fullTree.decode(bits);
-                    out[2] = uint8_t(right), out[3] = uint8_t(right >> 8);
-                    out[0] = uint8_t(left), out[1] = uint8_t(left >> 8);
+                    putU16(out + 2, uint32_t(right));
+                    putU16(out, uint32_t(left));
                 }
             } else {
                 std::memset(out, type >> 8, 4);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <istream>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,18 +69,16 @@ std::FILE* openRegularFileLogged(const char* path, const char* tag) {
     return file;
 }
 
-bool readRegularFileUpTo(const char* path, const char* tag, size_t limit, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    std::FILE* file = openRegularFileLogged(path, tag);
-    if (!file)
-        return false;
-    // In chunks: the limit bounds a damaged or foreign file, not what a small one costs.
-    uint8_t chunk[16384];
-    size_t got = 0;
-    while (bytes.size() <= limit && (got = std::fread(chunk, 1, std::min(sizeof chunk, limit + 1 - bytes.size()), file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    return true;
+size_t readBytesAt(std::istream& in, uint64_t offset, void* destination, size_t count) {
+    if (offset > uint64_t(std::numeric_limits<std::streamoff>::max()) ||
+        count > size_t(std::numeric_limits<std::streamsize>::max()))
+        return 0;
+    in.clear();
+    in.seekg(std::streamoff(offset));
+    if (!in)
+        return 0;
+    in.read(static_cast<char*>(destination), std::streamsize(count));
+    return size_t(in.gcount());
 }
 
 bool checkRegularFile(const char* path, const char* tag) {

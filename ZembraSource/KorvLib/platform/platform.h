@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -200,10 +201,30 @@ FileOpenResult openRegularFile(const char* path, std::FILE** file);
 // openRegularFile that logs "[<tag>] <path> is a named pipe, not a regular file: not read" (and
 // likewise for a device or a folder) when it refuses one; null when not opened.
 std::FILE* openRegularFileLogged(const char* path, const char* tag);
-// Reads a regular file (opened as openRegularFileLogged does) into `bytes`, at most `limit` + 1
-// bytes: more than `limit` tells the caller the file is too large without reading all of it.
-// False when the file could not be opened.
-bool readRegularFileUpTo(const char* path, const char* tag, size_t limit, std::vector<uint8_t>& bytes);
+// Reads a regular file (opened as openRegularFileLogged does) into `bytes` (a vector of bytes), at
+// most `limit` + 1 bytes: more than `limit` tells the caller the file is too large without reading
+// all of it. False when the file could not be opened.
+template <class Bytes> bool readRegularFileUpTo(const char* path, const char* tag, size_t limit, Bytes& bytes) {
+    bytes.clear();
+    std::FILE* file = openRegularFileLogged(path, tag);
+    if (!file)
+        return false;
+    // In chunks: the limit bounds a damaged or foreign file, not what a small one costs.
+    uint8_t chunk[16384];
+    size_t got = 0;
+    while (bytes.size() <= limit) {
+        const size_t room = limit + 1 - bytes.size();
+        if ((got = std::fread(chunk, 1, room < sizeof chunk ? room : sizeof chunk, file)) == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+    return true;
+}
+// Reads up to `count` bytes at `offset` of a stream opened for reading bytes, whatever state an
+// earlier read left it in. The number read: short at the end of the file, 0 at or past its end or
+// when the stream cannot be read.
+size_t readBytesAt(std::istream& in, uint64_t offset, void* destination, size_t count);
 // Whether the path names a regular file; when something else is there (a named pipe, a device,
 // a folder) logs the line of openRegularFileLogged. False without a line when nothing is there.
 // For readers that open by name after this check.

@@ -281,7 +281,7 @@ bool objectInMaskZones(const Actor& actor, const CameraMask& mask);
 bool objectPointInZone(const Actor& actor, const Rect& zone);
 
 // ---- 2D animations ----
-struct HqrCache;
+class HqrCache;
 // Frames of sequence `sequence` of sprite animation `animation` in a cache of them (a hybrid
 // actor's animation); 0 when the entry or the sequence is missing.
 int getSpriteSequenceFrameCount(HqrCache& cache, int animation, int sequence);
@@ -290,6 +290,8 @@ SpriteAnimation* parseSpriteAnimation(SpriteAnimation* out, const uint8_t* resou
 // Draws one part with its bottom at row y into a width x height buffer of cells (low byte the
 // colour index, high byte 1 when drawn); a part number outside the list draws nothing.
 void blitSpriteRows(int part, int x, int y, uint16_t* buffer, const std::vector<SpritePart>& parts, int width, int height);
+// The part that a kind-1 item draws: its third byte, with the fourth as the high byte.
+inline int spritePartNumber(const SpriteItem& item) { return item.third | item.fourth << 8; }
 
 // ---- Script messages ----
 // Shows message `number` of the message table in a free slot (restarting it when it is shown).

@@ -42,8 +42,7 @@ struct ParticleBlock {
     }
     void set(int particle, int word, int value) {
         uint8_t* p = bytes + 4 + 2 * (particle * words + word);
-        p[0] = uint8_t(value);
-        p[1] = uint8_t(value >> 8);
+        putU16(p, uint32_t(value));
     }
     void add(int particle, int word, int delta) { set(particle, word, get(particle, word) + delta); }
 };

@@ -199,7 +199,7 @@ void renderSpriteFrame320(int frame, int x, int y, const SpriteAnimation* animat
         return;
     for (const SpriteItem& item : animation->frames[size_t(frame)].items) {
         if (item.kind == 1 && !item.points.empty()) {
-            blitSpriteRows(item.partNumber(), x + item.points[0].x, y + item.points[0].y + 1, buffer, animation->parts, 320, 200);
+            blitSpriteRows(spritePartNumber(item), x + item.points[0].x, y + item.points[0].y + 1, buffer, animation->parts, 320, 200);
         } else if (item.kind == 6 && withLines) {
             for (size_t p = 1; p < item.points.size(); ++p)
                 queueLine(item.points[p - 1].x, item.points[p - 1].y, 0, item.points[p].x, item.points[p].y, 0, item.fourth);
@@ -225,7 +225,7 @@ void drawSpriteFrame640(int frame, const SpriteAnimation* animation) {
     clearCells(spriteBuffer640, spriteCells640);
     for (const SpriteItem& item : animation->frames[size_t(frame)].items)
         if (item.kind == 1 && !item.points.empty())
-            blitSpriteRows(item.partNumber(), item.points[0].x, item.points[0].y + 2, spriteBuffer640, animation->parts, 640,
+            blitSpriteRows(spritePartNumber(item), item.points[0].x, item.points[0].y + 2, spriteBuffer640, animation->parts, 640,
                            400);
     drawSpriteLayer(spriteBuffer640, nullptr, 640, 400);
 }

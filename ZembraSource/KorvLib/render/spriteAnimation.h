@@ -7,7 +7,7 @@
 #include "render/render.h"
 #include "render/spriteAnimationRecords.h"
 
-struct HqrCache;
+class HqrCache;
 
 constexpr int spriteCells320 = 320 * 200;
 constexpr int spriteCells640 = 640 * 400;

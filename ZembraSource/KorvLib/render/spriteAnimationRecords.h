@@ -14,7 +14,6 @@ struct SpriteItem {
     uint8_t third = 0;
     uint8_t fourth = 0; // kind 1: high byte of the part number; kind 6: line colour
     std::vector<SpritePoint> points;
-    int partNumber() const { return third | fourth << 8; }
 };
 
 struct SpriteFrame {

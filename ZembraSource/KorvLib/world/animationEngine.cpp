@@ -62,8 +62,7 @@ void setFrameStartTick(Body& body, uint16_t tick) {
     // A body whose entry brought a shorter work area gets one the first time (once per body).
     if (body.workArea.size() < kStartTickOffset + 2)
         body.workArea.resize(kStartTickOffset + 2, 0);
-    body.workArea[kStartTickOffset] = uint8_t(tick);
-    body.workArea[kStartTickOffset + 1] = uint8_t(tick >> 8);
+    putU16(body.workArea.data() + kStartTickOffset, tick);
 }
 
 Body* findActorBody(int body) { return body >= 0 && listBody ? listBody->getBody(body) : nullptr; }

@@ -3,7 +3,6 @@
 // camera, draws the frame and keeps sound and music going.
 #include "audio/audio.h"
 #include "data/data.h"
-#include "data/jobSystem.h"
 #include "frontend/frontend.h"
 #include "platform/platform.h"
 #include "render/render.h"

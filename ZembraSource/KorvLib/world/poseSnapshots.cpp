@@ -17,11 +17,11 @@ void resizePoseSnapshots(int count) {
     if (listBody && !poseSnapshots.empty()) {
         const AnimFrame* first = poseSnapshots.data();
         const AnimFrame* end = first + poseSnapshots.size();
-        for (HqrSlot& slot : listBody->slots) {
-            Body* body = static_cast<Body*>(slot.data);
-            if (body && body->currentFrame >= first && body->currentFrame < end)
+        listBody->forEachHeld([first, end](void* data) {
+            Body* body = static_cast<Body*>(data);
+            if (body->currentFrame >= first && body->currentFrame < end)
                 body->currentFrame = nullptr;
-        }
+        });
     }
     poseSnapshots.resize(wanted);
     if (poseSnapshotIndex >= int32_t(poseSnapshots.size()))

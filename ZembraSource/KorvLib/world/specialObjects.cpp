@@ -35,8 +35,8 @@ struct BlockWriter {
     uint8_t* bytes;
     size_t at = 0;
     void word(int value) {
-        bytes[at++] = uint8_t(value);
-        bytes[at++] = uint8_t(value >> 8);
+        putU16(bytes + at, uint32_t(value));
+        at += 2;
     }
 };
 

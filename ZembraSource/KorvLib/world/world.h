@@ -14,7 +14,7 @@
 #include "world/zv.h"
 #include "world/collisionBoxes.h"
 
-struct HqrCache;
+class HqrCache;
 
 // Game thread: runs the options window's own loop of frames over the last picture of the game, with
 // the game clock frozen, while optionsLoopHook answers true.

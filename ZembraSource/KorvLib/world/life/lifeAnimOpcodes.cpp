@@ -1,6 +1,5 @@
 // The opcodes that choose an actor's animation and body, the hybrid (sprite) animations included.
 #include "data/data.h"
-#include "data/hqrCache.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "world/world.h"

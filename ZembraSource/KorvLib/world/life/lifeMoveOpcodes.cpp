@@ -1,7 +1,6 @@
 // The opcodes that turn an actor and choose how it moves: angles, turns over time, manual control,
 // movement modes and TRACK scripts.
 #include "data/data.h"
-#include "data/hqrCache.h"
 #include "platform/platform.h"
 #include "world/world.h"
 #include "world/gameData.h"
