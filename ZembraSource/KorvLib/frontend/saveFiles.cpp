@@ -3,7 +3,6 @@
 // the running game. The fifth game's saves have their own format.
 #include "audio/audio.h"
 #include "data/data.h"
-#include "data/hqrCache.h"
 #include "frontend/frontend.h"
 #include "frontend/saveLayout.h"
 #include "frontend/savePreview.h"
