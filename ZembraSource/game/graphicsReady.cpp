@@ -17,7 +17,6 @@ bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(
 } // namespace
 
 void onGraphicsReady() {
-    optionsWindowHook = drawOptionsWindow;
     keyDownHook = ignoreKey;
     optionsActionHook = optionsAction;
     uiInputCaptureHook = isOptionsWindowOpen;
