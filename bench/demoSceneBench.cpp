@@ -173,13 +173,15 @@ struct FrameStart {
 };
 std::vector<FrameStart> frameStarts; // game thread: the start of each timed frame and the one after
 
-// The program's frame opening, timed: the previous frame's GL work done first.
-void openTimedFrame() {
-    if (player && (player->timedBlock >= 0 || (!frameStarts.empty() && frameStarts.back().block >= 0))) {
+// The program's frame, timed once the next one is open: the previous frame's GL work done first.
+uint32_t drawTimedFrame(FrameTurn turn) {
+    const uint32_t ticks = drawFrame(turn);
+    if (turn != FrameTurn::Close && player &&
+        (player->timedBlock >= 0 || (!frameStarts.empty() && frameStarts.back().block >= 0))) {
         glFinish();
         frameStarts.push_back({player->timedBlock, bench::wallSeconds(), processCpuSeconds(), gpu::getStats().numDraws});
     }
-    beginGameView();
+    return ticks;
 }
 
 // A bare textured quad over the whole window, and the frame presented and finished.
@@ -253,17 +255,18 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     // The program's hooks and its start of the display: the window's view, the render size, the
     // effects' targets. No frame limit: the frames are timed, not paced.
     installProgramHooks();
-    frameOpenedHook = openTimedFrame;
+    drawFrameHook = drawTimedFrame;
     loadOptionsFile();
     options.frameLimit = 0;
     setEffects(blocks[1]); // the menus without effects, to reach the room sooner
+    passDisplayOptions();
     windowView.pixelWidth = Width;
     windowView.pixelHeight = Height;
     backBufferSize = {Width, Height};
     computeViewport(Width, Height, &viewport);
     computeGameRenderSize(viewport, &gameRenderSize);
     renderSize = gameRenderSize;
-    screenEffectsStartHook(gameRenderSize.width, gameRenderSize.height);
+    startScreenEffects(gameRenderSize.width, gameRenderSize.height);
 
     std::vector<uint8_t> pattern(size_t(Width) * Height * 4);
     for (size_t i = 0; i < pattern.size(); ++i)

@@ -10,6 +10,9 @@
         frame hand-over) through its internal headers;
       - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
       - `platform` includes nothing of the other subsystems, `data` nothing above it;
+      - `platform` runs only four hooks of its own: the game program's frame and the step between
+        frames (game thread), the main pass (main thread) and the quit steps; every other step
+        of a frame belongs to the renderer's frame;
       - `gpu` and `mixer` include nothing of KorvLib;
       - each function and global is declared in one header only (its owner's);
       - the headers a face includes are record headers: what code outside the folder calls or
@@ -294,6 +297,33 @@ def checkRecordClasses(root):
     return breaches
 
 
+# The hooks that the platform's mechanisms themselves run: once a frame the game program's frame
+# (which hands the frame over in its middle) and the step between frames, once a pass of the main
+# thread its main pass, and the quit steps.
+PLATFORM_RUNS = {"drawFrameHook", "betweenFramesHook", "mainPassHook", "quitHook"}
+HOOK = re.compile(r"^extern\s+[^;(]*\(\s*\*\s*(\w+Hook)\s*\)", re.M)
+
+
+def checkPlatformHooks(root):
+    """platform runs no hook of engineHooks.h but those of PLATFORM_RUNS."""
+    korv = os.path.join(root, "ZembraSource", "KorvLib")
+    hooks = os.path.join(korv, "platform", "engineHooks.h")
+    if not os.path.exists(hooks):
+        return []
+    with open(hooks, encoding="utf-8", errors="replace") as f:
+        others = set(HOOK.findall(f.read())) - PLATFORM_RUNS
+    breaches = []
+    for path in sourceFiles(korv, ["platform"]):
+        if os.path.basename(path).startswith("engineHooks."):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = re.sub(r"//.*", "", f.read())
+        for name in sorted(others & set(re.findall(r"\b\w+Hook\b", text))):
+            rel = os.path.relpath(path, root)
+            breaches.append(f"{rel}: runs {name}; the platform runs only {', '.join(sorted(PLATFORM_RUNS))}")
+    return breaches
+
+
 def run(command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
@@ -391,6 +421,7 @@ def objectsDefining(library, prefix):
 def main(argv):
     if len(argv) >= 3 and argv[1] == "sources":
         breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
+        breaches += checkPlatformHooks(argv[2])
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])
     else:

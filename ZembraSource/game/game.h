@@ -15,10 +15,12 @@ extern void (*gameStartRoutines[5])();
 // Set while the options window's loop runs, so that its own frame steps do not open it again.
 extern bool inOptionsLoop;
 
-// Installs the callbacks through which the platform's mechanisms run the game's parts (main loop
-// pass, event pump, game view, frame step, quit steps, gamepad and touch controls) and points the display
-// layer at the options. Before the threads start.
+// Installs the callbacks through which the platform's mechanisms run the game's parts (the main
+// loop's pass, the frame, the step between frames, the quit steps). Before the threads start.
 void installProgramHooks();
+// Each pass of the main-thread loop once events are pumped: the audio volumes, then (after the
+// first pass) the window and input events.
+void runMainPass(bool firstPass);
 // The end of the renderer's start-up (graphicsReadyHook, game thread): points the engine's hooks
 // at the options window, the text overlay and the per-object visual fixes of the detected game.
 void onGraphicsReady();

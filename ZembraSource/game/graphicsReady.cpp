@@ -18,7 +18,6 @@ bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(
 
 void onGraphicsReady() {
     initMenuFonts();
-    optionsWindowHook = drawOptionsWindow;
     keyDownHook = ignoreKey;
     optionsActionHook = optionsAction;
     uiInputCaptureHook = isOptionsWindowOpen;

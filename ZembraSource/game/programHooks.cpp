@@ -30,26 +30,15 @@ void stopForQuit() {
     stopJobSystem();
 }
 
-// The renderer's end of a frame: what the batches hold, then the text layer over the scene.
-static void closeGameView() {
-    flushPrimitiveBatches();
-    drawTextsView();
+void runMainPass(bool firstPass) {
+    updateAudioVolumes();
+    if (!firstPass) // each pass but the first
+        pumpMainThreadEvents();
 }
 
-static bool saveOptions() { return saveOptionsFile(); }
-
 void installProgramHooks() {
-    mainPassHook = updateAudioVolumes;
-    eventPumpHook = pumpMainThreadEvents;
+    mainPassHook = runMainPass;
     betweenFramesHook = runBetweenFrames;
-    frameOpenedHook = beginGameView;
-    frameClosingHook = closeGameView;
+    drawFrameHook = drawFrame;
     quitHook = stopForQuit;
-    gamepadActiveHook = isGamepadActive;
-    touchControlsHook = drawTouchControls;
-    uiGamepadHook = getOpenController;
-    installScreenEffectsHooks();
-    Options& o = options;
-    displayOptions = {&o.fullscreen,        &o.vsync,   &o.frameLimit, &o.aspect,    &o.resolution, &o.integerScale,
-                      &o.integerResolution, o.renderer, &o.bloom,      &o.filmGrain, &o.ssao,       saveOptions};
 }

@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "data/data.h"
 #include "platform/platform.h"
+#include "render/render.h"
 
 #include <cstdio>
 
@@ -23,6 +24,7 @@ void runMainThread(int argc, char** argv) {
     startVideo();
     initAudio();
     loadOptionsFile();
+    passDisplayOptions(); // the window opens as the options ask
     JobSystem::instance().start(2, -1);
 
     openMainWindow();

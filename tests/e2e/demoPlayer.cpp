@@ -317,10 +317,8 @@ void closeTestFrame() {
     // Once the pictures of the scene are taken the program's post effects come on: a save's preview
     // is the snapshot of their scene, as in the program.
     if (script && (script->phase > DemoScript::inventory || (script->phase == DemoScript::inventory && script->inPhase > 16)) &&
-        !hasScreenEffects()) {
-        installScreenEffectsHooks();
-        screenEffectsStartHook(320, 200);
-    }
+        !hasScreenEffects())
+        startScreenEffects(320, 200);
     if (script && script->captureAt == DemoScript::kSlotScreenCapture) {
         run->slotScreen = lastBackground;
     } else if (script && script->captureAt >= 0) {
@@ -330,6 +328,20 @@ void closeTestFrame() {
     }
 }
 
+// The program's frame with the test's end of the game view in place of its own.
+uint32_t drawTestFrame(FrameTurn turn) {
+    if (turn != FrameTurn::Open) {
+        closeTestFrame();
+        endDisplayFrame();
+    }
+    const uint32_t ticks = handOverFrame(turn);
+    if (turn != FrameTurn::Close) {
+        beginDisplayFrame();
+        beginGameView();
+    }
+    return ticks;
+}
+
 void recordQuit() { quitRequested.store(true); }
 
 } // namespace
@@ -337,6 +349,7 @@ void recordQuit() { quitRequested.store(true); }
 DemoRun playDemo(DemoScript& play, bool captureLog) {
     DemoRun result;
     loadOptionsFile(); // none in the copy: the defaults
+    options.frameLimit = 0; // the test's frames are not paced
     const StartRoutineCalls savedCalls = startRoutineCalls;
     startRoutineCalls.quit = recordQuit;
     const std::string savedSaves = savesFolder;
@@ -355,8 +368,7 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
     script = &play;
     run = &result;
     std::fill(std::begin(pictureReady), std::end(pictureReady), 0u);
-    frameOpenedHook = beginGameView;
-    frameClosingHook = closeTestFrame;
+    drawFrameHook = drawTestFrame;
     backgroundCopyHook = recordBackground;
 
     std::optional<LogCapture> log;
@@ -367,15 +379,11 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
         gpu::frame();
     if (log)
         result.log = log->text();
-    frameOpenedHook = nullptr;
-    frameClosingHook = nullptr;
+    drawFrameHook = nullptr;
     backgroundCopyHook = nullptr;
     target = nullptr;
     script = nullptr;
     run = nullptr;
-    screenEffectsStartHook = nullptr;
-    sceneTargetHook = nullptr;
-    screenEffectsHook = nullptr;
     resetSnapshotForTests();
     shutdownAdlib();
     startRoutineCalls = savedCalls;

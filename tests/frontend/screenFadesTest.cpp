@@ -47,13 +47,13 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(hasScreenEffects());
         restartFrameHandOver();
-        frameClosingHook = noteShownLevel;
+        drawFrameHook = frameClosingWith<noteShownLevel>;
         shownLevels.clear();
         for (int i = 0; i < 768; ++i)
             currentPalette[i] = uint8_t(i);
     }
     void TearDown() override {
-        frameClosingHook = nullptr;
+        drawFrameHook = nullptr;
         paletteFadeLevel = 1.0f;
     }
 };

@@ -36,13 +36,9 @@ protected:
         gl = new GpuWindow;
         if (!gl->open(32, 32))
             return;
-        installScreenEffectsHooks();
-        screenEffectsStartHook(sceneWidth, sceneHeight);
+        startScreenEffects(sceneWidth, sceneHeight);
     }
     static void TearDownTestSuite() {
-        screenEffectsStartHook = nullptr;
-        sceneTargetHook = nullptr;
-        screenEffectsHook = nullptr;
         resetSnapshotForTests();
         delete gl;
         gl = nullptr;
@@ -221,13 +217,10 @@ TEST(FadeOverScene, BrightnessFrameByFrameAndTheFadeLines) {
     gpu::Init noRenderer;
     noRenderer.type = gpu::RendererType::Noop;
     ASSERT_TRUE(gpu::init(noRenderer));
-    installScreenEffectsHooks();
-    screenEffectsStartHook(8, 8);
-    sceneTargetHook = nullptr;
-    screenEffectsHook = nullptr;
+    startScreenEffects(8, 8);
     ASSERT_TRUE(hasScreenEffects());
     restartFrameHandOver();
-    frameClosingHook = noteBrightness;
+    drawFrameHook = frameClosingWith<noteBrightness>; // the frames are only looked at, not drawn
     PlayerSide player(tickPeriodNs, std::vector<std::function<void()>>(200, [] {}));
     beginGameFrame();
     setScreenFadeLevel(1.0f);
@@ -258,8 +251,7 @@ TEST(FadeOverScene, BrightnessFrameByFrameAndTheFadeLines) {
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
 
     player.finish();
-    frameClosingHook = nullptr;
-    screenEffectsStartHook = nullptr;
+    drawFrameHook = nullptr;
     gpu::shutdown();
 }
 

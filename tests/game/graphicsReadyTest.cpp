@@ -24,7 +24,6 @@ protected:
     void TearDown() override {
         if (isOptionsWindowOpen())
             toggleOptionsWindow();
-        optionsWindowHook = nullptr;
         keyDownHook = nullptr;
         optionsActionHook = nullptr;
         uiInputCaptureHook = optionsLoopHook = nullptr;
@@ -37,7 +36,6 @@ protected:
 };
 
 TEST_F(GraphicsReady, TheOptionsActionTogglesTheWindowThatTakesTheInput) {
-    ASSERT_NE(optionsWindowHook, nullptr);
     ASSERT_NE(keyDownHook, nullptr);
     keyDownHook(58); // F1's scancode: keys reach the window through the options action, not here
     EXPECT_NE(textDrawnHook, nullptr);
@@ -57,7 +55,7 @@ TEST_F(GraphicsReady, TheOptionsActionTogglesTheWindowThatTakesTheInput) {
 TEST_F(GraphicsReady, TheGameStandsStillWhileTheWindowIsOpenAndGoesOnOnceItCloses) {
     restartFrameHandOver();
     betweenFramesHook = runBetweenFrames;
-    optionsWindowHook = nullptr;              // no UI in this test: the window's frames are not drawn
+    // No frame entry in this test: the window's frames are handed over undrawn.
     auto press = [] { optionsActionHook(); }; // the main thread's event pass, on F1
     auto nothing = [] {};
     LogCapture capture;

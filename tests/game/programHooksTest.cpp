@@ -1,8 +1,9 @@
-// What the game program installs for the platform's mechanisms: the display follows the options
-// and saves them, quitting stops what runs.
+// What the game program installs for the platform's mechanisms: the renderer's frame, the display
+// following the options and saving the full-screen wish, quitting stopping what runs.
 #include "data/data.h"
 #include "game/game.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
@@ -22,39 +23,45 @@ protected:
     void TearDown() override {
         displayOptions = savedDisplay;
         options = savedOptions;
-        mainPassHook = eventPumpHook = betweenFramesHook = quitHook = touchControlsHook = nullptr;
-        frameOpenedHook = frameClosingHook = nullptr;
-        gamepadActiveHook = nullptr;
-        uiGamepadHook = nullptr;
+        mainPassHook = nullptr;
+        betweenFramesHook = quitHook = nullptr;
+        drawFrameHook = nullptr;
     }
     DisplayOptions savedDisplay;
     Options savedOptions;
 };
 
-TEST_F(ProgramHooks, TheDisplayReadsTheOptionsInPlace) {
-    options.aspect = 3;
-    EXPECT_TRUE(isZoomedAspect());
-    options.aspect = 0;
-    EXPECT_FALSE(isZoomedAspect());
-    options.vsync = true;
-    EXPECT_TRUE(*displayOptions.vsync);
-    std::strcpy(options.renderer, "vulkan");
-    EXPECT_STREQ(displayOptions.renderer, "vulkan");
+TEST_F(ProgramHooks, TheFrameIsTheRenderersAndTheDisplayTakesTheOptionsAsValues) {
+    EXPECT_EQ(drawFrameHook, drawFrame);
+    EXPECT_EQ(mainPassHook, runMainPass);
     EXPECT_EQ(betweenFramesHook, runBetweenFrames);
     EXPECT_EQ(quitHook, stopForQuit);
+    options.aspect = 3;
+    passDisplayOptions();
+    EXPECT_TRUE(isZoomedAspect());
+    options.aspect = 0; // seen once passed down
+    EXPECT_TRUE(isZoomedAspect());
+    passDisplayOptions();
+    EXPECT_FALSE(isZoomedAspect());
 }
 
-TEST_F(ProgramHooks, TheFullScreenWishIsTheOptionAndIsSavedToTheOptionsFile) {
+TEST_F(ProgramHooks, TheFullScreenWishComesBackIntoTheOptionsAndIsSavedToTheOptionsFile) {
     ScratchFolder folder;
     CurrentDirectory inFolder(folder.path()); // the options file is saved here
     loadOptionsFile();
     options.fullscreen = false;
-    *displayOptions.fullscreen = true; // what the full-screen toggle writes
-    EXPECT_TRUE(options.fullscreen);
-    ASSERT_NE(displayOptions.save, nullptr);
+    options.aspect = 2;
+    passDisplayOptions();
+    displayOptions.aspect = 0; // a window cannot show stretched: in memory only
+    takeBackDisplayOptions();
+    EXPECT_EQ(options.aspect, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "veld_remaster.cfg")) << "nothing to save";
+
+    displayOptions.fullscreen = true; // what the full-screen toggle writes
     LogCapture capture;
-    EXPECT_TRUE(displayOptions.save());
+    takeBackDisplayOptions();
     capture.text();
+    EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "veld_remaster.cfg"));
     options.fullscreen = false;
     loadOptionsFile();

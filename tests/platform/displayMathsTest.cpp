@@ -73,8 +73,8 @@ TEST(DisplayMaths, InnerFourThreePart) {
 
 TEST(DisplayMaths, WindowPointsInGameUnits) {
     DisplayOptions saved = displayOptions;
-    int32_t aspect = 0;
-    displayOptions.aspect = &aspect;
+    int32_t& aspect = displayOptions.aspect;
+    aspect = 0;
     viewport = {240, 0, 1440, 1080};
     float x = -1, y = -1;
     ASSERT_TRUE(windowToGamePoint(240, 0, &x, &y));

@@ -5,12 +5,10 @@
 TEST(EngineHooks, EveryHookIsNullUntilItsFeatureInstallsIt) {
     const void* hooks[] = {
         (void*)graphicsReadyHook,
-        (void*)optionsWindowHook,
         (void*)keyDownHook,
         (void*)optionsActionHook,
         (void*)uiInputCaptureHook,
         (void*)optionsLoopHook,
-        (void*)frameBeginHook,
         (void*)customBackgroundHook,
         (void*)customMaskHook,
         (void*)backgroundCopyHook,
@@ -26,14 +24,9 @@ TEST(EngineHooks, EveryHookIsNullUntilItsFeatureInstallsIt) {
         (void*)textOverlayDrawHook,
         (void*)objectDrawHook,
         (void*)mainPassHook,
-        (void*)eventPumpHook,
         (void*)betweenFramesHook,
-        (void*)frameOpenedHook,
-        (void*)frameClosingHook,
         (void*)quitHook,
-        (void*)gamepadActiveHook,
-        (void*)touchControlsHook,
-        (void*)uiGamepadHook,
+        (void*)drawFrameHook,
     };
     for (size_t i = 0; i < std::size(hooks); ++i)
         EXPECT_EQ(hooks[i], nullptr) << "hook " << i;

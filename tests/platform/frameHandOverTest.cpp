@@ -19,7 +19,10 @@ protected:
         restartFrameHandOver();
         betweenFramesHook = nullptr;
     }
-    void TearDown() override { betweenFramesHook = nullptr; }
+    void TearDown() override {
+        betweenFramesHook = nullptr;
+        drawFrameHook = nullptr;
+    }
 };
 
 TEST_F(FrameHandOver, TicksOfEachFrameDriveTheGameClock) {
@@ -60,6 +63,24 @@ TEST_F(FrameHandOver, EachFrameStepRunsTheGameProgramsStepOnceTheClockHasMoved) 
     waitNextFrame();
     EXPECT_EQ(frameSteps, 2);
     endGameFrame();
+}
+
+std::vector<FrameTurn> turns;
+uint32_t noteTurn(FrameTurn turn) {
+    turns.push_back(turn);
+    return handOverFrame(turn);
+}
+
+TEST_F(FrameHandOver, EachTurnOfTheFrameCallsTheGameProgramsFrameOnce) {
+    turns.clear();
+    drawFrameHook = noteTurn;
+    MainSide main({0, 20 * ms, 40 * ms});
+    EXPECT_EQ(beginGameFrame(), 0u);
+    waitNextFrame();
+    EXPECT_EQ(gameTimer, 1); // the ticks the entry returns drive the clock
+    waitNextFrame();
+    endGameFrame();
+    EXPECT_EQ(turns, (std::vector<FrameTurn>{FrameTurn::Open, FrameTurn::Next, FrameTurn::Next, FrameTurn::Close}));
 }
 
 TEST_F(FrameHandOver, ManyFramesKeepExactlyOneInFlight) {

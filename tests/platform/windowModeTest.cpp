@@ -17,13 +17,7 @@ protected:
         mainWindow = SDL_CreateWindow("KORV", 0, 0, 1410, 890, 0);
         ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
         saved = displayOptions;
-        displayOptions.aspect = &aspect;
-        displayOptions.fullscreen = &fullscreenWish;
-        displayOptions.save = [] {
-            ++saves;
-            return true;
-        };
-        saves = 0;
+        displayOptions = {};
     }
     void TearDown() override {
         if (mainWindow)
@@ -38,9 +32,8 @@ protected:
         return w;
     }
     DisplayOptions saved;
-    int32_t aspect = 0;
-    bool fullscreenWish = false;
-    static inline int saves = 0;
+    int32_t& aspect = displayOptions.aspect;
+    bool& fullscreenWish = displayOptions.fullscreen;
 };
 
 TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
@@ -65,18 +58,16 @@ TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
     LogCapture capture;
     toggleFullscreen();
     EXPECT_TRUE(windowFullscreen);
-    EXPECT_TRUE(fullscreenWish);
-    EXPECT_EQ(saves, 1); // a changed wish is saved
+    EXPECT_TRUE(fullscreenWish); // the game thread takes the changed wish back and saves it
     toggleFullscreen();
     capture.text();
     EXPECT_FALSE(windowFullscreen);
     EXPECT_FALSE(fullscreenWish);
-    EXPECT_EQ(saves, 2);
 
-    fullscreenWish = true; // the wish already matches the new state: nothing to save
+    fullscreenWish = true; // the wish already matches the new state: it stays
     toggleFullscreen();
     EXPECT_TRUE(windowFullscreen);
-    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(fullscreenWish);
     toggleFullscreen();
 }
 

@@ -1,6 +1,7 @@
 // A game frame opened and closed as the program does it (the display layer's frame around the game
 // view), on offscreen OpenGL: what the window shows afterwards is read back.
 #include "gpu/gpu.h"
+#include "data/data.h"
 #include "platform/displayLayer.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
@@ -27,11 +28,14 @@ class PresentedFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRenderBackendForTests();
-        saved = displayOptions;
-        displayOptions.vsync = &vsync;
-        displayOptions.frameLimit = &frameLimit;
-        displayOptions.integerScale = &integerScale;
-        displayOptions.resolution = &resolution;
+        saved = options;
+        options.vsync = false;
+        options.frameLimit = 0;
+        options.integerScale = integerScale;
+        options.resolution = resolution;
+        options.aspect = 0;
+        options.integerResolution = 0;
+        std::strcpy(options.renderer, "auto");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             GTEST_SKIP() << "no video driver: " << SDL_GetError();
         prepareWindowForRendering();
@@ -43,7 +47,6 @@ protected:
         windowView.height = windowView.pixelHeight = windowHeight;
         char name[] = "zembra";
         char* argv[] = {name, nullptr};
-        installScreenEffectsHooks();
         captureLog([&] { initGraphics(1, argv); });
     }
     void TearDown() override {
@@ -52,11 +55,9 @@ protected:
             SDL_DestroyWindow(window);
         }
         mainWindow = nullptr;
-        screenEffectsStartHook = nullptr;
-        sceneTargetHook = nullptr;
-        screenEffectsHook = nullptr;
         resetRenderBackendForTests();
-        displayOptions = saved;
+        options = saved;
+        passDisplayOptions();
     }
     // One frame in the order of the game thread's frame start and end; `scene` draws the game's part.
     static void runGameFrame(const std::function<void()>& scene = {}) {
@@ -97,9 +98,7 @@ protected:
     }
     int windowWidth = 320, windowHeight = 200;
     SDL_Window* window = nullptr;
-    DisplayOptions saved;
-    bool vsync = false;
-    int32_t frameLimit = 0;
+    Options saved;
     int32_t integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
     int32_t resolution = 0;
     uint8_t palette[768] = {};

@@ -25,6 +25,14 @@ inline void restartFrameHandOver() {
     setGameClock(0);
 }
 
+// A frame entry (drawFrameHook) for a test that looks at each frame as it closes: `closing` runs
+// before the frame is handed over; nothing is drawn.
+template <void (*closing)()> uint32_t frameClosingWith(FrameTurn turn) {
+    if (turn != FrameTurn::Open)
+        closing();
+    return handOverFrame(turn);
+}
+
 class MainSide {
 public:
     // `times`: the clock at each frame start. Point frameClockNs at mainSideClock first.

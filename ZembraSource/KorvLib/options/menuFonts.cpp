@@ -4,6 +4,7 @@
 #include "options/optionsPage.h"
 
 #include "platform/platform.h"
+#include "render/render.h"
 
 #include "menuFontFacesEmbedded.h"
 

@@ -16,27 +16,7 @@ DisplayRect viewport{0, 0, 1, 1};
 DisplaySize gameRenderSize;
 std::atomic<bool> windowFullscreen{false};
 
-namespace {
-// What the display follows until the game program points displayOptions at its options.
-struct NeutralDisplayOptions {
-    bool fullscreen = false, vsync = false;
-    int32_t frameLimit = 0, aspect = 0, resolution = 0, integerScale = 0, integerResolution = 0;
-    bool bloom = false, filmGrain = false, ssao = false;
-} neutral;
-} // namespace
-
-DisplayOptions displayOptions = {&neutral.fullscreen,
-                                 &neutral.vsync,
-                                 &neutral.frameLimit,
-                                 &neutral.aspect,
-                                 &neutral.resolution,
-                                 &neutral.integerScale,
-                                 &neutral.integerResolution,
-                                 "auto",
-                                 &neutral.bloom,
-                                 &neutral.filmGrain,
-                                 &neutral.ssao,
-                                 nullptr};
+DisplayOptions displayOptions;
 
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
@@ -135,7 +115,7 @@ DisplayRect getInnerFourThreeRect(const DisplayRect& rect) {
 
 DisplaySettings currentDisplaySettings() {
     const DisplayOptions& o = displayOptions;
-    return {*o.aspect, *o.integerScale, *o.integerResolution, *o.resolution, windowFullscreen};
+    return {o.aspect, o.integerScale, o.integerResolution, o.resolution, windowFullscreen};
 }
 
 void computeViewport(int windowWidth, int windowHeight, DisplayRect* out) {
@@ -147,7 +127,7 @@ void computeGameRenderSize(const DisplayRect& v, DisplaySize* out) {
 }
 
 bool isZoomedAspect() {
-    int a = *displayOptions.aspect;
+    int a = displayOptions.aspect;
     return a == 3 || a == 4;
 }
 
@@ -186,7 +166,7 @@ DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable) 
 void applyWindowAspect() {
     if (!mainWindow)
         return;
-    int32_t& aspect = *displayOptions.aspect;
+    int32_t& aspect = displayOptions.aspect;
     if (!windowFullscreen && aspect == 2) {
         aspect = 0; // in memory only: the file keeps the wish for full screen
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
@@ -209,11 +189,6 @@ void toggleFullscreen() {
     if (!mainWindow)
         return;
     windowFullscreen.store(!windowFullscreen.load());
-    bool& wish = *displayOptions.fullscreen;
-    if (wish != windowFullscreen) {
-        wish = windowFullscreen;
-        if (displayOptions.save)
-            displayOptions.save();
-    }
+    displayOptions.fullscreen = windowFullscreen.load(); // the game thread saves the changed wish
     SDL_SetWindowFullscreen(mainWindow, windowFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }

@@ -23,13 +23,9 @@ DisplayRect computeViewportFor(const DisplaySettings& settings, int windowWidth,
 DisplaySize computeGameRenderSizeFor(const DisplaySettings& settings, const DisplayRect& viewport);
 // The settings of this moment (options and windowFullscreen).
 DisplaySettings currentDisplaySettings();
-void computeViewport(int windowWidth, int windowHeight, DisplayRect* out);
-void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
 // The first window: width x height where it fits the display's usable bounds, else made smaller in
 // the same shape until it does; centred in them.
 DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable);
-// Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
-double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
 
 // The render thread's side of the rendering library (main thread).
 enum class RenderResult { Rendered, Timeout };

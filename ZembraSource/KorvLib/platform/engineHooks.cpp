@@ -1,12 +1,10 @@
 #include "platform/engineHooks.h"
 
 void (*graphicsReadyHook)() = nullptr;
-void (*optionsWindowHook)() = nullptr;
 void (*keyDownHook)(int) = nullptr;
 bool (*optionsActionHook)() = nullptr;
 bool (*uiInputCaptureHook)() = nullptr;
 bool (*optionsLoopHook)() = nullptr;
-void (*frameBeginHook)() = nullptr;
 bool (*customBackgroundHook)(CustomBackgroundInfo*) = nullptr;
 uint16_t (*customMaskHook)(int, int, bool*, float[4]) = nullptr;
 void (*backgroundCopyHook)(const uint8_t*) = nullptr;
@@ -22,15 +20,7 @@ const uint8_t* (*textOverlayCaptureHook)(const uint8_t*) = nullptr;
 void (*textOverlayDrawHook)(uint16_t) = nullptr;
 bool (*objectDrawHook)(int, int*, int*, int*, int*, int*, int*, ObjectScale*) = nullptr;
 
-void (*mainPassHook)() = nullptr;
-void (*eventPumpHook)() = nullptr;
+void (*mainPassHook)(bool) = nullptr;
 void (*betweenFramesHook)() = nullptr;
-void (*frameOpenedHook)() = nullptr;
-void (*frameClosingHook)() = nullptr;
 void (*quitHook)() = nullptr;
-bool (*gamepadActiveHook)() = nullptr;
-void (*touchControlsHook)() = nullptr;
-_SDL_GameController* (*uiGamepadHook)() = nullptr;
-void (*screenEffectsStartHook)(int, int) = nullptr;
-void (*sceneTargetHook)(int, int) = nullptr;
-void (*screenEffectsHook)(bool) = nullptr;
+uint32_t (*drawFrameHook)(FrameTurn) = nullptr;

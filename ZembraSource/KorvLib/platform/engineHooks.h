@@ -16,12 +16,10 @@ struct ObjectScale {
 };
 
 extern void (*graphicsReadyHook)();
-extern void (*optionsWindowHook)();
 extern void (*keyDownHook)(int scancode);
 extern bool (*optionsActionHook)();
 extern bool (*uiInputCaptureHook)();
 extern bool (*optionsLoopHook)();
-extern void (*frameBeginHook)();
 extern bool (*customBackgroundHook)(CustomBackgroundInfo* info);
 extern uint16_t (*customMaskHook)(int roomView, int mask, bool* rectIsGameSpace, float rect[4]);
 extern void (*backgroundCopyHook)(const uint8_t* background320x200);
@@ -40,17 +38,13 @@ extern bool (*objectDrawHook)(int actor, int* x, int* y, int* z, int* alpha, int
 
 // The game program's parts that the platform's mechanisms run: installed by the game program at
 // start-up (ZembraSource/game), before the threads start. Null: the step is left out.
-extern void (*mainPassHook)();      // main thread, each pass of its loop before it pumps events
-extern void (*eventPumpHook)();     // main thread, each pass but the first: window and input events
-extern void (*betweenFramesHook)(); // game thread, each waitNextFrame once the game clock has moved
-extern void (*frameOpenedHook)();   // game thread, each frame once the display frame began: the game view
-extern void (*frameClosingHook)();  // game thread, each frame before the display frame ends: batches, texts
-extern void (*quitHook)();          // quitGame, before the process ends: stops what plays and runs
-extern bool (*gamepadActiveHook)(); // game thread: whether the gamepad is in use (no mouse cursor)
-extern void (*touchControlsHook)(); // game thread, while the UI frame is open: the touch controls
-struct _SDL_GameController;
-extern _SDL_GameController* (*uiGamepadHook)(); // game thread, each frame: the controller the UI navigates with
-// The post effects, which own the scene target that view 0 draws into (game thread):
-extern void (*screenEffectsStartHook)(int renderWidth, int renderHeight); // initGraphics, once the renderer runs
-extern void (*sceneTargetHook)(int renderWidth, int renderHeight);        // beginDisplayFrame: the target at this size for view 0
-extern void (*screenEffectsHook)(bool snapshotDrawn); // endDisplayFrame: the scene turned into the window's picture
+extern void (*mainPassHook)(bool firstPass); // main thread, each pass of its loop once events are pumped
+extern void (*betweenFramesHook)();          // game thread, each waitNextFrame once the game clock has moved
+extern void (*quitHook)();                   // quitGame, before the process ends: stops what plays and runs
+// A turn of the game thread's frames: the first frame opened (beginGameFrame), the frame being built
+// closed and the next one opened (waitNextFrame), the last one closed (endGameFrame).
+enum class FrameTurn { Open, Next, Close };
+// Game thread, the one call per frame into the game program: at each turn it draws and closes the
+// frame being built, hands it over with handOverFrame (platform.h) and opens the next; returns
+// handOverFrame's ticks. Null: the frames are handed over undrawn.
+extern uint32_t (*drawFrameHook)(FrameTurn turn);

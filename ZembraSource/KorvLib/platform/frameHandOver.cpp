@@ -43,24 +43,23 @@ void copyWindowView() {
 
 // --- The game thread's side -------------------------------------------------------------------
 
-uint32_t beginGameFrame() {
+uint32_t handOverFrame(FrameTurn turn) {
+    if (turn != FrameTurn::Open)
+        frameDoneSemaphore->release();
+    if (turn == FrameTurn::Close)
+        return 0;
     frameReadySemaphore->acquire();
-    beginDisplayFrame();
-    if (frameOpenedHook)
-        frameOpenedHook();
     return countFrameTicks(frameClockNs());
 }
 
-void endGameFrame() {
-    if (frameClosingHook)
-        frameClosingHook();
-    endDisplayFrame();
-    frameDoneSemaphore->release();
-}
+static uint32_t turnFrame(FrameTurn turn) { return drawFrameHook ? drawFrameHook(turn) : handOverFrame(turn); }
+
+uint32_t beginGameFrame() { return turnFrame(FrameTurn::Open); }
+
+void endGameFrame() { turnFrame(FrameTurn::Close); }
 
 void waitNextFrame() {
-    endGameFrame();
-    uint32_t n = beginGameFrame();
+    uint32_t n = turnFrame(FrameTurn::Next);
     frameTicks = int32_t(n);
     gameClockTotal += int32_t(n);
     gameTimer = gameClockTotal;

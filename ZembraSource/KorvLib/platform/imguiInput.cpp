@@ -95,7 +95,7 @@ void startImGuiPlatform() {
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
 }
 
-void newImGuiPlatformFrame() {
+void newImGuiPlatformFrame(bool gamepadActive) {
     if (!ImGui::GetCurrentContext())
         return;
     ImGuiIO& io = ImGui::GetIO();
@@ -116,7 +116,7 @@ void newImGuiPlatformFrame() {
     io.MouseDown[0] = (v.mouseButtons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
     io.MouseDown[1] = (v.mouseButtons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
     io.MouseDown[2] = (v.mouseButtons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
-    if (gamepadActiveHook && gamepadActiveHook())
+    if (gamepadActive)
         io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     else
         io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;

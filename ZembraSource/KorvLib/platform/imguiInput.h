@@ -25,7 +25,3 @@ extern StickNavState stickNavState;
 GamepadSnapshot readGamepad(_SDL_GameController* gamepad);
 // The navigation inputs of one frame (ImGuiNavInput_COUNT floats) from a snapshot; updates stickNavState.
 void gamepadToNavInputs(const GamepadSnapshot& pad, StickNavState& state, float* navInputs);
-// Game thread: starts the UI library's window back end (key map, clipboard) for the main window.
-void startImGuiPlatform();
-// Game thread, each frame before the UI frame: display size, time step and mouse from windowView.
-void newImGuiPlatformFrame();

@@ -124,13 +124,11 @@ bool fileExists(const char* path) {
 // One pass of the main-thread loop, from the event pump to the rendered frame.
 static void runMainThreadPass(bool firstPass) {
     endIfStopSignalled(); // the game thread waits for the next frame: the quit steps are safe here
-    if (mainPassHook)
-        mainPassHook();
     SDL_PumpEvents();
     // The render thread keeps its GL context current for the whole run: nothing else on this
     // thread draws with GL, so it is not released between passes.
-    if (!firstPass && eventPumpHook)
-        eventPumpHook();
+    if (mainPassHook)
+        mainPassHook(firstPass);
     if (fullscreenRequest.exchange(false))
         toggleFullscreen();
     if (raiseWindowRequest.exchange(false) && mainWindow)
@@ -207,7 +205,7 @@ void openMainWindow() {
     mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
-    if (*displayOptions.fullscreen)
+    if (displayOptions.fullscreen)
         fullscreenRequest = true;
 }
 

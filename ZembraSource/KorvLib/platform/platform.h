@@ -105,33 +105,48 @@ void raiseMainWindow();
 // Whether a file can be opened for reading.
 bool fileExists(const char* path);
 
-// The player's display settings that the display layer follows, read live at each use. The game
-// program points them at its options record at start-up; until then they point at neutral values
-// (windowed, no vsync, no frame limit, 4:3, automatic size, renderer "auto", no post effects).
+// The player's display settings that the window and the display maths follow, as values: the
+// renderer's display layer passes them down at start-up and at each hand-over, and takes back what
+// the main thread changed (toggleFullscreen, applyWindowAspect). Until then: windowed, 4:3,
+// automatic size, no integer scaling.
 struct DisplayOptions {
-    bool* fullscreen; // the wish for full screen; the full-screen toggle writes it
-    bool* vsync;
-    int32_t* frameLimit; // frames a second, 0 = no limit
-    int32_t* aspect;     // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
-    int32_t* resolution; // 0 automatic, else 320 to 3840
-    int32_t* integerScale;
-    int32_t* integerResolution;
-    const char* renderer; // "auto", "d3d11", "opengl"...: read when the renderer starts
-    const bool* bloom;    // the post effects, logged when the renderer starts
-    const bool* filmGrain;
-    const bool* ssao;
-    bool (*save)(); // saves the settings after the full-screen toggle; null: not saved
+    bool fullscreen = false; // the wish for full screen; the full-screen toggle writes it
+    int32_t aspect = 0;      // 0 4:3, 1 16:10, 2 stretched, 3 16:9 zoomed, 4 16:10 zoomed
+    int32_t resolution = 0;  // 0 automatic, else 320 to 3840
+    int32_t integerScale = 0;
+    int32_t integerResolution = 0;
 };
 extern DisplayOptions displayOptions;
 
-// Frame hand-over (game thread).
-// Waits until the main thread lets a frame start, opens it and returns the ticks since the last one.
+// Frame hand-over (game thread). Each turn of the frame runs drawFrameHook once (or, without
+// one, only the hand-over).
+// Waits until the main thread lets the first frame start, opens it and returns the ticks since the last one.
 uint32_t beginGameFrame();
 // Closes the frame, submits it and lets the main thread render it.
 void endGameFrame();
-// The step between two frames of every game-thread loop; advances the game clock, then runs
-// betweenFramesHook.
+// The step between two frames of every game-thread loop: the frame closed and the next opened;
+// advances the game clock, then runs betweenFramesHook.
 void waitNextFrame();
+// The hand-over itself, run by drawFrameHook between the frame's close and the next frame's open:
+// unless the turn opens the first frame, lets the main thread render the submitted one; unless it
+// closes the last, waits until the main thread lets the next start and returns its ticks (else 0).
+uint32_t handOverFrame(FrameTurn turn);
+
+// What the main thread saw of the window and the mouse before it let the frame start. Only the
+// main thread calls the window functions; the game thread reads this copy, which the hand-over
+// orders (written before the main thread lets the frame start).
+struct WindowView {
+    int width = 0, height = 0;           // window size in screen units
+    int pixelWidth = 0, pixelHeight = 0; // drawable size in pixels (0 while minimised)
+    float displayScale = 1.0f;           // pixels per screen unit
+    int mouseX = 0, mouseY = 0;          // in screen units, relative to the window
+    uint32_t mouseButtons = 0;           // SDL button mask
+    bool focused = false;
+};
+extern WindowView windowView;
+// The one game window (null before openMainWindow).
+struct SDL_Window;
+extern SDL_Window* mainWindow;
 
 // Crash handling.
 // Once, after the log file is open: handlers for faults, and the crash log's start lines.
@@ -152,11 +167,12 @@ struct DisplaySize {
 extern DisplaySize backBufferSize; // the window in pixels as last given to the renderer
 extern DisplayRect viewport;       // the game picture's rectangle in the window
 extern DisplaySize gameRenderSize; // the scene render target
-// Starts the rendering library for the window; returns 1.
-int initGraphics(int argc, char** argv);
-// Start and end of every frame (sizes, UI frame, submit, frame limit).
-void beginDisplayFrame();
-void endDisplayFrame();
+// The viewport for a window of W x H pixels, and the scene's render size for a viewport, by the
+// display options and the window's full-screen state.
+void computeViewport(int windowWidth, int windowHeight, DisplayRect* out);
+void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
+// Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
+double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
 // Main thread, between two frames: fits the window to the aspect mode; switches full screen.
 void applyWindowAspect();
 void toggleFullscreen();
@@ -178,12 +194,15 @@ void passEventToImGui(const SDL_Event* event);
 // Main thread: while set, the UI sees neither the mouse's moves nor its buttons (the input code
 // holds back touch-made mouse events that belong to its on-screen controls).
 void hideMouseFromUi(bool hidden);
-// Game thread: replaces the UI font texture after fonts were added to the atlas; returns its handle.
-uint16_t rebuildImGuiFontTexture();
 // The height of display 0's desktop mode in pixels and its DPI / 96; each 0 when not reported.
 void getPrimaryDisplayMetrics(int* desktopHeight, float* dpiScale);
 // The desktop mode's size, in pixels, of the display that holds the game window; 0 x 0 when unknown.
 void getWindowDesktopSize(int* width, int* height);
+// Game thread: starts the UI library's window back end (key map, clipboard) for the main window.
+void startImGuiPlatform();
+// Game thread, each frame before the UI frame: display size, time step and mouse from windowView;
+// while the gamepad is in use the UI leaves the mouse cursor alone.
+void newImGuiPlatformFrame(bool gamepadActive);
 // The controller's state as UI navigation input (null: nothing).
 struct _SDL_GameController;
 void feedGamepadToImGui(_SDL_GameController* gamepad);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+enum class FrameTurn; // platform/engineHooks.h
+
 // The 320 x 200 screens of 8-bit palette indices, rows of 320 bytes, top row first.
 constexpr int screenWidth = 320;
 constexpr int screenHeight = 200;
@@ -219,8 +221,31 @@ void useFont(const FontBlock& font, int colour);
 // The current font colour (palette index).
 int currentFontColour();
 
+// Game thread: replaces the UI font texture after fonts were added to the atlas; returns its handle.
+uint16_t rebuildImGuiFontTexture();
+
 // ---- Back end ----
 extern int32_t stencilRef; // the stencil value the next masked drawing writes
+// ---- Display layer: the game thread's frame ----
+// Starts the rendering library for the window, the UI renderer and the post effects, then runs
+// graphicsReadyHook; returns 1.
+int initGraphics(int argc, char** argv);
+// The frame's start: the window's size (viewport, render size), the UI frame, the scene target and
+// view 0 cleared.
+void beginDisplayFrame();
+// The frame's end: touch controls and options window into the UI frame, the UI pass, the glass and
+// the post effects, the submission, then the frame limit.
+void endDisplayFrame();
+// The game program's frame (drawFrameHook): at each turn the game view's end and endDisplayFrame,
+// the hand-over, then beginDisplayFrame and the game view's start; returns the hand-over's ticks.
+uint32_t drawFrame(FrameTurn turn);
+// Passes the display options down to the platform's window and display maths as values (at start-up
+// and before each hand-over).
+void passDisplayOptions();
+// After a hand-over: takes back into the options what the main thread changed of the display
+// options (a stretched aspect a window cannot show, in memory only; the full-screen wish, saved to
+// the options file).
+void takeBackDisplayOptions();
 // Opens the frame's game picture in view 0, which beginDisplayFrame has pointed at the scene target.
 void beginGameView();
 // Draws what the primitive batches hold.
@@ -231,8 +256,8 @@ void drawTextsView();
 void uploadPaletteTexture(const uint8_t* palette);
 
 // ---- Post effects ----
-// Points the display layer's post-effect hooks at the post effects (before initGraphics).
-void installScreenEffectsHooks();
+// Creates the post effects for a render size (initGraphics; tests that draw without it).
+void startScreenEffects(int renderWidth, int renderHeight);
 // The scene target and its copy for the glass pass; false before the post effects exist.
 bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
 // Whether the post effects exist.

@@ -1,5 +1,5 @@
 // The post effects' object: its programs, uniforms and targets, the scene target binding, and the
-// accessors and hooks through which the display layer and the game reach it.
+// accessors and steps through which the display layer and the game reach it.
 #include "render/screenEffects.h"
 
 #include "frontend/frontend.h"
@@ -195,17 +195,16 @@ void setSidePicture(uint16_t texture, float cropLeft, float cropRight) {
     screenEffects.sideCropRight = texture != 0xFFFF ? cropRight : 1.0f;
 }
 
-// ---- The display layer's hooks ----
-namespace {
+// ---- The display layer's steps ----
 
-void startEffects(int width, int height) {
+void startScreenEffects(int width, int height) {
     createEffectPrograms(width, height);
     screenEffects.viewport = viewport;
     screenEffects.backBufferWidth = backBufferSize.width;
     screenEffects.backBufferHeight = backBufferSize.height;
 }
 
-void beginEffectsFrame(int width, int height) {
+void bindEffectsSceneTarget(int width, int height) {
     if (!screenEffects.created)
         return;
     resizeScreenEffects(width, height);
@@ -218,18 +217,10 @@ void beginEffectsFrame(int width, int height) {
 // The glass kept while depth slices were on, over the finished scene; then the frame's passes
 // (occlusion kept where the snapshot stood in for the scene), then the copy of the finished scene
 // into the snapshot while one is requested.
-void endEffectsFrame(bool snapshotDrawn) {
+void finishEffectsFrame() {
     drawGlassPass();
-    applyScreenEffects(primitivesDrawn, takeBackgroundDrawnFlag() || snapshotDrawn);
+    applyScreenEffects(primitivesDrawn, takeBackgroundDrawnFlag());
     takeSnapshot();
-}
-
-} // namespace
-
-void installScreenEffectsHooks() {
-    screenEffectsStartHook = startEffects;
-    sceneTargetHook = beginEffectsFrame;
-    screenEffectsHook = endEffectsFrame;
 }
 
 void resetScreenEffectsForTests() {

@@ -2,7 +2,7 @@
 // into the window's picture (antialiasing, ambient occlusion, bloom, then a composite with grain,
 // scanlines, cigar smoke, the fade, the side bars or backdrop and the zoomed wide view's pan).
 // Game thread only. Render-module header: the rest of the program reaches this through render.h
-// and the display layer's hooks.
+// and the display layer's frame.
 #pragma once
 #include "platform/platform.h"
 
@@ -64,6 +64,12 @@ void destroyEffectTargets();
 void resizeScreenEffects(int width, int height);
 // Points view 0 at the scene frame buffer.
 void bindSceneTarget();
+// The display layer's frame start: the targets at the render size (re-created when it changed),
+// the viewport and window size, and view 0 pointed at the scene target; nothing before the post
+// effects exist.
+void bindEffectsSceneTarget(int renderWidth, int renderHeight);
+// The display layer's frame end: the glass pass, the post effects into the window and the snapshot.
+void finishEffectsFrame();
 // The frame's passes into the window.
 void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn);
 // The display and visible rects from the viewport, the back buffer and the aspect mode.

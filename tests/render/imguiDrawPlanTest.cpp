@@ -1,4 +1,4 @@
-#include "platform/imguiRenderer.h"
+#include "render/imguiRenderer.h"
 
 #include <gtest/gtest.h>
 

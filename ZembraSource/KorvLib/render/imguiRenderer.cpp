@@ -1,8 +1,6 @@
 // The UI library's renderer over the rendering library: one instance, made by initGraphics.
-#include "platform/imguiRenderer.h"
-#include "platform/platform.h"
+#include "render/imguiRenderer.h"
 
-#if ZEMBRA_HAVE_GPU
 #include "gpu/gpu.h"
 
 #include <imgui.h>
@@ -123,6 +121,8 @@ void initImGuiRenderer(float fontSize, void*) {
     rebuildImGuiFontTexture();
 }
 
+bool hasImGuiRenderer() { return renderer.context != nullptr; }
+
 void beginImGuiFrame(uint16_t view) {
     if (!renderer.context)
         return;
@@ -198,13 +198,3 @@ void submitImGuiDrawData(const ImDrawData* drawData) {
         }
     }
 }
-
-#else // no rendering library in this build: the UI is not drawn
-
-void initImGuiRenderer(float, void*) {}
-void beginImGuiFrame(uint16_t) {}
-void endImGuiFrame() {}
-uint16_t rebuildImGuiFontTexture() { return 0xFFFF; }
-void submitImGuiDrawData(const ImDrawData*) {}
-
-#endif

@@ -1,5 +1,5 @@
 // The UI renderer drawing through the rendering library on SDL's offscreen OpenGL.
-#include "platform/imguiRenderer.h"
+#include "render/imguiRenderer.h"
 
 #include "gpu/gpu.h"
 #include "support/gpuWindow.h"

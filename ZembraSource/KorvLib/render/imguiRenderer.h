@@ -26,6 +26,8 @@ ImGuiDrawPlan planImGuiDraw(uint64_t textureId, const float clip[4], float scale
 
 // Creates the one renderer and the UI context (font size in pixels; allocator unused: null).
 void initImGuiRenderer(float fontSize, void* allocator);
+// Whether initImGuiRenderer has made the UI context.
+bool hasImGuiRenderer();
 // Starts a UI frame drawn into the view.
 void beginImGuiFrame(uint16_t view);
 // Ends the UI frame and draws it.

@@ -1,12 +1,17 @@
-// The display layer's frame: starting the renderer, following the window's size every frame,
-// submitting the frame and holding the frame limit.
-#include "platform/displayLayer.h"
+// The display layer's frame, the one owner of what every frame does on the game thread: starting
+// the renderer, then at each turn of the frame (drawFrame) the frame's close (the game view's
+// batches and texts, the touch controls, the options window, the UI pass, the glass and the post
+// effects, the submission, the frame limit), the hand-over, and the next frame's open (the window's
+// size, the UI frame, the scene target, the game view).
+#include "render/render.h"
 
-#include "platform/frameHandOver.h"
-#include "platform/imguiInput.h"
-#include "platform/imguiRenderer.h"
-#include "platform/mainThread.h"
+#include "data/data.h"
+#include "frontend/frontend.h"
+#include "gpu/gpu.h"
+#include "options/options.h"
 #include "platform/platform.h"
+#include "render/imguiRenderer.h"
+#include "render/screenEffects.h"
 
 #include <SDL.h>
 
@@ -15,36 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
-
-#if ZEMBRA_HAVE_GPU
-#include "gpu/gpu.h"
-
-void prepareWindowForRendering() { gpu::setWindowAttributes(); }
-
-bool becomeRenderThread() {
-    gpu::renderFrame(-1); // before the library starts: this thread becomes its render thread
-    return true;
-}
-
-RenderResult renderSubmittedFrame(int timeoutMs) {
-    gpu::RenderResult r = gpu::renderFrame(timeoutMs);
-    return r == gpu::RenderResult::Rendered || r == gpu::RenderResult::Exiting ? RenderResult::Rendered : RenderResult::Timeout;
-}
-#else
-// Without the rendering library a submitted frame is only counted: the render thread waits for
-// the submission as it would wait for a frame to render.
-static FrameSemaphore frameSubmitted(0);
-
-void prepareWindowForRendering() {}
-
-bool becomeRenderThread() { return true; }
-
-RenderResult renderSubmittedFrame(int timeoutMs) {
-    if (frameSubmitted.try_acquire_for(std::chrono::milliseconds(timeoutMs)))
-        return RenderResult::Rendered;
-    return RenderResult::Timeout;
-}
-#endif
 
 struct RendererFlag {
     const char* flag;
@@ -98,7 +73,6 @@ static bool lastVsync = false;
 static bool firstDisplayFrame = true;
 static uint64_t lastFrameTime = 0;
 
-#if ZEMBRA_HAVE_GPU
 [[noreturn]] static void fatalGraphicsError(const char* what) {
     std::printf("[BGFX] FATAL: %s\n", what);
     char text[512];
@@ -108,14 +82,26 @@ static uint64_t lastFrameTime = 0;
                  "to draw with Mesa's software renderer.");
 }
 
-#endif
+void passDisplayOptions() {
+    const Options& o = options;
+    displayOptions = {o.fullscreen, o.aspect, o.resolution, o.integerScale, o.integerResolution};
+}
+
+void takeBackDisplayOptions() {
+    Options& o = options;
+    o.aspect = displayOptions.aspect;
+    if (o.fullscreen != displayOptions.fullscreen) {
+        o.fullscreen = displayOptions.fullscreen;
+        saveOptionsFile();
+    }
+}
 
 int initGraphics(int argc, char** argv) {
-    const DisplayOptions& o = displayOptions;
+    const Options& o = options;
+    passDisplayOptions(); // the launch options are in; the main thread renders the start-up frames
     int choice = chooseRenderer(argc, argv, o.renderer);
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
     std::printf("[BGFX] Initializing BGFX with resolution: %dx%d\n", W, H);
-#if ZEMBRA_HAVE_GPU
     static const gpu::RendererType types[] = {gpu::RendererType::Direct3D11, gpu::RendererType::Direct3D12,
                                               gpu::RendererType::OpenGL,     gpu::RendererType::OpenGLES,
                                               gpu::RendererType::Vulkan,     gpu::RendererType::Metal};
@@ -124,16 +110,12 @@ int initGraphics(int argc, char** argv) {
     init.window = mainWindow;
     init.width = uint32_t(std::max(W, 1));
     init.height = uint32_t(std::max(H, 1));
-    init.resetFlags = *o.vsync ? gpu::ResetVsync : gpu::ResetNone;
+    init.resetFlags = o.vsync ? gpu::ResetVsync : gpu::ResetNone;
     init.transientVertexBytes = 0x600000;
     init.transientIndexBytes = 0x200000;
     if (!gpu::init(init))
         fatalGraphicsError("Couldn't start the renderer: the OpenGL context could not be created");
     std::printf("[BGFX] BGFX initialized successfully with renderer: %s\n", gpu::getRendererName(gpu::getRendererType()));
-#else
-    (void)choice;
-    std::printf("[BGFX] BGFX initialized successfully with renderer: %s\n", "none (no rendering library in this build)");
-#endif
     SDL_Delay(100);
     initImGuiRenderer(18.0f, nullptr);
     startImGuiPlatform();
@@ -141,10 +123,9 @@ int initGraphics(int argc, char** argv) {
     backBufferSize = {W, H};
     computeViewport(W, H, &viewport);
     computeGameRenderSize(viewport, &gameRenderSize);
-    if (screenEffectsStartHook)
-        screenEffectsStartHook(gameRenderSize.width, gameRenderSize.height);
-    std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", *o.bloom ? "on" : "off",
-                *o.filmGrain ? "on" : "off", *o.ssao ? "on" : "off");
+    startScreenEffects(gameRenderSize.width, gameRenderSize.height);
+    std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", o.bloom ? "on" : "off",
+                o.filmGrain ? "on" : "off", o.ssao ? "on" : "off");
     if (graphicsReadyHook)
         graphicsReadyHook();
     return 1;
@@ -152,7 +133,7 @@ int initGraphics(int argc, char** argv) {
 
 void beginDisplayFrame() {
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
-    bool vsync = *displayOptions.vsync;
+    bool vsync = options.vsync;
     if (firstDisplayFrame)
         lastVsync = vsync;
     firstDisplayFrame = false;
@@ -161,9 +142,7 @@ void beginDisplayFrame() {
     if (W > 0 && H > 0) { // minimised: keep the previous frame's sizes
         if (backBufferSize != DisplaySize{W, H} || changed) {
             backBufferSize = {W, H};
-#if ZEMBRA_HAVE_GPU
             gpu::reset(uint32_t(W), uint32_t(H), vsync ? gpu::ResetVsync : gpu::ResetNone);
-#endif
         }
         computeViewport(W, H, &viewport);
         DisplaySize size;
@@ -171,19 +150,14 @@ void beginDisplayFrame() {
         if (size != gameRenderSize)
             gameRenderSize = size;
     }
-    if (frameBeginHook)
-        frameBeginHook();
-    newImGuiPlatformFrame();
-    feedGamepadToImGui(uiGamepadHook ? uiGamepadHook() : nullptr);
+    newImGuiPlatformFrame(isGamepadActive());
+    feedGamepadToImGui(getOpenController());
     beginImGuiFrame(255);
-    if (sceneTargetHook) // resizes the post effects' targets when the render size changed
-        sceneTargetHook(gameRenderSize.width, gameRenderSize.height);
-#if ZEMBRA_HAVE_GPU
+    bindEffectsSceneTarget(gameRenderSize.width, gameRenderSize.height);
     gpu::setViewName(0, "Game");
     gpu::setViewRect(0, 0, 0, uint16_t(std::max(gameRenderSize.width, 1)), uint16_t(std::max(gameRenderSize.height, 1)));
     gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
     gpu::touch(0);
-#endif
 }
 
 static void holdFrameLimit() {
@@ -192,24 +166,36 @@ static void holdFrameLimit() {
     if (lastFrameTime == 0)
         lastFrameTime = now;
     double elapsed = double(now - lastFrameTime) * clock::period::num / clock::period::den;
-    double waitMs = frameLimitWaitMs(*displayOptions.frameLimit, elapsed);
+    double waitMs = frameLimitWaitMs(options.frameLimit, elapsed);
     if (waitMs > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(uint64_t(waitMs * 1000000.0)));
     lastFrameTime = uint64_t(clock::now().time_since_epoch().count());
 }
 
 void endDisplayFrame() {
-    if (touchControlsHook)
-        touchControlsHook();
-    if (optionsWindowHook)
-        optionsWindowHook();
+    if (hasImGuiRenderer()) { // the UI's steps draw into the UI frame
+        drawTouchControls();
+        drawOptionsWindow();
+    }
     endImGuiFrame();
-    if (screenEffectsHook)
-        screenEffectsHook(false); // no snapshot of an earlier frame stands in for the scene yet
-#if ZEMBRA_HAVE_GPU
+    if (hasScreenEffects())
+        finishEffectsFrame(); // no snapshot of an earlier frame stands in for the scene yet
     gpu::frame();
-#else
-    frameSubmitted.release();
-#endif
     holdFrameLimit();
+}
+
+uint32_t drawFrame(FrameTurn turn) {
+    if (turn != FrameTurn::Open) {
+        flushPrimitiveBatches(); // the game view's end: what the batches hold, then the text layer
+        drawTextsView();
+        endDisplayFrame();
+    }
+    passDisplayOptions();
+    const uint32_t ticks = handOverFrame(turn);
+    if (turn == FrameTurn::Close)
+        return ticks;
+    takeBackDisplayOptions();
+    beginDisplayFrame();
+    beginGameView();
+    return ticks;
 }
