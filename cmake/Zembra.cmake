@@ -43,11 +43,16 @@ endfunction()
 # the calling folder that an earlier program of the folder did not take (so a folder keeps mirroring
 # the source while some of its tests form a program of their own). Tests run in a scratch folder and
 # with no display. LABELS tag every test of the program (`tsan`: also run by `make tsan`); TIMEOUT
-# (seconds, default 300) is each test's limit.
+# (seconds, default 300) is each test's limit. COST (default 0) orders a first run: CTest starts
+# the costlier tests first, so that the long ones do not run alone at the end (later runs order by
+# the times CTest measured).
 function(zembra_test name)
-  cmake_parse_arguments(ZT "" "TIMEOUT" "LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ZT "" "TIMEOUT;COST" "LABELS;SOURCES" ${ARGN})
   if(NOT ZT_TIMEOUT)
     set(ZT_TIMEOUT 300)
+  endif()
+  if(NOT ZT_COST)
+    set(ZT_COST 0)
   endif()
   get_directory_property(taken ZEMBRA_TAKEN_TEST_SOURCES)
   if(ZT_SOURCES)
@@ -72,5 +77,5 @@ function(zembra_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT ${ZT_TIMEOUT} ${labels})
+               TIMEOUT ${ZT_TIMEOUT} COST ${ZT_COST} ${labels})
 endfunction()
