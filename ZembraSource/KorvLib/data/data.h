@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,12 @@ bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes = nullptr, s
 // file); saveOptionsFile whenever the player changes something (false when it could not be saved).
 void loadOptionsFile();
 bool saveOptionsFile();
+// The touch settings of `options` (touchParts, touchOpacity) are written by the touch editor, by
+// its drags on the main thread and its sliders on the game thread, while the touch layout reads
+// them and the options file is written: each of those holds this lock while it touches them.
+std::mutex& touchOptionsLock();
+// Every touch part back to its default place and size, opacity 100.
+void resetTouchLayout();
 // Binding texts of the options file and the launcher: "key:<scancode name>", "pad:<button>",
 // "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
 bool parseBinding(const std::string& text, InputBinding& binding);
@@ -55,6 +62,11 @@ std::string formatBinding(const InputBinding& binding);
 int32_t scancodeFromNewerGeneration(int32_t newerCode);
 // Action bindings: the live lists of the twelve actions (copies; safe from any thread).
 std::vector<std::vector<InputBinding>> getActionBindings();
+// The live set itself, for readers that walk it every pass without copying; any thread.
+std::shared_ptr<const ActionBindingSet> getActionBindingSet();
+// Replaces all twelve lists at once (missing lists read as empty, extra ones are dropped): a reader
+// sees the old set or the new one, never a mix.
+void setAllActionBindings(const ActionBindingSet& lists);
 std::vector<InputBinding> getActionBindingList(int action);
 void setActionBindings(int action, const std::vector<InputBinding>& bindings);
 void resetActionBindings();

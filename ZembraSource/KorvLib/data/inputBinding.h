@@ -1,5 +1,6 @@
 // The twelve game actions, their bindings and the binding texts of the options file.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,10 +52,28 @@ std::string formatBindingList(const std::vector<InputBinding>& bindings);
 // The bindings of a comma-separated list of texts; pieces that name nothing are left out.
 std::vector<InputBinding> parseBindingList(const std::string& text);
 
+// The twelve binding lists as one set: the live set is never changed in place but replaced whole,
+// so a reader on another thread keeps a consistent set for as long as it holds it.
+using ActionBindingSet = std::vector<std::vector<InputBinding>>;
+
+// The two switches the player changes (options file, options window, on the game thread) are
+// atomics: the main thread's input pass reads them meanwhile. The other fields are set before the
+// threads start and never change.
 struct ControllerSettings {
     float deadZone = 0.15f;
     float sensitivity = 1.0f;
     bool invertY = false;
-    bool modernStick = true; // the left stick walks where it points, seen from the camera
-    bool vibration = true;   // rumble when hit, dying or shooting
+    std::atomic<bool> modernStick{true}; // the left stick walks where it points, seen from the camera
+    std::atomic<bool> vibration{true};   // rumble when hit, dying or shooting
+
+    ControllerSettings() = default;
+    ControllerSettings(const ControllerSettings& other) { *this = other; }
+    ControllerSettings& operator=(const ControllerSettings& other) {
+        deadZone = other.deadZone;
+        sensitivity = other.sensitivity;
+        invertY = other.invertY;
+        modernStick.store(other.modernStick.load());
+        vibration.store(other.vibration.load());
+        return *this;
+    }
 };

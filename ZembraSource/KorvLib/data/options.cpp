@@ -9,7 +9,13 @@ Options options;
 
 const char* const touchPartNames[TOUCH_PART_COUNT] = {"stick", "dpad", "buttons", "back", "start", "rt"};
 
+std::mutex& touchOptionsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void resetTouchLayout() {
+    std::lock_guard<std::mutex> hold(touchOptionsLock());
     for (TouchPartPlacement& part : options.touchParts)
         part = {false, 0.0f, 0.0f, 100};
     options.touchOpacity = 100;

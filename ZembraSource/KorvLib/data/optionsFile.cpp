@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 // A real file is a few kilobytes; anything past this is not read.
 constexpr size_t maxOptionsFileSize = 1 << 20;
 
-enum ValueKind { VALUE_BOOL, VALUE_INT, VALUE_TEXT };
+enum ValueKind { VALUE_BOOL, VALUE_SHARED_BOOL, VALUE_INT, VALUE_TEXT }; // shared: a std::atomic<bool>
 
 struct OptionKey {
     const char* key;
@@ -75,8 +76,8 @@ const OptionKey optionKeys[] = {
     BOOL_KEY("debug.dumpLifeScripts", dumpLifeScripts),
     BOOL_KEY("debug.generateNativeLifeScripts", generateNativeLifeScripts),
     BOOL_KEY("debug.enableNativeLifeScripts", enableNativeLifeScripts),
-    {"controller.modernStick", VALUE_BOOL, []() -> void* { return &getControllerSettings().modernStick; }, 0, false},
-    {"controller.vibration", VALUE_BOOL, []() -> void* { return &getControllerSettings().vibration; }, 0, false},
+    {"controller.modernStick", VALUE_SHARED_BOOL, []() -> void* { return &getControllerSettings().modernStick; }, 0, false},
+    {"controller.vibration", VALUE_SHARED_BOOL, []() -> void* { return &getControllerSettings().vibration; }, 0, false},
 };
 
 #undef BOOL_KEY
@@ -130,12 +131,17 @@ void parseKeyLine(std::string_view line) {
     if (!k)
         return;
     switch (k->kind) {
-    case VALUE_BOOL: {
+    case VALUE_BOOL:
+    case VALUE_SHARED_BOOL: {
         size_t wordEnd = 0;
         while (wordEnd < value.size() && !isSpace(value[wordEnd]))
             ++wordEnd;
         std::string_view word = value.substr(0, wordEnd);
-        *static_cast<bool*>(k->field()) = word == "true" || word == "1";
+        const bool on = word == "true" || word == "1";
+        if (k->kind == VALUE_SHARED_BOOL)
+            static_cast<std::atomic<bool>*>(k->field())->store(on);
+        else
+            *static_cast<bool*>(k->field()) = on;
         break;
     }
     case VALUE_INT:
@@ -223,6 +229,7 @@ std::string keyLine(const char* key) {
     std::string line = std::string(key) + " = ";
     switch (k->kind) {
     case VALUE_BOOL: line += boolText(*static_cast<bool*>(k->field())); break;
+    case VALUE_SHARED_BOOL: line += boolText(static_cast<std::atomic<bool>*>(k->field())->load()); break;
     case VALUE_INT: line += std::to_string(*static_cast<int32_t*>(k->field())); break;
     case VALUE_TEXT:
         if (k->quoted) {
@@ -294,6 +301,7 @@ void parseTouchLine(const std::string& line) {
     if (readFloat(line, pos, y))
         readInt(line, pos, size);
 
+    std::lock_guard<std::mutex> hold(touchOptionsLock());
     if (name == "opacity") {
         options.touchOpacity = std::isnan(x) ? 25 : int32_t(std::clamp(x, 25.0f, 200.0f));
         return;
@@ -403,14 +411,21 @@ std::string formatOptionsFile() {
     line("");
     line("# On-screen controls of touch screens: centre x y (0-1 of the screen; -1 -1 = default place)");
     line("# and size (percent); opacity in percent");
+    TouchPartPlacement touchParts[TOUCH_PART_COUNT];
+    int32_t touchOpacity = 100;
+    {
+        std::lock_guard<std::mutex> hold(touchOptionsLock());
+        std::copy(std::begin(options.touchParts), std::end(options.touchParts), touchParts);
+        touchOpacity = options.touchOpacity;
+    }
     for (int i = 0; i < TOUCH_PART_COUNT; ++i) {
-        const TouchPartPlacement& part = options.touchParts[i];
+        const TouchPartPlacement& part = touchParts[i];
         char text[160];
         std::snprintf(text, sizeof text, "touch.%s = %.4f %.4f %d", touchPartNames[i], part.placed ? double(part.x) : -1.0,
                       part.placed ? double(part.y) : -1.0, int(part.size));
         line(text);
     }
-    line("touch.opacity = " + std::to_string(options.touchOpacity));
+    line("touch.opacity = " + std::to_string(touchOpacity));
     line("");
     line("# Developer settings (by hand)");
     keys({"graphics.renderer", "debug.graphicsValidation", "debug.logLifeScripts", "debug.logDrawOrder", "debug.dumpLifeScripts",

@@ -64,5 +64,4 @@ std::string formatOptionsFile();
 void parseControlsLine(const std::string& line);
 // One "touch." line: a part's placement or the opacity.
 void parseTouchLine(const std::string& line);
-// Every touch part back to its default place and size, opacity 100.
-void resetTouchLayout();
+

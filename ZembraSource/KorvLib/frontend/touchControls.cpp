@@ -17,6 +17,8 @@ const TouchButtonRow touchButtons[kTouchButtonCount] = {
 
 std::mutex touchMutex;
 TouchLayout touchLayout;
+// A finger touched the screen in this run: the controls window then offers the touch editor.
+static std::atomic<bool> touchInputSeen{false};
 TouchFinger touchFingers[kTouchFingerSlots];
 
 namespace {
@@ -25,7 +27,20 @@ constexpr int kRowBack = 4, kRowStart = 5, kRowRt = 6;
 constexpr int kRightTriggerAxis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
 bool firstUpdate = true;
 
-float sizeOf(int part) { return float(std::clamp(options.touchParts[part].size, 50, 200)) / 100.0f; }
+// The touch settings, copied under their lock: the touch editor's sliders change them meanwhile.
+struct TouchSettings {
+    TouchPartPlacement parts[TOUCH_PART_COUNT];
+    int32_t opacity;
+};
+TouchSettings readTouchSettings() {
+    std::lock_guard<std::mutex> hold(touchOptionsLock());
+    TouchSettings s;
+    std::copy(std::begin(options.touchParts), std::end(options.touchParts), s.parts);
+    s.opacity = options.touchOpacity;
+    return s;
+}
+
+float sizeOf(const TouchSettings& s, int part) { return float(std::clamp(s.parts[part].size, 50, 200)) / 100.0f; }
 
 // Keeps a part's box inside the drawable area.
 TouchPoint clampPart(TouchPoint c, TouchPoint half, float width, float height) {
@@ -118,6 +133,7 @@ void fingerInEditor(uint32_t type, uint64_t id, float x, float y) {
         const TouchPoint c = clampPart({x + t.dragOffset.x, y + t.dragOffset.y}, t.partHalfSize[part], t.width, t.height);
         t.partCentre[part] = c;
         // Written from the main thread; the options window saves them on the game thread.
+        std::lock_guard<std::mutex> holdOptions(touchOptionsLock());
         TouchPartPlacement& placement = options.touchParts[part];
         placement.placed = true;
         placement.x = c.x / t.width;
@@ -180,9 +196,11 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     t.width = width;
     t.height = height;
     t.scale = scale;
-    t.opacity = float(options.touchOpacity) / 100.0f;
+    const TouchSettings settings = readTouchSettings();
+    t.opacity = float(settings.opacity) / 100.0f;
     const float m = 16 * scale;
-    const float sButtons = sizeOf(TOUCH_BUTTONS), sStick = sizeOf(TOUCH_STICK), sDpad = sizeOf(TOUCH_DPAD);
+    const float sButtons = sizeOf(settings, TOUCH_BUTTONS), sStick = sizeOf(settings, TOUCH_STICK),
+                sDpad = sizeOf(settings, TOUCH_DPAD);
     t.buttonRadius = sButtons * scale * 26;
     const float d = sButtons * scale * 54;
     t.stickRadius = sStick * scale * 50;
@@ -190,7 +208,7 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     t.dpadRadius = sDpad * scale * 36;
     const int rectParts[3] = {TOUCH_BACK, TOUCH_START, TOUCH_RT};
     for (int i = 0; i < 3; ++i)
-        t.buttonSize[kRowBack + i] = {sizeOf(rectParts[i]) * scale * 92, sizeOf(rectParts[i]) * scale * 32};
+        t.buttonSize[kRowBack + i] = {sizeOf(settings, rectParts[i]) * scale * 92, sizeOf(settings, rectParts[i]) * scale * 32};
     findVisibleRows(t.buttonVisible);
 
     // Default places, beside the game picture when the bars are wide enough.
@@ -214,7 +232,7 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     half[TOUCH_RT] = {rtSize.x / 2, rtSize.y / 2};
 
     for (int part = 0; part < kTouchPartCount; ++part) {
-        const TouchPartPlacement& placement = options.touchParts[part];
+        const TouchPartPlacement& placement = settings.parts[part];
         if (placement.placed)
             centre[part] = {placement.x * width, placement.y * height};
         centre[part] = clampPart(centre[part], half[part], width, height);
@@ -319,6 +337,7 @@ void handleTouchEvent(const SDL_Event& event) {
     }
     if (event.type != SDL_FINGERDOWN && event.type != SDL_FINGERUP && event.type != SDL_FINGERMOTION)
         return;
+    touchInputSeen.store(true);
     if (t.width <= 0)
         return;
     const float x = event.tfinger.x * t.width, y = event.tfinger.y * t.height;
@@ -328,6 +347,8 @@ void handleTouchEvent(const SDL_Event& event) {
     else if (!t.inputBlocked)
         fingerInPlay(event.type, id, x, y);
 }
+
+bool wasTouchInputSeen() { return touchInputSeen.load(); }
 
 void hideTouchControls() {
     std::lock_guard<std::mutex> hold(touchMutex);
@@ -424,4 +445,5 @@ void resetTouchControlsForTests() {
     for (TouchFinger& f : touchFingers)
         f = TouchFinger{};
     firstUpdate = true;
+    touchInputSeen.store(false);
 }

@@ -14,3 +14,6 @@ bool isOptionsWindowOpen();
 bool isOptionsLoopNeeded();
 // Whether the controls window waits for a key to bind: the options action's key then belongs to it.
 bool isCapturingBinding();
+// Points the engine's controller-help hook at the hint that the games' main menus show while a
+// controller is connected (once the renderer runs).
+void installControllerHelpHook();

@@ -1,5 +1,6 @@
 // The UI library's renderer over the rendering library: one instance, made by initGraphics.
 #include "platform/imguiRenderer.h"
+#include "platform/platform.h"
 
 #if ZEMBRA_HAVE_GPU
 #include "gpu/gpu.h"
@@ -198,7 +199,17 @@ void submitImGuiDrawData(const ImDrawData* drawData) {
     }
 }
 
+uint64_t createUiTexture(const uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || !renderer.context)
+        return 0;
+    gpu::TextureHandle texture = gpu::createTexture2D(uint16_t(width), uint16_t(height), false, gpu::TextureFormat::RGBA8,
+                                                      gpu::SamplerClamp, gpu::copy(rgba, uint32_t(width) * uint32_t(height) * 4));
+    return gpu::isValid(texture) ? makeImGuiTextureId(texture.idx, true) : 0;
+}
+
 #else // no rendering library in this build: the UI is not drawn
+
+uint64_t createUiTexture(const uint8_t*, int, int) { return 0; }
 
 void initImGuiRenderer(float, void*) {}
 void beginImGuiFrame(uint16_t) {}

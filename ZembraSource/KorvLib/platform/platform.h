@@ -163,6 +163,9 @@ void toggleFullscreen();
 bool windowToGamePoint(float windowX, float windowY, float* gameX, float* gameY);
 // The game picture's rectangle in window pixels.
 void getViewport(int* x, int* y, int* width, int* height);
+// A picture (width x height RGBA texels, copied now) as a texture for the UI's image calls, drawn
+// with alpha blending; its UI texture id, 0 when no renderer runs or the texture cannot be made.
+uint64_t createUiTexture(const uint8_t* rgba, int width, int height);
 // Aspect modes 3 and 4 (16:9 and 16:10 zoomed).
 bool isZoomedAspect();
 // Integer-scaled picture size for a window, or false (also shown by the options window).
