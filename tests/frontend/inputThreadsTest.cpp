@@ -4,10 +4,13 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "frontend/touchControls.h"
+
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -72,6 +75,29 @@ TEST(InputThreads, TheGameThreadReadsThePassCopyWhileTheNextIsTaken) {
     EXPECT_EQ(frame.keys[41], 1);
     EXPECT_EQ(frame.keys[40], 0);
     setInputFrame(ControllerFrameState{});
+}
+
+TEST(InputThreads, TheTouchEditorsSlidersAndTheLayoutShareTheTouchSettings) {
+    resetTouchLayout();
+    std::atomic<bool> done{false};
+    std::thread slider([&] { // the editor's sliders, on the game thread
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> hold(touchOptionsLock());
+                options.touchParts[TOUCH_STICK].size = 50 + i % 150;
+                options.touchOpacity = 25 + i % 175;
+            }
+        }
+        resetTouchLayout();
+        done = true;
+    });
+    while (!done) { // the layout on the main thread
+        std::lock_guard<std::mutex> hold(touchMutex);
+        layoutTouchControls(1280, 960, 1, 160, 960);
+        EXPECT_GE(touchLayout.stickRadius, 25.0f);
+    }
+    slider.join();
+    resetTouchControlsForTests();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "options/controllerPictures.h"
 #include "options/controlsEditor.h"
 
+#include "support/logCapture.h"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -372,6 +374,55 @@ TEST_F(UiTest, ControllerHelpWaitsForAController) {
     setInputFrame(ControllerFrameState{});
     frame([] { drawControllerHelp(); });
     EXPECT_EQ(ImGui::FindWindowByName("##controllerHelp"), nullptr);
+}
+
+TEST_F(UiTest, InfiniteLifeIsDisabledButKeptWhileCheatsAreOff) {
+    options.cheatsEnabled = false;
+    options.infiniteLife = true;
+    cheatsWindowOpen = true;
+    cheatsWindowFocus = true;
+    frame([] { drawCheatsWindow(1.0f); });
+    ImGuiWindow* window = ImGui::FindWindowByName("##cheatsWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Size.x, 460.0f, 1.0f);
+    EXPECT_FALSE(cheatsWindowFocus);
+    frame([] { drawCheatsWindow(1.0f); });
+    EXPECT_TRUE(options.infiniteLife);
+    // Escape closes the window.
+    press(kEscape, true);
+    frame([] { drawCheatsWindow(1.0f); });
+    press(kEscape, false);
+    EXPECT_FALSE(cheatsWindowOpen);
+    options.infiniteLife = false;
+}
+
+TEST_F(UiTest, DoneInTheTouchEditorReturnsToTheControls) {
+    resetTouchLayout();
+    controlsEditor = ControlsEditorState{};
+    touchEditing = true;
+    startTouchEditing();
+    frame([] { drawTouchEditWindow(1.0f); });
+    frame([] { drawTouchEditWindow(1.0f); });
+    ImGuiWindow* window = ImGui::FindWindowByName("##touchEditWindow");
+    ASSERT_NE(window, nullptr);
+    // Without a chosen part it stands on the bottom edge, 8 pixels above it.
+    EXPECT_NEAR(window->Pos.y + window->Size.y, 960.0f - 8.0f, 1.0f);
+    EXPECT_NEAR(window->Size.x, 620.0f, 1.0f);
+    // Done is the right one of the two buttons at its foot.
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(window->Pos.x + window->Size.x - window->WindowPadding.x - 10,
+                         window->Pos.y + window->Size.y - window->WindowPadding.y - 5);
+    frame([] { drawTouchEditWindow(1.0f); });
+    io.MouseDown[0] = true;
+    frame([] { drawTouchEditWindow(1.0f); });
+    io.MouseDown[0] = false;
+    const std::string log = captureLog([] { frame([] { drawTouchEditWindow(1.0f); }); });
+    EXPECT_FALSE(touchEditing);
+    EXPECT_EQ(getSelectedTouchPart(), -1);
+    EXPECT_TRUE(controlsEditor.open);
+    EXPECT_TRUE(controlsEditor.focusRequest);
+    EXPECT_NE(log.find("[CFG] Touch controls: edited (opacity 100 %)"), std::string::npos) << log;
+    controlsEditor = ControlsEditorState{};
 }
 
 } // namespace
