@@ -1,5 +1,5 @@
-// What plugs into the engine once the renderer runs: the options window, the controller help, the
-// text overlay and the per-object visual fixes. The menu fonts and the player's custom pictures
+// What plugs into the engine once the renderer runs: the menu fonts, the options window, the
+// controller help, the text overlay and the per-object visual fixes. The player's custom pictures
 // have no code yet; their installers join here, in this order, when they come.
 #include "game/game.h"
 
@@ -17,6 +17,7 @@ bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(
 } // namespace
 
 void onGraphicsReady() {
+    initMenuFonts();
     optionsWindowHook = drawOptionsWindow;
     keyDownHook = ignoreKey;
     optionsActionHook = optionsAction;

@@ -460,11 +460,11 @@ TEST_F(OptionsFile, SavingWhileTheTouchSettingsAndControlsChangeElsewhere) {
         moved[ACTION_ACTION] = {key(10)};
         for (int i = 0; i < 300; ++i) {
             {
-                std::lock_guard<std::mutex> hold(touchOptionsLock());
+                std::lock_guard<std::mutex> hold(touchOptionsMutex);
                 options.touchParts[TOUCH_DPAD] = {true, 0.25f, 0.75f, 50 + i % 150};
                 options.touchOpacity = i % 2 ? 25 : 200;
             }
-            getControllerSettings().vibration = i % 2 != 0;
+            storeSharedOption(getControllerSettings().vibration, i % 2 != 0);
             if (i % 2)
                 setAllActionBindings(moved);
             else

@@ -28,7 +28,7 @@ TEST(InputThreads, ThePassSeesTheOldSetOrTheNewOneWhileTheWindowReplacesIt) {
                 setAllActionBindings(moved);
             else
                 resetActionBindings();
-            getControllerSettings().modernStick = i % 3 != 0;
+            storeSharedOption(getControllerSettings().modernStick, i % 3 != 0);
         }
         done = true;
     });
@@ -83,7 +83,7 @@ TEST(InputThreads, TheTouchEditorsSlidersAndTheLayoutShareTheTouchSettings) {
     std::thread slider([&] { // the editor's sliders, on the game thread
         for (int i = 0; i < 500; ++i) {
             {
-                std::lock_guard<std::mutex> hold(touchOptionsLock());
+                std::lock_guard<std::mutex> hold(touchOptionsMutex);
                 options.touchParts[TOUCH_STICK].size = 50 + i % 150;
                 options.touchOpacity = 25 + i % 175;
             }

@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "options/controllerPictures.h"
 #include "options/controlsEditor.h"
+#include "uiHarness.h"
 
 #include "support/logCapture.h"
 
@@ -30,39 +31,12 @@ BindingLists defaultLists() {
     return lists;
 }
 
-// A UI context of the test's own; each frame runs the given drawing between NewFrame and Render.
 class UiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280, 960);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
-        // The keys by scancode, as the windowing library's back end maps them.
-        const int keyMap[][2] = {{ImGuiKey_Tab, 43},       {ImGuiKey_LeftArrow, 80}, {ImGuiKey_RightArrow, 79},
-                                 {ImGuiKey_UpArrow, 82},   {ImGuiKey_DownArrow, 81}, {ImGuiKey_PageUp, 75},
-                                 {ImGuiKey_PageDown, 78},  {ImGuiKey_Home, 74},      {ImGuiKey_End, 77},
-                                 {ImGuiKey_Insert, 73},    {ImGuiKey_Delete, 76},    {ImGuiKey_Backspace, 42},
-                                 {ImGuiKey_Space, 44},     {ImGuiKey_Enter, 40},     {ImGuiKey_Escape, kEscape},
-                                 {ImGuiKey_KeyPadEnter, 88}, {ImGuiKey_A, 4},        {ImGuiKey_C, 6},
-                                 {ImGuiKey_V, 25},         {ImGuiKey_X, 27},         {ImGuiKey_Y, 28},
-                                 {ImGuiKey_Z, 29}};
-        for (const auto& k : keyMap)
-            io.KeyMap[k[0]] = k[1];
-        unsigned char* pixels;
-        int w, h;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    void TearDown() override { ImGui::DestroyContext(); }
-
-    static void frame(const std::function<void()>& draw) {
-        ImGui::NewFrame();
-        draw();
-        ImGui::Render();
-    }
-    static void press(int scancode, bool down) { ImGui::GetIO().KeysDown[scancode] = down; }
+    UiHarness ui{1280, 960};
+    void frame(const std::function<void()>& draw) { ui.frame(draw); }
+    // The UI sees Escape as its own key.
+    static void pressEscape(bool down) { ImGui::GetIO().KeysDown[ImGui::GetKeyIndex(ImGuiKey_Escape)] = down; }
 };
 
 class ControlsWindow : public UiTest {
@@ -81,11 +55,11 @@ protected:
     // One frame with the given keys held (in the frame copy and in the UI's io alike).
     bool frameHolding(std::initializer_list<int> keys) {
         input = ControllerFrameState{};
-        for (int k = 0; k < 512; ++k)
-            press(k, false);
+        pressEscape(false);
         for (int k : keys) {
             input.keys[k] = 1;
-            press(k, true);
+            if (k == kEscape)
+                pressEscape(true);
         }
         bool changed = false;
         frame([&] { changed = drawControlsWindow(state, lists, modernStick, vibration, 0, &input, false, style); });
@@ -389,9 +363,9 @@ TEST_F(UiTest, InfiniteLifeIsDisabledButKeptWhileCheatsAreOff) {
     frame([] { drawCheatsWindow(1.0f); });
     EXPECT_TRUE(options.infiniteLife);
     // Escape closes the window.
-    press(kEscape, true);
+    pressEscape(true);
     frame([] { drawCheatsWindow(1.0f); });
-    press(kEscape, false);
+    pressEscape(false);
     EXPECT_FALSE(cheatsWindowOpen);
     options.infiniteLife = false;
 }
@@ -416,7 +390,7 @@ TEST_F(UiTest, DoneInTheTouchEditorReturnsToTheControls) {
     io.MouseDown[0] = true;
     frame([] { drawTouchEditWindow(1.0f); });
     io.MouseDown[0] = false;
-    const std::string log = captureLog([] { frame([] { drawTouchEditWindow(1.0f); }); });
+    const std::string log = captureLog([this] { frame([] { drawTouchEditWindow(1.0f); }); });
     EXPECT_FALSE(touchEditing);
     EXPECT_EQ(getSelectedTouchPart(), -1);
     EXPECT_TRUE(controlsEditor.open);

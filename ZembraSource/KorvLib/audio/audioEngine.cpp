@@ -68,7 +68,7 @@ void applyAudioVolumes(int musicVolume, int soundVolume) {
 void updateAudioVolumes() {
     if (!audioEngine)
         return;
-    applyAudioVolumes(options.musicVolume, options.soundVolume);
+    applyAudioVolumes(loadSharedOption(options.musicVolume), loadSharedOption(options.soundVolume));
 }
 
 void shutdownAudio() {

@@ -46,10 +46,12 @@ bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes = nullptr, s
 // file); saveOptionsFile whenever the player changes something (false when it could not be saved).
 void loadOptionsFile();
 bool saveOptionsFile();
-// The touch settings of `options` (touchParts, touchOpacity) are written by the touch editor, by
-// its drags on the main thread and its sliders on the game thread, while the touch layout reads
-// them and the options file is written: each of those holds this lock while it touches them.
-std::mutex& touchOptionsLock();
+// The options file's path: the user folder (empty or ending in a separator) and "veld_remaster.cfg".
+std::string getOptionsFilePath();
+// Every setting back to its default, the action bindings and controller settings too.
+void resetOptionsToDefaults();
+// The actions' names, in action order: the key after "controls." in the options file.
+extern const char* const controlActionNames[GAME_ACTION_COUNT];
 // Every touch part back to its default place and size, opacity 100.
 void resetTouchLayout();
 // Binding texts of the options file and the launcher: "key:<scancode name>", "pad:<button>",
@@ -130,6 +132,15 @@ int buildTextTable(const uint8_t* bytes, size_t size, TextWidthFunction measure 
 
 // ---- Options ----
 extern Options options; // every setting of the options file, read and written in place
+// Guards the `touch.` options: the touch controls' editor drags them on the main thread while the
+// options window changes sizes and opacity and the options file is written on the game thread.
+extern std::mutex touchOptionsMutex;
+// Option scalars that one thread writes while another reads them (the volumes, which the main
+// thread applies; the controller switches): every access on either side goes through these.
+int32_t loadSharedOption(const int32_t& field);
+void storeSharedOption(int32_t& field, int32_t value);
+bool loadSharedOption(const bool& field);
+void storeSharedOption(bool& field, bool value);
 
 // ---- Names without regard to case ----
 // The entry of `folder` named `name` without regard to case (exact name first); empty when none.

@@ -1,6 +1,5 @@
 // The twelve game actions, their bindings and the binding texts of the options file.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,8 +39,6 @@ using ActionBinding = InputBinding;
 
 constexpr int32_t firstForeignScancode = 512;
 
-// The actions' names, in action order: the key after "controls." in the options file.
-extern const char* const controlActionNames[GAME_ACTION_COUNT];
 // The action of a name (exact comparison), -1 when there is none.
 int findControlAction(const std::string& name);
 
@@ -56,24 +53,10 @@ std::vector<InputBinding> parseBindingList(const std::string& text);
 // so a reader on another thread keeps a consistent set for as long as it holds it.
 using ActionBindingSet = std::vector<std::vector<InputBinding>>;
 
-// The two switches the player changes (options file, options window, on the game thread) are
-// atomics: the main thread's input pass reads them meanwhile. The other fields are set before the
-// threads start and never change.
 struct ControllerSettings {
     float deadZone = 0.15f;
     float sensitivity = 1.0f;
     bool invertY = false;
-    std::atomic<bool> modernStick{true}; // the left stick walks where it points, seen from the camera
-    std::atomic<bool> vibration{true};   // rumble when hit, dying or shooting
-
-    ControllerSettings() = default;
-    ControllerSettings(const ControllerSettings& other) { *this = other; }
-    ControllerSettings& operator=(const ControllerSettings& other) {
-        deadZone = other.deadZone;
-        sensitivity = other.sensitivity;
-        invertY = other.invertY;
-        modernStick.store(other.modernStick.load());
-        vibration.store(other.vibration.load());
-        return *this;
-    }
+    bool modernStick = true; // the left stick walks where it points, seen from the camera
+    bool vibration = true;   // rumble when hit, dying or shooting
 };

@@ -3,19 +3,16 @@
 #include "data/optionsRecord.h"
 #include "data/inputBinding.h"
 
+#include <atomic>
 #include <cstring>
 
 Options options;
+std::mutex touchOptionsMutex;
 
 const char* const touchPartNames[TOUCH_PART_COUNT] = {"stick", "dpad", "buttons", "back", "start", "rt"};
 
-std::mutex& touchOptionsLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 void resetTouchLayout() {
-    std::lock_guard<std::mutex> hold(touchOptionsLock());
+    std::lock_guard<std::mutex> hold(touchOptionsMutex);
     for (TouchPartPlacement& part : options.touchParts)
         part = {false, 0.0f, 0.0f, 100};
     options.touchOpacity = 100;
@@ -35,3 +32,17 @@ void resetOptionsToDefaults() {
     controller.modernStick = true;
     controller.vibration = true;
 }
+
+int32_t loadSharedOption(const int32_t& field) {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(field)).load(std::memory_order_relaxed);
+}
+
+void storeSharedOption(int32_t& field, int32_t value) {
+    std::atomic_ref<int32_t>(field).store(value, std::memory_order_relaxed);
+}
+
+bool loadSharedOption(const bool& field) {
+    return std::atomic_ref<bool>(const_cast<bool&>(field)).load(std::memory_order_relaxed);
+}
+
+void storeSharedOption(bool& field, bool value) { std::atomic_ref<bool>(field).store(value, std::memory_order_relaxed); }

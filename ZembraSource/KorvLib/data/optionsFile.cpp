@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +22,7 @@ namespace {
 // A real file is a few kilobytes; anything past this is not read.
 constexpr size_t maxOptionsFileSize = 1 << 20;
 
-enum ValueKind { VALUE_BOOL, VALUE_SHARED_BOOL, VALUE_INT, VALUE_TEXT }; // shared: a std::atomic<bool>
+enum ValueKind { VALUE_BOOL, VALUE_INT, VALUE_TEXT };
 
 struct OptionKey {
     const char* key;
@@ -76,8 +75,8 @@ const OptionKey optionKeys[] = {
     BOOL_KEY("debug.dumpLifeScripts", dumpLifeScripts),
     BOOL_KEY("debug.generateNativeLifeScripts", generateNativeLifeScripts),
     BOOL_KEY("debug.enableNativeLifeScripts", enableNativeLifeScripts),
-    {"controller.modernStick", VALUE_SHARED_BOOL, []() -> void* { return &getControllerSettings().modernStick; }, 0, false},
-    {"controller.vibration", VALUE_SHARED_BOOL, []() -> void* { return &getControllerSettings().vibration; }, 0, false},
+    {"controller.modernStick", VALUE_BOOL, []() -> void* { return &getControllerSettings().modernStick; }, 0, false},
+    {"controller.vibration", VALUE_BOOL, []() -> void* { return &getControllerSettings().vibration; }, 0, false},
 };
 
 #undef BOOL_KEY
@@ -131,17 +130,12 @@ void parseKeyLine(std::string_view line) {
     if (!k)
         return;
     switch (k->kind) {
-    case VALUE_BOOL:
-    case VALUE_SHARED_BOOL: {
+    case VALUE_BOOL: {
         size_t wordEnd = 0;
         while (wordEnd < value.size() && !isSpace(value[wordEnd]))
             ++wordEnd;
         std::string_view word = value.substr(0, wordEnd);
-        const bool on = word == "true" || word == "1";
-        if (k->kind == VALUE_SHARED_BOOL)
-            static_cast<std::atomic<bool>*>(k->field())->store(on);
-        else
-            *static_cast<bool*>(k->field()) = on;
+        *static_cast<bool*>(k->field()) = word == "true" || word == "1";
         break;
     }
     case VALUE_INT:
@@ -228,9 +222,9 @@ std::string keyLine(const char* key) {
     const OptionKey* k = findOptionKey(key);
     std::string line = std::string(key) + " = ";
     switch (k->kind) {
-    case VALUE_BOOL: line += boolText(*static_cast<bool*>(k->field())); break;
-    case VALUE_SHARED_BOOL: line += boolText(static_cast<std::atomic<bool>*>(k->field())->load()); break;
-    case VALUE_INT: line += std::to_string(*static_cast<int32_t*>(k->field())); break;
+    // Either thread may save while the other changes a value (the volumes, the controller switches).
+    case VALUE_BOOL: line += boolText(loadSharedOption(*static_cast<bool*>(k->field()))); break;
+    case VALUE_INT: line += std::to_string(loadSharedOption(*static_cast<int32_t*>(k->field()))); break;
     case VALUE_TEXT:
         if (k->quoted) {
             line += '"';
@@ -301,7 +295,7 @@ void parseTouchLine(const std::string& line) {
     if (readFloat(line, pos, y))
         readInt(line, pos, size);
 
-    std::lock_guard<std::mutex> hold(touchOptionsLock());
+    std::lock_guard<std::mutex> hold(touchOptionsMutex);
     if (name == "opacity") {
         options.touchOpacity = std::isnan(x) ? 25 : int32_t(std::clamp(x, 25.0f, 200.0f));
         return;
@@ -414,8 +408,8 @@ std::string formatOptionsFile() {
     TouchPartPlacement touchParts[TOUCH_PART_COUNT];
     int32_t touchOpacity = 100;
     {
-        std::lock_guard<std::mutex> hold(touchOptionsLock());
-        std::copy(std::begin(options.touchParts), std::end(options.touchParts), touchParts);
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
+        std::copy(options.touchParts, options.touchParts + TOUCH_PART_COUNT, touchParts);
         touchOpacity = options.touchOpacity;
     }
     for (int i = 0; i < TOUCH_PART_COUNT; ++i) {

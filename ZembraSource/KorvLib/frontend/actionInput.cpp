@@ -101,7 +101,7 @@ float getActionValue(int action, const uint8_t* keys, int numKeys, GamePad* pad)
 
 void updateAnalogStick(const uint8_t* keys, int numKeys, GamePad* pad) {
     analogStick = {};
-    if (!getControllerSettings().modernStick)
+    if (!loadSharedOption(getControllerSettings().modernStick))
         return;
     const float x = getGamepadAxisValue(pad, SDL_CONTROLLER_AXIS_LEFTX);
     const float y = getGamepadAxisValue(pad, SDL_CONTROLLER_AXIS_LEFTY);

@@ -8,7 +8,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<bool> touchPointer{false};
+std::atomic<bool> touchSeen{false};
 
 bool isTouchMouse(const SDL_Event& e) {
     switch (e.type) {
@@ -106,10 +111,15 @@ void pumpMainThreadEvents() {
         const bool uiSees = routeToUi(event);
         if (uiSees)
             passEventToImGui(&event);
-        if (isTouchMouse(event))
+        if (isTouchMouse(event)) {
             hideMouseFromUi(!uiSees || touchMouseCaptured);
-        else if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            touchPointer.store(true, std::memory_order_relaxed);
+        } else if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
             hideMouseFromUi(false);
+            touchPointer.store(false, std::memory_order_relaxed);
+        }
+        if (event.type == SDL_FINGERDOWN)
+            touchSeen.store(true, std::memory_order_relaxed);
         handleInputEvent(event);
     }
     int numKeys = 0;
@@ -118,3 +128,9 @@ void pumpMainThreadEvents() {
     publishInputFrame(keys, numKeys, pad);
     finishInputPass(keys, numKeys, pad, SDL_GetMouseState(nullptr, nullptr));
 }
+
+bool isTouchPointer() { return touchPointer.load(std::memory_order_relaxed); }
+
+bool wasTouchInputSeen() { return touchSeen.load(std::memory_order_relaxed); }
+
+void setTouchPointerForTests(bool touch) { touchPointer.store(touch, std::memory_order_relaxed); }

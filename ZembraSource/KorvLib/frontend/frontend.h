@@ -136,11 +136,15 @@ void clearWindowChangedFlag();
 float getLookAxis();
 // Game thread, while the UI frame is open: the touch controls.
 void drawTouchControls();
-// Whether a finger has touched the screen in this run (any thread).
+// Whether the UI's last mouse input came from a touch screen (the event pass notes it; any thread).
+bool isTouchPointer();
+// Whether a finger touched the screen in this run (any thread).
 bool wasTouchInputSeen();
-// The options window's touch layout editor (game thread): start and stop it, the part chosen by a
-// finger (-1 none), its height as a fraction of the window (-1 none), whether a finger drags it,
-// and a part's name.
+// Tests: the pointer kind the event pass would note.
+void setTouchPointerForTests(bool touch);
+// The touch layout editor of the options window: dragging the controls to new places. The part
+// being edited (-1 none), its centre's height as a share of the window (-1 none), whether a finger
+// drags it now, and a part's shown name.
 void startTouchEditing();
 void stopTouchEditing();
 int getSelectedTouchPart();

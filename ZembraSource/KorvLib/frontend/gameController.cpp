@@ -87,7 +87,7 @@ void controllerRemoved(int instanceId) {
 }
 
 void rumbleController(float low, float high, int milliseconds) {
-    if (!getControllerSettings().vibration)
+    if (!loadSharedOption(getControllerSettings().vibration))
         return;
     std::lock_guard<std::mutex> hold(controllerLock);
     if (!controllerOpen)

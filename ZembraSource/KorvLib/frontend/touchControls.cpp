@@ -17,8 +17,6 @@ const TouchButtonRow touchButtons[kTouchButtonCount] = {
 
 std::mutex touchMutex;
 TouchLayout touchLayout;
-// A finger touched the screen in this run: the controls window then offers the touch editor.
-static std::atomic<bool> touchInputSeen{false};
 TouchFinger touchFingers[kTouchFingerSlots];
 
 namespace {
@@ -27,20 +25,7 @@ constexpr int kRowBack = 4, kRowStart = 5, kRowRt = 6;
 constexpr int kRightTriggerAxis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
 bool firstUpdate = true;
 
-// The touch settings, copied under their lock: the touch editor's sliders change them meanwhile.
-struct TouchSettings {
-    TouchPartPlacement parts[TOUCH_PART_COUNT];
-    int32_t opacity;
-};
-TouchSettings readTouchSettings() {
-    std::lock_guard<std::mutex> hold(touchOptionsLock());
-    TouchSettings s;
-    std::copy(std::begin(options.touchParts), std::end(options.touchParts), s.parts);
-    s.opacity = options.touchOpacity;
-    return s;
-}
-
-float sizeOf(const TouchSettings& s, int part) { return float(std::clamp(s.parts[part].size, 50, 200)) / 100.0f; }
+float sizeOf(const TouchPartPlacement* parts, int part) { return float(std::clamp(parts[part].size, 50, 200)) / 100.0f; }
 
 // Keeps a part's box inside the drawable area.
 TouchPoint clampPart(TouchPoint c, TouchPoint half, float width, float height) {
@@ -132,8 +117,8 @@ void fingerInEditor(uint32_t type, uint64_t id, float x, float y) {
         const int part = t.selectedPart;
         const TouchPoint c = clampPart({x + t.dragOffset.x, y + t.dragOffset.y}, t.partHalfSize[part], t.width, t.height);
         t.partCentre[part] = c;
-        // Written from the main thread; the options window saves them on the game thread.
-        std::lock_guard<std::mutex> holdOptions(touchOptionsLock());
+        // Written from the main thread; the options window edits and saves them on the game thread.
+        std::lock_guard<std::mutex> holdOptions(touchOptionsMutex);
         TouchPartPlacement& placement = options.touchParts[part];
         placement.placed = true;
         placement.x = c.x / t.width;
@@ -196,11 +181,17 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     t.width = width;
     t.height = height;
     t.scale = scale;
-    const TouchSettings settings = readTouchSettings();
-    t.opacity = float(settings.opacity) / 100.0f;
+    // A copy: the options window changes sizes and opacity on the game thread.
+    TouchPartPlacement parts[TOUCH_PART_COUNT];
+    int32_t opacity = 100;
+    {
+        std::lock_guard<std::mutex> holdOptions(touchOptionsMutex);
+        std::copy(options.touchParts, options.touchParts + TOUCH_PART_COUNT, parts);
+        opacity = options.touchOpacity;
+    }
+    t.opacity = float(opacity) / 100.0f;
     const float m = 16 * scale;
-    const float sButtons = sizeOf(settings, TOUCH_BUTTONS), sStick = sizeOf(settings, TOUCH_STICK),
-                sDpad = sizeOf(settings, TOUCH_DPAD);
+    const float sButtons = sizeOf(parts, TOUCH_BUTTONS), sStick = sizeOf(parts, TOUCH_STICK), sDpad = sizeOf(parts, TOUCH_DPAD);
     t.buttonRadius = sButtons * scale * 26;
     const float d = sButtons * scale * 54;
     t.stickRadius = sStick * scale * 50;
@@ -208,7 +199,7 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     t.dpadRadius = sDpad * scale * 36;
     const int rectParts[3] = {TOUCH_BACK, TOUCH_START, TOUCH_RT};
     for (int i = 0; i < 3; ++i)
-        t.buttonSize[kRowBack + i] = {sizeOf(settings, rectParts[i]) * scale * 92, sizeOf(settings, rectParts[i]) * scale * 32};
+        t.buttonSize[kRowBack + i] = {sizeOf(parts, rectParts[i]) * scale * 92, sizeOf(parts, rectParts[i]) * scale * 32};
     findVisibleRows(t.buttonVisible);
 
     // Default places, beside the game picture when the bars are wide enough.
@@ -232,7 +223,7 @@ void layoutTouchControls(float width, float height, float scale, int viewportX, 
     half[TOUCH_RT] = {rtSize.x / 2, rtSize.y / 2};
 
     for (int part = 0; part < kTouchPartCount; ++part) {
-        const TouchPartPlacement& placement = settings.parts[part];
+        const TouchPartPlacement& placement = parts[part];
         if (placement.placed)
             centre[part] = {placement.x * width, placement.y * height};
         centre[part] = clampPart(centre[part], half[part], width, height);
@@ -337,7 +328,6 @@ void handleTouchEvent(const SDL_Event& event) {
     }
     if (event.type != SDL_FINGERDOWN && event.type != SDL_FINGERUP && event.type != SDL_FINGERMOTION)
         return;
-    touchInputSeen.store(true);
     if (t.width <= 0)
         return;
     const float x = event.tfinger.x * t.width, y = event.tfinger.y * t.height;
@@ -347,8 +337,6 @@ void handleTouchEvent(const SDL_Event& event) {
     else if (!t.inputBlocked)
         fingerInPlay(event.type, id, x, y);
 }
-
-bool wasTouchInputSeen() { return touchInputSeen.load(); }
 
 void hideTouchControls() {
     std::lock_guard<std::mutex> hold(touchMutex);
@@ -445,5 +433,4 @@ void resetTouchControlsForTests() {
     for (TouchFinger& f : touchFingers)
         f = TouchFinger{};
     firstUpdate = true;
-    touchInputSeen.store(false);
 }

@@ -86,6 +86,5 @@ bool isTouchOnControls(float windowX, float windowY);
 // The virtual gamepad: axis 0, 1 (the stick) and 5 (RT); buttons by the gamepad's numbering.
 float getTouchAxis(int axis);
 bool isTouchButtonDown(int button);
-// The editor of the options window: see frontend.h.
 // Tests: back to the state of a fresh start.
 void resetTouchControlsForTests();

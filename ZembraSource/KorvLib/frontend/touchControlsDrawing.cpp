@@ -96,7 +96,7 @@ void drawEditorFrames(const Painter& p, const TouchLayout& t) {
     char label[96];
     int size = 100;
     {
-        std::lock_guard<std::mutex> hold(touchOptionsLock());
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
         size = int(options.touchParts[part].size);
     }
     std::snprintf(label, sizeof label, "%s  %d %%", getTouchPartName(part), size);

@@ -14,6 +14,19 @@ bool isOptionsWindowOpen();
 bool isOptionsLoopNeeded();
 // Whether the controls window waits for a key to bind: the options action's key then belongs to it.
 bool isCapturingBinding();
+// Game thread, once when the renderer runs and before the hooks above are installed: the UI scale
+// of the primary display and the menu fonts at that scale.
+void initMenuFonts();
+
+// The graphics engines offered by the options window and the launcher: the `graphics.renderer`
+// text and the shown name of each.
+struct GraphicsEngineRow {
+    const char* option;
+    const char* name;
+};
+extern const GraphicsEngineRow graphicsEngines[];
+extern const int graphicsEngineCount;
+
 // Points the engine's controller-help hook at the hint that the games' main menus show while a
 // controller is connected (once the renderer runs).
 void installControllerHelpHook();

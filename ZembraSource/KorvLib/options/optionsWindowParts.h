@@ -102,7 +102,6 @@ struct MenuFonts {
     ImFont* bold = nullptr;
     ImFont* large = nullptr;
 };
-void initMenuFonts();
 const MenuFonts& getMenuFonts();
 float getUiScale();
 

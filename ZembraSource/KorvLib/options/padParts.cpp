@@ -8,26 +8,12 @@ constexpr InputBinding button(int32_t number) { return {BINDING_PAD_BUTTON, numb
 constexpr InputBinding axis(int32_t number, bool positive) { return {BINDING_PAD_AXIS, number, positive}; }
 
 PadPart single(const char* label, int32_t labelRow, InputBinding binding, float x, float y, float radius, bool clickable = true) {
-    PadPart p;
-    p.labelRow = labelRow;
-    p.label = label;
-    p.binding = binding;
-    p.x = x;
-    p.y = y;
-    p.radius = radius;
-    p.clickable = clickable;
-    return p;
+    return PadPart{labelRow, label, false, binding, {}, x, y, radius, clickable};
 }
 
 PadPart group(int32_t labelRow, InputBinding up, InputBinding down, InputBinding left, InputBinding right, float x, float y,
               float radius) {
-    PadPart p = single("", labelRow, {}, x, y, radius);
-    p.group = true;
-    p.groupBindings[0] = up;
-    p.groupBindings[1] = down;
-    p.groupBindings[2] = left;
-    p.groupBindings[3] = right;
-    return p;
+    return PadPart{labelRow, "", true, {}, {up, down, left, right}, x, y, radius, true};
 }
 
 bool sameBinding(const InputBinding& a, const InputBinding& b) {

@@ -17,12 +17,12 @@ namespace {
 void drawTouchSlider(const char* id, int32_t* setting, int low, int high) {
     int value = 0;
     {
-        std::lock_guard<std::mutex> hold(touchOptionsLock());
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
         value = *setting;
     }
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::SliderInt(id, &value, low, high, "%d %%", ImGuiSliderFlags_AlwaysClamp)) {
-        std::lock_guard<std::mutex> hold(touchOptionsLock());
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
         *setting = value;
     }
 }
@@ -34,7 +34,7 @@ void endTouchEditing() {
     touchEditing = false;
     int opacity = 0;
     {
-        std::lock_guard<std::mutex> hold(touchOptionsLock());
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
         opacity = options.touchOpacity;
     }
     std::printf("[CFG] Touch controls: edited (opacity %d %%)\n", opacity);

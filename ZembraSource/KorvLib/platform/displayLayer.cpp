@@ -14,7 +14,7 @@
 DisplaySize backBufferSize;
 DisplayRect viewport{0, 0, 1, 1};
 DisplaySize gameRenderSize;
-bool windowFullscreen = false;
+std::atomic<bool> windowFullscreen{false};
 
 namespace {
 // What the display follows until the game program points displayOptions at its options.
@@ -203,10 +203,12 @@ void applyWindowAspect() {
     SDL_SetWindowSize(mainWindow, int(float(h) * ratio + 0.5f), h);
 }
 
+bool isWindowFullscreen() { return windowFullscreen.load(); }
+
 void toggleFullscreen() {
     if (!mainWindow)
         return;
-    windowFullscreen = !windowFullscreen;
+    windowFullscreen.store(!windowFullscreen.load());
     bool& wish = *displayOptions.fullscreen;
     if (wish != windowFullscreen) {
         wish = windowFullscreen;

@@ -1,6 +1,7 @@
 // The display layer's own state and maths: where the game picture goes in the window and at what
 // size the scene is rendered.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -14,7 +15,7 @@ struct DisplaySettings {
     bool fullscreen = false;
 };
 
-extern bool windowFullscreen; // the window's current state (the option is the saved wish)
+extern std::atomic<bool> windowFullscreen; // the window's current state (the option is the saved wish)
 
 // The viewport for a window of W x H pixels.
 DisplayRect computeViewportFor(const DisplaySettings& settings, int windowWidth, int windowHeight);

@@ -30,7 +30,5 @@ void initImGuiRenderer(float fontSize, void* allocator);
 void beginImGuiFrame(uint16_t view);
 // Ends the UI frame and draws it.
 void endImGuiFrame();
-// Replaces the font texture after fonts were added to the atlas; returns its handle.
-uint16_t rebuildImGuiFontTexture();
 // Draws the UI library's draw lists into the view.
 void submitImGuiDrawData(const ImDrawData* drawData);

@@ -31,7 +31,7 @@ int32_t gameThreadResult = 0;
 std::atomic<bool> gameThreadEnded{false};
 std::atomic<bool> quitRequested{false};
 SDL_Window* mainWindow = nullptr;
-bool fullscreenRequest = false;
+std::atomic<bool> fullscreenRequest{false};
 static std::atomic<bool> raiseWindowRequest{false};
 
 void raiseMainWindow() { raiseWindowRequest.store(true); }
@@ -131,10 +131,8 @@ static void runMainThreadPass(bool firstPass) {
     // thread draws with GL, so it is not released between passes.
     if (!firstPass && eventPumpHook)
         eventPumpHook();
-    if (fullscreenRequest) {
-        fullscreenRequest = false;
+    if (fullscreenRequest.exchange(false))
         toggleFullscreen();
-    }
     if (raiseWindowRequest.exchange(false) && mainWindow)
         SDL_RaiseWindow(mainWindow);
     applyWindowAspect();
@@ -154,6 +152,8 @@ static void runMainThreadPass(bool firstPass) {
         endIfGameThreadEnded();
     }
 }
+
+void requestFullscreenToggle() { fullscreenRequest.store(true); }
 
 void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeight) {
     *width = *height = *pixelWidth = *pixelHeight = 0;

@@ -12,7 +12,7 @@ extern int32_t gameThreadResult;                     // 0, or -1 after an escape
 extern std::atomic<bool> gameThreadEnded;            // set once, after gameThreadResult is stored
 extern std::atomic<bool> quitRequested;              // set once the program has begun to end (isQuitRequested)
 extern SDL_Window* mainWindow;                       // the one game window
-extern bool fullscreenRequest;                       // the main-thread loop toggles full screen on its next pass
+extern std::atomic<bool> fullscreenRequest;                 // the main-thread loop toggles full screen on its next pass
 
 // Whether the windowing library runs its offscreen driver though the request (SDL_VIDEODRIVER, a
 // comma-separated list) did not name it: it then found no display.

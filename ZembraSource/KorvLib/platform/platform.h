@@ -159,6 +159,10 @@ void endDisplayFrame();
 // Main thread, between two frames: fits the window to the aspect mode; switches full screen.
 void applyWindowAspect();
 void toggleFullscreen();
+// Any thread: whether the game window is full screen now; asks the main thread to switch on its
+// next pass (it stores and saves the wish itself).
+bool isWindowFullscreen();
+void requestFullscreenToggle();
 // A window position in 320 x 200 game units; false without a usable viewport.
 bool windowToGamePoint(float windowX, float windowY, float* gameX, float* gameY);
 // The game picture's rectangle in window pixels.
@@ -176,6 +180,12 @@ void passEventToImGui(const SDL_Event* event);
 // Main thread: while set, the UI sees neither the mouse's moves nor its buttons (the input code
 // holds back touch-made mouse events that belong to its on-screen controls).
 void hideMouseFromUi(bool hidden);
+// Game thread: replaces the UI font texture after fonts were added to the atlas; returns its handle.
+uint16_t rebuildImGuiFontTexture();
+// The height of display 0's desktop mode in pixels and its DPI / 96; each 0 when not reported.
+void getPrimaryDisplayMetrics(int* desktopHeight, float* dpiScale);
+// The desktop mode's size, in pixels, of the display that holds the game window; 0 x 0 when unknown.
+void getWindowDesktopSize(int* width, int* height);
 // The controller's state as UI navigation input (null: nothing).
 struct _SDL_GameController;
 void feedGamepadToImGui(_SDL_GameController* gamepad);

@@ -1,0 +1,159 @@
+// The help that every option row carries ("(?)" with a tooltip or, on a touch screen, a popup; the
+// same text by itself once the keyboard or controller navigation has rested on a row), the focus
+// ring of that navigation, and finger scrolling with a glide.
+#include "options/optionsPage.h"
+
+#include "frontend/frontend.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr ImU32 helpHighlightColour = 0xff70a0f6, helpQuietColour = 0xff5e5862;
+constexpr double navRestSeconds = 4.0;
+constexpr float helpWrapFontSizes = 22.0f;
+constexpr float glideDecayPerSecond = 3.5f, glideStopSpeed = 30.0f;
+
+ImGuiID restedId = 0;    // the item that last carried the navigation highlight
+double restedSince = 0;  // UI time at which it became that item
+ImGuiID draggedWindow = 0; // "##dragScroll" of the window a finger scrolls
+float dragVelocity = 0;    // pixels a second
+
+bool navigationVisible() { return !GImGui->NavDisableHighlight; }
+
+bool lastItemHasNavFocus() {
+    const ImGuiContext& g = *GImGui;
+    return g.NavId != 0 && g.NavId == g.LastItemData.ID && navigationVisible();
+}
+
+void showHelpText(const char* help) {
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * helpWrapFontSizes);
+    ImGui::TextUnformatted(help);
+    ImGui::PopTextWrapPos();
+}
+
+void showHelpTooltip(const char* help) {
+    pushHelpColours();
+    ImGui::BeginTooltip();
+    showHelpText(help);
+    ImGui::EndTooltip();
+    ImGui::PopStyleColor(3);
+}
+
+} // namespace
+
+bool isOptionsTouchMode() { return isTouchPointer(); }
+
+bool hasNavRested() {
+    const ImGuiContext& g = *GImGui;
+    const ImGuiID id = navigationVisible() ? g.NavId : 0;
+    if (id != restedId) {
+        restedId = id;
+        restedSince = g.Time;
+    }
+    return id != 0 && g.LastItemData.ID == id && g.Time - restedSince >= navRestSeconds;
+}
+
+void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding) {
+    if (!lastItemHasNavFocus())
+        return;
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(rectMin.x - 3, rectMin.y - 3), ImVec2(rectMax.x + 3, rectMax.y + 3),
+                                        helpHighlightColour, rounding + 2, 0, 2.0f);
+}
+
+void pushHelpColours() {
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ImU32(0xfa242038));
+    ImGui::PushStyleColor(ImGuiCol_Border, ImU32(0xff70a0f6));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImU32(0xff3068e8));
+}
+
+void drawHelpMarker(const char* help) {
+    const bool rested = hasNavRested(); // for the item drawn before the marker
+    ImGui::SameLine();
+    ImGui::PushID(help);
+    const bool touch = isOptionsTouchMode();
+    const ImVec2 text = ImGui::CalcTextSize("(?)");
+    ImVec2 size(text.x, ImGui::GetFrameHeight());
+    if (touch) {
+        const float side = std::max(2 * ImGui::GetStyle().FramePadding.x + text.x, 2 * text.y);
+        size = ImVec2(side, side);
+    }
+    const bool pressed = ImGui::InvisibleButton("##help", size);
+    const bool hovered = ImGui::IsItemHovered() && !touch;
+    const bool focused = lastItemHasNavFocus();
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const ImVec2 at(min.x + (max.x - min.x - text.x) * 0.5f, min.y + (max.y - min.y - text.y) * 0.5f);
+    ImGui::GetWindowDrawList()->AddText(at, hovered || focused ? helpHighlightColour : helpQuietColour, "(?)");
+    drawNavFocusRing(min, max, 4);
+    const bool selfRested = hasNavRested();
+    if (pressed)
+        ImGui::OpenPopup("##helpPopup");
+    pushHelpColours();
+    if (ImGui::BeginPopup("##helpPopup")) {
+        showHelpText(help);
+        ImGui::EndPopup();
+        ImGui::PopStyleColor(3);
+    } else {
+        ImGui::PopStyleColor(3);
+        if (hovered || selfRested || rested)
+            showHelpTooltip(help);
+    }
+    ImGui::PopID();
+}
+
+void drawNavHelpTooltip(const char* help) {
+    if (hasNavRested() && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+        showHelpTooltip(help);
+}
+
+ScrollGlide glideScroll(float scrollY, float maxScrollY, float velocity, float dt) {
+    ScrollGlide next;
+    next.scrollY = std::clamp(scrollY + dt * velocity, 0.0f, std::max(0.0f, maxScrollY));
+    next.velocity = velocity * std::exp(-glideDecayPerSecond * dt);
+    if (std::fabs(next.velocity) < glideStopSpeed || (next.velocity < 0 && scrollY <= 0) ||
+        (next.velocity > 0 && scrollY >= maxScrollY))
+        next.velocity = 0;
+    return next;
+}
+
+void applyDragScroll() {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImGuiIO& io = ImGui::GetIO();
+    const float dt = io.DeltaTime > 0.0001f ? io.DeltaTime : 1.0f / 60.0f;
+    const ImGuiID id = window->GetID("##dragScroll");
+    if (g.ActiveId != 0 && (g.ActiveId == ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y) ||
+                            g.ActiveId == ImGui::GetWindowScrollbarID(window, ImGuiAxis_X))) {
+        dragVelocity = 0;
+        return;
+    }
+    if (isOptionsTouchMode() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+        if (g.ActiveId != 0) {
+            const ImVec2 drag = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left);
+            if (std::fabs(drag.x) >= std::fabs(drag.y))
+                return; // a sideways drag belongs to the item (a slider)
+            ImGui::ClearActiveID();
+        }
+        const float moved = io.MouseDelta.y;
+        ImGui::SetScrollY(window, window->Scroll.y - moved);
+        draggedWindow = id;
+        dragVelocity = dragVelocity * 0.5f - (moved / dt) * 0.5f;
+        return;
+    }
+    if (draggedWindow != id)
+        return;
+    if (io.MouseDown[ImGuiMouseButton_Left]) {
+        if (!ImGui::IsMouseDragging(ImGuiMouseButton_Left))
+            dragVelocity = 0;
+        return;
+    }
+    if (dragVelocity != 0) {
+        const ScrollGlide next = glideScroll(window->Scroll.y, window->ScrollMax.y, dragVelocity, dt);
+        ImGui::SetScrollY(window, next.scrollY);
+        dragVelocity = next.velocity;
+    }
+}

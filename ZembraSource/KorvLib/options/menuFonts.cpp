@@ -1,0 +1,73 @@
+// The menu fonts: one serif face at three sizes, made once for the display the program starts on.
+// No system serif is looked for here: the program carries DejaVu Serif and DejaVu Serif Bold.
+#include "options/options.h"
+#include "options/optionsPage.h"
+
+#include "platform/platform.h"
+
+#include "menuFontFacesEmbedded.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+MenuFonts menuFonts;
+float uiScale = 1.0f;
+
+constexpr float regularPixels = 17.0f, boldPixels = 21.0f, largePixels = 30.0f;
+
+} // namespace
+
+const MenuFonts& getMenuFonts() { return menuFonts; }
+
+float getUiScale() { return uiScale; }
+
+void forgetMenuFonts() {
+    menuFonts = MenuFonts{};
+    uiScale = 1.0f;
+}
+
+float computeUiScale(int desktopHeight, float contentScale) {
+    const float byHeight = desktopHeight > 0 ? float(desktopHeight) / 900.0f : 1.0f;
+    const float byContent = contentScale > 0.0f ? contentScale : 1.0f;
+    return std::max({1.0f, byHeight, byContent});
+}
+
+ImFont* addMenuFontFile(const std::string& path, float pixelSize) {
+    if (path.empty() || !isRegularFile(path.c_str()))
+        return nullptr;
+    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), pixelSize);
+}
+
+ImFont* addEmbeddedMenuFont(bool bold, float pixelSize) {
+    const menuFontFaces::EmbeddedRow& face = menuFontFaces::embeddedFiles[bold ? 1 : 0];
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false; // the bytes are the program's own constants
+    std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", face.name, double(pixelSize));
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(face.bytes), int(face.size),
+                                                      pixelSize, &config);
+}
+
+void makeMenuFonts(float scale) {
+    uiScale = scale;
+    menuFonts.regular = addEmbeddedMenuFont(false, regularPixels * scale);
+    menuFonts.bold = addEmbeddedMenuFont(true, boldPixels * scale);
+    menuFonts.large = addEmbeddedMenuFont(false, largePixels * scale);
+    std::printf("[MAIN] Menu fonts: Georgia not found, DejaVu Serif used\n");
+    if (!menuFonts.bold)
+        menuFonts.bold = menuFonts.regular;
+    if (!menuFonts.large)
+        menuFonts.large = menuFonts.regular;
+}
+
+void initMenuFonts() {
+    if (!ImGui::GetCurrentContext())
+        return; // no UI in this build
+    int desktopHeight = 0;
+    float dpiScale = 0.0f;
+    getPrimaryDisplayMetrics(&desktopHeight, &dpiScale);
+    makeMenuFonts(computeUiScale(desktopHeight, dpiScale));
+    rebuildImGuiFontTexture();
+    std::printf("[MAIN] Menu fonts made at scale %.2f\n", double(uiScale));
+}

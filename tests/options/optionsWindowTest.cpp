@@ -1,0 +1,275 @@
+// The options window driven through the UI's input record: its scale and width on every display,
+// the row that leads from F1 to a saved options file, the controller's B, and the display rows'
+// choices.
+#include "options/options.h"
+#include "options/optionsPage.h"
+
+#include "data/data.h"
+#include "frontend/frontend.h"
+
+#include "support/logCapture.h"
+#include "support/scratchFolder.h"
+#include "uiHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const pageName = "##advancedOptions";
+
+// The id of a labelled item drawn at the top level of a window.
+ImGuiID itemId(const char* window, const char* label) {
+    ImGuiWindow* w = ImGui::FindWindowByName(window);
+    return w ? ImHashStr(label, 0, w->ID) : 0;
+}
+
+class OptionsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentDirectory* here = new CurrentDirectory(scratch.path());
+        folder.reset(here);
+        resetOptionsToDefaults();
+        setTouchPointerForTests(false);
+    }
+    void TearDown() override {
+        if (isOptionsWindowOpen())
+            toggleOptionsWindow();
+        captureLog([this] { frame(); }); // the closing steps of a window left open
+        resetOptionsToDefaults();
+    }
+    void frame(float seconds = 1.0f / 60.0f) { ui.frame(drawOptionsWindow, seconds); }
+    // One frame with a gamepad navigation input held, then one with it released.
+    void pressNav(ImGuiNavInput input) {
+        ImGui::GetIO().NavInputs[input] = 1.0f;
+        frame();
+        ImGui::GetIO().NavInputs[input] = 0.0f;
+        frame();
+    }
+    void pressKey(ImGuiKey key) {
+        ImGui::GetIO().KeysDown[key] = true;
+        frame();
+        ImGui::GetIO().KeysDown[key] = false;
+        frame();
+    }
+    // Puts the navigation on an item of the main page and activates it as the controller's A does.
+    void activate(const char* label) {
+        ImGuiWindow* page = ImGui::FindWindowByName(pageName);
+        ASSERT_NE(page, nullptr);
+        ImGui::FocusWindow(page);
+        ImGui::SetFocusID(itemId(pageName, label), page);
+        GImGui->NavDisableHighlight = false; // as after a navigation move
+        pressNav(ImGuiNavInput_Activate);
+    }
+    ScratchFolder scratch;
+    std::unique_ptr<CurrentDirectory> folder;
+    UiHarness ui{1920, 1080};
+};
+
+} // namespace
+
+TEST(OptionsWindowScale, TheScaleAndWidthFollowTheDisplay) {
+    const struct {
+        float width, height, displayScale;
+        float scale, pageWidth;
+        bool portrait;
+    } cases[] = {
+        {1920, 1080, 1, 1.2f, 564, false},
+        {1280, 720, 1, 0.8f, 376, false},
+        {1080, 1920, 1, 1080.0f / 560.0f, 470.0f * 1080.0f / 560.0f, true},
+        {3840, 2160, 2, 2.4f, 470 * 2.4f, false},
+        {800, 600, 0.05f, 0.8f, 376, false},  // a display scale of nothing counts as 1
+        {400, 300, 1, 0.8f, 376, false},      // the floor, the width within the display
+        {7680, 4320, 1, 3.0f, 1410, false},   // the ceiling
+    };
+    for (const auto& c : cases) {
+        const OptionsWindowMetrics m = computeOptionsWindowMetrics(c.width, c.height, c.displayScale);
+        EXPECT_FLOAT_EQ(m.scale, c.scale) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(m.pageWidth, std::min(0.94f * c.width, c.pageWidth)) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(m.smallWidth, std::min(0.94f * c.width, 460 * c.scale)) << c.width << " x " << c.height;
+        EXPECT_EQ(m.portrait, c.portrait) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(OptionsWindow, ThePageIsCentredAtItsWidthAndTheThemeIsPutBack) {
+    const float roundingBefore = ImGui::GetStyle().FrameRounding;
+    toggleOptionsWindow();
+    frame();
+    frame();
+    ImGuiWindow* page = ImGui::FindWindowByName(pageName);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FLOAT_EQ(page->Size.x, 564);
+    EXPECT_NEAR(page->Pos.x + page->Size.x / 2, 960, 1);
+    EXPECT_NEAR(page->Pos.y + page->Size.y / 2, 540, 1);
+    EXPECT_LE(page->Size.y, 0.94f * 1080 + 0.5f);
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().FrameRounding, roundingBefore); // the program's other UI keeps its look
+}
+
+TEST_F(OptionsWindow, F1VsyncOffAndEscapeSaveTheFileOnce) {
+    ASSERT_TRUE(options.vsync);
+    frame();
+    EXPECT_FALSE(toggleOptionsWindow()); // F1
+    frame();
+    frame();
+    ASSERT_TRUE(UiHarness::shown(pageName));
+    LogCapture log;
+    activate(optionsText(4, getUiLanguage()));
+    EXPECT_FALSE(options.vsync);
+    pressKey(ImGuiKey_Escape);
+    frame();
+    frame();
+    const std::string text = log.text();
+    EXPECT_FALSE(isOptionsWindowOpen());
+    EXPECT_EQ(countOf(text, "[CFG] Advanced option (F1): vsync=false\n"), 1) << text;
+    EXPECT_EQ(countOf(text, "[CFG] Settings saved\n"), 1) << text;
+    const std::string read = commandOutput(
+        "python3 -c \"import sys\nfor line in open(sys.argv[1], encoding='utf-8'):\n    key, _, value = line.partition('=')\n"
+        "    if key.strip() == 'graphics.vsync': print(value.strip())\" " +
+        getOptionsFilePath());
+    EXPECT_EQ(read, "false\n");
+}
+
+TEST_F(OptionsWindow, ClosingByTheOptionsActionSavesOnce) {
+    toggleOptionsWindow();
+    frame();
+    toggleOptionsWindow();
+    const std::string log = captureLog([this] {
+        frame();
+        frame();
+        frame();
+    });
+    EXPECT_EQ(countOf(log, "[CFG] Settings saved\n"), 1) << log;
+}
+
+TEST_F(OptionsWindow, BWithADropDownOpenClosesOnlyTheList) {
+    toggleOptionsWindow();
+    frame();
+    frame();
+    activate("##framelimit");
+    frame();
+    ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+    pressNav(ImGuiNavInput_Cancel);
+    frame();
+    EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+    EXPECT_TRUE(isOptionsWindowOpen());
+    // Now B closes the window, at its release.
+    ImGui::GetIO().NavInputs[ImGuiNavInput_Cancel] = 1.0f;
+    frame();
+    EXPECT_TRUE(isOptionsWindowOpen());
+    ImGui::GetIO().NavInputs[ImGuiNavInput_Cancel] = 0.0f;
+    captureLog([this] { frame(); });
+    EXPECT_FALSE(isOptionsWindowOpen());
+}
+
+TEST_F(OptionsWindow, BLeavesTheTouchEditorFirstAndNothingWhileAKeyIsCaptured) {
+    toggleOptionsWindow();
+    frame();
+    touchEditing = true;
+    startTouchEditing();
+    const std::string log = captureLog([this] { pressNav(ImGuiNavInput_Cancel); });
+    EXPECT_FALSE(touchEditing);
+    EXPECT_TRUE(isOptionsWindowOpen());
+    EXPECT_EQ(log, "[CFG] Touch controls: edited (opacity 100 %)\n");
+
+    controlsEditor.captureAction = 3; // the controls window waits for a key: B is that key
+    frame();
+    EXPECT_TRUE(isCapturingBinding());
+    pressNav(ImGuiNavInput_Cancel);
+    EXPECT_TRUE(isOptionsWindowOpen());
+    controlsEditor.captureAction = -1;
+    frame();
+    EXPECT_FALSE(isCapturingBinding());
+}
+
+TEST_F(OptionsWindow, TheAudioWindowTakesThePageAndItsCloseBringsItBack) {
+    toggleOptionsWindow();
+    frame();
+    frame();
+    activate(optionsText(84, getUiLanguage()));
+    frame();
+    EXPECT_TRUE(UiHarness::shown("##audioWindow"));
+    EXPECT_FALSE(UiHarness::shown(pageName));
+    pressKey(ImGuiKey_Escape);
+    EXPECT_FALSE(UiHarness::shown("##audioWindow"));
+    EXPECT_TRUE(UiHarness::shown(pageName));
+    EXPECT_TRUE(isOptionsWindowOpen());
+}
+
+TEST_F(OptionsWindow, AStoredAspectOutsideTheListIsMendedAndStretchedIsKept) {
+    options.aspect = 9;
+    options.antialiasing = 7;
+    toggleOptionsWindow();
+    frame();
+    EXPECT_EQ(options.aspect, 0);
+    EXPECT_EQ(options.antialiasing, 0);
+    options.aspect = 2; // stretched, from the file, in a window
+    frame();
+    EXPECT_EQ(options.aspect, 2);
+}
+
+TEST(DisplayRows, ResolutionNames) {
+    const struct {
+        int width, aspect;
+        const char* text;
+    } cases[] = {
+        {0, 0, "Automatic"},       {-5, 3, "Automatic"},      {1280, 0, "1280 \u00d7 960"},
+        {1280, 1, "1280 \u00d7 960"}, {1280, 2, "1280 \u00d7 960"}, {1280, 3, "1280 \u00d7 720"},
+        {1280, 4, "1280 \u00d7 720"}, {320, 0, "320 \u00d7 200 (original)"}, {320, 3, "320 \u00d7 180"},
+        {1000, 0, "1000 \u00d7 750"}, // a width in neither table is still named
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatResolution(c.width, 0, c.aspect), c.text) << c.width << " " << c.aspect;
+    EXPECT_EQ(formatResolution(320, 2, 0), "320 \u00d7 200 (d'origine)");
+    EXPECT_EQ(formatResolution(0, 4, 0), "Automatisch");
+}
+
+TEST(DisplayRows, IntegerScalingChoices) {
+    const struct {
+        int aspect, desktopWidth, desktopHeight;
+        std::vector<int> choices;
+    } cases[] = {
+        {0, 1920, 1080, {0, -1, 5}},
+        {0, 3840, 2160, {0, -1, 5, 6, 7, 8, 10}},
+        {1, 1920, 1080, {0, -1, 1, 2, 3, 4, 5}},
+        {0, 0, 0, {0, -1, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(integerScaleChoices(c.aspect, c.desktopWidth, c.desktopHeight), c.choices) << c.aspect << " " << c.desktopHeight;
+    EXPECT_EQ(formatIntegerScale(0, 0, 0), "Off");
+    EXPECT_EQ(formatIntegerScale(-1, 0, 0), "Automatic");
+    EXPECT_EQ(formatIntegerScale(5, 0, 0), "1280 \u00d7 1000");
+    EXPECT_EQ(formatIntegerScale(1, 1, 0), "320 \u00d7 200");
+    EXPECT_EQ(formatIntegerScale(1, 0, 0), "320 \u00d7 200"); // the width factor is never below 1
+    EXPECT_EQ(formatIntegerScale(0, 0, 3), "Disattivato");
+}
+
+TEST(DisplayRows, ThreeDResolutionChoices) {
+    auto sizes = [](int fullWidth, int fullHeight) {
+        std::vector<std::string> texts;
+        for (const IntegerResolutionChoice& c : integerResolutionChoices(fullWidth, fullHeight))
+            texts.push_back(std::to_string(c.value) + ":" + formatIntegerResolution(c.width, c.height, 0));
+        return texts;
+    };
+    // Aspect 1, automatic, 3840 x 2160: the full size is factor 10.
+    EXPECT_EQ(sizes(3200, 2000), (std::vector<std::string>{"0:3200 \u00d7 2000", "5:1600 \u00d7 1000", "2:640 \u00d7 400",
+                                                           "1:320 \u00d7 200 (original)"}));
+    // Aspect 0: factors 8 and 10 share only 2 and 1.
+    EXPECT_EQ(sizes(2560, 2000), (std::vector<std::string>{"0:2560 \u00d7 2000", "2:640 \u00d7 400", "1:320 \u00d7 200 (original)"}));
+    // No desktop mode reported.
+    EXPECT_EQ(sizes(0, 0), (std::vector<std::string>{"0:Automatic", "1:320 \u00d7 200 (original)"}));
+    int width = 0, height = 0;
+    integerResolutionSize(2560, 2000, 8, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 400);
+    integerResolutionSize(0, 0, 4, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+}
+
+TEST(DisplayRows, TheGraphicsEngineListHasOpenGlAlone) {
+    ASSERT_EQ(graphicsEngineCount, 1);
+    EXPECT_STREQ(graphicsEngines[0].option, "opengl");
+    EXPECT_STREQ(graphicsEngines[0].name, "OpenGL");
+    for (const char* option : {"opengl", "auto", "d3d11", "", "OpenGL"})
+        EXPECT_EQ(findGraphicsEngine(option), 0) << option;
+    EXPECT_EQ(findGraphicsEngine(nullptr), 0);
+}
