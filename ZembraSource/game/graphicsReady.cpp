@@ -1,5 +1,5 @@
-// What plugs into the engine once the renderer runs: the menu fonts, the options window, the text
-// overlay and the per-object visual fixes. The player's custom pictures and the controller help
+// What plugs into the engine once the renderer runs: the menu fonts, the options window, the
+// controller help, the text overlay and the per-object visual fixes. The player's custom pictures
 // have no code yet; their installers join here, in this order, when they come.
 #include "game/game.h"
 
@@ -22,6 +22,7 @@ void onGraphicsReady() {
     optionsActionHook = optionsAction;
     uiInputCaptureHook = isOptionsWindowOpen;
     optionsLoopHook = isOptionsLoopNeeded;
+    installControllerHelpHook();
     installTextOverlayHooks();
     loadObjectVisualFixes();
 }

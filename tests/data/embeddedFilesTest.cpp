@@ -25,15 +25,21 @@ TEST(EmbeddedFiles, OtherNamesFindNothingAndLeaveTheOutputs) {
     EXPECT_FALSE(findEmbeddedFile(nullptr));
 }
 
-TEST(EmbeddedFiles, ControllerPictureDecodesAsRgba) {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(findEmbeddedFile("ControllerHint.png", &bytes, &size));
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-    EXPECT_GT(width, 0);
-    EXPECT_GT(height, 0);
-    EXPECT_EQ(channels, 4);
-    stbi_image_free(pixels);
+TEST(EmbeddedFiles, ControllerPicturesDecodeAsRgbaAtTheirSizes) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    for (const Case& c : {Case{"ControllerHint.png", 421, 144}, Case{"ControllerDrawing.png", 1400, 862}}) {
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(findEmbeddedFile(c.name, &bytes, &size)) << c.name;
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
+        ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+        EXPECT_EQ(width, c.width) << c.name;
+        EXPECT_EQ(height, c.height) << c.name;
+        EXPECT_EQ(channels, 4) << c.name;
+        stbi_image_free(pixels);
+    }
 }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -453,4 +454,37 @@ TEST_F(OptionsFile, TwoProcessesSavingAtOnceLeaveAFileThatParses) {
     resetOptionsToDefaults();
     EXPECT_EQ(captureLog([&] { loadOptionsFile(); }), "[CFG] Settings loaded\n");
     EXPECT_EQ(options.frameLimit, 75);
+}
+
+// The touch editor and the controls window change settings on other threads while the file is
+// written: each line holds one whole value, old or new (run under ThreadSanitizer too).
+TEST_F(OptionsFile, SavingWhileTheTouchSettingsAndControlsChangeElsewhere) {
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        ActionBindingSet moved(GAME_ACTION_COUNT);
+        moved[ACTION_ACTION] = {key(10)};
+        for (int i = 0; i < 300; ++i) {
+            {
+                std::lock_guard<std::mutex> hold(touchOptionsMutex);
+                options.touchParts[TOUCH_DPAD] = {true, 0.25f, 0.75f, 50 + i % 150};
+                options.touchOpacity = i % 2 ? 25 : 200;
+            }
+            storeSharedOption(getControllerSettings().vibration, i % 2 != 0);
+            if (i % 2)
+                setAllActionBindings(moved);
+            else
+                resetActionBindings();
+        }
+        done = true;
+    });
+    while (!done) {
+        const std::string text = formatOptionsFile();
+        EXPECT_TRUE(text.find("\r\ntouch.opacity = 25\r\n") != std::string::npos ||
+                    text.find("\r\ntouch.opacity = 200\r\n") != std::string::npos ||
+                    text.find("\r\ntouch.opacity = 100\r\n") != std::string::npos);
+        EXPECT_TRUE(text.find("\r\ncontrols.action = key:G\r\n") != std::string::npos ||
+                    text.find("\r\ncontrols.action = key:Space, pad:a\r\n") != std::string::npos);
+    }
+    editor.join();
+    resetOptionsToDefaults();
 }

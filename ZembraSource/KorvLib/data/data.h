@@ -281,6 +281,14 @@ bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes = nullptr, s
 // file); saveOptionsFile whenever the player changes something (false when it could not be saved).
 void loadOptionsFile();
 bool saveOptionsFile();
+// The options file's path: the user folder (empty or ending in a separator) and "veld_remaster.cfg".
+std::string getOptionsFilePath();
+// Every setting back to its default, the action bindings and controller settings too.
+void resetOptionsToDefaults();
+// The actions' names, in action order: the key after "controls." in the options file.
+extern const char* const controlActionNames[GAME_ACTION_COUNT];
+// Every touch part back to its default place and size, opacity 100.
+void resetTouchLayout();
 // Binding texts of the options file and the launcher: "key:<scancode name>", "pad:<button>",
 // "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
 bool parseBinding(const std::string& text, InputBinding& binding);
@@ -291,6 +299,11 @@ std::string formatBinding(const InputBinding& binding);
 int32_t scancodeFromNewerGeneration(int32_t newerCode);
 // Action bindings: the live lists of the twelve actions (copies; safe from any thread).
 std::vector<std::vector<InputBinding>> getActionBindings();
+// The live set itself, for readers that walk it every pass without copying; any thread.
+std::shared_ptr<const ActionBindingSet> getActionBindingSet();
+// Replaces all twelve lists at once (missing lists read as empty, extra ones are dropped): a reader
+// sees the old set or the new one, never a mix.
+void setAllActionBindings(const ActionBindingSet& lists);
 std::vector<InputBinding> getActionBindingList(int action);
 void setActionBindings(int action, const std::vector<InputBinding>& bindings);
 void resetActionBindings();

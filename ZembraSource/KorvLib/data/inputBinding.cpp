@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -219,45 +220,59 @@ std::vector<InputBinding> makeDefaultActionBindings(int action) {
 }
 
 namespace {
+// The live set, replaced whole under the lock and never changed in place: a reader holding it
+// (the main thread's input pass) cannot see a list reallocated under it.
 std::mutex bindingTableLock;
-std::vector<std::vector<InputBinding>> bindingTable; // filled with the defaults on first use
+std::shared_ptr<const ActionBindingSet> bindingTable; // the defaults on first use
 
-void fillDefaultsIfEmpty() {
-    if (!bindingTable.empty())
-        return;
-    bindingTable.resize(GAME_ACTION_COUNT);
+std::shared_ptr<const ActionBindingSet> makeDefaultSet() {
+    auto set = std::make_shared<ActionBindingSet>(GAME_ACTION_COUNT);
     for (int i = 0; i < GAME_ACTION_COUNT; ++i)
-        bindingTable[i] = makeDefaultActionBindings(i);
+        (*set)[i] = makeDefaultActionBindings(i);
+    return set;
+}
+
+// Inside the lock.
+const std::shared_ptr<const ActionBindingSet>& liveSet() {
+    if (!bindingTable)
+        bindingTable = makeDefaultSet();
+    return bindingTable;
 }
 } // namespace
 
-std::vector<std::vector<InputBinding>> getActionBindings() {
+std::shared_ptr<const ActionBindingSet> getActionBindingSet() {
     std::lock_guard<std::mutex> hold(bindingTableLock);
-    fillDefaultsIfEmpty();
-    return bindingTable;
+    return liveSet();
 }
 
+std::vector<std::vector<InputBinding>> getActionBindings() { return *getActionBindingSet(); }
+
 std::vector<InputBinding> getActionBindingList(int action) {
-    std::lock_guard<std::mutex> hold(bindingTableLock);
-    fillDefaultsIfEmpty();
     if (action < 0 || action >= GAME_ACTION_COUNT)
         return {};
-    return bindingTable[action];
+    return (*getActionBindingSet())[action];
 }
 
 void setActionBindings(int action, const std::vector<InputBinding>& bindings) {
-    std::lock_guard<std::mutex> hold(bindingTableLock);
-    fillDefaultsIfEmpty();
-    if (action < 0 || action >= GAME_ACTION_COUNT || &bindings == &bindingTable[action])
+    if (action < 0 || action >= GAME_ACTION_COUNT)
         return;
-    bindingTable[action] = bindings;
+    std::lock_guard<std::mutex> hold(bindingTableLock);
+    auto set = std::make_shared<ActionBindingSet>(*liveSet());
+    (*set)[action] = bindings;
+    bindingTable = std::move(set);
+}
+
+void setAllActionBindings(const ActionBindingSet& lists) {
+    auto set = std::make_shared<ActionBindingSet>(lists);
+    set->resize(GAME_ACTION_COUNT);
+    std::lock_guard<std::mutex> hold(bindingTableLock);
+    bindingTable = std::move(set);
 }
 
 void resetActionBindings() {
+    auto set = makeDefaultSet();
     std::lock_guard<std::mutex> hold(bindingTableLock);
-    bindingTable.assign(GAME_ACTION_COUNT, {});
-    for (int i = 0; i < GAME_ACTION_COUNT; ++i)
-        bindingTable[i] = makeDefaultActionBindings(i);
+    bindingTable = std::move(set);
 }
 
 ControllerSettings& getControllerSettings() {

@@ -39,8 +39,6 @@ using ActionBinding = InputBinding;
 
 constexpr int32_t firstForeignScancode = 512;
 
-// The actions' names, in action order: the key after "controls." in the options file.
-extern const char* const controlActionNames[GAME_ACTION_COUNT];
 // The action of a name (exact comparison), -1 when there is none.
 int findControlAction(const std::string& name);
 
@@ -50,6 +48,10 @@ bool parseBindings(const std::string& text, ActionBinding& binding);
 std::string formatBindingList(const std::vector<InputBinding>& bindings);
 // The bindings of a comma-separated list of texts; pieces that name nothing are left out.
 std::vector<InputBinding> parseBindingList(const std::string& text);
+
+// The twelve binding lists as one set: the live set is never changed in place but replaced whole,
+// so a reader on another thread keeps a consistent set for as long as it holds it.
+using ActionBindingSet = std::vector<std::vector<InputBinding>>;
 
 struct ControllerSettings {
     float deadZone = 0.15f;

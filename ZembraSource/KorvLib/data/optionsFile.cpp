@@ -302,6 +302,7 @@ void parseTouchLine(const std::string& line) {
     if (readFloat(line, pos, y))
         readInt(line, pos, size);
 
+    std::lock_guard<std::mutex> hold(touchOptionsMutex);
     if (name == "opacity") {
         options.touchOpacity = std::isnan(x) ? 25 : int32_t(std::clamp(x, 25.0f, 200.0f));
         return;

@@ -52,10 +52,6 @@ struct Options {
 // Key names of the touch parts, in part order ("touch." and the name).
 extern const char* const touchPartNames[TOUCH_PART_COUNT];
 
-// The options file's path: the user folder (empty or ending in a separator) and "veld_remaster.cfg".
-std::string getOptionsFilePath();
-// Every setting back to its default, the action bindings and controller settings too.
-void resetOptionsToDefaults();
 // Reads settings from the text of an options file over the current ones, then clamps them.
 void parseOptionsText(const char* text, size_t size);
 // The text saveOptionsFile writes (CR LF line ends).
@@ -64,5 +60,4 @@ std::string formatOptionsFile();
 void parseControlsLine(const std::string& line);
 // One "touch." line: a part's placement or the opacity.
 void parseTouchLine(const std::string& line);
-// Every touch part back to its default place and size, opacity 100.
-void resetTouchLayout();
+

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 AnalogStick analogStick;
 float lookAxis = 0.0f;
@@ -45,6 +46,15 @@ bool bindingHolds(const InputBinding& b, const uint8_t* keys, int numKeys, GameP
     }
 }
 
+// The live binding set, held for the call: replaced whole by the game thread, never changed under us.
+struct ActionList {
+    std::shared_ptr<const ActionBindingSet> set = getActionBindingSet();
+    const std::vector<InputBinding>& of(int action) const {
+        static const std::vector<InputBinding> none;
+        return action >= 0 && size_t(action) < set->size() ? (*set)[size_t(action)] : none;
+    }
+};
+
 } // namespace
 
 float getGamepadAxisValue(GamePad* pad, int axis) {
@@ -65,7 +75,8 @@ float getGamepadAxisValue(GamePad* pad, int axis) {
 }
 
 bool isActionDown(int action, const uint8_t* keys, int numKeys, GamePad* pad) {
-    for (const InputBinding& b : getActionBindingList(action))
+    const ActionList lists;
+    for (const InputBinding& b : lists.of(action))
         if (bindingHolds(b, keys, numKeys, pad))
             return true;
     return false;
@@ -73,7 +84,8 @@ bool isActionDown(int action, const uint8_t* keys, int numKeys, GamePad* pad) {
 
 float getActionValue(int action, const uint8_t* keys, int numKeys, GamePad* pad) {
     float best = 0.0f;
-    for (const InputBinding& b : getActionBindingList(action)) {
+    const ActionList lists;
+    for (const InputBinding& b : lists.of(action)) {
         float v = 0.0f;
         if (b.kind == BINDING_PAD_AXIS && isStickAxis(b.code)) {
             v = getGamepadAxisValue(pad, b.code);
@@ -99,8 +111,9 @@ void updateAnalogStick(const uint8_t* keys, int numKeys, GamePad* pad) {
     analogStick.x = x;
     analogStick.y = y;
     // What else holds a direction: keys, the D-pad, the right stick... but not the left stick itself.
+    const ActionList lists;
     for (int direction = ACTION_UP; direction <= ACTION_RIGHT; ++direction)
-        for (const InputBinding& b : getActionBindingList(direction)) {
+        for (const InputBinding& b : lists.of(direction)) {
             if (b.kind == BINDING_PAD_AXIS && (b.code == SDL_CONTROLLER_AXIS_LEFTX || b.code == SDL_CONTROLLER_AXIS_LEFTY))
                 continue;
             if (bindingHolds(b, keys, numKeys, pad)) {

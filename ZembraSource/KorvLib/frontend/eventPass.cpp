@@ -124,7 +124,9 @@ void pumpMainThreadEvents() {
     }
     int numKeys = 0;
     const uint8_t* keys = SDL_GetKeyboardState(&numKeys);
-    finishInputPass(keys, numKeys, getOpenController(), SDL_GetMouseState(nullptr, nullptr));
+    GamePad* pad = getOpenController();
+    publishInputFrame(keys, numKeys, pad);
+    finishInputPass(keys, numKeys, pad, SDL_GetMouseState(nullptr, nullptr));
 }
 
 bool isTouchPointer() { return touchPointer.load(std::memory_order_relaxed); }

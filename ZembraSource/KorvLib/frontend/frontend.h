@@ -105,6 +105,26 @@ void rumbleController(float low, float high, int milliseconds);
 // open (hot-plug changes it only between frames).
 struct _SDL_GameController;
 _SDL_GameController* getOpenController();
+// One pass's copy of the keyboard and of the open game controller, taken by the event pass on the
+// main thread and handed over under a lock: the game thread's UI (the controls window) reads this,
+// never the windowing library's keyboard array (which the main thread's event pump rewrites) nor
+// the controller (which a hot-plug may close).
+constexpr int kFrameKeyCount = 512;       // scancodes
+constexpr int kFramePadButtonCount = 26;  // the buttons our windowing library lacks (21-25) read up
+constexpr int kFramePadAxisCount = 6;
+struct ControllerFrameState {
+    uint8_t keys[kFrameKeyCount] = {};    // non-zero: the key is down
+    bool controllerOpen = false;
+    int32_t controllerType = 0;           // the windowing library's controller type, 0 unknown
+    bool buttons[kFramePadButtonCount] = {};
+    float axes[kFramePadAxisCount] = {};  // -1..1
+};
+// Main thread, at the end of each event pass: takes the copy (pad may be null).
+void publishInputFrame(const uint8_t* keys, int numKeys, _SDL_GameController* pad);
+// Any thread: the last copy taken.
+ControllerFrameState getInputFrame();
+// Tests: puts a copy in place, as an event pass would.
+void setInputFrame(const ControllerFrameState& frame);
 // Whether the gamepad is in use (the mouse cursor is hidden meanwhile).
 bool isGamepadActive();
 // Whether the options window takes the input: menus and screens ignore the game keys meanwhile.

@@ -94,7 +94,12 @@ void drawEditorFrames(const Painter& p, const TouchLayout& t) {
         return;
     const int part = t.selectedPart;
     char label[96];
-    std::snprintf(label, sizeof label, "%s  %d %%", getTouchPartName(part), int(options.touchParts[part].size));
+    int size = 100;
+    {
+        std::lock_guard<std::mutex> hold(touchOptionsMutex);
+        size = int(options.touchParts[part].size);
+    }
+    std::snprintf(label, sizeof label, "%s  %d %%", getTouchPartName(part), size);
     const float fontSize = 16 * t.scale, pad = 4 * t.scale, gap = 4 * t.scale;
     ImFont* font = ImGui::GetFont();
     const ImVec2 extent = font->CalcTextSizeA(fontSize * p.unit, 1e9f, 0.0f, label);

@@ -26,3 +26,7 @@ struct GraphicsEngineRow {
 };
 extern const GraphicsEngineRow graphicsEngines[];
 extern const int graphicsEngineCount;
+
+// Points the engine's controller-help hook at the hint that the games' main menus show while a
+// controller is connected (once the renderer runs).
+void installControllerHelpHook();

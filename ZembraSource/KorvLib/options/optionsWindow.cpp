@@ -56,15 +56,6 @@ void storeOption(int32_t& field, int32_t value) {
         storeSharedOption(field, value);
 }
 
-void logTouchEdited() {
-    int32_t opacity = 100;
-    {
-        std::lock_guard<std::mutex> hold(touchOptionsMutex);
-        opacity = options.touchOpacity;
-    }
-    std::printf("[CFG] Touch controls: edited (opacity %d %%)\n", int(opacity));
-}
-
 // The controller's B, apart from the Escape key that the UI maps onto the same input.
 bool isCancelButtonDown() {
     const ImGuiIO& io = ImGui::GetIO();
@@ -76,10 +67,7 @@ bool isEscapePressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_
 // The innermost open part closes on the release of B.
 void closeInnermostPart() {
     if (touchEditing) {
-        stopTouchEditing();
-        touchEditing = false;
-        logTouchEdited();
-        openControlsWindow();
+        endTouchEditing();
     } else if (controlsEditor.open) {
         controlsEditor.open = false;
     } else if (audioWindowOpen) {
@@ -355,8 +343,13 @@ void applyControlsChange(bool modernStick, bool vibration) {
     storeSharedOption(controller.modernStick, modernStick);
     storeSharedOption(controller.vibration, vibration);
     std::printf("[CFG] Controls: modern left stick %s, vibration %s\n", modernStick ? "on" : "off", vibration ? "on" : "off");
-    for (int action = 0; action < GAME_ACTION_COUNT && action < int(editedBindings.size()); ++action)
-        setActionBindings(action, editedBindings[size_t(action)]);
+    setAllActionBindings(editedBindings); // one new set: the input pass never sees half of it
+    for (int action = 0; action < GAME_ACTION_COUNT && action < int(editedBindings.size()); ++action) {
+        std::string list;
+        for (const InputBinding& binding : editedBindings[size_t(action)])
+            list += (list.empty() ? "" : ", ") + formatBinding(binding);
+        std::printf("[CFG] Controls: %s = %s\n", controlActionNames[action], list.c_str());
+    }
 }
 
 void drawControlsPart(float scale) {
@@ -443,7 +436,7 @@ void drawOptionsWindow() {
             runClosingSteps();
         return;
     }
-    if (!optionsWindowWasOpen && getOpenController())
+    if (!optionsWindowWasOpen && currentControllerFrame()->controllerOpen)
         GImGui->NavDisableHighlight = false; // a controller shows where the navigation is at once
     optionsWindowWasOpen = true;
 

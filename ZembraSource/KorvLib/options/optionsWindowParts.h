@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -32,15 +33,23 @@ struct ControlsEditorState {
     int32_t captureAction = -1; // action whose next key press is captured; -1 when none
     bool waitRelease = false;   // after a capture: wait until nothing is held
     bool touchEditRequest = false;
-    int32_t selectedPart = -1;
+    int32_t selectedPart = -1; // the picture part whose choice list is open
+    // The inputs of the previous frame, so that a capture takes only a new press.
+    std::bitset<512> previousKeys;
+    bool previousButtons[26] = {};
+    float previousAxes[6] = {};
+    // The UI's keyboard and controller navigation, taken away during a capture and given back after.
+    int32_t savedNavigationFlags = 0;
+    bool navigationTaken = false;
 };
 extern ControlsEditorState controlsEditor;
 
 // The controls window's working copy of the twelve binding lists.
 extern std::vector<std::vector<InputBinding>> editedBindings;
 
-// A copy of the open controller's state taken by the input code once per frame, so the UI never
-// touches a controller handle the main thread may close. Defined with the input code's copy.
+// A copy of the keyboard and of the open controller's state taken by the input code once per
+// frame, so the UI never touches a controller handle the main thread may close nor the keyboard
+// array its event pump rewrites. Defined with the input code's copy (frontend/frontend.h).
 struct ControllerFrameState;
 
 // ---- The window's theme and rows ----
@@ -57,17 +66,28 @@ void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
 void openControlsWindow();
 // One frame of the controls window (window mode, or a modal popup of the same name for the
 // launcher); true when the lists or the two flags changed in this frame. `controller` is this
-// frame's copy of the open controller, or null.
+// frame's copy of the keyboard and the open controller (its controllerOpen says whether one is
+// open); null reads as nothing held.
 bool drawControlsWindow(ControlsEditorState& state, std::vector<std::vector<InputBinding>>& lists,
                         bool& modernStick, bool& vibration, int language, const ControllerFrameState* controller,
                         bool popupMode, const OptionsUiStyle& style);
-// This frame's copy of the open controller's state, or null when none is open.
+// This frame's copy of the keyboard and the open controller's state (game thread; never null).
 const ControllerFrameState* currentControllerFrame();
 
 // ---- Cheats window, touch layout editor, help ----
 
 void drawCheatsWindow(float scale);
 void drawTouchEditWindow(float scale);
+// Leaves the touch layout editor (Done, Escape, the B button): stops the editing, logs the
+// opacity and opens the controls window again.
+void endTouchEditing();
+// A centred sub-window of the given width and fitted height; takes the focus when asked (and
+// clears the request). The caller ends it.
+void beginSubWindow(const char* name, float width, bool* focusRequest);
+// A sub-window's title in the large menu font and the title colour, then a separator.
+void drawSubWindowTitle(int row, int language);
+// Escape went down in this frame while no control is being used.
+bool escapeWithNothingActive();
 void drawHelpMarker(const char* help);
 void drawNavHelpTooltip(const char* help);
 bool hasNavRested();
@@ -89,8 +109,8 @@ float getUiScale();
 
 // The controller drawing's UI texture and its height / width; false (outputs untouched) without one.
 bool getControllerDrawingTexture(ImTextureID* texture, float* aspect);
+// The controller hint over the bottom of the game picture while a controller is connected.
 void drawControllerHelp();
-void installControllerHelpHook();
 
 // ---- Texts ----
 

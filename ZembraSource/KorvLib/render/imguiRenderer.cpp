@@ -198,3 +198,11 @@ void submitImGuiDrawData(const ImDrawData* drawData) {
         }
     }
 }
+
+uint64_t createUiTexture(const uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || !renderer.context)
+        return 0;
+    gpu::TextureHandle texture = gpu::createTexture2D(uint16_t(width), uint16_t(height), false, gpu::TextureFormat::RGBA8,
+                                                      gpu::SamplerClamp, gpu::copy(rgba, uint32_t(width) * uint32_t(height) * 4));
+    return gpu::isValid(texture) ? makeImGuiTextureId(texture.idx, true) : 0;
+}

@@ -221,6 +221,9 @@ void useFont(const FontBlock& font, int colour);
 // The current font colour (palette index).
 int currentFontColour();
 
+// A picture (width x height RGBA texels, copied now) as a texture for the UI's image calls, drawn
+// with alpha blending; its UI texture id, 0 when no renderer runs or the texture cannot be made.
+uint64_t createUiTexture(const uint8_t* rgba, int width, int height);
 // Game thread: replaces the UI font texture after fonts were added to the atlas; returns its handle.
 uint16_t rebuildImGuiFontTexture();
 
