@@ -48,6 +48,13 @@ bool titleEntriesThere() {
     return body && resourceHolds(1, 768) && resourceHolds(2, 770 + 64000);
 }
 
+// The frame entry: each closed frame is submitted, so what the screens recorded for it is released.
+uint32_t submitEachFrame(FrameTurn turn) {
+    if (turn != FrameTurn::Open)
+        gpu::frame();
+    return handOverFrame(turn);
+}
+
 // Runs a screen as the game thread for `frames` frames `ticks` apart, `confirm` pressed at the
 // frames it names (bits), then the quit.
 void playScreen(int frames, int ticks, uint32_t confirm, const std::function<void()>& screen) {
@@ -55,6 +62,7 @@ void playScreen(int frames, int ticks, uint32_t confirm, const std::function<voi
     for (int i = 0; i < frames; ++i)
         inputs.push_back([i, confirm] { key = (confirm >> i & 1) ? 28 : 0; });
     restartFrameHandOver();
+    drawFrameHook = submitEachFrame;
     PlayerSide side(uint64_t(ticks) * tickPeriodNs, inputs);
     beginGameFrame();
     screen();
