@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "render/render.h"
 #include "support/dataFolder.h"
+#include "support/hex.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/sampleBytes.h"
@@ -94,14 +95,6 @@ const std::pair<const char*, int16_t Actor::*> kActorWords[] = {
     {"auxWord", &Actor::wayGoalZ},
 };
 const int kStoredExtras[] = {0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14};
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : bytes)
-        text += {digits[b >> 4], digits[b & 15]};
-    return text;
-}
 
 // What a save holds, by the peer's names; the header words only when asked.
 Fields flatten(const OrvaneSaveContents& c, bool withHeader) {

@@ -9,6 +9,7 @@
 #include "frontend/savePreview.h"
 #include "platform/platform.h"
 #include "support/dataFolder.h"
+#include "support/hex.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
@@ -143,14 +144,6 @@ const ActorWord kActorWords[] = {
     {"actionPointZ", &Actor::actionZ, false},
     {"specialZone", &Actor::hardMat, true},
 };
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : bytes)
-        text += {digits[b >> 4], digits[b & 15]};
-    return text;
-}
 
 // What a save of the game holds, by the peer's names.
 Fields flatten(const SaveContents& c, int game) {
