@@ -21,8 +21,9 @@ namespace {
 
 // Twenty entries per file of five games stay far below this; a larger file is not ours.
 constexpr uintmax_t maxCacheFileBytes = 16u << 20;
-// Files are read and summed in pieces of this size, so a huge file never sits in memory whole.
-constexpr size_t crcChunkBytes = 1u << 20;
+// Files are read and summed in pieces of this size, so a huge file never sits in memory whole; a
+// small piece also keeps checking a folder of many small files from clearing a large buffer each.
+constexpr size_t crcChunkBytes = 64u << 10;
 
 const std::array<uint32_t, 256>& crcTable() {
     static const std::array<uint32_t, 256> table = [] {
