@@ -2,6 +2,7 @@
 // packs, the fifth game's Windows-edition 640 x 400 set) and its decoding into shared pixels, ahead
 // of need on the job workers. Used by the custom backgrounds, masks and backdrop of this folder.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -59,6 +60,7 @@ void createCustomFolders();
 // A decoded replacement, shared by the caches, its decode job, its callers and the textures that
 // refer to its pixels. The decoder fills it once under the mutex, then sets done.
 struct DecodedPicture {
+    CustomFile source; // what is decoded (a waiter decodes it when the workers stopped first)
     int64_t stamp = 0;
     uint8_t* pixels = nullptr; // partHeight rows of partWidth x channels bytes (malloc'd); null: failed
     int32_t channels = 4;      // 4 (RGBA) or 1 (grey mask)
@@ -67,6 +69,7 @@ struct DecodedPicture {
     int32_t partWidth = 0, partHeight = 0;
     std::string error; // why decoding failed
     bool done = false;
+    std::atomic<bool> claimed{false}; // a decoder has taken it: its job, or a waiter once the workers stopped
     std::mutex mutex;
     std::condition_variable doneCondition;
 
@@ -86,7 +89,8 @@ constexpr size_t maxDecodedAhead = 8;
 // The cached picture of a found file with the same stamp, else a new one whose decoding is queued
 // on the job workers (tag 2, queue 1), or done at once while they do not run. Never null.
 std::shared_ptr<DecodedPicture> requestDecode(const CustomFile& file, int channels);
-// Blocks until the picture's decoding has finished; its fields no longer change afterwards.
+// Blocks until the picture's decoding has finished; its fields no longer change afterwards. When the
+// workers stop before its job ran, the waiter decodes it itself.
 void waitForDecode(DecodedPicture& picture);
 // Decodes the file into the picture (masks cut to their used part plus 2 pixels) and marks it done.
 void decodeCustomFile(const CustomFile& file, DecodedPicture& picture);

@@ -4,6 +4,8 @@
 
 #include "data/data.h"
 
+#include <chrono>
+
 std::map<std::string, std::shared_ptr<DecodedPicture>> decodedPictures;
 std::map<std::string, std::shared_ptr<DecodedPicture>> decodedMasks;
 std::deque<std::string> decodedAheadKeys;
@@ -12,6 +14,14 @@ namespace {
 
 constexpr int32_t customPictureJobTag = 2;
 constexpr int32_t customPictureQueue = 1;
+
+// Decodes the picture unless another decoder has taken it, then wakes its waiters.
+void decodeOnce(const CustomFile& file, DecodedPicture& picture) {
+    if (picture.claimed.exchange(true))
+        return;
+    decodeCustomFile(file, picture);
+    picture.doneCondition.notify_all();
+}
 
 } // namespace
 
@@ -24,6 +34,7 @@ std::shared_ptr<DecodedPicture> requestDecode(const CustomFile& file, int channe
         return held->second;
 
     auto picture = std::make_shared<DecodedPicture>();
+    picture->source = file;
     picture->stamp = file.stamp;
     picture->channels = channels;
     if (channels != 1) {
@@ -38,21 +49,22 @@ std::shared_ptr<DecodedPicture> requestDecode(const CustomFile& file, int channe
     cache[key] = picture;
 
     JobSystem& jobs = JobSystem::instance();
-    if (jobs.isRunning()) {
-        jobs.submit(
-            customPictureJobTag, customPictureQueue,
-            [file, picture] {
-                decodeCustomFile(file, *picture);
-                picture->doneCondition.notify_all();
-            },
-            {});
-    } else {
-        decodeCustomFile(file, *picture);
-    }
+    if (jobs.isRunning())
+        jobs.submit(customPictureJobTag, customPictureQueue, [file, picture] { decodeOnce(file, *picture); }, {});
+    else
+        decodeOnce(file, *picture);
     return picture;
 }
 
 void waitForDecode(DecodedPicture& picture) {
     std::unique_lock<std::mutex> lock(picture.mutex);
-    picture.doneCondition.wait(lock, [&] { return picture.done; });
+    // A stopped job system drops the jobs still queued (at quit): a picture that no worker took is
+    // decoded here rather than waited for without end.
+    while (!picture.doneCondition.wait_for(lock, std::chrono::milliseconds(20), [&] { return picture.done; })) {
+        if (JobSystem::instance().isRunning() || picture.claimed.load())
+            continue;
+        lock.unlock();
+        decodeOnce(picture.source, picture);
+        lock.lock();
+    }
 }
