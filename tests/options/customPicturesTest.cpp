@@ -6,6 +6,7 @@
 #include "options/options.h"
 
 #include "data/data.h"
+#include "gpu/gpu.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "support/dataFolder.h"
@@ -541,4 +542,28 @@ TEST_F(CustomPicturesTest, PicturesAtTheirOwnSizeReuseOneTextureAndLogOnce) {
     pictureAtOwnSizeHook("VIDEO", 3, rgba.data(), 0, 400, nullptr);
     pictureAtOwnSizeHook("VIDEO", 3, rgba.data(), 5000, 1, nullptr);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "destroy ownSize"), 0);
+}
+
+TEST_F(CustomPicturesTest, TexturesOfDecodedPicturesHoldThemUntilTheFrameTakesTheirPixels) {
+    gpu::Init settings;
+    settings.type = gpu::RendererType::Noop;
+    ASSERT_TRUE(gpu::init(settings));
+    makePictures("backgrounds_custom", "png T_000.png rgb8 8 6\npng T_001.png grey8 20 20 box 5 5 6 6 255\n");
+    for (const int channels : {4, 1}) {
+        std::shared_ptr<DecodedPicture> picture = requestDecode(customFileForPicture("T", channels == 4 ? 0 : 1, false), channels);
+        decodedPictures.clear();
+        decodedAheadKeys.clear();
+        decodedMasks.clear();
+        const uint16_t texture = savedLayer.createPictureTexture(picture);
+        EXPECT_NE(texture, noTexture);
+        EXPECT_EQ(picture.use_count(), 2) << channels; // the texture's own reference
+        gpu::frame();
+        EXPECT_EQ(picture.use_count(), 1) << channels;
+        savedLayer.destroyTexture(texture);
+    }
+    const uint16_t indices = savedLayer.createIndexTexture();
+    EXPECT_NE(indices, noTexture);
+    savedLayer.destroyTexture(indices);
+    gpu::frame();
+    gpu::shutdown();
 }
