@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -402,12 +403,19 @@ TEST_F(CustomPicturesTest, DecodingOnTheWorkersAnswersOneRequestWithOnePicture) 
     makePictures("backgrounds_custom", "png W_000.png rgb8 300 200 flat 5\n");
     JobSystem::instance().start(1, 1);
     const CustomFile file = customFileForPicture("W", 0, false);
-    const std::shared_ptr<DecodedPicture> picture = requestDecode(file, 4);
+    std::shared_ptr<DecodedPicture> picture = requestDecode(file, 4);
     EXPECT_EQ(requestDecode(file, 4), picture);
+    EXPECT_EQ(JobSystem::instance().registeredJobs(), 1u);
     waitForDecode(*picture);
     EXPECT_EQ(picture->fullWidth, 300);
     ASSERT_NE(picture->pixels, nullptr);
     EXPECT_EQ(picture->pixels[4 * 299], 5);
+    // The finished job keeps nothing of the picture, though its completion has not run.
+    decodedPictures.clear();
+    decodedAheadKeys.clear();
+    for (int wait = 0; wait < 1000 && picture.use_count() > 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(picture.use_count(), 1);
     JobSystem::instance().stop();
     // Once the workers stopped, a request decodes at once.
     const std::shared_ptr<DecodedPicture> later = requestDecode(customFileForPicture("W", 0, false), 1);

@@ -49,10 +49,22 @@ std::shared_ptr<DecodedPicture> requestDecode(const CustomFile& file, int channe
     cache[key] = picture;
 
     JobSystem& jobs = JobSystem::instance();
-    if (jobs.isRunning())
-        jobs.submit(customPictureJobTag, customPictureQueue, [file, picture] { decodeOnce(file, *picture); }, {});
-    else
+    if (jobs.isRunning()) {
+        // The job system keeps a copy of each job's work until the game thread runs the finished
+        // jobs' completions, which the screens outside play do not: the work lets go of the picture
+        // once it has run, so that a sequence's pictures do not pile up meanwhile.
+        auto slot = std::make_shared<std::shared_ptr<DecodedPicture>>(picture);
+        jobs.submit(
+            customPictureJobTag, customPictureQueue,
+            [file, slot] {
+                const std::shared_ptr<DecodedPicture> taken = std::move(*slot);
+                if (taken)
+                    decodeOnce(file, *taken);
+            },
+            {});
+    } else {
         decodeOnce(file, *picture);
+    }
     return picture;
 }
 
