@@ -85,6 +85,8 @@ bool getCustomBackgroundTexture(CustomBackgroundInfo* out) {
 }
 
 bool setCurrentPicture(CurrentPicture& record, const char* name, int entry, const uint8_t* pixels, bool isSequence) {
+    if (!name || !pixels)
+        return false;
     const bool same = entry == record.entry && isSequence == record.isSequence && std::strncmp(name, record.name, 15) == 0;
     record.isSequence = isSequence;
     std::snprintf(record.name, sizeof record.name, "%.15s", name);

@@ -21,6 +21,8 @@ bool hooksInstalled = false;
 
 void onCameraPictureLoaded(const char* name, int entry, const uint8_t* pixels) {
     fullScreenStillShown = false;
+    if (!name || !pixels)
+        return;
     if (entry != currentBackground.entry || std::strncmp(name, currentBackground.name, 15) != 0)
         resetCustomMasks(name, entry);
     setCurrentPicture(currentBackground, name, entry, pixels, false);
