@@ -1,6 +1,5 @@
 // What plugs into the engine once the renderer runs: the menu fonts, the options window, the
-// controller help, the text overlay and the per-object visual fixes. The player's custom pictures
-// have no code yet; their installers join here, in this order, when they come.
+// controller help, the player's custom pictures, the text overlay and the per-object visual fixes.
 #include "game/game.h"
 
 #include "options/options.h"
@@ -23,6 +22,7 @@ void onGraphicsReady() {
     uiInputCaptureHook = isOptionsWindowOpen;
     optionsLoopHook = isOptionsLoopNeeded;
     installControllerHelpHook();
+    installCustomPictureHooks();
     installTextOverlayHooks();
     loadObjectVisualFixes();
 }

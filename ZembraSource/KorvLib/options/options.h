@@ -30,3 +30,10 @@ extern const int graphicsEngineCount;
 // Points the engine's controller-help hook at the hint that the games' main menus show while a
 // controller is connected (once the renderer runs).
 void installControllerHelpHook();
+
+// Custom pictures (replacements of higher resolution for the game's pictures and masks): once the
+// renderer runs, fills the engine's picture hooks and creates the custom folders (game thread).
+void installCustomPictureHooks();
+// Game thread, at the start of each displayed frame: installs and releases the replacements of the
+// shown pictures and, every half second, looks at their files again.
+void updateCustomPictures();

@@ -158,6 +158,8 @@ void beginDisplayFrame() {
     gpu::setViewRect(0, 0, 0, uint16_t(std::max(gameRenderSize.width, 1)), uint16_t(std::max(gameRenderSize.height, 1)));
     gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
     gpu::touch(0);
+    // The replacements of the shown pictures are in place before anything of the frame is drawn.
+    updateCustomPictures();
 }
 
 static void holdFrameLimit() {

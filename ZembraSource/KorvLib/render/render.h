@@ -234,7 +234,7 @@ extern int32_t stencilRef; // the stencil value the next masked drawing writes
 // graphicsReadyHook; returns 1.
 int initGraphics(int argc, char** argv);
 // The frame's start: the window's size (viewport, render size), the UI frame, the scene target and
-// view 0 cleared.
+// view 0 cleared; then the custom pictures' step (updateCustomPictures).
 void beginDisplayFrame();
 // The frame's end: touch controls and options window into the UI frame, the UI pass, the glass and
 // the post effects, the submission, then the frame limit.
