@@ -412,6 +412,9 @@ const char* getSavesFolder();
 // directory), set once by the folder set-up.
 extern std::string backgroundsFolder;
 const char* getBackgroundsFolder();
+// The folder the export tools write into ("/" at the end; relative to the current directory), set
+// once by the folder set-up.
+const char* getExportsFolder();
 
 // ---- Game constants ----
 // The constants of the loaded game (DEFINES.OBR), sized by game detection.

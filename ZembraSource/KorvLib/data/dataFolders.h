@@ -48,7 +48,6 @@ const std::string& getGameCdCuePath();
 const std::string& getGameCdFolder();
 std::string& getUserFolder();
 const char* getMasksFolder();
-const char* getExportsFolder();
 bool isUserFolderInUse();
 bool isWindowsEdition();
 // The program's folder (with a trailing separator) as setupFolders was given it; empty when unknown.

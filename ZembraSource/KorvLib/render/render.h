@@ -197,10 +197,14 @@ int isRoomInCameraView(int room);
 
 // ---- Mask raster ----
 // The buffer the mask line, span and polygon fillers write into (320 x 200 bytes); null: nothing
-// drawn. The screens point it at a screen buffer to draw lines into it.
-extern uint8_t* maskRasterTarget;
+// drawn. The screens point it at a screen buffer to draw lines into it. One per thread: the mask
+// export fills polygons on a thread of its own while the game thread may draw.
+extern thread_local uint8_t* maskRasterTarget;
 // A line of one byte value into maskRasterTarget; every pixel outside 0..319 x 0..199 is skipped.
 void drawMaskLine(int x1, int y1, int x2, int y2, uint8_t value);
+// points: count (x, y) pairs into maskRasterTarget. From three points a scan-line fill with the
+// games' crossing rules (tip rows and horizontal edges filled).
+void fillMaskPolygon(const int16_t* points, int count, uint8_t value);
 
 // ---- Game font ----
 // A font block as it comes out of its entry: the bytes and how many there are, which bound every
