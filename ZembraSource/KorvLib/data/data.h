@@ -412,9 +412,28 @@ const char* getSavesFolder();
 // directory), set once by the folder set-up.
 extern std::string backgroundsFolder;
 const char* getBackgroundsFolder();
-// The folder the export tools write into ("/" at the end; relative to the current directory), set
-// once by the folder set-up.
+// The folders of custom masks and of exports ("/" at the end; relative to the current directory),
+// set once by the folder set-up.
+const char* getMasksFolder();
 const char* getExportsFolder();
+// Whether the user game folder exists and is the current directory.
+bool isUserFolderInUse();
+
+// ---- Texture packs ----
+// ".texture" ZIP files in the user-data folder holding high-resolution pictures and masks, one
+// folder per game, indexed once over all packs (any thread; paths in any case, "\" or "/").
+// Whether a pack holds the path; gives the pack file's last-write time when asked.
+bool texturePackHasFile(const std::string& path, int64_t* lastWriteTime = nullptr);
+// Appends every indexed path (in lower case) that starts with the prefix, in path order.
+void listTexturePackFiles(const std::string& prefix, std::vector<std::string>& out);
+// Reads an entry whole (stored or inflated).
+bool readTexturePackFile(const std::string& path, ByteBuffer& out);
+// The current game's folder inside the packs.
+const char* getTexturePackGameFolder();
+
+// Indexes the packs of one folder in place of the ones scanned before. The one-time scan calls it
+// with the user-data folder; tests call it with their own folder, while nothing else reads.
+void scanTexturePacksIn(const std::filesystem::path& folder);
 
 // ---- Game constants ----
 // The constants of the loaded game (DEFINES.OBR), sized by game detection.

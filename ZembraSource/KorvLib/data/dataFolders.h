@@ -47,8 +47,6 @@ const std::string& getGameCdImagePath();
 const std::string& getGameCdCuePath();
 const std::string& getGameCdFolder();
 std::string& getUserFolder();
-const char* getMasksFolder();
-bool isUserFolderInUse();
 bool isWindowsEdition();
 // The program's folder (with a trailing separator) as setupFolders was given it; empty when unknown.
 std::filesystem::path getExeFolder();
