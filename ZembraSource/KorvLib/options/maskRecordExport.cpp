@@ -22,18 +22,11 @@ bool isPlaceholderHead(EntryReader& in) {
 // The masks of one of the camera's two pictures.
 int exportOrvanePictureMasks(const char* picturePak, const char* maskPak, int camera, bool second, const uint8_t* palette,
                              const std::string& masks, const std::string& guides) {
-    WindowsEditionCamera record;
-    const char* source = maskPak;
-    int first = 0, count = 0;
-    if (findWindowsEditionCamera(picturePak, camera, record)) {
-        source = picturePak;
-        first = record.firstMask;
-        count = record.maskCount;
-    } else {
-        if (!dataFileExists((std::string(maskPak) + ".PAK").c_str()))
-            return 0;
-        count = getPakNumFiles(maskPak);
-    }
+    const CameraMaskEntries entries = findCameraMaskEntries(picturePak, maskPak, camera);
+    if (entries.count <= 0)
+        return 0;
+    const char* source = entries.archive.c_str();
+    const int first = entries.first, count = entries.count;
     const ExportPicture background = readExportCameraPicture(picturePak, camera);
     if (second && (background.empty() || isFlatPicture(background)))
         return 0;

@@ -1,6 +1,7 @@
 // Renderer: what the renderer offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum class FrameTurn; // platform/engineHooks.h
@@ -131,6 +132,14 @@ int getCameraCount(const char* archive);
 bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record);
 // The camera's picture entry in the archive: its record's, else the camera number.
 int mapCameraEntry(const char* archive, int camera);
+// Where the fifth game's masks of a camera picture lie: in the Windows edition, entries of the camera
+// archive from the record's first mask; else every entry of the camera's mask archive (none when
+// that archive is missing). Any thread.
+struct CameraMaskEntries {
+    std::string archive;
+    int32_t first = 0, count = 0;
+};
+CameraMaskEntries findCameraMaskEntries(const char* cameraArchive, const char* maskArchive, int camera);
 // Whether CAMERA00 has a record for its first camera.
 bool hasWindowsEditionCameras();
 // Tests: forget the tables read so far (the next look-up reads the archives again).
