@@ -19,6 +19,10 @@ void exportCameraPictures(const std::string& folder, const char* prefix, const E
     for (int i = 0; i < maxCameraPaks; ++i) {
         char pak[16];
         std::snprintf(pak, sizeof pak, "%s%02d", prefix, i);
+        // Floors the game does not have are passed over without asking the archive layer (which
+        // would warn about each).
+        if (!dataFileExists((std::string(pak) + ".PAK").c_str()))
+            continue;
         const int cameras = getCameraCount(pak);
         if (cameras < 1 || cameras > maxCamerasPerPak)
             continue;
