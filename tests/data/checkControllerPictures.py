@@ -1,50 +1,23 @@
 #!/usr/bin/env python3
-"""Reads the embedded controller pictures back with a PNG decoder of its own and checks their sizes
+"""Reads the embedded controller pictures back with the fixtures' PNG decoder and checks their sizes
 and, on the drawing, the pixels at the points where the controls window marks the parts: each
 stick's knob, each button's face and the D-pad's centre is opaque and of its colour, the corners and
 the space between the triggers are transparent. Exits 1 with the failures listed.
 
   checkControllerPictures.py FOLDER
 """
-import struct
+import os
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "fixtures"))
+from pngPixels import decode  # noqa: E402  the PNG decoder of the fixtures, independent of the program
 
 
 def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour_type, _, _, interlace = header
-    assert (depth, colour_type, interlace) == (8, 6, 0), "not 8-bit RGBA without interlace"
-    raw, stride = zlib.decompress(idat), width * 4
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - 4] if i >= 4 else 0
-            up, corner = previous[i], previous[i - 4] if i >= 4 else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                best = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
-                line[i] = (line[i] + best) & 255
-        rows.append(line)
-        previous = line
-    return width, height, rows
+    width, height, channels, pixels = decode(path)
+    assert channels == 4, "not 8-bit RGBA"
+    stride = width * 4
+    return width, height, [pixels[y * stride:(y + 1) * stride] for y in range(height)]
 
 
 def pixel(rows, x, y):

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,12 @@ std::vector<uint8_t> unpackMux(const uint8_t* source, size_t length, size_t size
 bool openSmackerVideo(int video, SmackerVideo& smacker, std::string& path, bool quiet);
 // A WAVE in memory: the 44-byte header of 8-bit unsigned mono PCM at `rate`, then the bytes.
 std::vector<uint8_t> wrapPcmInWave(const std::vector<uint8_t>& pcm, int rate);
+// Smacker video n frame by frame (the export tools, on a thread of their own): `visit` gets each
+// frame scaled to 320 x 200 as the player shows it and its 768-byte palette; `pcm` gets the sound
+// track's 8-bit samples and `audioRate` its rate (0 when it has none). False when the file is
+// missing (not logged) or refused.
+using SmackerFrameVisitor = std::function<void(const uint8_t* frame, const uint8_t* palette)>;
+bool readSmackerVideoFrames(int video, const SmackerFrameVisitor& visit, std::vector<uint8_t>& pcm, int32_t& audioRate);
 
 // ---- Screen presentation (game thread) ----
 // Fades, with the game clock frozen meanwhile: through the post effects' brightness when they

@@ -65,16 +65,9 @@ void readWindowsEditionMaskBitmaps(int camera) {
     char cameraArchive[32], maskArchive[32];
     std::snprintf(cameraArchive, sizeof cameraArchive, second ? "CYMERA%02d" : "CAMERA%02d", int(currentFloor));
     std::snprintf(maskArchive, sizeof maskArchive, second ? "NK%02d%02d00" : "MK%02d%02d00", int(currentFloor), camera);
-    WindowsEditionCamera record;
-    const char* archive = maskArchive;
-    int first = 0, count = 0;
-    if (findWindowsEditionCamera(cameraArchive, camera, record)) {
-        archive = cameraArchive;
-        first = record.firstMask;
-        count = record.maskCount;
-    } else {
-        count = std::max(getPakNumFiles(maskArchive), 0);
-    }
+    const CameraMaskEntries entries = findCameraMaskEntries(cameraArchive, maskArchive, camera);
+    const char* archive = entries.archive.c_str();
+    const int first = entries.first, count = entries.count;
     if (camera < 0 || camera >= int(floorCameras.size()))
         return;
     const std::vector<RoomView>& views = floorCameras[size_t(camera)].roomViews;

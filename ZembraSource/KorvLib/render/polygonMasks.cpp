@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-uint8_t* maskRasterTarget = nullptr;
+thread_local uint8_t* maskRasterTarget = nullptr;
 
 namespace {
 

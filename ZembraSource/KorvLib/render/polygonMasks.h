@@ -2,14 +2,11 @@
 #pragma once
 #include <cstdint>
 
-#include "render/render.h" // maskRasterTarget and drawMaskLine
+#include "render/render.h" // maskRasterTarget, drawMaskLine and fillMaskPolygon
 
 // Every pixel outside 0..319 x 0..199 is skipped.
 void plotMaskPixel(int x, int y, uint8_t value);
 void drawMaskSpan(int x1, int x2, int y, uint8_t value);
-// points: count (x, y) pairs. From three points a scan-line fill with the games' crossing rules
-// (tip rows and horizontal edges filled).
-void fillMaskPolygon(const int16_t* points, int count, uint8_t value);
 // The masks of one camera record into maskBitmaps: views' mask blocks at the given offsets inside
 // record..end, each mask rasterised (view v, mask m). Counts and offsets that reach past end skip
 // that mask (no texture) or view with a "[MASK]" line.

@@ -1,6 +1,7 @@
 // Renderer: what the renderer offers the other subsystems.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum class FrameTurn; // platform/engineHooks.h
@@ -131,6 +132,14 @@ int getCameraCount(const char* archive);
 bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record);
 // The camera's picture entry in the archive: its record's, else the camera number.
 int mapCameraEntry(const char* archive, int camera);
+// Where the fifth game's masks of a camera picture lie: in the Windows edition, entries of the camera
+// archive from the record's first mask; else every entry of the camera's mask archive (none when
+// that archive is missing). Any thread.
+struct CameraMaskEntries {
+    std::string archive;
+    int32_t first = 0, count = 0;
+};
+CameraMaskEntries findCameraMaskEntries(const char* cameraArchive, const char* maskArchive, int camera);
 // Whether CAMERA00 has a record for its first camera.
 bool hasWindowsEditionCameras();
 // Tests: forget the tables read so far (the next look-up reads the archives again).
@@ -197,10 +206,14 @@ int isRoomInCameraView(int room);
 
 // ---- Mask raster ----
 // The buffer the mask line, span and polygon fillers write into (320 x 200 bytes); null: nothing
-// drawn. The screens point it at a screen buffer to draw lines into it.
-extern uint8_t* maskRasterTarget;
+// drawn. The screens point it at a screen buffer to draw lines into it. One per thread: the mask
+// export fills polygons on a thread of its own while the game thread may draw.
+extern thread_local uint8_t* maskRasterTarget;
 // A line of one byte value into maskRasterTarget; every pixel outside 0..319 x 0..199 is skipped.
 void drawMaskLine(int x1, int y1, int x2, int y2, uint8_t value);
+// points: count (x, y) pairs into maskRasterTarget. From three points a scan-line fill with the
+// games' crossing rules (tip rows and horizontal edges filled).
+void fillMaskPolygon(const int16_t* points, int count, uint8_t value);
 
 // ---- Game font ----
 // A font block as it comes out of its entry: the bytes and how many there are, which bound every

@@ -6,6 +6,7 @@
 #include "data/data.h"
 #include "data/entryReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -87,6 +88,20 @@ bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCam
 int mapCameraEntry(const char* archive, int camera) {
     WindowsEditionCamera record;
     return findWindowsEditionCamera(archive, camera, record) ? record.picture : camera;
+}
+
+CameraMaskEntries findCameraMaskEntries(const char* cameraArchive, const char* maskArchive, int camera) {
+    CameraMaskEntries entries;
+    WindowsEditionCamera record;
+    if (findWindowsEditionCamera(cameraArchive, camera, record)) {
+        entries.archive = cameraArchive;
+        entries.first = record.firstMask;
+        entries.count = record.maskCount;
+    } else {
+        entries.archive = maskArchive;
+        entries.count = dataFileExists((std::string(maskArchive) + ".PAK").c_str()) ? std::max(getPakNumFiles(maskArchive), 0) : 0;
+    }
+    return entries;
 }
 
 bool hasWindowsEditionCameras() {
