@@ -74,6 +74,6 @@ void installCustomPictureHooks() {
     customMaskHook = getCustomMaskTexture;
     backgroundCopyHook = checkBackgroundShowsPicture;
     maskLoadedHook = onMaskLoaded;
-    // backdropTextureHook stays empty until the backdrop is built.
+    backdropTextureHook = getBackdropTexture;
     createCustomFolders();
 }
