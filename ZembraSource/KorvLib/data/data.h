@@ -277,6 +277,14 @@ const char* getGameTitle();
 // sets the bytes and size where asked.
 bool findEmbeddedFile(const char* nameOrPath, const uint8_t** bytes = nullptr, size_t* size = nullptr);
 
+// PNG files the program writes (save previews, exports): 8-bit grey (channels 1) or RGB (3) rows
+// from the top, packed tight; one IDAT chunk of zlib's deflate at `level` (0-9), filter type 0 on
+// every row. encodePng gives the whole file; false for no pixels, a bad size or channel count.
+inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+bool encodePng(const uint8_t* pixels, int width, int height, int channels, int level, std::vector<uint8_t>& file);
+// Appends one PNG chunk: length, type, data, and the CRC of type and data.
+void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length);
+
 // Options file: `options` holds every setting. loadOptionsFile at start-up (defaults, then the
 // file); saveOptionsFile whenever the player changes something (false when it could not be saved).
 void loadOptionsFile();

@@ -1,5 +1,4 @@
-// Save previews: the snapshot scaled by box averages and written by a small PNG writer (one IDAT
-// chunk, filter 0 on every row) over zlib.
+// Save previews: the snapshot scaled by box averages and written as a PNG file.
 #include "frontend/savePreview.h"
 
 #include "data/data.h"
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <zlib.h>
 
 namespace {
 
@@ -50,45 +48,12 @@ PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
     return boxAverage(rgba, w, h, int(W), int(H));
 }
 
-void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length) {
-    appendU32be(file, uint32_t(length));
-    const uint8_t* typeBytes = reinterpret_cast<const uint8_t*>(type);
-    file.insert(file.end(), typeBytes, typeBytes + 4);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, typeBytes, 4);
-    if (data && length) {
-        file.insert(file.end(), data, data + length);
-        crc = crc32(crc, data, uInt(length));
-    }
-    appendU32be(file, uint32_t(crc));
-}
-
 bool writePng(const std::string& path, const uint8_t* rgb, int width, int height) {
-    if (!rgb || width <= 0 || height <= 0)
-        return false;
-    std::vector<uint8_t> header;
-    appendU32be(header, uint32_t(width));
-    appendU32be(header, uint32_t(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, filter 0, not interlaced
-
-    const size_t rowBytes = size_t(width) * 3;
-    std::vector<uint8_t> raw;
-    raw.reserve((rowBytes + 1) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgb + size_t(y) * rowBytes, rgb + size_t(y + 1) * rowBytes);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) {
+    std::vector<uint8_t> file;
+    if (!encodePng(rgb, width, height, 3, 9, file)) {
         std::printf("[MAIN] Preview %s could not be compressed\n", path.c_str());
         return false;
     }
-
-    std::vector<uint8_t> file(kPngSignature, kPngSignature + 8);
-    writePngChunk(file, "IHDR", header.data(), header.size());
-    writePngChunk(file, "IDAT", packed.data(), packedSize);
-    writePngChunk(file, "IEND", nullptr, 0);
     std::string error;
     if (!replaceFileContents(path, std::string(file.begin(), file.end()), &error)) {
         std::printf("[MAIN] Preview %s could not be written (%s)\n", path.c_str(), error.c_str());

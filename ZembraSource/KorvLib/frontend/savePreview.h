@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// The eight bytes every PNG file begins with.
-inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 struct PreviewPicture {
     std::vector<uint8_t> rgb; // 3 bytes a pixel, rows from the top
     int width = 0, height = 0;
@@ -23,8 +20,6 @@ PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int width, int height);
 // Writes an RGB picture as a PNG file over the path (a temporary renamed over it, so that an old
 // file stays whole when the write fails); false with a log line when it cannot.
 bool writePng(const std::string& path, const uint8_t* rgb, int width, int height);
-// Appends one PNG chunk: length, type, data, and the CRC of type and data.
-void writePngChunk(std::vector<uint8_t>& file, const char type[4], const uint8_t* data, size_t length);
 // The preview step of a save: the last snapshot written beside the slot's save, or, without a
 // snapshot or when it cannot be written, the slot's old preview deleted.
 void writeSavePreview(int slot);

@@ -1,10 +1,8 @@
-// The exports' PNG files: stb_image_write encodes them in memory over zlib's compress2 (faster
-// than its own deflate at the same size), then they are written whole.
+// The exports' PNG files: encoded in memory by the program's PNG writer, then written whole.
 #include "options/exportTools.h"
 
-#include <zlib.h>
+#include "data/data.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -12,48 +10,11 @@ namespace {
 // The level zlib itself takes by default: near the smallest files at a fraction of level 9's time.
 constexpr int exportCompressionLevel = 6;
 
-// stb_image_write's zlib hook: a malloc'd block that it frees, or null.
-unsigned char* compressWithZlib(unsigned char* data, int length, int* outLength, int /*quality*/) {
-    uLongf packedSize = compressBound(uLong(length));
-    auto* packed = static_cast<unsigned char*>(std::malloc(packedSize));
-    if (!packed)
-        return nullptr;
-    if (compress2(packed, &packedSize, data, uLong(length), exportCompressionLevel) != Z_OK) {
-        std::free(packed);
-        return nullptr;
-    }
-    *outLength = int(packedSize);
-    return packed;
-}
-
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#define STBIW_ZLIB_COMPRESS compressWithZlib
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
-namespace {
-
-void appendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
 } // namespace
 
 bool writePictureScreenPng(const std::string& path, const uint8_t* pixels, int channels) {
-    constexpr int width = 320, height = 200;
     std::vector<uint8_t> file;
-    file.reserve(size_t(width * height * channels) / 2);
-    if (!pixels || !stbi_write_png_to_func(appendBytes, &file, width, height, channels, pixels, width * channels))
+    if (!encodePng(pixels, 320, 200, channels, exportCompressionLevel, file))
         return false;
     return writeExportFile(path, file.data(), file.size());
 }
