@@ -2,6 +2,7 @@
 // view), on offscreen OpenGL: what the window shows afterwards is read back.
 #include "gpu/gpu.h"
 #include "data/data.h"
+#include "frontend/frontend.h"
 #include "platform/displayLayer.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
@@ -30,6 +31,7 @@ class PresentedFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRenderBackendForTests();
+        resetSnapshotForTests(); // no texture of an earlier test's library stands for the snapshot
         saved = options;
         options.vsync = false;
         options.frameLimit = 0;
@@ -58,6 +60,7 @@ protected:
         }
         mainWindow = nullptr;
         resetRenderBackendForTests();
+        resetSnapshotForTests();
         options = saved;
         passDisplayOptions();
     }
