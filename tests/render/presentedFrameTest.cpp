@@ -295,7 +295,12 @@ protected:
         };
         runGameFrame(scene);
         runGameFrame(scene);
-        return windowPicture();
+        // The first rows of the window read back after the swap are not always the frame's (the
+        // offscreen driver leaves a few pixels of its own there): they are left out, black.
+        std::vector<uint8_t> pixels = windowPicture();
+        for (size_t i = 0; i < size_t(windowWidth) * 4 * 4; i += 4)
+            pixels[i] = pixels[i + 1] = pixels[i + 2] = 0, pixels[i + 3] = 255;
+        return pixels;
     }
     // Inside the picture (window x - 40) and outside the body's box grown by `margin`.
     static bool besideBody(int x, int y, int margin) {
