@@ -38,6 +38,18 @@ namespace {
 using gpu::TextureHandle;
 
 bool gameTexturesCreated = false;
+// The palette as 256 x 1 RGBA8 texels as well: the background pass, which covers the whole picture,
+// reads a colour in one fetch instead of three.
+uint16_t paletteColours = 0xFFFF;
+
+const gpu::Memory* paletteColourTexels() {
+    const gpu::Memory* texels = gpu::alloc(1024);
+    for (int i = 0; i < 256; ++i) {
+        std::memcpy(texels->data + i * 4, paletteStaging + i * 3, 3);
+        texels->data[i * 4 + 3] = 255;
+    }
+    return texels;
+}
 uint16_t noiseTexture = 0xFFFF, texturedFallback = 0xFFFF, darknessTexture = 0xFFFF;
 std::map<int, uint16_t> polygonTextureCache;
 std::vector<uint16_t> spritePool, largeSpritePool, referencePool;
@@ -267,6 +279,9 @@ void beginGameView() {
         backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+        paletteColours = gpu::createTexture2D(256, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
+                                              paletteColourTexels())
+                             .idx;
     }
     previousBatchBounds = batchBounds;
     batchBounds = BatchBounds{};
@@ -331,7 +346,7 @@ void submitBackgroundLayer() {
     } else {
         chosen = program(BackgroundProgram);
         bindTexture(0, "s_backgroundTexture", backgroundTexture);
-        bindPalette();
+        bindTexture(1, "s_paletteColours", paletteColours);
         setVec4("u_fadeLevel", paletteFadeLevel, 0, 0, 0);
     }
     gpu::submit(gameViewId, chosen, 0, gpu::DiscardAll);
@@ -866,6 +881,8 @@ void uploadPaletteTexture(const uint8_t* palette) {
     std::memcpy(paletteStaging, palette, 768);
     if (paletteTexture != 0xFFFF)
         gpu::updateTexture2D(TextureHandle{paletteTexture}, 0, 0, 3, 256, gpu::copy(paletteStaging, 768));
+    if (paletteColours != 0xFFFF)
+        gpu::updateTexture2D(TextureHandle{paletteColours}, 0, 0, 256, 1, paletteColourTexels());
 }
 
 void setDepthSlice(int n) {
@@ -915,7 +932,7 @@ void submitMaskLayerInBox(int roomView, int mask, int x1, int y1, int x2, int y2
 void resetRenderBackendForTests() {
     resetScreenEffectsForTests();
     gameTexturesCreated = false;
-    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = 0xFFFF;
+    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = paletteColours = 0xFFFF;
     noiseTexture = texturedFallback = darknessTexture = 0xFFFF;
     polygonTextureCache.clear();
     spritePool.clear();
