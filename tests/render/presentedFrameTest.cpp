@@ -197,6 +197,11 @@ protected:
                 background[size_t(y * 320 + x)] = uint8_t(0x80 + x / 20 % 16);
     }
     static double luminance(const double c[3]) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; }
+
+public:
+    int stripe(int x, int y) const { return background[size_t(y * 320 + x)]; }
+    std::array<uint8_t, 3> pixelAt(const std::vector<uint8_t>& pixels, int x, int y) const { return windowPixel(pixels, x, y); }
+    std::array<uint8_t, 3> colourOf(int index) const { return paletteColour(index); }
     // The glass of bank 3 over a picture colour, worked out here from the palette: the bank's nearest
     // darker and brighter colours by luminance, mixed by where the picture's luminance lies between.
     std::array<double, 3> glassOver(int index) const {
@@ -230,31 +235,54 @@ protected:
     }
 };
 
-TEST_F(GlassFrame, GlassDrawnWithDepthSlicesShowsThePictureThroughItsBank) {
-    prepareScene();
-    runGameFrame([] {
-        setDepthSlice(5);
-        const float glass[] = {40, 40, 100, 280, 40, 100, 280, 160, 100, 40, 160, 100};
-        drawPolygonPrimitive(glass, 4, 0x30, 2, nullptr);
-        flushPrimitiveBatches();
-        setDepthSlice(-1);
-    });
-    EXPECT_TRUE(glassVertices.empty());
-
-    const std::vector<uint8_t> pixels = windowPicture();
+// The glass over the stripes; the picture lies `left` pixels into the window.
+void expectGlassOverStripes(GlassFrame& frame, const std::vector<uint8_t>& pixels, int left) {
     for (int x = 10; x < 320; x += 20) {
-        const int index = background[size_t(100 * 320 + x)];
-        const std::array<uint8_t, 3> got = windowPixel(pixels, x, 100);
+        const int index = frame.stripe(x, 100);
+        const std::array<uint8_t, 3> got = frame.pixelAt(pixels, left + x, 100);
         if (x < 40 || x >= 280) {
-            EXPECT_EQ(got, paletteColour(index)) << "beside the glass at " << x;
+            EXPECT_EQ(got, frame.colourOf(index)) << "beside the glass at " << x;
             continue;
         }
-        const std::array<double, 3> want = glassOver(index);
+        const std::array<double, 3> want = frame.glassOver(index);
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(got[c], want[c], 2.0) << "channel " << c << " at " << x;
     }
-    EXPECT_EQ(windowPixel(pixels, 100, 20), paletteColour(background[20 * 320 + 100])); // above the glass
+    EXPECT_EQ(frame.pixelAt(pixels, left + 100, 20), frame.colourOf(frame.stripe(100, 20))); // above the glass
+}
+
+void drawGlassRectangle() {
+    setDepthSlice(5);
+    const float glass[] = {40, 40, 100, 280, 40, 100, 280, 160, 100, 40, 160, 100};
+    drawPolygonPrimitive(glass, 4, 0x30, 2, nullptr);
+    flushPrimitiveBatches();
+    setDepthSlice(-1);
+}
+
+TEST_F(GlassFrame, GlassDrawnWithDepthSlicesShowsThePictureThroughItsBank) {
+    prepareScene();
+    runGameFrame(drawGlassRectangle);
+    EXPECT_TRUE(glassVertices.empty());
+    const std::vector<uint8_t> pixels = windowPicture();
+    expectGlassOverStripes(*this, pixels, 0);
     expectGolden(pixels, "glassOverStripes");
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// The same glass with the picture 40 pixels into a wider window: it reads the scene where it lies.
+class GlassBetweenBars : public GlassFrame {
+protected:
+    GlassBetweenBars() {
+        windowWidth = 400;
+        integerScale = 1;
+    }
+};
+
+TEST_F(GlassBetweenBars, TheGlassReadsThePictureWhereItLiesInTheWindow) {
+    ASSERT_EQ(viewport, (DisplayRect{40, 0, 320, 200}));
+    prepareScene();
+    runGameFrame(drawGlassRectangle);
+    expectGlassOverStripes(*this, windowPicture(), 40);
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
