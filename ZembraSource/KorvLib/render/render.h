@@ -261,7 +261,8 @@ void uploadPaletteTexture(const uint8_t* palette);
 // ---- Post effects ----
 // Creates the post effects for a render size (initGraphics; tests that draw without it).
 void startScreenEffects(int renderWidth, int renderHeight);
-// The scene target and its copy for the glass pass; false before the post effects exist.
+// The scene target and its copy for the glass pass (made when missing); false before the post
+// effects exist.
 bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
 // Whether the post effects exist.
 bool hasScreenEffects();

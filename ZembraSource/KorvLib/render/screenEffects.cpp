@@ -182,6 +182,7 @@ bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t
     const ScreenEffects& fx = screenEffects;
     if (!fx.created)
         return false;
+    ensureEffectTargets();
     *sceneFrameBuffer = fx.sceneFrameBuffer;
     *sceneColour = fx.sceneColour;
     *sceneCopy = fx.sceneCopy;
