@@ -1,7 +1,8 @@
 // Reading a 50 MB file out of a CD image against the physical limit: `pread` of the same extent.
 // Ours: CdImage::readFile of the file, which opens the image, checks the extent and reads it into a
 // ByteBuffer. Peer: open, one `pread` of the bytes of the image that hold the file (the file itself
-// in an ".iso"; its run of raw 2352-byte sectors in a ".bin"), close. Both read into a buffer of the
+// in an ".iso"; its run of raw 2352-byte sectors in a ".bin", whose 2048 bytes of user data a
+// sector are then copied out into the buffer, as ours does), close. Both read into a buffer of the
 // same kind: a fresh allocation each round (what a reader of a new file gets), or one buffer kept
 // from round to round; and from an image in the page cache, or one dropped from it before each read
 // (posix_fadvise DONTNEED). Times are CPU seconds of the reading thread (user and system, so that
@@ -14,6 +15,8 @@
 #include "data/cdImage.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,8 @@ struct Image {
     fs::path path;
     CdImage reader;
     uint64_t offset = 0, length = 0; // the bytes of the image that hold the file
+    uint64_t size = 0;               // the file's bytes
+    std::unique_ptr<uint8_t[]> raw;  // the peer's staging of raw sectors (".bin" only)
 };
 
 struct Fixture {
@@ -74,6 +79,9 @@ struct Fixture {
         const uint64_t sectorSize = uint64_t(image.reader.sectorSize);
         image.offset = extent.sector * sectorSize + uint64_t(image.reader.dataOffset);
         image.length = (sectors - 1) * sectorSize + 2048 - (sectors * 2048 - extent.size);
+        image.size = extent.size;
+        if (sectorSize != 2048)
+            image.raw.reset(new uint8_t[image.length]);
         return true;
     }
 };
@@ -83,18 +91,25 @@ Fixture& fixture() {
     return f;
 }
 
+// The file's bytes: read at once, and out of raw sectors the user data of each copied in turn.
 bool preadExtent(const Image& image, uint8_t* into) {
     const int fd = ::open(image.path.c_str(), O_RDONLY);
     if (fd < 0)
         return false;
+    uint8_t* const read = image.raw ? image.raw.get() : into;
     uint64_t done = 0;
     while (done < image.length) {
-        const ssize_t got = pread(fd, into + done, image.length - done, off_t(image.offset + done));
+        const ssize_t got = pread(fd, read + done, image.length - done, off_t(image.offset + done));
         if (got <= 0)
             break;
         done += uint64_t(got);
     }
     close(fd);
+    if (image.raw && done == image.length) {
+        const uint64_t sectorSize = uint64_t(image.reader.sectorSize);
+        for (uint64_t at = 0, sector = 0; at < image.size; at += 2048, ++sector)
+            std::memcpy(into + at, read + sector * sectorSize, size_t(std::min<uint64_t>(2048, image.size - at)));
+    }
     return done == image.length;
 }
 

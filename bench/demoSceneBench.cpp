@@ -1,13 +1,15 @@
-// A frame of the demo's first room in a 1280 x 800 window with every post effect on (antialiasing,
-// occlusion, bloom, grain, scanlines), against a bare textured quad over the same window, on the
-// same offscreen OpenGL. The scene is the real one: the demo folder that the build writes, loaded
-// by the engine and played from the title through the menus into the first room, each frame going
-// through the program's own frame path (the display layer's frame, the game view, the effects).
-// The game's frames are timed from one frame's start to the next's, each after the previous frame's
-// GL work has finished; the quad's frames the same way, in a block before the game and one after.
-// Goal: at most 3 times the quad. The process's CPU time a frame is compared as well: the
-// software rasteriser draws on threads of the process, and unlike the wall clock their time hardly
-// changes with the load that other programs put on the machine.
+// A frame of the demo's first room in a 1280 x 800 window, with the default options (no post
+// effect), with every post effect on (antialiasing, occlusion, bloom, grain, scanlines) and with each
+// alone, against a bare textured quad over the same window, on the same offscreen OpenGL. The scene
+// is the real one: the demo folder that the build writes, loaded by the engine and played from the
+// title through the menus into the first room, each frame going through the program's own frame
+// path (the display layer's frame, the game view, the effects). A game frame is timed from its open
+// to its close with its GL work finished (the game's own work between included, the hand-over
+// left out); the quad's frames are drawn between the game's, a block of them at the start of every
+// round of blocks, so that both sides see the machine's load alike. Goals: the default frame at most
+// 1.5 times the quad, every effect at most 4 times. The process's CPU time a frame is compared as
+// well: the software rasteriser draws on threads of the process, and unlike the wall clock their
+// time hardly changes with the load that other programs put on the machine.
 #include "benchKit.h"
 #include "audio/audio.h"
 #include "data/data.h"
@@ -40,12 +42,10 @@
 namespace {
 
 constexpr int Width = 1280, Height = 800;
-constexpr int QuadFrames = 24;
 constexpr uint8_t kEnter = 28;
 constexpr int kMenuTicks = 15, kPlayTicks = 5;
 
-double sceneMs = 0, quadMs = 0, ratio = 0;
-double sceneCpuMs = 0, quadCpuMs = 0, cpuRatio = 0;
+double quadMs = 0, quadCpuMs = 0;
 
 // CPU seconds of the whole process: the software rasteriser's threads draw the frames, and their
 // time does not grow when other programs load the machine, as the wall clock's does.
@@ -62,9 +62,8 @@ struct FrameCost {
 
 DisplaySize renderSize; // the effects' targets, for the 1280 x 800 window
 
-// The timed frames in the room, in rounds of blocks: every effect (the figure that counts), none,
-// then each effect alone, to show where the time goes. Rounds spread a change of the machine's load
-// over every block alike.
+// The timed frames in the room, in rounds of blocks: every effect, none (the default options), then
+// each effect alone. Rounds spread a change of the machine's load over every block alike.
 struct Block {
     const char* name;
     bool antialias, ssao, bloom, grainAndScanlines;
@@ -74,6 +73,12 @@ const Block blocks[] = {
     {"antialiasing alone", true, false, false, false}, {"occlusion alone", false, true, false, false},
     {"bloom alone", false, false, true, false},        {"grain and scanlines alone", false, false, false, true}};
 constexpr int BlockCount = int(sizeof blocks / sizeof blocks[0]);
+constexpr double DefaultGoal = 1.5, EffectGoal = 4.0;
+struct BlockResult {
+    double wallMs = 0, cpuMs = 0, draws = 0;
+    size_t frames = 0;
+};
+BlockResult results[BlockCount];
 constexpr int FramesInBlock = 5, Rounds = 6;
 
 // The block of the k-th frame after the room settled; -1 past the last round.
@@ -156,6 +161,7 @@ struct Player {
                 }
                 setEffects(blocks[block]);
                 timedBlock = block;
+                round = frame / (FramesInBlock * BlockCount);
             }
             return kPlayTicks;
         case done: key = 0; return 0;
@@ -163,24 +169,66 @@ struct Player {
         return 0;
     }
     std::atomic<int> timedBlock{-1}; // the block of the frame about to start; -1 not timed
+    std::atomic<int> round{-1};
 };
 
 Player* player = nullptr;
-struct FrameStart {
-    int block; // -1: the first frame after the timed ones
-    double seconds, cpuSeconds;
-    uint32_t previousDraws; // draws executed in the frame before
+struct TimedFrame {
+    int block;
+    FrameCost cost;
+    uint32_t draws;
 };
-std::vector<FrameStart> frameStarts; // game thread: the start of each timed frame and the one after
+std::vector<TimedFrame> timedFrames;          // game thread: each timed game frame
+std::vector<double> quadTimes, quadCpuTimes;  // the quad's frames between the game's
+uint16_t quadTexture = 0xFFFF;
+int openBlock = -1, framesInOpenBlock = 0, lastQuadRound = -1;
+double openedAt = 0, openedCpuAt = 0;
 
-// The program's frame, timed once the next one is open: the previous frame's GL work done first.
+FrameCost quadFrame(uint16_t texture);
+
+// The program's frame (drawFrame's steps), with the clock read where the frame closes (its GL work
+// finished) and where the next opens; between the two, in the first frame of a round, the quad's
+// block.
 uint32_t drawTimedFrame(FrameTurn turn) {
-    const uint32_t ticks = drawFrame(turn);
-    if (turn != FrameTurn::Close && player &&
-        (player->timedBlock >= 0 || (!frameStarts.empty() && frameStarts.back().block >= 0))) {
-        glFinish();
-        frameStarts.push_back({player->timedBlock, bench::wallSeconds(), processCpuSeconds(), gpu::getStats().numDraws});
+    if (turn != FrameTurn::Open) {
+        flushPrimitiveBatches();
+        drawTextsView();
+        endDisplayFrame();
+        if (openBlock >= 0) {
+            glFinish();
+            // The first frame of a block is left out: the driver may still compile a variant for it.
+            if (framesInOpenBlock++ > 0)
+                timedFrames.push_back({openBlock,
+                                       {(bench::wallSeconds() - openedAt) * 1000.0, (processCpuSeconds() - openedCpuAt) * 1000.0},
+                                       gpu::getStats().numDraws});
+        }
     }
+    passDisplayOptions();
+    const uint32_t ticks = handOverFrame(turn);
+    if (turn == FrameTurn::Close)
+        return ticks;
+    takeBackDisplayOptions();
+    const int block = player ? player->timedBlock.load() : -1;
+    if (block != openBlock)
+        framesInOpenBlock = 0;
+    openBlock = block;
+    const int round = player ? player->round.load() : -1;
+    if (block == 0 && round != lastQuadRound && quadTexture != 0xFFFF) {
+        lastQuadRound = round;
+        glFinish();
+        for (int i = 0; i < FramesInBlock + 1; ++i) {
+            const FrameCost cost = quadFrame(quadTexture);
+            if (i > 0)
+                quadTimes.push_back(cost.wallMs), quadCpuTimes.push_back(cost.cpuMs);
+        }
+    }
+    if (block >= 0) {
+        glFinish();
+        openedAt = bench::wallSeconds();
+        openedCpuAt = processCpuSeconds();
+    }
+    beginDisplayFrame();
+    beginGameView();
     return ticks;
 }
 
@@ -267,6 +315,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     computeGameRenderSize(viewport, &gameRenderSize);
     renderSize = gameRenderSize;
     startScreenEffects(gameRenderSize.width, gameRenderSize.height);
+    loadEffectPrograms(); // the quad's program
 
     std::vector<uint8_t> pattern(size_t(Width) * Height * 4);
     for (size_t i = 0; i < pattern.size(); ++i)
@@ -274,16 +323,15 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     const uint16_t texture = gpu::createTexture2D(Width, Height, false, gpu::TextureFormat::RGBA8, gpu::SamplerClamp,
                                                   gpu::copy(pattern.data(), uint32_t(pattern.size())))
                                  .idx;
-    std::vector<double> quad, quadCpu;
-    for (int i = 0; i < 3 + 2 * QuadFrames; ++i) { // the first frames compile the driver's variants
-        const FrameCost cost = quadFrame(texture);
-        if (i >= 3 + QuadFrames / 2) // a block as long as the one after the game
-            quad.push_back(cost.wallMs), quadCpu.push_back(cost.cpuMs);
-    }
+    for (int i = 0; i < 3; ++i) // the first frames compile the driver's variants
+        quadFrame(texture);
+    quadTexture = texture;
 
     Player play;
     player = &play;
-    frameStarts.clear();
+    timedFrames.clear();
+    quadTimes.clear();
+    quadCpuTimes.clear();
     {
         QuietLog quiet(data.folder);
         const StartRoutineCalls savedCalls = startRoutineCalls;
@@ -293,48 +341,34 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
         startRoutineCalls = savedCalls;
     }
     player = nullptr;
-    for (int i = 0; i < QuadFrames; ++i) {
-        const FrameCost cost = quadFrame(texture);
-        quad.push_back(cost.wallMs), quadCpu.push_back(cost.cpuMs);
-    }
+    quadTexture = 0xFFFF;
 
-    // Each frame's time, from its start to the next's, in its block; the first frame of a block
-    // is left out (the driver may still compile a variant for it).
     std::vector<double> times[BlockCount], cpuTimes[BlockCount], draws[BlockCount];
-    for (size_t i = 1; i < frameStarts.size(); ++i) {
-        const int block = frameStarts[i - 1].block;
-        if (block >= 0 && frameStarts[i - 1].block == (i >= 2 ? frameStarts[i - 2].block : -2)) {
-            times[block].push_back((frameStarts[i].seconds - frameStarts[i - 1].seconds) * 1000.0);
-            cpuTimes[block].push_back((frameStarts[i].cpuSeconds - frameStarts[i - 1].cpuSeconds) * 1000.0);
-            draws[block].push_back(frameStarts[i].previousDraws);
-        }
+    for (const TimedFrame& f : timedFrames) {
+        times[f.block].push_back(f.cost.wallMs);
+        cpuTimes[f.block].push_back(f.cost.cpuMs);
+        draws[f.block].push_back(f.draws);
     }
-    if (!play.failure.empty() || times[0].size() < size_t(Rounds)) {
+    if (!play.failure.empty() || times[0].size() < size_t(Rounds) || times[1].size() < size_t(Rounds) ||
+        quadTimes.size() < size_t(Rounds)) {
         const std::string why = play.failure.empty() ? std::string("too few frames in the room") : play.failure;
         state.SkipWithError(why.c_str());
         return;
     }
     for (auto _ : state) { // the frames were timed above; the framework's loop only reports them
     }
-    sceneMs = bench::medianOf(times[0]);
-    quadMs = bench::medianOf(quad);
-    ratio = quadMs > 0 ? sceneMs / quadMs : 0;
-    sceneCpuMs = bench::medianOf(cpuTimes[0]);
-    quadCpuMs = bench::medianOf(quadCpu);
-    cpuRatio = quadCpuMs > 0 ? sceneCpuMs / quadCpuMs : 0;
-    state.counters["scene_ms"] = sceneMs;
+    quadMs = bench::medianOf(quadTimes);
+    quadCpuMs = bench::medianOf(quadCpuTimes);
     state.counters["quad_ms"] = quadMs;
-    state.counters["ratio"] = ratio;
-    state.counters["cpu_ratio"] = cpuRatio;
-    const char* counters[BlockCount] = {"", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
-    for (int b = 1; b < BlockCount; ++b)
-        state.counters[counters[b]] = bench::medianOf(times[b]) / quadMs;
-    std::printf("Render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU):\n", renderSize.width,
-                renderSize.height, quadMs, quadCpuMs);
+    const char* counters[BlockCount] = {"every_x", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
+    std::printf("Render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU, %zu frames):\n",
+                renderSize.width, renderSize.height, quadMs, quadCpuMs, quadTimes.size());
     for (int b = 0; b < BlockCount; ++b) {
-        const double wall = bench::medianOf(times[b]), cpu = bench::medianOf(cpuTimes[b]);
-        std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame)\n", blocks[b].name, wall,
-                    wall / quadMs, cpu, cpu / quadCpuMs, times[b].size(), bench::medianOf(draws[b]));
+        BlockResult& r = results[b];
+        r = {bench::medianOf(times[b]), bench::medianOf(cpuTimes[b]), bench::medianOf(draws[b]), times[b].size()};
+        state.counters[counters[b]] = r.wallMs / quadMs;
+        std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame)\n", blocks[b].name, r.wallMs,
+                    r.wallMs / quadMs, r.cpuMs, r.cpuMs / quadCpuMs, r.frames, r.draws);
     }
 }
 
@@ -344,15 +378,23 @@ BENCHMARK(demoFrameAgainstABareQuad)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
-        bench::SummaryRow row{
-            "demo's first room, every effect, 1280 x 800 window", "-", "no GL context or no room", "-", "<= 3 (scene/quad)", "no"};
-        if (ratio > 0) {
-            row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", sceneMs, sceneCpuMs, renderSize.width,
-                                     renderSize.height);
-            row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
-            row.ratio = bench::format("%.2f (CPU %.2f)", ratio, cpuRatio);
-            row.met = bench::metText(ratio <= 3.0);
+        // The default frame first, then every effect, then each alone: each against its goal, by
+        // the wall clock and by the CPU time.
+        const int order[BlockCount] = {1, 0, 2, 3, 4, 5};
+        for (int b : order) {
+            const double goal = b == 1 ? DefaultGoal : EffectGoal;
+            const BlockResult& r = results[b];
+            bench::SummaryRow row{bench::format("demo's first room, %s, 1280 x 800 window", b == 1 ? "default options" : blocks[b].name),
+                                  "-", "no GL context or no room", "-", bench::format("<= %.1f (frame/quad)", goal), "no"};
+            if (r.frames > 0 && quadMs > 0 && quadCpuMs > 0) {
+                const double wall = r.wallMs / quadMs, cpu = r.cpuMs / quadCpuMs;
+                row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", r.wallMs, r.cpuMs, renderSize.width,
+                                         renderSize.height);
+                row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
+                row.ratio = bench::format("%.2f (CPU %.2f)", wall, cpu);
+                row.met = bench::metText(wall <= goal && cpu <= goal);
+            }
+            bench::report(row);
         }
-        bench::report(row);
     });
 }

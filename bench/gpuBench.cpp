@@ -182,8 +182,9 @@ struct PlainScene {
     }
 };
 
-// The two take turns frame by frame, so that the load of the machine weighs on both alike; the ratio
-// is the median of the per-round ratios.
+// The two take turns frame by frame, each going first every other round, so that the load of the
+// machine and what the frame before leaves behind weigh on both alike; the ratio is the median of
+// the per-round ratios.
 void libraryAgainstPlainGl(benchmark::State& state) {
     LibraryScene library;
     PlainScene plain;
@@ -197,13 +198,20 @@ void libraryAgainstPlainGl(benchmark::State& state) {
     }
     std::vector<double> ratios;
     double libraryNs = 0, plainNs = 0;
+    bool libraryFirst = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        library.frame();
-        const double libraryRound = elapsedNs(start);
-        start = std::chrono::steady_clock::now();
-        plain.frame();
-        const double plainRound = elapsedNs(start);
+        double libraryRound = 0, plainRound = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((turn == 0) == libraryFirst) {
+                library.frame();
+                libraryRound = elapsedNs(start);
+            } else {
+                plain.frame();
+                plainRound = elapsedNs(start);
+            }
+        }
+        libraryFirst = !libraryFirst;
         libraryNs += libraryRound;
         plainNs += plainRound;
         ratios.push_back(libraryRound / plainRound);

@@ -1,8 +1,9 @@
-// The imploded-entry decoder against Info-ZIP unzip's own decoder, on the same 8 MB stream (8 KB
-// dictionary and literal tree, as in the games' archives). Ours: explodePakEntry decodes the packed
-// bytes into an 8 MB output buffer, in this process. Unzip: `unzip -p` of a ZIP holding the stream
+// The imploded-entry decoder against Info-ZIP unzip's own decoder, on the same 64 MB stream (8 KB
+// dictionary and literal tree, as in the games' archives; at 8 MB the difference of unzip's two
+// runs was lost in their noise). Ours: explodePakEntry decodes the packed
+// bytes into a 64 MB output buffer, in this process. Unzip: `unzip -p` of a ZIP holding the stream
 // imploded, minus `unzip -p` of a ZIP holding the same bytes stored; both runs start the program,
-// read the archive, check the CRC of the 8 MB and write them to /dev/null, so the difference is
+// read the archive, check the CRC of the 64 MB and write them to /dev/null, so the difference is
 // unzip's decoding alone. Times are CPU seconds (user and system), taken in turn over several
 // rounds; the medians are quoted, and the median of the rounds' ratios unzip/ours is printed (goal:
 // at least 1.5).
@@ -23,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kStreamSize = 8 << 20;
+constexpr size_t kStreamSize = 64 << 20;
 constexpr uint8_t kInfo = 6;
-constexpr int kRounds = 15;
+constexpr int kRounds = 9;
 
 // Text-like data with a fifth of noise: matches of every length and distance, and literals.
 std::vector<uint8_t> makeData() {
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
                 "%.1f ms\n",
                 kStreamSize, f.packed.size(), kRounds, oursMs, theirsMs);
     bench::SummaryRow row{
-        "implode decoder, 8 MB", bench::format("%.1f ms", oursMs), "unzip did not run", "-", ">= 1.5 (unzip/ours)", "no"};
+        "implode decoder, 64 MB", bench::format("%.1f ms", oursMs), "unzip did not run", "-", ">= 1.5 (unzip/ours)", "no"};
     if (f.haveUnzip && theirsMs > 0) {
         const double ratio = bench::medianRatio(unzipDecoding, ours);
         row.peer = bench::format("%.1f ms (unzip decoding)", theirsMs);

@@ -1,11 +1,12 @@
 // Mixing speed: 16 voices (some resampled) with volume ramps, 60 s of audio per run. The
-// realTimeFactor counter is seconds of audio mixed per second of one core (target: 500 or more).
+// realTimeFactor counter is seconds of audio mixed per second of one core (target: 500 or more),
+// timed by the CPU time of the mixing thread, which other programs' load on the machine does not
+// stretch as it does the wall clock.
 #include "benchKit.h"
 #include "mixer/mixer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -43,7 +44,7 @@ void mixSixteenVoices(benchmark::State& state) {
     const unsigned blocks = static_cast<unsigned>(kSeconds * mixer::kSampleRate / kBlock);
     double seconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::threadCpuSeconds();
         for (unsigned b = 0; b < blocks; ++b) {
             for (unsigned v = 0; v < voices.size(); ++v)
                 engine.setVolume(voices[v], 0.2f + 0.6f * float((b + v) % 8) / 8.0f);
@@ -51,7 +52,7 @@ void mixSixteenVoices(benchmark::State& state) {
             engine.mix(out.data(), kBlock);
             benchmark::DoNotOptimize(out.data());
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += bench::threadCpuSeconds() - start;
     }
     const double factor = kSeconds * state.iterations() / seconds;
     state.counters["realTimeFactor"] = factor;

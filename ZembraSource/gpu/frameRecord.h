@@ -113,6 +113,7 @@ struct DrawItem {
     Binding bindings[TextureStages];
 };
 
+// A blit's source: a texture, or the window's back buffer (src is then InvalidHandle).
 struct BlitItem {
     uint16_t view;
     uint16_t dst, src;

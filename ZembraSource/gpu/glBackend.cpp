@@ -133,6 +133,7 @@ public:
     void runCommand(const Command& command) override;
     const std::vector<uint16_t>* programUniforms(uint16_t program) override;
     bool blit(const BlitItem& blit) override;
+    bool blitFromBackBuffer(const BlitItem& blit, const Texture& dst);
     bool beginView(const Frame& frame, ViewId view) override;
     bool draw(const Frame& frame, const DrawItem& item, const uint32_t* const* values) override;
     void endFrame(const Frame& frame) override;
@@ -655,6 +656,8 @@ void GlBackend::createVertexBuffer(const Command& command) {
 
 bool GlBackend::blit(const BlitItem& item) {
     const Texture& dst = textures[item.dst];
+    if (item.src == InvalidHandle)
+        return blitFromBackBuffer(item, dst);
     const Texture& src = textures[item.src];
     if (!dst.id || !src.id)
         return false;
@@ -675,6 +678,28 @@ bool GlBackend::blit(const BlitItem& item) {
     // Let go of the textures so that destroying them frees them.
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+bool GlBackend::blitFromBackBuffer(const BlitItem& item, const Texture& dst) {
+    if (!dst.id || item.srcX >= backBufferWidth || item.srcY >= backBufferHeight)
+        return false;
+    const int width = std::min<int>(item.width, int(backBufferWidth) - item.srcX);
+    const int height = std::min<int>(item.height, int(backBufferHeight) - item.srcY);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDraw);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst.id, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    {
+        [[maybe_unused]] const DriverDrawScope driverDraw;
+        glBlitFramebuffer(item.srcX, item.srcY, item.srcX + width, item.srcY + height, item.dstX, item.dstY, item.dstX + width,
+                          item.dstY + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
 }

@@ -154,6 +154,10 @@ void destroy(FrameBufferHandle frameBuffer);
 // view run before its draws. A width or height of 0xFFFF copies as much as both textures hold.
 void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX = 0, uint16_t srcY = 0,
           uint16_t width = 0xFFFF, uint16_t height = 0xFFFF);
+// Copies a rectangle of the window's back buffer (window pixels from the bottom left, as GL stores
+// them) into a colour texture, as the window holds it after the earlier views of the frame.
+void blitFromBackBuffer(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, uint16_t srcX, uint16_t srcY,
+                        uint16_t width, uint16_t height);
 
 // ---- Shaders, programs and uniforms ----
 // GLSL 330 sources. Vertex inputs are named a_position, a_normal, a_color0, a_color1, a_texcoord0..3.

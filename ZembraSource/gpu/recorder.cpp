@@ -259,6 +259,25 @@ void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureH
     s.recording->blits.push_back({view, dst.idx, src.idx, dstX, dstY, srcX, srcY, w, h});
 }
 
+void blitFromBackBuffer(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, uint16_t srcX, uint16_t srcY,
+                        uint16_t width, uint16_t height) {
+    ApiState& s = api();
+    if (!recording() || !validView(view) || !s.textures.isAlive(dst.idx))
+        return;
+    const ApiTexture& to = s.textureInfo[dst.idx];
+    if (compatibilityClass(to.format) != compatibilityClass(TextureFormat::RGBA8)) {
+        std::printf("[GPU] ERROR: cannot blit the back buffer into a %s texture\n", formatName(to.format));
+        return;
+    }
+    if (dstX >= to.width || dstY >= to.height)
+        return;
+    const uint16_t w = std::min<uint16_t>(width, uint16_t(to.width - dstX));
+    const uint16_t h = std::min<uint16_t>(height, uint16_t(to.height - dstY));
+    if (w == 0 || h == 0)
+        return;
+    s.recording->blits.push_back({view, dst.idx, InvalidHandle, dstX, dstY, srcX, srcY, w, h});
+}
+
 // ---- Shaders, programs and uniforms ----
 
 ShaderHandle createShader(ShaderStage stage, const Memory* source) {

@@ -35,29 +35,35 @@ inline int paletteIndexAt(const uint8_t palette[768], const std::vector<uint8_t>
     return -1;
 }
 
-// Exact comparison of the colours with tests/<folder>/golden/<name>.png; ZEMBRA_WRITE_GOLDENS=1
-// writes the picture instead (look at it before committing it). A difference writes <name>.actual.png.
-inline void expectGolden(const std::vector<uint8_t>& pixels, const std::string& name, const std::string& folder = "render") {
+// Comparison of the colours with tests/<folder>/golden/<name>.png, each channel within `tolerance`
+// (0: exact); ZEMBRA_WRITE_GOLDENS=1 writes the picture instead (look at it before committing it). A
+// difference writes <name>.actual.png.
+inline void expectGolden(const std::vector<uint8_t>& pixels, const std::string& name, const std::string& folder = "render",
+                         int width = 320, int height = 200, int tolerance = 0) {
     const std::string path = sourceDir() + "/tests/" + folder + "/golden/" + name + ".png";
     if (const char* write = std::getenv("ZEMBRA_WRITE_GOLDENS"); write && *write == '1') {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 200, 4, pixels.data(), 1280));
+        ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4));
         return;
     }
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    int goldenWidth = 0, goldenHeight = 0, channels = 0;
+    stbi_uc* golden = stbi_load(path.c_str(), &goldenWidth, &goldenHeight, &channels, 4);
     ASSERT_TRUE(golden) << path;
-    if (width != 320 || height != 200) {
+    if (goldenWidth != width || goldenHeight != height) {
         stbi_image_free(golden);
-        FAIL() << path << " is " << width << " x " << height;
+        FAIL() << path << " is " << goldenWidth << " x " << goldenHeight;
     }
     int differences = 0;
     std::string first;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        if (std::memcmp(&pixels[i], golden + i, 3) != 0 && differences++ == 0)
-            first = std::to_string(i / 4 % 320) + "," + std::to_string(i / 4 / 320);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c)
+            differs = differs || std::abs(int(pixels[i + c]) - int(golden[i + c])) > tolerance;
+        if (differs && differences++ == 0)
+            first = std::to_string(i / 4 % size_t(width)) + "," + std::to_string(i / 4 / size_t(width));
+    }
     stbi_image_free(golden);
     if (differences) {
-        stbi_write_png((name + ".actual.png").c_str(), 320, 200, 4, pixels.data(), 1280);
+        stbi_write_png((name + ".actual.png").c_str(), width, height, 4, pixels.data(), width * 4);
         ADD_FAILURE() << name << ": " << differences << " pixels differ, the first at " << first << " (written to " << name
                       << ".actual.png)";
     }

@@ -2,12 +2,14 @@
 // view), on offscreen OpenGL: what the window shows afterwards is read back.
 #include "gpu/gpu.h"
 #include "data/data.h"
+#include "frontend/frontend.h"
 #include "platform/displayLayer.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
+#include "render/cameras.h"
 #include "goldenPicture.h"
 #include "support/logCapture.h"
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -28,6 +31,7 @@ class PresentedFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRenderBackendForTests();
+        resetSnapshotForTests(); // no texture of an earlier test's library stands for the snapshot
         saved = options;
         options.vsync = false;
         options.frameLimit = 0;
@@ -56,6 +60,7 @@ protected:
         }
         mainWindow = nullptr;
         resetRenderBackendForTests();
+        resetSnapshotForTests();
         options = saved;
         passDisplayOptions();
     }
@@ -192,6 +197,11 @@ protected:
                 background[size_t(y * 320 + x)] = uint8_t(0x80 + x / 20 % 16);
     }
     static double luminance(const double c[3]) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; }
+
+public:
+    int stripe(int x, int y) const { return background[size_t(y * 320 + x)]; }
+    std::array<uint8_t, 3> pixelAt(const std::vector<uint8_t>& pixels, int x, int y) const { return windowPixel(pixels, x, y); }
+    std::array<uint8_t, 3> colourOf(int index) const { return paletteColour(index); }
     // The glass of bank 3 over a picture colour, worked out here from the palette: the bank's nearest
     // darker and brighter colours by luminance, mixed by where the picture's luminance lies between.
     std::array<double, 3> glassOver(int index) const {
@@ -225,31 +235,240 @@ protected:
     }
 };
 
-TEST_F(GlassFrame, GlassDrawnWithDepthSlicesShowsThePictureThroughItsBank) {
-    prepareScene();
-    runGameFrame([] {
-        setDepthSlice(5);
-        const float glass[] = {40, 40, 100, 280, 40, 100, 280, 160, 100, 40, 160, 100};
-        drawPolygonPrimitive(glass, 4, 0x30, 2, nullptr);
-        flushPrimitiveBatches();
-        setDepthSlice(-1);
-    });
-    EXPECT_TRUE(glassVertices.empty());
-
-    const std::vector<uint8_t> pixels = windowPicture();
+// The glass over the stripes; the picture lies `left` pixels into the window.
+void expectGlassOverStripes(GlassFrame& frame, const std::vector<uint8_t>& pixels, int left) {
     for (int x = 10; x < 320; x += 20) {
-        const int index = background[size_t(100 * 320 + x)];
-        const std::array<uint8_t, 3> got = windowPixel(pixels, x, 100);
+        const int index = frame.stripe(x, 100);
+        const std::array<uint8_t, 3> got = frame.pixelAt(pixels, left + x, 100);
         if (x < 40 || x >= 280) {
-            EXPECT_EQ(got, paletteColour(index)) << "beside the glass at " << x;
+            EXPECT_EQ(got, frame.colourOf(index)) << "beside the glass at " << x;
             continue;
         }
-        const std::array<double, 3> want = glassOver(index);
+        const std::array<double, 3> want = frame.glassOver(index);
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(got[c], want[c], 2.0) << "channel " << c << " at " << x;
     }
-    EXPECT_EQ(windowPixel(pixels, 100, 20), paletteColour(background[20 * 320 + 100])); // above the glass
+    EXPECT_EQ(frame.pixelAt(pixels, left + 100, 20), frame.colourOf(frame.stripe(100, 20))); // above the glass
+}
+
+void drawGlassRectangle() {
+    setDepthSlice(5);
+    const float glass[] = {40, 40, 100, 280, 40, 100, 280, 160, 100, 40, 160, 100};
+    drawPolygonPrimitive(glass, 4, 0x30, 2, nullptr);
+    flushPrimitiveBatches();
+    setDepthSlice(-1);
+}
+
+TEST_F(GlassFrame, GlassDrawnWithDepthSlicesShowsThePictureThroughItsBank) {
+    prepareScene();
+    runGameFrame(drawGlassRectangle);
+    EXPECT_TRUE(glassVertices.empty());
+    const std::vector<uint8_t> pixels = windowPicture();
+    expectGlassOverStripes(*this, pixels, 0);
     expectGolden(pixels, "glassOverStripes");
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// The same glass with the picture 40 pixels into a wider window: it reads the scene where it lies.
+class GlassBetweenBars : public GlassFrame {
+protected:
+    GlassBetweenBars() {
+        windowWidth = 400;
+        integerScale = 1;
+    }
+};
+
+TEST_F(GlassBetweenBars, TheGlassReadsThePictureWhereItLiesInTheWindow) {
+    ASSERT_EQ(viewport, (DisplayRect{40, 0, 320, 200}));
+    prepareScene();
+    runGameFrame(drawGlassRectangle);
+    expectGlassOverStripes(*this, windowPicture(), 40);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// The checkered picture with a body over it in a window wider than the picture (a bar of 40 pixels
+// each side), with one post effect at a time: every effect's picture is kept as a golden, and beside
+// it what can be worked out from the palette alone.
+class EffectFrame : public CheckeredFrame {
+protected:
+    EffectFrame() {
+        windowWidth = 400;
+        windowHeight = 200;
+        integerScale = 1;
+    }
+    void SetUp() override {
+        savedClock = frameClockNs;
+        frameClockNs = [] { return uint64_t(5250000000ull); }; // grain and smoke at a fixed moment
+        CheckeredFrame::SetUp();
+        options.bloom = options.filmGrain = options.scanlines = options.ssao = false;
+        options.antialiasing = 0;
+        options.scanlineLevel = 1;
+        projectionParameters = {160, 100, 1000, 300, 300};
+    }
+    void TearDown() override {
+        CheckeredFrame::TearDown();
+        frameClockNs = savedClock;
+        projectionParameters = {};
+    }
+    // Two frames of the scene (the second one's occlusion and bounds settled); the window's picture.
+    std::vector<uint8_t> sceneFrame(const std::function<void()>& extra = {}) {
+        prepareScene();
+        auto scene = [&extra] {
+            const float body[] = {100, 60, 3000, 180, 60, 3000, 180, 120, 3000, 100, 120, 3000};
+            drawPolygonPrimitive(body, 4, 0xE5, 0, nullptr);
+            const float nearer[] = {120, 70, 2800, 160, 70, 2800, 160, 110, 2800, 120, 110, 2800};
+            drawPolygonPrimitive(nearer, 4, 0x35, 0, nullptr);
+            if (extra)
+                extra();
+        };
+        runGameFrame(scene);
+        runGameFrame(scene);
+        // The first rows of the window read back after the swap are not always the frame's (the
+        // offscreen driver leaves a few pixels of its own there): they are left out, black.
+        std::vector<uint8_t> pixels = windowPicture();
+        for (size_t i = 0; i < size_t(windowWidth) * 4 * 4; i += 4)
+            pixels[i] = pixels[i + 1] = pixels[i + 2] = 0, pixels[i + 3] = 255;
+        return pixels;
+    }
+    // Inside the picture (window x - 40) and outside the body's box grown by `margin`.
+    static bool besideBody(int x, int y, int margin) {
+        const int px = x - 40;
+        return px < 100 - margin || px >= 180 + margin || y < 60 - margin || y >= 120 + margin;
+    }
+    int channel(const std::vector<uint8_t>& pixels, int x, int y, int c) const {
+        return pixels[(size_t(y) * size_t(windowWidth) + size_t(x)) * 4 + size_t(c)];
+    }
+    uint64_t (*savedClock)() = nullptr;
+};
+
+TEST_F(EffectFrame, NoEffectShowsThePaletteColoursBetweenBlackBars) {
+    const std::vector<uint8_t> pixels = sceneFrame();
+    for (int y = 20; y < 200; y += 40)
+        for (int x = 20; x < 320; x += 40)
+            if (besideBody(x + 40, y, 0)) {
+                ASSERT_EQ(windowPixel(pixels, x + 40, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+            }
+    EXPECT_EQ(windowPixel(pixels, 40 + 105, 65), paletteColour(0xE5));
+    EXPECT_EQ(windowPixel(pixels, 40 + 140, 90), paletteColour(0x35));
+    for (int y = 4; y < 200; y += 9) // the first rows hold the UI's line
+        for (int x : {0, 39, 360, 399})
+            ASSERT_EQ(windowPixel(pixels, x, y), (std::array<uint8_t, 3>{0, 0, 0})) << "bar at " << x << "," << y;
+    expectGolden(pixels, "effectNone", "render", windowWidth, windowHeight, 1);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// Each effect against the picture without effects: where it must leave the picture alone, and how it
+// may change the rest.
+TEST_F(EffectFrame, EachEffectChangesThePictureOnlyAsItShould) {
+    const std::vector<uint8_t> plain = sceneFrame();
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int keptBeyond; // pixels farther than this from the body are as without effects; -1 none kept
+        int darkest, brightest; // the change of any channel allowed, below and above the plain picture
+    };
+    const Case cases[] = {
+        {"effectAntialiasing", [] { options.antialiasing = 1; }, 2, -255, 255},
+        {"effectOcclusion", [] { options.ssao = true; }, 12, -255, 1},
+        {"effectBloom", [] { options.bloom = true; }, -1, -1, 255},
+        {"effectGrain", [] { options.filmGrain = true; }, -1, -10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.bloom = options.filmGrain = options.ssao = false;
+        options.antialiasing = 0;
+        c.set();
+        const std::vector<uint8_t> pixels = sceneFrame();
+        int64_t sum = 0;
+        for (int y = 4; y < 200; ++y)
+            for (int x = 40; x < 360; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int change = channel(pixels, x, y, ch) - channel(plain, x, y, ch);
+                    sum += change;
+                    if (c.keptBeyond >= 0 && besideBody(x, y, c.keptBeyond))
+                        ASSERT_EQ(change, 0) << "at " << x << "," << y;
+                    ASSERT_GE(change, c.darkest) << "at " << x << "," << y;
+                    ASSERT_LE(change, c.brightest) << "at " << x << "," << y;
+                }
+        const double mean = double(sum) / (320.0 * 200.0 * 3.0);
+        if (std::string(c.name) == "effectBloom")
+            EXPECT_GT(mean, 1.0); // the bright squares glow
+        if (std::string(c.name) == "effectGrain")
+            EXPECT_NEAR(mean, 0.0, 1.0); // grain both darkens and brightens
+        EXPECT_NE(pixels, plain);
+        expectGolden(pixels, c.name, "render", windowWidth, windowHeight, 1);
+    }
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+TEST_F(EffectFrame, TheFadeTheSmokeAndTheSidePictureAsComputed) {
+    const std::vector<uint8_t> plain = sceneFrame();
+    // Half the fade: every pixel half as bright.
+    setScreenFadeLevel(0.5f);
+    const std::vector<uint8_t> faded = sceneFrame([] { setScreenFadeLevel(0.5f); });
+    for (size_t i = size_t(windowWidth) * 4 * 4; i < faded.size(); i += 4) // below the UI's line
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_NEAR(faded[i + c], plain[i + c] * 0.5, 1.0) << "pixel " << i / 4;
+    expectGolden(faded, "effectFade", "render", windowWidth, windowHeight, 1);
+    setScreenFadeLevel(1.0f);
+    // Smoke around (60, 150), 30 by 20 half sizes: nothing beyond 1.3 half sizes, greyer inside.
+    const std::vector<uint8_t> smoke = sceneFrame([] { setSmokeArea(60, 150, 30, 20); });
+    int greyer = 0;
+    for (int y = 4; y < 200; ++y)
+        for (int x = 40; x < 360; ++x) {
+            const double qx = (x - 40 + 0.5 - 60) / 30.0, qy = (y + 0.5 - 150) / 20.0;
+            const auto got = windowPixel(smoke, x, y), was = windowPixel(plain, x, y);
+            if (qx * qx + qy * qy > 1.8)
+                ASSERT_EQ(got, was) << "at " << x << "," << y;
+            const int spreadGot = std::max({got[0], got[1], got[2]}) - std::min({got[0], got[1], got[2]});
+            const int spreadWas = std::max({was[0], was[1], was[2]}) - std::min({was[0], was[1], was[2]});
+            ASSERT_LE(spreadGot, spreadWas + 1) << "at " << x << "," << y;
+            greyer += spreadGot < spreadWas;
+        }
+    EXPECT_GT(greyer, 500);
+    expectGolden(smoke, "effectSmoke", "render", windowWidth, windowHeight, 1);
+    // A side picture of four colours, its middle half behind the picture: 320 / 0.5 = 640 wide from
+    // x 40 - 160, so each colour is 160 wide; the bars show the first and the last.
+    const uint8_t sides[16] = {200, 10, 10, 255, 10, 200, 10, 255, 10, 10, 200, 255, 200, 200, 10, 255};
+    const uint16_t side =
+        gpu::createTexture2D(4, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp, gpu::copy(sides, 16)).idx;
+    setSidePicture(side, 0.25f, 0.75f);
+    const std::vector<uint8_t> barred = sceneFrame();
+    for (int y = 4; y < 200; y += 7) {
+        ASSERT_EQ(windowPixel(barred, 10, y), (std::array<uint8_t, 3>{200, 10, 10})) << "left bar at " << y;
+        ASSERT_EQ(windowPixel(barred, 390, y), (std::array<uint8_t, 3>{200, 200, 10})) << "right bar at " << y;
+        for (int x = 40; x < 360; x += 13)
+            ASSERT_EQ(windowPixel(barred, x, y), windowPixel(plain, x, y)) << "at " << x << "," << y;
+    }
+    expectGolden(barred, "effectSidePicture", "render", windowWidth, windowHeight, 1);
+    setSidePicture(0xFFFF, 0, 1);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// Scanlines need more window rows than 400 bands have pairs: 300 rows of a 400 x 300 picture.
+class ScanlineFrame : public EffectFrame {
+protected:
+    ScanlineFrame() {
+        windowWidth = 400;
+        windowHeight = 300;
+        integerScale = 0;
+    }
+};
+
+TEST_F(ScanlineFrame, ScanlinesDarkenEachRowByTheBandsCosine) {
+    ASSERT_EQ(gameRenderSize, (DisplaySize{400, 300}));
+    const std::vector<uint8_t> plain = sceneFrame();
+    options.scanlines = true;
+    options.scanlineLevel = 2;
+    const std::vector<uint8_t> lined = sceneFrame();
+    for (int y = 0; y < 300; ++y) {
+        const double v = (y + 0.5) / 300.0 * 400.0;
+        const double factor = 1.0 - 0.35 * (0.5 - 0.5 * std::cos((v - std::floor(v)) * 6.2831853));
+        for (int x = 3; x < 400; x += 37)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(channel(lined, x, y, c), channel(plain, x, y, c) * factor, 1.5) << "at " << x << "," << y;
+    }
+    expectGolden(lined, "effectScanlines", "render", windowWidth, windowHeight, 1);
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

@@ -52,9 +52,8 @@ bool isSnapshotRequested() { return snapshot.requested; }
 
 void takeSnapshot() {
     Snapshot& s = snapshot;
-    uint16_t scene = 0xFFFF;
     int width = 0, height = 0;
-    if (!s.requested || !getSceneColourTarget(&scene, &width, &height) || scene == 0xFFFF || width <= 0 || height <= 0)
+    if (!s.requested || !getScenePictureSize(&width, &height) || width <= 0 || height <= 0)
         return;
     fitTexture(s.readBack, s.width, s.height, width, height, gpu::TextureReadBack | gpu::TextureBlitDestination);
     fitTexture(s.background, s.backgroundWidth, s.backgroundHeight, width, height,
@@ -62,9 +61,9 @@ void takeSnapshot() {
     gpu::setViewName(snapshotView, "Snapshot");
     gpu::setViewRect(snapshotView, 0, 0, uint16_t(width), uint16_t(height));
     gpu::touch(snapshotView);
-    gpu::blit(snapshotView, s.readBack, 0, 0, gpu::TextureHandle{scene});
+    copyScenePicture(snapshotView, s.readBack.idx);
     if (gpu::isValid(s.background))
-        gpu::blit(snapshotView, s.background, 0, 0, gpu::TextureHandle{scene});
+        copyScenePicture(snapshotView, s.background.idx);
 }
 
 void readSnapshot() {

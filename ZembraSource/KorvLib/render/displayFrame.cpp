@@ -153,9 +153,9 @@ void beginDisplayFrame() {
     newImGuiPlatformFrame(isGamepadActive());
     feedGamepadToImGui(getOpenController());
     beginImGuiFrame(255);
-    bindEffectsSceneTarget(gameRenderSize.width, gameRenderSize.height);
     gpu::setViewName(0, "Game");
     gpu::setViewRect(0, 0, 0, uint16_t(std::max(gameRenderSize.width, 1)), uint16_t(std::max(gameRenderSize.height, 1)));
+    bindEffectsSceneTarget(gameRenderSize.width, gameRenderSize.height); // the scene target, or the window
     gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
     gpu::touch(0);
     // The replacements of the shown pictures are in place before anything of the frame is drawn.

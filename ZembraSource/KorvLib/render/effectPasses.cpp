@@ -173,14 +173,92 @@ float scanlineStrength(int level) {
     return strengths[std::clamp(level, 1, 4) - 1];
 }
 
-void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
+void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO) {
     ScreenEffects& fx = screenEffects;
     const double t = double(frameClockNs()) * 1e-9;
     const float bloomWeight = 1.0f / (1.0f + 0.6f + 0.36f + 0.216f);
     setVec4(fx.uFxComposite, bloom ? bloomWeight : 0.0f, grain ? 0.035f : 0.0f, float(std::fmod(std::floor(t * 24.0), 1000.0)),
             fx.fadeLevel);
+    // The last one says whether the occlusion is read at all (a pass samples no texel it does not use).
     setVec4(fx.uFxGrain, fx.renderHeight > 1200 ? 2.0f : 1.0f, scanlines ? scanlineStrength(options.scanlineLevel) : 0.0f, 400.0f,
-            0);
+            useAO ? 1.0f : 0.0f);
+    gpu::setUniform(gpu::UniformHandle{fx.uFxSmoke}, fx.smokeArea);
+    setVec4(fx.uFxSmokeTime, float(std::fmod(t, 10000.0)), gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, 0, 0);
+}
+
+void drawSideBars(int bbw, int bbh) {
+    ScreenEffects& fx = screenEffects;
+    const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
+                            fx.viewport.height > 0 ? fx.viewport.height : fx.renderHeight};
+    const bool picture = !isZoomedAspect() && fx.sidePicture != 0xFFFF && fx.sideCropRight > fx.sideCropLeft;
+    const bool black = fx.direct; // else the composite's clear made them black
+    if (!picture && !black)
+        return;
+    if (fx.sidesProgram == 0xFFFF)
+        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+    if (black && fx.blackTexture == 0xFFFF)
+        fx.blackTexture = makeOnePixel(0x000000FF);
+    const int right = vp.x + vp.width, bottom = vp.y + vp.height;
+    const DisplayRect bars[4] = {{0, 0, vp.x, bbh}, {right, 0, bbw - right, bbh}, {vp.x, 0, vp.width, vp.y},
+                                 {vp.x, bottom, vp.width, bbh - bottom}};
+    const float scale = picture ? float(vp.width) / (fx.sideCropRight - fx.sideCropLeft) : 0.0f;
+    for (const DisplayRect& bar : bars) {
+        if (bar.width <= 0 || bar.height <= 0)
+            continue;
+        if (black) {
+            bind(0, fx.sFxScene, fx.blackTexture);
+            setScissorRect(bar);
+            drawEffectPass(210, 0xFFFF, bar.x, bar.y, bar.width, bar.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone);
+        }
+        if (picture) {
+            bind(0, fx.sFxScene, fx.sidePicture);
+            setScissorRect(bar);
+            drawEffectPass(210, 0xFFFF, vp.x - int(scale * fx.sideCropLeft + 0.5f), vp.y, int(scale + 0.5f), vp.height, bbw, bbh,
+                           fx.sidesProgram, "Composite", gpu::ClearNone);
+        }
+    }
+}
+
+void finishDirectFrame() {
+    ScreenEffects& fx = screenEffects;
+    computeViewRects();
+    const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
+    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
+    gpu::setViewMode(210, gpu::ViewMode::Sequential);
+    setCompositeUniforms(false, false, false, false);
+    const bool smoke = fx.smokeArea[2] > 0.0f, fade = fx.fadeLevel != 1.0f;
+    if (smoke || fade) { // the composite over a copy of the picture, where it changes something
+        if (fx.compositeProgram == 0xFFFF)
+            fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
+        const uint16_t copy = copySceneForPass(210);
+        const DisplayRect& d = fx.displayRect;
+        DisplayRect area = d;
+        if (!fade) { // beyond 1.3 half sizes no smoke shows; a 320 x 200 cell more for its rounding
+            const float* s = fx.smokeArea;
+            const float cellX = float(d.width) / 320.0f, cellY = float(d.height) / 200.0f;
+            const int x0 = int(std::floor(d.x + (s[0] - 1.3f * s[2]) * d.width - cellX)) - 1;
+            const int y0 = int(std::floor(d.y + (s[1] - 1.3f * s[3]) * d.height - cellY)) - 1;
+            const int x1 = int(std::ceil(d.x + (s[0] + 1.3f * s[2]) * d.width + cellX)) + 1;
+            const int y1 = int(std::ceil(d.y + (s[1] + 1.3f * s[3]) * d.height + cellY)) + 1;
+            area.x = std::max(d.x, x0);
+            area.y = std::max(d.y, y0);
+            area.width = std::min(d.x + d.width, x1) - area.x;
+            area.height = std::min(d.y + d.height, y1) - area.y;
+        }
+        if (area.width > 0 && area.height > 0) {
+            for (uint8_t stage = 0; stage < 3; ++stage) // read only at stage 0: the others are not sampled
+                bind(stage, stage == 0 ? fx.sFxScene : stage == 1 ? fx.sFxBloom : fx.sFxAO, copy, pointClamp);
+            setScissorRect(area);
+            drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearNone);
+        }
+    }
+    fx.smokeArea[2] = fx.smokeArea[3] = 0.0f;
+    drawSideBars(bbw, bbh);
+}
+
+void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
+    ScreenEffects& fx = screenEffects;
+    setCompositeUniforms(bloom, grain, scanlines, useAO);
     const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
                             fx.viewport.height > 0 ? fx.viewport.height : fx.renderHeight};
     const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
@@ -205,16 +283,10 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
         setScissorRect(window);
         drawEffectPass(210, 0xFFFF, (bbw - width) / 2, (bbh - height) / 2, width, height, bbw, bbh, fx.sidesProgram, "Composite",
                        gpu::ClearColor);
-    } else if (!isZoomedAspect() && fx.sidePicture != 0xFFFF && fx.sideCropRight > fx.sideCropLeft) {
-        const float scale = float(vp.width) / (fx.sideCropRight - fx.sideCropLeft);
-        bind(0, fx.sFxScene, fx.sidePicture);
-        setScissorRect(window);
-        drawEffectPass(210, 0xFFFF, vp.x - int(scale * fx.sideCropLeft + 0.5f), vp.y, int(scale + 0.5f), vp.height, bbw, bbh,
-                       fx.sidesProgram, "Composite", gpu::ClearColor);
+    } else {
+        drawSideBars(bbw, bbh); // only over the bars: the picture covers the rest
     }
     bindPicture();
-    gpu::setUniform(gpu::UniformHandle{fx.uFxSmoke}, fx.smokeArea);
-    setVec4(fx.uFxSmokeTime, float(std::fmod(t, 10000.0)), gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, 0, 0);
     const DisplayRect& d = fx.displayRect;
     setScissorRect(window);
     drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearColor);
@@ -223,6 +295,8 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
 
 void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
     ScreenEffects& fx = screenEffects;
+    if (fx.sceneColour != 0xFFFF)
+        loadEffectPrograms();
     if (fx.sceneColour == 0xFFFF || fx.compositeProgram == 0xFFFF)
         return;
     const bool on = fx.suspendCount <= 0;

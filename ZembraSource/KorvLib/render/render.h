@@ -274,13 +274,18 @@ void uploadPaletteTexture(const uint8_t* palette);
 // ---- Post effects ----
 // Creates the post effects for a render size (initGraphics; tests that draw without it).
 void startScreenEffects(int renderWidth, int renderHeight);
-// The scene target and its copy for the glass pass; false before the post effects exist.
+// The scene target and its copy for the glass pass (made when missing); false before the post
+// effects exist.
 bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t* sceneCopy);
 // Whether the post effects exist.
 bool hasScreenEffects();
-// The scene target's colour texture (the game picture before the post effects) and its size;
-// false before the post effects exist.
-bool getSceneColourTarget(uint16_t* colour, int* width, int* height);
+// The size of the game picture before the post effects (the render size); false before the post
+// effects exist or before a frame has drawn it.
+bool getScenePictureSize(int* width, int* height);
+// Copies this frame's game picture before the post effects (from the scene target, or from the
+// window where it was drawn straight there) into an RGBA8 texture of that size, in a view after the
+// game's.
+void copyScenePicture(uint16_t view, uint16_t texture);
 // The composite's brightness, 0 black to 1 full (1 without post effects).
 float getScreenFadeLevel();
 void setScreenFadeLevel(float level);

@@ -38,6 +38,18 @@ namespace {
 using gpu::TextureHandle;
 
 bool gameTexturesCreated = false;
+// The palette as 256 x 1 RGBA8 texels as well: the background pass, which covers the whole picture,
+// reads a colour in one fetch instead of three.
+uint16_t paletteColours = 0xFFFF;
+
+const gpu::Memory* paletteColourTexels() {
+    const gpu::Memory* texels = gpu::alloc(1024);
+    for (int i = 0; i < 256; ++i) {
+        std::memcpy(texels->data + i * 4, paletteStaging + i * 3, 3);
+        texels->data[i * 4 + 3] = 255;
+    }
+    return texels;
+}
 uint16_t noiseTexture = 0xFFFF, texturedFallback = 0xFFFF, darknessTexture = 0xFFFF;
 std::map<int, uint16_t> polygonTextureCache;
 std::vector<uint16_t> spritePool, largeSpritePool, referencePool;
@@ -267,6 +279,9 @@ void beginGameView() {
         backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+        paletteColours = gpu::createTexture2D(256, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
+                                              paletteColourTexels())
+                             .idx;
     }
     previousBatchBounds = batchBounds;
     batchBounds = BatchBounds{};
@@ -331,7 +346,7 @@ void submitBackgroundLayer() {
     } else {
         chosen = program(BackgroundProgram);
         bindTexture(0, "s_backgroundTexture", backgroundTexture);
-        bindPalette();
+        bindTexture(1, "s_paletteColours", paletteColours);
         setVec4("u_fadeLevel", paletteFadeLevel, 0, 0, 0);
     }
     gpu::submit(gameViewId, chosen, 0, gpu::DiscardAll);
@@ -768,8 +783,7 @@ void drawGlassPass() {
         glassVertices.clear();
         return;
     }
-    uint16_t sceneFrameBuffer = 0xFFFF, sceneColour = 0xFFFF, sceneCopy = 0xFFFF;
-    if (!getGlassTargets(&sceneFrameBuffer, &sceneColour, &sceneCopy) || sceneFrameBuffer == 0xFFFF || sceneCopy == 0xFFFF) {
+    if (!hasScreenEffects()) {
         glassVertices.clear();
         return;
     }
@@ -783,18 +797,24 @@ void drawGlassPass() {
     std::memcpy(buffer.data, glassVertices.data(), glassVertices.size() * sizeof(ShadedVertex));
     glassVertices.clear();
     const uint16_t width = uint16_t(std::max(1, gameRenderSize.width)), height = uint16_t(std::max(1, gameRenderSize.height));
+    int originX = 0, originY = 0; // the scene's corner in its target (the window's viewport, or 0, 0)
+    getGameViewOrigin(&originX, &originY);
     gpu::setViewName(1, "Glass");
-    gpu::setViewRect(1, 0, 0, width, height);
-    gpu::setViewFrameBuffer(1, gpu::FrameBufferHandle{sceneFrameBuffer});
+    gpu::setViewRect(1, uint16_t(originX), uint16_t(originY), width, height);
+    gpu::setViewFrameBuffer(1, gpu::FrameBufferHandle{gameViewFrameBuffer()});
     gpu::setViewClear(1, gpu::ClearNone);
-    gpu::blit(1, TextureHandle{sceneCopy}, 0, 0, TextureHandle{sceneColour});
+    const uint16_t sceneCopy = copySceneForPass(1);
     depthSliceParams[0] = 0.0f;
     depthSliceParams[1] = 1.0f;
     depthSliceParams[2] = 0.0f;
     setVec4("u_glassParams", 1.0f / width, 1.0f / height, gameId == VELD3 ? 1.0f : 0.0f, 0);
+    // gl_FragCoord counts from the target's corner, stored bottom row first where the origin is there.
+    const int targetHeight = gameViewFrameBuffer() == 0xFFFF ? backBufferSize.height : height;
+    const float fragmentY = gpu::getCaps()->originBottomLeft ? float(targetHeight - (originY + height)) : float(originY);
+    setVec4("u_glassOrigin", float(originX), fragmentY, 0, 0);
     gpu::setVertexBuffer(&buffer);
     gpu::setState(gpu::StateWriteRgb | gpu::StateDepthLEqual | gpu::StateCullCcw);
-    gpu::setScissor(0, 0, width, height); // the whole scene: a pass sets its own
+    gpu::setScissor(uint16_t(originX), uint16_t(originY), width, height); // the whole scene: a pass sets its own
     bindTexture(0, "s_sceneCopy", sceneCopy);
     bindPalette();
     setDepthSliceUniform();
@@ -816,7 +836,9 @@ void drawTextsView() {
         gpu::updateTexture2D(TextureHandle{textLayerTexture}, 0, 0, 320, 200, gpu::copy(frame, 64000));
     uint16_t view = gameViewId;
     const bool zoomed = isZoomedAspect();
-    uint16_t scissor[4] = {0, 0, uint16_t(gameWidth), uint16_t(gameHeight)};
+    int originX = 0, originY = 0;
+    getGameViewOrigin(&originX, &originY);
+    uint16_t scissor[4] = {uint16_t(originX), uint16_t(originY), uint16_t(gameWidth), uint16_t(gameHeight)};
     if (zoomed) {
         view = 212;
         const int height = viewport.height;
@@ -859,6 +881,8 @@ void uploadPaletteTexture(const uint8_t* palette) {
     std::memcpy(paletteStaging, palette, 768);
     if (paletteTexture != 0xFFFF)
         gpu::updateTexture2D(TextureHandle{paletteTexture}, 0, 0, 3, 256, gpu::copy(paletteStaging, 768));
+    if (paletteColours != 0xFFFF)
+        gpu::updateTexture2D(TextureHandle{paletteColours}, 0, 0, 256, 1, paletteColourTexels());
 }
 
 void setDepthSlice(int n) {
@@ -888,8 +912,10 @@ bool getBatchBounds(float out[4]) {
 
 void setScissorFromGameRect(int x1, int y1, int x2, int y2) {
     const float w = gameWidth, h = gameHeight;
-    const int x = std::max(0, int(float(x1 - 1) / 320.0f * w));
-    const int y = std::max(0, int(float(y1 - 1) / 200.0f * h));
+    int originX = 0, originY = 0;
+    getGameViewOrigin(&originX, &originY);
+    const int x = originX + std::max(0, int(float(x1 - 1) / 320.0f * w));
+    const int y = originY + std::max(0, int(float(y1 - 1) / 200.0f * h));
     const int width = int(float(x2 - x1 + 2) / 320.0f * w);
     const int height = int(float(y2 - y1 + 2) / 200.0f * h);
     gpu::setScissor(uint16_t(x), uint16_t(y), uint16_t(std::max(0, width)), uint16_t(std::max(0, height)));
@@ -906,7 +932,7 @@ void submitMaskLayerInBox(int roomView, int mask, int x1, int y1, int x2, int y2
 void resetRenderBackendForTests() {
     resetScreenEffectsForTests();
     gameTexturesCreated = false;
-    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = 0xFFFF;
+    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = paletteColours = 0xFFFF;
     noiseTexture = texturedFallback = darknessTexture = 0xFFFF;
     polygonTextureCache.clear();
     spritePool.clear();

@@ -2,6 +2,7 @@
 // accessors and steps through which the display layer and the game reach it.
 #include "render/screenEffects.h"
 
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "gpu/gpu.h"
 #include "platform/engineHooks.h"
@@ -26,14 +27,15 @@ uint16_t makeFrameBuffer(uint16_t texture) {
     return gpu::createFrameBuffer(1, textures).idx;
 }
 
-uint16_t makeOnePixel(uint32_t rgba) {
-    const uint8_t texel[4] = {uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};
-    return gpu::createTexture2D(1, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
-                                gpu::copy(texel, 4))
-        .idx;
-}
-
 int half(int size) { return std::max(1, size / 2); }
+
+// The copy of the scene for the glass, the fade and the smoke: the one target a picture drawn
+// straight into the window may need.
+void makeSceneCopy() {
+    ScreenEffects& fx = screenEffects;
+    fx.sceneCopy = makeTarget(fx.renderWidth, fx.renderHeight, gpu::TextureFormat::RGBA8,
+                              gpu::TextureBlitDestination | gpu::SamplerClamp | gpu::SamplerPoint);
+}
 
 template <class Handle> void destroyHandle(uint16_t& handle) {
     if (handle != 0xFFFF)
@@ -43,6 +45,13 @@ template <class Handle> void destroyHandle(uint16_t& handle) {
 
 } // namespace
 
+uint16_t makeOnePixel(uint32_t rgba) {
+    const uint8_t texel[4] = {uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};
+    return gpu::createTexture2D(1, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
+                                gpu::copy(texel, 4))
+        .idx;
+}
+
 void createEffectTargets() {
     ScreenEffects& fx = screenEffects;
     const int W = fx.renderWidth, H = fx.renderHeight;
@@ -51,8 +60,8 @@ void createEffectTargets() {
     fx.sceneDepth = makeTarget(W, H, gpu::TextureFormat::D24S8, target | gpu::SamplerPoint);
     const gpu::TextureHandle scene[2] = {{fx.sceneColour}, {fx.sceneDepth}};
     fx.sceneFrameBuffer = gpu::createFrameBuffer(2, scene).idx;
-    fx.sceneCopy =
-        makeTarget(W, H, gpu::TextureFormat::RGBA8, gpu::TextureBlitDestination | gpu::SamplerClamp | gpu::SamplerPoint);
+    if (fx.sceneCopy == 0xFFFF)
+        makeSceneCopy();
     fx.antialiasTexture = makeTarget(W, H, gpu::TextureFormat::RGBA8, target);
     fx.antialiasFrameBuffer = makeFrameBuffer(fx.antialiasTexture);
     fx.halfWidth = half(W);
@@ -102,7 +111,8 @@ void destroyEffectTargets() {
     fx.occlusionValid = false;
 }
 
-void createEffectPrograms(int width, int height) {
+// The uniforms and the render size: all that exists of the effects before a frame needs more.
+static void createEffectUniforms(int width, int height) {
     ScreenEffects& fx = screenEffects;
     fx.renderWidth = std::max(1, width);
     fx.renderHeight = std::max(1, height);
@@ -120,6 +130,14 @@ void createEffectPrograms(int width, int height) {
     fx.uFxCamera = makeUniform("u_fxCamera", UniformType::Vec4);
     fx.uFxTexel = makeUniform("u_fxTexel", UniformType::Vec4);
     fx.uFxDepth = makeUniform("u_fxDepth", UniformType::Vec4);
+    fx.created = true;
+}
+
+void loadEffectPrograms() {
+    ScreenEffects& fx = screenEffects;
+    if (fx.programsLoaded)
+        return;
+    fx.programsLoaded = true;
     fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
     fx.bloomDownProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps");
     fx.bloomUpProgram = loadShaderProgram("effects_vs", "effectsBloomUp_ps");
@@ -129,8 +147,17 @@ void createEffectPrograms(int width, int height) {
     fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
     fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
     fx.blackTexture = makeOnePixel(0x000000FF);
+}
+
+void createEffectPrograms(int width, int height) {
+    createEffectUniforms(width, height);
+    loadEffectPrograms();
     createEffectTargets();
-    fx.created = true;
+}
+
+void ensureEffectTargets() {
+    if (screenEffects.sceneColour == 0xFFFF)
+        createEffectTargets();
 }
 
 void resizeScreenEffects(int width, int height) {
@@ -141,8 +168,12 @@ void resizeScreenEffects(int width, int height) {
         return;
     fx.renderWidth = width;
     fx.renderHeight = height;
-    destroyEffectTargets();
-    createEffectTargets();
+    const bool all = fx.sceneColour != 0xFFFF, copy = fx.sceneCopy != 0xFFFF;
+    destroyEffectTargets(); // those not made yet are made at this size when first needed
+    if (all)
+        createEffectTargets();
+    else if (copy)
+        makeSceneCopy();
 }
 
 void bindSceneTarget() { gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{screenEffects.sceneFrameBuffer}); }
@@ -151,6 +182,7 @@ bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t
     const ScreenEffects& fx = screenEffects;
     if (!fx.created)
         return false;
+    ensureEffectTargets();
     *sceneFrameBuffer = fx.sceneFrameBuffer;
     *sceneColour = fx.sceneColour;
     *sceneCopy = fx.sceneCopy;
@@ -160,14 +192,49 @@ bool getGlassTargets(uint16_t* sceneFrameBuffer, uint16_t* sceneColour, uint16_t
 // ---- Accessors ----
 bool hasScreenEffects() { return screenEffects.created; }
 
-bool getSceneColourTarget(uint16_t* colour, int* width, int* height) {
+bool getScenePictureSize(int* width, int* height) {
     const ScreenEffects& fx = screenEffects;
-    if (!fx.created)
+    if (!fx.created || (!fx.direct && fx.sceneColour == 0xFFFF))
         return false;
-    *colour = fx.sceneColour;
     *width = fx.renderWidth;
     *height = fx.renderHeight;
     return true;
+}
+
+void copyScenePicture(uint16_t view, uint16_t texture) {
+    const ScreenEffects& fx = screenEffects;
+    if (!fx.created)
+        return;
+    if (!fx.direct) {
+        if (fx.sceneColour != 0xFFFF)
+            gpu::blit(view, gpu::TextureHandle{texture}, 0, 0, gpu::TextureHandle{fx.sceneColour});
+        return;
+    }
+    // The picture lies at the viewport, which the window stores bottom row first where the origin
+    // is at the bottom left, as a target would.
+    const DisplayRect& v = fx.viewport;
+    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
+    const int y = gpu::getCaps()->originBottomLeft ? bbh - (v.y + fx.renderHeight) : v.y;
+    gpu::blitFromBackBuffer(view, gpu::TextureHandle{texture}, 0, 0, uint16_t(std::max(0, v.x)), uint16_t(std::max(0, y)),
+                            uint16_t(fx.renderWidth), uint16_t(fx.renderHeight));
+}
+
+uint16_t copySceneForPass(uint16_t view) {
+    ScreenEffects& fx = screenEffects;
+    if (!fx.created)
+        return 0xFFFF;
+    if (fx.sceneCopy == 0xFFFF)
+        makeSceneCopy();
+    copyScenePicture(view, fx.sceneCopy);
+    return fx.sceneCopy;
+}
+
+uint16_t gameViewFrameBuffer() { return screenEffects.direct ? 0xFFFF : screenEffects.sceneFrameBuffer; }
+
+void getGameViewOrigin(int* x, int* y) {
+    const ScreenEffects& fx = screenEffects;
+    *x = fx.direct ? fx.viewport.x : 0;
+    *y = fx.direct ? fx.viewport.y : 0;
 }
 float getScreenFadeLevel() { return screenEffects.created ? screenEffects.fadeLevel : 1.0f; }
 void setScreenFadeLevel(float level) { screenEffects.fadeLevel = level; }
@@ -198,20 +265,42 @@ void setSidePicture(uint16_t texture, float cropLeft, float cropRight) {
 // ---- The display layer's steps ----
 
 void startScreenEffects(int width, int height) {
-    createEffectPrograms(width, height);
+    createEffectUniforms(width, height);
     screenEffects.viewport = viewport;
     screenEffects.backBufferWidth = backBufferSize.width;
     screenEffects.backBufferHeight = backBufferSize.height;
 }
 
+bool needsSceneTarget() {
+    const ScreenEffects& fx = screenEffects;
+    const bool on = fx.suspendCount <= 0;
+    if (on && (options.bloom || options.filmGrain || options.scanlines || options.ssao || options.antialiasing == 1))
+        return true;
+    const DisplayRect& v = fx.viewport;
+    const int bbw = fx.backBufferWidth, bbh = fx.backBufferHeight;
+    return isZoomedAspect() || v.width != fx.renderWidth || v.height != fx.renderHeight || v.x < 0 || v.y < 0 ||
+           v.x + v.width > bbw || v.y + v.height > bbh;
+}
+
 void bindEffectsSceneTarget(int width, int height) {
-    if (!screenEffects.created)
+    ScreenEffects& fx = screenEffects;
+    if (!fx.created)
         return;
     resizeScreenEffects(width, height);
-    screenEffects.viewport = viewport;
-    screenEffects.backBufferWidth = backBufferSize.width;
-    screenEffects.backBufferHeight = backBufferSize.height;
+    fx.viewport = viewport;
+    fx.backBufferWidth = backBufferSize.width;
+    fx.backBufferHeight = backBufferSize.height;
+    fx.direct = !needsSceneTarget();
+    if (fx.direct) {
+        if (!options.ssao)
+            fx.occlusionValid = false;
+        gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{});
+        gpu::setViewRect(0, uint16_t(viewport.x), uint16_t(viewport.y), uint16_t(fx.renderWidth), uint16_t(fx.renderHeight));
+        return;
+    }
+    ensureEffectTargets();
     bindSceneTarget();
+    gpu::setViewRect(0, 0, 0, uint16_t(fx.renderWidth), uint16_t(fx.renderHeight));
 }
 
 // The glass kept while depth slices were on, over the finished scene; then the frame's passes
@@ -219,6 +308,12 @@ void bindEffectsSceneTarget(int width, int height) {
 // into the snapshot while one is requested.
 void finishEffectsFrame() {
     drawGlassPass();
+    if (screenEffects.direct) {
+        takeBackgroundDrawnFlag();
+        takeSnapshot(); // a view before the fade's, as from the scene target
+        finishDirectFrame();
+        return;
+    }
     applyScreenEffects(primitivesDrawn, takeBackgroundDrawnFlag());
     takeSnapshot();
 }

@@ -40,7 +40,9 @@ struct ScreenEffects {
     uint16_t sFxScene = 0xFFFF, sFxBloom = 0xFFFF, sFxAO = 0xFFFF, sFxDepth = 0xFFFF;
     uint16_t uFxComposite = 0xFFFF, uFxGrain = 0xFFFF, uFxSmoke = 0xFFFF, uFxSmokeTime = 0xFFFF, uFxBloom = 0xFFFF;
     uint16_t uFxSsao = 0xFFFF, uFxCamera = 0xFFFF, uFxTexel = 0xFFFF, uFxDepth = 0xFFFF;
-    bool created = false; // createEffectPrograms has run
+    bool created = false;  // startScreenEffects or createEffectPrograms has run
+    bool direct = false;   // this frame's picture is drawn straight into the window, at the viewport
+    bool programsLoaded = false;
 };
 extern ScreenEffects screenEffects;
 
@@ -58,12 +60,33 @@ extern ZoomFollow zoomFollow;
 
 // Programs, uniforms, the 1 x 1 textures and the targets for a render size (once).
 void createEffectPrograms(int width, int height);
+// The programs and the 1 x 1 textures, loaded the first time a pass needs them.
+void loadEffectPrograms();
+// The targets, made the first time a frame draws into the scene target (or needs the scene copy).
 void createEffectTargets();
+void ensureEffectTargets();
+// A 1 x 1 RGBA8 texture of that colour (0xRRGGBBAA), point sampled.
+uint16_t makeOnePixel(uint32_t rgba);
+// Whether this frame's picture needs the scene target: an effect on, the zoomed view, or a render
+// size other than the viewport's; else the game view draws straight into the window.
+bool needsSceneTarget();
+// The frame's end when the picture went straight into the window: the fade and the smoke (the
+// composite over a copy of the picture, only then) and the side bars around the viewport.
+void finishDirectFrame();
+// The bars around the viewport: black, or the side picture where one is set, at the fade.
+void drawSideBars(int backBufferWidth, int backBufferHeight);
 void destroyEffectTargets();
 // Re-creates the targets when the render size changed (sizes below 1 become 1).
 void resizeScreenEffects(int width, int height);
 // Points view 0 at the scene frame buffer.
 void bindSceneTarget();
+// The scene copy (made when missing) holding this frame's picture, copied in that view; 0xFFFF
+// before the post effects exist.
+uint16_t copySceneForPass(uint16_t view);
+// Where the game view lies in its target: the viewport's corner when it draws into the window.
+void getGameViewOrigin(int* x, int* y);
+// The frame buffer the game view draws into (0xFFFF: the window).
+uint16_t gameViewFrameBuffer();
 // The display layer's frame start: the targets at the render size (re-created when it changed),
 // the viewport and window size, and view 0 pointed at the scene target; nothing before the post
 // effects exist.
@@ -93,6 +116,8 @@ void runAntialiasPass();
 bool runSsaoPasses();
 void runBloomPasses();
 void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO);
+// The composite's uniforms for this frame (bloom weight, grain, scanlines, fade, smoke, occlusion).
+void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO);
 // The composite's scanline strength for postprocessing.scanlineLevel (clamped to 1..4).
 float scanlineStrength(int level);
 // Tests: forget every handle and state (after the library was shut down).

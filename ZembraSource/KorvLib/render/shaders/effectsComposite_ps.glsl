@@ -5,7 +5,7 @@ uniform sampler2D s_fxScene;
 uniform sampler2D s_fxBloom;
 uniform sampler2D s_fxAO;
 uniform vec4 u_fxComposite; // bloom weight, grain strength, grain seed, fade level
-uniform vec4 u_fxGrain;     // grain cell size, scanline strength, scanline count
+uniform vec4 u_fxGrain;     // grain cell size, scanline strength, scanline count, occlusion read (> 0)
 uniform vec4 u_fxSmoke;     // centre and half size over 320 x 200
 uniform vec4 u_fxSmokeTime; // seconds, texture origin at the bottom left
 layout(location = 0) out vec4 fragColour;
@@ -30,7 +30,11 @@ float layeredNoise(vec2 p) {
 
 void main() {
     vec2 uv = vec2(v_texcoord0.x, u_fxSmokeTime.y > 0.5 ? 1.0 - v_texcoord0.y : v_texcoord0.y); // top left 0, 0
-    vec3 c = texture(s_fxScene, v_texcoord0).rgb * texture(s_fxAO, v_texcoord0).r + texture(s_fxBloom, v_texcoord0).rgb * u_fxComposite.x;
+    vec3 c = texture(s_fxScene, v_texcoord0).rgb;
+    if (u_fxGrain.w > 0.0)
+        c *= texture(s_fxAO, v_texcoord0).r;
+    if (u_fxComposite.x > 0.0)
+        c += texture(s_fxBloom, v_texcoord0).rgb * u_fxComposite.x;
     vec2 q = ((floor(uv * vec2(320.0, 200.0)) + 0.5) / vec2(320.0, 200.0) - u_fxSmoke.xy) / max(u_fxSmoke.zw, vec2(1e-6));
     // The noise moves the edge by at most 0.35, so beyond 1.3 half sizes no smoke can show.
     if (u_fxSmoke.z > 0.0 && dot(q, q) < 1.69) {

@@ -4,6 +4,7 @@ in vec2 v_shade;
 uniform sampler2D s_sceneCopy;
 uniform usampler2D s_paletteTexture;
 uniform vec4 u_glassParams;
+uniform vec4 u_glassOrigin; // the scene's corner in its target, in fragment coordinates
 layout(location = 0) out vec4 fragColour;
 
 vec3 paletteColour(int index) {
@@ -14,7 +15,7 @@ vec3 paletteColour(int index) {
 float luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
-    float scene = luminance(texture(s_sceneCopy, gl_FragCoord.xy * u_glassParams.xy).rgb);
+    float scene = luminance(texture(s_sceneCopy, (gl_FragCoord.xy - u_glassOrigin.xy) * u_glassParams.xy).rgb);
     int bank = int(v_shade.y * 15.0 + 0.5);
     int shift = u_glassParams.z > 0.5 ? int(v_shade.x * 15.0 + 0.5) : 0;
     float darkLum = -1.0, brightLum = 2.0;
