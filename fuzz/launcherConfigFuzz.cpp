@@ -1,5 +1,5 @@
 // The launcher's reading of launcher.cfg: any bytes as the file, read into the settings; what it
-// then writes is always the seven lines, and reading those back is stable.
+// would then write is always the seven lines, and reading those back gives the same values.
 #include "launcher/launcherFiles.h"
 #include "fuzzFolder.h"
 
@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lines += c == '\n';
     if (lines != 7)
         __builtin_trap();
-    saveLauncherConfig(settings);
-    LauncherSettings again;
-    loadLauncherConfig(again);
+    LauncherSettings again; // read back from the text saveLauncherConfig writes (no disk: fast runs)
+    applyLauncherConfigText(again, written);
     // The folder, the switches and the size come back as they were written.
     if (again.dataFolders[3] != settings.dataFolders[3] || again.debugMode != settings.debugMode ||
         again.windowWidth != settings.windowWidth || again.windowHeight != settings.windowHeight ||
