@@ -2,6 +2,9 @@
 // library and opened and closed by the options action (F1 by default). The game program points the
 // engine's hooks at these once the graphics are ready.
 #pragma once
+#include <cstddef>
+
+struct ImFont;
 
 // One UI frame of the window; the end of every displayed frame calls it, open or not (game thread).
 void drawOptionsWindow();
@@ -37,3 +40,13 @@ void installCustomPictureHooks();
 // Game thread, at the start of each displayed frame: installs and releases the replacements of the
 // shown pictures and, every half second, looks at their files again.
 void updateCustomPictures();
+
+// ---- Shared with the launcher ----
+// A TrueType or OpenType face from bytes the program keeps for its whole run, at a pixel size, into
+// the current UI's font atlas (which never frees the bytes); `name` names it in the atlas.
+ImFont* addFontFromBytes(const unsigned char* bytes, size_t size, const char* name, float pixelSize);
+// The embedded serif face (DejaVu Serif, or its bold) at a size; the atlas never frees its data.
+ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
+// The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode,
+// window backgrounds at the opacity windowAlpha.
+void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);

@@ -1,0 +1,4 @@
+// Stand-in for the files check (replaced by the files check's own file): no check ever runs.
+#include "launcher/launcherScreens.h"
+
+void stopFileCheck() {}
