@@ -21,18 +21,18 @@ protected:
         for (const char* file : {"FRANCAIS.PAK", "SAMPLES.PAK", "LISTLIFE.PAK"})
             touch(languages + name + "/" + file);
     }
-    // A ".language" archive of the three files, stored (zip -0) or deflated (zip -9).
+    // A ".language" archive of the three files, stored (zip -0) or deflated (zip -6).
     void archive(const std::string& name, bool stored) {
         const std::string source = "zipSource" + name;
         for (const char* file : {"FRANCAIS.PAK", "SAMPLES.PAK", "LISTLIFE.PAK"})
             scratch.write(source + "/" + file, std::string(4000, 'x'));
         fs::create_directories(folder(languages));
-        ASSERT_EQ(runCommand("cd " + shellQuoted(folder(source)) + " && zip -q " + (stored ? "-0 " : "-9 ") +
+        ASSERT_EQ(runCommand("cd " + shellQuoted(folder(source)) + " && zip -q " + (stored ? "-0 " : "-6 ") +
                              shellQuoted(folder(languages + name + ".language")) + " FRANCAIS.PAK SAMPLES.PAK LISTLIFE.PAK"),
                   0);
         // The archive is what the test says it is, by zipinfo's own reading.
         const std::string methods = commandOutput("zipinfo " + shellQuoted(folder(languages + name + ".language")));
-        EXPECT_NE(methods.find(stored ? "stor" : "defN"), std::string::npos) << methods;
+        EXPECT_NE(methods.find(stored ? " stor " : " defN "), std::string::npos) << methods;
     }
 };
 

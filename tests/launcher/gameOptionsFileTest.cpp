@@ -148,7 +148,8 @@ TEST_F(GameOptionsFileTest, aMissingFileGivesDefaultsAndTheFirstSaveWritesTheOwn
     EXPECT_NE(log().find("No veld_remaster.cfg in the data folder yet (default settings, first language)"), std::string::npos);
 
     ASSERT_TRUE(saveGameOptions(folder("data"), settings));
-    const std::vector<std::string_view> lines = splitLines(scratch.readText(optionsFile()));
+    const std::string text = scratch.readText(optionsFile());
+    const std::vector<std::string_view> lines = splitLines(text);
     ASSERT_EQ(lines.size(), 34u);
     EXPECT_EQ(lines[0], "gamedata.language = \"\"");
     EXPECT_EQ(lines[21], "controller.vibration = true");
