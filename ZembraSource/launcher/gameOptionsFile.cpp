@@ -230,8 +230,11 @@ std::string mergeGameOptionsText(const std::string& text, const LauncherSettings
     for (size_t i = 0; i < owned.size(); ++i) {
         if (written[i])
             continue;
-        if (!appended && (lastEnding.empty() || lastEnding.back() != '\n'))
-            out += lineBreak; // the file's last line had no line feed of its own
+        // The file's last line had no line feed of its own: a lone CR only lacks its LF.
+        if (!appended && lastEnding.empty())
+            out += lineBreak;
+        else if (!appended && lastEnding.back() != '\n')
+            out += '\n';
         appended = true;
         out += owned[i].second + lineBreak;
     }

@@ -98,6 +98,8 @@ TEST_F(GameOptionsFileTest, foreignLinesCommentsAndOddBytesAreKeptByteForByte) {
     // Without loaded options the control lines are not the launcher's: none is appended.
     EXPECT_EQ(merged.find("controls."), std::string::npos);
     EXPECT_EQ(merged.compare(merged.size() - 28, 28, "controller.vibration = true\n"), 0);
+    // A last line cut after its CR only gets its LF: no doubled CR.
+    EXPECT_EQ(mergeGameOptionsText("x = 1\r\ny = 2\r", settings).substr(0, 31), "x = 1\r\ny = 2\r\ngamedata.language");
 }
 
 TEST_F(GameOptionsFileTest, valuesAsLoadedAndWrittenBack) {
