@@ -2,6 +2,9 @@
 // library and opened and closed by the options action (F1 by default). The game program points the
 // engine's hooks at these once the graphics are ready.
 #pragma once
+#include <cstddef>
+
+struct ImFont;
 
 // One UI frame of the window; the end of every displayed frame calls it, open or not (game thread).
 void drawOptionsWindow();
@@ -30,3 +33,13 @@ extern const int graphicsEngineCount;
 // Points the engine's controller-help hook at the hint that the games' main menus show while a
 // controller is connected (once the renderer runs).
 void installControllerHelpHook();
+
+// ---- Shared with the launcher ----
+// A TrueType or OpenType face from bytes the program keeps for its whole run, at a pixel size, into
+// the current UI's font atlas (which never frees the bytes); `name` names it in the atlas.
+ImFont* addFontFromBytes(const unsigned char* bytes, size_t size, const char* name, float pixelSize);
+// The embedded serif face (DejaVu Serif, or its bold) at a size; the atlas never frees its data.
+ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
+// The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode,
+// window backgrounds at the opacity windowAlpha.
+void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);

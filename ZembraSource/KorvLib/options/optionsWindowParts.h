@@ -3,6 +3,7 @@
 // and the texts. Internal to options/ (the rest of the program uses options/options.h).
 #pragma once
 #include "data/inputBinding.h"
+#include "options/options.h"
 
 #include <imgui.h>
 
@@ -57,8 +58,6 @@ struct ControllerFrameState;
 constexpr uint32_t optionsTitleColourPacked = 0xff70a0f6;
 constexpr uint32_t optionsHeadingColourPacked = 0xff2860e2;
 
-// The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode.
-void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
 
 // ---- Controls window ----
 
