@@ -2,3 +2,5 @@
 #include "launcher/launcherScreens.h"
 
 void stopFileCheck() {}
+
+void startFileCheck(const std::vector<GameFilesSource>&, const std::string&) {}

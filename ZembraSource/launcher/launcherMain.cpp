@@ -2,6 +2,7 @@
 // orderly end that saves the settings. Everything here runs on the one interface thread.
 #include "launcher/launcher.h"
 #include "launcher/launcherFiles.h"
+#include "launcher/gameFolders.h"
 #include "launcher/launcherFonts.h"
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
@@ -301,7 +302,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
         SDL_GetWindowSize(w.window, &state.settings.windowWidth, &state.settings.windowHeight);
     saveLauncherConfig(state.settings);
     if (!state.gameStarted && state.dataFolderValid)
-        saveGameOptions(state, state.settings.dataFolders[state.chosenGame]);
+        saveGameOptions(state.settings.dataFolders[state.chosenGame], state.settings);
     stopFileCheck();
     waitWhileReplacingFiles();
     launcherLog("Launcher closed");

@@ -32,19 +32,11 @@ void logFileCheckResult(LauncherState& state);
 // The option windows and popups (font 0 pushed by the caller).
 void drawLauncherPopups(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout);
 
-// ---- Data folders, files check, options file, updater ----
-// Hands the debug flag of the settings to game detection.
-void setDetectionDebugMode(bool debug);
-// Forgets saved data folders that no longer hold their game.
-void recheckDataFolders(LauncherSettings& settings);
-// The GameFolderKind of what a folder holds, -1 for none.
-int32_t getFolderGameKind(const std::string& folder);
-// Checks the chosen data folder, loads its options and languages and starts its files check.
-void validateDataFolder(LauncherState& state);
+// ---- Files check, updater (the data folders and the options file: gameFolders.h) ----
+// Stops a running check and starts one of the sources, with its cache file at cachePath (UTF-8).
+void startFileCheck(const std::vector<GameFilesSource>& sources, const std::string& cachePath);
 // Stops the files check and waits for its thread.
 void stopFileCheck();
-// Writes the chosen game's options file; false when it could not be written.
-bool saveGameOptions(LauncherState& state, const std::string& dataFolder);
 // The updater: leftovers of an earlier update, the start-up check, its state (1 checking, 3 newer
 // version), and the wait while program files are being replaced.
 void removeUpdateLeftovers();

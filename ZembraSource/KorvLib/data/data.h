@@ -25,6 +25,7 @@
 #include "data/byteWriters.h"
 #include "data/entryReader.h"
 #include "data/gameDetection.h"
+#include "data/gameFilesSource.h"
 #include "data/inputBinding.h"
 #include "data/messageTable.h"
 #include "data/optionsRecord.h"
@@ -309,6 +310,10 @@ void resetTouchLayout();
 // "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
 bool parseBinding(const std::string& text, InputBinding& binding);
 std::string formatBinding(const InputBinding& binding);
+// A list of binding texts joined by ", ", as the options file holds it.
+std::string formatBindingList(const std::vector<InputBinding>& bindings);
+// The bindings of a comma-separated list of texts; pieces that name nothing are left out.
+std::vector<InputBinding> parseBindingList(const std::string& text);
 // Our code for a scancode number of the newer library generation ("key:282" in a file written
 // there, its Back key); 0 when that generation has no such key. Used by the binding texts and the
 // input code, so that both read a number the same way.
@@ -399,6 +404,28 @@ std::filesystem::path findEntryNoCase(const std::filesystem::path& folder, const
 // at a time without regard to case; "." and ".." are kept as they are. Gives the folder text
 // followed by the resolved name, or empty when a component is missing.
 std::string resolvePathNoCase(const std::string& folder, const std::string& relativeName);
+
+// ---- What a folder holds (game detection and language packs; the launcher asks the same) ----
+// The marker file of a folder kind ("PURSUIT.PAK" for the fifth game).
+const char* getMarkerPakName(GameFolderKind kind);
+// Whether `folder` holds `name` (a file or a folder), without regard to case.
+bool folderHasEntry(const std::filesystem::path& folder, const std::string& name);
+// Whether a folder is a digital-store installation of a game.
+bool detectStoreInstall(const std::filesystem::path& folder, GameFolderKind kind);
+// The first CD image of a game in a folder (cue sheets first, then ".iso", ".bin", ".img"); on a
+// match `image` holds that image opened.
+CdImageMatch findGameCdImage(const std::filesystem::path& folder, CdImage& image);
+// Whether a match is the fifth game's Windows edition (its data in "MORROWS").
+bool isWindowsEditionImage(const CdImageMatch& match);
+// Whether the folder's "CAMERA00.PAK" is the Windows edition's (entry 0 a camera table, not a
+// 320 x 200 picture).
+bool detectWindowsEdition(const std::filesystem::path& folder);
+// Which of FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK a fifth-game pack folder lacks, joined with
+// ", "; empty when it has all or a complete CD image stands in for them.
+std::string findMissingOrvaneLanguageFiles(const std::filesystem::path& folder);
+// Whether the ".language" archive named after the pack folder's last component, in its parent
+// folder, holds FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK each stored without compression.
+bool hasStoredLanguageZip(const std::filesystem::path& packPath);
 
 // ---- Language packs and CD images (the audio side reads their tracks and voices) ----
 // The chosen language pack's folder ("Languages/<folder>/"), empty when none; set before the first

@@ -31,21 +31,7 @@ struct CdImageMatch {
 // title; -1 when there is none.
 int findGameInData(const char** title);
 
-// The marker file of a folder kind ("PURSUIT.PAK" for the fifth game).
-const char* getMarkerPakName(GameFolderKind kind);
-// Whether `folder` holds `name` (a file or a folder), without regard to case.
-bool folderHasEntry(const std::filesystem::path& folder, const std::string& name);
-// Whether a folder is a digital-store installation of a game.
-bool detectStoreInstall(const std::filesystem::path& folder, GameFolderKind kind);
-// The store installation's cue sheet ("GAME.INS" or "GAME.INST"), empty when there is none.
-std::filesystem::path findStoreCueSheet(const std::filesystem::path& folder);
-// The first CD image of a game in a folder (cue sheets first, then ".iso", ".bin", ".img"); on a
-// match `image` holds that image opened.
-CdImageMatch findGameCdImage(const std::filesystem::path& folder, CdImage& image);
 // Whether the first CD image of a game in the folder is one of this kind.
 bool folderHasGameCdImage(const std::filesystem::path& folder, GameFolderKind kind);
-// Whether a match is the fifth game's Windows edition (its data in "MORROWS").
-bool isWindowsEditionImage(const CdImageMatch& match);
-// Whether the folder's "CAMERA00.PAK" is the Windows edition's (entry 0 a camera table, not a
-// 320 x 200 picture).
-bool detectWindowsEdition(const std::filesystem::path& folder);
+// The store installation's cue sheet ("GAME.INS" or "GAME.INST"), empty when there is none.
+std::filesystem::path findStoreCueSheet(const std::filesystem::path& folder);

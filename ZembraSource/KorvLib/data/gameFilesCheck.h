@@ -2,6 +2,7 @@
 // editions we know, in the background at start. Results of earlier runs are kept in
 // "fileCheck.cfg", keyed by each file's size and last-write time.
 #pragma once
+#include "data/gameFilesSource.h"
 #include "data/knownEditions.h"
 
 #include <cstdint>
@@ -10,17 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class CdImage;
-
-// One place the check reads files from.
-struct GameFilesSource {
-    int32_t kind = 0;               // GameId of the data; 5 = the fifth game's Windows edition
-    std::filesystem::path folder;   // the data folder, or the CD image file
-    std::shared_ptr<CdImage> image; // the opened image, null for a folder
-    std::string folderInImage;      // the game's folder inside the image
-    std::string reportPrefix;       // put before every file name of the report
-};
 
 struct FileCheckEntry {
     std::string stamp;

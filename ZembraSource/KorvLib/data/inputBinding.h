@@ -44,10 +44,6 @@ int findControlAction(const std::string& name);
 
 // parseBinding for an action's binding.
 bool parseBindings(const std::string& text, ActionBinding& binding);
-// A list of binding texts joined by ", ", as the options file holds it.
-std::string formatBindingList(const std::vector<InputBinding>& bindings);
-// The bindings of a comma-separated list of texts; pieces that name nothing are left out.
-std::vector<InputBinding> parseBindingList(const std::string& text);
 
 // The twelve binding lists as one set: the live set is never changed in place but replaced whole,
 // so a reader on another thread keeps a consistent set for as long as it holds it.

@@ -115,6 +115,18 @@ bool openLanguageZip(const fs::path& packPath, ZipArchive& zip) {
     return false;
 }
 
+bool hasStoredLanguageZip(const fs::path& packPath) {
+    ZipArchive zip;
+    if (!openLanguageZip(packPath, zip))
+        return false;
+    for (const char* name : orvanePackFiles) {
+        const ZipEntry* file = zip.findEntry(name);
+        if (!file || file->method != 0)
+            return false;
+    }
+    return true;
+}
+
 std::string findMissingOrvaneLanguageFiles(const fs::path& folder) {
     if (!folderHasFile(folder, "FRANCAIS.PAK")) {
         CdImage image;

@@ -28,9 +28,6 @@ bool openCdImageHolding(const std::filesystem::path& folder, const std::string& 
 bool openLanguageZip(const std::filesystem::path& packPath, ZipArchive& zip);
 // A CD image of the folder holding the fifth game's FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK.
 bool openOrvaneLanguageCdImage(const std::filesystem::path& folder, CdImage& image);
-// Which of FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK a fifth-game pack folder lacks, joined with
-// ", "; empty when it has all or a complete CD image stands in for them.
-std::string findMissingOrvaneLanguageFiles(const std::filesystem::path& folder);
 
 // The launcher's names for the same checks.
 inline bool folderHasFileNoCase(const std::filesystem::path& folder, const std::string& name) {
