@@ -30,3 +30,8 @@ extern const int graphicsEngineCount;
 // Points the engine's controller-help hook at the hint that the games' main menus show while a
 // controller is connected (once the renderer runs).
 void installControllerHelpHook();
+
+// The navigation focus ring (2 pixels, 3 outside the rectangle) around the last item when it holds
+// the keyboard or gamepad focus; the launcher's controls use it too.
+struct ImVec2;
+void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);

@@ -3,6 +3,7 @@
 // and the texts. Internal to options/ (the rest of the program uses options/options.h).
 #pragma once
 #include "data/inputBinding.h"
+#include "options/options.h"
 
 #include <imgui.h>
 
@@ -91,7 +92,6 @@ bool escapeWithNothingActive();
 void drawHelpMarker(const char* help);
 void drawNavHelpTooltip(const char* help);
 bool hasNavRested();
-void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);
 void pushHelpColours(); // three colours; the caller pops them
 void applyDragScroll();
 
