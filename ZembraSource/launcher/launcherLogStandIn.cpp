@@ -1,5 +1,5 @@
 // Stand-in for the launcher's log file until it lands: lines go to standard output.
-#include "launcher/launcherLog.h"
+#include "launcher/launcherFiles.h"
 
 #include <cstdarg>
 #include <cstdio>

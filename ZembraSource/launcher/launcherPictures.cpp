@@ -1,7 +1,7 @@
 #include "launcher/launcherPictures.h"
 
 #include "data/data.h"
-#include "launcher/launcherLog.h"
+#include "launcher/launcherFiles.h"
 
 #include <stb_image.h>
 

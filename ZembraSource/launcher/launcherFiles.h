@@ -1,0 +1,51 @@
+// The launcher's own files: its log, its settings file and the UserData tree it prepares for the
+// game program. They lie where the game program looks for them: beside the programs for a
+// portable copy (a "UserData" folder there), else in the user's data folder for the program.
+#pragma once
+#include "launcher/launcher.h"
+
+#include <filesystem>
+#include <string>
+
+// ---- Folders ----
+// The launcher program's folder (UTF-8, with its trailing separator); empty when unknown.
+std::string getLauncherFolder();
+// The folder of the launcher's files, launcher.cfg, launcher.log and UserData (UTF-8, trailing
+// separator): the game program's choice of it (findUserRoot); empty means the current folder.
+std::string getLauncherFilesFolder();
+// Tests: the files folder to use in place of the one found (empty: back to finding it).
+void setLauncherFilesFolderForTests(const std::string& folder);
+// The "UserData" folder in the files folder.
+std::filesystem::path getUserDataPath();
+// Creates the main game's folders in UserData (errors skipped) and logs "UserData ready: ...".
+void createUserDataFolders();
+
+// ---- Log ----
+// Empties launcher.log and writes its first line "=== Launcher started <local date and time>".
+// Without a log file the launcher runs on silently.
+void openLauncherLog();
+// One line of the log, printf-style: the whole line is written and flushed as one unit (threads
+// may log at the same time). Nothing while the log is not open.
+void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The log's path once it is open (tests), else empty.
+std::string getLauncherLogPath();
+
+// ---- Settings file ----
+// The text without blanks, tabs, carriage returns and line feeds at either end.
+std::string trimSettingsText(const std::string& text);
+// A "key = value" line: true with both set (one pair of double quotes around the value removed);
+// false for blank lines, comments ("#") and lines without "=".
+bool parseSettingsLine(const std::string& line, std::string& key, std::string& value);
+// The leading decimal number of a value (blanks and a sign before the digits), 0 without digits.
+int32_t parseSettingsInteger(const std::string& value);
+// The path of launcher.cfg.
+std::filesystem::path getLauncherConfigPath();
+// Fills the launcher.cfg fields of the settings from the file; absent keys keep their values.
+void loadLauncherConfig(LauncherSettings& settings);
+// Applies the lines of a launcher.cfg text to the settings (loadLauncherConfig's reading).
+void applyLauncherConfigText(LauncherSettings& settings, const std::string& text);
+// The seven lines launcher.cfg is written as.
+std::string formatLauncherConfig(const LauncherSettings& settings);
+// Rewrites launcher.cfg so that a reader sees the old file or the new one, never a part;
+// a failure is logged ("ERROR: could not write launcher.cfg") and the settings stay as they are.
+void saveLauncherConfig(const LauncherSettings& settings);

@@ -1,0 +1,70 @@
+// What the frame loop calls of the launcher's screens, popups and pictures, and of its folders,
+// options, start and updater. The frame loop (launcherMain) owns the window, the renderer and the
+// order of the calls.
+#pragma once
+#include "launcher/launcher.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct ImDrawList;
+
+// ---- Pictures (made once after the renderer, freed before it) ----
+void loadLauncherPictures(SDL_Renderer* renderer);
+void freeLauncherPictures();
+
+// ---- One frame, in this order ----
+// After ImGui::NewFrame: the gamepad's B closes an open list before anything else sees it.
+void watchCancelButton();
+// Into the root window's draw list, after the background colour: the chosen game's backdrop over
+// the whole display (nothing without a picture).
+void drawLauncherBackdrop(const LauncherState& state, ImDrawList* drawList, float width, float height);
+// The main screen inside the scrolling content region (font 0 pushed by the caller); the player's
+// requests go into `actions`.
+void drawMainScreen(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
+                    LauncherActions& actions);
+// After the main screen: the frame's requests carried out, then a finished files check taken.
+void applyLauncherActions(LauncherState& state, const LauncherActions& actions, SDL_Window* window);
+void logFileCheckResult(LauncherState& state);
+// The option windows and popups (font 0 pushed by the caller).
+void drawLauncherPopups(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout);
+
+// ---- Data folders, files check, options file, updater ----
+// Hands the debug flag of the settings to game detection.
+void setDetectionDebugMode(bool debug);
+// Forgets saved data folders that no longer hold their game.
+void recheckDataFolders(LauncherSettings& settings);
+// The GameFolderKind of what a folder holds, -1 for none.
+int32_t getFolderGameKind(const std::string& folder);
+// Checks the chosen data folder, loads its options and languages and starts its files check.
+void validateDataFolder(LauncherState& state);
+// Stops the files check and waits for its thread.
+void stopFileCheck();
+// Writes the chosen game's options file; false when it could not be written.
+bool saveGameOptions(LauncherState& state, const std::string& dataFolder);
+// The updater: leftovers of an earlier update, the start-up check, its state (1 checking, 3 newer
+// version), and the wait while program files are being replaced.
+void removeUpdateLeftovers();
+void startUpdateCheck();
+int32_t getUpdateState();
+void waitWhileReplacingFiles();
+
+// ---- Tests ----
+// Reads back the renderer's current target as RGBA rows (top first); false when it cannot.
+bool readLauncherPixels(SDL_Renderer* renderer, int& width, int& height, std::vector<uint8_t>& rgba);
+// Tests: a call once per frame, just before the frame is presented (null: none).
+using LauncherFrameProbe = void (*)(SDL_Renderer* renderer, LauncherState& state);
+void setLauncherFrameProbe(LauncherFrameProbe probe);
+
+// ---- Shared with the frame loop (interface thread) ----
+struct _SDL_GameController;
+struct SDL_mutex;
+// The one open game controller, or null.
+extern _SDL_GameController* activeGamepad;
+// A data folder that the folder chooser handed over and the next frame takes, under the mutex.
+extern SDL_mutex* folderHandoverMutex;
+extern bool chosenFolderPending;
+extern std::string chosenFolderText;
