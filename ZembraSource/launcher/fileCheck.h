@@ -3,7 +3,7 @@
 // counters for the check popup, and the player's choice not to be warned again about a result.
 // Every function here is called on the interface thread.
 #pragma once
-#include "data/gameFilesCheck.h"
+#include "data/data.h"
 
 #include <atomic>
 #include <cstdint>
