@@ -119,6 +119,29 @@ TEST_F(LauncherPicturesOnRenderer, TheCoverGivesThreeTextures) {
     EXPECT_EQ(none.height, 0);
 }
 
+TEST_F(LauncherPicturesOnRenderer, TheBackdropMeetsTheBackgroundAtItsSides) {
+    // The blurred cover copied 1:1 onto a surface of its size: its outer columns are the window's
+    // background colour exactly, so the backdrop's edges and the window's background meet.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 96, 128, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* copier = SDL_CreateSoftwareRenderer(target);
+    CoverTextures cover = loadCoverTextures(copier, 3);
+    ASSERT_NE(cover.blurred, nullptr);
+    SDL_SetTextureBlendMode(cover.blurred, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(copier, cover.blurred, nullptr, nullptr);
+    SDL_RenderPresent(copier);
+    const uint8_t* pixels = static_cast<const uint8_t*>(target->pixels);
+    for (int y = 0; y < 128; ++y)
+        for (int x : {0, 1, 94, 95}) {
+            const uint8_t* p = pixels + y * target->pitch + x * 4;
+            ASSERT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{14, 10, 16})) << x << ", " << y;
+        }
+    const uint8_t* middle = pixels + 64 * target->pitch + 48 * 4;
+    EXPECT_NE((std::array<int, 3>{middle[0], middle[1], middle[2]}), (std::array<int, 3>{14, 10, 16})); // the scene
+    freeCoverTextures(cover);
+    SDL_DestroyRenderer(copier);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(LauncherPicturesOnRenderer, TheControllerDrawingKeepsItsAspect) {
     float aspect = 0;
     SDL_Texture* drawing = loadControllerDrawing(renderer, &aspect);

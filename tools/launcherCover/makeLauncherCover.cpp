@@ -1,6 +1,8 @@
 // Paints the launcher's cover picture, an original night scene made for this project (no game's
 // art): a dusk sky with stars and a pale moon, three ranges of hills, a lone tower with a lit
-// window on the nearest crest and a lantern glow at its foot. Writes an 896 x 1200 JPEG.
+// window on the nearest crest and a lantern glow at its foot. Its sides fade into the launcher's
+// background, so the blurred, dimmed backdrop that the launcher makes of it meets the window's
+// background colour at the window's left and right edges. Writes an 896 x 1200 JPEG.
 //   makeLauncherCover <output.jpg>
 #include <stb_image_write.h>
 
@@ -50,7 +52,12 @@ int main(int argc, char** argv) {
     const Colour ranges[3] = {{70, 44, 70}, {44, 28, 48}, {22, 14, 24}};
     const float bases[3] = {0.62f, 0.72f, 0.84f}, amplitudes[3] = {0.06f, 0.05f, 0.04f}, phases[3] = {0.4f, 2.2f, 4.0f};
     const float moonX = 620, moonY = 300, moonR = 70;
-    const float towerX = 300, towerW = 64;
+    const float towerX = 380, towerW = 64;
+    // The side bands: flat up to bandWidth from each side, fading into the scene over fadeWidth.
+    // Their colour lies a little above the background (14, 10, 16), where the backdrop's pull
+    // towards the background lands exactly on it whatever the JPEG rounding does.
+    const Colour band{16, 12, 18};
+    const float bandWidth = 150, fadeWidth = 110;
     const float towerTop = height * 0.50f;
 
     std::vector<uint8_t> pixels(size_t(width) * height * 3);
@@ -90,13 +97,16 @@ int main(int argc, char** argv) {
             // A little grain, and a darker frame towards the edges.
             const float grain = float(int(h % 9u) - 4);
             const float vignette = 1.0f - 0.35f * std::pow(std::hypot(fx / width - 0.5f, fy / height - 0.5f) * 1.4f, 2.0f);
+            c = Colour{c.r * vignette + grain, c.g * vignette + grain, c.b * vignette + grain};
+            const float side = std::min(fx, float(width - 1) - fx);
+            c = mix(c, band, 1.0f - std::clamp((side - bandWidth) / fadeWidth, 0.0f, 1.0f));
             uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 3];
-            p[0] = uint8_t(std::clamp(c.r * vignette + grain, 0.0f, 255.0f));
-            p[1] = uint8_t(std::clamp(c.g * vignette + grain, 0.0f, 255.0f));
-            p[2] = uint8_t(std::clamp(c.b * vignette + grain, 0.0f, 255.0f));
+            p[0] = uint8_t(std::clamp(std::round(c.r), 0.0f, 255.0f));
+            p[1] = uint8_t(std::clamp(std::round(c.g), 0.0f, 255.0f));
+            p[2] = uint8_t(std::clamp(std::round(c.b), 0.0f, 255.0f));
         }
     }
-    if (!stbi_write_jpg(argv[1], width, height, 3, pixels.data(), 90)) {
+    if (!stbi_write_jpg(argv[1], width, height, 3, pixels.data(), 95)) {
         std::fprintf(stderr, "makeLauncherCover: could not write %s\n", argv[1]);
         return 1;
     }
