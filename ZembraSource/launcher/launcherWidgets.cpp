@@ -12,8 +12,9 @@ namespace {
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Places the control's invisible item (inside a disabled block when disabled); true when clicked.
-bool placeItem(const char* id, ImVec2 pos, ImVec2 size, bool enabled) {
+} // namespace
+
+bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled) {
     ImGui::SetCursorScreenPos(pos);
     if (!enabled)
         ImGui::BeginDisabled();
@@ -23,18 +24,13 @@ bool placeItem(const char* id, ImVec2 pos, ImVec2 size, bool enabled) {
     return clicked && enabled;
 }
 
-ImVec2 textSize(ImFont* font, const char* text) {
-    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text);
-}
+ImVec2 fontTextSize(ImFont* font, const char* text) { return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text); }
 
-// A label centred in a rectangle.
 void drawLabelCentred(ImDrawList* drawList, ImFont* font, ImVec2 min, ImVec2 max, ImU32 colour, const char* label) {
-    const ImVec2 size = textSize(font, label);
+    const ImVec2 size = fontTextSize(font, label);
     drawList->AddText(font, font->FontSize, ImVec2(min.x + (max.x - min.x - size.x) * 0.5f, min.y + (max.y - min.y - size.y) * 0.5f),
                       colour, label);
 }
-
-} // namespace
 
 bool isLastItemHovered(bool allowWhenDisabled) {
     return ImGui::IsItemHovered(allowWhenDisabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0) || ImGui::IsItemFocused();
@@ -43,13 +39,13 @@ bool isLastItemHovered(bool allowWhenDisabled) {
 void drawFocusFrame(ImVec2 min, ImVec2 max, float rounding) { drawNavFocusRing(min, max, rounding); }
 
 void drawTextCentred(ImDrawList* drawList, ImFont* font, float centreX, float y, ImU32 colour, const char* text) {
-    drawList->AddText(font, font->FontSize, ImVec2(centreX - textSize(font, text).x * 0.5f, y), colour, text);
+    drawList->AddText(font, font->FontSize, ImVec2(centreX - fontTextSize(font, text).x * 0.5f, y), colour, text);
 }
 
 void drawTextCentredFit(ImDrawList* drawList, ImFont* font, float centreX, float y, float maxWidth, ImU32 colour,
                         const char* text) {
     float size = font->FontSize;
-    const float width = textSize(font, text).x;
+    const float width = fontTextSize(font, text).x;
     if (width > maxWidth && width > 0.0f && maxWidth > 0.0f)
         size *= maxWidth / width;
     const float shownWidth = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
@@ -123,9 +119,9 @@ int drawLauncherCombo(const char* id, ImVec2 pos, float width, const char* previ
 
 float drawBarButton(const char* id, const char* label, ImVec2 pos, float height, bool accent, float scale, bool& clicked) {
     ImFont* font = ImGui::GetFont();
-    const float width = textSize(font, label).x + 24 * scale;
+    const float width = fontTextSize(font, label).x + 24 * scale;
     const ImVec2 max(pos.x + width, pos.y + height);
-    if (placeItem(id, pos, ImVec2(width, height), true))
+    if (placeControl(id, pos, ImVec2(width, height), true))
         clicked = true;
     const bool hovered = isLastItemHovered();
     const ImU32 fill = hovered && accent ? colAccentDeepHover : hovered ? colButtonHover : accent ? colAccentDeep : colButton;
@@ -138,7 +134,7 @@ float drawBarButton(const char* id, const char* label, ImVec2 pos, float height,
 }
 
 bool drawAccentButton(const char* id, const char* label, ImVec2 pos, ImVec2 size, ImFont* font, bool enabled) {
-    const bool clicked = placeItem(id, pos, size, enabled);
+    const bool clicked = placeControl(id, pos, size, enabled);
     const bool hovered = enabled && isLastItemHovered();
     const ImVec2 max(pos.x + size.x, pos.y + size.y);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -162,7 +158,7 @@ bool drawAccentButton(const char* id, const char* label, ImVec2 pos, ImVec2 size
 }
 
 bool drawPlainButton(const char* id, const char* label, ImVec2 pos, ImVec2 size, ImFont* font) {
-    const bool clicked = placeItem(id, pos, size, true);
+    const bool clicked = placeControl(id, pos, size, true);
     const bool hovered = isLastItemHovered();
     const ImVec2 max(pos.x + size.x, pos.y + size.y);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -175,7 +171,7 @@ bool drawPlainButton(const char* id, const char* label, ImVec2 pos, ImVec2 size,
 
 bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImVec2 pos, ImVec2 size, bool enabled,
                     const LauncherFonts& fonts, float scale) {
-    const bool clicked = placeItem(id, pos, size, enabled);
+    const bool clicked = placeControl(id, pos, size, enabled);
     const bool hovered = enabled && isLastItemHovered();
     const ImVec2 max(pos.x + size.x, pos.y + size.y);
     const float rounding = 10 * scale;

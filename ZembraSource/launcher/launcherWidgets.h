@@ -41,6 +41,13 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
 // The common frame of the launcher's popups: centred on the display, 480 x scale wide at most.
 // When it returns true the caller ends the popup and then pops one style value.
 bool beginLauncherPopup(const char* id, const LauncherLayout& layout);
+// Places a control's invisible item at pos (inside a disabled block when disabled); true when it was
+// clicked while enabled.
+bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled);
+// The size of a text in a font at the font's own size.
+ImVec2 fontTextSize(ImFont* font, const char* text);
+// A label centred in a rectangle, in the font at its own size.
+void drawLabelCentred(ImDrawList* drawList, ImFont* font, ImVec2 min, ImVec2 max, ImU32 colour, const char* label);
 // Whether the last item is hovered by the pointer or holds the navigation focus.
 bool isLastItemHovered(bool allowWhenDisabled = false);
 // The navigation focus ring around the last item.

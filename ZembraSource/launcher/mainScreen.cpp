@@ -16,8 +16,6 @@ CoverTextures launcherCover;
 SDL_Texture* controllerDrawing = nullptr;
 float controllerDrawingAspect = 0.616f;
 
-ImVec2 textSize(ImFont* font, const char* text) { return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text); }
-
 ImTextureID textureId(SDL_Texture* texture) { return reinterpret_cast<ImTextureID>(texture); }
 
 } // namespace
@@ -94,7 +92,7 @@ void drawTitleBar(LauncherScreen& screen, float x, float right, float y) {
     ImFont* bold = screen.fonts[1];
     ImFont* body = screen.fonts[0];
     screen.drawList->AddText(bold, bold->FontSize, ImVec2(x, y), colAccent, "ORVANE");
-    const float wordRight = x + textSize(bold, "ORVANE").x + 8 * a;
+    const float wordRight = x + fontTextSize(bold, "ORVANE").x + 8 * a;
     screen.drawList->AddText(body, body->FontSize, ImVec2(wordRight, y + (bold->FontSize - body->FontSize) * 0.5f), colTextDim,
                              "Newlume");
 
@@ -132,7 +130,7 @@ float drawGameTitleBlock(LauncherScreen& screen, float x, float y, float width, 
     if (!badge)
         return badgeY;
     ImFont* small = screen.fonts[4];
-    const ImVec2 size = textSize(small, badge);
+    const ImVec2 size = fontTextSize(small, badge);
     const float boxW = size.x + 20 * a, boxH = size.y + 6 * a;
     const float boxX = centred ? centre - boxW * 0.5f : x;
     const ImVec2 min(boxX, badgeY), max(boxX + boxW, badgeY + boxH);
@@ -162,12 +160,7 @@ void drawPlayButton(LauncherScreen& screen, ImVec2 position, ImVec2 size) {
     const float a = screen.layout.uiScale;
     const float rounding = 12 * a;
     const bool enabled = screen.canPlay;
-    ImGui::SetCursorScreenPos(position);
-    if (!enabled)
-        ImGui::BeginDisabled();
-    const bool clicked = ImGui::InvisibleButton("##play", size);
-    if (!enabled)
-        ImGui::EndDisabled();
+    const bool clicked = placeControl("##play", position, size, enabled);
     const bool hovered = isLastItemHovered();
     const ImVec2 max(position.x + size.x, position.y + size.y);
     ImDrawList* drawList = screen.drawList;
@@ -186,14 +179,14 @@ void drawPlayButton(LauncherScreen& screen, ImVec2 position, ImVec2 size) {
     const char* label = launcherText(66);
     const float triangleW = 0.7f * font->FontSize, triangleH = 1.1f * triangleW;
     const float gap = 12 * a;
-    const ImVec2 labelSize = textSize(font, label);
+    const ImVec2 labelSize = fontTextSize(font, label);
     const float left = position.x + (size.x - triangleW - gap - labelSize.x) * 0.5f;
     const float middle = position.y + size.y * 0.5f;
     const ImU32 colour = enabled ? colTextOnAccent : colTextDisabled;
     drawList->AddTriangleFilled(ImVec2(left, middle - triangleH * 0.5f), ImVec2(left + triangleW, middle),
                                 ImVec2(left, middle + triangleH * 0.5f), colour);
     drawList->AddText(font, font->FontSize, ImVec2(left + triangleW + gap, middle - labelSize.y * 0.5f), colour, label);
-    if (clicked && enabled)
+    if (clicked)
         screen.actions.play = true;
     if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("%s", launcherText(14));
@@ -241,22 +234,14 @@ float drawLanguageAndDefaults(LauncherScreen& screen, float x, float y, float wi
     const float height = screen.layout.touch ? std::max(ImGui::GetFrameHeight(), 44 * a) : ImGui::GetFrameHeight();
     const ImVec2 pos(buttonX, y), size(std::max(x + width - buttonX, 1.0f), height);
     const bool enabled = screen.canPlay && !model.optionsAtDefaults;
-    ImGui::SetCursorScreenPos(pos);
-    if (!enabled)
-        ImGui::BeginDisabled();
-    const bool clicked = ImGui::InvisibleButton("##defaults", size);
-    if (!enabled)
-        ImGui::EndDisabled();
+    const bool clicked = placeControl("##defaults", pos, size, enabled);
     const bool hovered = isLastItemHovered();
     const ImVec2 max(pos.x + size.x, pos.y + size.y);
     screen.drawList->AddRectFilled(pos, max, enabled && hovered ? colButtonHover : colDefaultsIdle, 8 * a);
     screen.drawList->AddRect(pos, max, hovered ? colAccent : colBorder, 8 * a, 0, 1.0f);
     drawFocusFrame(pos, max, 8 * a);
-    const char* label = launcherText(75);
-    const ImVec2 labelSize = ImGui::CalcTextSize(label);
-    screen.drawList->AddText(ImVec2(pos.x + (size.x - labelSize.x) * 0.5f, pos.y + (size.y - labelSize.y) * 0.5f),
-                             enabled ? colText : colTextDim, label);
-    if (clicked && enabled)
+    drawLabelCentred(screen.drawList, ImGui::GetFont(), pos, max, enabled ? colText : colTextDim, launcherText(75));
+    if (clicked)
         screen.actions.restoreDefaults = true;
     return max.y;
 }
@@ -291,7 +276,7 @@ void drawFolderRow(LauncherScreen& screen, float x, float y, float height, float
     const char* label = launcherText(73);
     const float labelX = x + 18 * a;
     screen.drawList->AddText(small, small->FontSize, ImVec2(labelX, y + (height - small->FontSize) * 0.5f), colTextDim, label);
-    const float folderX = labelX + textSize(small, label).x + 14 * a;
+    const float folderX = labelX + fontTextSize(small, label).x + 14 * a;
     ImFont* body = screen.fonts[0];
     ImGui::PushFont(body);
     ImGui::SetCursorScreenPos(ImVec2(folderX, y + (height - body->FontSize) * 0.5f));
@@ -330,7 +315,7 @@ float drawBarButtons(LauncherScreen& screen, float right, float y, float height)
     }
     ImFont* small = screen.fonts[4];
     const std::string version = "v" + screen.model.versionText;
-    const float versionX = left - 12 * a - textSize(small, version.c_str()).x;
+    const float versionX = left - 12 * a - fontTextSize(small, version.c_str()).x;
     screen.drawList->AddText(small, small->FontSize, ImVec2(versionX, y + (height - small->FontSize) * 0.5f), colTextDim,
                              version.c_str());
     return versionX - 8 * a;
