@@ -41,8 +41,6 @@ void recheckDataFolders(LauncherSettings& settings);
 int32_t getFolderGameKind(const std::string& folder);
 // Checks the chosen data folder, loads its options and languages and starts its files check.
 void validateDataFolder(LauncherState& state);
-// Stops the files check and waits for its thread.
-void stopFileCheck();
 // Writes the chosen game's options file; false when it could not be written.
 bool saveGameOptions(LauncherState& state, const std::string& dataFolder);
 // The updater: leftovers of an earlier update, the start-up check, its state (1 checking, 3 newer

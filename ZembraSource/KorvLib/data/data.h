@@ -263,8 +263,16 @@ int secondWorkerGroupSize(int requested, unsigned hardwareThreads);
 // program's files go and keeps a summary; printStartupMessage writes it once the log is open. Read
 // the results through the folders' accessors below.
 void setupFolders(int argc, char** argv, const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
+// The folder that holds "UserData", "launcher.cfg" and the launcher's log, for both programs: the
+// program's folder when a "UserData" folder is beside it (a portable copy), else the user's data
+// folder for the program (the program's folder when that is unknown); absolute, with a trailing
+// separator, empty when both are unknown.
+std::filesystem::path findUserRoot(const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
+// The folder of a user folder kind under "UserData" ("Orvane" for the fifth game).
+const char* getUserDataGameName(GameFolderKind kind);
 void printStartupMessage();
-// Launcher settings ("launcher.cfg" beside the program): the value of a key, empty when absent.
+// Launcher settings ("launcher.cfg" in the folder of findUserRoot, else an older one beside the
+// program): the value of a key, empty when absent.
 std::string readLauncherSetting(const std::string& key);
 // Game files check: after printStartupMessage; runs on its own detached thread when the folder
 // set-up found the fifth game's data, logs what is missing or unknown. Safe to leave running at exit.

@@ -64,6 +64,15 @@ bool holdsOrvaneMarker(const fs::path& folder) { return folderHasEntry(folder, g
 
 } // namespace
 
+fs::path findUserRoot(const fs::path& programFolder, const fs::path& userDataHome) {
+    const fs::path program = programFolder.empty() ? fs::path() : absoluteFolder(programFolder) / "";
+    // The program's folder is the build tree or a system folder: a player's files go to their own
+    // data folder, unless the copy is portable (a "UserData" folder beside the program).
+    std::error_code portableError;
+    const bool portable = !program.empty() && fs::is_directory(program / "UserData", portableError);
+    return portable || userDataHome.empty() ? program : absoluteFolder(userDataHome) / "";
+}
+
 fs::path getDataFolderArgument(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (argv[i] && argv[i + 1] && std::strcmp(argv[i], "--data") == 0)
@@ -81,11 +90,7 @@ void setDataFolderPath(const fs::path& folder) {
 
 void setupFolders(int argc, char** argv, const fs::path& programFolder, const fs::path& userDataHome) {
     exeFolder = programFolder.empty() ? fs::path() : absoluteFolder(programFolder) / "";
-    // The program's folder is the build tree or a system folder: a player's files go to their own
-    // data folder, unless the copy is portable (a "UserData" folder beside the program).
-    std::error_code portableError;
-    const bool portable = !exeFolder.empty() && fs::is_directory(exeFolder / "UserData", portableError);
-    userRoot = portable || userDataHome.empty() ? exeFolder : absoluteFolder(userDataHome) / "";
+    userRoot = findUserRoot(programFolder, userDataHome);
 
     // 1. Debug mode: the last of "--debug" and "--final" counts, else the launcher's setting.
     bool debugGiven = false;

@@ -33,8 +33,6 @@ int findGameInData(const char** title);
 
 // The marker file of a folder kind ("PURSUIT.PAK" for the fifth game).
 const char* getMarkerPakName(GameFolderKind kind);
-// The folder of a user folder kind under "UserData" ("Orvane" for the fifth game).
-const char* getUserDataGameName(GameFolderKind kind);
 // Whether `folder` holds `name` (a file or a folder), without regard to case.
 bool folderHasEntry(const std::filesystem::path& folder, const std::string& name);
 // Whether a folder is a digital-store installation of a game.

@@ -35,7 +35,12 @@ std::string readLauncherText(const fs::path& path) {
 }
 
 std::string readLauncherSetting(const std::string& key) {
-    return findLauncherSetting(readLauncherText(getExeFolder() / "launcher.cfg"), key);
+    // The launcher writes its settings beside UserData; a file beside the program still counts
+    // when there is none there (a copy set up by hand).
+    const fs::path inUserRoot = getUserDataFolder().parent_path() / "launcher.cfg";
+    std::error_code ec;
+    const fs::path path = fs::exists(inUserRoot, ec) ? inUserRoot : getExeFolder() / "launcher.cfg";
+    return findLauncherSetting(readLauncherText(path), key);
 }
 
 std::string readUiLanguageSetting() { return readLauncherSetting("ui.language"); }

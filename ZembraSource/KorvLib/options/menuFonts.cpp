@@ -41,13 +41,16 @@ ImFont* addMenuFontFile(const std::string& path, float pixelSize) {
     return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), pixelSize);
 }
 
-ImFont* addEmbeddedMenuFont(bool bold, float pixelSize) {
-    const menuFontFaces::EmbeddedRow& face = menuFontFaces::embeddedFiles[bold ? 1 : 0];
+ImFont* addFontFromBytes(const unsigned char* bytes, size_t size, const char* name, float pixelSize) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false; // the bytes are the program's own constants
-    std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", face.name, double(pixelSize));
-    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(face.bytes), int(face.size),
-                                                      pixelSize, &config);
+    std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", name, double(pixelSize));
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes), int(size), pixelSize, &config);
+}
+
+ImFont* addEmbeddedMenuFont(bool bold, float pixelSize) {
+    const menuFontFaces::EmbeddedRow& face = menuFontFaces::embeddedFiles[bold ? 1 : 0];
+    return addFontFromBytes(face.bytes, face.size, face.name, pixelSize);
 }
 
 void makeMenuFonts(float scale) {

@@ -2,6 +2,10 @@
 // library and opened and closed by the options action (F1 by default). The game program points the
 // engine's hooks at these once the graphics are ready.
 #pragma once
+#include <cstddef>
+
+struct ImFont;
+struct ImVec2;
 
 // One UI frame of the window; the end of every displayed frame calls it, open or not (game thread).
 void drawOptionsWindow();
@@ -31,7 +35,15 @@ extern const int graphicsEngineCount;
 // controller is connected (once the renderer runs).
 void installControllerHelpHook();
 
+// ---- Shared with the launcher ----
+// A TrueType or OpenType face from bytes the program keeps for its whole run, at a pixel size, into
+// the current UI's font atlas (which never frees the bytes); `name` names it in the atlas.
+ImFont* addFontFromBytes(const unsigned char* bytes, size_t size, const char* name, float pixelSize);
+// The embedded serif face (DejaVu Serif, or its bold) at a size; the atlas never frees its data.
+ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
+// The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode,
+// window backgrounds at the opacity windowAlpha.
+void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
 // The navigation focus ring (2 pixels, 3 outside the rectangle) around the last item when it holds
 // the keyboard or gamepad focus; the launcher's controls use it too.
-struct ImVec2;
 void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);

@@ -21,8 +21,6 @@ void makeMenuFonts(float scale);
 void forgetMenuFonts();
 // A font from a TrueType file; null when the path is empty or names no regular file.
 ImFont* addMenuFontFile(const std::string& path, float pixelSize);
-// The embedded serif face (DejaVu Serif, or its bold) at a size; the atlas never frees its data.
-ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
 
 // ---- Help and drag scrolling ----
 // One step of a flick's glide after the finger let go: the new scroll and velocity (pixels a second).

@@ -58,8 +58,6 @@ struct ControllerFrameState;
 constexpr uint32_t optionsTitleColourPacked = 0xff70a0f6;
 constexpr uint32_t optionsHeadingColourPacked = 0xff2860e2;
 
-// The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode.
-void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
 
 // ---- Controls window ----
 

@@ -59,14 +59,18 @@ void showErrorBox(const char* title, const char* text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
 }
 
+void checkLeaksNow() {
+#ifdef ZEMBRA_LEAK_CHECK_AT_END
+    __lsan_do_leak_check();
+#endif
+}
+
 void endProcess(int code) {
     flushLog();
     std::fflush(nullptr);
-#ifdef ZEMBRA_LEAK_CHECK_AT_END
     // _Exit skips the leak check that the sanitizer runs at exit: the sanitizer builds run it
     // here, so that every normal end of the program is checked for leaks.
-    __lsan_do_leak_check();
-#endif
+    checkLeaksNow();
     // _Exit: no static destructors, no atexit handlers; the game thread, the job workers and the
     // audio thread may still be inside the objects those would tear down.
     std::_Exit(code);

@@ -90,6 +90,9 @@ bool isQuitRequested();
 // Ends the process with the code without running static destructors (other threads may still use
 // what they would free); flushes the log first. The one way the program ends.
 [[noreturn]] void endProcess(int code);
+// Sanitizer builds: the leak check, now and once (later ends run none); nothing otherwise. For an
+// end that unloads system libraries (a GL driver) whose blocks would then be reported without names.
+void checkLeaksNow();
 // A modal error box, shown only where a display can show it (no owner window).
 void showErrorBox(const char* title, const char* text);
 // A fatal end, after the caller's log line: the reason and what to do on the terminal

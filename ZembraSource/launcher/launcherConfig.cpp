@@ -1,0 +1,116 @@
+// launcher.cfg: the launcher's settings, which the game program reads too ("ui.language",
+// "orvane.dataFolder", "debugMode"). Any lines are read; seven are written.
+#include "launcher/launcherFiles.h"
+
+#include "platform/platform.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file is a few lines; a larger one is read up to here.
+constexpr size_t maxConfigBytes = 1u << 20;
+
+bool parseSettingsBool(const std::string& value) { return value == "true" || value == "1"; }
+
+} // namespace
+
+std::string trimSettingsText(const std::string& text) {
+    return std::string(trimText(text, " \t\r\n"));
+}
+
+bool parseSettingsLine(const std::string& line, std::string& key, std::string& value) {
+    const std::string text = trimSettingsText(line);
+    if (text.empty() || text[0] == '#')
+        return false;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return false;
+    key = trimSettingsText(text.substr(0, equals));
+    value = trimSettingsText(text.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return true;
+}
+
+int32_t parseSettingsInteger(const std::string& value) {
+    size_t at = 0;
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < value.size() && (value[at] == '+' || value[at] == '-'))
+        negative = value[at++] == '-';
+    int64_t number = 0;
+    bool digits = false;
+    for (; at < value.size() && std::isdigit(static_cast<unsigned char>(value[at])); ++at) {
+        digits = true;
+        number = std::min<int64_t>(number * 10 + (value[at] - '0'), int64_t(INT32_MAX) + 1); // saturates
+    }
+    if (!digits)
+        return 0;
+    number = negative ? -number : number;
+    return int32_t(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
+}
+
+fs::path getLauncherConfigPath() { return fs::path(getLauncherFilesFolder() + "launcher.cfg"); }
+
+void applyLauncherConfigText(LauncherSettings& settings, const std::string& text) {
+    static const char* const folderKeys[4] = {"veld1.dataFolder", "veld2.dataFolder", "veld3.dataFolder",
+                                              "orvane.dataFolder"};
+    std::string key, value;
+    for (std::string_view line : splitLines(text)) {
+        if (!parseSettingsLine(std::string(line), key, value))
+            continue;
+        if (key == "ui.language")
+            settings.uiLanguage = value;
+        else if (key == "debugMode")
+            settings.debugMode = parseSettingsBool(value);
+        else if (key == "window.width")
+            settings.windowWidth = parseSettingsInteger(value);
+        else if (key == "window.height")
+            settings.windowHeight = parseSettingsInteger(value);
+        else if (key == "window.maximized")
+            settings.windowMaximized = parseSettingsBool(value);
+        else
+            for (int i = 0; i < 4; ++i)
+                if (key == folderKeys[i])
+                    settings.dataFolders[i] = value;
+    }
+}
+
+void loadLauncherConfig(LauncherSettings& settings) {
+    const std::string path = getLauncherConfigPath().string();
+    std::string text;
+    std::error_code ec;
+    if (!fs::exists(path, ec) || !readRegularFileUpTo(path.c_str(), "LAUNCHER", maxConfigBytes, text)) {
+        launcherLog("launcher.cfg not found, using defaults");
+        return;
+    }
+    if (text.size() > maxConfigBytes) {
+        launcherLog("launcher.cfg is larger than %zu bytes: only its beginning is read", maxConfigBytes);
+        text.resize(maxConfigBytes);
+    }
+    applyLauncherConfigText(settings, text);
+    launcherLog("Loaded launcher.cfg: ui.language=%s orvane.dataFolder=%s", settings.uiLanguage.c_str(),
+                settings.dataFolders[launcherGameKind].c_str());
+}
+
+std::string formatLauncherConfig(const LauncherSettings& settings) {
+    std::string text = "# Orvane: Newlume - launcher settings\n";
+    text += "ui.language = " + settings.uiLanguage + "\n";
+    text += "orvane.dataFolder = \"" + settings.dataFolders[launcherGameKind] + "\"\n";
+    text += std::string("debugMode = ") + (settings.debugMode ? "1" : "0") + "\n";
+    text += "window.width = " + std::to_string(settings.windowWidth) + "\n";
+    text += "window.height = " + std::to_string(settings.windowHeight) + "\n";
+    text += std::string("window.maximized = ") + (settings.windowMaximized ? "1" : "0") + "\n";
+    return text;
+}
+
+void saveLauncherConfig(const LauncherSettings& settings) {
+    std::string error;
+    if (!replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings), &error))
+        launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str());
+}

@@ -1,0 +1,71 @@
+// launcher.log: emptied at every start; one whole line per write, since the updater's and the
+// download's threads log too.
+#include "launcher/launcherFiles.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex logMutex;
+std::FILE* logFile = nullptr; // set once, before any other thread exists
+std::string logPath;
+
+} // namespace
+
+void openLauncherLog() {
+    const std::string folder = getLauncherFilesFolder();
+    if (!folder.empty()) {
+        std::error_code ignored; // the user's data folder of a first start; a failure leaves no log
+        fs::create_directories(fs::path(folder), ignored);
+    }
+    const std::string path = folder + "launcher.log";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        if (logFile)
+            std::fclose(logFile);
+        logFile = file;
+        logPath = file ? path : std::string();
+    }
+    char stamp[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local))
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    launcherLog("=== Launcher started %s", stamp);
+}
+
+void launcherLog(const char* format, ...) {
+    char small[512];
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string line;
+    if (length >= int(sizeof small)) {
+        line.resize(size_t(length) + 1);
+        std::vsnprintf(line.data(), line.size(), format, again);
+        line.resize(size_t(length));
+    } else {
+        line = length > 0 ? small : "";
+    }
+    va_end(again);
+    line += '\n';
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (!logFile)
+        return;
+    std::fwrite(line.data(), 1, line.size(), logFile);
+    std::fflush(logFile);
+}
+
+std::string getLauncherLogPath() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return logPath;
+}

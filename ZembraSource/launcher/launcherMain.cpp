@@ -1,0 +1,296 @@
+// The launcher's run: start-up, one window with a 2D renderer and the UI, the frame loop, and the
+// orderly end that saves the settings. Everything here runs on the one interface thread.
+#include "launcher/fileCheck.h"
+#include "launcher/launcher.h"
+#include "launcher/launcherFiles.h"
+#include "launcher/launcherFonts.h"
+#include "launcher/launcherScreens.h"
+#include "launcher/launcherTexts.h"
+
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+
+_SDL_GameController* activeGamepad = nullptr;
+SDL_mutex* folderHandoverMutex = nullptr;
+bool chosenFolderPending = false;
+std::string chosenFolderText;
+
+namespace {
+
+constexpr int defaultWidth = 940, defaultHeight = 600;
+constexpr int smallestWidth = 400, smallestHeight = 520;
+constexpr Uint8 backgroundRed = 14, backgroundGreen = 10, backgroundBlue = 16;
+constexpr ImU32 backgroundColour = IM_COL32(backgroundRed, backgroundGreen, backgroundBlue, 255);
+// Without vsync (a software or offscreen renderer) the loop keeps to about 60 frames a second.
+constexpr Uint32 unpacedFrameMs = 16;
+
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+LauncherFrameProbe frameProbe = nullptr;
+
+// Ctrl-C and SIGTERM end the run through its normal end; the handler only records the signal.
+void onStopSignal(int signal) { stopSignal.store(signal); }
+
+void watchLauncherStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// DPI / 96 of a display; 0 when unknown.
+float displayContentScale(int display) {
+    float dpi = 0.0f;
+    return SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f ? dpi / 96.0f : 0.0f;
+}
+
+void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* window) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    noteLauncherPointerEvent(event);
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!activeGamepad) {
+            activeGamepad = SDL_GameControllerOpen(event.cdevice.which); // a device index
+            if (activeGamepad) {
+                const char* name = SDL_GameControllerName(activeGamepad);
+                launcherLog("Controller connected: %s", name ? name : "");
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (activeGamepad &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(activeGamepad)) == event.cdevice.which) {
+            SDL_GameControllerClose(activeGamepad);
+            activeGamepad = nullptr;
+            launcherLog("Controller disconnected");
+        }
+        break;
+    case SDL_QUIT:
+        state.quitRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window))
+            state.quitRequested = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void takeHandedOverFolder(LauncherState& state) {
+    SDL_LockMutex(folderHandoverMutex);
+    if (chosenFolderPending) {
+        state.settings.dataFolders[state.chosenGame] = chosenFolderText;
+        state.statusMessage.clear();
+        chosenFolderPending = false;
+        validateDataFolder(state);
+        saveLauncherConfig(state.settings);
+    }
+    SDL_UnlockMutex(folderHandoverMutex);
+}
+
+void drawRootWindow(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
+                    LauncherActions& actions) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::Begin("##launcher", nullptr, flags);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    drawList->AddRectFilled(ImVec2(0, 0), io.DisplaySize, backgroundColour);
+    drawLauncherBackdrop(state, drawList, io.DisplaySize.x, io.DisplaySize.y);
+    ImGui::BeginChild("##launcherContent", ImVec2(0, 0), false, ImGuiWindowFlags_NavFlattened);
+    ImGui::PushFont(fonts[0]);
+    drawMainScreen(state, fonts, layout, actions);
+    ImGui::PopFont();
+    ImGui::EndChild();
+    ImGui::End();
+}
+
+} // namespace
+
+const char* getLauncherVersion() { return "1.0.4"; }
+
+void setLauncherFrameProbe(LauncherFrameProbe probe) { frameProbe = probe; }
+
+void computeLauncherWindowSize(const LauncherSettings& settings, int usableWidth, int usableHeight, float contentScale,
+                               int& width, int& height) {
+    const float scale = contentScale > 0.0f ? contentScale : 1.0f;
+    width = settings.windowWidth > 0 ? settings.windowWidth : int(defaultWidth * scale);
+    height = settings.windowHeight > 0 ? settings.windowHeight : int(defaultHeight * scale);
+    const int maxWidth = int(int64_t(usableWidth) * 95 / 100), maxHeight = int(int64_t(usableHeight) * 95 / 100);
+    width = std::min(std::max(width, smallestWidth), std::max(maxWidth, smallestWidth));
+    height = std::min(std::max(height, smallestHeight), std::max(maxHeight, smallestHeight));
+}
+
+bool readLauncherPixels(SDL_Renderer* renderer, int& width, int& height, std::vector<uint8_t>& rgba) {
+    width = height = 0;
+    rgba.clear();
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+        return false;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) != 0) {
+        rgba.clear();
+        width = height = 0;
+        return false;
+    }
+    return true;
+}
+
+int launcherMain(int /*argc*/, char** /*argv*/) {
+    stopSignal.store(0);
+    watchLauncherStopSignals();
+    openLauncherLog();
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        launcherLog("ERROR: SDL_Init failed: %s", SDL_GetError());
+        return 1;
+    }
+
+    LauncherState state;
+    loadLauncherConfig(state.settings);
+    setInterfaceLanguageFromSettings(state.settings);
+    setDetectionDebugMode(state.settings.debugMode);
+    createUserDataFolders();
+    launcherLog("Version %s", getLauncherVersion());
+    removeUpdateLeftovers();
+    startUpdateCheck();
+    bool firstUpdateCheckPending = true;
+    recheckDataFolders(state.settings);
+    std::string& chosenFolder = state.settings.dataFolders[state.chosenGame];
+    if (chosenFolder.empty() && getFolderGameKind(getLauncherFolder()) == launcherGameKind)
+        chosenFolder = getLauncherFolder(); // a launcher inside the game's folder finds it by itself
+    validateDataFolder(state);
+
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = SDL_Rect{0, 0, 0, 0};
+    int width = 0, height = 0;
+    computeLauncherWindowSize(state.settings, usable.w, usable.h, displayContentScale(0), width, height);
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (state.settings.windowMaximized)
+        windowFlags |= SDL_WINDOW_MAXIMIZED;
+    SDL_Window* window =
+        SDL_CreateWindow(launcherText(0), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, windowFlags);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (window && !renderer)
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!window || !renderer) {
+        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
+        stopFileCheck();
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
+    SDL_RendererInfo rendererInfo{};
+    const bool vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
+    folderHandoverMutex = SDL_CreateMutex();
+    launcherLog("Window %d x %d, renderer %s", width, height, rendererInfo.name ? rendererInfo.name : "?");
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    ImGui_ImplSDL2_InitForSDLRenderer(window);
+    ImGui_ImplSDLRenderer_Init(renderer);
+    loadLauncherPictures(renderer);
+
+    LauncherFonts fonts;
+    forgetLauncherFontBuild();
+    while (!state.quitRequested) {
+        const Uint32 frameStart = SDL_GetTicks();
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            handleEvent(event, state, window);
+        if (stopSignal.load() != 0)
+            state.quitRequested = true; // this frame still runs to its end
+        takeHandedOverFolder(state);
+
+        const LauncherLayout layout = computeWindowLayout(window);
+        updateLauncherFonts(layout, fonts);
+
+        ImGui_ImplSDLRenderer_NewFrame();
+        // The controller reaches the UI through feedGamepadToImGui alone: the back end reads none.
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+        ImGui_ImplSDL2_NewFrame();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        feedGamepadToImGui(activeGamepad);
+        ImGui::NewFrame();
+        watchCancelButton();
+
+        LauncherActions actions;
+        drawRootWindow(state, fonts, layout, actions);
+        applyLauncherActions(state, actions, window);
+        logFileCheckResult(state);
+        if (firstUpdateCheckPending && getUpdateState() != 1) {
+            if (getUpdateState() == 3 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+                ImGui::OpenPopup("##updatePopup");
+            firstUpdateCheckPending = false;
+        }
+        ImGui::PushFont(fonts[0]);
+        drawLauncherPopups(state, fonts, layout);
+        ImGui::PopFont();
+
+        ImGui::Render();
+        SDL_SetRenderDrawColor(renderer, backgroundRed, backgroundGreen, backgroundBlue, 255);
+        SDL_RenderClear(renderer);
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        if (frameProbe)
+            frameProbe(renderer, state);
+        SDL_RenderPresent(renderer);
+        const Uint32 spent = SDL_GetTicks() - frameStart;
+        if (!vsync && spent < unpacedFrameMs && !state.quitRequested)
+            SDL_Delay(unpacedFrameMs - spent);
+    }
+    if (const int signal = stopSignal.load())
+        launcherLog("Stopped by signal %d", signal);
+
+    state.settings.windowMaximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (!state.settings.windowMaximized)
+        SDL_GetWindowSize(window, &state.settings.windowWidth, &state.settings.windowHeight);
+    saveLauncherConfig(state.settings);
+    if (!state.gameStarted && state.dataFolderValid)
+        saveGameOptions(state, state.settings.dataFolders[state.chosenGame]);
+    stopFileCheck();
+    waitWhileReplacingFiles();
+    launcherLog("Launcher closed");
+
+    SDL_HideWindow(window);
+    freeLauncherPictures();
+    // The renderer's GL driver unloads itself with the renderer, and what it keeps would be
+    // reported without names: the leak check runs while it is loaded.
+    checkLeaksNow();
+    if (activeGamepad) {
+        SDL_GameControllerClose(activeGamepad);
+        activeGamepad = nullptr;
+    }
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyMutex(folderHandoverMutex);
+    folderHandoverMutex = nullptr;
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
+// folder in the scratch folder. The tests wait on what the log shows, not on the clock.
+#include "launcherTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+std::string readTextAt(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A copy of the program in <scratch>/program, with XDG_DATA_HOME at <scratch>/xdg.
+struct LauncherRun {
+    ScratchFolder scratch;
+    fs::path program = scratch.path() / "program";
+    std::string files; // where its files go
+    pid_t pid = -1;
+
+    explicit LauncherRun(bool portable) {
+        fs::create_directories(program);
+        fs::copy_file(LAUNCHER_PROGRAM, program / "ZembraLauncher");
+        if (portable)
+            fs::create_directories(program / "UserData");
+        files = portable ? program.string() : (scratch.path() / "xdg" / "Zembra").string();
+    }
+    ~LauncherRun() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string log() const { return readTextAt(fs::path(files) / "launcher.log"); }
+
+    void start() {
+        std::vector<std::string> environment = {"XDG_DATA_HOME=" + (scratch.path() / "xdg").string()};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+                environment.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string path = (program / "ZembraLauncher").string();
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, scratch.path().c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, stops;
+        sigemptyset(&none);
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGTERM);
+        sigaddset(&stops, SIGINT);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &stops);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    // Waits until the log holds the text, or the program ended, or a generous limit passed.
+    bool waitForLog(const std::string& text) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120); std::chrono::steady_clock::now() < end;) {
+            if (log().find(text) != std::string::npos)
+                return true;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return log().find(text) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The exit code after the signal; -1 when it did not end normally.
+    int stopWith(int signal) {
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+} // namespace
+
+TEST(LauncherProgram, AFirstRunInAnEmptyFolderEndsCleanlyOnSigterm) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        LauncherRun run(false);
+        run.start();
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        EXPECT_EQ(run.stopWith(signal), 0) << run.log();
+        const std::string log = run.log();
+        EXPECT_TRUE(std::regex_search(log, std::regex("^=== Launcher started [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+            << log;
+        for (const char* line : {"\nlauncher.cfg not found, using defaults\n", "\nVersion 1.0.4\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_NE(log.find("\nUserData ready: " + run.files + "/UserData\n"), std::string::npos) << log;
+        EXPECT_TRUE(log.size() > 16 && log.substr(log.size() - 16) == "Launcher closed\n") << log;
+        const std::string settings = readTextAt(fs::path(run.files) / "launcher.cfg");
+        EXPECT_TRUE(std::regex_match(settings, std::regex("# Orvane: Newlume - launcher settings\n"
+                                                          "ui\\.language = en\n"
+                                                          "orvane\\.dataFolder = \"\"\n"
+                                                          "debugMode = 0\n"
+                                                          "window\\.width = [0-9]+\n"
+                                                          "window\\.height = [0-9]+\n"
+                                                          "window\\.maximized = 0\n")))
+            << settings;
+        EXPECT_EQ(std::distance(fs::directory_iterator(run.files + "/UserData/Orvane"), fs::directory_iterator()), 7);
+        // The program's own folder is left as it was.
+        EXPECT_EQ(std::distance(fs::directory_iterator(run.program), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
+    LauncherRun run(true);
+    std::ofstream(run.program / "launcher.cfg") << ("ui.language = fr\nwindow.width = 5000\nwindow.height = 100\n"
+                                                         "orvane.dataFolder = \"\"\n");
+    run.start();
+    ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+    EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+    const std::string log = run.log();
+    EXPECT_NE(log.find("\nLoaded launcher.cfg: ui.language=fr orvane.dataFolder=\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nUserData ready: " + run.program.string() + "/UserData\n"), std::string::npos) << log;
+    // The offscreen display is 1024 x 768: 95 % of its width, and the smallest height.
+    EXPECT_NE(log.find("\nWindow 972 x 520, "), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(run.scratch.path() / "xdg"));
+    EXPECT_NE(readTextAt(run.program / "launcher.cfg").find("\nui.language = fr\n"), std::string::npos);
+}

@@ -1,0 +1,180 @@
+#include "launcherTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+TEST(LauncherSettings, LinesOfTheSettingsFiles) {
+    struct Case {
+        const char* line;
+        bool setting;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ui.language=fr", true, "ui.language", "fr"},
+        {"  ui.language = fr  ", true, "ui.language", "fr"},
+        {"ui.language = \"fr\"", true, "ui.language", "fr"},
+        {"\tui.language\t=\tfr\r", true, "ui.language", "fr"},
+        {"  # ui.language = fr", false, "", ""},
+        {"ui.language = fr # note", true, "ui.language", "fr # note"},
+        {"orvane.dataFolder = \"/games/a=b\"", true, "orvane.dataFolder", "/games/a=b"},
+        {"key = \"", true, "key", "\""},
+        {"key = \"\"", true, "key", ""},
+        {"key = \"open", true, "key", "\"open"},
+        {"key = \"\"twice\"\"", true, "key", "\"twice\""},
+        {"key =", true, "key", ""},
+        {"no equals sign", false, "", ""},
+        {"", false, "", ""},
+        {"   \t ", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string key = "unset", value = "unset";
+        const bool setting = parseSettingsLine(c.line, key, value);
+        EXPECT_EQ(setting, c.setting) << c.line;
+        if (setting && c.setting) {
+            EXPECT_EQ(key, c.key) << c.line;
+            EXPECT_EQ(value, c.value) << c.line;
+        }
+    }
+}
+
+TEST(LauncherSettings, ValuesOfLauncherCfg) {
+    struct Case {
+        const char* text;
+        bool debug;
+        int32_t width;
+        int32_t height;
+        bool maximized;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"debugMode = 1\n", true, 0, 0, false, "en"},
+        {"debugMode = true\n", true, 0, 0, false, "en"},
+        {"debugMode = yes\n", false, 0, 0, false, "en"},
+        {"debugMode = TRUE\n", false, 0, 0, false, "en"},
+        {"window.width = 800px\nwindow.height =  -12\n", false, 800, -12, false, "en"},
+        {"window.width = wide\nwindow.height = +700\n", false, 0, 700, false, "en"},
+        {"window.width = 99999999999\n", false, INT32_MAX, 0, false, "en"},
+        {"ui.language = fr\r\nwindow.maximized = 1\r\nwindow.width = 1000\r\n", false, 1000, 0, true, "fr"},
+        {"ui.language = fr\nui.language = de\n", false, 0, 0, false, "de"},
+        {"UI.LANGUAGE = fr\n= value\nwindow.maximized = TRUE\n", false, 0, 0, false, "en"},
+    };
+    for (const Case& c : cases) {
+        LauncherSettings settings;
+        applyLauncherConfigText(settings, c.text);
+        EXPECT_EQ(settings.debugMode, c.debug) << c.text;
+        EXPECT_EQ(settings.windowWidth, c.width) << c.text;
+        EXPECT_EQ(settings.windowHeight, c.height) << c.text;
+        EXPECT_EQ(settings.windowMaximized, c.maximized) << c.text;
+        EXPECT_EQ(settings.uiLanguage, c.language) << c.text;
+    }
+}
+
+TEST(LauncherSettings, OnlyTheMainGamesFolderOutlivesASave) {
+    LauncherFilesHere here;
+    here.scratch.write("launcher.cfg", "veld1.dataFolder = \"/old/one\"\nsomething = else\n# comment\n"
+                                       "orvane.dataFolder = \"/games/Orvane\"\nui.language = EN\n");
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.dataFolders[0], "/old/one");
+    EXPECT_EQ(settings.dataFolders[3], "/games/Orvane");
+    EXPECT_EQ(settings.uiLanguage, "EN"); // kept as read until the player picks a language
+    saveLauncherConfig(settings);
+    EXPECT_EQ(here.scratch.readText("launcher.cfg"), "# Orvane: Newlume - launcher settings\n"
+                                                     "ui.language = EN\n"
+                                                     "orvane.dataFolder = \"/games/Orvane\"\n"
+                                                     "debugMode = 0\n"
+                                                     "window.width = 0\n"
+                                                     "window.height = 0\n"
+                                                     "window.maximized = 0\n");
+    // Only the file itself is left: the temporary it was written through is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(here.scratch.path()), fs::directory_iterator()), 1);
+    LauncherSettings again;
+    loadLauncherConfig(again);
+    EXPECT_EQ(again.dataFolders[3], "/games/Orvane");
+    EXPECT_EQ(again.dataFolders[0], "");
+}
+
+TEST(LauncherSettings, AFileThatCannotBeWrittenIsLoggedAndTheOldOneStays) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    here.scratch.write("launcher.cfg", "ui.language = it\n");
+    // A folder in the file's place cannot be replaced by a file.
+    fs::create_directories(here.scratch.path() / "sub" / "launcher.cfg");
+    setLauncherFilesFolderForTests(here.scratch.file("sub"));
+    LauncherSettings settings;
+    saveLauncherConfig(settings);
+    setLauncherFilesFolderForTests(here.scratch.path().string());
+    EXPECT_NE(here.log().find("\nERROR: could not write launcher.cfg"), std::string::npos) << here.log();
+    EXPECT_TRUE(fs::is_directory(here.scratch.path() / "sub" / "launcher.cfg"));
+    EXPECT_EQ(here.scratch.readText("launcher.cfg"), "ui.language = it\n");
+}
+
+TEST(LauncherSettings, AMissingFileKeepsTheDefaults) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    LauncherSettings settings;
+    settings.windowWidth = 77;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.windowWidth, 77);
+    EXPECT_EQ(settings.uiLanguage, "en");
+    EXPECT_NE(here.log().find("\nlauncher.cfg not found, using defaults\n"), std::string::npos) << here.log();
+}
+
+TEST(LauncherLog, EveryLineIsWholeWhenThreadsLogTogether) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::string longText(3000, 'x'); // longer than one formatting buffer
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &longText] {
+            for (int i = 0; i < 200; ++i)
+                launcherLog("thread %d line %d %s", t, i, longText.c_str());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::string log = here.log();
+    ASSERT_EQ(log.rfind("=== Launcher started ", 0), 0u);
+    int lines = 0;
+    for (std::string_view line : splitLines(log)) {
+        if (lines++ == 0)
+            continue;
+        ASSERT_EQ(line.rfind("thread ", 0), 0u);
+        ASSERT_EQ(line.substr(line.size() - longText.size()), longText);
+    }
+    EXPECT_EQ(lines, 1 + 4 * 200);
+}
+
+TEST(UserData, TheMainGamesSevenFoldersAndAFileThatBlocksOne) {
+    for (bool blocked : {false, true}) {
+        LauncherFilesHere here;
+        openLauncherLog();
+        if (blocked)
+            here.scratch.write("UserData/Orvane/Masks", "a file");
+        createUserDataFolders();
+        createUserDataFolders(); // a second start changes nothing
+        std::vector<std::string> top, made;
+        for (const auto& entry : fs::directory_iterator(here.scratch.path() / "UserData"))
+            top.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(here.scratch.path() / "UserData" / "Orvane"))
+            if (entry.is_directory())
+                made.push_back(entry.path().filename().string());
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(top, std::vector<std::string>{"Orvane"});
+        std::vector<std::string> expected = {"Backgrounds", "Exports", "GAME", "Languages", "Masks", "Saves", "SoundFonts"};
+        if (blocked)
+            expected.erase(expected.begin() + 4);
+        EXPECT_EQ(made, expected);
+        const std::string line = "\nUserData ready: " + (here.scratch.path() / "UserData").string() + "\n";
+        const std::string log = here.log();
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_NE(log.find(line, log.find(line) + 1), std::string::npos) << log;
+    }
+}
