@@ -154,6 +154,109 @@ bool readLauncherPixels(SDL_Renderer* renderer, int& width, int& height, std::ve
     return true;
 }
 
+bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
+    out = LauncherWindow{};
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = SDL_Rect{0, 0, 0, 0};
+    int width = 0, height = 0;
+    computeLauncherWindowSize(state.settings, usable.w, usable.h, displayContentScale(0), width, height);
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (state.settings.windowMaximized)
+        windowFlags |= SDL_WINDOW_MAXIMIZED;
+    SDL_Window* window =
+        SDL_CreateWindow(launcherText(0), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, windowFlags);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (window && !renderer)
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!window || !renderer) {
+        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
+        if (window)
+            SDL_DestroyWindow(window);
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
+    SDL_RendererInfo rendererInfo{};
+    out.vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
+    out.window = window;
+    out.renderer = renderer;
+    folderHandoverMutex = SDL_CreateMutex();
+    launcherLog("Window %d x %d, renderer %s", width, height, rendererInfo.name ? rendererInfo.name : "?");
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    ImGui_ImplSDL2_InitForSDLRenderer(window);
+    ImGui_ImplSDLRenderer_Init(renderer);
+    loadLauncherPictures(renderer);
+    forgetLauncherFontBuild();
+    return true;
+}
+
+void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handleEvent(event, state, w.window);
+    if (stopSignal.load() != 0)
+        state.quitRequested = true; // this frame still runs to its end
+    takeHandedOverFolder(state);
+
+    const LauncherLayout layout = computeWindowLayout(w.window);
+    updateLauncherFonts(layout, w.fonts);
+
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplSDLRenderer_NewFrame();
+    // The controller reaches the UI through feedGamepadToImGui alone: the back end reads none.
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+    ImGui_ImplSDL2_NewFrame();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    feedGamepadToImGui(activeGamepad);
+    ImGui::NewFrame();
+    watchCancelButton();
+
+    LauncherActions actions;
+    drawRootWindow(state, w.fonts, layout, actions);
+    applyLauncherActions(state, actions, w.window);
+    logFileCheckResult(state);
+    if (w.firstUpdateCheckPending && getUpdateState() != 1) {
+        if (getUpdateState() == 3 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+            ImGui::OpenPopup("##updatePopup");
+        w.firstUpdateCheckPending = false;
+    }
+    ImGui::PushFont(w.fonts[0]);
+    drawLauncherPopups(state, w.fonts, layout);
+    ImGui::PopFont();
+
+    ImGui::Render();
+    SDL_SetRenderDrawColor(w.renderer, backgroundRed, backgroundGreen, backgroundBlue, 255);
+    SDL_RenderClear(w.renderer);
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    if (frameProbe)
+        frameProbe(w.renderer, state);
+    SDL_RenderPresent(w.renderer);
+}
+
+void closeLauncherWindow(LauncherWindow& w) {
+    if (!w.window)
+        return;
+    SDL_HideWindow(w.window);
+    freeLauncherPictures();
+    if (activeGamepad) {
+        SDL_GameControllerClose(activeGamepad);
+        activeGamepad = nullptr;
+    }
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyMutex(folderHandoverMutex);
+    folderHandoverMutex = nullptr;
+    SDL_DestroyRenderer(w.renderer);
+    SDL_DestroyWindow(w.window);
+    w = LauncherWindow{};
+}
+
 int launcherMain(int /*argc*/, char** /*argv*/) {
     stopSignal.store(0);
     watchLauncherStopSignals();
@@ -172,102 +275,31 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     launcherLog("Version %s", getLauncherVersion());
     removeUpdateLeftovers();
     startUpdateCheck();
-    bool firstUpdateCheckPending = true;
     recheckDataFolders(state.settings);
     std::string& chosenFolder = state.settings.dataFolders[state.chosenGame];
     if (chosenFolder.empty() && getFolderGameKind(getLauncherFolder()) == launcherGameKind)
         chosenFolder = getLauncherFolder(); // a launcher inside the game's folder finds it by itself
     validateDataFolder(state);
 
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        usable = SDL_Rect{0, 0, 0, 0};
-    int width = 0, height = 0;
-    computeLauncherWindowSize(state.settings, usable.w, usable.h, displayContentScale(0), width, height);
-    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (state.settings.windowMaximized)
-        windowFlags |= SDL_WINDOW_MAXIMIZED;
-    SDL_Window* window =
-        SDL_CreateWindow(launcherText(0), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, windowFlags);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (window && !renderer)
-        renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!window || !renderer) {
-        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
+    LauncherWindow w;
+    if (!openLauncherWindow(state, w)) {
         stopFileCheck();
-        if (window)
-            SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
     }
-    SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
-    SDL_RendererInfo rendererInfo{};
-    const bool vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
-    folderHandoverMutex = SDL_CreateMutex();
-    launcherLog("Window %d x %d, renderer %s", width, height, rendererInfo.name ? rendererInfo.name : "?");
-
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
-    ImGui_ImplSDL2_InitForSDLRenderer(window);
-    ImGui_ImplSDLRenderer_Init(renderer);
-    loadLauncherPictures(renderer);
-
-    LauncherFonts fonts;
-    forgetLauncherFontBuild();
     while (!state.quitRequested) {
         const Uint32 frameStart = SDL_GetTicks();
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            handleEvent(event, state, window);
-        if (stopSignal.load() != 0)
-            state.quitRequested = true; // this frame still runs to its end
-        takeHandedOverFolder(state);
-
-        const LauncherLayout layout = computeWindowLayout(window);
-        updateLauncherFonts(layout, fonts);
-
-        ImGui_ImplSDLRenderer_NewFrame();
-        // The controller reaches the UI through feedGamepadToImGui alone: the back end reads none.
-        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
-        ImGui_ImplSDL2_NewFrame();
-        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
-        feedGamepadToImGui(activeGamepad);
-        ImGui::NewFrame();
-        watchCancelButton();
-
-        LauncherActions actions;
-        drawRootWindow(state, fonts, layout, actions);
-        applyLauncherActions(state, actions, window);
-        logFileCheckResult(state);
-        if (firstUpdateCheckPending && getUpdateState() != 1) {
-            if (getUpdateState() == 3 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-                ImGui::OpenPopup("##updatePopup");
-            firstUpdateCheckPending = false;
-        }
-        ImGui::PushFont(fonts[0]);
-        drawLauncherPopups(state, fonts, layout);
-        ImGui::PopFont();
-
-        ImGui::Render();
-        SDL_SetRenderDrawColor(renderer, backgroundRed, backgroundGreen, backgroundBlue, 255);
-        SDL_RenderClear(renderer);
-        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-        if (frameProbe)
-            frameProbe(renderer, state);
-        SDL_RenderPresent(renderer);
+        runLauncherFrame(state, w);
         const Uint32 spent = SDL_GetTicks() - frameStart;
-        if (!vsync && spent < unpacedFrameMs && !state.quitRequested)
+        if (!w.vsync && spent < unpacedFrameMs && !state.quitRequested)
             SDL_Delay(unpacedFrameMs - spent);
     }
     if (const int signal = stopSignal.load())
         launcherLog("Stopped by signal %d", signal);
 
-    state.settings.windowMaximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    state.settings.windowMaximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
     if (!state.settings.windowMaximized)
-        SDL_GetWindowSize(window, &state.settings.windowWidth, &state.settings.windowHeight);
+        SDL_GetWindowSize(w.window, &state.settings.windowWidth, &state.settings.windowHeight);
     saveLauncherConfig(state.settings);
     if (!state.gameStarted && state.dataFolderValid)
         saveGameOptions(state, state.settings.dataFolders[state.chosenGame]);
@@ -275,22 +307,10 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     waitWhileReplacingFiles();
     launcherLog("Launcher closed");
 
-    SDL_HideWindow(window);
-    freeLauncherPictures();
     // The renderer's GL driver unloads itself with the renderer, and what it keeps would be
     // reported without names: the leak check runs while it is loaded.
     checkLeaksNow();
-    if (activeGamepad) {
-        SDL_GameControllerClose(activeGamepad);
-        activeGamepad = nullptr;
-    }
-    ImGui_ImplSDLRenderer_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    SDL_DestroyMutex(folderHandoverMutex);
-    folderHandoverMutex = nullptr;
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    closeLauncherWindow(w);
     SDL_Quit();
     return 0;
 }

@@ -50,6 +50,23 @@ void startUpdateCheck();
 int32_t getUpdateState();
 void waitWhileReplacingFiles();
 
+// ---- The window and its frames (launcherMain's steps, apart for tests and benchmarks) ----
+struct LauncherWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool vsync = false; // presenting waits for the display
+    LauncherFonts fonts;
+    bool firstUpdateCheckPending = true; // the update popup may still open by itself
+};
+// After SDL_Init: the window at its start size, its renderer, the UI and its back ends, the
+// pictures; false (logged "ERROR: could not create the window: ...") when there is none.
+bool openLauncherWindow(LauncherState& state, LauncherWindow& window);
+// One frame: events, folder hand-over, layout and fonts, the UI frame, its actions, presenting.
+// Paces nothing itself.
+void runLauncherFrame(LauncherState& state, LauncherWindow& window);
+// Frees what openLauncherWindow made (not SDL itself).
+void closeLauncherWindow(LauncherWindow& window);
+
 // ---- Tests ----
 // Reads back the renderer's current target as RGBA rows (top first); false when it cannot.
 bool readLauncherPixels(SDL_Renderer* renderer, int& width, int& height, std::vector<uint8_t>& rgba);

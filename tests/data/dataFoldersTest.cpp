@@ -160,6 +160,25 @@ TEST_F(FolderSetupTest, LauncherSettingNamesTheDataFolder) {
     EXPECT_EQ(readUiLanguageSetting(), "fr");
 }
 
+TEST_F(FolderSetupTest, TheLauncherFileBesideUserDataComesFirst) {
+    // Where the launcher writes it: the user's folder; one beside the program counts only without it.
+    scratch.write("program/launcher.cfg", "ui.language = it\ndebugMode = 1\n");
+    scratch.write("xdg/Zembra/launcher.cfg", "ui.language = de\n");
+    scratch.write("start/PURSUIT.PAK", "marker");
+    setUp({});
+    EXPECT_EQ(readUiLanguageSetting(), "de");
+    EXPECT_FALSE(debugMode);
+    EXPECT_EQ(findUserRoot(program, home), home / "");
+    // A portable copy: both programs use the folder beside them.
+    fs::create_directories(program / "UserData");
+    EXPECT_EQ(findUserRoot(program, home), program / "");
+    resetFolderSetupForTests();
+    setUp({});
+    EXPECT_EQ(readUiLanguageSetting(), "it");
+    EXPECT_TRUE(debugMode);
+    EXPECT_EQ(findUserRoot(fs::path(), fs::path()), fs::path());
+}
+
 TEST_F(FolderSetupTest, ALargeLauncherFileIsReadUpToItsFirstMebibyte) {
     const std::string first = "ui.language = fr\n";
     std::string text = first + std::string(maxLauncherFileBytes - first.size() - 1, '#') + "\n";

@@ -62,10 +62,18 @@ TEST(LauncherLayout, ScaleAndOrientation) {
 class LauncherFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
+        previous = ImGui::GetCurrentContext(); // a launcher window's of an earlier test stays as it is
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         forgetLauncherFontBuild();
     }
-    void TearDown() override { ImGui::DestroyContext(); }
+    void TearDown() override {
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
+        forgetLauncherFontBuild();
+    }
+    ImGuiContext* previous = nullptr;
+    ImGuiContext* context = nullptr;
 };
 
 TEST_F(LauncherFontsTest, TheFiveFontsAtTheScale) {

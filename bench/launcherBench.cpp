@@ -1,0 +1,126 @@
+// The launcher's cost per frame and per font rebuild. One frame at 960 x 600 (events, layout, the
+// UI frame with the main screen, drawing and presenting on the offscreen display's renderer) against
+// the peer, an empty UI frame drawn and presented on the same renderer; the goal is a frame well
+// inside 60 Hz. A font rebuild (five faces rasterised and the texture uploaded) against the peer,
+// one face of the options window at the body size; the goal is that a rebuild, which happens only past a 10 % scale
+// change, stays under a few frames.
+#include "benchKit.h"
+#include "launcher/launcherFiles.h"
+#include "launcher/launcherFonts.h"
+#include "launcher/launcherScreens.h"
+#include "options/options.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <filesystem>
+
+namespace {
+
+double frameMicroseconds = 0, emptyFrameMicroseconds = 0, rebuildMilliseconds = 0, oneFaceMilliseconds = 0;
+
+struct Launcher {
+    LauncherState state;
+    LauncherWindow window;
+    Launcher() {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembra-launcher-bench";
+        std::filesystem::create_directories(folder);
+        setLauncherFilesFolderForTests(folder.string());
+        SDL_Init(SDL_INIT_VIDEO);
+        if (!openLauncherWindow(state, window))
+            std::abort();
+        SDL_SetWindowSize(window.window, 960, 600);
+        runLauncherFrame(state, window); // the first frame builds the fonts
+    }
+};
+
+Launcher& launcher() {
+    static Launcher made;
+    return made;
+}
+
+void launcherFrame(benchmark::State& state) {
+    Launcher& l = launcher();
+    long frames = 0;
+    const double start = bench::wallSeconds();
+    for (auto _ : state) {
+        runLauncherFrame(l.state, l.window);
+        ++frames;
+    }
+    frameMicroseconds = (bench::wallSeconds() - start) * 1e6 / double(frames);
+}
+
+void emptyFrame(benchmark::State& state) {
+    Launcher& l = launcher();
+    long frames = 0;
+    const double start = bench::wallSeconds();
+    for (auto _ : state) {
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ImGui::Render();
+        SDL_SetRenderDrawColor(l.window.renderer, 14, 10, 16, 255);
+        SDL_RenderClear(l.window.renderer);
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        SDL_RenderPresent(l.window.renderer);
+        ++frames;
+    }
+    emptyFrameMicroseconds = (bench::wallSeconds() - start) * 1e6 / double(frames);
+}
+
+void uploadAtlas() {
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    ImGui_ImplSDLRenderer_CreateFontsTexture();
+}
+
+void fontRebuild(benchmark::State& state) {
+    Launcher& l = launcher();
+    long builds = 0;
+    const double start = bench::wallSeconds();
+    for (auto _ : state) {
+        l.window.fonts = buildLauncherFonts(builds % 2 ? 1.0f : 1.12f);
+        uploadAtlas();
+        ++builds;
+    }
+    rebuildMilliseconds = (bench::wallSeconds() - start) * 1e3 / double(builds);
+}
+
+void oneFace(benchmark::State& state) {
+    Launcher& l = launcher();
+    long builds = 0;
+    const double start = bench::wallSeconds();
+    for (auto _ : state) {
+        ImGui::GetIO().Fonts->Clear();
+        addEmbeddedMenuFont(false, 14.0f);
+        uploadAtlas();
+        ++builds;
+    }
+    oneFaceMilliseconds = (bench::wallSeconds() - start) * 1e3 / double(builds);
+    l.window.fonts = buildLauncherFonts(1.0f); // the launcher's fonts again for later frames
+    uploadAtlas();
+}
+
+} // namespace
+
+BENCHMARK(launcherFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(emptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fontRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneFace)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv, [] {
+        if (frameMicroseconds > 0 && emptyFrameMicroseconds > 0)
+            bench::report({"Launcher, one frame at 960 x 600", bench::format("%.0f us", frameMicroseconds),
+                           bench::format("%.0f us for an empty UI frame", emptyFrameMicroseconds),
+                           bench::format("%.1f times the empty frame", frameMicroseconds / emptyFrameMicroseconds),
+                           "under 8333 us (half a 60 Hz frame)", bench::metText(frameMicroseconds < 8333)});
+        if (rebuildMilliseconds > 0 && oneFaceMilliseconds > 0)
+            bench::report({"Launcher, a font rebuild (five faces, texture uploaded)", bench::format("%.1f ms", rebuildMilliseconds),
+                           bench::format("%.1f ms for one face at 14 px", oneFaceMilliseconds),
+                           bench::format("%.1f times one face", rebuildMilliseconds / oneFaceMilliseconds),
+                           "under 100 ms (a few frames, only past a 10 % change)", bench::metText(rebuildMilliseconds < 100)});
+    });
+}
