@@ -18,12 +18,15 @@ uint64_t testClock() { return clockNow; }
 class LauncherPopupsTest : public testing::Test {
 protected:
     ImGuiContext* context = nullptr;
+    ImGuiContext* previous = nullptr;
     LauncherFonts fonts;
     LauncherLayout layout;
     LauncherState state;
 
     void SetUp() override {
+        previous = ImGui::GetCurrentContext(); // another test's context may still be current
         context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(960, 600);
@@ -39,6 +42,7 @@ protected:
     void TearDown() override {
         setLauncherClockForTests(nullptr);
         ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
     }
 
     // One UI frame: the watch, whatever the test adds, then the popups.

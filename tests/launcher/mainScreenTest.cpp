@@ -91,11 +91,14 @@ TEST(LauncherScreenModel, TheGameLanguageIsTheLastEntryWithItsCode) {
 class LauncherPageTest : public testing::Test {
 protected:
     ImGuiContext* context = nullptr;
+    ImGuiContext* previous = nullptr;
     LauncherFonts fonts;
     LauncherState state;
 
     void SetUp() override {
+        previous = ImGui::GetCurrentContext(); // another test's context may still be current
         context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         ImFont* font = io.Fonts->AddFontDefault();
@@ -107,7 +110,10 @@ protected:
         state.settings.dataFolders[3] = "/games/orvane";
         state.dataFolderValid = true;
     }
-    void TearDown() override { ImGui::DestroyContext(context); }
+    void TearDown() override {
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
+    }
 
     // One frame of the page in a full-window region, the pointer at `at` (down or up).
     LauncherActions frame(ImVec2 size, ImVec2 at, bool down) {
