@@ -2,6 +2,7 @@
 // uses for it, and the check of the chosen folder. Detection is the game program's own (data):
 // names are found without regard to case, and a status query that fails counts as absent.
 #include "launcher/gameFolders.h"
+#include "launcher/fileCheck.h"
 
 #include "launcher/launcherFiles.h"
 #include "launcher/launcherScreens.h"

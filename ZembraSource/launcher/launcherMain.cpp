@@ -1,5 +1,6 @@
 // The launcher's run: start-up, one window with a 2D renderer and the UI, the frame loop, and the
 // orderly end that saves the settings. Everything here runs on the one interface thread.
+#include "launcher/fileCheck.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherFiles.h"
 #include "launcher/gameFolders.h"

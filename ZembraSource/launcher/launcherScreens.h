@@ -32,11 +32,7 @@ void logFileCheckResult(LauncherState& state);
 // The option windows and popups (font 0 pushed by the caller).
 void drawLauncherPopups(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout);
 
-// ---- Files check, updater (the data folders and the options file: gameFolders.h) ----
-// Stops a running check and starts one of the sources, with its cache file at cachePath (UTF-8).
-void startFileCheck(const std::vector<GameFilesSource>& sources, const std::string& cachePath);
-// Stops the files check and waits for its thread.
-void stopFileCheck();
+// ---- Updater (the data folders and the options file: gameFolders.h; the files check: fileCheck.h) ----
 // The updater: leftovers of an earlier update, the start-up check, its state (1 checking, 3 newer
 // version), and the wait while program files are being replaced.
 void removeUpdateLeftovers();

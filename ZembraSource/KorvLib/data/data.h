@@ -27,6 +27,7 @@
 #include "data/gameDetection.h"
 #include "data/gameFilesSource.h"
 #include "data/inputBinding.h"
+#include "data/knownEditions.h"
 #include "data/messageTable.h"
 #include "data/optionsRecord.h"
 
@@ -443,6 +444,45 @@ bool openGameCdImage();
 bool readGameCdImageFile(const std::string& folder, const std::string& name, ByteBuffer& out);
 // The data folder when it is a digital-store installation, else empty.
 const std::string& getStoreInstallFolder();
+
+// ---- Check of the game files (the game program and the launcher) ----
+// One place the check reads files from: GameFilesSource (data/gameFilesSource.h).
+struct FileCheckEntry {
+    std::string stamp;
+    uint32_t crc = 0;
+    uint32_t size = 0;
+};
+
+struct FileCheckCache {
+    std::string accepted; // kept for the launcher: read and written back unchanged
+    std::map<std::string, FileCheckEntry> entries;
+};
+
+struct GameFilesReport {
+    std::vector<std::string> unknown; // "NAME size 0xCRC" of files in no known edition
+    std::vector<std::string> missing; // needed files that are absent
+    int32_t filesRead = 0;            // files whose bytes were read (the others came from the cache)
+};
+
+// The candidate files of a source: of its image folder in key order, or of its folder in byte order.
+std::vector<std::string> listGameFileNames(const GameFilesSource& source, const KnownEditions& editions);
+// Measures one file (from the cache when its stamp is unchanged) and reports it when it is in no
+// known edition.
+void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache, GameFilesReport& report,
+                   const KnownEditions& editions);
+// Adds the needed files of the source's edition that are not among the candidate names.
+void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names, GameFilesReport& report,
+                          const KnownEditions& editions);
+// The cache file: reading a missing, unreadable or oversized file leaves the cache as it was;
+// writing goes through a temporary file renamed over the old one, so the old file stays whole
+// until the new one is complete (false when it could not be written).
+void readFileCheckCache(FileCheckCache& cache, const std::filesystem::path& path);
+bool writeFileCheckCache(const FileCheckCache& cache, const std::filesystem::path& path);
+// The table in use: the built-in one unless replaceKnownEditions installed another. The pointer
+// keeps the table alive for whoever holds it (a check thread may outlive a replacement).
+std::shared_ptr<const KnownEditions> getKnownEditions();
+// Installs another table (tests, or rows loaded from elsewhere); null goes back to the built-in one.
+void replaceKnownEditions(std::shared_ptr<const KnownEditions> editions);
 
 // ---- Folders ----
 // The data folder with a trailing separator; empty means the current directory.

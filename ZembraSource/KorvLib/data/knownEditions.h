@@ -23,11 +23,5 @@ using KnownEditions = std::array<std::vector<KnownEditionFile>, knownEditionList
 // The built-in rows (knownEditionsTable.cpp); more rows are added there, list by list.
 KnownEditions makeBuiltInKnownEditions();
 
-// The table in use: the built-in one unless replaceKnownEditions installed another. The pointer
-// keeps the table alive for whoever holds it (a check thread may outlive a replacement).
-std::shared_ptr<const KnownEditions> getKnownEditions();
-// Installs another table (tests, or rows loaded from elsewhere); null goes back to the built-in one.
-void replaceKnownEditions(std::shared_ptr<const KnownEditions> editions);
-
 // The list whose files an edition needs, by the GameFilesSource kind (0 to 5); -1 for none.
 int missingFilesListOfKind(int32_t kind);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 struct ImFont;
+struct ImVec2;
 
 // One UI frame of the window; the end of every displayed frame calls it, open or not (game thread).
 void drawOptionsWindow();
@@ -50,3 +51,6 @@ ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
 // The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode,
 // window backgrounds at the opacity windowAlpha.
 void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
+// The navigation focus ring (2 pixels, 3 outside the rectangle) around the last item when it holds
+// the keyboard or gamepad focus; the launcher's controls use it too.
+void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);

@@ -90,7 +90,6 @@ bool escapeWithNothingActive();
 void drawHelpMarker(const char* help);
 void drawNavHelpTooltip(const char* help);
 bool hasNavRested();
-void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);
 void pushHelpColours(); // three colours; the caller pops them
 void applyDragScroll();
 

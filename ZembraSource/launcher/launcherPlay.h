@@ -1,0 +1,11 @@
+// Starting the game from the launcher: the PLAY flow's steps that the popups call too.
+#pragma once
+#include "launcher/launcher.h"
+
+#include <string>
+
+// Writes the options and launcher.cfg and starts the game program (the PLAY flow).
+void playChosenGame(LauncherState& state, const std::string& gameId);
+// The updater's latest release and its install.
+std::string getLatestVersion();
+void startUpdateInstall();

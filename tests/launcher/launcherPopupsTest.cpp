@@ -1,0 +1,179 @@
+// The launcher's popups in a UI context of the test's own (no renderer): the files warning's
+// list, the check popup's delay on a test clock, and a virtual controller's B button.
+#include "launcher/launcherPopups.h"
+
+#include "launcher/launcherScreens.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace {
+
+uint64_t clockNow = 0;
+uint64_t testClock() { return clockNow; }
+
+class LauncherPopupsTest : public testing::Test {
+protected:
+    ImGuiContext* context = nullptr;
+    ImGuiContext* previous = nullptr;
+    LauncherFonts fonts;
+    LauncherLayout layout;
+    LauncherState state;
+
+    void SetUp() override {
+        previous = ImGui::GetCurrentContext(); // another test's context may still be current
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(960, 600);
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        ImFont* font = io.Fonts->AddFontDefault();
+        for (ImFont*& f : fonts.fonts)
+            f = font;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        setLauncherClockForTests(testClock);
+    }
+    void TearDown() override {
+        setLauncherClockForTests(nullptr);
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
+    }
+
+    // One UI frame: the watch, whatever the test adds, then the popups.
+    template <typename Extra>
+    void frame(Extra extra, SDL_GameController* pad = nullptr) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.0f / 60.0f;
+        if (pad) {
+            SDL_GameControllerUpdate();
+            feedGamepadToImGui(pad);
+        }
+        ImGui::NewFrame();
+        watchCancelButton();
+        extra();
+        drawLauncherPopups(state, fonts, layout);
+        ImGui::Render();
+    }
+    void frame() {
+        frame([] {});
+    }
+    // Whether a popup opened at the top level (where the popups are opened and drawn) is open.
+    static bool isOpen(const char* popup) {
+        ImGuiWindow* top = ImGui::FindWindowByName("Debug##Default");
+        const ImGuiID id = ImHashStr(popup, 0, top->IDStack.back());
+        for (const ImGuiPopupData& data : GImGui->OpenPopupStack)
+            if (data.PopupId == id)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(LauncherPopupsTest, TheFilesWarningListsSixMissingFiles) {
+    std::vector<std::string> missing;
+    for (int i = 1; i <= 10; ++i)
+        missing.push_back("FILE" + std::to_string(i) + ".PAK");
+    EXPECT_EQ(formatMissingFilesList(missing), "FILE1.PAK, FILE2.PAK, FILE3.PAK, FILE4.PAK, FILE5.PAK, FILE6.PAK, ...");
+    missing.resize(6);
+    EXPECT_EQ(formatMissingFilesList(missing), "FILE1.PAK, FILE2.PAK, FILE3.PAK, FILE4.PAK, FILE5.PAK, FILE6.PAK");
+    EXPECT_EQ(formatMissingFilesList({"ONE.PAK"}), "ONE.PAK");
+
+    // Drawn with ten names, then cancelled: the PLAY request is dropped.
+    state.missingFiles.assign(10, "LOST.PAK");
+    state.pendingPlay = "orvane";
+    frame([] { ImGui::OpenPopup("##filesPopup"); });
+    frame();
+    EXPECT_TRUE(isOpen("##filesPopup"));
+}
+
+TEST_F(LauncherPopupsTest, TheCheckPopupOpensOnlyAfter300Milliseconds) {
+    state.fileCheckRunning = true;
+    state.fileCheckStartTicks = 5000;
+    clockNow = 5000;
+    frame();
+    clockNow = 5300;
+    frame();
+    EXPECT_FALSE(isOpen("##checkPopup"));
+    clockNow = 5301;
+    frame();
+    EXPECT_TRUE(isOpen("##checkPopup"));
+    frame();
+    EXPECT_TRUE(isOpen("##checkPopup"));
+
+    state.fileCheckRunning = false; // the result was taken: it closes by itself
+    frame();
+    EXPECT_FALSE(isOpen("##checkPopup"));
+
+    // A check that ended within 300 ms never shows it.
+    state.fileCheckStartTicks = 9000;
+    clockNow = 9200;
+    frame();
+    clockNow = 9500;
+    frame();
+    EXPECT_FALSE(isOpen("##checkPopup"));
+}
+
+TEST_F(LauncherPopupsTest, TheControllerCancelButtonClosesOnlyAnOpenList) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_GameController* pad = SDL_GameControllerOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_GameControllerGetJoystick(pad);
+    auto setB = [&](bool down) { SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, down ? 1 : 0); };
+
+    // The about popup with a combo box's list open inside it (the test adds the combo to it).
+    bool openList = false;
+    auto withList = [&] {
+        if (ImGui::BeginPopupModal("##aboutPopup", nullptr, ImGuiWindowFlags_NoTitleBar)) {
+            if (openList) {
+                ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID("##list")));
+                openList = false;
+            }
+            if (ImGui::BeginCombo("##list", "one")) {
+                ImGui::Selectable("one");
+                ImGui::Selectable("two");
+                ImGui::EndCombo();
+            }
+            ImGui::EndPopup();
+        }
+    };
+    frame([] { ImGui::OpenPopup("##aboutPopup"); }, pad);
+    frame(withList, pad);
+    openList = true;
+    frame(withList, pad);
+    frame(withList, pad);
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 2);
+
+    // Pressed and held: the list closes; released: the popup behind it stays.
+    setB(true);
+    for (int i = 0; i < 4; ++i)
+        frame(withList, pad);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 1);
+    setB(false);
+    frame(withList, pad);
+    frame(withList, pad);
+    EXPECT_TRUE(isOpen("##aboutPopup"));
+
+    // Pressed again: nothing until the release, which closes the popup.
+    setB(true);
+    frame(withList, pad);
+    frame(withList, pad);
+    EXPECT_TRUE(isOpen("##aboutPopup"));
+    setB(false);
+    frame(withList, pad);
+    frame(withList, pad);
+    EXPECT_FALSE(isOpen("##aboutPopup"));
+
+    SDL_GameControllerClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// The main screen: its model's status line and defaults rule, and both page layouts, clicked with
+// the pointer in a UI context of the test's own (no renderer).
+#include "launcher/mainScreen.h"
+
+#include "launcher/launcherColours.h"
+#include "launcher/launcherScreens.h"
+#include "launcher/launcherTexts.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+namespace {
+
+TEST(LauncherScreenModel, TheStatusLineTakesTheFirstRuleThatHolds) {
+    struct Case {
+        const char* name;
+        void (*prepare)(LauncherState&);
+        int row; // -1: no text
+        ImU32 colour;
+    };
+    const Case cases[] = {
+        {"no folder", [](LauncherState&) {}, -1, colTextDim},
+        {"not the game", [](LauncherState& s) { s.settings.dataFolders[3] = "/tmp/other"; }, 15, colError},
+        {"checking", [](LauncherState& s) { s.fileCheckRunning = true; }, 59, colTextDim},
+        {"unknown", [](LauncherState& s) { s.unknownFiles = {"X.PAK 1 0x00000001"}; }, 54, colError},
+        {"unknown accepted",
+         [](LauncherState& s) {
+             s.unknownFiles = {"X.PAK 1 0x00000001"};
+             s.filesAccepted = true;
+         },
+         54, colTextDim},
+        {"store", [](LauncherState& s) { s.dataIsStoreInstall = true; }, 22, colTextDim},
+        {"cd image", [](LauncherState& s) { s.dataIsCdImage = true; }, 53, colTextDim},
+        {"copy", [](LauncherState&) {}, 23, colTextDim},
+    };
+    CoverTextures cover;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        LauncherState state;
+        if (i >= 2) {
+            state.settings.dataFolders[3] = "/games/orvane";
+            state.dataFolderValid = true;
+        }
+        cases[i].prepare(state);
+        LauncherScreenModel model = buildScreenModel(state, cover);
+        EXPECT_EQ(model.statusText, cases[i].row < 0 ? std::string() : std::string(launcherText(cases[i].row))) << cases[i].name;
+        EXPECT_EQ(model.statusColour, cases[i].colour) << cases[i].name;
+    }
+
+    LauncherState state;
+    state.dataFolderValid = true;
+    state.settings.dataFolders[3] = "/games/orvane";
+    state.missingFiles = {"A.PAK", "B.PAK", "C.PAK"};
+    state.statusMessage = "the game could not start";
+    EXPECT_EQ(buildScreenModel(state, cover).statusText, "the game could not start");
+    state.statusMessage.clear();
+    char expected[256];
+    std::snprintf(expected, sizeof expected, launcherText(60), 3);
+    EXPECT_EQ(buildScreenModel(state, cover).statusText, expected);
+}
+
+TEST(LauncherScreenModel, OnlyAdvancedOptionsCountForTheDefaults) {
+    LauncherState state;
+    EXPECT_TRUE(buildScreenModel(state, CoverTextures{}).optionsAtDefaults);
+    state.settings.musicVolume = 20;
+    state.settings.modernStick = false;
+    state.settings.gamedataLanguage = "FRANCAIS";
+    EXPECT_TRUE(buildScreenModel(state, CoverTextures{}).optionsAtDefaults);
+    const std::vector<void (*)(LauncherSettings&)> changes = {
+        [](LauncherSettings& s) { s.frameLimit = 30; },  [](LauncherSettings& s) { s.vsync = false; },
+        [](LauncherSettings& s) { s.scanlineLevel = 3; }, [](LauncherSettings& s) { s.renderer = "Auto"; },
+        [](LauncherSettings& s) { s.enhancedText = true; }, [](LauncherSettings& s) { s.antialiasing = 1; },
+    };
+    for (auto change : changes) {
+        LauncherState changed;
+        change(changed.settings);
+        EXPECT_FALSE(buildScreenModel(changed, CoverTextures{}).optionsAtDefaults);
+    }
+}
+
+TEST(LauncherScreenModel, TheGameLanguageIsTheLastEntryWithItsCode) {
+    LauncherState state;
+    state.gameLanguages = {{"ENGLISH", "English"}, {"FRANCAIS", "Français"}, {"FRANCAIS", "Français (CD)"}};
+    state.settings.gamedataLanguage = "FRANCAIS";
+    LauncherScreenModel model = buildScreenModel(state, CoverTextures{});
+    EXPECT_EQ(model.gameLanguageIndex, 2);
+    EXPECT_EQ(model.gameLanguageNames, (std::vector<std::string>{"English", "Français", "Français (CD)"}));
+    state.settings.gamedataLanguage = "DEUTSCH";
+    EXPECT_EQ(buildScreenModel(state, CoverTextures{}).gameLanguageIndex, -1);
+}
+
+class LauncherPageTest : public testing::Test {
+protected:
+    ImGuiContext* context = nullptr;
+    ImGuiContext* previous = nullptr;
+    LauncherFonts fonts;
+    LauncherState state;
+
+    void SetUp() override {
+        previous = ImGui::GetCurrentContext(); // another test's context may still be current
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        ImFont* font = io.Fonts->AddFontDefault();
+        for (ImFont*& f : fonts.fonts)
+            f = font;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        state.settings.dataFolders[3] = "/games/orvane";
+        state.dataFolderValid = true;
+    }
+    void TearDown() override {
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
+    }
+
+    // One frame of the page in a full-window region, the pointer at `at` (down or up).
+    LauncherActions frame(ImVec2 size, ImVec2 at, bool down) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = size;
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = at;
+        io.MouseDown[0] = down;
+        LauncherLayout layout;
+        layout.portrait = size.y > size.x * 1.05f ? 1 : 0;
+        LauncherActions actions;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("##launcher", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::PopStyleVar();
+        drawMainScreen(state, fonts, layout, actions);
+        ImGui::End();
+        ImGui::Render();
+        return actions;
+    }
+    // A click: pressed in one frame, released in the next (which reports it).
+    LauncherActions click(ImVec2 size, ImVec2 at) {
+        frame(size, at, false);
+        frame(size, at, true);
+        return frame(size, at, false);
+    }
+};
+
+TEST_F(LauncherPageTest, TheLandscapePageSitsWhereItsLayoutSays) {
+    const ImVec2 window(960, 600);
+    // Cover 300 x 400 at the inner left edge (40, 96); the column from x 380: PLAY at y 216, 54 high.
+    EXPECT_TRUE(click(window, ImVec2(382, 218)).play);
+    EXPECT_TRUE(click(window, ImVec2(918, 268)).play);
+    LauncherActions onCover = click(window, ImVec2(200, 300));
+    EXPECT_FALSE(onCover.play || onCover.openAdvanced || onCover.exit);
+    EXPECT_FALSE(click(window, ImVec2(378, 240)).play); // left of the column
+    // The three cards side by side, 172 wide, 12 apart, below PLAY.
+    EXPECT_TRUE(click(window, ImVec2(390, 340)).openAdvanced);
+    EXPECT_TRUE(click(window, ImVec2(570, 340)).openControls);
+    EXPECT_TRUE(click(window, ImVec2(910, 340)).openAudio);
+    // The bar 20 above the bottom: Exit at its right end, inside the 12-pixel padding.
+    EXPECT_TRUE(click(window, ImVec2(905, 555)).exit);
+    EXPECT_FALSE(click(window, ImVec2(912, 555)).exit);
+}
+
+TEST_F(LauncherPageTest, ThePortraitPageIsOneColumn) {
+    const ImVec2 window(480, 900);
+    LauncherActions none = click(window, ImVec2(10, 450)); // left of the 440-wide column
+    EXPECT_FALSE(none.play || none.openAdvanced);
+    // Stacked cards take the column's whole width.
+    bool advanced = false, controls = false, audio = false;
+    for (float y = 400; y < 900; y += 4) {
+        LauncherActions actions = click(window, ImVec2(450, y));
+        advanced |= actions.openAdvanced;
+        controls |= actions.openControls;
+        audio |= actions.openAudio;
+    }
+    EXPECT_TRUE(advanced && controls && audio);
+}
+
+TEST_F(LauncherPageTest, WithoutAFolderNothingButTheBarReacts) {
+    state.settings.dataFolders[3].clear();
+    state.dataFolderValid = false;
+    const ImVec2 window(960, 600);
+    EXPECT_FALSE(click(window, ImVec2(600, 240)).play);
+    EXPECT_FALSE(click(window, ImVec2(390, 340)).openAdvanced);
+    EXPECT_TRUE(click(window, ImVec2(905, 555)).exit);
+}
+
+} // namespace
