@@ -2,6 +2,8 @@
 // any case, store installations, CD images made by the disc tools, and folders that hold nothing.
 #include "gameFolderFixture.h"
 
+#include "launcher/fileCheck.h"
+
 #include <functional>
 
 namespace fs = std::filesystem;
