@@ -4,10 +4,13 @@
 
 #include "launcher/launcherScreens.h"
 #include "platform/platform.h"
+#include "launcherTestKit.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <optional>
 #include <imgui_internal.h>
 
 namespace {
@@ -17,32 +20,22 @@ uint64_t testClock() { return clockNow; }
 
 class LauncherPopupsTest : public testing::Test {
 protected:
-    ImGuiContext* context = nullptr;
-    ImGuiContext* previous = nullptr;
+    std::optional<LauncherUiContext> ui;
     LauncherFonts fonts;
     LauncherLayout layout;
     LauncherState state;
 
     void SetUp() override {
-        previous = ImGui::GetCurrentContext(); // another test's context may still be current
-        context = ImGui::CreateContext();
-        ImGui::SetCurrentContext(context);
+        ui.emplace();
+        fonts = ui->fonts;
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(960, 600);
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
-        ImFont* font = io.Fonts->AddFontDefault();
-        for (ImFont*& f : fonts.fonts)
-            f = font;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         setLauncherClockForTests(testClock);
     }
     void TearDown() override {
         setLauncherClockForTests(nullptr);
-        ImGui::DestroyContext(context);
-        ImGui::SetCurrentContext(previous);
+        ui.reset();
     }
 
     // One UI frame: the watch, whatever the test adds, then the popups.

@@ -1,8 +1,11 @@
 // What the launcher's tests share: a scratch folder that holds the launcher's files for one test,
 // and the text of its log.
 #pragma once
+#include "launcher/launcher.h"
 #include "launcher/launcherFiles.h"
 #include "support/scratchFolder.h"
+
+#include <imgui.h>
 
 #include <string>
 
@@ -13,4 +16,32 @@ public:
     ~LauncherFilesHere() { setLauncherFilesFolderForTests(""); }
     std::string log() const { return scratch.readText("launcher.log"); }
     ScratchFolder scratch;
+};
+
+// A UI context of its own while this lives (another test's may be current: it comes back after),
+// with the default font built and standing for every launcher font.
+class LauncherUiContext {
+public:
+    LauncherUiContext() {
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        ImFont* font = io.Fonts->AddFontDefault();
+        for (ImFont*& f : fonts.fonts)
+            f = font;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    ~LauncherUiContext() {
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
+    }
+    LauncherUiContext(const LauncherUiContext&) = delete;
+    LauncherUiContext& operator=(const LauncherUiContext&) = delete;
+    LauncherFonts fonts;
+
+private:
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* context = ImGui::CreateContext();
 };

@@ -5,9 +5,12 @@
 #include "launcher/launcherColours.h"
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
+#include "launcherTestKit.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <optional>
 
 namespace {
 
@@ -90,30 +93,17 @@ TEST(LauncherScreenModel, TheGameLanguageIsTheLastEntryWithItsCode) {
 
 class LauncherPageTest : public testing::Test {
 protected:
-    ImGuiContext* context = nullptr;
-    ImGuiContext* previous = nullptr;
+    std::optional<LauncherUiContext> ui;
     LauncherFonts fonts;
     LauncherState state;
 
     void SetUp() override {
-        previous = ImGui::GetCurrentContext(); // another test's context may still be current
-        context = ImGui::CreateContext();
-        ImGui::SetCurrentContext(context);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        ImFont* font = io.Fonts->AddFontDefault();
-        for (ImFont*& f : fonts.fonts)
-            f = font;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ui.emplace();
+        fonts = ui->fonts;
         state.settings.dataFolders[3] = "/games/orvane";
         state.dataFolderValid = true;
     }
-    void TearDown() override {
-        ImGui::DestroyContext(context);
-        ImGui::SetCurrentContext(previous);
-    }
+    void TearDown() override { ui.reset(); }
 
     // One frame of the page in a full-window region, the pointer at `at` (down or up).
     LauncherActions frame(ImVec2 size, ImVec2 at, bool down) {
