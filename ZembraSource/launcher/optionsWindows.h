@@ -14,3 +14,8 @@ bool isCapturingLauncherBinding();
 // Asks the controls or the audio window to close at its next frame.
 void requestControlsWindowClose();
 void requestAudioWindowClose();
+// The option cards' openings: the controls and the audio window open at their next frame.
+void requestControlsWindowOpen();
+void requestAudioWindowOpen();
+// The twelve actions' bindings become the game's defaults.
+void resetBindingsToDefaults(LauncherState& state);

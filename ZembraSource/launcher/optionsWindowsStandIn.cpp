@@ -10,3 +10,6 @@ bool isAudioWindowOpen() { return false; }
 bool isCapturingLauncherBinding() { return false; }
 void requestControlsWindowClose() {}
 void requestAudioWindowClose() {}
+void requestControlsWindowOpen() {}
+void requestAudioWindowOpen() {}
+void resetBindingsToDefaults(LauncherState&) {}
