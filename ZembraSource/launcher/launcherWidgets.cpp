@@ -190,10 +190,10 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
     return clicked;
 }
 
-bool beginLauncherPopup(const char* id, const LauncherLayout& layout) {
+bool beginLauncherPopup(const char* id, const LauncherLayout& layout, float maxWidth) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float s = layout.uiScale;
-    const float width = std::min(0.94f * display.x, 480 * s);
+    const float width = std::min(0.94f * display.x, maxWidth * s);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, 0.94f * display.y));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24 * s, 20 * s));

@@ -38,9 +38,9 @@ bool drawPlainButton(const char* id, const char* label, ImVec2 pos, ImVec2 size,
 // An option card: title (font 1) over subtitle (font 0); true when clicked and enabled.
 bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImVec2 pos, ImVec2 size, bool enabled,
                     const LauncherFonts& fonts, float scale);
-// The common frame of the launcher's popups: centred on the display, 480 x scale wide at most.
+// The common frame of the launcher's popups: centred on the display, width x scale wide at most.
 // When it returns true the caller ends the popup and then pops one style value.
-bool beginLauncherPopup(const char* id, const LauncherLayout& layout);
+bool beginLauncherPopup(const char* id, const LauncherLayout& layout, float width = 480);
 // Places a control's invisible item at pos (inside a disabled block when disabled); true when it was
 // clicked while enabled.
 bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled);

@@ -5,6 +5,8 @@
 #include "frontend/frontend.h"
 #include "options/controlsEditor.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 static_assert(sizeof(ControlsEditorState::previousButtons) / sizeof(bool) == kFramePadButtonCount);
@@ -247,8 +249,10 @@ bool drawControlsWindow(ControlsEditorState& state, BindingLists& lists, bool& m
         changed = true;
     }
     ImGui::EndDisabled();
-    if (ImGui::Button(optionsText(58, language), ImVec2(-1.0f, 0.0f)) || (!capturing && escapePressed()))
+    if (ImGui::Button(optionsText(58, language), ImVec2(-1.0f, 0.0f)) || (!capturing && escapePressed()) ||
+        state.closeRequest)
         state.open = false;
+    state.closeRequest = false;
 
     if (!state.open) { // a click on CLOSE may end a capture too
         state.captureAction = -1;
@@ -268,4 +272,19 @@ const ControllerFrameState* currentControllerFrame() {
     static ControllerFrameState frame;
     frame = getInputFrame();
     return &frame;
+}
+
+bool drawControlsPopup(ControlsEditorState& state, std::vector<std::vector<InputBinding>>& lists, bool& modernStick,
+                       bool& vibration, int language, _SDL_GameController* gamepad, const MenuWindowStyle& style) {
+    int keyCount = 0;
+    const uint8_t* keys = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardState(&keyCount) : nullptr;
+    publishInputFrame(keys, keyCount, gamepad);
+    OptionsUiStyle own;
+    own.scale = style.uiScale;
+    own.fontScale = style.fontScale;
+    own.titleColour = ImVec4(style.titleColour[0], style.titleColour[1], style.titleColour[2], style.titleColour[3]);
+    own.titleFont = style.titleFont;
+    own.drawingTexture = style.drawingTexture;
+    own.drawingAspect = style.drawingAspect;
+    return drawControlsWindow(state, lists, modernStick, vibration, language, currentControllerFrame(), true, own);
 }

@@ -57,7 +57,7 @@ void beginOptionRow(float winW, const char* label, const char* help) {
     ImGui::SetNextItemWidth(-FLT_MIN);
 }
 
-std::string formatResolution(int width, int language, int aspect) {
+std::string formatResolutionLabel(int width, int language, int aspect) {
     if (width < 1)
         return optionsText(17, language);
     if (isWideAspect(aspect))
@@ -65,6 +65,12 @@ std::string formatResolution(int width, int language, int aspect) {
     if (width != 320)
         return sizeText(width, width * 3 / 4);
     return sizeText(320, 200, optionsText(18, language));
+}
+
+std::vector<int> resolutionChoices(int aspect) {
+    if (isWideAspect(aspect))
+        return std::vector<int>(std::begin(wideSizes), std::end(wideSizes));
+    return std::vector<int>(std::begin(narrowSizes), std::end(narrowSizes));
 }
 
 std::string formatIntegerScale(int value, int aspect, int language) {
@@ -126,12 +132,11 @@ void drawResolutionRow(float winW, int32_t& resolution, bool disabled) {
     const int aspect = options.aspect;
     ImGui::BeginDisabled(disabled);
     beginOptionRow(winW, optionsText(15, language), optionsText(16, language));
-    if (ImGui::BeginCombo("##resolution", formatResolution(resolution, language, aspect).c_str())) {
-        const int* sizes = isWideAspect(aspect) ? wideSizes : narrowSizes;
-        const size_t count = isWideAspect(aspect) ? std::size(wideSizes) : std::size(narrowSizes);
-        for (size_t i = 0; i < count; ++i) {
+    if (ImGui::BeginCombo("##resolution", formatResolutionLabel(resolution, language, aspect).c_str())) {
+        const std::vector<int> sizes = resolutionChoices(aspect);
+        for (size_t i = 0; i < sizes.size(); ++i) {
             ImGui::PushID(int(i));
-            if (ImGui::Selectable(formatResolution(sizes[i], language, aspect).c_str(), sizes[i] == resolution)) {
+            if (ImGui::Selectable(formatResolutionLabel(sizes[i], language, aspect).c_str(), sizes[i] == resolution)) {
                 resolution = sizes[i];
                 std::printf("[CFG] Advanced option (F1): resolution=%d\n", int(resolution));
             }

@@ -43,25 +43,6 @@ struct OptionsWindowMetrics {
 OptionsWindowMetrics computeOptionsWindowMetrics(float width, float height, float displayScale);
 
 // ---- Display rows ----
-// The shown name of a resolution width (0 automatic) for an aspect mode.
-std::string formatResolution(int width, int language, int aspect);
-// The shown name of an integer scaling value (0 off, below 0 automatic, else a height factor).
-std::string formatIntegerScale(int value, int aspect, int language);
-// The integer scaling values offered for an aspect and a desktop size (0 x 0: unknown).
-std::vector<int> integerScaleChoices(int aspect, int desktopWidth, int desktopHeight);
-// The 3D resolution row's entries for the integer-scaled picture size: value 0 first, then factors.
-struct IntegerResolutionChoice {
-    int value = 0;
-    int width = 0, height = 0;
-};
-std::vector<IntegerResolutionChoice> integerResolutionChoices(int fullWidth, int fullHeight);
-// The picture size of a wanted factor under the divisor rule.
-void integerResolutionSize(int fullWidth, int fullHeight, int factor, int* width, int* height);
-// The text of a 3D resolution size.
-std::string formatIntegerResolution(int width, int height, int language);
-// The index of a graphics engine option text in graphicsEngines; unknown texts count as 0.
-int findGraphicsEngine(const char* option);
-
 // The rows, in the main page's layout (label, help marker, control from 0.4 x winW).
 void drawResolutionRow(float winW, int32_t& resolution, bool disabled);
 void drawIntegerScaleRow(float winW, int32_t& integerScale, int aspect);

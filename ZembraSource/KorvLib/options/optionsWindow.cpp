@@ -302,17 +302,9 @@ void drawMainPage(const OptionsWindowMetrics& m, bool touchMode) {
 }
 
 void drawVolumeRow(const char* id, int labelRow, int helpRow, int32_t& field, float labelColumn) {
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text(labelRow));
-    drawHelpMarker(text(helpRow));
-    ImGui::SameLine();
-    if (ImGui::GetCursorPosX() < labelColumn)
-        ImGui::SetCursorPosX(labelColumn);
-    ImGui::SetNextItemWidth(-FLT_MIN);
-    int volume = loadSharedOption(field);
-    if (ImGui::SliderInt(id, &volume, 0, 100, "%d", ImGuiSliderFlags_AlwaysClamp))
+    int32_t volume = loadSharedOption(field);
+    if (drawSliderRow(id, labelRow, helpRow, volume, getUiLanguage(), labelColumn))
         storeSharedOption(field, volume); // the main thread applies it on its next pass
-    drawNavHelpTooltip(text(helpRow));
 }
 
 void drawAudioWindow(const OptionsWindowMetrics& m) {
@@ -367,6 +359,21 @@ void drawControlsPart(float scale) {
 }
 
 } // namespace
+
+bool drawSliderRow(const char* id, int labelRow, int helpRow, int32_t& value, int language, float labelColumn) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(optionsText(labelRow, language));
+    drawHelpMarker(optionsText(helpRow, language));
+    ImGui::SameLine();
+    if (ImGui::GetCursorPosX() < labelColumn)
+        ImGui::SetCursorPosX(labelColumn);
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    int edited = value;
+    const bool changed = ImGui::SliderInt(id, &edited, 0, 100, "%d", ImGuiSliderFlags_AlwaysClamp) && edited != value;
+    value = edited;
+    drawNavHelpTooltip(optionsText(helpRow, language));
+    return changed;
+}
 
 OptionsWindowMetrics computeOptionsWindowMetrics(float width, float height, float displayScale) {
     OptionsWindowMetrics m;

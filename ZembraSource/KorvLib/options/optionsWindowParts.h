@@ -27,22 +27,6 @@ struct OptionsUiStyle {
     float drawingAspect = 0.616f;         // its height / width
 };
 
-// The controls window's state; the fields below the first five are its own.
-struct ControlsEditorState {
-    bool open = false;
-    bool focusRequest = false;
-    int32_t captureAction = -1; // action whose next key press is captured; -1 when none
-    bool waitRelease = false;   // after a capture: wait until nothing is held
-    bool touchEditRequest = false;
-    int32_t selectedPart = -1; // the picture part whose choice list is open
-    // The inputs of the previous frame, so that a capture takes only a new press.
-    std::bitset<512> previousKeys;
-    bool previousButtons[26] = {};
-    float previousAxes[6] = {};
-    // The UI's keyboard and controller navigation, taken away during a capture and given back after.
-    int32_t savedNavigationFlags = 0;
-    bool navigationTaken = false;
-};
 extern ControlsEditorState controlsEditor;
 
 // The controls window's working copy of the twelve binding lists.
@@ -87,11 +71,8 @@ void beginSubWindow(const char* name, float width, bool* focusRequest);
 void drawSubWindowTitle(int row, int language);
 // Escape went down in this frame while no control is being used.
 bool escapeWithNothingActive();
-void drawHelpMarker(const char* help);
-void drawNavHelpTooltip(const char* help);
 bool hasNavRested();
 void pushHelpColours(); // three colours; the caller pops them
-void applyDragScroll();
 
 // ---- Fonts and scale ----
 
@@ -114,7 +95,5 @@ void drawControllerHelp();
 
 constexpr int optionsTextRows = 134;
 constexpr int optionsLanguageCount = 5;
-// Row r of the table in language l (l outside 0..4 reads as English).
-const char* optionsText(int row, int language);
 // 0..4 for a known interface language, 5 when missing or unknown.
 int getUiLanguage();
