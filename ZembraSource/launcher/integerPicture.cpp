@@ -16,16 +16,17 @@ bool isZoomed(int32_t aspect) { return aspect == 3 || aspect == 4; }
 IntegerPicture computeIntegerPicture(int32_t integerScale, int32_t integerResolution, int32_t aspect, int32_t desktopWidth,
                                      int32_t desktopHeight) {
     IntegerPicture picture;
-    if (integerScale == 0 || isZoomed(aspect))
-        return picture;
     int fullWidth = 0, fullHeight = 0;
-    if (!findIntegerScale(integerScale, aspect, desktopWidth, desktopHeight, &fullWidth, &fullHeight))
-        return picture;
-    picture.fullWidth = picture.width = fullWidth;
-    picture.fullHeight = picture.height = fullHeight;
-    if (integerResolution > 0) {
+    if (integerScale != 0 && !isZoomed(aspect) &&
+        findIntegerScale(integerScale, aspect, desktopWidth, desktopHeight, &fullWidth, &fullHeight)) {
+        picture.fullWidth = fullWidth;
+        picture.fullHeight = fullHeight;
+    }
+    picture.width = picture.fullWidth;
+    picture.height = picture.fullHeight;
+    if (integerResolution > 0) { // without a picture this is the original 320 x 200
         int width = 0, height = 0;
-        integerResolutionSize(fullWidth, fullHeight, integerResolution, &width, &height);
+        integerResolutionSize(picture.fullWidth, picture.fullHeight, integerResolution, &width, &height);
         picture.width = width;
         picture.height = height;
     }

@@ -216,9 +216,9 @@ TEST(DisplayRows, ResolutionNames) {
         {1000, 0, "1000 \u00d7 750"}, // a width in neither table is still named
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatResolution(c.width, 0, c.aspect), c.text) << c.width << " " << c.aspect;
-    EXPECT_EQ(formatResolution(320, 2, 0), "320 \u00d7 200 (d'origine)");
-    EXPECT_EQ(formatResolution(0, 4, 0), "Automatisch");
+        EXPECT_EQ(formatResolutionLabel(c.width, 0, c.aspect), c.text) << c.width << " " << c.aspect;
+    EXPECT_EQ(formatResolutionLabel(320, 2, 0), "320 \u00d7 200 (d'origine)");
+    EXPECT_EQ(formatResolutionLabel(0, 4, 0), "Automatisch");
 }
 
 TEST(DisplayRows, IntegerScalingChoices) {
