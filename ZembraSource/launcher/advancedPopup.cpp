@@ -231,6 +231,7 @@ bool noteTexturePackState(int32_t packState, int32_t& previousState, bool& custo
 void drawTexturePackRow(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout) {
     const int32_t pack = getTexturePackState();
     noteTexturePackState(pack, previousPackState, state.settings.customBackgrounds);
+    ImGui::AlignTextToFramePadding();
     ImGui::TextColored(colourOf(colText), "%s", text(121));
     drawHelpMarker(text(122));
     const float a = layout.uiScale;
