@@ -3,6 +3,7 @@
 // context of the test's own (no renderer), with the launcher log read back.
 #include "launcher/integerPicture.h"
 #include "launcher/launcherPopups.h"
+#include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
 #include "launcher/optionsWindows.h"
 
@@ -13,6 +14,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +143,7 @@ protected:
         ImGuiIO& io = ImGui::GetIO();
         io.DeltaTime = 1.0f / 60.0f;
         ImGui::NewFrame();
+        watchCancelButton();
         extra();
         drawAdvancedPopup(state, fonts, layout);
         drawControlsAndAudioWindows(state, fonts, layout);
@@ -322,6 +325,36 @@ TEST_F(OptionsWindowsTest, AChangeInTheControlsWindowLogsEveryActionsBindings) {
     requestControlsWindowClose();
     frames(2);
     EXPECT_FALSE(isControlsWindowOpen());
+}
+
+TEST_F(OptionsWindowsTest, TheControllersCancelButtonClosesTheWindowsOnItsRelease) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+    auto pressAndRelease = [&](const std::function<bool()>& isOpen) {
+        for (int i = 0; i < 3; ++i) { // the UI clears its inputs after each frame: held is set again
+            io.NavInputs[ImGuiNavInput_Cancel] = 1;
+            frame();
+        }
+        EXPECT_TRUE(isOpen()); // held: nothing yet
+        frames(2);
+        EXPECT_FALSE(isOpen());
+    };
+    requestAudioWindowOpen();
+    frames(2);
+    ASSERT_TRUE(isAudioWindowOpen());
+    pressAndRelease(isAudioWindowOpen);
+
+    requestControlsWindowOpen();
+    frames(2);
+    ASSERT_TRUE(isControlsWindowOpen());
+    pressAndRelease(isControlsWindowOpen);
+
+    state.settings.scanlineLevel = 3;
+    openAdvanced();
+    pressAndRelease(isAdvancedPopupOpen);
+    EXPECT_NE(scratch.readText("launcherFiles/UserData/veld_remaster.cfg").find("postprocessing.scanlineLevel = 3"),
+              std::string::npos);
 }
 
 TEST_F(OptionsWindowsTest, TheDefaultBindingsAreTwelveLists) {
