@@ -43,8 +43,8 @@ void beginRow(int labelRow, int helpRow, float labelX) {
 
 // A combo box filling the rest of the row; the picked index, or -1.
 int rowCombo(const char* id, const std::string& preview, const std::vector<std::string>& items, int current) {
-    return drawLauncherCombo(id, ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail().x, preview.c_str(), items,
-                             current, true);
+    return drawLauncherCombo(id, ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail().x, preview.c_str(), items, current,
+                             true);
 }
 
 void checkboxRow(const char* key, int labelRow, int helpRow, bool& field) {
@@ -134,16 +134,16 @@ void drawIntegerRows(LauncherSettings& settings, float labelX) {
             current = int(items.size());
         items.push_back(formatIntegerScale(scale, settings.aspect, uiLanguageIndex));
     }
-    int picked = rowCombo("##integerScale", formatIntegerScale(settings.integerScale, settings.aspect, uiLanguageIndex),
-                          items, current);
+    int picked =
+        rowCombo("##integerScale", formatIntegerScale(settings.integerScale, settings.aspect, uiLanguageIndex), items, current);
     if (picked >= 0) {
         settings.integerScale = scales[size_t(picked)];
         launcherLog("Advanced option: integerScale=%d", int(settings.integerScale));
     }
     drawNavHelpTooltip(text(20));
 
-    const IntegerPicture picture = computeIntegerPicture(settings.integerScale, settings.integerResolution, settings.aspect,
-                                                         desktopWidth, desktopHeight);
+    const IntegerPicture picture =
+        computeIntegerPicture(settings.integerScale, settings.integerResolution, settings.aspect, desktopWidth, desktopHeight);
     ImGui::BeginDisabled(settings.integerScale == 0);
     beginRow(24, 25, labelX);
     const std::vector<IntegerResolutionChoice> sizes = integerResolutionChoices(picture.fullWidth, picture.fullHeight);
@@ -154,8 +154,8 @@ void drawIntegerRows(LauncherSettings& settings, float labelX) {
             current = int(items.size());
         items.push_back(formatIntegerResolution(size.width, size.height, uiLanguageIndex));
     }
-    picked = rowCombo("##integerResolution", formatIntegerResolution(picture.width, picture.height, uiLanguageIndex), items,
-                      current);
+    picked =
+        rowCombo("##integerResolution", formatIntegerResolution(picture.width, picture.height, uiLanguageIndex), items, current);
     if (picked >= 0) {
         settings.integerResolution = sizes[size_t(picked)].value;
         launcherLog("Advanced option: integerResolution=%d", int(settings.integerResolution));

@@ -138,8 +138,7 @@ protected:
     }
 
     // One frame of the option windows, after whatever the test adds at the top level.
-    template <typename Extra>
-    void frame(Extra extra) {
+    template <typename Extra> void frame(Extra extra) {
         ImGuiIO& io = ImGui::GetIO();
         io.DeltaTime = 1.0f / 60.0f;
         ImGui::NewFrame();
@@ -283,8 +282,8 @@ TEST_F(OptionsWindowsTest, DraggingTheMusicSliderLogsOneLinePerChangedFrame) {
     EXPECT_EQ(changedFrames, 8);
     const std::string text = log();
     EXPECT_EQ(countOf(text, "Audio: "), linesBefore + 8) << text;
-    const std::string last = "Audio: music " + std::to_string(state.settings.musicVolume) +
-                             ", voices and effects 100, narrator of the game\n";
+    const std::string last =
+        "Audio: music " + std::to_string(state.settings.musicVolume) + ", voices and effects 100, narrator of the game\n";
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
 
     // Escape closes it; a close request too.

@@ -249,8 +249,7 @@ bool drawControlsWindow(ControlsEditorState& state, BindingLists& lists, bool& m
         changed = true;
     }
     ImGui::EndDisabled();
-    if (ImGui::Button(optionsText(58, language), ImVec2(-1.0f, 0.0f)) || (!capturing && escapePressed()) ||
-        state.closeRequest)
+    if (ImGui::Button(optionsText(58, language), ImVec2(-1.0f, 0.0f)) || (!capturing && escapePressed()) || state.closeRequest)
         state.open = false;
     state.closeRequest = false;
 

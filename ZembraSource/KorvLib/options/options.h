@@ -98,7 +98,7 @@ int findGraphicsEngine(const char* option);
 // The controls window's state; the fields below the close request are its own.
 struct ControlsEditorState {
     bool open = false;
-    bool focusRequest = false; // just opened: take the focus (a popup opens)
+    bool focusRequest = false;  // just opened: take the focus (a popup opens)
     int32_t captureAction = -1; // action whose next key press is captured; -1 when none
     bool waitRelease = false;   // after a capture: wait until nothing is held
     bool closeRequest = false;  // closes at the next frame
