@@ -82,6 +82,12 @@ void closeChooser() {
     ImGui::CloseCurrentPopup();
 }
 
+// An entry of the list, opened by a click, by the activate input (Space, the gamepad's A) or by Enter.
+bool folderEntry(const char* name) {
+    const bool clicked = ImGui::Selectable(name);
+    return clicked || (ImGui::IsItemFocused() && ImGui::IsNavInputTest(ImGuiNavInput_Input, ImGuiInputReadMode_Pressed));
+}
+
 // Navigation starts again on the list's first entry after the folder changed.
 void focusLastItemOnce() {
     if (!chooser.focusList)
@@ -97,13 +103,13 @@ void drawFolderList(float height) {
     const fs::path current(chooser.folder);
     std::string next;
     if (current.has_parent_path() && current.parent_path() != current) {
-        if (ImGui::Selectable(".."))
+        if (folderEntry(".."))
             next = current.parent_path().string();
         focusLastItemOnce();
     }
     for (size_t i = 0; i < chooser.children.size(); ++i) {
         ImGui::PushID(int(i));
-        if (ImGui::Selectable(chooser.children[i].c_str()))
+        if (folderEntry(chooser.children[i].c_str()))
             next = (current / chooser.children[i]).string();
         focusLastItemOnce();
         ImGui::PopID();
@@ -176,7 +182,8 @@ void drawFolderChooser(const LauncherFonts& fonts, const LauncherLayout& layout)
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24 * s, 20 * s));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     if (!ImGui::BeginPopupModal(popupId, nullptr, flags)) {
         ImGui::PopStyleVar();
         chooser.open = false; // closed from elsewhere
@@ -192,8 +199,9 @@ void drawFolderChooser(const LauncherFonts& fonts, const LauncherLayout& layout)
     textMiddleEllipsis(colText, chooser.folder, ImGui::GetContentRegionAvail().x);
 
     const float buttonHeight = (layout.touch ? 44.0f : 40.0f) * s, gap = 10 * s;
-    drawFolderList(std::max(ImGui::GetContentRegionAvail().y - buttonHeight - gap - 4 * s, 40 * s));
-    ImGui::Dummy(ImVec2(1, gap - ImGui::GetStyle().ItemSpacing.y));
+    // The list takes what the buttons below it leave.
+    drawFolderList(std::max(ImGui::GetContentRegionAvail().y - buttonHeight - gap, 40 * s));
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + gap);
     const ImVec2 buttonSize((ImGui::GetContentRegionAvail().x - gap) / 2, buttonHeight);
     const ImVec2 left = ImGui::GetCursorScreenPos(), right(left.x + buttonSize.x + gap, left.y);
     const bool accept = drawAccentButton("##folderAccept", launcherText(36), left, buttonSize, fonts[1], true);
