@@ -2,7 +2,9 @@
 // accept and cancel buttons; arrows, Enter and the gamepad move through it as through the rest.
 #include "launcher/folderChooser.h"
 
+#include "launcher/gameFolders.h"
 #include "launcher/launcherColours.h"
+#include "launcher/launcherFiles.h"
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
 #include "launcher/launcherWidgets.h"
@@ -33,6 +35,20 @@ struct FolderChooser {
 };
 FolderChooser chooser;
 std::string testAnswer;
+
+// Holds folderHandoverMutex while it lives (there is none before the window: tests).
+struct HandoverLock {
+    HandoverLock() {
+        if (folderHandoverMutex)
+            SDL_LockMutex(folderHandoverMutex);
+    }
+    ~HandoverLock() {
+        if (folderHandoverMutex)
+            SDL_UnlockMutex(folderHandoverMutex);
+    }
+    HandoverLock(const HandoverLock&) = delete;
+    HandoverLock& operator=(const HandoverLock&) = delete;
+};
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
@@ -144,12 +160,20 @@ std::vector<std::string> listChildFolders(const std::string& folder) {
 }
 
 void handOverChosenFolder(const std::string& folder) {
-    if (folderHandoverMutex)
-        SDL_LockMutex(folderHandoverMutex);
+    const HandoverLock lock;
     chosenFolderText = folder;
     chosenFolderPending = true;
-    if (folderHandoverMutex)
-        SDL_UnlockMutex(folderHandoverMutex);
+}
+
+void takeHandedOverFolder(LauncherState& state) {
+    const HandoverLock lock;
+    if (chosenFolderPending) {
+        state.settings.dataFolders[state.chosenGame] = chosenFolderText;
+        state.statusMessage.clear();
+        chosenFolderPending = false;
+        validateDataFolder(state);
+        saveLauncherConfig(state.settings);
+    }
 }
 
 void setFolderChooserAnswerForTests(const std::string& folder) { testAnswer = folder; }

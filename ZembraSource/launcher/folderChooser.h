@@ -25,6 +25,9 @@ std::string folderChooserStart(const std::string& initialFolder);
 std::vector<std::string> listChildFolders(const std::string& folder);
 // Gives a chosen folder to the frame loop, which validates it at its next frame.
 void handOverChosenFolder(const std::string& folder);
+// The frame loop's side, at the start of a frame: a handed-over folder becomes the chosen data
+// folder, the status line is emptied, the folder is validated and launcher.cfg is saved.
+void takeHandedOverFolder(LauncherState& state);
 // Tests: chooseFolder answers at once with this folder instead of showing the chooser (empty:
 // the chooser is shown).
 void setFolderChooserAnswerForTests(const std::string& folder);
