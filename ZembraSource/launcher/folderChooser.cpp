@@ -98,9 +98,12 @@ void closeChooser() {
     ImGui::CloseCurrentPopup();
 }
 
-// An entry of the list, opened by a click, by the activate input (Space, the gamepad's A) or by Enter.
+// An entry of the list, opened by a click, by the activate input (Space, the gamepad's A) or by
+// Enter. The name is drawn as it is: as a label, "##" in it would hide what follows.
 bool folderEntry(const char* name) {
-    const bool clicked = ImGui::Selectable(name);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::Selectable("##entry");
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), name);
     return clicked || (ImGui::IsItemFocused() && ImGui::IsNavInputTest(ImGuiNavInput_Input, ImGuiInputReadMode_Pressed));
 }
 
@@ -116,6 +119,7 @@ void focusLastItemOnce() {
 // The list: ".." to the parent folder, then the folders inside; choosing an entry opens it.
 void drawFolderList(float height) {
     ImGui::BeginChild("##folderList", ImVec2(0, height), true, ImGuiWindowFlags_NavFlattened);
+    ImGui::PushID(chooser.folder.c_str()); // each folder's entries are items of their own
     const fs::path current(chooser.folder);
     std::string next;
     if (current.has_parent_path() && current.parent_path() != current) {
@@ -131,6 +135,7 @@ void drawFolderList(float height) {
         ImGui::PopID();
     }
     chooser.focusList = false;
+    ImGui::PopID();
     ImGui::EndChild();
     if (!next.empty())
         showFolder(next);

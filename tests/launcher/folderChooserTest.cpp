@@ -88,7 +88,7 @@ protected:
 
 TEST_F(FolderChooserTest, ListsFoldersOnlyInPythonsOrder) {
     for (const char* name : {"tree/Zeta", "tree/alpha", "tree/Beta", "tree/.config", "tree/\xc3\x9cnic\xc3\xb6" "de",
-                             "tree/beta", "tree/FOLDER.PAK/inside"})
+                             "tree/beta", "tree/FOLDER.PAK/inside", "tree/50% ##off"})
         fs::create_directories(folder(name));
     files.scratch.write("tree/file.txt", "a file");
     files.scratch.write("tree/GAME.PAK", "");
@@ -96,7 +96,7 @@ TEST_F(FolderChooserTest, ListsFoldersOnlyInPythonsOrder) {
     fs::create_symlink(folder("tree/nowhere"), folder("tree/dangling"));
     const std::vector<std::string> listed = listChildFolders(folder("tree"));
     EXPECT_EQ(listed, pythonFolders(folder("tree")));
-    EXPECT_EQ(listed, (std::vector<std::string>{"alpha", "Beta", "beta", "FOLDER.PAK", "link to alpha", "Zeta",
+    EXPECT_EQ(listed, (std::vector<std::string>{"50% ##off", "alpha", "Beta", "beta", "FOLDER.PAK", "link to alpha", "Zeta",
                                                 "\xc3\x9cnic\xc3\xb6" "de", ".config"}));
     EXPECT_TRUE(listChildFolders(folder("gone")).empty());
     EXPECT_TRUE(listChildFolders(folder("tree/file.txt")).empty());
@@ -128,7 +128,7 @@ TEST_F(FolderChooserTest, OpensAtTheGivenFolderElseAtHome) {
 }
 
 TEST_F(FolderChooserTest, TheKeyboardOpensAFolderWithANonAsciiNameAndChoosesIt) {
-    const std::string name = "Spi\xc3\xa9l \xe6\x97\xa5\xe6\x9c\xac";
+    const std::string name = "Spi\xc3\xa9l \xe6\x97\xa5\xe6\x9c\xac ##2";
     for (const std::string& sub : {std::string("first"), name, std::string("zzz")})
         fs::create_directories(folder("games/" + sub));
     state.settings.dataFolders[launcherGameKind] = folder("games");

@@ -242,9 +242,9 @@ TEST_F(LauncherPlayTest, TheSameFolderChosenAgainIsValidatedAgainAndSaved) {
         SCOPED_TRACE(round);
         fs::remove(folder("launcherFiles/launcher.cfg"));
         state.statusMessage = "an earlier failure";
-        state.pendingPlay = "orvane";
         frame(browse);
         EXPECT_EQ(countOf(log(), okLine), size_t(round - 1)); // taken at the next frame
+        state.pendingPlay = "orvane";
         frame();
         EXPECT_EQ(countOf(log(), okLine), size_t(round)) << log();
         EXPECT_TRUE(state.dataFolderValid);
