@@ -1,6 +1,7 @@
 // The launcher's run: start-up, one window with a 2D renderer and the UI, the frame loop, and the
 // orderly end that saves the settings. Everything here runs on the one interface thread.
 #include "launcher/fileCheck.h"
+#include "launcher/folderChooser.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherFiles.h"
 #include "launcher/gameFolders.h"
@@ -85,18 +86,6 @@ void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* windo
     default:
         break;
     }
-}
-
-void takeHandedOverFolder(LauncherState& state) {
-    SDL_LockMutex(folderHandoverMutex);
-    if (chosenFolderPending) {
-        state.settings.dataFolders[state.chosenGame] = chosenFolderText;
-        state.statusMessage.clear();
-        chosenFolderPending = false;
-        validateDataFolder(state);
-        saveLauncherConfig(state.settings);
-    }
-    SDL_UnlockMutex(folderHandoverMutex);
 }
 
 void drawRootWindow(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,

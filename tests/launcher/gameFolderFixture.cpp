@@ -1,5 +1,8 @@
 #include "gameFolderFixture.h"
 
+#include <chrono>
+#include <thread>
+
 std::string shellQuoted(const std::string& text) {
     std::string out = "'";
     for (char c : text)
@@ -44,6 +47,25 @@ void GameFolderTest::makeBinCue(const std::string& bin, const std::string& cue, 
                          shellQuoted(scratch.file(cue))),
               0);
     std::filesystem::remove(scratch.file(iso));
+}
+
+void GameFolderTest::installStubGame(const std::string& folder) const {
+    scratch.write(folder + "/Zembra",
+                  "#!/bin/sh\n"
+                  "here=$(dirname \"$0\")\n"
+                  "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; ls -l /proc/self/fd; } > \"$here/record.tmp\"\n"
+                  "mv \"$here/record.tmp\" \"$here/record.txt\"\n");
+    std::filesystem::permissions(scratch.file(folder + "/Zembra"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+}
+
+std::string GameFolderTest::takeStubRecord(const std::string& folder) const {
+    const std::filesystem::path path = scratch.file(folder + "/record.txt");
+    for (int i = 0; i < 12000 && !std::filesystem::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string text = scratch.readText(folder + "/record.txt");
+    std::filesystem::remove(path);
+    return text;
 }
 
 std::string GameFolderTest::log() const { return scratch.readText("launcherFiles/launcher.log"); }

@@ -29,6 +29,11 @@ public:
     void makeIso(const std::string& iso, const std::vector<std::string>& files, int64_t francaisSize = 0) const;
     // The same image wrapped into raw Mode 1 sectors (.bin) by python3, with its cue sheet.
     void makeBinCue(const std::string& bin, const std::string& cue, const std::vector<std::string>& files) const;
+    // A stub in place of the game program, "<folder>/Zembra": it records its working folder, its
+    // arguments ("[arg]" lines) and its open descriptors in "<folder>/record.txt", written whole.
+    void installStubGame(const std::string& folder) const;
+    // What the stub recorded, once it has (removed after reading); empty when it never ran.
+    std::string takeStubRecord(const std::string& folder) const;
     // The launcher log written so far.
     std::string log() const;
     // The UserData folder of the test's launcher files.

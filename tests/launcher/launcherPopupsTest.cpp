@@ -56,15 +56,7 @@ protected:
     void frame() {
         frame([] {});
     }
-    // Whether a popup opened at the top level (where the popups are opened and drawn) is open.
-    static bool isOpen(const char* popup) {
-        ImGuiWindow* top = ImGui::FindWindowByName("Debug##Default");
-        const ImGuiID id = ImHashStr(popup, 0, top->IDStack.back());
-        for (const ImGuiPopupData& data : GImGui->OpenPopupStack)
-            if (data.PopupId == id)
-                return true;
-        return false;
-    }
+    static bool isOpen(const char* popup) { return isLauncherPopupOpen(popup); }
 };
 
 TEST_F(LauncherPopupsTest, TheFilesWarningListsSixMissingFiles) {

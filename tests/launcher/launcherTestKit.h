@@ -6,6 +6,7 @@
 #include "support/scratchFolder.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 
@@ -45,3 +46,14 @@ private:
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGuiContext* context = ImGui::CreateContext();
 };
+
+// Whether a popup opened at the top level of the current UI context (where the frame loop opens
+// and draws the popups) is open.
+inline bool isLauncherPopupOpen(const char* popup) {
+    ImGuiWindow* top = ImGui::FindWindowByName("Debug##Default");
+    const ImGuiID id = ImHashStr(popup, 0, top->IDStack.back());
+    for (const ImGuiPopupData& data : GImGui->OpenPopupStack)
+        if (data.PopupId == id)
+            return true;
+    return false;
+}

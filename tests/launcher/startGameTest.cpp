@@ -2,27 +2,19 @@
 // open descriptors to a file, which the test waits for.
 #include "gameFolderFixture.h"
 
-#include <chrono>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const stubGame = "#!/bin/sh\n"
-                             "here=$(dirname \"$0\")\n"
-                             "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; ls -l /proc/self/fd; } > \"$here/record.tmp\"\n"
-                             "mv \"$here/record.tmp\" \"$here/record.txt\"\n";
-
 class StartGameTest : public GameFolderTest {
 protected:
     void SetUp() override {
         GameFolderTest::SetUp();
         programFolder = folder("launcher with blanks") + "/";
-        scratch.write("launcher with blanks/Zembra", stubGame);
-        fs::permissions(programFolder + "Zembra", fs::perms::owner_all, fs::perm_options::add);
+        installStubGame("launcher with blanks");
         setGameProgramFolderForTests(programFolder);
         touch("the game's data/PURSUIT.PAK");
         settings.dataFolders[folderKindOrvane] = folder("the game's data");
@@ -31,15 +23,7 @@ protected:
         setGameProgramFolderForTests("");
         GameFolderTest::TearDown();
     }
-    // What the stub wrote, once it has written it; the stub's record is renamed into place whole.
-    std::string record() {
-        const fs::path path = programFolder + "record.txt";
-        for (int i = 0; i < 12000 && !fs::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::string text = scratch.readText("launcher with blanks/record.txt");
-        fs::remove(path);
-        return text;
-    }
+    std::string record() { return takeStubRecord("launcher with blanks"); }
     std::string programFolder;
     LauncherSettings settings;
 };
@@ -102,8 +86,7 @@ TEST_F(StartGameTest, noProgramGivesOneAndOneThatCannotStartGivesTwo) {
     EXPECT_NE(log().find("ERROR: could not start " + programFolder + "Zembra"), std::string::npos) << log();
 
     fs::remove(programFolder + "Zembra");
-    scratch.write("launcher with blanks/Zembra", stubGame);
-    fs::permissions(programFolder + "Zembra", fs::perms::owner_all, fs::perm_options::add);
+    installStubGame("launcher with blanks");
     settings.dataFolders[folderKindOrvane] = folder("gone");
     EXPECT_EQ(startGame(settings, "orvane"), 2); // its working folder is not there
     EXPECT_FALSE(fs::exists(programFolder + "record.txt"));

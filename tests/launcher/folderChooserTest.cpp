@@ -1,0 +1,172 @@
+// The folder chooser: its listing against python's, where it opens, and the keyboard driving it in
+// a UI context of the test's own, up to the folder handed to the frame loop.
+#include "launcher/folderChooser.h"
+
+#include "launcher/launcherScreens.h"
+#include "gameFolderFixture.h"
+#include "launcherTestKit.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// python's listing of the folders in a folder (links followed), visible names then hidden ones,
+// each sorted by their bytes with ASCII letters lowered; one name a line.
+std::vector<std::string> pythonFolders(const std::string& folder) {
+    const std::string script = "import os, sys\n"
+                               "p = os.fsencode(sys.argv[1])\n"
+                               "names = [n for n in os.listdir(p) if os.path.isdir(os.path.join(p, n))]\n"
+                               "names.sort(key=lambda n: (n.startswith(b'.'), n.lower(), n))\n"
+                               "sys.stdout.buffer.write(b''.join(n + b'\\n' for n in names))\n";
+    const std::string out = commandOutput("python3 -c " + shellQuoted(script) + " " + shellQuoted(folder));
+    std::vector<std::string> names;
+    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        names.push_back(out.substr(start, end - start));
+    return names;
+}
+
+class FolderChooserTest : public testing::Test {
+protected:
+    LauncherFilesHere files;
+    std::optional<LauncherUiContext> ui;
+    LauncherLayout layout;
+    LauncherState state;
+    std::string savedHome;
+
+    void SetUp() override {
+        openLauncherLog();
+        ui.emplace();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(960, 600);
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        for (ImGuiKey key : {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_Space, ImGuiKey_Enter, ImGuiKey_Escape})
+            io.KeyMap[key] = int(key);
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", folder("home").c_str(), 1);
+        fs::create_directories(folder("home/In the home"));
+        chosenFolderPending = false;
+        chosenFolderText.clear();
+    }
+    void TearDown() override {
+        setenv("HOME", savedHome.c_str(), 1);
+        chosenFolderPending = false;
+        chosenFolderText.clear();
+        ui.reset();
+    }
+    std::string folder(const std::string& name) const { return files.scratch.file(name); }
+
+    void frame(bool browse = false) {
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        LauncherActions actions;
+        actions.browse = browse;
+        applyLauncherActions(state, actions, nullptr);
+        drawLauncherPopups(state, ui->fonts, layout);
+        ImGui::Render();
+    }
+    // A key held for a frame, then let go for another.
+    void press(ImGuiKey key) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeysDown[key] = true;
+        frame();
+        io.KeysDown[key] = false;
+        frame();
+    }
+    void pressTimes(ImGuiKey key, int times) {
+        for (int i = 0; i < times; ++i)
+            press(key);
+    }
+};
+
+TEST_F(FolderChooserTest, ListsFoldersOnlyInPythonsOrder) {
+    for (const char* name : {"tree/Zeta", "tree/alpha", "tree/Beta", "tree/.config", "tree/\xc3\x9cnic\xc3\xb6" "de",
+                             "tree/beta", "tree/FOLDER.PAK/inside", "tree/50% ##off"})
+        fs::create_directories(folder(name));
+    files.scratch.write("tree/file.txt", "a file");
+    files.scratch.write("tree/GAME.PAK", "");
+    fs::create_directory_symlink(folder("tree/alpha"), folder("tree/link to alpha"));
+    fs::create_symlink(folder("tree/nowhere"), folder("tree/dangling"));
+    const std::vector<std::string> listed = listChildFolders(folder("tree"));
+    EXPECT_EQ(listed, pythonFolders(folder("tree")));
+    EXPECT_EQ(listed, (std::vector<std::string>{"50% ##off", "alpha", "Beta", "beta", "FOLDER.PAK", "link to alpha", "Zeta",
+                                                "\xc3\x9cnic\xc3\xb6" "de", ".config"}));
+    EXPECT_TRUE(listChildFolders(folder("gone")).empty());
+    EXPECT_TRUE(listChildFolders(folder("tree/file.txt")).empty());
+}
+
+TEST_F(FolderChooserTest, OpensAtTheGivenFolderElseAtHome) {
+    fs::create_directories(folder("data"));
+    struct Case {
+        std::string initial;
+        std::string opens;
+    };
+    const Case cases[] = {
+        {folder("data"), folder("data")},
+        {folder("data") + "/", folder("data")},
+        {folder("data/../data"), folder("data")},
+        {folder("gone"), folder("home")},
+        {"", folder("home")},
+        {folder("home/../data/nothing.txt"), folder("home")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(folderChooserStart(c.initial), c.opens) << c.initial;
+
+    state.settings.dataFolders[launcherGameKind] = folder("gone");
+    frame(true);
+    EXPECT_TRUE(isFolderChooserOpen());
+    EXPECT_EQ(getFolderChooserFolder(), folder("home"));
+    EXPECT_TRUE(isLauncherPopupOpen("##folderChooser"));
+    press(ImGuiKey_Escape);
+}
+
+TEST_F(FolderChooserTest, TheKeyboardOpensAFolderWithANonAsciiNameAndChoosesIt) {
+    const std::string name = "Spi\xc3\xa9l \xe6\x97\xa5\xe6\x9c\xac ##2";
+    for (const std::string& sub : {std::string("first"), name, std::string("zzz")})
+        fs::create_directories(folder("games/" + sub));
+    state.settings.dataFolders[launcherGameKind] = folder("games");
+    frame(true);
+    frame();
+    ASSERT_EQ(getFolderChooserFolder(), folder("games"));
+
+    // "..", "first", the name: two steps down from the parent entry, then Enter.
+    pressTimes(ImGuiKey_DownArrow, 2);
+    press(ImGuiKey_Enter);
+    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
+    EXPECT_FALSE(chosenFolderPending);
+
+    // Down from "..", the only entry, reaches the accept button; Space presses it.
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Space);
+    EXPECT_FALSE(isFolderChooserOpen());
+    EXPECT_TRUE(chosenFolderPending);
+    EXPECT_EQ(chosenFolderText, folder("games/" + name));
+    EXPECT_TRUE(fs::is_directory(chosenFolderText));
+    EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games")); // the frame loop takes it
+}
+
+TEST_F(FolderChooserTest, CancellingChangesNothing) {
+    fs::create_directories(folder("games/first"));
+    state.settings.dataFolders[launcherGameKind] = folder("games");
+    frame(true);
+    frame();
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Space); // into "first"
+    ASSERT_EQ(getFolderChooserFolder(), folder("games/first"));
+    press(ImGuiKey_Escape);
+    EXPECT_FALSE(isFolderChooserOpen());
+    EXPECT_FALSE(isLauncherPopupOpen("##folderChooser"));
+    EXPECT_FALSE(chosenFolderPending);
+    EXPECT_EQ(chosenFolderText, "");
+    EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games"));
+    EXPECT_EQ(files.log().find("data folder"), std::string::npos);
+}
+
+} // namespace
