@@ -5,7 +5,7 @@
 
 #include "launcher/launcherFiles.h"
 
-#include <sodium.h>
+#include <sodium.h> // the digest's length
 
 #include <atomic>
 #include <cctype>
@@ -16,7 +16,6 @@
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,28 +83,6 @@ bool beginsLikeZip(const fs::path& path) {
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     return got == 4 && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
-}
-
-// The file's SHA-256 in lower-case hexadecimal, read in pieces; empty when it cannot be read.
-std::string fileSha256(const fs::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return {};
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    std::vector<unsigned char> piece(size_t(1) << 20);
-    size_t got = 0;
-    while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0)
-        crypto_hash_sha256_update(&state, piece.data(), got);
-    const bool readWhole = !std::ferror(file);
-    std::fclose(file);
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&state, digest);
-    if (!readWhole)
-        return {};
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
 }
 
 std::string lowerCase(std::string text) {
@@ -212,8 +189,6 @@ void startTexturePackDownload() {
         refusal = "Texture pack: ERROR: the launcher's folder is unknown, the pack is off";
     else if (source.address.empty() || source.size == 0 || !isSha256Text(source.sha256))
         refusal = "Texture pack: ERROR: this launcher was built without the pack's address, size and SHA-256";
-    else if (sodium_init() < 0)
-        refusal = "Texture pack: ERROR: the SHA-256 check could not be started";
     if (refusal) {
         launcherLog("%s", refusal);
         texturePackState.exchange(3);

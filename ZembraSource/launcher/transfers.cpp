@@ -6,12 +6,15 @@
 #include "launcher/launcherFiles.h"
 
 #include <curl/curl.h>
+#include <sodium.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,7 @@ CURLcode runTransfer(const std::string& address, int32_t timeLimitSeconds, Trans
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, limit);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(limit, 30L));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1"); // a proxy never serves this machine
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(std::min<uint64_t>(sink.cap, INT64_MAX)));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -149,3 +153,26 @@ bool fetchText(const std::string& address, int32_t timeLimitSeconds, std::string
 }
 
 int32_t getLastTransferCode() { return lastTransferCode; }
+
+std::string fileSha256(const std::filesystem::path& path) {
+    if (sodium_init() < 0)
+        return {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return {};
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    std::vector<unsigned char> piece(size_t(1) << 20);
+    size_t got = 0;
+    while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0)
+        crypto_hash_sha256_update(&state, piece.data(), got);
+    const bool readWhole = !std::ferror(file);
+    std::fclose(file);
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, digest);
+    if (!readWhole)
+        return {};
+    char hex[crypto_hash_sha256_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}

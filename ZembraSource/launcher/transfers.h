@@ -35,3 +35,6 @@ bool fetchText(const std::string& address, int32_t timeLimitSeconds, std::string
                const TransferSettings& settings = {});
 // libcurl's code of this thread's last failed transfer (0 after a success).
 int32_t getLastTransferCode();
+// The SHA-256 of a file's bytes in lower-case hexadecimal, read in pieces; empty when it cannot be
+// read whole.
+std::string fileSha256(const std::filesystem::path& path);

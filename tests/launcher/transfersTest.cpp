@@ -51,6 +51,10 @@ TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
         EXPECT_EQ(files.scratch.read("download.bin"), body) << route;
         EXPECT_EQ(getLastTransferCode(), 0);
     }
+    // The digest as sha256sum gives it; none for a file that cannot be read.
+    EXPECT_EQ(fileSha256(target), commandOutput("sha256sum '" + target.string() + "'").substr(0, 64));
+    EXPECT_EQ(fileSha256(files.scratch.path() / "none"), "");
+    EXPECT_EQ(fileSha256(files.scratch.path()), "");
     std::string text;
     server.serve("latest.json", std::vector<uint8_t>{'{', '}', '\n'});
     ASSERT_TRUE(fetchText(server.url("latest.json"), 30, text, trusted));
