@@ -30,14 +30,16 @@ std::string readFirstLine(int fd) {
 
 } // namespace
 
+bool makeThrowAwayCertificate(const std::string& certificate, const std::string& key) {
+    return runCommand("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                      " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                      key + "' -out '" + certificate + "' 2>/dev/null") == 0;
+}
+
 HttpsTestServer::HttpsTestServer() {
     std::filesystem::create_directories(scratch.path() / "files");
     certificate = scratch.file("cert.pem");
-    const std::string made =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
-        " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-        scratch.file("key.pem") + "' -out '" + certificate + "' 2>>'" + scratch.file("server.log") + "'";
-    if (runCommand(made) != 0)
+    if (!makeThrowAwayCertificate(certificate, scratch.file("key.pem")))
         return;
 
     int pipeEnds[2];

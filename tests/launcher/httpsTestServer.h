@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Makes a self-signed certificate for 127.0.0.1 and its key with openssl; false when it could not.
+bool makeThrowAwayCertificate(const std::string& certificate, const std::string& key);
+
 class HttpsTestServer {
 public:
     HttpsTestServer();
@@ -17,7 +20,7 @@ public:
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
-    // Whether it printed its port (false: the test cannot run, the reason is in serverLog()).
+    // Whether it printed its port (false: no certificate, or the server failed: see serverLog()).
     bool running() const { return port > 0; }
     // https://127.0.0.1:<port>/<path> (the routes are the script's).
     std::string url(const std::string& path) const;
@@ -26,7 +29,7 @@ public:
     void serve(const std::string& name, const std::vector<uint8_t>& bytes) const;
     // Ends the server; its address then refuses connections.
     void stop();
-    // What the server and openssl wrote on their error output.
+    // What the server wrote on its error output.
     std::string serverLog() const;
 
 private:

@@ -97,8 +97,17 @@ TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
 }
 
 TEST_F(LauncherTransfers, AServerWithoutATrustedCertificateIsRefused) {
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30)); // the system's certificates only
+    // Another throw-away certificate: the server's is not among those trusted (60).
+    const std::string other = files.scratch.file("other.pem");
+    ASSERT_TRUE(makeThrowAwayCertificate(other, files.scratch.file("other.key")));
+    TransferSettings untrusted;
+    untrusted.caFile = other;
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30, untrusted));
     EXPECT_EQ(getLastTransferCode(), 60);
+    EXPECT_FALSE(fs::exists(target));
+    // The system's certificates: refused too (60, or 77 on a machine without any).
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30));
+    EXPECT_TRUE(getLastTransferCode() == 60 || getLastTransferCode() == 77) << getLastTransferCode();
     EXPECT_FALSE(fs::exists(target));
 }
 
