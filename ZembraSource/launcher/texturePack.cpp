@@ -34,6 +34,7 @@ namespace {
 constexpr char packName[] = "tovex_OrvaneV1.texture";
 constexpr char olderPrefix[] = "tovex_Orvane";
 constexpr int32_t packTimeLimitSeconds = 3600;
+constexpr int32_t publishedPackMb = 330;
 
 std::atomic<bool> texturePackDownloading{false};
 std::atomic<int32_t> texturePackState{0};
@@ -175,7 +176,11 @@ uint32_t getTexturePackProgress() {
     return uint32_t(fileSizeOr(getTexturePackPartPath(), 0) * 100 / expected);
 }
 
-int32_t getTexturePackSizeMb() { return int32_t((currentSource().size + 500000) / 1000000); }
+int32_t getTexturePackSizeMb() {
+    const uint64_t size = currentSource().size;
+    // Without a size built in, the button still tells the player what the published pack weighs.
+    return size ? int32_t((size + 500000) / 1000000) : publishedPackMb;
+}
 
 void startTexturePackDownload() {
     bool idle = false;

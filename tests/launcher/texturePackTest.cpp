@@ -79,9 +79,11 @@ protected:
 
 TEST_F(LauncherTexturePack, AWholePackIsInstalledAndOlderVersionsGo) {
     for (const char* name : {"tovex_OrvaneV0.texture", "tovex_Orvane-beta.texture", "tovex_OrvaneV0.zip",
-                             "tovex_Orv.texture", "other.texture"})
-        files.scratch.write(std::string("UserData/") + name, std::string("old"));
+                             "tovex_Orv.texture", "other.texture", "tovex_OrvaneV1.texture.part"})
+        files.scratch.write(std::string("UserData/") + name, std::string("old")); // the part: a killed run's
     EXPECT_EQ(getTexturePackState(), 0);
+    setTexturePackSourceForTests(source("pack.texture"));
+    EXPECT_EQ(getTexturePackSizeMb(), 0); // 300000 bytes, to the nearest megabyte
     EXPECT_EQ(download(source("pack.texture")), 2) << files.log();
     EXPECT_EQ(files.scratch.read("UserData/tovex_OrvaneV1.texture"), pack);
     EXPECT_EQ(userDataNames(), (std::vector<std::string>{"other.texture", "tovex_Orv.texture", "tovex_OrvaneV0.zip",
@@ -149,7 +151,7 @@ TEST_F(LauncherTexturePack, WithoutABuiltInSourceADownloadFailsWithALine) {
     EXPECT_EQ(getTexturePackState(), 0);
     // The build's own settings are empty in the test build.
     setTexturePackSourceForTests({});
-    EXPECT_EQ(getTexturePackSizeMb(), 0);
+    EXPECT_EQ(getTexturePackSizeMb(), 330);
     EXPECT_EQ(download({}), 3);
     EXPECT_FALSE(fs::exists(getTexturePackPartPath()));
 }
