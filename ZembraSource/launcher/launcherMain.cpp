@@ -7,6 +7,7 @@
 #include "launcher/launcherFonts.h"
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
+#include "launcher/texturePack.h"
 
 #include "platform/platform.h"
 
@@ -305,6 +306,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     if (!state.gameStarted && state.dataFolderValid)
         saveGameOptions(state.settings.dataFolders[state.chosenGame], state.settings);
     stopFileCheck();
+    stopTexturePackDownload();
     waitWhileReplacingFiles();
     launcherLog("Launcher closed");
 

@@ -1,0 +1,144 @@
+// The launcher's downloads against a python HTTPS server of the test's own on 127.0.0.1: what comes
+// through, what is refused and with which of libcurl's codes, and what is left on disk.
+#include "httpsTestServer.h"
+#include "launcherTestKit.h"
+
+#include "launcher/transfers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> sampleBody(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = 2463534242u;
+    for (uint8_t& b : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = uint8_t(x);
+    }
+    return bytes;
+}
+
+class LauncherTransfers : public testing::Test {
+protected:
+    LauncherFilesHere files;
+    HttpsTestServer server;
+    TransferSettings trusted;
+    std::vector<uint8_t> body = sampleBody(200000);
+    fs::path target = files.scratch.path() / "download.bin";
+
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << server.serverLog();
+        openLauncherLog();
+        server.serve("body.bin", body);
+        trusted.caFile = server.caFile();
+    }
+    std::string failureLine(const std::string& address, int code) const {
+        return "Update: ERROR: download of " + address + " failed (curl " + std::to_string(code) + ")\n";
+    }
+};
+
+} // namespace
+
+TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
+    for (const char* route : {"body.bin", "redirect/body.bin", "chunked/body.bin", "drip/body.bin"}) {
+        ASSERT_TRUE(downloadFile(server.url(route), target, 30, trusted)) << route << "\n" << files.log();
+        EXPECT_EQ(files.scratch.read("download.bin"), body) << route;
+        EXPECT_EQ(getLastTransferCode(), 0);
+    }
+    // The digest as sha256sum gives it; none for a file that cannot be read.
+    EXPECT_EQ(fileSha256(target), commandOutput("sha256sum '" + target.string() + "'").substr(0, 64));
+    EXPECT_EQ(fileSha256(files.scratch.path() / "none"), "");
+    EXPECT_EQ(fileSha256(files.scratch.path()), "");
+    std::string text;
+    server.serve("latest.json", std::vector<uint8_t>{'{', '}', '\n'});
+    ASSERT_TRUE(fetchText(server.url("latest.json"), 30, text, trusted));
+    EXPECT_EQ(text, "{}\n");
+    EXPECT_EQ(files.log().find("ERROR"), std::string::npos) << files.log();
+}
+
+TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
+    struct Case {
+        std::string address;
+        int code;
+        int32_t limit;
+        uint64_t cap;
+    };
+    const std::string plain = "http://127.0.0.1:1/body.bin";
+    const Case cases[] = {
+        {server.url("missing.bin"), 22, 30, 0},                     // 404
+        {server.url("redirect-http/body.bin"), 1, 30, 0},           // leaves https: refused
+        {plain, 1, 30, 0},                                          // not https at all
+        {server.url("slow/body.bin"), 28, 1, 0},                    // the time limit
+        {server.url("cut/body.bin"), 18, 30, 0},                    // the body cut short
+        {server.url("body.bin"), 63, 30, body.size() - 1},          // announced above the cap
+        {server.url("chunked/body.bin"), 63, 30, body.size() - 1},  // streams past the cap
+    };
+    for (const Case& c : cases) {
+        std::ofstream(target) << "an older file";
+        TransferSettings settings = trusted;
+        settings.sizeCap = c.cap;
+        EXPECT_FALSE(downloadFile(c.address, target, c.limit, settings)) << c.address;
+        EXPECT_EQ(getLastTransferCode(), c.code) << c.address;
+        EXPECT_NE(files.log().find(failureLine(c.address, c.code)), std::string::npos) << c.address << "\n" << files.log();
+        EXPECT_FALSE(fs::exists(target)) << c.address;
+    }
+    std::string text = "stale";
+    TransferSettings small = trusted;
+    small.sizeCap = 100;
+    EXPECT_FALSE(fetchText(server.url("body.bin"), 30, text, small));
+    EXPECT_EQ(getLastTransferCode(), 63);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(LauncherTransfers, AServerWithoutATrustedCertificateIsRefused) {
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30)); // the system's certificates only
+    EXPECT_EQ(getLastTransferCode(), 60);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(LauncherTransfers, AStoppedServerRefusesTheConnection) {
+    server.stop();
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30, trusted));
+    EXPECT_EQ(getLastTransferCode(), 7);
+    EXPECT_NE(files.log().find(failureLine(server.url("body.bin"), 7)), std::string::npos) << files.log();
+}
+
+TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
+    std::vector<uint64_t> seen;
+    TransferSettings watched = trusted;
+    watched.progress = [&](uint64_t received, uint64_t total) {
+        EXPECT_TRUE(total == 0 || total == body.size());
+        seen.push_back(received);
+        return true;
+    };
+    ASSERT_TRUE(downloadFile(server.url("drip/body.bin"), target, 30, watched));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), body.size());
+    EXPECT_GT(std::count_if(seen.begin(), seen.end(), [&](uint64_t r) { return r > 0 && r < body.size(); }), 0);
+
+    // The callback says stop once bytes came; another thread's flag does the same.
+    TransferSettings stopping = trusted;
+    stopping.progress = [](uint64_t received, uint64_t) { return received == 0; };
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, 30, stopping));
+    EXPECT_EQ(getLastTransferCode(), 42);
+    EXPECT_FALSE(fs::exists(target));
+
+    std::atomic<bool> cancel{false};
+    TransferSettings flagged = trusted;
+    flagged.cancel = &cancel;
+    flagged.progress = [&](uint64_t received, uint64_t) {
+        if (received > 0)
+            cancel = true;
+        return true;
+    };
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, 30, flagged));
+    EXPECT_EQ(getLastTransferCode(), 42);
+    EXPECT_FALSE(fs::exists(target));
+}
