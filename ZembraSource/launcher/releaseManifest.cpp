@@ -1,13 +1,12 @@
 // The release manifest and its Ed25519 signature, and the package's size and SHA-256 that it pins.
 // Only the public key is in the launcher; the release is signed where its private key is kept.
+#include "launcher/transfers.h"
 #include "launcher/updater.h"
 
 #include "data/data.h"
 
 #include <sodium.h>
 
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -93,29 +92,12 @@ bool verifyReleaseSignature(const std::string& bytes, const std::string& signatu
                                        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), key) == 0;
 }
 
-bool hashFile(const std::filesystem::path& path, uint8_t sha256[32]) {
-    if (sodium_init() < 0)
-        return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file)
-        return false;
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    std::vector<unsigned char> chunk(1 << 20);
-    size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-        crypto_hash_sha256_update(&state, chunk.data(), got);
-    if (std::ferror(file.get()))
-        return false;
-    crypto_hash_sha256_final(&state, sha256);
-    return true;
-}
-
 bool checkPackageFile(const std::filesystem::path& path, uint64_t size, const uint8_t sha256[32]) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (error || !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) != size || error)
         return false;
-    uint8_t digest[32];
-    return hashFile(path, digest) && sodium_memcmp(digest, sha256, 32) == 0;
+    char expected[65];
+    sodium_bin2hex(expected, sizeof expected, sha256, 32);
+    return fileSha256(path) == expected;
 }

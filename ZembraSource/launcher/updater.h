@@ -49,8 +49,6 @@ bool parsePublicKey(const std::string& hex, uint8_t key[32]);
 bool verifyReleaseSignature(const std::string& bytes, const std::string& signature, const uint8_t key[32]);
 // Whether the file is a regular file of exactly that size with that SHA-256 (read in pieces).
 bool checkPackageFile(const std::filesystem::path& path, uint64_t size, const uint8_t sha256[32]);
-// The SHA-256 of a file's bytes (read in pieces); false when it cannot be read.
-bool hashFile(const std::filesystem::path& path, uint8_t sha256[32]);
 
 // ---- The package ----
 // The two programs, found at the package's top or in one folder at its top.
