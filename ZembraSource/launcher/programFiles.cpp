@@ -138,8 +138,8 @@ bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, 
         if (line == "done")
             return true; // the install finished: nothing to put back
         const bool aside = line.rfind("aside ", 0) == 0, placed = line.rfind("placed ", 0) == 0;
-        const std::string name(line.substr(aside ? 6 : 7));
-        if ((!aside && !placed) || !isSafePackagePath(name) || name.find('/') != std::string::npos) {
+        const std::string name = aside || placed ? std::string(line.substr(aside ? 6 : 7)) : std::string();
+        if (!isSafePackagePath(name) || name.find('/') != std::string::npos) {
             launcherLog("Update: ERROR: the journal of the last install is damaged");
             return false;
         }
