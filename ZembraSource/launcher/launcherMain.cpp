@@ -275,6 +275,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     LauncherWindow w;
     if (!openLauncherWindow(state, w)) {
         stopFileCheck();
+        waitWhileReplacingFiles(); // also ends the update check begun above
         SDL_Quit();
         return 1;
     }

@@ -33,8 +33,10 @@ void logFileCheckResult(LauncherState& state);
 void drawLauncherPopups(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout);
 
 // ---- Updater (the data folders and the options file: gameFolders.h; the files check: fileCheck.h) ----
-// The updater: leftovers of an earlier update, the start-up check, its state (1 checking, 3 newer
-// version), and the wait while program files are being replaced.
+// The updater: leftovers of an earlier update (an unfinished install is undone first), the start-up
+// check, its state (1 checking, 3 newer version), and at the end the closing: no install starts
+// moving files after it, one that is moving is waited for, transfers are cancelled and the
+// updater's thread is joined.
 void removeUpdateLeftovers();
 void startUpdateCheck();
 int32_t getUpdateState();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -41,6 +42,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
     path = archivePath;
     entries.clear();
     lastWriteTime = 0;
+    sameNameEntries = 0;
     const std::string shown = archivePath.string();
 
     if (!checkRegularFile(shown.c_str(), "FILE"))
@@ -112,6 +114,8 @@ bool ZipArchive::open(const fs::path& archivePath) {
         entry.compressedSize = central.u32At(p + 20);
         entry.uncompressedSize = central.u32At(p + 24);
         entry.offset = central.u32At(p + 42);
+        if ((central.u16At(p + 4) >> 8) == 3) // made by a Unix system: the mode is in the high half
+            entry.unixMode = central.u32At(p + 38) >> 16;
         std::string name(reinterpret_cast<const char*>(central.bytesAt(p + centralHeaderSize, nameLength)), nameLength);
         if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF || entry.offset == 0xFFFFFFFF) {
             std::printf("[FILE] ZIP %s: ZIP64 archives are not supported, not used\n", shown.c_str());
@@ -126,7 +130,9 @@ bool ZipArchive::open(const fs::path& archivePath) {
             ++encrypted;
             continue;
         }
-        entries.emplace(zipIndexPath(name), entry);
+        entry.name = name;
+        if (!entries.emplace(zipIndexPath(name), std::move(entry)).second)
+            ++sameNameEntries;
     }
     if (encrypted > 0)
         std::printf("[FILE] ZIP %s: %d encrypted entries left out\n", shown.c_str(), encrypted);

@@ -14,6 +14,8 @@ struct ZipEntry {
     uint32_t method = 0; // 0 stored, 8 deflate
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
+    std::string name;      // as the archive spells it
+    uint32_t unixMode = 0; // type and permission bits when a Unix system wrote the entry, else 0
 };
 
 // Entries larger than this are not read (no picture or game file comes near it).
@@ -24,6 +26,7 @@ public:
     std::filesystem::path path;
     std::map<std::string, ZipEntry> entries; // by path in small letters with "/" separators
     int64_t lastWriteTime = 0;               // of the archive file (texture packs)
+    uint32_t sameNameEntries = 0;            // entries left out because an earlier one had their index path
 
     // Reads the central directory; false for a file that is not a ZIP archive this reader can use
     // (damaged, ZIP64). Encrypted entries are left out with a log line.

@@ -1,0 +1,166 @@
+// Replacing the program files: each file by one rename within the launcher's folder, the file it
+// replaces renamed aside first. A journal in the update folder, written whole and synced before each
+// rename, lets the next start put everything back when the process ended halfway.
+#include "launcher/launcherFiles.h"
+#include "launcher/updater.h"
+
+#include "data/data.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<ProgramFileMoveHook> moveHook{nullptr};
+
+struct MovedFile {
+    std::string name;
+    bool oldMovedAside = false;
+};
+
+// The journal's lines so far, rewritten whole (and synced) with each new one.
+class Journal {
+public:
+    explicit Journal(fs::path path) : path(std::move(path)) {}
+    bool add(const std::string& line) {
+        text += line + "\n";
+        std::string error;
+        if (replaceFileContents(path.string(), text, &error))
+            return true;
+        launcherLog("Update: ERROR: the install's journal could not be written: %s", error.c_str());
+        return false;
+    }
+
+private:
+    fs::path path;
+    std::string text;
+};
+
+bool isKind(const fs::path& path, fs::file_type type) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == type;
+}
+
+// Puts one file back: its old file renamed back over the new one, or the new one removed.
+bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& oldFolder, const fs::path& target) {
+    std::error_code error;
+    if (oldMovedAside)
+        fs::rename(oldFolder / name, target / name, error);
+    else
+        fs::remove(target / name, error);
+    launcherLog("Update: %s %s", name.c_str(), error ? "COULD NOT BE RESTORED" : "restored");
+    return !error;
+}
+
+} // namespace
+
+void setProgramFileMoveHook(ProgramFileMoveHook hook) { moveHook.store(hook); }
+
+bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolder, const fs::path& target,
+                         const fs::path& journalPath) {
+    std::error_code error;
+    fs::create_directories(oldFolder, error);
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(packageFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name != "launcher.cfg" && name != "UserData" && isKind(it->path(), fs::file_type::regular))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+
+    Journal journal(journalPath);
+    std::vector<MovedFile> moved;
+    bool good = !error, restored = true;
+    for (const std::string& name : names) {
+        const fs::path installed = target / name;
+        const fs::file_type kind = fs::symlink_status(installed, error).type();
+        if (kind != fs::file_type::not_found && kind != fs::file_type::regular) {
+            launcherLog("Update: ERROR: %s in the launcher's folder is not a regular file", name.c_str());
+            good = false;
+            break;
+        }
+        MovedFile file{name, kind == fs::file_type::regular};
+        if (file.oldMovedAside) {
+            if (!journal.add("aside " + name)) {
+                good = false;
+                break;
+            }
+            fs::rename(installed, oldFolder / name, error);
+            if (error) {
+                launcherLog("Update: ERROR: %s could not be moved aside: %s", name.c_str(), error.message().c_str());
+                good = false;
+                break;
+            }
+        }
+        const ProgramFileMoveHook hook = moveHook.load();
+        if (!journal.add("placed " + name))
+            error = std::make_error_code(std::errc::io_error);
+        else if (hook && !hook(name))
+            error = std::make_error_code(std::errc::operation_canceled);
+        else
+            fs::rename(packageFolder / name, installed, error);
+        if (error) {
+            launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), error.message().c_str());
+            if (file.oldMovedAside)
+                restored = restoreFile(name, true, oldFolder, target);
+            good = false;
+            break;
+        }
+        moved.push_back(file);
+        launcherLog("Update: %s replaced", name.c_str());
+    }
+    if (good && journal.add("done"))
+        return true;
+    for (const MovedFile& file : moved)
+        restored = restoreFile(file.name, file.oldMovedAside, oldFolder, target) && restored;
+    // What could not be put back stays in the journal for the next start.
+    if (restored)
+        fs::remove(journalPath, error);
+    return false;
+}
+
+bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, const fs::path& target) {
+    std::string text;
+    if (!readRegularFileUpTo(journalPath.c_str(), "LAUNCHER", 1 << 20, text) || text.size() > (1u << 20)) {
+        launcherLog("Update: ERROR: the journal of the last install cannot be read");
+        return false;
+    }
+    struct Step {
+        bool aside;
+        std::string name;
+    };
+    std::vector<Step> steps;
+    for (std::string_view line : splitLines(text)) {
+        if (line == "done")
+            return true; // the install finished: nothing to put back
+        const bool aside = line.rfind("aside ", 0) == 0, placed = line.rfind("placed ", 0) == 0;
+        const std::string name = aside || placed ? std::string(line.substr(aside ? 6 : 7)) : std::string();
+        if (!isSafePackagePath(name) || name.find('/') != std::string::npos) {
+            launcherLog("Update: ERROR: the journal of the last install is damaged");
+            return false;
+        }
+        steps.push_back({aside, name});
+    }
+    launcherLog("Update: the last install did not finish, restoring the program files");
+    bool restored = true;
+    std::vector<std::string> done;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (std::find(done.begin(), done.end(), step->name) != done.end())
+            continue;
+        done.push_back(step->name);
+        const bool movedAside = std::any_of(steps.begin(), steps.end(),
+                                            [&](const Step& s) { return s.aside && s.name == step->name; });
+        std::error_code error;
+        if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error)))
+            continue; // never moved, or already back
+        restored = restoreFile(step->name, movedAside, oldFolder, target) && restored;
+    }
+    std::error_code error;
+    if (restored)
+        fs::remove(journalPath, error);
+    return restored;
+}

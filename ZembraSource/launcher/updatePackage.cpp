@@ -1,0 +1,122 @@
+// The update package: a ZIP archive unpacked by the engine's ZIP reader into the update folder, with
+// every entry checked first, so that nothing of a package with a bad entry is written.
+#include "launcher/launcherFiles.h"
+#include "launcher/updater.h"
+
+#include "data/zipArchive.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t modeTypeMask = 0170000;
+constexpr uint32_t regularFileType = 0100000;
+constexpr uint32_t ownerRunBit = 0100;
+
+bool isProgramName(const std::string& name) { return name == launcherProgramName || name == gameProgramFileName; }
+
+bool writeUnpackedFile(const fs::path& path, const ByteBuffer& bytes, bool program) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error || fs::exists(fs::symlink_status(path, error)))
+        return false;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !out.flush())
+            return false;
+    }
+    const fs::perms mode = program ? fs::perms(0755) : fs::perms(0644);
+    fs::permissions(path, mode, fs::perm_options::replace, error);
+    return !error;
+}
+
+} // namespace
+
+bool isSafePackagePath(const std::string& path) {
+    if (path.empty() || path.size() > 4096 || path.front() == '/')
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string piece = path.substr(start, slash - start);
+        if (piece.empty() || piece == "." || piece == ".." || piece.size() > 255)
+            return false;
+        for (unsigned char c : piece)
+            if (c < 0x20 || c == 0x7F || c == '\\' || c == ':')
+                return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool isRegularEntryMode(uint32_t unixMode) {
+    const uint32_t type = unixMode & modeTypeMask;
+    return type == 0 || type == regularFileType;
+}
+
+bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
+    ZipArchive zip;
+    if (!zip.open(package)) {
+        launcherLog("Update: ERROR: the package is not a ZIP archive that can be read");
+        return false;
+    }
+    if (zip.sameNameEntries > 0) {
+        launcherLog("Update: ERROR: the package holds two entries of one name");
+        return false;
+    }
+    if (zip.entries.empty()) {
+        launcherLog("Update: ERROR: the package holds no files");
+        return false;
+    }
+    for (const auto& [key, entry] : zip.entries) {
+        if (!isSafePackagePath(entry.name)) {
+            launcherLog("Update: ERROR: the package holds an entry outside its folder: %s", entry.name.c_str());
+            return false;
+        }
+        if (!isRegularEntryMode(entry.unixMode)) {
+            launcherLog("Update: ERROR: the package holds a link or another entry that is not a file: %s",
+                        entry.name.c_str());
+            return false;
+        }
+    }
+    ByteBuffer bytes;
+    for (const auto& [key, entry] : zip.entries) {
+        if (!zip.readEntry(entry, bytes)) {
+            launcherLog("Update: ERROR: the package's entry %s cannot be read", entry.name.c_str());
+            return false;
+        }
+        const fs::path name(entry.name);
+        const bool program = isProgramName(name.filename().string()) || (entry.unixMode & ownerRunBit) != 0;
+        if (!writeUnpackedFile(folder / name, bytes, program)) {
+            launcherLog("Update: ERROR: %s could not be unpacked", entry.name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+fs::path findPackageFolder(const fs::path& root) {
+    auto holdsBoth = [](const fs::path& folder) {
+        std::error_code error;
+        return fs::is_regular_file(fs::symlink_status(folder / launcherProgramName, error)) &&
+               fs::is_regular_file(fs::symlink_status(folder / gameProgramFileName, error));
+    };
+    if (holdsBoth(root))
+        return root;
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error) && !it->is_symlink(error))
+            folders.push_back(it->path());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& folder : folders)
+        if (holdsBoth(folder))
+            return folder;
+    return {};
+}

@@ -1,0 +1,294 @@
+// The updater's states and threads: the check for a newer release at start and on request, and the
+// install of a signed release. One thread at a time does either; the launcher's end cancels its
+// transfers and joins it, and waits for files being moved (the closing gate).
+#include "launcher/launcherFiles.h"
+#include "launcher/launcherPlay.h"
+#include "launcher/launcherScreens.h"
+#include "launcher/transfers.h"
+#include "launcher/updater.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int32_t> updateState{0};
+std::mutex latestVersionMutex;
+std::string latestVersion;
+
+std::mutex settingsMutex;
+bool settingsChosen = false;
+UpdaterSettings chosenSettings;
+
+// The closing gate: no install starts moving files once the launcher is closing, and the end waits
+// for one that is moving.
+std::mutex gateMutex;
+std::condition_variable gateOpened;
+bool closing = false;
+bool replacingFiles = false;
+std::atomic<bool> cancelTransfers{false};
+
+// The one check or install thread; joined before another starts and at the end.
+struct UpdaterThread {
+    std::mutex mutex;
+    std::thread thread;
+    void join() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (thread.joinable())
+            thread.join();
+    }
+    ~UpdaterThread() {
+        cancelTransfers.store(true);
+        join();
+    }
+} worker;
+
+UpdaterSettings currentSettings() {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    if (!settingsChosen) {
+        chosenSettings = builtUpdaterSettings();
+        settingsChosen = true;
+    }
+    return chosenSettings;
+}
+
+TransferSettings transferSettings(const UpdaterSettings& settings, uint64_t sizeCap) {
+    TransferSettings transfer;
+    transfer.caFile = settings.caFile;
+    transfer.sizeCap = sizeCap;
+    transfer.cancel = &cancelTransfers;
+    return transfer;
+}
+
+bool updaterOff(const UpdaterSettings& settings) {
+    if (!settings.launcherFolder.empty())
+        return false;
+    launcherLog("Update: the launcher's folder is not known, the updater is off");
+    return true;
+}
+
+void startWorker(void (*body)(std::string), std::string argument) {
+    worker.join();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.thread = std::thread(body, std::move(argument));
+}
+
+// The release's manifest and signature fetched and checked, then its package downloaded and
+// checked against the manifest; false (logged) when anything does not hold.
+bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& version, const fs::path& package) {
+    uint8_t key[32];
+    if (!parsePublicKey(settings.publicKeyHex, key) || settings.downloadBase.empty()) {
+        launcherLog("Update: ERROR: no release address or key was built in");
+        return false;
+    }
+    const std::string name = getPackageName(version);
+    const std::string address = settings.downloadBase + "v" + version + "/" + name;
+    std::string manifestText, signature;
+    if (!fetchText(address + ".manifest", settings.checkTimeLimit, manifestText,
+                   transferSettings(settings, maxReleaseManifestSize)) ||
+        !fetchText(address + ".manifest.sig", settings.checkTimeLimit, signature, transferSettings(settings, 1024)))
+        return false;
+    if (!verifyReleaseSignature(manifestText, signature, key)) {
+        launcherLog("Update: ERROR: the release's signature does not match the launcher's key");
+        return false;
+    }
+    ReleaseManifest manifest;
+    std::string why;
+    if (!parseReleaseManifest(manifestText, manifest, &why)) {
+        launcherLog("Update: ERROR: the release's manifest cannot be used: %s", why.c_str());
+        return false;
+    }
+    if (manifest.version != version || manifest.package != name) {
+        launcherLog("Update: ERROR: the manifest is of another release (%s)", manifest.version.c_str());
+        return false;
+    }
+    if (compareReleaseVersions(version, getLauncherVersion()) <= 0) {
+        launcherLog("Update: ERROR: %s is not newer than %s", version.c_str(), getLauncherVersion());
+        return false;
+    }
+    if (!downloadFile(address, package, settings.packageTimeLimit, transferSettings(settings, manifest.size + 1)))
+        return false;
+    if (!checkPackageFile(package, manifest.size, manifest.sha256)) {
+        launcherLog("Update: ERROR: the package does not match its manifest");
+        return false;
+    }
+    return true;
+}
+
+void runCheck(std::string) { checkForUpdate(); }
+void runInstall(std::string version) { installUpdate(version); }
+
+} // namespace
+
+void setUpdaterSettings(const UpdaterSettings& settings) {
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        chosenSettings = settings;
+        settingsChosen = true;
+    }
+    std::lock_guard<std::mutex> lock(gateMutex);
+    closing = false;
+    cancelTransfers.store(false);
+    updateState.store(0);
+}
+
+fs::path getUpdateFolder() {
+    const std::string folder = currentSettings().launcherFolder;
+    return folder.empty() ? fs::path() : fs::path(folder) / "Update";
+}
+
+void removeUpdateLeftovers() {
+    const UpdaterSettings settings = currentSettings();
+    if (updaterOff(settings))
+        return;
+    const fs::path folder = getUpdateFolder();
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (!fs::exists(status))
+        return;
+    const fs::path journal = folder / "install.journal";
+    if (fs::is_directory(status) && fs::exists(fs::symlink_status(journal, error)) &&
+        !restoreFromJournal(journal, folder / "old", settings.launcherFolder)) {
+        launcherLog("Update: leftovers of the last update kept: program files wait to be restored");
+        return;
+    }
+    fs::remove_all(folder, error);
+    launcherLog("Update: leftovers of the last update %s", error ? "could not be removed" : "removed");
+}
+
+void checkForUpdate() {
+    const UpdaterSettings settings = currentSettings();
+    if (updaterOff(settings)) {
+        updateState.store(4);
+        return;
+    }
+    if (settings.latestAddress.empty()) {
+        launcherLog("Update: no release address was built in, no check");
+        updateState.store(4);
+        return;
+    }
+    launcherLog("Update: looking for a newer version than %s", getLauncherVersion());
+    std::string answer;
+    if (!fetchText(settings.latestAddress, settings.checkTimeLimit, answer, transferSettings(settings, 0))) {
+        updateState.store(4);
+        return;
+    }
+    const std::string tag = readJsonString(answer, "tag_name");
+    const std::string version = versionFromTag(tag);
+    if (version.empty()) {
+        launcherLog("Update: ERROR: the release's answer has no tag_name");
+        updateState.store(4);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(latestVersionMutex);
+        latestVersion = version;
+    }
+    const bool newer = compareReleaseVersions(version, getLauncherVersion()) > 0;
+    const bool listed = answer.find(getPackageName(version)) != std::string::npos;
+    launcherLog("Update: latest release %s (%s%s)", tag.c_str(), newer ? "newer" : "not newer",
+                newer && !listed ? ", its package is not ready yet" : "");
+    updateState.store(newer && listed ? 3 : 2);
+}
+
+void installUpdate(const std::string& version) {
+    const UpdaterSettings settings = currentSettings();
+    bool good = !updaterOff(settings);
+    const fs::path update = getUpdateFolder(), journal = update / "install.journal";
+    const fs::path package = update / getPackageName(version), unpacked = update / "new", old = update / "old";
+    std::error_code error;
+    if (good && fs::exists(fs::symlink_status(journal, error))) {
+        launcherLog("Update: ERROR: the last install left program files to restore: open the launcher again");
+        good = false;
+    }
+    if (good) {
+        if (fs::is_symlink(fs::symlink_status(update, error)))
+            fs::remove(update, error); // the update folder is the launcher's own, never a link's target
+        fs::remove_all(unpacked, error);
+        fs::remove_all(old, error);
+        fs::create_directories(unpacked, error);
+        launcherLog("Update: installing %s", version.c_str());
+        good = downloadSignedPackage(settings, version, package) && unpackUpdatePackage(package, unpacked);
+    }
+    fs::path folder;
+    if (good && (folder = findPackageFolder(unpacked)).empty()) {
+        launcherLog("Update: ERROR: the package has no %s and %s", launcherProgramName, gameProgramFileName);
+        good = false;
+    }
+    if (good) {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        if (closing) {
+            launcherLog("Update: the launcher is closing, no file is replaced");
+            good = false;
+        }
+        replacingFiles = good;
+    }
+    if (good) {
+        good = replaceProgramFiles(folder, old, settings.launcherFolder, journal);
+        std::lock_guard<std::mutex> lock(gateMutex);
+        replacingFiles = false;
+        gateOpened.notify_all();
+    }
+    if (!settings.launcherFolder.empty()) {
+        fs::remove(package, error);
+        fs::remove_all(unpacked, error);
+    }
+    launcherLog("Update: %s", good ? "done, the launcher must be opened again" : "failed, nothing was changed");
+    updateState.store(good ? 6 : 7);
+}
+
+void startUpdateCheck() {
+    const int32_t state = updateState.load();
+    if (state == 1 || state == 5 || state == 6)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        if (closing)
+            return;
+    }
+    updateState.store(1);
+    startWorker(runCheck, {});
+}
+
+int32_t getUpdateState() { return updateState.load(); }
+
+std::string getLatestVersion() {
+    std::lock_guard<std::mutex> lock(latestVersionMutex);
+    return latestVersion;
+}
+
+void startUpdateInstall() {
+    const int32_t state = updateState.load();
+    if (state != 3 && state != 7)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        if (closing)
+            return;
+    }
+    updateState.store(5);
+    startWorker(runInstall, getLatestVersion());
+}
+
+void waitWhileReplacingFiles() {
+    {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        closing = true;
+        cancelTransfers.store(true);
+        gateOpened.wait(lock, [] { return !replacingFiles; });
+    }
+    worker.join();
+}
+
+void setUpdateStateForTests(int32_t state, const std::string& version) {
+    {
+        std::lock_guard<std::mutex> lock(latestVersionMutex);
+        latestVersion = version;
+    }
+    updateState.store(state);
+}

@@ -1,0 +1,283 @@
+// The updater against a python HTTPS server of the test's own on 127.0.0.1: the check's states from
+// the release description, its failures with libcurl's codes, and installs of releases signed by
+// throw-away keys, good and refused.
+#include "httpsTestServer.h"
+#include "updaterTestKit.h"
+
+#include "launcher/launcherPlay.h"
+#include "launcher/launcherScreens.h"
+#include "launcher/updater.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+class UpdaterRelease : public testing::Test {
+protected:
+    UpdaterFilesHere files;
+    HttpsTestServer server;
+    InstalledLauncher installed;
+    ReleaseKey key{installed.scratch, "release.pem"};
+    UpdaterSettings settings;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << server.serverLog();
+        ASSERT_FALSE(key.publicHex.empty());
+        settings.launcherFolder = installed.folder().string();
+        settings.latestAddress = server.url("latest.json");
+        settings.downloadBase = server.url("");
+        settings.publicKeyHex = key.publicHex;
+        settings.caFile = server.caFile();
+        setUpdaterSettings(settings);
+    }
+    void TearDown() override {
+        waitWhileReplacingFiles();
+        setUpdaterSettings(builtUpdaterSettings());
+    }
+    // Serves a package as the release of `version`: the package, and unless `signer` is null its
+    // manifest (naming `manifestVersion`) and signature.
+    void publish(const std::string& version, const std::string& package, const ReleaseKey* signer,
+                 const std::string& manifestVersion) {
+        ASSERT_FALSE(package.empty());
+        const std::string name = "published/" + getPackageName(version);
+        fs::create_directories(installed.scratch.path() / "published");
+        fs::copy_file(package, installed.scratch.file(name), fs::copy_options::overwrite_existing);
+        fs::remove(installed.scratch.file(name + ".manifest.sig"));
+        if (signer)
+            ASSERT_EQ(signRelease(*signer, manifestVersion, installed.scratch.file(name)), 0);
+        for (const char* suffix : {"", ".manifest", ".manifest.sig"})
+            if (fs::exists(installed.scratch.file(name + suffix)))
+                server.serve("v" + version + "/" + getPackageName(version) + suffix,
+                             installed.scratch.read(name + suffix));
+    }
+    std::string newRelease(const std::string& version) {
+        return makePackage(installed.scratch, version,
+                           {{"ZembraLauncher", "new launcher " + version},
+                            {"Zembra", "new game"},
+                            {"libextra.so", std::string(50000, 'n')},
+                            {"launcher.cfg", "package's settings"},
+                            {"UserData/Orvane/Saves/save1", "package's save"}});
+    }
+    // Waits for a started check or install to end (the state it shows), then joins its thread.
+    int32_t stateAfterThread() {
+        while (getUpdateState() == 1 || getUpdateState() == 5)
+            usleep(2000);
+        return getUpdateState();
+    }
+};
+
+} // namespace
+
+TEST_F(UpdaterRelease, TheCheckTakesTheStateFromTheReleaseDescription) {
+    const std::string listed = R"(, "assets": [{"name": "OrvaneNewlume-1.0.5-linux-x64.zip"}]})";
+    struct Case {
+        std::string answer;
+        int32_t state;
+        const char* line;
+        const char* latest;
+    };
+    const Case cases[] = {
+        {R"({"tag_name": "v1.0.5")" + listed, 3, "Update: latest release v1.0.5 (newer)\n", "1.0.5"},
+        {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n",
+         "1.0.5"},
+        {R"({"tag_name": "1.0.4"})", 2, "Update: latest release 1.0.4 (not newer)\n", "1.0.4"},
+        {R"({"tag_name": "v1.0.4")" + listed, 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
+        {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"name": "v1.0.5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+    };
+    for (const Case& c : cases) {
+        setUpdateStateForTests(0, "");
+        server.serve("latest.json", bytesOf(c.answer));
+        startUpdateCheck();
+        EXPECT_EQ(stateAfterThread(), c.state) << c.answer;
+        EXPECT_EQ(getLatestVersion(), c.latest) << c.answer;
+        EXPECT_NE(files.log().find(c.line), std::string::npos) << c.answer << "\n" << files.log();
+    }
+}
+
+TEST_F(UpdaterRelease, AFailedCheckLogsLibcurlsCode) {
+    struct Case {
+        std::string address;
+        int32_t timeLimit;
+        const char* code;
+    };
+    const Case cases[] = {
+        {server.url("missing.json"), 30, "(curl 22)"},
+        {server.url("slow/latest.json"), 1, "(curl 28)"},
+        {server.url("redirect-http/latest.json"), 30, "(curl 1)"},
+    };
+    server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));
+    for (const Case& c : cases) {
+        settings.latestAddress = c.address;
+        settings.checkTimeLimit = c.timeLimit;
+        setUpdaterSettings(settings);
+        checkForUpdate();
+        EXPECT_EQ(getUpdateState(), 4) << c.address;
+        EXPECT_NE(files.log().find(c.address + " failed " + c.code), std::string::npos) << files.log();
+    }
+    server.stop();
+    settings.latestAddress = server.url("latest.json");
+    setUpdaterSettings(settings);
+    checkForUpdate();
+    EXPECT_EQ(getUpdateState(), 4);
+    EXPECT_NE(files.log().find("failed (curl 7)"), std::string::npos);
+
+    // Without the release's address, or without the launcher's folder, there is no check.
+    settings.latestAddress.clear();
+    setUpdaterSettings(settings);
+    checkForUpdate();
+    EXPECT_EQ(getUpdateState(), 4);
+    EXPECT_NE(files.log().find("Update: no release address was built in, no check"), std::string::npos);
+    setUpdaterSettings(UpdaterSettings{});
+    checkForUpdate();
+    removeUpdateLeftovers();
+    EXPECT_EQ(getUpdateState(), 4);
+    EXPECT_NE(files.log().find("Update: the launcher's folder is not known, the updater is off"), std::string::npos);
+}
+
+TEST_F(UpdaterRelease, ASignedNewerReleaseReplacesTheProgramFiles) {
+    const std::string package = newRelease("1.0.5");
+    publish("1.0.5", package, &key, "1.0.5");
+    setUpdateStateForTests(3, "1.0.5");
+    startUpdateInstall();
+    ASSERT_EQ(stateAfterThread(), 6) << files.log();
+    EXPECT_NE(files.log().find("Update: done, the launcher must be opened again"), std::string::npos);
+    for (const char* name : {"ZembraLauncher", "Zembra", "libextra.so"}) {
+        const std::string member = std::string("OrvaneNewlume-1.0.5/") + name;
+        EXPECT_EQ(sha256Of((installed.folder() / name).string()),
+                  commandOutput("unzip -p " + shellQuoted(package) + " " + shellQuoted(member) + " | sha256sum | cut -c1-64"))
+            << name;
+    }
+    EXPECT_EQ(access((installed.folder() / "ZembraLauncher").c_str(), X_OK), 0);
+    EXPECT_EQ(access((installed.folder() / "Zembra").c_str(), X_OK), 0);
+    EXPECT_EQ(installed.scratch.readText("install/launcher.cfg"), "player's settings");
+    EXPECT_EQ(installed.scratch.readText("install/UserData/Orvane/Saves/save1"), "player's save");
+    EXPECT_FALSE(fs::exists(installed.update() / "new"));
+    EXPECT_FALSE(fs::exists(installed.update() / getPackageName("1.0.5")));
+
+    // Installed is final for the run; the next start removes the replaced files.
+    startUpdateCheck();
+    startUpdateInstall();
+    EXPECT_EQ(getUpdateState(), 6);
+    removeUpdateLeftovers();
+    EXPECT_FALSE(fs::exists(installed.update()));
+    EXPECT_NE(files.log().find("Update: leftovers of the last update removed"), std::string::npos);
+}
+
+TEST_F(UpdaterRelease, AReleaseThatDoesNotHoldChangesNothing) {
+    ScratchFolder bad;
+    const ReleaseKey other(bad, "other.pem");
+    bad.write("linked/ZembraLauncher", std::string("x"));
+    ASSERT_EQ(symlink("/etc/passwd", bad.file("linked/Zembra").c_str()), 0);
+    const std::string changed = newRelease("1.0.5");
+    struct Case {
+        const char* what;
+        std::string version; // each case its own release, so that nothing of another is served
+        std::string package;
+        const ReleaseKey* signer;
+        std::string manifestVersion;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one byte changed", "1.0.5", changed, &key, "1.0.5", "the package does not match its manifest"},
+        {"unsigned", "1.0.6", newRelease("1.0.6"), nullptr, "1.0.6", ".manifest failed (curl 22)"},
+        {"another key", "1.0.7", newRelease("1.0.7"), &other, "1.0.7", "signature does not match"},
+        {"another version", "1.0.8", newRelease("1.0.8"), &key, "1.0.9", "the manifest is of another release (1.0.9)"},
+        {"an older version", "1.0.3", newRelease("1.0.3"), &key, "1.0.3", "1.0.3 is not newer than 1.0.4"},
+        {"..", "1.0.10", zipOfNames(bad, "dots.zip", {"ZembraLauncher", "../Zembra"}), &key, "1.0.10",
+         "an entry outside its folder: ../Zembra"},
+        {"absolute", "1.0.11", zipOfNames(bad, "absolute.zip", {"ZembraLauncher", "/tmp/Zembra"}), &key, "1.0.11",
+         "an entry outside its folder: /tmp/Zembra"},
+        {"link", "1.0.12", zipOfFolder(bad, "link.zip", "linked", "-y"), &key, "1.0.12",
+         "a link or another entry that is not a file: Zembra"},
+        {"no programs", "1.0.13", zipOfNames(bad, "none.zip", {"a/b/ZembraLauncher", "a/b/Zembra"}), &key, "1.0.13",
+         "the package has no ZembraLauncher and Zembra"},
+    };
+    const std::string before = installed.sums();
+    for (const Case& c : cases) {
+        publish(c.version, c.package, c.signer, c.manifestVersion);
+        if (c.package == changed) { // one byte changed after signing
+            std::vector<uint8_t> bytes = installed.scratch.read("published/" + getPackageName("1.0.5"));
+            bytes[bytes.size() / 2] ^= 0x20;
+            server.serve("v1.0.5/" + getPackageName("1.0.5"), bytes);
+        }
+        setUpdateStateForTests(7, c.version);
+        startUpdateInstall();
+        EXPECT_EQ(stateAfterThread(), 7) << c.what;
+        EXPECT_EQ(installed.sums(), before) << c.what;
+        const std::string log = files.log();
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.what << "\n" << log;
+        EXPECT_NE(log.rfind("Update: failed, nothing was changed"), std::string::npos) << c.what;
+        EXPECT_FALSE(fs::exists(installed.update() / "new")) << c.what;
+        EXPECT_FALSE(fs::exists(installed.update() / getPackageName(c.version))) << c.what;
+    }
+}
+
+TEST_F(UpdaterRelease, TheEndCancelsTransfersAndNoInstallMovesFilesAfterIt) {
+    // A check waiting on a server that never answers ends with the launcher.
+    server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));
+    settings.latestAddress = server.url("slow/latest.json");
+    settings.checkTimeLimit = 600;
+    setUpdaterSettings(settings);
+    startUpdateCheck();
+    waitWhileReplacingFiles();
+    EXPECT_EQ(getUpdateState(), 4);
+    EXPECT_NE(files.log().find("(curl 42)"), std::string::npos) << files.log();
+
+    // Once the launcher is closing no check or install starts.
+    setUpdateStateForTests(7, "1.0.5");
+    startUpdateInstall();
+    startUpdateCheck();
+    EXPECT_EQ(getUpdateState(), 7);
+}
+
+namespace {
+
+std::atomic<bool> closerCalling{false}, closerDone{false}, closedWhileMoving{false};
+std::thread closer;
+
+// In the install's thread before each file moves in: the first starts the launcher's end on another
+// thread, the last waits until that end is under way; none may see it finished.
+bool closeWhileMoving(const std::string& name) {
+    if (name == "Zembra")
+        closer = std::thread([] {
+            closerCalling.store(true);
+            waitWhileReplacingFiles();
+            closerDone.store(true);
+        });
+    if (name == "libextra.so")
+        while (!closerCalling.load())
+            usleep(1000);
+    if (closerDone.load())
+        closedWhileMoving.store(true);
+    return true;
+}
+
+} // namespace
+
+TEST_F(UpdaterRelease, TheEndWaitsForFilesBeingMoved) {
+    publish("1.0.5", newRelease("1.0.5"), &key, "1.0.5");
+    setProgramFileMoveHook(closeWhileMoving);
+    setUpdateStateForTests(3, "1.0.5");
+    startUpdateInstall();
+    while (!closerCalling.load() && getUpdateState() == 5)
+        usleep(1000);
+    ASSERT_TRUE(closer.joinable()) << files.log();
+    closer.join();
+    setProgramFileMoveHook(nullptr);
+    EXPECT_TRUE(closerDone.load());
+    EXPECT_FALSE(closedWhileMoving.load());
+    EXPECT_EQ(getUpdateState(), 6) << files.log();
+    EXPECT_EQ(installed.scratch.readText("install/Zembra"), "new game");
+}
