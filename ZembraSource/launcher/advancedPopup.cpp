@@ -53,6 +53,7 @@ void checkboxRow(const char* key, int labelRow, int helpRow, bool& field) {
     drawHelpMarker(text(helpRow));
 }
 
+// Spacing, a heading in the accent colour and a separator.
 void heading(int row) {
     ImGui::Spacing();
     ImGui::TextColored(colourOf(colAccent), "%s", text(row));
@@ -277,11 +278,9 @@ void drawAdvancedPopup(LauncherState& state, const LauncherFonts& fonts, const L
     checkboxRow("fullscreen", 13, 14, settings.fullscreen);
     drawRendererRow(settings.renderer, labelX);
 
-    ImGui::Spacing();
     heading(19);
     drawIntegerRows(settings, labelX);
 
-    ImGui::Spacing();
     heading(41);
     checkboxRow("filmGrain", 42, 43, settings.filmGrain);
     checkboxRow("scanlines", 44, 45, settings.scanlines);
