@@ -158,6 +158,10 @@ TEST_F(ControlsWindow, ClosedWindowDrawsNothingAndReportsNoChange) {
     state.open = false;
     EXPECT_FALSE(frameHolding({kX}));
     EXPECT_EQ(ImGui::FindWindowByName("##controlsWindow"), nullptr);
+    // The caller's lists stay as they are, whatever their number: the launcher saves what it holds.
+    lists = {{key(kX)}};
+    EXPECT_FALSE(frameHolding({}));
+    EXPECT_EQ(lists, BindingLists{{key(kX)}});
 }
 
 TEST(PadParts, FindActionSkipsTheMapAndTellsAxisDirections) {

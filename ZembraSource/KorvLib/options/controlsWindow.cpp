@@ -187,10 +187,12 @@ void openControlsWindow() {
 
 bool drawControlsWindow(ControlsEditorState& state, BindingLists& lists, bool& modernStick, bool& vibration, int language,
                         const ControllerFrameState* controller, bool popupMode, const OptionsUiStyle& style) {
-    lists.resize(GAME_ACTION_COUNT);
     holdNavigation(state);
     if (!state.open)
         return false;
+    // Only while open: a closed window leaves the caller's lists as they are (the launcher saves
+    // what it holds, and twelve empty lists would replace the player's bindings).
+    lists.resize(GAME_ACTION_COUNT);
     const ControllerFrameState& input = controller ? *controller : noInput();
     bool changed = runCapture(state, lists, input);
     const bool capturing = state.captureAction >= 0 || state.waitRelease;
