@@ -3,9 +3,11 @@
 #include "launcher/folderChooser.h"
 
 #include "launcher/launcherScreens.h"
+#include "platform/platform.h"
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -65,6 +67,10 @@ protected:
 
     void frame(bool browse = false) {
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        if (pad) {
+            SDL_GameControllerUpdate();
+            feedGamepadToImGui(pad);
+        }
         ImGui::NewFrame();
         LauncherActions actions;
         actions.browse = browse;
@@ -84,6 +90,17 @@ protected:
         for (int i = 0; i < times; ++i)
             press(key);
     }
+    // A button of the virtual controller held for two frames, then let go for two.
+    void pressPad(SDL_GameControllerButton button) {
+        SDL_Joystick* joystick = SDL_GameControllerGetJoystick(pad);
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        frame();
+        frame();
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        frame();
+        frame();
+    }
+    SDL_GameController* pad = nullptr;
 };
 
 TEST_F(FolderChooserTest, ListsFoldersOnlyInPythonsOrder) {
@@ -167,6 +184,32 @@ TEST_F(FolderChooserTest, CancellingChangesNothing) {
     EXPECT_EQ(chosenFolderText, "");
     EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games"));
     EXPECT_EQ(files.log().find("data folder"), std::string::npos);
+}
+
+TEST_F(FolderChooserTest, TheControllerOpensAFolderAndCancels) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    pad = SDL_GameControllerOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+
+    fs::create_directories(folder("games/first"));
+    state.settings.dataFolders[launcherGameKind] = folder("games");
+    frame(true);
+    frame();
+    pressPad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pressPad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(getFolderChooserFolder(), folder("games/first"));
+    pressPad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(isFolderChooserOpen());
+    EXPECT_FALSE(chosenFolderPending);
+
+    SDL_GameControllerClose(pad);
+    pad = nullptr;
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 } // namespace
