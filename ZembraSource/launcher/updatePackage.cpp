@@ -77,16 +77,14 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
             return false;
         }
         if (!isRegularEntryMode(file.unixMode)) {
-            launcherLog("Update: ERROR: the package holds a link or another entry that is not a file: %s",
-                        file.name.c_str());
+            launcherLog("Update: ERROR: the package holds a link or another entry that is not a file: %s", file.name.c_str());
             return false;
         }
     }
     return readZipFiles(package, [&](const ZipFileInfo& file, const ByteBuffer& bytes) {
         const fs::path name(file.name);
         const bool program = isProgramName(name.filename().string()) || (file.unixMode & ownerRunBit) != 0;
-        if (isSafePackagePath(file.name) && isRegularEntryMode(file.unixMode) &&
-            writeUnpackedFile(folder / name, bytes, program))
+        if (isSafePackagePath(file.name) && isRegularEntryMode(file.unixMode) && writeUnpackedFile(folder / name, bytes, program))
             return true;
         launcherLog("Update: ERROR: %s could not be unpacked", file.name.c_str());
         return false;
