@@ -152,8 +152,8 @@ bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, 
         if (std::find(done.begin(), done.end(), step->name) != done.end())
             continue;
         done.push_back(step->name);
-        const bool movedAside = std::any_of(steps.begin(), steps.end(),
-                                            [&](const Step& s) { return s.aside && s.name == step->name; });
+        const bool movedAside =
+            std::any_of(steps.begin(), steps.end(), [&](const Step& s) { return s.aside && s.name == step->name; });
         std::error_code error;
         if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error)))
             continue; // never moved, or already back

@@ -7,7 +7,6 @@
 
 #include <sodium.h>
 
-
 namespace {
 
 // 64 hex digits into 32 bytes; false for anything else.

@@ -3,7 +3,7 @@
 #include "launcher/launcherFiles.h"
 #include "launcher/updater.h"
 
-#include "data/zipArchive.h"
+#include "data/data.h"
 
 #include <algorithm>
 #include <fstream>
@@ -61,44 +61,34 @@ bool isRegularEntryMode(uint32_t unixMode) {
 }
 
 bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
-    ZipArchive zip;
-    if (!zip.open(package)) {
-        launcherLog("Update: ERROR: the package is not a ZIP archive that can be read");
+    std::vector<ZipFileInfo> files;
+    if (!listZipFiles(package, files)) {
+        launcherLog("Update: ERROR: the package is not a ZIP archive that can be used");
         return false;
     }
-    if (zip.sameNameEntries > 0) {
-        launcherLog("Update: ERROR: the package holds two entries of one name");
-        return false;
-    }
-    if (zip.entries.empty()) {
+    if (files.empty()) {
         launcherLog("Update: ERROR: the package holds no files");
         return false;
     }
-    for (const auto& [key, entry] : zip.entries) {
-        if (!isSafePackagePath(entry.name)) {
-            launcherLog("Update: ERROR: the package holds an entry outside its folder: %s", entry.name.c_str());
+    // Every entry is checked before anything is written.
+    for (const ZipFileInfo& file : files) {
+        if (!isSafePackagePath(file.name)) {
+            launcherLog("Update: ERROR: the package holds an entry outside its folder: %s", file.name.c_str());
             return false;
         }
-        if (!isRegularEntryMode(entry.unixMode)) {
-            launcherLog("Update: ERROR: the package holds a link or another entry that is not a file: %s",
-                        entry.name.c_str());
-            return false;
-        }
-    }
-    ByteBuffer bytes;
-    for (const auto& [key, entry] : zip.entries) {
-        if (!zip.readEntry(entry, bytes)) {
-            launcherLog("Update: ERROR: the package's entry %s cannot be read", entry.name.c_str());
-            return false;
-        }
-        const fs::path name(entry.name);
-        const bool program = isProgramName(name.filename().string()) || (entry.unixMode & ownerRunBit) != 0;
-        if (!writeUnpackedFile(folder / name, bytes, program)) {
-            launcherLog("Update: ERROR: %s could not be unpacked", entry.name.c_str());
+        if (!isRegularEntryMode(file.unixMode)) {
+            launcherLog("Update: ERROR: the package holds a link or another entry that is not a file: %s", file.name.c_str());
             return false;
         }
     }
-    return true;
+    return readZipFiles(package, [&](const ZipFileInfo& file, const ByteBuffer& bytes) {
+        const fs::path name(file.name);
+        const bool program = isProgramName(name.filename().string()) || (file.unixMode & ownerRunBit) != 0;
+        if (isSafePackagePath(file.name) && isRegularEntryMode(file.unixMode) && writeUnpackedFile(folder / name, bytes, program))
+            return true;
+        launcherLog("Update: ERROR: %s could not be unpacked", file.name.c_str());
+        return false;
+    });
 }
 
 fs::path findPackageFolder(const fs::path& root) {

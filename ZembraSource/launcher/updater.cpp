@@ -7,6 +7,7 @@
 #include "launcher/transfers.h"
 #include "launcher/updater.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -111,7 +112,8 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
         launcherLog("Update: ERROR: %s is not newer than %s", version.c_str(), getLauncherVersion());
         return false;
     }
-    if (!downloadFile(address, package, settings.packageTimeLimit, transferSettings(settings, manifest.size + 1)))
+    const TransferSettings packageTransfer = transferSettings(settings, std::max<uint64_t>(manifest.size, 1));
+    if (!downloadFile(address, package, settings.packageTimeLimit, packageTransfer))
         return false;
     if (!checkPackageFile(package, manifest.size, manifest.sha256)) {
         launcherLog("Update: ERROR: the package does not match its manifest");

@@ -87,11 +87,11 @@ void setProgramFileMoveHook(ProgramFileMoveHook hook);
 
 // ---- The updater's settings and its thread bodies ----
 struct UpdaterSettings {
-    std::string launcherFolder;  // the folder of the programs; empty: the updater is off
-    std::string latestAddress;   // https address of the latest release's description (JSON)
-    std::string downloadBase;    // https address ending in "/": a release's files under "v<version>/"
-    std::string publicKeyHex;    // the release key (64 hex digits)
-    std::string caFile;          // certificates to trust in place of the system's (tests)
+    std::string launcherFolder;     // the folder of the programs; empty: the updater is off
+    std::string latestAddress;      // https address of the latest release's description (JSON)
+    std::string downloadBase;       // https address ending in "/": a release's files under "v<version>/"
+    std::string publicKeyHex;       // the release key (64 hex digits)
+    std::string caFile;             // certificates to trust in place of the system's (tests)
     int32_t checkTimeLimit = 30;    // seconds
     int32_t packageTimeLimit = 600; // seconds
 };

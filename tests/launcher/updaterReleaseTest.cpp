@@ -57,8 +57,7 @@ protected:
             ASSERT_EQ(signRelease(*signer, manifestVersion, installed.scratch.file(name)), 0);
         for (const char* suffix : {"", ".manifest", ".manifest.sig"})
             if (fs::exists(installed.scratch.file(name + suffix)))
-                server.serve("v" + version + "/" + getPackageName(version) + suffix,
-                             installed.scratch.read(name + suffix));
+                server.serve("v" + version + "/" + getPackageName(version) + suffix, installed.scratch.read(name + suffix));
     }
     std::string newRelease(const std::string& version) {
         return makePackage(installed.scratch, version,
@@ -88,8 +87,7 @@ TEST_F(UpdaterRelease, TheCheckTakesTheStateFromTheReleaseDescription) {
     };
     const Case cases[] = {
         {R"({"tag_name": "v1.0.5")" + listed, 3, "Update: latest release v1.0.5 (newer)\n", "1.0.5"},
-        {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n",
-         "1.0.5"},
+        {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n", "1.0.5"},
         {R"({"tag_name": "1.0.4"})", 2, "Update: latest release 1.0.4 (not newer)\n", "1.0.4"},
         {R"({"tag_name": "v1.0.4")" + listed, 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
         {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},

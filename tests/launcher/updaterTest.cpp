@@ -25,11 +25,21 @@ TEST(UpdaterVersions, OrderOfReleaseVersions) {
         int order; // sign of the answer
     };
     const Case cases[] = {
-        {"1.0.10", "1.0.9", 1},      {"1.0.4.1", "1.0.4", 1},      {"1.0.4.0", "1.0.4", 1},
-        {"1.0.4-beta", "1.0.4", -1}, {"1.0.5-rc1", "1.0.4", 1},    {"1.0.4-rc2", "1.0.4-rc10", 1},
-        {"1.0.4", "1.0.4", 0},       {"V1.0.5", "1.0.4", 1},       {"1.0.3", "1.0.4", -1},
-        {"1..4", "1.0.4", -1},       {"1.0.4.", "1.0.4", 0},       {"99999999999.0", "2147483647.0", 0},
-        {"", "1", -1},               {"1.0.4-rc.1", "1.0.4-rc", 1}, {"1.a", "1.b", -1},
+        {"1.0.10", "1.0.9", 1},
+        {"1.0.4.1", "1.0.4", 1},
+        {"1.0.4.0", "1.0.4", 1},
+        {"1.0.4-beta", "1.0.4", -1},
+        {"1.0.5-rc1", "1.0.4", 1},
+        {"1.0.4-rc2", "1.0.4-rc10", 1},
+        {"1.0.4", "1.0.4", 0},
+        {"V1.0.5", "1.0.4", 1},
+        {"1.0.3", "1.0.4", -1},
+        {"1..4", "1.0.4", -1},
+        {"1.0.4.", "1.0.4", 0},
+        {"99999999999.0", "2147483647.0", 0},
+        {"", "1", -1},
+        {"1.0.4-rc.1", "1.0.4-rc", 1},
+        {"1.a", "1.b", -1},
     };
     for (const Case& c : cases) {
         const int order = compareReleaseVersions(c.a, c.b);
@@ -75,9 +85,21 @@ TEST(UpdatePackage, EntryPathsThatMayBeUnpacked) {
         bool safe;
     };
     const Case cases[] = {
-        {"ZembraLauncher", true}, {"OrvaneNewlume-1.0.5/Zembra", true}, {"a/b/c.so", true}, {"..x", true},
-        {"", false}, {"/etc/passwd", false}, {"../Zembra", false}, {"a/../../b", false}, {"a/./b", false},
-        {"a//b", false}, {"a/", false}, {"C:/x", false}, {"a\\..\\b", false}, {"a\nb", false}, {"..", false},
+        {"ZembraLauncher", true},
+        {"OrvaneNewlume-1.0.5/Zembra", true},
+        {"a/b/c.so", true},
+        {"..x", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../Zembra", false},
+        {"a/../../b", false},
+        {"a/./b", false},
+        {"a//b", false},
+        {"a/", false},
+        {"C:/x", false},
+        {"a\\..\\b", false},
+        {"a\nb", false},
+        {"..", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafePackagePath(c.path), c.safe) << c.path;
@@ -144,9 +166,8 @@ TEST(ReleaseManifest, SignedBytesAndTheirFields) {
 TEST(UpdatePackage, UnpackedByTheZipReaderWithProgramsThatRun) {
     UpdaterFilesHere files;
     ScratchFolder scratch;
-    const std::string package = makePackage(scratch, "1.0.5", {{"ZembraLauncher", "new launcher"},
-                                                               {"Zembra", "new game"},
-                                                               {"libextra.so", std::string(70000, 'x')}});
+    const std::string package = makePackage(
+        scratch, "1.0.5", {{"ZembraLauncher", "new launcher"}, {"Zembra", "new game"}, {"libextra.so", std::string(70000, 'x')}});
     const fs::path unpacked = scratch.path() / "new";
     ASSERT_TRUE(unpackUpdatePackage(package, unpacked));
     const fs::path folder = findPackageFolder(unpacked);

@@ -596,6 +596,19 @@ std::string_view trimText(std::string_view text, std::string_view characters = k
 // The standard CRC-32 (as in zlib and PNG), continued from `crc` (0 to start).
 uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count);
 
+// ---- ZIP archives read whole (the launcher's update package) ----
+struct ZipFileInfo {
+    std::string name;      // as the archive spells it
+    uint32_t unixMode = 0; // type and permission bits when a Unix system wrote the entry, else 0
+};
+// The file entries of a ZIP archive (folders left out), in the order of their index paths; false
+// (logged) when it is no ZIP archive this reader can use or two entries share an index path.
+bool listZipFiles(const std::filesystem::path& archive, std::vector<ZipFileInfo>& files);
+// Hands each file entry with its bytes to `take` in the same order; false at the first entry that
+// cannot be read or that `take` refuses.
+bool readZipFiles(const std::filesystem::path& archive,
+                  const std::function<bool(const ZipFileInfo& file, const ByteBuffer& bytes)>& take);
+
 // ---- Text lines ----
 // The one way a text file is cut into lines: a line ends at a line feed, which is not part of it,
 // and neither is one carriage return at its end (so CR LF and LF files read alike). The text after

@@ -215,3 +215,28 @@ bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
     out.resize(entry.uncompressedSize);
     return true;
 }
+
+bool listZipFiles(const fs::path& archive, std::vector<ZipFileInfo>& files) {
+    files.clear();
+    ZipArchive zip;
+    if (!zip.open(archive))
+        return false;
+    if (zip.sameNameEntries > 0) {
+        std::printf("[FILE] ZIP %s: two entries share a name, not used\n", archive.string().c_str());
+        return false;
+    }
+    for (const auto& [key, entry] : zip.entries)
+        files.push_back({entry.name, entry.unixMode});
+    return true;
+}
+
+bool readZipFiles(const fs::path& archive, const std::function<bool(const ZipFileInfo& file, const ByteBuffer& bytes)>& take) {
+    ZipArchive zip;
+    if (!zip.open(archive) || zip.sameNameEntries > 0)
+        return false;
+    ByteBuffer bytes;
+    for (const auto& [key, entry] : zip.entries)
+        if (!zip.readEntry(entry, bytes) || !take({entry.name, entry.unixMode}, bytes))
+            return false;
+    return true;
+}
