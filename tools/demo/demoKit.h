@@ -25,6 +25,8 @@ constexpr uint8_t kBlack = 0, kShadow = 4, kPaperInk = 26, kWhite = 15, kYellow 
 Bytes palette();
 // The font: codes 32 to 126, 7 rows, in the bitmap layout the program reads.
 Bytes fontBytes();
+// The same letters in the fifth game's font layout, their pixels in colour `ink`.
+Bytes fifthFontBytes(uint8_t ink);
 // Width in pixels of a text in the font (one column between letters), and the text drawn into a
 // picture at (x, y) in a colour, each font pixel `scale` x `scale` pixels.
 int textWidth(const std::string& text, int scale = 1);
@@ -84,5 +86,7 @@ Bytes gameConstants();
 // Every file of the demo by name.
 std::map<std::string, Bytes> worldFiles();
 std::map<std::string, Bytes> resourceFiles();
+// Every file of the second demo, in the fifth game's formats, by its path in the data folder.
+std::map<std::string, Bytes> orvaneFiles();
 
 } // namespace demo
