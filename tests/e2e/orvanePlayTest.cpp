@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,7 @@ struct OrvanePlay {
     Phase phase = video;
     int inPhase = 0, waited = 0, captureAt = -1;
     int framesHeldAtStart = 0, heroRoomAtDoor = -1, menusSeen = 0;
+    std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
     std::string timedOut;
 
     const Actor* hero() const {
@@ -94,8 +96,10 @@ struct OrvanePlay {
         case firstRoom: // the first room fades in; its picture is kept
             if (waitFor(currentFloor == 0 && currentRoom == kFirstRoom && gameSceneActive() && hero(), "the first room"))
                 return kPlayTicks;
-            if (inPhase == 20)
+            if (inPhase == 20) {
                 captureAt = 1;
+                heroBox = {hero()->screenX1, hero()->screenY1, hero()->screenX2, hero()->screenY2};
+            }
             if (inPhase == 21)
                 next(walk);
             return kPlayTicks;
@@ -133,6 +137,14 @@ struct OrvanePlay {
         return 0;
     }
 };
+
+// What python3 draws from the demo's archives (tools/fixtures/orvaneScreenPicture.py): a picture
+// entry with 2D animations over it.
+std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments) {
+    const std::string out = data.file("drawn.rgba");
+    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + out + " " + arguments);
+    return data.read("drawn.rgba");
+}
 
 void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -175,6 +187,35 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     // The game menu's quit ends the start routine.
     EXPECT_NE(text.find("[MLOOP] Pause menu opened\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane menu: quit\n"), std::string::npos) << text;
+
+    // The menu: its background with the first button, highlighted, over it, as python draws them.
+    const std::vector<uint8_t>& menu = run.pictures[0];
+    ASSERT_EQ(menu.size(), 320u * 200 * 4) << "the menu was not read back";
+    EXPECT_TRUE(menu == drawnByPython(data, "OBR_RESS.PAK 1 OBR_RESS.PAK 102 39 1")) << "the menu differs from python's";
+    expectGolden(menu, "orvaneMenu", "e2e");
+    // The first room: its camera's picture wherever the hero is not drawn, and the hero in view.
+    const std::vector<uint8_t>& room = run.pictures[1];
+    ASSERT_EQ(room.size(), 320u * 200 * 4) << "the first room was not read back";
+    const std::vector<uint8_t> camera = drawnByPython(data, "CAMERA00.PAK 0");
+    ASSERT_EQ(camera.size(), room.size());
+    const auto [x1, y1, x2, y2] = play.heroBox;
+    EXPECT_GT(x2 - x1, 8);
+    EXPECT_GT(y2 - y1, 30);
+    int outside = 0, differing = 0, heroPixels = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const size_t at = size_t(y * 320 + x) * 4;
+            const bool same = std::equal(&room[at], &room[at + 3], &camera[at]);
+            if (x >= x1 - 1 && x <= x2 + 1 && y >= y1 - 1 && y <= y2 + 1) {
+                heroPixels += same ? 0 : 1;
+            } else {
+                ++outside;
+                differing += same ? 0 : 1;
+            }
+        }
+    EXPECT_EQ(differing, 0) << "of " << outside << " pixels beside the hero";
+    EXPECT_GT(heroPixels, 200);
+    expectGolden(room, "orvaneFirstRoom", "e2e");
 }
 
 } // namespace

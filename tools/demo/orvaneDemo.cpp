@@ -95,7 +95,7 @@ Bytes menuBackground(int scale) {
 }
 
 // A picture as a 2D animation of one frame: one part, each row one span of its pixels (colour 0 left
-// out), placed at the frame's origin.
+// out), its top-left corner at the frame's origin (a part's point is the row below its bottom).
 Bytes spriteOf(const Picture& p) {
     spriteKit::Part part;
     for (int y = 0; y < p.height; ++y) {
@@ -113,7 +113,7 @@ Bytes spriteOf(const Picture& p) {
         }
         part.rows.push_back(row);
     }
-    const spriteKit::Frame frame = {spriteKit::Item{1, 0, {{0, 0}}}};
+    const spriteKit::Frame frame = {spriteKit::Item{1, 0, {{0, int16_t(p.height - 1)}}}};
     return spriteKit::resource({frame}, {part}, true);
 }
 
