@@ -69,8 +69,12 @@ Bytes introPicture();
 Bytes resourcePicture(const Bytes& pixels);
 
 // Bodies and animations.
-Bytes heroBody(int clothRamp);
+// The hero, facing +z; facing back, mirrored to face -z (for the walk back animation, forward).
+Bytes heroBody(int clothRamp, bool facingBack = false);
 Bytes lanternBody(int scale);
+Bytes keyBody(int scale);
+// The fifth game's save drum: eight faces round its turning axis.
+Bytes drumBody();
 // The hero's animations: 0 idle, 1 walk, 2 run, 3 stop, 4 walk back, 5 turn right, 6 turn left.
 std::vector<Bytes> heroAnimations();
 

@@ -19,11 +19,28 @@ namespace {
 
 constexpr int kGame = 4;       // the fifth game's formats
 constexpr int kFirstRoom = 5;  // a new game starts in room 5 of floor 0
-constexpr int kHero = 0, kLantern = 1, kKey = 2, kChaser = 3, kChest = 4;
-constexpr int kHeroScript = 0, kChestScript = 1;
-// The script instructions the demo uses, by their canonical numbers (written in the fifth game's).
-enum Opcode { opDoMove = 0, opIfEqual = 4, opAnimMove = 14, opCameraTarget = 51 };
-constexpr int kFirstPass = 0, kChestOpened = 1; // variables
+constexpr int kHero = 0, kLantern = 1, kKey = 2, kChaser = 3, kLamp = 4;
+constexpr int kHeroScript = 0, kChaserScript = 1, kKeyScript = 2;
+constexpr int kChase = 2; // variable: 1 once the hero is in the second room
+constexpr int kHeroBody = 0, kLanternBody = 1, kKeyBody = 2, kChaserBody = 3, kLampBody = 4;
+// The script instructions and tests the demo uses, by their canonical numbers (written in the fifth
+// game's).
+enum Opcode {
+    opDoMove = 0,
+    opIfEqual = 4,
+    opAnimMove = 14,
+    opVar = 19,
+    opTake = 33,
+    opSample = 39,
+    opMusic = 44,
+    opCameraTarget = 51,
+    opPlaySequence = 100
+};
+enum Test { testAction = 18, testRoom = 31 };
+constexpr int kUseBit = 1;        // the key's one action: "use" (the inventory's second button)
+constexpr int kScriptVideo = 2;   // ANIM2D/AN2.SMK
+constexpr int kBell = 0, kKnock = 1; // SAMPLES entries
+constexpr int kFirstPass = 0, kLampLit = 1; // variables (with kChase)
 
 // Larger entries are deflated, as the fifth game keeps them; small ones are stored.
 Bytes pakOf(const std::vector<Bytes>& entries) {
@@ -41,6 +58,9 @@ Bytes pakOf(const std::vector<Bytes>& entries) {
     }
     return pak.bytes();
 }
+
+Bytes bellSound();
+Bytes knockSound();
 
 // ---- Pictures of the menus ----
 
@@ -138,6 +158,67 @@ constexpr ButtonEntries kButtons[8] = {{102, 103, "New"},    {111, 110, "Save"},
                                        {95, 94, "Level"},    {107, 106, "Quit"}};
 constexpr int kResourceEntries = 120;
 
+// A screen's background: the stone wall, a dark window in the middle and the screen's name above it.
+Bytes screenBackground(const std::string& name) {
+    Bytes picture = menuBackground(1);
+    Picture p(kWidth, kHeight, 0);
+    p.pixels.assign(picture.begin(), picture.begin() + kPixels);
+    p.fill(90, 30, 229, 159, uint8_t(rampStone + 1));
+    p.fill(92, 32, 227, 157, kBlack);
+    p.centredText(12, name, kWhite, 2);
+    std::copy(p.pixels.begin(), p.pixels.end(), picture.begin());
+    return picture;
+}
+
+// A small plate with a word, as the inventory's buttons and arrows.
+Bytes plate(const std::string& word, int ramp, int width, int height) {
+    Picture p(width, height, uint8_t(ramp + 8));
+    p.fill(1, 1, width - 2, height - 2, uint8_t(ramp + 20));
+    p.text((width - textWidth(word)) / 2, (height - 7) / 2, word, kBlack, 1);
+    return spriteOf(p);
+}
+
+// The save drum's faces: a strip 256 wide with a slot's place every 96 to 100 rows, and the wood
+// of the other faces.
+Bytes slotStrip() {
+    Bytes strip(256 * 780);
+    for (size_t i = 0; i < strip.size(); ++i)
+        strip[i] = uint8_t(rampFloor + 10 + int(i / 256 / 8 + i % 256 / 16) % 6);
+    return strip;
+}
+
+Bytes woodTexture() {
+    Bytes wood(256 * 256);
+    for (size_t i = 0; i < wood.size(); ++i)
+        wood[i] = uint8_t(rampFloor + 6 + int((i % 256) / 6 + (i / 256) / 40) % 8);
+    return wood;
+}
+
+// The extra screens of the 320 x 200 set: the load and save drums' backgrounds (the load one begins
+// with the game's palette, which the program also reads from it), the inventory's, the drum, its
+// sounds and faces, and the inventory's buttons and arrows.
+void addScreens(std::vector<Bytes>& entries) {
+    entries[3] = screenBackground("Load a game");
+    const Bytes colours = palette();
+    std::copy(colours.begin(), colours.end(), entries[3].begin());
+    entries[4] = screenBackground("Save the game");
+    entries[5] = screenBackground("Inventory");
+    entries[52] = drumBody();
+    entries[55] = bellSound();
+    entries[56] = knockSound();
+    entries[57] = slotStrip();
+    entries[58] = woodTexture();
+    entries[37] = plate("Look", rampGold, 40, 16); // action 0: available, highlighted, not available
+    entries[38] = plate("Look", rampStone, 40, 16);
+    entries[39] = plate("Look", rampFloor, 40, 16);
+    entries[25] = plate("Use", rampGold, 40, 16); // action 1
+    entries[26] = plate("Use", rampStone, 40, 16);
+    entries[27] = plate("Use", rampFloor, 40, 16);
+    entries[40] = plate(">", rampStone, 14, 14);
+    entries[41] = plate("<", rampStone, 14, 14);
+    entries[42] = plate("Inventory", rampGold, 56, 14);
+}
+
 std::vector<Bytes> resourceEntries(int scale) {
     std::vector<Bytes> entries(kResourceEntries, Bytes{0});
     entries[1] = menuBackground(scale);
@@ -203,25 +284,115 @@ Bytes knockSound() {
     return waveOf(s, 11025);
 }
 
+// ---- The song ----
+
+// The song in the fifth game's HMP form: a 904-byte head (the track count at 48, the tempo in beats a
+// minute at 56), then a chunk a track (its length, head included, at 4 of its 12-byte head) of MIDI
+// events each after its delta time (7 bits a byte, lowest first, the last byte's top bit set).
+Bytes demoHmpSong() {
+    const auto put32 = [](Bytes& out, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const auto delta = [](Bytes& out, int ticks) {
+        for (; ticks >= 128; ticks >>= 7)
+            out.push_back(uint8_t(ticks & 127));
+        out.push_back(uint8_t(0x80 | ticks));
+    };
+    // A slow tune in A minor on a flute (channel 0), a string drone under it (channel 1).
+    const int tune[] = {69, 72, 76, 74, 72, 71, 69, 64, 65, 69, 72, 71, 69, 67, 69, 69};
+    std::vector<Bytes> tracks(2);
+    Bytes& melody = tracks[0];
+    delta(melody, 0);
+    melody.insert(melody.end(), {0xC0, 73});
+    for (int note : tune) {
+        delta(melody, 0);
+        melody.insert(melody.end(), {0x90, uint8_t(note), 90});
+        delta(melody, 40);
+        melody.insert(melody.end(), {0x90, uint8_t(note), 0});
+    }
+    Bytes& drone = tracks[1];
+    delta(drone, 0);
+    drone.insert(drone.end(), {0xC1, 48});
+    for (int bar = 0; bar < 4; ++bar) {
+        const uint8_t note = bar == 2 ? 41 : 45;
+        delta(drone, 0);
+        drone.insert(drone.end(), {0x91, note, 70});
+        delta(drone, 160);
+        drone.insert(drone.end(), {0x91, note, 0});
+    }
+    Bytes song(904, 0);
+    std::memcpy(song.data(), "HMIMIDIP", 8);
+    put32(song, 48, uint32_t(tracks.size()));
+    put32(song, 56, 90);
+    for (Bytes& t : tracks) {
+        delta(t, 0);
+        t.insert(t.end(), {0xFF, 0x2F, 0});
+        const size_t at = song.size();
+        song.resize(at + 12, 0);
+        put32(song, at + 4, uint32_t(t.size() + 12));
+        song.insert(song.end(), t.begin(), t.end());
+    }
+    return song;
+}
+
 // ---- The world ----
 
-// The hero: steered by the player, animated by its speed and turn; on its first pass it takes the
-// camera.
+// The walk's animations: 0 idle, 1 walk, 2 run, 3 stop, 4 walk back, 5 turn right, 6 turn left.
+void moveAndAnimate(LifeAssembler& s) {
+    s.op(opDoMove);
+    s.op(opAnimMove).word(0).word(1).word(2).word(3).word(4).word(5).word(6);
+}
+
+// The hero: steered by the player. On its first pass it takes the camera, the key and the lantern,
+// starts the song and rings the bell; in the second room it sets the chaser going.
 Bytes heroScript() {
     LifeAssembler s(kGame);
     s.op(opIfEqual).var(kFirstPass).lit(0).jump("play");
     s.op(opCameraTarget).word(kHero);
+    s.op(opTake).word(kLantern); // each taken object goes first in the list: the key is shown first
+    s.op(opTake).word(kKey);
+    s.op(opMusic).word(0).word(0);
+    s.op(opSample).lit(kBell).word(0); // on channel 0
     s.setVar(kFirstPass, 1);
     s.label("play");
+    s.op(opIfEqual).test(testRoom).lit(kFirstRoom + 1).jump("move");
+    s.setVar(kChase, 1);
+    s.label("move");
+    moveAndAnimate(s);
+    s.end();
+    return s.bytes();
+}
+
+// The chaser: stands until the hero is in the second room, then follows the floor's ways to it, round
+// the wall between the rooms and through the door. A follower goes where its heading points with -z
+// forward: its body faces back and it walks with the hero's walk back.
+Bytes chaserScript() {
+    LifeAssembler s(kGame);
+    s.op(opIfEqual).var(kChase).lit(1).jump("end");
     s.op(opDoMove);
-    s.op(opAnimMove).word(0).word(1).word(2).word(3).word(4).word(5).word(6);
+    s.op(opAnimMove).word(0).word(4).word(4).word(0).word(1).word(5).word(6);
+    s.label("end");
+    s.end();
+    return s.bytes();
+}
+
+// The key, used in the second room: the great lamp's video plays, a knock, and the lamp is lit.
+Bytes keyScript() {
+    LifeAssembler s(kGame);
+    s.op(opIfEqual).test(testAction).lit(1 << kUseBit).jump("end");
+    s.op(opIfEqual).testOn(kHero, testRoom).lit(kFirstRoom + 1).jump("end");
+    s.op(opPlaySequence).word(kScriptVideo).word(0).word(1);
+    s.op(opSample).lit(kKnock).word(0);
+    s.setVar(kLampLit, 1);
+    s.label("end");
     s.end();
     return s.bytes();
 }
 
 std::vector<int16_t> heroObject() {
     std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom, 1500, 0, 3000);
-    w[1] = 0;                        // body
+    w[1] = kHeroBody;
     w[2] = 0x0001 | 0x0008 | 0x0040; // animated, drawn, crosses scene zones
     w[12] = 768;                     // facing east (+x), toward the door
     w[17] = kHeroScript;
@@ -230,15 +401,55 @@ std::vector<int16_t> heroObject() {
     return w;
 }
 
-std::vector<int16_t> lanternObject() {
-    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom + 1, 4800, 0, 3000);
-    w[1] = 1;
-    w[2] = 0x0008 | 0x0080; // drawn, found by touch
-    w[4] = 1;               // its body in the inventory
-    w[5] = 30;              // its name
-    w[6] = 0x0001;          // one action: look at it
-    w[25] = 1;
+// An object carried from the start: its body and name in the inventory, its actions and found life.
+std::vector<int16_t> carriedObject(int body, int name, int actions, int life) {
+    std::vector<int16_t> w = objectWords(kGame, -1, -1, 0, 0, 0);
+    w[4] = int16_t(body);
+    w[5] = int16_t(name);
+    w[6] = int16_t(actions);
+    w[7] = int16_t(life);
+    w[25] = 1; // weight
     return w;
+}
+
+std::vector<int16_t> chaserObject() {
+    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom, 6500, 0, 1000); // south of the door, in the first room
+    w[1] = kChaserBody;
+    w[2] = 0x0001 | 0x0008 | 0x0040;
+    w[12] = 0;
+    w[17] = kChaserScript;
+    w[19] = 0;
+    w[23] = 5;     // follows the floor's ways
+    w[24] = kHero; // to the hero
+    return w;
+}
+
+// The great lamp in the second room, which the key lights.
+std::vector<int16_t> lampObject() {
+    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom + 1, 4000, 0, 5000);
+    w[1] = kLampBody;
+    w[2] = 0x0008; // drawn
+    return w;
+}
+
+// The floor's ways: one area over both rooms, the wall between them on both sides of the door and the
+// second room's crate as obstacles, in cells of 8 tens of room units (x east from the first room's
+// west wall, z southward).
+WayMapSpec floorWays() {
+    const DemoRoom& first = demoRooms()[0];
+    const DemoRoom& second = demoRooms()[1];
+    const auto cellX = [](const DemoRoom& r, int x) { return int16_t((x / 10 + r.world[0]) >> 3); };
+    const auto cellZ = [](const DemoRoom& r, int z) { return int16_t((r.world[2] - z / 10) >> 3); };
+    const auto box = [&](const DemoRoom& r, int x1, int z1, int x2, int z2) {
+        return std::array<int16_t, 4>{cellX(r, x1), cellZ(r, z2), cellX(r, x2), cellZ(r, z1)};
+    };
+    const Box& crate = second.props[0];
+    WayMapSpec ways;
+    ways.obstacles = {box(first, first.sizeX, 0, first.sizeX + 400, first.doorZ1),
+                      box(first, first.sizeX, first.doorZ2, first.sizeX + 400, first.sizeZ),
+                      box(second, crate.x1, crate.z1, crate.x2, crate.z2)};
+    ways.areas = {{-10, -90, 220, 10}};
+    return ways;
 }
 
 FixtureRoom roomRecord(const DemoRoom& r, int firstCamera, int cameras, int linkTo) {
@@ -288,11 +499,8 @@ Bytes cameraPicture(const DemoCamera& c) {
 
 std::string orvaneMessages() {
     return "@10:You cannot carry that.\r\n"
-           "@20:You found\r\n"
-           "@21:Leave it\r\n"
-           "@22:Take it\r\n"
-           "@23:Look at it\r\n"
-           "@30:a brass lantern\r\n";
+           "@30:a brass lantern\r\n"
+           "@31:an iron key\r\n";
 }
 
 Bytes orvaneConstants() {
@@ -312,7 +520,8 @@ std::map<std::string, Bytes> orvaneFiles() {
     WorldDataSpec spec;
     spec.game = kGame;
     spec.hasObjects = spec.hasVars = true;
-    spec.objects = {heroObject(), lanternObject()};
+    spec.objects = {heroObject(), carriedObject(kLanternBody, 30, 1 << 0, -1), carriedObject(kKeyBody, 31, 1 << kUseBit, kKeyScript),
+                    chaserObject(), lampObject()};
     spec.vars = std::vector<int16_t>(16, 0);
     const std::vector<DemoRoom>& rooms = demoRooms();
     const std::vector<DemoCamera>& cameras = demoCameras();
@@ -336,12 +545,12 @@ std::map<std::string, Bytes> orvaneFiles() {
     files["CAMERA00.PAK"] = pakOf(pictures);
     files["ANIM00.PAK"] = pakOf(std::vector<Bytes>(cameras.size(), Bytes{0})); // no camera has 2D animations
 
-    WayMapSpec ways;
-    files["PURSUIT.PAK"] = pakOf({wayMapEntry(ways)});
+    files["PURSUIT.PAK"] = pakOf({wayMapEntry(floorWays())});
 
-    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1)});
+    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1), keyBody(1), heroBody(rampSkin, true), lanternBody(3)});
     files["LISTANIM.PAK"] = pakOf(heroAnimations());
-    files["LISTLIFE.PAK"] = pakOf({heroScript()});
+    files["LISTLIFE.PAK"] = pakOf({heroScript(), chaserScript(), keyScript()});
+    files["MUSIC.PAK"] = pakOf({demoHmpSong()});
     files["LISTTRAK.PAK"] = pakOf({LifeAssembler(kGame).word(2).bytes()});
     files["SAMPLES.PAK"] = pakOf({bellSound(), knockSound()});
     files["PRIORITY.OBR"] = {5, 5};
@@ -349,7 +558,7 @@ std::map<std::string, Bytes> orvaneFiles() {
     std::vector<Bytes> resources = resourceEntries(1);
     resources[0] = interfaceSprites();
     resources[2] = fifthFontBytes(kWhite);
-    resources[3] = palette();
+    addScreens(resources);
     resources[54] = shadeTable();
     files["OBR_RESS.PAK"] = pakOf(resources);
     files["640/OBR_RESS.PAK"] = pakOf(resourceEntries(2));
