@@ -163,14 +163,21 @@ struct OrvanePlay {
             return kPlayTicks;
         case chased: { // the chaser comes round the crate to the hero
             const Actor* chaser = actorOf(kChaser);
-            if (chaser && chaser->room == hero()->room) { // both in the room shown: its coordinates
+            if (chaser) { // both placed in the shown room's coordinates, whichever room they stand in
                 const int distance = int(std::hypot(chaser->worldX - hero()->worldX, chaser->worldZ - hero()->worldZ));
                 if (distance < 1000 && inPhase > 10) {
                     chaserDistance = distance;
                     nextScreen(inventory, kInventoryScreen);
                 }
             }
-            limit(600, "the chaser");
+            if (inPhase > 600) {
+                timedOut = "the chaser";
+                if (chaser)
+                    timedOut += " (room " + std::to_string(chaser->room) + " at " + std::to_string(chaser->worldX) + ", " +
+                                std::to_string(chaser->worldZ) + "; the hero at " + std::to_string(hero()->worldX) + ", " +
+                                std::to_string(hero()->worldZ) + ")";
+                phase = done;
+            }
             return kPlayTicks;
         }
         case inventory: // Enter opens the inventory on the key

@@ -432,8 +432,8 @@ std::vector<int16_t> lampObject() {
     return w;
 }
 
-// The floor's ways: one area over both rooms, the wall between them on both sides of the door and the
-// second room's crate as obstacles, in cells of 8 tens of room units (x east from the first room's
+// The floor's ways: one area over both rooms, the wall between them on both sides of the door's middle
+// and the second room's crate as obstacles, in cells of 8 tens of room units (x east from the first room's
 // west wall, z southward).
 WayMapSpec floorWays() {
     const DemoRoom& first = demoRooms()[0];
@@ -445,8 +445,11 @@ WayMapSpec floorWays() {
     };
     const Box& crate = second.props[0];
     WayMapSpec ways;
-    ways.obstacles = {box(first, first.sizeX, 0, first.sizeX + 400, first.doorZ1),
-                      box(first, first.sizeX, first.doorZ2, first.sizeX + 400, first.sizeZ),
+    // The wall's boxes reach into the doorway and stand out from the wall: the reader grows them by 2
+    // cells, and a way that passes their corners keeps a body 520 wide clear of the door's jambs.
+    const int inDoor = 200, outOfWall = 400;
+    ways.obstacles = {box(first, first.sizeX - outOfWall, 0, first.sizeX + 400 + outOfWall, first.doorZ1 + inDoor),
+                      box(first, first.sizeX - outOfWall, first.doorZ2 - inDoor, first.sizeX + 400 + outOfWall, first.sizeZ),
                       box(second, crate.x1, crate.z1, crate.x2, crate.z2)};
     ways.areas = {{-10, -90, 220, 10}};
     return ways;
