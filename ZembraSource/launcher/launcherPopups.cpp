@@ -1,6 +1,7 @@
 #include "launcher/launcherPopups.h"
 
 #include "launcher/fileCheck.h"
+#include "launcher/folderChooser.h"
 #include "launcher/gameFolders.h"
 #include "launcher/launcherColours.h"
 #include "launcher/launcherFiles.h"
@@ -292,4 +293,5 @@ void drawLauncherPopups(LauncherState& state, const LauncherFonts& fonts, const 
     drawFilesPopup(state, fonts, layout);
     drawOptionsNotSavedPopup(state, fonts, layout);
     drawCheckPopup(state, fonts, layout);
+    drawFolderChooser(fonts, layout);
 }
