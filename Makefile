@@ -17,7 +17,7 @@ TEST_ENV   := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
               LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps run test bench fuzz fuzz-long tsan clean
+.PHONY: all deps run launcher test bench fuzz fuzz-long tsan clean
 
 all: test
 
@@ -43,6 +43,22 @@ run: deps
 	  echo "make run: the demo copied to $(DEMO_HOME)"; fi)
 	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra plays the demo in $(DEMO_HOME)")
 	$(BUILD)/release/ZembraSource/game/Zembra --data "$(if $(DATA),$(DATA),$(DEMO_HOME))"
+
+# The launcher with the second demo as Orvane's data folder: the demo is copied as for
+# `make run GAME=orvane`, and launcher.cfg (in the launcher's files folder) names that copy.
+LAUNCHER_CFG := $(patsubst %/UserData,%,$(DEMO_ROOT))/launcher.cfg
+ORVANE_DEMO_HOME := $(DEMO_ROOT)/OrvaneDemo
+launcher: deps
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF
+	cmake --build $(BUILD)/release --target Zembra ZembraLauncher demoOrvaneData
+	@if [ ! -e "$(ORVANE_DEMO_HOME)/PURSUIT.PAK" ] || [ "$(DEMO_MAKER)" -nt "$(ORVANE_DEMO_HOME)/PURSUIT.PAK" ]; then \
+	  mkdir -p "$(ORVANE_DEMO_HOME)" && cp -R "$(BUILD)/release/demo-orvane/." "$(ORVANE_DEMO_HOME)/" && \
+	  echo "make launcher: the second demo copied to $(ORVANE_DEMO_HOME)"; fi
+	@mkdir -p "$(dir $(LAUNCHER_CFG))" && touch "$(LAUNCHER_CFG)" && \
+	  grep -v '^orvane.dataFolder' "$(LAUNCHER_CFG)" > "$(LAUNCHER_CFG).new"; \
+	  echo 'orvane.dataFolder = "$(ORVANE_DEMO_HOME)"' >> "$(LAUNCHER_CFG).new" && mv "$(LAUNCHER_CFG).new" "$(LAUNCHER_CFG)" && \
+	  echo "make launcher: $(LAUNCHER_CFG) names the demo as Orvane's data folder"
+	$(BUILD)/release/ZembraSource/launcher/ZembraLauncher
 
 test: deps
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=address,undefined
