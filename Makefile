@@ -45,7 +45,8 @@ run: deps
 	$(BUILD)/release/ZembraSource/game/Zembra --data "$(if $(DATA),$(DATA),$(DEMO_HOME))"
 
 # The launcher with the second demo as Orvane's data folder: the demo is copied as for
-# `make run GAME=orvane`, and launcher.cfg (in the launcher's files folder) names that copy.
+# `make run GAME=orvane`, launcher.cfg (in the launcher's files folder) names that copy, and the
+# launcher runs from a folder where the game program (which it starts) lies beside it.
 LAUNCHER_CFG := $(patsubst %/UserData,%,$(DEMO_ROOT))/launcher.cfg
 ORVANE_DEMO_HOME := $(DEMO_ROOT)/OrvaneDemo
 launcher: deps
@@ -58,7 +59,9 @@ launcher: deps
 	  grep -v '^orvane.dataFolder' "$(LAUNCHER_CFG)" > "$(LAUNCHER_CFG).new"; \
 	  echo 'orvane.dataFolder = "$(ORVANE_DEMO_HOME)"' >> "$(LAUNCHER_CFG).new" && mv "$(LAUNCHER_CFG).new" "$(LAUNCHER_CFG)" && \
 	  echo "make launcher: $(LAUNCHER_CFG) names the demo as Orvane's data folder"
-	$(BUILD)/release/ZembraSource/launcher/ZembraLauncher
+	@mkdir -p $(BUILD)/release/launcher-play && cp $(BUILD)/release/ZembraSource/launcher/ZembraLauncher $(BUILD)/release/launcher-play/ && \
+	  ln -sf $(abspath $(BUILD)/release/ZembraSource/game/Zembra) $(BUILD)/release/launcher-play/Zembra
+	$(BUILD)/release/launcher-play/ZembraLauncher
 
 test: deps
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=address,undefined
