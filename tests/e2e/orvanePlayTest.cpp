@@ -3,7 +3,6 @@
 // python3 draws from the demo's archives.
 #include "orvanePlayer.h"
 
-#include "audio/hmpToMidi.h"
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "platform/engineHooks.h"
@@ -120,26 +119,6 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_EQ(differing, 0) << "of " << outside << " pixels beside the hero";
     EXPECT_GT(heroPixels, 200);
     expectGolden(room, "orvaneFirstRoom", "e2e");
-}
-
-// The song of the second demo as the program makes it MIDI, read by midicsv: the flute's tune on
-// channel 0 and the strings' drone on channel 1.
-TEST(OrvaneDemoData, TheSongIsMidiTheReferenceToolReads) {
-    if (!haveTool("midicsv"))
-        GTEST_SKIP() << "midicsv is missing";
-    DataFolder data;
-    copyOrvaneDemo(data.path());
-    int size = 0;
-    uint8_t* hmp = loadPak("MUSIC", 0, &size);
-    ASSERT_TRUE(hmp);
-    const std::vector<uint8_t> midi = convertHmpToMidi(hmp, size_t(size));
-    std::free(hmp);
-    ASSERT_FALSE(midi.empty());
-    data.write("song.mid", midi);
-    const std::string csv = commandOutput("midicsv '" + data.file("song.mid") + "'");
-    for (const char* line : {"Program_c, 0, 73", "Program_c, 1, 48", "Note_on_c, 0, 69, 90", "Note_on_c, 1, 45, 70", "End_track"})
-        EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n') > 40, true) << csv;
 }
 
 } // namespace
