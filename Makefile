@@ -17,26 +17,51 @@ TEST_ENV   := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
               LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps run test bench fuzz fuzz-long tsan clean
+.PHONY: all deps run launcher test bench fuzz fuzz-long tsan clean
 
 all: test
 
 deps:
 	@bash scripts/install-deps
 
-# Without DATA the program plays the demo data set that the build writes (not one of the games), from
-# a copy in the player's data folder, where its log, options and saves outlive `make clean`; the copy
-# is written again when it is missing or older than the generator.
-DEMO_HOME  ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/Zembra/UserData/Demo
+# Without DATA the program plays a demo data set that the build writes (not one of the games): the
+# first demo, or with GAME=orvane the second one, in the fifth game's formats. It plays from a copy in
+# the player's data folder, where its log, options and saves outlive `make clean`; the copy is
+# written again when it is missing or older than the generator.
+GAME       ?=
+DEMO_ROOT  := $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/Zembra/UserData
+DEMO_HOME  ?= $(DEMO_ROOT)/$(if $(filter orvane,$(GAME)),OrvaneDemo,Demo)
 DEMO_MAKER := $(BUILD)/release/tools/demo/makeDemo
+DEMO_BUILT := $(BUILD)/release/$(if $(filter orvane,$(GAME)),demo-orvane,demo)
+DEMO_MARK  := $(if $(filter orvane,$(GAME)),PURSUIT.PAK,OBR_RESS.PAK)
+DEMO_GOAL  := $(if $(filter orvane,$(GAME)),demoOrvaneData,demoData)
 run: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF
-	cmake --build $(BUILD)/release --target Zembra $(if $(DATA),,demoData)
-	@$(if $(DATA),,if [ ! -e "$(DEMO_HOME)/OBR_RESS.PAK" ] || [ "$(DEMO_MAKER)" -nt "$(DEMO_HOME)/OBR_RESS.PAK" ]; then \
-	  mkdir -p "$(DEMO_HOME)" && cp "$(BUILD)/release/demo/"*.PAK "$(BUILD)/release/demo/"*.OBR "$(DEMO_HOME)/" && \
+	cmake --build $(BUILD)/release --target Zembra $(if $(DATA),,$(DEMO_GOAL))
+	@$(if $(DATA),,if [ ! -e "$(DEMO_HOME)/$(DEMO_MARK)" ] || [ "$(DEMO_MAKER)" -nt "$(DEMO_HOME)/$(DEMO_MARK)" ]; then \
+	  mkdir -p "$(DEMO_HOME)" && cp -R "$(DEMO_BUILT)/." "$(DEMO_HOME)/" && \
 	  echo "make run: the demo copied to $(DEMO_HOME)"; fi)
 	@$(if $(DATA),,echo "make run: no DATA=/path/to/game given: Zembra plays the demo in $(DEMO_HOME)")
 	$(BUILD)/release/ZembraSource/game/Zembra --data "$(if $(DATA),$(DATA),$(DEMO_HOME))"
+
+# The launcher with the second demo as Orvane's data folder: the demo is copied as for
+# `make run GAME=orvane`, launcher.cfg (in the launcher's files folder) names that copy, and the
+# launcher runs from a folder where the game program (which it starts) lies beside it.
+LAUNCHER_CFG := $(patsubst %/UserData,%,$(DEMO_ROOT))/launcher.cfg
+ORVANE_DEMO_HOME := $(DEMO_ROOT)/OrvaneDemo
+launcher: deps
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF
+	cmake --build $(BUILD)/release --target Zembra ZembraLauncher demoOrvaneData
+	@if [ ! -e "$(ORVANE_DEMO_HOME)/PURSUIT.PAK" ] || [ "$(DEMO_MAKER)" -nt "$(ORVANE_DEMO_HOME)/PURSUIT.PAK" ]; then \
+	  mkdir -p "$(ORVANE_DEMO_HOME)" && cp -R "$(BUILD)/release/demo-orvane/." "$(ORVANE_DEMO_HOME)/" && \
+	  echo "make launcher: the second demo copied to $(ORVANE_DEMO_HOME)"; fi
+	@mkdir -p "$(dir $(LAUNCHER_CFG))" && touch "$(LAUNCHER_CFG)" && \
+	  grep -v '^orvane.dataFolder' "$(LAUNCHER_CFG)" > "$(LAUNCHER_CFG).new"; \
+	  echo 'orvane.dataFolder = "$(ORVANE_DEMO_HOME)"' >> "$(LAUNCHER_CFG).new" && mv "$(LAUNCHER_CFG).new" "$(LAUNCHER_CFG)" && \
+	  echo "make launcher: $(LAUNCHER_CFG) names the demo as Orvane's data folder"
+	@mkdir -p $(BUILD)/release/launcher-play && cp $(BUILD)/release/ZembraSource/launcher/ZembraLauncher $(BUILD)/release/launcher-play/ && \
+	  ln -sf $(abspath $(BUILD)/release/ZembraSource/game/Zembra) $(BUILD)/release/launcher-play/Zembra
+	$(BUILD)/release/launcher-play/ZembraLauncher
 
 test: deps
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBRA_SANITIZE=address,undefined

@@ -1,6 +1,7 @@
 // A frame of the demo's first room in a 1280 x 800 window, with the default options (no post
 // effect), with every post effect on (antialiasing, occlusion, bloom, grain, scanlines) and with each
-// alone, against a bare textured quad over the same window, on the same offscreen OpenGL. The scene
+// alone, against a bare textured quad over the same window, on the same offscreen OpenGL; and the same
+// for the second demo, in the fifth game's formats, whose default frame is reported beside the first's. The scene
 // is the real one: the demo folder that the build writes, loaded by the engine and played from the
 // title through the menus into the first room, each frame going through the program's own frame
 // path (the display layer's frame, the game view, the effects). A game frame is timed from its open
@@ -45,7 +46,6 @@ constexpr int Width = 1280, Height = 800;
 constexpr uint8_t kEnter = 28;
 constexpr int kMenuTicks = 15, kPlayTicks = 5;
 
-double quadMs = 0, quadCpuMs = 0;
 
 // CPU seconds of the whole process: the software rasteriser's threads draw the frames, and their
 // time does not grow when other programs load the machine, as the wall clock's does.
@@ -79,6 +79,15 @@ struct BlockResult {
     size_t frames = 0;
 };
 BlockResult results[BlockCount];
+// The demo played: the first (the first game's formats), or the second (the fifth game's) when this
+// file is compiled as orvaneSceneBench (one game session a process: the engine's state is the
+// program's own).
+#ifndef ZEMBRA_SCENE_DEMO
+#define ZEMBRA_SCENE_DEMO 0
+#endif
+constexpr int demo = ZEMBRA_SCENE_DEMO;
+const char* const demoName = demo == 0 ? "demo's first room" : "second demo's first room (fifth game)";
+double quadMs = 0, quadCpuMs = 0;
 constexpr int FramesInBlock = 5, Rounds = 6;
 
 // The block of the k-th frame after the room settled; -1 past the last round.
@@ -94,10 +103,12 @@ void setEffects(const Block& b) {
 
 // The player: Enter through the title, the menu's new game, the left hero and its description,
 // Enter to skip the opening, then the first room: a few frames to settle, the measured frames
-// with no key held, and the quit.
+// with no key held, and the quit. In the second demo the start video ends by itself and Enter
+// chooses the picture-button menu's new game.
 struct Player {
     enum Phase { title, menu, heroChoice, heroText, opening, play, done };
     Phase phase = title;
+    bool fifthGame = false;
     int inPhase = 0, waited = 0;
     std::string failure;
 
@@ -119,6 +130,11 @@ struct Player {
         JoyD = Click = 0;
         switch (phase) {
         case title:
+            if (fifthGame) {
+                if (pressAt(24, kEnter))
+                    next(play);
+                return kMenuTicks;
+            }
             if (pressAt(12, kEnter))
                 next(menu);
             return kMenuTicks;
@@ -244,17 +260,15 @@ FrameCost quadFrame(uint16_t texture) {
     return {(bench::wallSeconds() - start) * 1000.0, (processCpuSeconds() - cpuStart) * 1000.0};
 }
 
-// The demo's files in a scratch folder (the program writes its options and saves beside them).
+// A demo's files in a scratch folder (the program writes its options and saves beside them).
 struct ScratchData {
     std::filesystem::path folder;
-    ScratchData() {
+    explicit ScratchData(const char* demo) {
         std::string pattern = (std::filesystem::temp_directory_path() / "zembra-demo-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             return;
         folder = pattern;
-        for (const auto& file : std::filesystem::directory_iterator(ZEMBRA_DEMO_DIR))
-            if (file.path().extension() == ".PAK" || file.path().extension() == ".OBR")
-                std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        std::filesystem::copy(demo, folder, std::filesystem::copy_options::recursive);
         dataFolderPath = folder.string() + "/";
     }
     ~ScratchData() {
@@ -287,7 +301,7 @@ struct QuietLog {
 };
 
 void demoFrameAgainstABareQuad(benchmark::State& state) {
-    ScratchData data;
+    ScratchData data(demo == 0 ? ZEMBRA_DEMO_DIR : ZEMBRA_ORVANE_DEMO_DIR);
     if (data.folder.empty()) {
         state.SkipWithError("no scratch folder");
         return;
@@ -328,6 +342,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     quadTexture = texture;
 
     Player play;
+    play.fifthGame = demo == 1;
     player = &play;
     timedFrames.clear();
     quadTimes.clear();
@@ -336,7 +351,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
         QuietLog quiet(data.folder);
         const StartRoutineCalls savedCalls = startRoutineCalls;
         startRoutineCalls.quit = [] { quitRequested.store(true); };
-        playFirstGame([&play] { return play.step(); });
+        playStartRoutine([&play] { return play.step(); }, demo == 0 ? runVeld1Game : runOrvaneGame);
         shutdownAdlib();
         startRoutineCalls = savedCalls;
     }
@@ -361,8 +376,8 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     quadCpuMs = bench::medianOf(quadCpuTimes);
     state.counters["quad_ms"] = quadMs;
     const char* counters[BlockCount] = {"every_x", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
-    std::printf("Render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU, %zu frames):\n",
-                renderSize.width, renderSize.height, quadMs, quadCpuMs, quadTimes.size());
+    std::printf("%s: render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU, %zu frames):\n",
+                demoName, renderSize.width, renderSize.height, quadMs, quadCpuMs, quadTimes.size());
     for (int b = 0; b < BlockCount; ++b) {
         BlockResult& r = results[b];
         r = {bench::medianOf(times[b]), bench::medianOf(cpuTimes[b]), bench::medianOf(draws[b]), times[b].size()};
@@ -379,22 +394,24 @@ BENCHMARK(demoFrameAgainstABareQuad)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
         // The default frame first, then every effect, then each alone: each against its goal, by
-        // the wall clock and by the CPU time.
+        // the wall clock and by the CPU time. Of the second demo, its default frame.
         const int order[BlockCount] = {1, 0, 2, 3, 4, 5};
         for (int b : order) {
+            if (demo == 1 && b != 1)
+                continue;
             const double goal = b == 1 ? DefaultGoal : EffectGoal;
             const BlockResult& r = results[b];
-            bench::SummaryRow row{bench::format("demo's first room, %s, 1280 x 800 window", b == 1 ? "default options" : blocks[b].name),
+            bench::SummaryRow line{bench::format("%s, %s, 1280 x 800 window", demoName, b == 1 ? "default options" : blocks[b].name),
                                   "-", "no GL context or no room", "-", bench::format("<= %.1f (frame/quad)", goal), "no"};
             if (r.frames > 0 && quadMs > 0 && quadCpuMs > 0) {
                 const double wall = r.wallMs / quadMs, cpu = r.cpuMs / quadCpuMs;
-                row.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", r.wallMs, r.cpuMs, renderSize.width,
-                                         renderSize.height);
-                row.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
-                row.ratio = bench::format("%.2f (CPU %.2f)", wall, cpu);
-                row.met = bench::metText(wall <= goal && cpu <= goal);
+                line.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", r.wallMs, r.cpuMs, renderSize.width,
+                                          renderSize.height);
+                line.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
+                line.ratio = bench::format("%.2f (CPU %.2f)", wall, cpu);
+                line.met = bench::metText(wall <= goal && cpu <= goal);
             }
-            bench::report(row);
+            bench::report(line);
         }
     });
 }

@@ -2,11 +2,15 @@
 #include "audio/hmpToMidi.h"
 #include "data/entryReader.h"
 #include "midiOracle.h"
+#include "support/dataFolder.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -152,4 +156,24 @@ TEST(HmpToMidi, OtherInputIsNotASong) {
     song[0] = 'X';
     EXPECT_TRUE(convert(song).empty());
     EXPECT_TRUE(convertHmpToMidi(nullptr, 0).empty());
+}
+
+// The second demo's song (the fifth game's formats) as the program makes it MIDI, read by midicsv: the
+// flute's tune on channel 0 and the strings' drone on channel 1.
+TEST(HmpToMidi, TheSecondDemosSongIsMidiTheReferenceToolReads) {
+    if (!haveTool("midicsv"))
+        GTEST_SKIP() << "midicsv is missing";
+    DataFolder data;
+    std::filesystem::copy_file(std::string(ZEMBRA_ORVANE_DEMO_DIR) + "/MUSIC.PAK", data.path() / "MUSIC.PAK");
+    int size = 0;
+    uint8_t* hmp = loadPak("MUSIC", 0, &size);
+    ASSERT_TRUE(hmp);
+    const Bytes midi = convertHmpToMidi(hmp, size_t(size));
+    std::free(hmp);
+    ASSERT_FALSE(midi.empty());
+    data.write("song.mid", midi);
+    const std::string csv = commandOutput("midicsv '" + data.file("song.mid") + "'");
+    for (const char* line : {"Program_c, 0, 73", "Program_c, 1, 48", "Note_on_c, 0, 69, 90", "Note_on_c, 1, 45, 70", "End_track"})
+        EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
+    EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 40) << csv;
 }

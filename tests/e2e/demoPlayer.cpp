@@ -304,7 +304,8 @@ namespace {
 // The frame's end as the program has it (batches, then the text layer), and the picture of the
 // frame that the script marks, read back once the frame is drawn.
 GameViewTarget* target = nullptr;
-DemoScript* script = nullptr;
+const int* captureAt = nullptr;           // the player's mark of the frame to keep
+std::function<bool()> effectsOn = nullptr; // whether the program's post effects are on by now
 DemoRun* run = nullptr;
 uint32_t pictureReady[3] = {};
 std::vector<uint8_t> lastBackground; // the last picture sent to the background
@@ -316,15 +317,14 @@ void closeTestFrame() {
     drawTextsView();
     // Once the pictures of the scene are taken the program's post effects come on: a save's preview
     // is the snapshot of their scene, as in the program.
-    if (script && (script->phase > DemoScript::inventory || (script->phase == DemoScript::inventory && script->inPhase > 16)) &&
-        !hasScreenEffects())
+    if (effectsOn && effectsOn() && !hasScreenEffects())
         startScreenEffects(320, 200);
-    if (script && script->captureAt == DemoScript::kSlotScreenCapture) {
+    if (captureAt && *captureAt == DemoScript::kSlotScreenCapture) {
         run->slotScreen = lastBackground;
-    } else if (script && script->captureAt >= 0) {
-        std::vector<uint8_t>& picture = run->pictures[script->captureAt];
+    } else if (captureAt && *captureAt >= 0) {
+        std::vector<uint8_t>& picture = run->pictures[*captureAt];
         picture.assign(320 * 200 * 4, 0);
-        pictureReady[script->captureAt] = gpu::readTexture(target->colour, picture.data());
+        pictureReady[*captureAt] = gpu::readTexture(target->colour, picture.data());
     }
 }
 
@@ -347,6 +347,14 @@ void recordQuit() { quitRequested.store(true); }
 } // namespace
 
 DemoRun playDemo(DemoScript& play, bool captureLog) {
+    const auto afterPictures = [&play] {
+        return play.phase > DemoScript::inventory || (play.phase == DemoScript::inventory && play.inPhase > 16);
+    };
+    return playRoutine([&play] { return play.step(); }, &play.captureAt, afterPictures, runVeld1Game, captureLog);
+}
+
+DemoRun playRoutine(std::function<int()> step, const int* capture, std::function<bool()> effects, void (*startRoutine)(),
+                    bool captureLog) {
     DemoRun result;
     loadOptionsFile(); // none in the copy: the defaults
     options.frameLimit = 0; // the test's frames are not paced
@@ -365,7 +373,8 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
     viewport = {0, 0, 320, 200};
     backBufferSize = {320, 200};
     target = &view;
-    script = &play;
+    captureAt = capture;
+    effectsOn = std::move(effects);
     run = &result;
     std::fill(std::begin(pictureReady), std::end(pictureReady), 0u);
     drawFrameHook = drawTestFrame;
@@ -374,7 +383,7 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
     std::optional<LogCapture> log;
     if (captureLog)
         log.emplace();
-    result.frames = playFirstGame([&play] { return play.step(); });
+    result.frames = playStartRoutine(std::move(step), startRoutine);
     for (int i = 0; i < 4; ++i) // the pictures' read-backs complete
         gpu::frame();
     if (log)
@@ -382,7 +391,8 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
     drawFrameHook = nullptr;
     backgroundCopyHook = nullptr;
     target = nullptr;
-    script = nullptr;
+    captureAt = nullptr;
+    effectsOn = nullptr;
     run = nullptr;
     resetSnapshotForTests();
     shutdownAdlib();

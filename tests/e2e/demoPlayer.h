@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,3 +108,8 @@ struct DemoRun {
 // drawing on offscreen OpenGL; with captureLog the log lines it wrote are returned, else they go
 // to standard output as they are written. Saves go to "Saves/" in the current folder.
 DemoRun playDemo(DemoScript& script, bool captureLog = true);
+// The same for any start routine and player: `step` sets the keys of each next frame and returns its
+// ticks (0: quit); the frame in which *captureAt holds an index of DemoRun::pictures is kept; the
+// program's post effects come on once `effectsOn` says so.
+DemoRun playRoutine(std::function<int()> step, const int* captureAt, std::function<bool()> effectsOn, void (*startRoutine)(),
+                    bool captureLog = true);

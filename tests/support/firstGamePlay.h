@@ -1,6 +1,6 @@
-// Plays the first game's start routine on the game thread as the program does, from the data folder
-// that is current, with a player deciding frame by frame on the main side (see PlayerSide). Returns
-// the frames started.
+// Plays a game's start routine on the game thread as the program does, from the data folder that is
+// current, with a player deciding frame by frame on the main side (see PlayerSide). Returns the
+// frames started.
 #pragma once
 #include "data/data.h"
 #include "frontend/frontend.h"
@@ -10,7 +10,7 @@
 
 #include <functional>
 
-inline int playFirstGame(std::function<int()> decide) {
+inline int playStartRoutine(std::function<int()> decide, void (*startRoutine)()) {
     detectGame();
     applyLaunchOptions();
     restartFrameHandOver();
@@ -21,7 +21,9 @@ inline int playFirstGame(std::function<int()> decide) {
     fillPalette(currentPalette, 0, 0, 0);
     loadGamePalette();
     uploadPaletteTexture(currentPalette);
-    runVeld1Game();
+    startRoutine();
     player.finish();
     return player.framesStarted();
 }
+
+inline int playFirstGame(std::function<int()> decide) { return playStartRoutine(std::move(decide), runVeld1Game); }

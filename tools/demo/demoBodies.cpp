@@ -4,6 +4,7 @@
 #include "support/bodyAnimationWriter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace demo {
 
@@ -104,7 +105,7 @@ std::vector<FixtureAnimFrame> stride(int swing, int bend, int duration, int step
 
 } // namespace
 
-Bytes heroBody(int clothRamp) {
+Bytes heroBody(int clothRamp, bool facingBack) {
     FixtureBody body;
     body.flags = 2;
     body.box = {-260, 260, -1820, 0, -160, 160};
@@ -141,6 +142,13 @@ Bytes heroBody(int clothRamp) {
         addBox(body, -58, 58, 400, 470, -60, 150, rampFloor); // boot
     }
     closeBones(body);
+    if (facingBack) { // mirrored front to back, each face's corners reversed to keep its outward side
+        for (std::array<int16_t, 3>& point : body.points)
+            point[2] = int16_t(-point[2]);
+        body.box[4] = int16_t(-body.box[5]), body.box[5] = int16_t(-body.box[4]);
+        for (FixturePrimitive& primitive : body.primitives)
+            std::reverse(primitive.points.begin(), primitive.points.end());
+    }
     return bodyEntryBytes(body);
 }
 
@@ -153,6 +161,44 @@ Bytes lanternBody(int scale) {
     addBox(body, s(-40), s(40), s(-330), s(-130), s(-40), s(40), rampSkin + 4);  // flame
     addBox(body, s(-120), s(120), s(-470), s(-400), s(-120), s(120), rampGold);  // roof
     addBox(body, s(-25), s(25), s(-560), s(-470), s(-25), s(25), rampGold - 10); // ring
+    return bodyEntryBytes(body);
+}
+
+Bytes keyBody(int scale) {
+    FixtureBody body;
+    const auto s = [scale](int v) { return v * scale; };
+    body.box = {int16_t(s(-60)), int16_t(s(60)), int16_t(s(-420)), 0, int16_t(s(-20)), int16_t(s(20))};
+    addBox(body, s(-60), s(60), s(-420), s(-300), s(-20), s(20), rampGold + 4);  // bow
+    addBox(body, s(-15), s(15), s(-300), s(-40), s(-15), s(15), rampGold);       // shank
+    addBox(body, s(15), s(60), s(-110), s(-40), s(-15), s(15), rampGold - 4);    // bit
+    addBox(body, s(-30), s(30), s(-40), 0, s(-20), s(20), rampGold + 8);          // tip
+    return bodyEntryBytes(body);
+}
+
+Bytes drumBody() {
+    // Eight faces round the x axis, 1000 wide, their centres 600 from it; the ends are closed.
+    FixtureBody body;
+    body.box = {-500, 500, -650, 650, -650, 650};
+    const double step = 3.14159265358979 / 4;
+    for (int end = 0; end < 2; ++end)
+        for (int k = 0; k < 8; ++k)
+            body.points.push_back({int16_t(end ? 500 : -500), int16_t(650 * std::cos(step * (k + 0.5))),
+                                   int16_t(650 * std::sin(step * (k + 0.5)))});
+    for (int k = 0; k < 8; ++k) {
+        FixturePrimitive face;
+        face.kind = 1;
+        face.colour = uint8_t((k % 2 ? rampFloor : rampStone) + 12 + k);
+        face.points = {uint16_t(k), uint16_t((k + 1) % 8), uint16_t(8 + (k + 1) % 8), uint16_t(8 + k)};
+        body.primitives.push_back(face);
+    }
+    for (int end = 0; end < 2; ++end) {
+        FixturePrimitive cap;
+        cap.kind = 1;
+        cap.colour = uint8_t(rampGold + 10);
+        for (int k = 0; k < 8; ++k)
+            cap.points.push_back(uint16_t(end * 8 + (end ? 7 - k : k)));
+        body.primitives.push_back(cap);
+    }
     return bodyEntryBytes(body);
 }
 

@@ -176,4 +176,28 @@ void drawText(Bytes& pixels, int x, int y, const std::string& text, uint8_t colo
     }
 }
 
+Bytes fifthFontBytes(uint8_t ink) {
+    // A header (first and last code, the ascent), a 10-byte record a code, then each glyph's pixels,
+    // a byte each (0 none); the glyphs sit on the baseline, their advance one column wider.
+    const int records = kLast - kFirst + 1, pixelsAt = 8 + 10 * records;
+    Bytes font = {0, 0, uint8_t(kFirst), uint8_t(kLast), uint8_t(kRows), 0, 0, 0};
+    Bytes pixels;
+    for (int code = kFirst; code <= kLast; ++code) {
+        const std::vector<std::string> rows = rowsOf(char(code));
+        const int width = rows.empty() ? 0 : int(rows[0].size()) - 1; // the blank column is the advance's
+        const uint32_t at = uint32_t(pixelsAt + int(pixels.size()));
+        for (const std::string& row : rows)
+            for (int c = 0; c < width; ++c)
+                pixels.push_back(row[size_t(c)] == '#' ? ink : 0);
+        const bool drawn = width > 0 && code != ' ';
+        const uint32_t where = drawn ? at : 0;
+        const Bytes record = {uint8_t(where), uint8_t(where >> 8), uint8_t(where >> 16), uint8_t(where >> 24),
+                              uint8_t(drawn ? width : 0), uint8_t(drawn ? kRows : 0), 0, uint8_t(kRows - 1),
+                              uint8_t(width + 1), 0};
+        font.insert(font.end(), record.begin(), record.end());
+    }
+    font.insert(font.end(), pixels.begin(), pixels.end());
+    return font;
+}
+
 } // namespace demo

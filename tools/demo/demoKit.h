@@ -25,6 +25,8 @@ constexpr uint8_t kBlack = 0, kShadow = 4, kPaperInk = 26, kWhite = 15, kYellow 
 Bytes palette();
 // The font: codes 32 to 126, 7 rows, in the bitmap layout the program reads.
 Bytes fontBytes();
+// The same letters in the fifth game's font layout, their pixels in colour `ink`.
+Bytes fifthFontBytes(uint8_t ink);
 // Width in pixels of a text in the font (one column between letters), and the text drawn into a
 // picture at (x, y) in a colour, each font pixel `scale` x `scale` pixels.
 int textWidth(const std::string& text, int scale = 1);
@@ -67,8 +69,12 @@ Bytes introPicture();
 Bytes resourcePicture(const Bytes& pixels);
 
 // Bodies and animations.
-Bytes heroBody(int clothRamp);
+// The hero, facing +z; facing back, mirrored to face -z (for the walk back animation, forward).
+Bytes heroBody(int clothRamp, bool facingBack = false);
 Bytes lanternBody(int scale);
+Bytes keyBody(int scale);
+// The fifth game's save drum: eight faces round its turning axis.
+Bytes drumBody();
 // The hero's animations: 0 idle, 1 walk, 2 run, 3 stop, 4 walk back, 5 turn right, 6 turn left.
 std::vector<Bytes> heroAnimations();
 
@@ -84,5 +90,7 @@ Bytes gameConstants();
 // Every file of the demo by name.
 std::map<std::string, Bytes> worldFiles();
 std::map<std::string, Bytes> resourceFiles();
+// Every file of the second demo, in the fifth game's formats, by its path in the data folder.
+std::map<std::string, Bytes> orvaneFiles();
 
 } // namespace demo

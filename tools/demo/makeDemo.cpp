@@ -1,25 +1,34 @@
 // Writes the demo data set into a folder: makeDemo FOLDER. The program reads it like a player's
-// copy of the first game.
+// copy of the first game. With "orvane" after the folder it writes the second demo, which the program
+// reads like a copy of the fifth game.
 #include "demoKit.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: makeDemo FOLDER\n");
+    const bool orvane = argc == 3 && std::string(argv[2]) == "orvane";
+    if (argc != 2 && !orvane) {
+        std::fprintf(stderr, "usage: makeDemo FOLDER [orvane]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     const std::filesystem::path folder = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::map<std::string, Bytes> files = demo::worldFiles();
-    files.merge(demo::resourceFiles());
+    std::map<std::string, Bytes> files;
+    if (orvane) {
+        files = demo::orvaneFiles();
+    } else {
+        files = demo::worldFiles();
+        files.merge(demo::resourceFiles());
+    }
     size_t total = 0;
     for (const auto& [name, bytes] : files) {
+        std::filesystem::create_directories((folder / name).parent_path(), ec);
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!out) {

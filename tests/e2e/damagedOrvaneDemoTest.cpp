@@ -1,0 +1,96 @@
+// The second demo (the fifth game's formats) damaged on purpose, each of its archives and videos cut
+// to half its length in turn, and played in-process from the start video to the quit: the game either
+// ends through the file error (its line and exit 1) or logs what it could not read and plays on to
+// the end. Never a signal, a hang or a sanitizer report: each play runs in a child of its own (a
+// death test), bounded by an alarm.
+#include "orvanePlayer.h"
+
+#include "data/data.h"
+
+#include "support/scratchFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+constexpr const char* kCopiesVariable = "ZEMBRA_DAMAGED_ORVANE_COPIES"; // the parent's copies, for the children
+constexpr unsigned kChildSeconds = 120;                                // a play takes a few seconds
+
+struct Damage {
+    const char* file;
+    std::string line; // what the log must say of it
+};
+
+// Plays the copy in `folder` and ends the process: 1 after the file error, 0 after the play.
+[[noreturn]] void playDamagedCopy(const fs::path& folder) {
+    alarm(kChildSeconds);
+    std::fflush(stdout);
+    dup2(2, 1); // the log, where the death test reads
+    dataFolderPath = folder.string() + "/";
+    fs::current_path(folder);
+    orvaneDemo::OrvanePlay player;
+    orvaneDemo::play(player, false);
+    std::printf("[TEST] The play ended%s%s\n", player.timedOut.empty() ? "" : ", waiting for ", player.timedOut.c_str());
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+bool endedSafely(int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); }
+
+} // namespace
+
+TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<Damage> cases = {
+        {"OBR_RESS.PAK", "OBR_RESS"},
+        {"640/OBR_RESS.PAK", "[TEST] The play ended\n"},
+        {"FRANCAIS.PAK", "FRANCAIS"},
+        {"SAL00.PAK", "SAL00"},
+        {"CAMSAL00.PAK", "CAMSAL00"},
+        {"CAMERA00.PAK", "CAMERA00"},
+        {"ANIM00.PAK", "ANIM00"},
+        {"PURSUIT.PAK", "PURSUIT"},
+        {"LISTBODY.PAK", "[LIFE] Body 3 not found"}, // the chaser, in the archive's second half
+        {"LISTANIM.PAK", "LISTANIM"},
+        {"LISTLIFE.PAK", "LISTLIFE"},
+        {"LISTTRAK.PAK", "[TEST] The play ended\n"},
+        {"SAMPLES.PAK", "[SOUND] Sample missing 0"},
+        {"MUSIC.PAK", "MUSIC"},
+        {"cd/ORVANE/AN0.MUX", "AN0.MUX"},
+        {"ANIM2D/AN2.SMK", "AN2.SMK"},
+    };
+    std::optional<ScratchFolder> parentCopies;
+    if (!std::getenv(kCopiesVariable)) {
+        parentCopies.emplace();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const fs::path folder = parentCopies->path() / std::to_string(i);
+            fs::create_directory(folder);
+            orvaneDemo::copyOrvaneDemo(folder);
+            const fs::path file = folder / cases[i].file;
+            fs::resize_file(file, fs::file_size(file) / 2);
+        }
+        setenv(kCopiesVariable, parentCopies->path().c_str(), 1);
+    }
+    const fs::path copies = std::getenv(kCopiesVariable);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].file) + " cut to half its length");
+        EXPECT_EXIT(playDamagedCopy(copies / std::to_string(i)), endedSafely,
+                    testing::AllOf(Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error")), HasSubstr(cases[i].line),
+                                   testing::AnyOf(HasSubstr("[FILE] Error"), HasSubstr("[TEST] The play ended"))));
+    }
+    if (parentCopies)
+        unsetenv(kCopiesVariable);
+}

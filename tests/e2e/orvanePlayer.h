@@ -1,0 +1,285 @@
+// The player of the second demo data set (the fifth game's formats), in-process: the start video
+// skipped with a key once the key held at its start was let go, the picture-button menu's new game,
+// the walk into the second room, the chaser coming round the wall to the hero, the key used from the
+// inventory (the script's video), a save on the drum, a walk, a load, and the game menu's quit. The
+// keys are set frame by frame on the main side of the frame hand-over, from what the game shows.
+#pragma once
+#include "demoPlayer.h"
+
+#include "data/data.h"
+#include "frontend/frontend.h"
+#include "platform/engineHooks.h"
+#include "render/render.h"
+#include "world/world.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace orvaneDemo {
+
+inline constexpr uint8_t kForward = 0x01, kUp = 0x01, kDown = 0x02, kLeft = 0x04;
+constexpr uint8_t kEnter = 28, kEsc = 27;
+constexpr int kMenuTicks = 15, kPlayTicks = 5;
+constexpr int kFirstRoom = 5, kChaser = 3, kLampLit = 1;
+// Entries of the resource archive shown as screens: the load drum, the save drum, the inventory and
+// the menu.
+constexpr int kLoadScreen = 3, kSaveScreen = 4, kInventoryScreen = 5, kMenuScreen = 1;
+
+// What the game thread showed, for the player on the main side.
+inline std::atomic<int> startVideoFrames{0}, scriptVideoFrames{0};
+inline std::array<std::atomic<int>, 8> screensShown{}; // times each resource picture was opened as a screen
+inline void countVideoFrame(const char* name, int, const uint8_t*) {
+    if (std::string(name) == "AN0")
+        ++startVideoFrames;
+    else if (std::string(name) == "AN2")
+        ++scriptVideoFrames;
+}
+inline void countScreen(const char* archive, int entry) {
+    if (std::string(archive) == "OBR_RESS" && entry >= 0 && entry < int(screensShown.size()))
+        ++screensShown[size_t(entry)];
+}
+
+struct OrvanePlay {
+    enum Phase {
+        video,
+        menu,
+        firstRoom,
+        walk,
+        secondRoom,
+        chased,
+        inventory,
+        useKey,
+        scriptVideo,
+        saveOpen,
+        saveChoose,
+        saveDrum,
+        walkBack,
+        loadOpen,
+        loadChoose,
+        loadDrum,
+        loaded,
+        quitOpen,
+        quitChoose,
+        done
+    };
+    Phase phase = video;
+    int inPhase = 0, waited = 0, captureAt = -1, seen = 1; // the menu is the first screen
+    int framesHeldAtStart = 0, heroRoomAtDoor = -1;
+    int chaserDistance = -1; // hero to chaser when it stopped by the hero
+    std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
+    GameState whenSaved, afterWalking, whenLoaded;
+    std::string timedOut;
+
+    static const Actor* actorOf(int object) {
+        const int16_t slot = int(worldObjects.size()) > object ? worldObjects[size_t(object)].actorIndex : int16_t(-1);
+        return slot >= 0 && slot < kActorSlots ? &actors[slot] : nullptr;
+    }
+    const Actor* hero() const { return actorOf(0); }
+    void next(Phase p) {
+        phase = p;
+        inPhase = 0;
+    }
+    // Waits for the game to show what the phase needs (not counted in the phase), up to a limit.
+    bool waitFor(bool shown, const char* what) {
+        if (shown)
+            return false;
+        inPhase = 0;
+        if (++waited > 1500) {
+            timedOut = what;
+            phase = done;
+        }
+        return true;
+    }
+    // The next phase, which waits for a screen to open once more than it has so far.
+    void nextScreen(Phase p, int entry) {
+        seen = screensShown[size_t(entry)].load() + 1;
+        next(p);
+    }
+    bool screenOpened(int entry) const { return screensShown[size_t(entry)].load() >= seen; }
+    void limit(int frames, const char* what) {
+        if (inPhase > frames) {
+            timedOut = what;
+            phase = done;
+        }
+    }
+    bool inGame() const { return gameSceneActive() && !overlayScreenActive && hero(); }
+    // Held for two frames from frame `at` of the phase.
+    bool at(int frame) const { return inPhase >= frame && inPhase < frame + 2; }
+
+    int step() {
+        ++inPhase;
+        captureAt = -1;
+        key = JoyD = Click = 0;
+        switch (phase) {
+        case video: // Enter held from the start: the video goes on until it is let go, then Esc skips it
+            if (startVideoFrames.load() < 3) {
+                key = kEnter;
+                ++framesHeldAtStart;
+                waitFor(false, "the start video");
+                return kMenuTicks;
+            }
+            key = at(4) ? kEsc : 0;
+            if (inPhase == 8)
+                next(menu);
+            return kMenuTicks;
+        case menu: // the menu's first button, new game, chosen with Enter
+            if (waitFor(screenOpened(kMenuScreen), "the menu"))
+                return kMenuTicks;
+            if (inPhase == 10)
+                captureAt = 0;
+            key = at(12) ? kEnter : 0;
+            if (inPhase == 16)
+                next(firstRoom);
+            return kMenuTicks;
+        case firstRoom: // the first room fades in; its picture is kept
+            if (waitFor(currentFloor == 0 && currentRoom == kFirstRoom && inGame(), "the first room"))
+                return kPlayTicks;
+            if (inPhase == 20) {
+                captureAt = 1;
+                heroBox = {hero()->screenX1, hero()->screenY1, hero()->screenX2, hero()->screenY2};
+            }
+            if (inPhase == 21)
+                next(walk);
+            return kPlayTicks;
+        case walk: // east through the door
+            JoyD = kForward;
+            if (currentRoom == kFirstRoom + 1) {
+                heroRoomAtDoor = hero() ? hero()->room : -1;
+                next(secondRoom);
+            }
+            limit(400, "the door");
+            return kPlayTicks;
+        case secondRoom: // a few steps on, then stand still
+            JoyD = inPhase < 6 ? kForward : 0;
+            if (inPhase == 12)
+                next(chased);
+            return kPlayTicks;
+        case chased: { // the chaser comes round the crate to the hero
+            const Actor* chaser = actorOf(kChaser);
+            if (chaser) { // both placed in the shown room's coordinates, whichever room they stand in
+                const int distance = int(std::hypot(chaser->worldX - hero()->worldX, chaser->worldZ - hero()->worldZ));
+                if (distance < 1000 && inPhase > 10) {
+                    chaserDistance = distance;
+                    nextScreen(inventory, kInventoryScreen);
+                }
+            }
+            if (inPhase > 600) {
+                timedOut = "the chaser";
+                if (chaser)
+                    timedOut += " (room " + std::to_string(chaser->room) + " at " + std::to_string(chaser->worldX) + ", " +
+                                std::to_string(chaser->worldZ) + "; the hero at " + std::to_string(hero()->worldX) + ", " +
+                                std::to_string(hero()->worldZ) + ")";
+                phase = done;
+            }
+            return kPlayTicks;
+        }
+        case inventory: // Enter opens the inventory on the key
+            key = inPhase <= 2 ? kEnter : 0;
+            if (inPhase > 2 && screenOpened(kInventoryScreen))
+                next(useKey);
+            limit(300, "the inventory");
+            return kPlayTicks;
+        case useKey: // its one action, use, chosen with Enter
+            key = at(8) ? kEnter : 0;
+            if (inPhase == 10)
+                next(scriptVideo);
+            return kMenuTicks;
+        case scriptVideo: // the lamp's video plays to its end, back in the game
+            if (waitFor(scriptVideoFrames.load() > 0 && inGame() && vars && vars[kLampLit] == 1, "the script's video"))
+                return kPlayTicks;
+            if (inPhase == 6)
+                nextScreen(saveOpen, kMenuScreen);
+            return kPlayTicks;
+        case saveOpen: // Esc opens the game menu
+            if (inPhase == 1)
+                whenSaved = captureGameState();
+            key = inPhase <= 2 ? kEsc : 0;
+            if (inPhase > 2 && screenOpened(kMenuScreen))
+                nextScreen(saveChoose, kSaveScreen);
+            limit(300, "the game menu to save");
+            return kMenuTicks;
+        case saveChoose: // down to save, Enter
+            JoyD = at(6) ? kDown : 0;
+            key = at(14) ? kEnter : 0;
+            if (inPhase > 16 && screenOpened(kSaveScreen))
+                next(saveDrum);
+            limit(300, "the save drum");
+            return kMenuTicks;
+        case saveDrum: // Enter saves in the slot the drum shows first
+            key = at(10) ? kEnter : 0;
+            if (inPhase > 14 && inGame())
+                next(walkBack);
+            limit(200, "the end of the save");
+            return kMenuTicks;
+        case walkBack: // a turn to the left and a walk: the game is no longer as saved
+            JoyD = inPhase <= 6 ? kLeft : inPhase <= 24 ? kForward : 0;
+            if (inPhase == 30) {
+                afterWalking = captureGameState();
+                nextScreen(loadOpen, kMenuScreen);
+            }
+            return kPlayTicks;
+        case loadOpen:
+            key = inPhase <= 2 ? kEsc : 0;
+            if (inPhase > 2 && screenOpened(kMenuScreen))
+                nextScreen(loadChoose, kLoadScreen);
+            limit(300, "the game menu to load");
+            return kMenuTicks;
+        case loadChoose: // down twice to load, Enter
+            JoyD = at(6) || at(12) ? kDown : 0;
+            key = at(20) ? kEnter : 0;
+            if (inPhase > 22 && screenOpened(kLoadScreen))
+                next(loadDrum);
+            limit(300, "the load drum");
+            return kMenuTicks;
+        case loadDrum: // Enter loads the slot the drum shows first
+            key = at(10) ? kEnter : 0;
+            if (inPhase > 14 && inGame())
+                next(loaded);
+            limit(200, "the end of the load");
+            return kMenuTicks;
+        case loaded:
+            if (inPhase == 2)
+                whenLoaded = captureGameState();
+            if (inPhase == 4)
+                nextScreen(quitOpen, kMenuScreen);
+            return kPlayTicks;
+        case quitOpen:
+            key = inPhase <= 2 ? kEsc : 0;
+            if (inPhase > 2 && screenOpened(kMenuScreen))
+                next(quitChoose);
+            limit(300, "the game menu to quit");
+            return kMenuTicks;
+        case quitChoose: // up wraps round to quit; Enter ends the game
+            JoyD = at(6) ? kUp : 0;
+            key = at(14) ? kEnter : 0;
+            limit(60, "the quit"); // the quit ends the play long before
+            return kMenuTicks;
+        case done: return 0;
+        }
+        return 0;
+    }
+};
+
+// Copies the second demo, its folders too, into a folder.
+inline void copyOrvaneDemo(const std::filesystem::path& folder) {
+    std::filesystem::copy(ZEMBRA_ORVANE_DEMO_DIR, folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+// Plays the second demo in the data folder set for it (see playRoutine).
+inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
+    startVideoFrames = scriptVideoFrames = 0;
+    for (std::atomic<int>& count : screensShown)
+        count = 0;
+    sequenceFrameHook = countVideoFrame;
+    fullScreenPictureHook = countScreen;
+    DemoRun run = playRoutine([&player] { return player.step(); }, &player.captureAt, nullptr, runOrvaneGame, captureLog);
+    sequenceFrameHook = nullptr;
+    fullScreenPictureHook = nullptr;
+    return run;
+}
+
+} // namespace orvaneDemo

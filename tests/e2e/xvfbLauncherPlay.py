@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Plays the launcher and the game it starts on a virtual X server, as a player with the mouse: the
+launcher opens with the second demo as Orvane's data folder, its dot shows the folder valid (green),
+a click on PLAY (and on "play anyway" when it asks about the files) starts the game program, whose
+first menu appears; the game's window is then closed as a window manager closes it.
+
+  xvfbLauncherPlay.py PROGRAM_FOLDER DEMO_FOLDER WORK_FOLDER
+
+PROGRAM_FOLDER holds ZembraLauncher and Zembra. The demo is copied into WORK_FOLDER/demo and the
+launcher's and the game's files go under WORK_FOLDER/home (XDG_DATA_HOME). The programs' terminal
+output goes to WORK_FOLDER/out.txt; the steps reached to steps.txt; the findings to result.txt
+("name value" lines: the green pixels of the dot, the exit status of the launcher and of the game).
+This process is the programs' subreaper, so the game started by the launcher is its child too and its
+exit status is known. Every wait is on what a log or the screen shows, within a time-out scaled to
+the machine's load. Exits 0 when it got through, 1 where it could not (steps.txt says why).
+"""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+program_folder, demo, work = sys.argv[1:4]
+home = os.path.join(work, "home")
+data = os.path.join(work, "demo")
+launcher_log = os.path.join(home, "Zembra", "launcher.log")
+game_log = os.path.join(home, "Zembra", "UserData", "Orvane", "zembra.log")
+ACCENT = (226, 96, 40)   # the PLAY button's fill and the popups' accent buttons
+VALID = (96, 196, 116)   # the dot of a valid data folder
+limit = 60 * (int(os.getloadavg()[0]) // os.cpu_count() + 1)
+started = []             # processes to end if the script stops early
+results = {}
+
+
+def step(text):
+    with open(os.path.join(work, "steps.txt"), "a") as f:
+        f.write("%.3f %s\n" % (time.time(), text))
+
+
+def fail(text):
+    step(text)
+    sys.exit(1)
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def wait_for(what, test, pause=0.1):
+    deadline = time.time() + limit
+    while time.time() < deadline:
+        if test():
+            return
+        time.sleep(pause)
+    fail("timed out waiting for " + what)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=limit).stdout.split()
+
+
+# ---- The window's pixels, read with libX11 through ctypes ----
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                          ctypes.c_ulong, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+
+class XImage(ctypes.Structure):  # the fields up to the pixels' layout
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("pad", ctypes.c_char * 256)]
+
+
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(WindowAttributes)]
+
+
+def pixels_of(window):
+    """The window's picture: its width, height and the (r, g, b) of each (x, y)."""
+    display = x11.XOpenDisplay(None)
+    attributes = WindowAttributes()
+    x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+    w, h = attributes.width, attributes.height
+    address = x11.XGetImage(display, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+    colours = {}
+    if address:
+        image = ctypes.cast(address, ctypes.POINTER(XImage)).contents
+        if image.bits_per_pixel == 32:
+            raw = ctypes.string_at(image.data, image.bytes_per_line * h)
+            for y in range(h):
+                row = y * image.bytes_per_line
+                for x in range(w):
+                    b, g, r = raw[row + 4 * x], raw[row + 4 * x + 1], raw[row + 4 * x + 2]
+                    colours[(x, y)] = (r, g, b)
+        x11.XDestroyImage(address)
+    x11.XCloseDisplay(display)
+    return w, h, colours
+
+
+def accent_middle(w, h, colours):
+    """The middle of the tallest band of rows holding a long run of the accent's shades: the accent
+    button on top (PLAY, or a popup's "play anyway"; frames and texts are a row or two high)."""
+    def near(c):
+        return all(abs(a - b) <= 48 for a, b in zip(c, ACCENT))
+    runs = {}  # row: (start, length) of its longest run
+    for y in range(h):
+        best, start = (0, 0), None
+        for x in range(w + 1):
+            inside = x < w and near(colours[(x, y)])
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                best = max(best, (x - start, start))
+                start = None
+        if best[0] >= 80:
+            runs[y] = best
+    bands, band = [], []
+    for y in sorted(runs):
+        if band and y != band[-1] + 1:
+            bands.append(band)
+            band = []
+        band.append(y)
+    if band:
+        bands.append(band)
+    bands = [b for b in bands if len(b) >= 15]
+    if not bands:
+        return None
+    tallest = max(bands, key=len)
+    y = tallest[len(tallest) // 2]
+    length, start = runs[y]
+    return start + length // 2, y
+
+
+def stop_all(*_):
+    for p in started:
+        try:
+            os.kill(p, signal.SIGKILL)
+        except OSError:
+            pass
+    sys.exit(1)
+
+
+signal.signal(signal.SIGTERM, stop_all)
+signal.signal(signal.SIGINT, stop_all)
+PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+os.makedirs(os.path.join(home, "Zembra"), exist_ok=True)
+shutil.copytree(demo, data)
+with open(os.path.join(home, "Zembra", "launcher.cfg"), "w") as f:
+    f.write('orvane.dataFolder = "%s"\n' % data)
+
+try:
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                            pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    started.append(xvfb.pid)
+    os.close(write_end)
+    display = os.read(read_end, 16).decode().strip()
+    if not display:
+        fail("Xvfb did not start")
+    os.environ.update({"DISPLAY": ":" + display, "XDG_DATA_HOME": home, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy",
+                       "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "0", "DBUS_SESSION_BUS_ADDRESS": "disabled:"})
+    step("display :" + display)
+
+    out = open(os.path.join(work, "out.txt"), "w")
+    launcher = subprocess.Popen([os.path.join(program_folder, "ZembraLauncher")], stdout=out, stderr=subprocess.STDOUT,
+                                cwd=work)
+    started.append(launcher.pid)
+    wait_for("the launcher's window", lambda: "Window " in read(launcher_log))
+    window = int(xdotool("search", "--sync", "--pid", str(launcher.pid))[0])
+    step("launcher window %d" % window)
+    wait_for("the data folder's check", lambda: "data folder OK" in read(launcher_log))
+
+    # The dot: a valid folder shows it green. The screen is read again until the frame shows it.
+    def green():
+        _, _, colours = pixels_of(window)
+        results["greenDot"] = sum(1 for c in colours.values() if c == VALID)
+        return results["greenDot"] > 10
+    wait_for("the green dot", green, 0.5)
+    step("green dot")
+
+    # PLAY, then "play anyway" if the launcher asks about the files: the accent button on top.
+    def clicked_to_start():
+        text = read(launcher_log)
+        if "Zembra started" in text or "ERROR" in text:
+            return True
+        w, h, colours = pixels_of(window)
+        middle = accent_middle(w, h, colours)
+        if middle:
+            # Moved there first, then pressed and let go a few frames apart: the screens see each.
+            xdotool("mousemove", "--window", str(window), str(middle[0]), str(middle[1]))
+            time.sleep(0.5)
+            xdotool("mousedown", "1")
+            time.sleep(0.5)
+            xdotool("mouseup", "1")
+            step("clicked at %d, %d" % middle)
+        time.sleep(2)
+        return "Zembra started" in read(launcher_log)
+    wait_for("the game's start", clicked_to_start, 0.5)
+    step("game started")
+    results["launcher"] = launcher.wait(timeout=limit)
+    step("launcher ended")
+
+    # The game's first menu (after its start video): the menu fades in.
+    wait_for("the game's menu", lambda: "[FADE] in" in read(game_log))
+    step("game menu")
+    # The game: this process's child now that the launcher is gone (it was the launcher's).
+    children = read("/proc/%d/task/%d/children" % (os.getpid(), os.getpid())).split()
+    games = [int(p) for p in children if int(p) != xvfb.pid]
+    if len(games) != 1:
+        fail("not one game process among the children: %s" % children)
+    started.append(games[0])
+    game_window = xdotool("search", "--sync", "--pid", str(games[0]))
+    if not game_window:
+        fail("no window of the game")
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xvfbCloseWindow.py"),
+                    game_window[0]], check=True, timeout=limit)
+    step("close sent")
+    deadline = time.time() + limit
+    while time.time() < deadline and "game" not in results:
+        pid, status = os.waitpid(games[0], os.WNOHANG)
+        if pid:
+            results["game"] = os.waitstatus_to_exitcode(status)
+        time.sleep(0.1)
+    if "game" not in results:
+        fail("the game did not end after the close")
+    step("game ended")
+finally:
+    with open(os.path.join(work, "result.txt"), "w") as f:
+        for name, value in results.items():
+            f.write("%s %s\n" % (name, value))
+    for p in started:
+        try:
+            os.kill(p, signal.SIGKILL)
+        except OSError:
+            pass

@@ -1,0 +1,573 @@
+// The second demo: the same two stone rooms in the fifth game's formats. Its resource archive holds
+// the picture-button menu (and its 640 x 400 form), its floor keeps rooms and cameras in their own
+// archives, its scripts use the fifth game's numbering and its sounds are WAVE files.
+#include "demoKit.h"
+#include "support/lifeAssembler.h"
+#include "support/pakWriter.h"
+#include "support/rawDeflate.h"
+#include "support/spriteAnimationWriter.h"
+#include "support/wayMapWriter.h"
+#include "support/worldDataWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace demo {
+
+namespace {
+
+constexpr int kGame = 4;       // the fifth game's formats
+constexpr int kFirstRoom = 5;  // a new game starts in room 5 of floor 0
+constexpr int kHero = 0, kLantern = 1, kKey = 2, kChaser = 3, kLamp = 4;
+constexpr int kHeroScript = 0, kChaserScript = 1, kKeyScript = 2;
+constexpr int kChase = 2; // variable: 1 once the hero is in the second room
+constexpr int kHeroBody = 0, kLanternBody = 1, kKeyBody = 2, kChaserBody = 3, kLampBody = 4;
+// The script instructions and tests the demo uses, by their canonical numbers (written in the fifth
+// game's).
+enum Opcode {
+    opDoMove = 0,
+    opIfEqual = 4,
+    opAnimMove = 14,
+    opVar = 19,
+    opTake = 33,
+    opSample = 39,
+    opMusic = 44,
+    opCameraTarget = 51,
+    opPlaySequence = 100
+};
+enum Test { testAction = 18, testRoom = 31 };
+constexpr int kUseBit = 1;        // the key's one action: "use" (the inventory's second button)
+constexpr int kScriptVideo = 2;   // ANIM2D/AN2.SMK
+constexpr int kBell = 0, kKnock = 1; // SAMPLES entries
+constexpr int kFirstPass = 0, kLampLit = 1; // variables (with kChase)
+
+// Larger entries are deflated, as the fifth game keeps them; small ones are stored.
+Bytes pakOf(const std::vector<Bytes>& entries) {
+    PakWriter pak;
+    for (const Bytes& e : entries) {
+        if (e.size() < 256) {
+            pak.addStored(e);
+            continue;
+        }
+        PakWriterEntry entry;
+        entry.method = 4;
+        entry.data = rawDeflate(e);
+        entry.unpackedSize = uint32_t(e.size());
+        pak.add(entry);
+    }
+    return pak.bytes();
+}
+
+Bytes bellSound();
+Bytes knockSound();
+
+// ---- Pictures of the menus ----
+
+struct Picture {
+    int width, height;
+    Bytes pixels;
+    Picture(int w, int h, uint8_t fill) : width(w), height(h), pixels(size_t(w * h), fill) {}
+    void fill(int x1, int y1, int x2, int y2, uint8_t colour) {
+        for (int y = std::max(y1, 0); y <= std::min(y2, height - 1); ++y)
+            for (int x = std::max(x1, 0); x <= std::min(x2, width - 1); ++x)
+                pixels[size_t(y * width + x)] = colour;
+    }
+    // A text in the demo's letters, each font pixel scale x scale.
+    void text(int x, int y, const std::string& t, uint8_t colour, int scale) {
+        Bytes screen(size_t(kPixels), 0);
+        drawText(screen, 0, 0, t, 1, 1);
+        for (int sy = 0; sy < 7; ++sy)
+            for (int sx = 0; sx < textWidth(t); ++sx)
+                if (screen[size_t(sy * kWidth + sx)])
+                    fill(x + sx * scale, y + sy * scale, x + sx * scale + scale - 1, y + sy * scale + scale - 1, colour);
+    }
+    void centredText(int y, const std::string& t, uint8_t colour, int scale) {
+        text((width - textWidth(t) * scale) / 2, y, t, colour, scale);
+    }
+};
+
+// The menu's background: a dark stone wall, a lit arch in the middle and the demo's name; at 640 x 400
+// the same drawing at twice the size with finer stones.
+Bytes menuBackground(int scale) {
+    Picture p(kWidth * scale, kHeight * scale, 0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const int row = y / (12 * scale), brick = (x / scale + (row % 2) * 12) / (24);
+            const bool mortar = (y % (12 * scale)) < scale || ((x / scale + (row % 2) * 12) % 24) < 1;
+            const int shade = mortar ? 4 : 8 + (row * 7 + brick * 5) % 6;
+            p.pixels[size_t(y * p.width + x)] = uint8_t(rampStone + shade);
+        }
+    const int cx = p.width / 2, cy = 96 * scale, r = 44 * scale;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double d = std::hypot(x - cx, y - cy) / r;
+            if (d < 1)
+                p.pixels[size_t(y * p.width + x)] = uint8_t(rampGold + int(6 + 20 * (1 - d)));
+        }
+    p.centredText(78 * scale, "ZEMBRA", uint8_t(rampFloor + 2), 3 * scale);
+    p.centredText(104 * scale, "second demo", uint8_t(rampFloor + 4), scale);
+    p.centredText(190 * scale, "not one of the games: made from scratch", uint8_t(rampStone + 20), scale);
+    Bytes out = p.pixels;
+    const Bytes colours = palette();
+    out.insert(out.end(), colours.begin(), colours.end());
+    return out;
+}
+
+// A picture as a 2D animation of one frame: one part, each row one span of its pixels (colour 0 left
+// out), its top-left corner at the frame's origin (a part's point is the row below its bottom).
+Bytes spriteOf(const Picture& p) {
+    spriteKit::Part part;
+    for (int y = 0; y < p.height; ++y) {
+        spriteKit::Row row;
+        int x = 0;
+        while (x < p.width) {
+            int skip = 0;
+            while (x < p.width && p.pixels[size_t(y * p.width + x)] == 0 && skip < 255)
+                ++x, ++skip;
+            spriteKit::Span span{uint8_t(skip), {}};
+            while (x < p.width && p.pixels[size_t(y * p.width + x)] != 0 && span.pixels.size() < 1000)
+                span.pixels.push_back(p.pixels[size_t(y * p.width + x++)]);
+            if (!span.pixels.empty() || x >= p.width)
+                row.push_back(span);
+        }
+        part.rows.push_back(row);
+    }
+    const spriteKit::Frame frame = {spriteKit::Item{1, 0, {{0, int16_t(p.height - 1)}}}};
+    return spriteKit::resource({frame}, {part}, true);
+}
+
+// A menu button, 52 x 46 (104 x 92 at 640 x 400): a framed plate with its word, gold when chosen.
+Bytes menuButton(const char* word, bool highlighted, int scale) {
+    Picture p(52 * scale, 46 * scale, 0);
+    const int ramp = highlighted ? rampGold : rampStone;
+    p.fill(0, 0, p.width - 1, p.height - 1, uint8_t(ramp + (highlighted ? 10 : 6)));
+    p.fill(2 * scale, 2 * scale, p.width - 1 - 2 * scale, p.height - 1 - 2 * scale, uint8_t(ramp + (highlighted ? 24 : 16)));
+    p.fill(scale * 6, scale * 8, p.width - 1 - scale * 6, scale * 30, uint8_t(rampCloth + (highlighted ? 20 : 8)));
+    p.text((p.width - textWidth(word) * scale) / 2, 35 * scale, word, highlighted ? kBlack : kWhite, scale);
+    return spriteOf(p);
+}
+
+// The button words by the menu's rows: new game, save, load, sound setup, volume, intro, difficulty, quit.
+struct ButtonEntries {
+    int highlighted, normal;
+    const char* word;
+};
+constexpr ButtonEntries kButtons[8] = {{102, 103, "New"},    {111, 110, "Save"},  {93, 92, "Load"},
+                                       {113, 112, "Sound"},  {115, 114, "Volume"}, {109, 108, "Intro"},
+                                       {95, 94, "Level"},    {107, 106, "Quit"}};
+constexpr int kResourceEntries = 120;
+
+// A screen's background: the stone wall, a dark window in the middle and the screen's name above it.
+Bytes screenBackground(const std::string& name) {
+    Bytes picture = menuBackground(1);
+    Picture p(kWidth, kHeight, 0);
+    p.pixels.assign(picture.begin(), picture.begin() + kPixels);
+    p.fill(90, 30, 229, 159, uint8_t(rampStone + 1));
+    p.fill(92, 32, 227, 157, kBlack);
+    p.centredText(12, name, kWhite, 2);
+    std::copy(p.pixels.begin(), p.pixels.end(), picture.begin());
+    return picture;
+}
+
+// A small plate with a word, as the inventory's buttons and arrows.
+Bytes plate(const std::string& word, int ramp, int width, int height) {
+    Picture p(width, height, uint8_t(ramp + 8));
+    p.fill(1, 1, width - 2, height - 2, uint8_t(ramp + 20));
+    p.text((width - textWidth(word)) / 2, (height - 7) / 2, word, kBlack, 1);
+    return spriteOf(p);
+}
+
+// The save drum's faces: a strip 256 wide with a slot's place every 96 to 100 rows, and the wood
+// of the other faces.
+Bytes slotStrip() {
+    Bytes strip(256 * 780);
+    for (size_t i = 0; i < strip.size(); ++i)
+        strip[i] = uint8_t(rampFloor + 10 + int(i / 256 / 8 + i % 256 / 16) % 6);
+    return strip;
+}
+
+Bytes woodTexture() {
+    Bytes wood(256 * 256);
+    for (size_t i = 0; i < wood.size(); ++i)
+        wood[i] = uint8_t(rampFloor + 6 + int((i % 256) / 6 + (i / 256) / 40) % 8);
+    return wood;
+}
+
+// The extra screens of the 320 x 200 set: the load and save drums' backgrounds (the load one begins
+// with the game's palette, which the program also reads from it), the inventory's, the drum, its
+// sounds and faces, and the inventory's buttons and arrows.
+void addScreens(std::vector<Bytes>& entries) {
+    entries[3] = screenBackground("Load a game");
+    const Bytes colours = palette();
+    std::copy(colours.begin(), colours.end(), entries[3].begin());
+    entries[4] = screenBackground("Save the game");
+    entries[5] = screenBackground("Inventory");
+    entries[52] = drumBody();
+    entries[55] = bellSound();
+    entries[56] = knockSound();
+    entries[57] = slotStrip();
+    entries[58] = woodTexture();
+    entries[37] = plate("Look", rampGold, 40, 16); // action 0: available, highlighted, not available
+    entries[38] = plate("Look", rampStone, 40, 16);
+    entries[39] = plate("Look", rampFloor, 40, 16);
+    entries[25] = plate("Use", rampGold, 40, 16); // action 1
+    entries[26] = plate("Use", rampStone, 40, 16);
+    entries[27] = plate("Use", rampFloor, 40, 16);
+    entries[40] = plate(">", rampStone, 14, 14);
+    entries[41] = plate("<", rampStone, 14, 14);
+    entries[42] = plate("Inventory", rampGold, 56, 14);
+}
+
+std::vector<Bytes> resourceEntries(int scale) {
+    std::vector<Bytes> entries(kResourceEntries, Bytes{0});
+    entries[1] = menuBackground(scale);
+    for (const ButtonEntries& b : kButtons) {
+        entries[size_t(b.highlighted)] = menuButton(b.word, true, scale);
+        entries[size_t(b.normal)] = menuButton(b.word, false, scale);
+    }
+    return entries;
+}
+
+// A shading table: 64 levels of the 256 colours, each colour darkened along its ramp.
+Bytes shadeTable() {
+    Bytes table(16384);
+    for (int level = 0; level < 64; ++level)
+        for (int c = 0; c < 256; ++c) {
+            const int ramp = c & ~31, shade = c & 31;
+            table[size_t(level * 256 + c)] = c < 32 ? uint8_t(c) : uint8_t(ramp + shade * (64 - level) / 64);
+        }
+    return table;
+}
+
+// ---- Sounds ----
+
+Bytes waveOf(const std::vector<uint8_t>& pcm, uint32_t rate) {
+    Bytes w(44);
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            w[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    std::memcpy(&w[0], "RIFF", 4);
+    put32(4, uint32_t(36 + pcm.size()));
+    std::memcpy(&w[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    w[20] = 1; // PCM, mono, 8 bits
+    w[22] = 1;
+    put32(24, rate);
+    put32(28, rate);
+    w[32] = 1;
+    w[34] = 8;
+    std::memcpy(&w[36], "data", 4);
+    put32(40, uint32_t(pcm.size()));
+    w.insert(w.end(), pcm.begin(), pcm.end());
+    return w;
+}
+
+// A bell: two partials dying away.
+Bytes bellSound() {
+    std::vector<uint8_t> s(6000);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / 11025, decay = std::exp(-t * 5);
+        s[i] = uint8_t(128 + 90 * decay * (0.6 * std::sin(t * 2 * 3.14159265 * 660) + 0.4 * std::sin(t * 2 * 3.14159265 * 990)));
+    }
+    return waveOf(s, 11025);
+}
+
+// A low knock.
+Bytes knockSound() {
+    std::vector<uint8_t> s(3000);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / 11025, decay = std::exp(-t * 20);
+        s[i] = uint8_t(128 + 100 * decay * std::sin(t * 2 * 3.14159265 * 110));
+    }
+    return waveOf(s, 11025);
+}
+
+// ---- The song ----
+
+// The song in the fifth game's HMP form: a 904-byte head (the track count at 48, the tempo in beats a
+// minute at 56), then a chunk a track (its length, head included, at 4 of its 12-byte head) of MIDI
+// events each after its delta time (7 bits a byte, lowest first, the last byte's top bit set).
+Bytes demoHmpSong() {
+    const auto put32 = [](Bytes& out, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const auto delta = [](Bytes& out, int ticks) {
+        for (; ticks >= 128; ticks >>= 7)
+            out.push_back(uint8_t(ticks & 127));
+        out.push_back(uint8_t(0x80 | ticks));
+    };
+    // A slow tune in A minor on a flute (channel 0), a string drone under it (channel 1).
+    const int tune[] = {69, 72, 76, 74, 72, 71, 69, 64, 65, 69, 72, 71, 69, 67, 69, 69};
+    std::vector<Bytes> tracks(2);
+    Bytes& melody = tracks[0];
+    delta(melody, 0);
+    melody.insert(melody.end(), {0xC0, 73});
+    for (int note : tune) {
+        delta(melody, 0);
+        melody.insert(melody.end(), {0x90, uint8_t(note), 90});
+        delta(melody, 40);
+        melody.insert(melody.end(), {0x90, uint8_t(note), 0});
+    }
+    Bytes& drone = tracks[1];
+    delta(drone, 0);
+    drone.insert(drone.end(), {0xC1, 48});
+    for (int bar = 0; bar < 4; ++bar) {
+        const uint8_t note = bar == 2 ? 41 : 45;
+        delta(drone, 0);
+        drone.insert(drone.end(), {0x91, note, 70});
+        delta(drone, 160);
+        drone.insert(drone.end(), {0x91, note, 0});
+    }
+    Bytes song(904, 0);
+    std::memcpy(song.data(), "HMIMIDIP", 8);
+    put32(song, 48, uint32_t(tracks.size()));
+    put32(song, 56, 90);
+    for (Bytes& t : tracks) {
+        delta(t, 0);
+        t.insert(t.end(), {0xFF, 0x2F, 0});
+        const size_t at = song.size();
+        song.resize(at + 12, 0);
+        put32(song, at + 4, uint32_t(t.size() + 12));
+        song.insert(song.end(), t.begin(), t.end());
+    }
+    return song;
+}
+
+// ---- The world ----
+
+// The walk's animations: 0 idle, 1 walk, 2 run, 3 stop, 4 walk back, 5 turn right, 6 turn left.
+void moveAndAnimate(LifeAssembler& s) {
+    s.op(opDoMove);
+    s.op(opAnimMove).word(0).word(1).word(2).word(3).word(4).word(5).word(6);
+}
+
+// The hero: steered by the player. On its first pass it takes the camera, the key and the lantern,
+// starts the song and rings the bell; in the second room it sets the chaser going.
+Bytes heroScript() {
+    LifeAssembler s(kGame);
+    s.op(opIfEqual).var(kFirstPass).lit(0).jump("play");
+    s.op(opCameraTarget).word(kHero);
+    s.op(opTake).word(kLantern); // each taken object goes first in the list: the key is shown first
+    s.op(opTake).word(kKey);
+    s.op(opMusic).word(0).word(0);
+    s.op(opSample).lit(kBell).word(0); // on channel 0
+    s.setVar(kFirstPass, 1);
+    s.label("play");
+    s.op(opIfEqual).test(testRoom).lit(kFirstRoom + 1).jump("move");
+    s.setVar(kChase, 1);
+    s.label("move");
+    moveAndAnimate(s);
+    s.end();
+    return s.bytes();
+}
+
+// The chaser: stands until the hero is in the second room, then follows the floor's ways to it, round
+// the wall between the rooms and through the door. A follower goes where its heading points with -z
+// forward: its body faces back and it walks with the hero's walk back.
+Bytes chaserScript() {
+    LifeAssembler s(kGame);
+    s.op(opIfEqual).var(kChase).lit(1).jump("end");
+    s.op(opDoMove);
+    s.op(opAnimMove).word(0).word(4).word(4).word(0).word(1).word(5).word(6);
+    s.label("end");
+    s.end();
+    return s.bytes();
+}
+
+// The key, used in the second room: the great lamp's video plays, a knock, and the lamp is lit.
+Bytes keyScript() {
+    LifeAssembler s(kGame);
+    s.op(opIfEqual).test(testAction).lit(1 << kUseBit).jump("end");
+    s.op(opIfEqual).testOn(kHero, testRoom).lit(kFirstRoom + 1).jump("end");
+    s.op(opPlaySequence).word(kScriptVideo).word(0).word(1);
+    s.op(opSample).lit(kKnock).word(0);
+    s.setVar(kLampLit, 1);
+    s.label("end");
+    s.end();
+    return s.bytes();
+}
+
+std::vector<int16_t> heroObject() {
+    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom, 1500, 0, 3000);
+    w[1] = kHeroBody;
+    w[2] = 0x0001 | 0x0008 | 0x0040; // animated, drawn, crosses scene zones
+    w[12] = 768;                     // facing east (+x), toward the door
+    w[17] = kHeroScript;
+    w[19] = 0; // idle
+    w[23] = 1; // steered by the player
+    return w;
+}
+
+// An object carried from the start: its body and name in the inventory, its actions and found life.
+std::vector<int16_t> carriedObject(int body, int name, int actions, int life) {
+    std::vector<int16_t> w = objectWords(kGame, -1, -1, 0, 0, 0);
+    w[4] = int16_t(body);
+    w[5] = int16_t(name);
+    w[6] = int16_t(actions);
+    w[7] = int16_t(life);
+    w[25] = 1; // weight
+    return w;
+}
+
+std::vector<int16_t> chaserObject() {
+    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom, 6500, 0, 1000); // south of the door, in the first room
+    w[1] = kChaserBody;
+    w[2] = 0x0001 | 0x0008 | 0x0040;
+    w[12] = 0;
+    w[17] = kChaserScript;
+    w[19] = 0;
+    w[23] = 5;     // follows the floor's ways
+    w[24] = kHero; // to the hero
+    return w;
+}
+
+// The great lamp in the second room, which the key lights.
+std::vector<int16_t> lampObject() {
+    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom + 1, 4000, 0, 5000);
+    w[1] = kLampBody;
+    w[2] = 0x0008; // drawn
+    return w;
+}
+
+// The floor's ways: one area over both rooms, the wall between them on both sides of the door's middle
+// and the second room's crate as obstacles, in cells of 8 tens of room units (x east from the first room's
+// west wall, z southward).
+WayMapSpec floorWays() {
+    const DemoRoom& first = demoRooms()[0];
+    const DemoRoom& second = demoRooms()[1];
+    const auto cellX = [](const DemoRoom& r, int x) { return int16_t((x / 10 + r.world[0]) >> 3); };
+    const auto cellZ = [](const DemoRoom& r, int z) { return int16_t((r.world[2] - z / 10) >> 3); };
+    const auto box = [&](const DemoRoom& r, int x1, int z1, int x2, int z2) {
+        return std::array<int16_t, 4>{cellX(r, x1), cellZ(r, z2), cellX(r, x2), cellZ(r, z1)};
+    };
+    const Box& crate = second.props[0];
+    WayMapSpec ways;
+    // The wall's boxes reach into the doorway and stand out from the wall: the reader grows them by 2
+    // cells, and a way that passes their corners keeps a body 520 wide clear of the door's jambs.
+    const int inDoor = 200, outOfWall = 400;
+    ways.obstacles = {box(first, first.sizeX - outOfWall, 0, first.sizeX + 400 + outOfWall, first.doorZ1 + inDoor),
+                      box(first, first.sizeX - outOfWall, first.doorZ2 - inDoor, first.sizeX + 400 + outOfWall, first.sizeZ),
+                      box(second, crate.x1, crate.z1, crate.x2, crate.z2)};
+    ways.areas = {{-10, -90, 220, 10}};
+    return ways;
+}
+
+FixtureRoom roomRecord(const DemoRoom& r, int firstCamera, int cameras, int linkTo) {
+    FixtureRoom room;
+    room.world = r.world;
+    for (int c = 0; c < cameras; ++c)
+        room.cameras.push_back(uint16_t(firstCamera + c));
+    const int t = 400; // walls are boxes behind the room's faces
+    const int doorX1 = r.doorWall > 0 ? r.sizeX : -t, doorX2 = doorX1 + t;
+    const int otherX1 = r.doorWall > 0 ? -t : r.sizeX;
+    room.hard = {
+        {-t, r.sizeX + t, -r.height, 0, -t, 0, 0, 0},
+        {-t, r.sizeX + t, -r.height, 0, r.sizeZ, r.sizeZ + t, 0, 0},
+        {otherX1, otherX1 + t, -r.height, 0, 0, r.sizeZ, 0, 0},
+        {doorX1, doorX2, -r.height, 0, 0, r.doorZ1, 0, 0},
+        {doorX1, doorX2, -r.height, 0, r.doorZ2, r.sizeZ, 0, 0},
+    };
+    for (const Box& b : r.props)
+        room.hard.push_back({b.x1, b.x2, b.y1, b.y2, b.z1, b.z2, 0, 0});
+    if (linkTo >= 0) {
+        const int x1 = r.doorWall > 0 ? r.sizeX + 1 : -t, x2 = r.doorWall > 0 ? r.sizeX + t : -1;
+        room.zones = {{x1, x2, -r.height, 100, r.doorZ1, r.doorZ2, linkTo, 0}};
+    }
+    return room;
+}
+
+FixtureCamera cameraRecord(const DemoCamera& c) {
+    const DemoRoom& r = demoRooms()[size_t(c.room)];
+    FixtureCamera camera;
+    camera.values = c.values;
+    FixtureView view;
+    view.room = int16_t(kFirstRoom + c.room);
+    const int16_t x1 = int16_t(c.zoneX1 / 10 - 50), x2 = int16_t(c.zoneX2 / 10 + 50);
+    const int16_t z1 = -50, z2 = int16_t(r.sizeZ / 10 + 50);
+    view.polygons = {{{x1, z1}, {x2, z1}, {x2, z2}, {x1, z2}}};
+    camera.views = {view};
+    return camera;
+}
+
+// A camera's picture as the fifth game keeps it: the pixels, then the palette of 8-bit components.
+Bytes cameraPicture(const DemoCamera& c) {
+    Bytes picture = renderCamera(c);
+    const Bytes colours = palette();
+    picture.insert(picture.end(), colours.begin(), colours.end());
+    return picture;
+}
+
+std::string orvaneMessages() {
+    return "@10:You cannot carry that.\r\n"
+           "@30:a brass lantern\r\n"
+           "@31:an iron key\r\n";
+}
+
+Bytes orvaneConstants() {
+    std::vector<int16_t> c(83, 0);
+    c[2] = 100; // weight the hero may carry
+    Bytes out;
+    for (int16_t v : c) { // most significant byte first
+        out.push_back(uint8_t(uint16_t(v) >> 8));
+        out.push_back(uint8_t(v & 0xFF));
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<std::string, Bytes> orvaneFiles() {
+    WorldDataSpec spec;
+    spec.game = kGame;
+    spec.hasObjects = spec.hasVars = true;
+    spec.objects = {heroObject(), carriedObject(kLanternBody, 30, 1 << 0, -1), carriedObject(kKeyBody, 31, 1 << kUseBit, kKeyScript),
+                    chaserObject(), lampObject()};
+    spec.vars = std::vector<int16_t>(16, 0);
+    const std::vector<DemoRoom>& rooms = demoRooms();
+    const std::vector<DemoCamera>& cameras = demoCameras();
+
+    FixtureFloor floor; // floor 0: five closed rooms before the two of play, as a new game starts in room 5
+    floor.number = 0;
+    floor.etage = false;
+    for (int r = 0; r < kFirstRoom; ++r)
+        floor.rooms.push_back(FixtureRoom{});
+    floor.rooms.push_back(roomRecord(rooms[0], 0, 2, kFirstRoom + 1));
+    floor.rooms.push_back(roomRecord(rooms[1], 2, 2, kFirstRoom));
+    for (const DemoCamera& c : cameras)
+        floor.cameras.push_back(cameraRecord(c));
+    spec.floors = {floor};
+    std::map<std::string, Bytes> files = worldDataFiles(spec);
+    files["DEFINES.OBR"] = orvaneConstants();
+
+    std::vector<Bytes> pictures;
+    for (const DemoCamera& c : cameras)
+        pictures.push_back(cameraPicture(c));
+    files["CAMERA00.PAK"] = pakOf(pictures);
+    files["ANIM00.PAK"] = pakOf(std::vector<Bytes>(cameras.size(), Bytes{0})); // no camera has 2D animations
+
+    files["PURSUIT.PAK"] = pakOf({wayMapEntry(floorWays())});
+
+    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1), keyBody(1), heroBody(rampSkin, true), lanternBody(3)});
+    files["LISTANIM.PAK"] = pakOf(heroAnimations());
+    files["LISTLIFE.PAK"] = pakOf({heroScript(), chaserScript(), keyScript()});
+    files["MUSIC.PAK"] = pakOf({demoHmpSong()});
+    files["LISTTRAK.PAK"] = pakOf({LifeAssembler(kGame).word(2).bytes()});
+    files["SAMPLES.PAK"] = pakOf({bellSound(), knockSound()});
+    files["PRIORITY.OBR"] = {5, 5};
+
+    std::vector<Bytes> resources = resourceEntries(1);
+    resources[0] = interfaceSprites();
+    resources[2] = fifthFontBytes(kWhite);
+    addScreens(resources);
+    resources[54] = shadeTable();
+    files["OBR_RESS.PAK"] = pakOf(resources);
+    files["640/OBR_RESS.PAK"] = pakOf(resourceEntries(2));
+    const std::string text = orvaneMessages();
+    files["FRANCAIS.PAK"] = pakOf({Bytes(text.begin(), text.end())});
+    return files;
+}
+
+} // namespace demo
