@@ -152,6 +152,7 @@ void beginDisplayFrame() {
         if (size != gameRenderSize)
             gameRenderSize = size;
     }
+    prepareMenuFonts(); // outside the UI frame, which may not change its fonts
     newImGuiPlatformFrame(isGamepadActive());
     feedGamepadToImGui(getOpenController());
     beginImGuiFrame(255);
