@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -482,9 +483,10 @@ TEST_F(StretchedFrame, ThePictureFillsTheWindowFadesAndIsKeptForTheSnapshot) {
     expectGolden(plain, "stretchedNone", "render", windowWidth, windowHeight, 1);
     // The snapshot holds the last frame's picture without the fade.
     readSnapshot();
-    bool read = false;
-    for (int frame = 0; frame < 10 && !read; ++frame) {
-        runGameFrame();
+    bool read = finishSnapshotRead();
+    for (int frame = 0; frame < 500 && !read; ++frame) { // the read arrives after a frame or a few more
+        gpu::frame();
+        std::this_thread::yield();
         read = finishSnapshotRead();
     }
     ASSERT_TRUE(read);
