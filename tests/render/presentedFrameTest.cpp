@@ -138,6 +138,29 @@ TEST_F(CheckeredFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
+TEST_F(CheckeredFrame, ANewPaletteAndANewPartOfTheBackgroundShowInTheNextFrame) {
+    prepareScene();
+    runGameFrame();
+    ASSERT_EQ(windowPixel(windowPicture(), 20, 20), paletteColour(background[20 * 320 + 20]));
+    // Another colour for the first square's index; then the second square's pixels become index 7.
+    const int first = background[20 * 320 + 20];
+    palette[first * 3] = 11, palette[first * 3 + 1] = 22, palette[first * 3 + 2] = 33;
+    uploadPaletteTexture(palette);
+    runGameFrame();
+    std::vector<uint8_t> pixels = windowPicture();
+    EXPECT_EQ(windowPixel(pixels, 20, 20), (std::array<uint8_t, 3>{11, 22, 33}));
+    EXPECT_EQ(windowPixel(pixels, 60, 20), paletteColour(background[20 * 320 + 60]));
+    for (int y = 0; y < 40; ++y)
+        std::memset(&background[size_t(y * 320 + 40)], 7, 40);
+    uploadBackgroundRect(background.data(), 40, 0, 80, 40);
+    runGameFrame();
+    pixels = windowPicture();
+    EXPECT_EQ(windowPixel(pixels, 60, 20), paletteColour(7));
+    EXPECT_EQ(windowPixel(pixels, 20, 20), (std::array<uint8_t, 3>{11, 22, 33}));
+    EXPECT_EQ(windowPixel(pixels, 100, 20), paletteColour(background[20 * 320 + 100]));
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
 // A window twice the render size each way (resolution 320, no integer scaling): each game pixel
 // covers 2 x 2 window pixels.
 class WideWindowFrame : public CheckeredFrame {
