@@ -60,7 +60,6 @@ struct FrameCost {
     double wallMs, cpuMs;
 };
 
-DisplaySize renderSize; // the effects' targets, for the 1280 x 800 window
 
 // The timed frames in the room, in rounds of blocks: every effect, none (the default options), then
 // each effect alone. Rounds spread a change of the machine's load over every block alike.
@@ -77,6 +76,7 @@ constexpr double DefaultGoal = 1.5, EffectGoal = 4.0;
 struct BlockResult {
     double wallMs = 0, cpuMs = 0, draws = 0;
     size_t frames = 0;
+    DisplaySize renderSize; // the scene's size in that block's frames
 };
 BlockResult results[BlockCount];
 // The demo played: the first (the first game's formats), or the second (the fifth game's) when this
@@ -193,6 +193,7 @@ struct TimedFrame {
     int block;
     FrameCost cost;
     uint32_t draws;
+    DisplaySize renderSize;
 };
 std::vector<TimedFrame> timedFrames;          // game thread: each timed game frame
 std::vector<double> quadTimes, quadCpuTimes;  // the quad's frames between the game's
@@ -216,7 +217,7 @@ uint32_t drawTimedFrame(FrameTurn turn) {
             if (framesInOpenBlock++ > 0)
                 timedFrames.push_back({openBlock,
                                        {(bench::wallSeconds() - openedAt) * 1000.0, (processCpuSeconds() - openedCpuAt) * 1000.0},
-                                       gpu::getStats().numDraws});
+                                       gpu::getStats().numDraws, gameRenderSize});
         }
     }
     passDisplayOptions();
@@ -327,7 +328,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     backBufferSize = {Width, Height};
     computeViewport(Width, Height, &viewport);
     computeGameRenderSize(viewport, &gameRenderSize);
-    renderSize = gameRenderSize;
+    gameRenderSize = chooseFrameRenderSize(viewport, backBufferSize, gameRenderSize);
     startScreenEffects(gameRenderSize.width, gameRenderSize.height);
     loadEffectPrograms(); // the quad's program
 
@@ -360,6 +361,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
 
     std::vector<double> times[BlockCount], cpuTimes[BlockCount], draws[BlockCount];
     for (const TimedFrame& f : timedFrames) {
+        results[f.block].renderSize = f.renderSize;
         times[f.block].push_back(f.cost.wallMs);
         cpuTimes[f.block].push_back(f.cost.cpuMs);
         draws[f.block].push_back(f.draws);
@@ -376,14 +378,15 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     quadCpuMs = bench::medianOf(quadCpuTimes);
     state.counters["quad_ms"] = quadMs;
     const char* counters[BlockCount] = {"every_x", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
-    std::printf("%s: render size %dx%d; each block's median frame against the quad's %.2f ms (%.2f ms of CPU, %zu frames):\n",
-                demoName, renderSize.width, renderSize.height, quadMs, quadCpuMs, quadTimes.size());
+    std::printf("%s: each block's median frame against the quad's %.2f ms (%.2f ms of CPU, %zu frames):\n", demoName, quadMs,
+                quadCpuMs, quadTimes.size());
     for (int b = 0; b < BlockCount; ++b) {
         BlockResult& r = results[b];
-        r = {bench::medianOf(times[b]), bench::medianOf(cpuTimes[b]), bench::medianOf(draws[b]), times[b].size()};
+        r = {bench::medianOf(times[b]), bench::medianOf(cpuTimes[b]), bench::medianOf(draws[b]), times[b].size(), r.renderSize};
         state.counters[counters[b]] = r.wallMs / quadMs;
-        std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame)\n", blocks[b].name, r.wallMs,
-                    r.wallMs / quadMs, r.cpuMs, r.cpuMs / quadCpuMs, r.frames, r.draws);
+        std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame, render %dx%d)\n",
+                    blocks[b].name, r.wallMs, r.wallMs / quadMs, r.cpuMs, r.cpuMs / quadCpuMs, r.frames, r.draws,
+                    r.renderSize.width, r.renderSize.height);
     }
 }
 
@@ -405,8 +408,8 @@ int main(int argc, char** argv) {
                                   "-", "no GL context or no room", "-", bench::format("<= %.1f (frame/quad)", goal), "no"};
             if (r.frames > 0 && quadMs > 0 && quadCpuMs > 0) {
                 const double wall = r.wallMs / quadMs, cpu = r.cpuMs / quadCpuMs;
-                line.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", r.wallMs, r.cpuMs, renderSize.width,
-                                          renderSize.height);
+                line.ours = bench::format("%.2f ms a frame, %.2f ms of CPU (render %dx%d)", r.wallMs, r.cpuMs, r.renderSize.width,
+                                          r.renderSize.height);
                 line.peer = bench::format("%.2f ms, %.2f ms of CPU (bare quad)", quadMs, quadCpuMs);
                 line.ratio = bench::format("%.2f (CPU %.2f)", wall, cpu);
                 line.met = bench::metText(wall <= goal && cpu <= goal);

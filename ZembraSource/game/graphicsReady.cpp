@@ -1,5 +1,6 @@
-// What plugs into the engine once the renderer runs: the menu fonts, the options window, the
-// controller help, the player's custom pictures, the text overlay and the per-object visual fixes.
+// What plugs into the engine once the renderer runs: the options window (its menu fonts are made
+// when it first opens), the controller help, the player's custom pictures, the text overlay and
+// the per-object visual fixes.
 #include "game/game.h"
 
 #include "options/options.h"
@@ -16,7 +17,6 @@ bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(
 } // namespace
 
 void onGraphicsReady() {
-    initMenuFonts();
     keyDownHook = ignoreKey;
     optionsActionHook = optionsAction;
     uiInputCaptureHook = isOptionsWindowOpen;

@@ -120,11 +120,17 @@ TEST_F(GameKeys, TheOptionsActionActsOncePerPressAndTheUiHoldsTheKeysUntilReleas
         {&f1, 0, 1, true, 0},                             // held: no second call
         {&f1AndUp, 0, 1, true, 0},                        // keys held while the window is open reach nothing
         {&none, 0, 1, true, 0},                           // released
-        {&f1, 0, 2, true, 0},                             // pressed again: the window closes, the press stays from the game
-        {&up, 0, 2, true, 0},                             // still something held
+        {&f1AndUp, 0, 2, true, 0},                        // pressed again: the window closes, the press stays from the game
+        {&up, 0, 2, true, 0},                             // up, held since the close, still keeps the game waiting
         {&none, SDL_BUTTON(SDL_BUTTON_LEFT), 2, true, 0}, // a mouse button held
         {&none, 0, 2, false, 0},                          // all let go
         {&up, 0, 2, false, 0x01},                         // the game sees keys again
+        {&f1AndUp, 0, 3, true, 0},                        // opened again
+        {&none, 0, 3, true, 0},
+        {&f1, 0, 4, true, 0}, // closed by F1 alone
+        {&f1, 0, 4, true, 0},
+        // F1 let go and up pressed within one pass: up is a new press, which the game sees at once.
+        {&up, 0, 4, false, 0x01},
     };
     for (const Step& s : steps) {
         finishInputPass(s.keys->state.data(), int(s.keys->state.size()), nullptr, s.mouse);

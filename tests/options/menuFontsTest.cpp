@@ -1,4 +1,5 @@
 // The menu fonts: the UI scale of a display and the three serif fonts made at it.
+#include "options/options.h"
 #include "options/optionsPage.h"
 
 #include "support/logCapture.h"
@@ -47,4 +48,22 @@ TEST(MenuFonts, AFontFileIsTakenOnlyWhenItIsThere) {
     ASSERT_NE(font, nullptr);
     ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
     EXPECT_FLOAT_EQ(font->FontSize, 17.0f);
+}
+
+TEST(MenuFonts, TheyAreMadeOnceTheFirstTimeTheOptionsWindowIsOpen) {
+    UiHarness ui;
+    forgetMenuFonts();
+    if (isOptionsWindowOpen())
+        toggleOptionsWindow();
+    EXPECT_EQ(captureLog(prepareMenuFonts), ""); // nothing draws with them yet
+    EXPECT_EQ(getMenuFonts().regular, nullptr);
+    toggleOptionsWindow();
+    const std::string made = captureLog(prepareMenuFonts);
+    const std::string again = captureLog(prepareMenuFonts);
+    toggleOptionsWindow();
+    const MenuFonts fonts = getMenuFonts();
+    forgetMenuFonts();
+    EXPECT_NE(made.find("[MAIN] Menu fonts made at scale"), std::string::npos) << made;
+    EXPECT_TRUE(fonts.regular && fonts.bold && fonts.large);
+    EXPECT_EQ(again, "");
 }

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +135,29 @@ TEST_F(CheckeredFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
     for (int y = 20; y < 200; y += 40)
         for (int x = 20; x < 320; x += 40)
             ASSERT_EQ(windowPixel(pixels, x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+TEST_F(CheckeredFrame, ANewPaletteAndANewPartOfTheBackgroundShowInTheNextFrame) {
+    prepareScene();
+    runGameFrame();
+    ASSERT_EQ(windowPixel(windowPicture(), 20, 20), paletteColour(background[20 * 320 + 20]));
+    // Another colour for the first square's index; then the second square's pixels become index 7.
+    const int first = background[20 * 320 + 20];
+    palette[first * 3] = 11, palette[first * 3 + 1] = 22, palette[first * 3 + 2] = 33;
+    uploadPaletteTexture(palette);
+    runGameFrame();
+    std::vector<uint8_t> pixels = windowPicture();
+    EXPECT_EQ(windowPixel(pixels, 20, 20), (std::array<uint8_t, 3>{11, 22, 33}));
+    EXPECT_EQ(windowPixel(pixels, 60, 20), paletteColour(background[20 * 320 + 60]));
+    for (int y = 0; y < 40; ++y)
+        std::memset(&background[size_t(y * 320 + 40)], 7, 40);
+    uploadBackgroundRect(background.data(), 40, 0, 80, 40);
+    runGameFrame();
+    pixels = windowPicture();
+    EXPECT_EQ(windowPixel(pixels, 60, 20), paletteColour(7));
+    EXPECT_EQ(windowPixel(pixels, 20, 20), (std::array<uint8_t, 3>{11, 22, 33}));
+    EXPECT_EQ(windowPixel(pixels, 100, 20), paletteColour(background[20 * 320 + 100]));
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
@@ -442,6 +466,105 @@ TEST_F(EffectFrame, TheFadeTheSmokeAndTheSidePictureAsComputed) {
     }
     expectGolden(barred, "effectSidePicture", "render", windowWidth, windowHeight, 1);
     setSidePicture(0xFFFF, 0, 1);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// A window wider than 4:3 with the automatic resolution and no integer scaling: the picture is
+// stretched over the whole window, each game pixel 2 window pixels wide and 1.2 rows high.
+class StretchedFrame : public EffectFrame {
+protected:
+    StretchedFrame() {
+        windowWidth = 640;
+        windowHeight = 240;
+        integerScale = 0;
+        resolution = 0;
+    }
+    // The window's pixel in the middle of the game pixel (x, y).
+    std::array<uint8_t, 3> gamePixel(const std::vector<uint8_t>& pixels, int x, int y) const {
+        return windowPixel(pixels, 2 * x + 1, int((y + 0.5) * 1.2));
+    }
+    // The snapshot's pixel in the middle of the game pixel (x, y), whatever its size.
+    static std::array<uint8_t, 3> snapshotPixel(int x, int y) {
+        const int w = getSnapshotWidth(), h = getSnapshotHeight();
+        const uint8_t* p = getSnapshotPixels() + (size_t(int((y + 0.5) * h / 200.0)) * size_t(w) + size_t((x + 0.5) * w / 320.0)) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST_F(StretchedFrame, ThePictureFillsTheWindowFadesAndIsKeptForTheSnapshot) {
+    ASSERT_EQ(viewport, (DisplayRect{0, 0, 640, 240}));
+    requestSnapshot();
+    const std::vector<uint8_t> plain = sceneFrame();
+    for (int y = 20; y < 200; y += 40)
+        for (int x = 20; x < 320; x += 40)
+            if (x < 100 || x >= 180 || y < 60 || y >= 120)
+                ASSERT_EQ(gamePixel(plain, x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+    EXPECT_EQ(gamePixel(plain, 105, 65), paletteColour(0xE5));
+    EXPECT_EQ(gamePixel(plain, 140, 90), paletteColour(0x35));
+    EXPECT_EQ(windowPixel(plain, 639, 239), paletteColour(background[199 * 320 + 319])); // no bar
+    EXPECT_EQ(gameRenderSize, (DisplaySize{640, 240})); // drawn at the window's size, nothing to stretch
+    expectGolden(plain, "stretchedNone", "render", windowWidth, windowHeight, 1);
+    // The snapshot holds the last frame's picture without the fade.
+    readSnapshot();
+    bool read = finishSnapshotRead();
+    for (int frame = 0; frame < 500 && !read; ++frame) { // the read arrives after a frame or a few more
+        gpu::frame();
+        std::this_thread::yield();
+        read = finishSnapshotRead();
+    }
+    ASSERT_TRUE(read);
+    for (int y = 20; y < 200; y += 40)
+        for (int x = 20; x < 320; x += 40)
+            if (x < 100 || x >= 180 || y < 60 || y >= 120)
+                ASSERT_EQ(snapshotPixel(x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+    EXPECT_EQ(snapshotPixel(105, 65), paletteColour(0xE5));
+    // Half the fade: every pixel half as bright.
+    setScreenFadeLevel(0.5f);
+    const std::vector<uint8_t> faded = sceneFrame([] { setScreenFadeLevel(0.5f); });
+    setScreenFadeLevel(1.0f);
+    for (size_t i = size_t(windowWidth) * 4 * 4; i < faded.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_NEAR(faded[i + c], plain[i + c] * 0.5, 1.0) << "pixel " << i / 4;
+    expectGolden(faded, "stretchedFade", "render", windowWidth, windowHeight, 1);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// The fullscreen 16:10 aspect in a wider window: bars beside a picture wider than 4:3.
+class WideAspectFrame : public EffectFrame {
+protected:
+    WideAspectFrame() {
+        windowWidth = 480;
+        windowHeight = 200;
+        integerScale = 0;
+        resolution = 0;
+    }
+    void SetUp() override {
+        EffectFrame::SetUp();
+        if (!window)
+            return;
+        options.aspect = 1;
+        windowFullscreen = true;
+        passDisplayOptions();
+    }
+    void TearDown() override {
+        windowFullscreen = false;
+        EffectFrame::TearDown();
+    }
+};
+
+TEST_F(WideAspectFrame, TheWidePictureLiesBetweenBlackBarsOneGamePixelEach) {
+    const std::vector<uint8_t> plain = sceneFrame();
+    ASSERT_EQ(viewport, (DisplayRect{80, 0, 320, 200}));
+    EXPECT_EQ(gameRenderSize, (DisplaySize{320, 200}));
+    // One window pixel per game pixel: every pixel beside the bodies is its background's colour.
+    for (int y = 4; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (besideBody(x + 40, y, 0))
+                ASSERT_EQ(windowPixel(plain, x + 80, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+    EXPECT_EQ(windowPixel(plain, 80 + 105, 65), paletteColour(0xE5));
+    for (int y = 4; y < 200; y += 9)
+        for (int x : {0, 79, 400, 479})
+            ASSERT_EQ(windowPixel(plain, x, y), (std::array<uint8_t, 3>{0, 0, 0})) << "bar at " << x << "," << y;
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

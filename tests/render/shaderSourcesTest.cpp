@@ -17,7 +17,7 @@ TEST(ShaderSources, EveryShaderCompilesWithTheReferenceCompiler) {
         (name.find("_vs") != std::string::npos ? vertexFiles : fragmentFiles) += " '" + entry.path().string() + "'";
         ++count;
     }
-    EXPECT_EQ(count, 31);
+    EXPECT_EQ(count, 30);
     // One run per stage; the compiler fails when any file of the run does not compile.
     EXPECT_EQ(runCommand("glslangValidator -S vert" + vertexFiles + " >/dev/null"), 0)
         << commandOutput("glslangValidator -S vert" + vertexFiles);

@@ -15,6 +15,7 @@ namespace {
 
 MenuFonts menuFonts;
 float uiScale = 1.0f;
+bool menuFontsMade = false;
 
 constexpr float regularPixels = 17.0f, boldPixels = 21.0f, largePixels = 30.0f;
 
@@ -27,6 +28,7 @@ float getUiScale() { return uiScale; }
 void forgetMenuFonts() {
     menuFonts = MenuFonts{};
     uiScale = 1.0f;
+    menuFontsMade = false;
 }
 
 float computeUiScale(int desktopHeight, float contentScale) {
@@ -66,12 +68,18 @@ void makeMenuFonts(float scale) {
 }
 
 void initMenuFonts() {
-    if (!ImGui::GetCurrentContext())
-        return; // no UI in this build
+    if (menuFontsMade || !ImGui::GetCurrentContext())
+        return; // made already, or no UI in this build
+    menuFontsMade = true;
     int desktopHeight = 0;
     float dpiScale = 0.0f;
     getPrimaryDisplayMetrics(&desktopHeight, &dpiScale);
     makeMenuFonts(computeUiScale(desktopHeight, dpiScale));
     rebuildImGuiFontTexture();
     std::printf("[MAIN] Menu fonts made at scale %.2f\n", double(uiScale));
+}
+
+void prepareMenuFonts() {
+    if (!menuFontsMade && isOptionsWindowOpen())
+        initMenuFonts();
 }

@@ -24,9 +24,12 @@ bool isOptionsWindowOpen();
 bool isOptionsLoopNeeded();
 // Whether the controls window waits for a key to bind: the options action's key then belongs to it.
 bool isCapturingBinding();
-// Game thread, once when the renderer runs and before the hooks above are installed: the UI scale
-// of the primary display and the menu fonts at that scale.
+// Game thread, between two UI frames: the UI scale of the primary display and the menu fonts at
+// that scale (once).
 void initMenuFonts();
+// Game thread, before the UI frame: the menu fonts made the first time the options window is open
+// (nothing before draws with them, and rasterising them is much of the start-up's work).
+void prepareMenuFonts();
 
 // The graphics engines offered by the options window and the launcher: the `graphics.renderer`
 // text and the shown name of each.

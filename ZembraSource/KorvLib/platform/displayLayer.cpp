@@ -126,6 +126,14 @@ void computeGameRenderSize(const DisplayRect& v, DisplaySize* out) {
     *out = computeGameRenderSizeFor(currentDisplaySettings(), v);
 }
 
+bool isRenderSizeAutomatic(const DisplayRect& v) {
+    const DisplaySettings settings = currentDisplaySettings();
+    DisplaySettings automatic = settings;
+    automatic.resolution = 0;
+    automatic.integerResolution = 0;
+    return computeGameRenderSizeFor(settings, v) == computeGameRenderSizeFor(automatic, v);
+}
+
 bool isZoomedAspect() {
     int a = displayOptions.aspect;
     return a == 3 || a == 4;

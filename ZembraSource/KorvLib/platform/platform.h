@@ -174,6 +174,9 @@ extern DisplaySize gameRenderSize; // the scene render target
 // display options and the window's full-screen state.
 void computeViewport(int windowWidth, int windowHeight, DisplayRect* out);
 void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
+// Whether the render size for that viewport is the one the display options choose by themselves
+// (no resolution or integer resolution picked by the player changes it).
+bool isRenderSizeAutomatic(const DisplayRect& viewport);
 // Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
 double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
 // Main thread, between two frames: fits the window to the aspect mode; switches full screen.

@@ -123,6 +123,7 @@ int initGraphics(int argc, char** argv) {
     backBufferSize = {W, H};
     computeViewport(W, H, &viewport);
     computeGameRenderSize(viewport, &gameRenderSize);
+    gameRenderSize = chooseFrameRenderSize(viewport, backBufferSize, gameRenderSize);
     startScreenEffects(gameRenderSize.width, gameRenderSize.height);
     std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", o.bloom ? "on" : "off",
                 o.filmGrain ? "on" : "off", o.ssao ? "on" : "off");
@@ -147,9 +148,11 @@ void beginDisplayFrame() {
         computeViewport(W, H, &viewport);
         DisplaySize size;
         computeGameRenderSize(viewport, &size);
+        size = chooseFrameRenderSize(viewport, backBufferSize, size);
         if (size != gameRenderSize)
             gameRenderSize = size;
     }
+    prepareMenuFonts(); // outside the UI frame, which may not change its fonts
     newImGuiPlatformFrame(isGamepadActive());
     feedGamepadToImGui(getOpenController());
     beginImGuiFrame(255);

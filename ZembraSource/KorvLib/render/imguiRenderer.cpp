@@ -104,8 +104,7 @@ void initImGuiRenderer(float fontSize, void*) {
     style.FrameRounding = 4.0f;
     style.WindowBorderSize = 0.0f;
 
-    renderer.program = makeProgram(imguiVertexShader, imguiFragmentShader);
-    renderer.imageProgram = makeProgram(imguiImageVertexShader, imguiImageFragmentShader);
+    // The programs are made with the first draw: most frames of the game draw no UI at all.
     renderer.imageLodEnabled = gpu::createUniform("u_imageLodEnabled", gpu::UniformType::Vec4);
     renderer.layout.begin()
         .add(gpu::Attrib::Position, 2, gpu::AttribType::Float)
@@ -176,6 +175,10 @@ void submitImGuiDrawData(const ImDrawData* drawData) {
                 const float clip[4] = {cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w};
                 ImGuiDrawPlan plan = planImGuiDraw(uint64_t(uintptr_t(cmd.TextureId)), clip, scaleX, scaleY);
                 if (plan.visible) {
+                    if (!gpu::isValid(renderer.program))
+                        renderer.program = makeProgram(imguiVertexShader, imguiFragmentShader);
+                    if (plan.imageProgram && !gpu::isValid(renderer.imageProgram))
+                        renderer.imageProgram = makeProgram(imguiImageVertexShader, imguiImageFragmentShader);
                     gpu::ProgramHandle program = renderer.program;
                     if (plan.imageProgram) {
                         const float lod[4] = {plan.lod, 1.0f, 0.0f, 0.0f};

@@ -38,17 +38,22 @@ namespace {
 using gpu::TextureHandle;
 
 bool gameTexturesCreated = false;
-// The palette as 256 x 1 RGBA8 texels as well: the background pass, which covers the whole picture,
-// reads a colour in one fetch instead of three.
-uint16_t paletteColours = 0xFFFF;
+// The background's colours as 320 x 200 RGBA8 texels, made again from the staged indices and
+// palette when either changed: the background pass, which covers the whole picture each frame,
+// then reads one texel instead of an index and then its colour.
+uint16_t backgroundColours = 0xFFFF;
+bool backgroundColoursStale = true;
 
-const gpu::Memory* paletteColourTexels() {
-    const gpu::Memory* texels = gpu::alloc(1024);
-    for (int i = 0; i < 256; ++i) {
-        std::memcpy(texels->data + i * 4, paletteStaging + i * 3, 3);
+void refreshBackgroundColours() {
+    if (!backgroundColoursStale || backgroundColours == 0xFFFF)
+        return;
+    backgroundColoursStale = false;
+    const gpu::Memory* texels = gpu::alloc(320 * 200 * 4);
+    for (int i = 0; i < 320 * 200; ++i) {
+        std::memcpy(texels->data + i * 4, paletteStaging + backgroundStaging[i] * 3, 3);
         texels->data[i * 4 + 3] = 255;
     }
-    return texels;
+    gpu::updateTexture2D(TextureHandle{backgroundColours}, 0, 0, 320, 200, texels);
 }
 uint16_t noiseTexture = 0xFFFF, texturedFallback = 0xFFFF, darknessTexture = 0xFFFF;
 std::map<int, uint16_t> polygonTextureCache;
@@ -95,7 +100,6 @@ struct NamedProgram {
     uint16_t handle;
 };
 NamedProgram programs[] = {
-    {"background_vs", "background_ps", 0xFFFF},
     {"background_vs", "imageBackground_ps", 0xFFFF},
     {"background_vs", "customBackground_ps", 0xFFFF},
     {"maskBackground_vs", "maskBackground_ps", 0xFFFF},
@@ -112,7 +116,6 @@ NamedProgram programs[] = {
     {"ui_vs", "textSmooth_ps", 0xFFFF},
 };
 enum ProgramId {
-    BackgroundProgram,
     ImageProgram,
     CustomBackgroundProgram,
     MaskProgram,
@@ -279,9 +282,9 @@ void beginGameView() {
         backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        paletteColours = gpu::createTexture2D(256, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
-                                              paletteColourTexels())
-                             .idx;
+        backgroundColours =
+            gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp).idx;
+        backgroundColoursStale = true;
     }
     previousBatchBounds = batchBounds;
     batchBounds = BatchBounds{};
@@ -315,6 +318,7 @@ void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2)
     const int width = x2 - x1, height = y2 - y1;
     for (int y = y1; y < y2; ++y)
         std::memcpy(backgroundStaging + y * 320 + x1, pixels + y * 320 + x1, size_t(width));
+    backgroundColoursStale = true;
     if (backgroundCopyHook)
         backgroundCopyHook(backgroundStaging);
     if (backgroundTexture == 0xFFFF)
@@ -344,10 +348,10 @@ void submitBackgroundLayer() {
         bindTexture(3, "s_originalBackground", info.replacedTexture);
         setVec4("u_customBackground", info.cropLeft, info.cropRight, 0, 0);
     } else {
-        chosen = program(BackgroundProgram);
-        bindTexture(0, "s_backgroundTexture", backgroundTexture);
-        bindTexture(1, "s_paletteColours", paletteColours);
-        setVec4("u_fadeLevel", paletteFadeLevel, 0, 0, 0);
+        chosen = program(ImageProgram);
+        refreshBackgroundColours();
+        bindTexture(0, "s_backgroundTexture", backgroundColours);
+        setVec4("u_fadeLevel", 1.0f, 0, 0, 0); // the palette holds the fade already
     }
     gpu::submit(gameViewId, chosen, 0, gpu::DiscardAll);
 }
@@ -881,8 +885,7 @@ void uploadPaletteTexture(const uint8_t* palette) {
     std::memcpy(paletteStaging, palette, 768);
     if (paletteTexture != 0xFFFF)
         gpu::updateTexture2D(TextureHandle{paletteTexture}, 0, 0, 3, 256, gpu::copy(paletteStaging, 768));
-    if (paletteColours != 0xFFFF)
-        gpu::updateTexture2D(TextureHandle{paletteColours}, 0, 0, 256, 1, paletteColourTexels());
+    backgroundColoursStale = true;
 }
 
 void setDepthSlice(int n) {
@@ -932,7 +935,8 @@ void submitMaskLayerInBox(int roomView, int mask, int x1, int y1, int x2, int y2
 void resetRenderBackendForTests() {
     resetScreenEffectsForTests();
     gameTexturesCreated = false;
-    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = paletteColours = 0xFFFF;
+    backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = backgroundColours = 0xFFFF;
+    backgroundColoursStale = true;
     noiseTexture = texturedFallback = darknessTexture = 0xFFFF;
     polygonTextureCache.clear();
     spritePool.clear();

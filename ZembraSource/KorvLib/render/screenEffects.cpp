@@ -271,15 +271,28 @@ void startScreenEffects(int width, int height) {
     screenEffects.backBufferHeight = backBufferSize.height;
 }
 
+static bool effectsNeedSceneTarget() {
+    const bool on = screenEffects.suspendCount <= 0;
+    return isZoomedAspect() ||
+           (on && (options.bloom || options.filmGrain || options.scanlines || options.ssao || options.antialiasing == 1));
+}
+
+static bool insideWindow(const DisplayRect& v, int windowWidth, int windowHeight) {
+    return v.x >= 0 && v.y >= 0 && v.x + v.width <= windowWidth && v.y + v.height <= windowHeight;
+}
+
 bool needsSceneTarget() {
     const ScreenEffects& fx = screenEffects;
-    const bool on = fx.suspendCount <= 0;
-    if (on && (options.bloom || options.filmGrain || options.scanlines || options.ssao || options.antialiasing == 1))
-        return true;
     const DisplayRect& v = fx.viewport;
-    const int bbw = fx.backBufferWidth, bbh = fx.backBufferHeight;
-    return isZoomedAspect() || v.width != fx.renderWidth || v.height != fx.renderHeight || v.x < 0 || v.y < 0 ||
-           v.x + v.width > bbw || v.y + v.height > bbh;
+    return effectsNeedSceneTarget() || v.width != fx.renderWidth || v.height != fx.renderHeight ||
+           !insideWindow(v, fx.backBufferWidth, fx.backBufferHeight);
+}
+
+DisplaySize chooseFrameRenderSize(const DisplayRect& v, const DisplaySize& windowSize, const DisplaySize& size) {
+    if (v.width < 1 || v.height < 1 || effectsNeedSceneTarget() || !insideWindow(v, windowSize.width, windowSize.height) ||
+        !isRenderSizeAutomatic(v))
+        return size;
+    return {v.width, v.height};
 }
 
 void bindEffectsSceneTarget(int width, int height) {

@@ -70,6 +70,10 @@ uint16_t makeOnePixel(uint32_t rgba);
 // Whether this frame's picture needs the scene target: an effect on, the zoomed view, or a render
 // size other than the viewport's; else the game view draws straight into the window.
 bool needsSceneTarget();
+// The render size of a frame: the viewport's own where the picture can go straight into the window
+// (no effect, not zoomed, the viewport inside the window and the size chosen by the options
+// themselves, which a stretch to the viewport would only scale), else `size`.
+DisplaySize chooseFrameRenderSize(const DisplayRect& viewport, const DisplaySize& windowSize, const DisplaySize& size);
 // The frame's end when the picture went straight into the window: the fade and the smoke (the
 // composite over a copy of the picture, only then) and the side bars around the viewport.
 void finishDirectFrame();

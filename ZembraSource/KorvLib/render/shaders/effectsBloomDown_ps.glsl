@@ -22,10 +22,10 @@ vec3 tap(vec2 uv) {
     vec3 c = texture(s_fxScene, uv).rgb;
     if (u_fxBloom.z <= 0.0)
         return c;
-    if (holdsGeometry(uv))
-        return vec3(0.0);
     const float threshold = 0.5, knee = 0.25;
     float b = max(c.r, max(c.g, c.b));
+    if (b <= threshold - knee || holdsGeometry(uv)) // too dark to glow: no need to read the depth
+        return vec3(0.0);
     float s = clamp(b - threshold + knee, 0.0, 2.0 * knee);
     return c * (max(s * s / (4.0 * knee + 0.00001), b - threshold) / max(b, 0.00001));
 }
