@@ -5,6 +5,7 @@
 // of the calling thread over rounds in which the two take turns; the median of the rounds' ratios
 // big/small is printed (goal: at most 1.5, that is, the file data is not read).
 #include "benchKit.h"
+#include "launcher/fileCheck.h"
 #include "launcher/gameFolders.h"
 #include "launcher/launcherFiles.h"
 #include "launcher/launcherScreens.h"
