@@ -1,5 +1,7 @@
 #include "launcher/fileCheck.h"
 
+#include "launcher/launcherFiles.h"
+
 #include "data/data.h"
 
 #include <algorithm>
@@ -90,7 +92,6 @@ void stopFileCheck() {
     fileCheckCancel = true;
     if (fileCheckThread.joinable())
         fileCheckThread.join();
-    fileCheckThread = std::thread();
     fileCheckDone = true;
 }
 
@@ -141,7 +142,9 @@ void acceptCheckedFiles() {
     readFileCheckCache(cache, cacheFilePath(fileCheckCachePath));
     std::lock_guard<std::mutex> lock(fileCheckMutex);
     cache.accepted = acceptedSetText(fileCheckUnknownFiles, fileCheckMissingFiles);
-    writeFileCheckCache(cache, cacheFilePath(fileCheckCachePath));
+    if (!writeFileCheckCache(cache, cacheFilePath(fileCheckCachePath)))
+        launcherLog("Game files: %s could not be written: the choice holds for this run only",
+                    cacheFilePath(fileCheckCachePath).c_str());
     fileCheckAccepted = true;
 }
 

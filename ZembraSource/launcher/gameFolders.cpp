@@ -188,6 +188,12 @@ void validateDataFolder(LauncherState& state) {
         startFileCheck(sources, getFileCheckCachePath(game));
         state.fileCheckRunning = true;
         state.fileCheckStartTicks = SDL_GetTicks64();
+    } else {
+        // The CD image found a moment ago could not be opened again: the last folder's check
+        // must not report for this one.
+        stopFileCheck();
+        state.fileCheckRunning = false;
+        launcherLog("Game files: the CD image could not be opened, no files check");
     }
 
     std::string& language = state.settings.gamedataLanguage;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 struct ImFont;
@@ -44,6 +45,14 @@ struct LauncherSettings {
     bool modernStick = true;
     bool vibration = true;
 };
+
+// The advanced options (picture, engine, effects) as one tuple of references: the default-settings
+// button restores them together and is enabled while they differ from a fresh record's.
+template <class Settings> auto advancedOptionsOf(Settings& s) {
+    return std::tie(s.frameLimit, s.vsync, s.aspect, s.resolution, s.integerScale, s.integerResolution, s.fullscreen,
+                    s.filmGrain, s.scanlines, s.scanlineLevel, s.bloom, s.ssao, s.antialiasing, s.customBackgrounds,
+                    s.enhancedText, s.renderer);
+}
 
 // One game-language choice of a data folder.
 struct LanguageEntry {

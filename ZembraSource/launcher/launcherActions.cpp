@@ -15,7 +15,6 @@ namespace {
 
 // The game the PLAY button starts.
 constexpr const char* mainGameId = "orvane";
-constexpr size_t bindingListCount = 12;
 
 // Whether the files check's result lets PLAY go on without asking.
 bool filesAllowPlay(const LauncherState& state) {
@@ -26,22 +25,7 @@ bool filesAllowPlay(const LauncherState& state) {
 // controller switches are the player's and stay.
 void restoreAdvancedDefaults(LauncherSettings& settings) {
     const LauncherSettings defaults;
-    settings.frameLimit = defaults.frameLimit;
-    settings.vsync = defaults.vsync;
-    settings.aspect = defaults.aspect;
-    settings.resolution = defaults.resolution;
-    settings.integerScale = defaults.integerScale;
-    settings.integerResolution = defaults.integerResolution;
-    settings.fullscreen = defaults.fullscreen;
-    settings.filmGrain = defaults.filmGrain;
-    settings.customBackgrounds = defaults.customBackgrounds;
-    settings.enhancedText = defaults.enhancedText;
-    settings.bloom = defaults.bloom;
-    settings.ssao = defaults.ssao;
-    settings.scanlines = defaults.scanlines;
-    settings.antialiasing = defaults.antialiasing;
-    settings.scanlineLevel = defaults.scanlineLevel;
-    settings.renderer = defaults.renderer;
+    advancedOptionsOf(settings) = advancedOptionsOf(defaults);
     launcherLog("Advanced options restored to the defaults");
 }
 
@@ -73,7 +57,7 @@ void applyLauncherActions(LauncherState& state, const LauncherActions& actions, 
     if (actions.openAdvanced)
         ImGui::OpenPopup("##advancedPopup");
     if (actions.openControls) {
-        if (state.settings.bindings.size() != bindingListCount)
+        if (state.settings.bindings.size() != size_t(GAME_ACTION_COUNT))
             resetBindingsToDefaults(state);
         requestControlsWindowOpen();
     }

@@ -14,6 +14,10 @@ void playChosenGame(LauncherState& state, const std::string& gameId) {
         state.unsavedOptionsPath = getGameOptionsPathText(folder);
         return;
     }
+    startChosenGame(state, gameId);
+}
+
+void startChosenGame(LauncherState& state, const std::string& gameId) {
     saveLauncherConfig(state.settings);
     const int result = startGame(state.settings, gameId);
     if (result == 0) {

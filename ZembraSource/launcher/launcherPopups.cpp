@@ -220,14 +220,7 @@ void drawOptionsNotSavedPopup(LauncherState& state, const LauncherFonts& fonts, 
         const std::string gameId = std::move(state.pendingPlay);
         state.pendingPlay.clear();
         state.unsavedOptionsPath.clear();
-        saveLauncherConfig(state.settings);
-        const int result = startGame(state.settings, gameId);
-        if (result == 0) {
-            state.quitRequested = true;
-            state.gameStarted = true;
-        } else {
-            state.statusMessage = launcherText(result == 1 ? 18 : 19);
-        }
+        startChosenGame(state, gameId);
     } else if (cancel) {
         ImGui::CloseCurrentPopup();
         state.pendingPlay.clear();

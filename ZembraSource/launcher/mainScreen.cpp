@@ -40,9 +40,8 @@ void freeLauncherPictures() {
 }
 
 bool advancedOptionsAtDefaults(const LauncherSettings& s) {
-    return s.frameLimit == 60 && s.vsync && s.aspect == 0 && s.resolution == 0 && s.integerScale == 0 &&
-           s.integerResolution == 0 && !s.fullscreen && !s.filmGrain && !s.scanlines && s.scanlineLevel == 2 && !s.bloom &&
-           !s.ssao && s.antialiasing == 0 && !s.customBackgrounds && !s.enhancedText && s.renderer == "auto";
+    const LauncherSettings defaults;
+    return advancedOptionsOf(s) == advancedOptionsOf(defaults);
 }
 
 LauncherScreenModel buildScreenModel(const LauncherState& state, const CoverTextures& cover) {

@@ -5,6 +5,8 @@
 
 #include "launcher/launcherFiles.h"
 
+#include "data/data.h"
+
 #include <sodium.h> // the digest's length
 
 #include <atomic>
@@ -85,12 +87,6 @@ bool beginsLikeZip(const fs::path& path) {
     return got == 4 && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 void removeOlderPacks(const fs::path& folder) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
@@ -117,7 +113,7 @@ int32_t installDownloadedPack(bool downloaded, const TexturePackSource& source) 
         fs::remove(part, ignored);
         return 3;
     }
-    if (fileSha256(part) != lowerCase(source.sha256)) {
+    if (fileSha256(part) != toLowerAscii(source.sha256)) {
         launcherLog("Texture pack: ERROR: %s does not have the expected SHA-256", packName);
         fs::remove(part, ignored);
         return 3;

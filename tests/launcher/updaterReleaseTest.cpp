@@ -53,8 +53,9 @@ protected:
         fs::create_directories(installed.scratch.path() / "published");
         fs::copy_file(package, installed.scratch.file(name), fs::copy_options::overwrite_existing);
         fs::remove(installed.scratch.file(name + ".manifest.sig"));
-        if (signer)
+        if (signer) {
             ASSERT_EQ(signRelease(*signer, manifestVersion, installed.scratch.file(name)), 0);
+        }
         for (const char* suffix : {"", ".manifest", ".manifest.sig"})
             if (fs::exists(installed.scratch.file(name + suffix)))
                 server.serve("v" + version + "/" + getPackageName(version) + suffix, installed.scratch.read(name + suffix));

@@ -415,10 +415,12 @@ TEST_F(EffectFrame, EachEffectChangesThePictureOnlyAsItShould) {
                     ASSERT_LE(change, c.brightest) << "at " << x << "," << y;
                 }
         const double mean = double(sum) / (320.0 * 200.0 * 3.0);
-        if (std::string(c.name) == "effectBloom")
+        if (std::string(c.name) == "effectBloom") {
             EXPECT_GT(mean, 1.0); // the bright squares glow
-        if (std::string(c.name) == "effectGrain")
+        }
+        if (std::string(c.name) == "effectGrain") {
             EXPECT_NEAR(mean, 0.0, 1.0); // grain both darkens and brightens
+        }
         EXPECT_NE(pixels, plain);
         expectGolden(pixels, c.name, "render", windowWidth, windowHeight, 1);
     }

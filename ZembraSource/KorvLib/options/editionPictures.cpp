@@ -100,26 +100,29 @@ void fillEditionMask(const uint8_t* record, size_t size, uint8_t* pixels) {
 }
 
 uint8_t* loadEditionPixels(const CustomFile& file, int* width, int* height, int channels) {
-    int size = getPakSize(file.editionPak.c_str(), file.editionEntry);
-    if (size <= 0)
-        return nullptr;
+    int size = 0;
     uint8_t* data = loadPak(file.editionPak.c_str(), file.editionEntry, &size);
     if (!data)
         return nullptr;
+    // An entry of another size is no picture or mask of this kind: not read, never shown black.
+    if ((channels == 4 && size != editionPictureBytes) || (channels == 1 && size < 12) || (channels != 4 && channels != 1)) {
+        std::free(data);
+        return nullptr;
+    }
     *width = editionWidth;
     *height = editionHeight;
-    uint8_t* pixels = static_cast<uint8_t*>(std::calloc(size_t(editionPixels), size_t(channels > 0 ? channels : 1)));
+    uint8_t* pixels = static_cast<uint8_t*>(std::calloc(size_t(editionPixels), size_t(channels)));
     if (!pixels) {
         std::free(data);
         return nullptr;
     }
-    if (channels == 4 && size == editionPictureBytes) {
+    if (channels == 4) {
         const uint8_t* palette = data + editionPixels;
         for (int i = 0; i < editionPixels; ++i) {
             std::memcpy(pixels + 4 * i, palette + 3 * data[i], 3);
             pixels[4 * i + 3] = 255;
         }
-    } else if (channels == 1 && size >= 12) {
+    } else {
         fillEditionMask(data, size_t(size), pixels);
     }
     std::free(data);

@@ -138,15 +138,23 @@ void loadEffectPrograms() {
     if (fx.programsLoaded)
         return;
     fx.programsLoaded = true;
-    fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
-    fx.bloomDownProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps");
-    fx.bloomUpProgram = loadShaderProgram("effects_vs", "effectsBloomUp_ps");
-    fx.occlusionProgram = loadShaderProgram("effects_vs", "effectsSsao_ps");
-    fx.occlusionBlurProgram = loadShaderProgram("effects_vs", "effectsSsaoBlur_ps");
-    fx.antialiasProgram = loadShaderProgram("effects_vs", "effectsAntialias_ps");
-    fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
-    fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
-    fx.blackTexture = makeOnePixel(0x000000FF);
+    // The direct frame makes the composite, the side bars' program and the black pixel on its own
+    // when it first needs them: what is there already is kept, not made twice.
+    const auto program = [](uint16_t& handle, const char* fragment) {
+        if (handle == 0xFFFF)
+            handle = loadShaderProgram("effects_vs", fragment);
+    };
+    program(fx.compositeProgram, "effectsComposite_ps");
+    program(fx.bloomDownProgram, "effectsBloomDown_ps");
+    program(fx.bloomUpProgram, "effectsBloomUp_ps");
+    program(fx.occlusionProgram, "effectsSsao_ps");
+    program(fx.occlusionBlurProgram, "effectsSsaoBlur_ps");
+    program(fx.antialiasProgram, "effectsAntialias_ps");
+    program(fx.sidesProgram, "effectsSides_ps");
+    if (fx.whiteTexture == 0xFFFF)
+        fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
+    if (fx.blackTexture == 0xFFFF)
+        fx.blackTexture = makeOnePixel(0x000000FF);
 }
 
 void createEffectPrograms(int width, int height) {
