@@ -310,7 +310,13 @@ DemoRun* run = nullptr;
 uint32_t pictureReady[3] = {};
 std::vector<uint8_t> lastBackground; // the last picture sent to the background
 
-void recordBackground(const uint8_t* picture) { lastBackground.assign(picture, picture + 320 * 200); }
+void (*programBackgroundCopy)(const uint8_t*) = nullptr; // the program's own hook, called on
+
+void recordBackground(const uint8_t* picture) {
+    lastBackground.assign(picture, picture + 320 * 200);
+    if (programBackgroundCopy)
+        programBackgroundCopy(picture);
+}
 
 void closeTestFrame() {
     flushPrimitiveBatches();
@@ -378,6 +384,7 @@ DemoRun playRoutine(std::function<int()> step, const int* capture, std::function
     run = &result;
     std::fill(std::begin(pictureReady), std::end(pictureReady), 0u);
     drawFrameHook = drawTestFrame;
+    programBackgroundCopy = backgroundCopyHook;
     backgroundCopyHook = recordBackground;
 
     std::optional<LogCapture> log;
@@ -390,6 +397,7 @@ DemoRun playRoutine(std::function<int()> step, const int* capture, std::function
         result.log = log->text();
     drawFrameHook = nullptr;
     backgroundCopyHook = nullptr;
+    programBackgroundCopy = nullptr;
     target = nullptr;
     captureAt = nullptr;
     effectsOn = nullptr;

@@ -97,7 +97,8 @@ void copyDemoData(const std::filesystem::path& folder);
 struct DemoRun {
     std::string log;
     int frames = 0;
-    // RGBA 320 x 200, top row first: the first room, the lantern's found screen and the inventory.
+    // RGBA 320 x 200, top row first: the first room, the lantern's found screen and the inventory (the second
+    // demo: the menu, the first room and the second room).
     std::vector<uint8_t> pictures[3];
     // The save slot screen as it was sent to the background: 320 x 200 palette indices. (The post
     // effects are on by then: the drawn frame does not reach the picture read back.)

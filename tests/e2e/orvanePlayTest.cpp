@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -26,11 +27,58 @@ namespace {
 using namespace orvaneDemo;
 
 // What python3 draws from the demo's archives (tools/fixtures/orvaneScreenPicture.py): a picture
-// entry with 2D animations over it.
-std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments) {
+// entry with 2D animations over it (with "--halved", a 640 x 400 one at half its size), or a mask.
+std::string screenPictureScript() { return "python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py "; }
+std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments, const std::string& mode = "") {
     const std::string out = data.file("drawn.rgba");
-    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + out + " " + arguments);
+    commandOutput(screenPictureScript() + mode + " " + out + " " + arguments);
     return data.read("drawn.rgba");
+}
+
+// The Windows edition's camera table of an archive as python reads it: picture entry and mask count.
+std::vector<std::array<int, 2>> cameraTable(DataFolder& data, const char* archive) {
+    std::istringstream lines(commandOutput(screenPictureScript() + "--table " + data.file(archive)));
+    std::vector<std::array<int, 2>> rows;
+    int picture = 0, masks = 0, animations = 0;
+    while (lines >> picture >> masks >> animations)
+        rows.push_back({picture, masks});
+    return rows;
+}
+
+// The menu as the Windows edition draws it: the background, the seven other rows' normal pictures,
+// then the first row's highlighted one; at 640 x 400 from 640/OBR_RESS at twice the places.
+std::string menuPictures(const std::string& archive, int scale) {
+    struct Row {
+        int x, y, highlighted, normal;
+    };
+    const Row rows[8] = {{39, 1, 102, 103},   {28, 52, 111, 110},  {43, 109, 93, 92},  {96, 143, 113, 112},
+                         {175, 143, 115, 114}, {227, 109, 109, 108}, {239, 52, 95, 94}, {230, 1, 107, 106}};
+    std::string arguments = archive + " 1";
+    for (int row = 1; row <= 8; ++row) {
+        const Row& r = rows[row % 8];
+        arguments += " " + archive + " " + std::to_string(row == 8 ? r.highlighted : r.normal) + " " + std::to_string(r.x * scale) +
+                     " " + std::to_string(r.y * scale);
+    }
+    return arguments;
+}
+
+// Pixels of two RGBA pictures further apart than `tolerance` in a channel, outside the boxes given
+// (each widened by a pixel).
+int farPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance,
+              const std::vector<std::array<int, 4>>& leftOut = {}) {
+    int far = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool out = std::any_of(leftOut.begin(), leftOut.end(), [&](const std::array<int, 4>& box) {
+                return x >= box[0] - 1 && x <= box[2] + 1 && y >= box[1] - 1 && y <= box[3] + 1;
+            });
+            const size_t at = size_t(y * 320 + x) * 4;
+            bool apart = false;
+            for (size_t k = 0; k < 3; ++k)
+                apart = apart || std::abs(a[at + k] - b[at + k]) > tolerance;
+            far += !out && apart ? 1 : 0;
+        }
+    return far;
 }
 
 TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
@@ -91,34 +139,74 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_NE(text.find("[MLOOP] Pause menu opened\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane menu: quit\n"), std::string::npos) << text;
 
-    // The menu: its background with the first button, highlighted, over it, as python draws them.
+    // The Windows edition: the camera table read, the menu made at 640 x 400 too.
+    EXPECT_TRUE(detectWindowsEdition(data.path()));
+    EXPECT_NE(text.find("[MAIN] CAMERA00: Windows edition, 4 cameras with their light and masks\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] Orvane menu: Windows edition, made at 640 x 400 too\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] Picture COINS 0 at its own size (640x400) shown over the screen\n"), std::string::npos) << text;
+
+    // The menu: its 640 x 400 picture, the background with the eight buttons over it, as python draws
+    // them, shown over the screen at half its size (each pixel the mean of four, within rounding); not
+    // the 320 x 200 menu.
+    const std::string highMenu = menuPictures("640/OBR_RESS.PAK", 2);
+    EXPECT_TRUE(highMenuPicture == drawnByPython(data, highMenu)) << "the 640 x 400 menu differs from python's";
     const std::vector<uint8_t>& menu = run.pictures[0];
     ASSERT_EQ(menu.size(), 320u * 200 * 4) << "the menu was not read back";
-    EXPECT_TRUE(menu == drawnByPython(data, "OBR_RESS.PAK 1 OBR_RESS.PAK 102 39 1")) << "the menu differs from python's";
+    EXPECT_EQ(farPixels(menu, drawnByPython(data, highMenu, "--halved"), 2), 0) << "the menu differs from python's";
+    EXPECT_GT(farPixels(menu, drawnByPython(data, menuPictures("OBR_RESS.PAK", 1)), 8), 500) << "the 320 x 200 menu is shown";
     expectGolden(menu, "orvaneMenu", "e2e");
-    // The first room: its camera's picture wherever the hero is not drawn, and the hero in view.
+
+    // The first room: its camera's picture wherever the hero is not drawn, and the hero in view, his feet
+    // behind the post, which its mask draws again over him.
+    const std::vector<std::array<int, 2>> cameras = cameraTable(data, "CAMERA00.PAK");
+    ASSERT_EQ(cameras.size(), 4u);
     const std::vector<uint8_t>& room = run.pictures[1];
     ASSERT_EQ(room.size(), 320u * 200 * 4) << "the first room was not read back";
-    const std::vector<uint8_t> camera = drawnByPython(data, "CAMERA00.PAK 0");
+    const std::vector<uint8_t> camera = drawnByPython(data, "CAMERA00.PAK " + std::to_string(cameras[0][0]));
     ASSERT_EQ(camera.size(), room.size());
     const auto [x1, y1, x2, y2] = play.heroBox;
     EXPECT_GT(x2 - x1, 8);
     EXPECT_GT(y2 - y1, 30);
-    int outside = 0, differing = 0, heroPixels = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
+    EXPECT_EQ(farPixels(room, camera, 0, {play.heroBox}), 0);
+    std::vector<uint8_t> masked(64000, 0);
+    for (int m = 0; m < cameras[0][1]; ++m) {
+        const std::string out = data.file("mask.bytes");
+        commandOutput(screenPictureScript() + "--mask " + out + " CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m));
+        const std::vector<uint8_t> mask = data.read("mask.bytes");
+        ASSERT_EQ(mask.size(), masked.size());
+        if (mask[size_t((y1 + y2) / 2 * 320 + (x1 + x2) / 2)] == 0 && mask[size_t(y2 * 320 + (x1 + x2) / 2)] != 0)
+            masked = mask; // the post: over the hero's feet, not his middle
+    }
+    int heroPixels = 0, covered = 0, coveredShown = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
             const size_t at = size_t(y * 320 + x) * 4;
             const bool same = std::equal(&room[at], &room[at + 3], &camera[at]);
-            if (x >= x1 - 1 && x <= x2 + 1 && y >= y1 - 1 && y <= y2 + 1) {
-                heroPixels += same ? 0 : 1;
+            if (masked[size_t(y * 320 + x)] != 0) {
+                ++covered;
+                coveredShown += same ? 1 : 0;
             } else {
-                ++outside;
-                differing += same ? 0 : 1;
+                heroPixels += same ? 0 : 1;
             }
         }
-    EXPECT_EQ(differing, 0) << "of " << outside << " pixels beside the hero";
+    EXPECT_GT(covered, 100) << "the post's mask does not cover the hero's box";
+    EXPECT_EQ(coveredShown, covered) << "the hero is drawn over the post";
     EXPECT_GT(heroPixels, 200);
     expectGolden(room, "orvaneFirstRoom", "e2e");
+
+    // The second room's first camera has a 640 x 400 picture in CAMERX00: shown, at half its size,
+    // wherever the hero and the chaser are not; not the 320 x 200 picture.
+    const std::vector<std::array<int, 2>> high = cameraTable(data, "CAMERX00.PAK");
+    ASSERT_EQ(high.size(), 4u);
+    EXPECT_NE(text.find("[MAIN] Custom background CAMERA00_002 (640x400 of the game) (640x400, "), std::string::npos) << text;
+    const std::vector<uint8_t>& second = run.pictures[2];
+    ASSERT_EQ(second.size(), 320u * 200 * 4) << "the second room was not read back";
+    std::vector<std::array<int, 4>> actors = {play.heroBoxSecond};
+    if (play.chaserRoomSecond == kFirstRoom + 1)
+        actors.push_back(play.chaserBoxSecond);
+    EXPECT_EQ(farPixels(second, drawnByPython(data, "CAMERX00.PAK " + std::to_string(high[2][0]), "--halved"), 2, actors), 0);
+    EXPECT_GT(farPixels(second, drawnByPython(data, "CAMERA00.PAK " + std::to_string(cameras[2][0])), 8, actors), 1000)
+        << "the 320 x 200 picture is shown";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "data/data.h"
 #include "frontend/frontend.h"
+#include "options/options.h"
 #include "platform/engineHooks.h"
 #include "render/render.h"
 #include "world/world.h"
@@ -37,9 +38,22 @@ inline void countVideoFrame(const char* name, int, const uint8_t*) {
     else if (std::string(name) == "AN2")
         ++scriptVideoFrames;
 }
+// The program's own hooks of the pictures shown over the screen, which the counters call on.
+inline void (*programScreenHook)(const char*, int) = nullptr;
+inline void (*programOwnSizeHook)(const char*, int, const uint8_t*, int, int, const uint8_t*) = nullptr;
 inline void countScreen(const char* archive, int entry) {
     if (std::string(archive) == "OBR_RESS" && entry >= 0 && entry < int(screensShown.size()))
         ++screensShown[size_t(entry)];
+    if (programScreenHook)
+        programScreenHook(archive, entry);
+}
+// The first 640 x 400 menu picture (RGBA) handed over to be shown at its own size.
+inline std::vector<uint8_t> highMenuPicture;
+inline void keepOwnSizePicture(const char* name, int number, const uint8_t* rgba, int width, int height, const uint8_t* game) {
+    if (std::string(name) == "COINS" && number == 0 && highMenuPicture.empty() && rgba && width == 640 && height == 400)
+        highMenuPicture.assign(rgba, rgba + 640 * 400 * 4);
+    if (programOwnSizeHook)
+        programOwnSizeHook(name, number, rgba, width, height, game);
 }
 
 struct OrvanePlay {
@@ -70,6 +84,8 @@ struct OrvanePlay {
     int framesHeldAtStart = 0, heroRoomAtDoor = -1;
     int chaserDistance = -1; // hero to chaser when it stopped by the hero
     std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
+    std::array<int, 4> heroBoxSecond{}, chaserBoxSecond{}; // the hero's and the chaser's in the second room's
+    int chaserRoomSecond = -1;
     GameState whenSaved, afterWalking, whenLoaded;
     std::string timedOut;
 
@@ -152,8 +168,16 @@ struct OrvanePlay {
             }
             limit(400, "the door");
             return kPlayTicks;
-        case secondRoom: // a few steps on, then stand still
+        case secondRoom: // a few steps on, then stand still; the room's picture is kept
             JoyD = inPhase < 6 ? kForward : 0;
+            if (inPhase == 11) {
+                captureAt = 2;
+                heroBoxSecond = {hero()->screenX1, hero()->screenY1, hero()->screenX2, hero()->screenY2};
+                if (const Actor* chaser = actorOf(kChaser)) {
+                    chaserRoomSecond = chaser->room;
+                    chaserBoxSecond = {chaser->screenX1, chaser->screenY1, chaser->screenX2, chaser->screenY2};
+                }
+            }
             if (inPhase == 12)
                 next(chased);
             return kPlayTicks;
@@ -269,16 +293,29 @@ inline void copyOrvaneDemo(const std::filesystem::path& folder) {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
-// Plays the second demo in the data folder set for it (see playRoutine).
+// Plays the second demo in the data folder set for it (see playRoutine), with the program's
+// pictures of the Windows edition (640 x 400) shown over the screen.
 inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     startVideoFrames = scriptVideoFrames = 0;
     for (std::atomic<int>& count : screensShown)
         count = 0;
+    highMenuPicture.clear();
+    forgetWindowsEditionCameras();
+    installCustomPictureHooks();
+    programScreenHook = fullScreenPictureHook;
+    programOwnSizeHook = pictureAtOwnSizeHook;
     sequenceFrameHook = countVideoFrame;
     fullScreenPictureHook = countScreen;
+    pictureAtOwnSizeHook = keepOwnSizePicture;
     DemoRun run = playRoutine([&player] { return player.step(); }, &player.captureAt, nullptr, runOrvaneGame, captureLog);
     sequenceFrameHook = nullptr;
     fullScreenPictureHook = nullptr;
+    pictureAtOwnSizeHook = nullptr;
+    cameraPictureLoadedHook = nullptr;
+    customBackgroundHook = nullptr;
+    customMaskHook = nullptr;
+    maskLoadedHook = nullptr;
+    backdropTextureHook = nullptr;
     return run;
 }
 

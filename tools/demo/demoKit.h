@@ -55,6 +55,10 @@ const std::vector<DemoRoom>& demoRooms();
 const std::vector<DemoCamera>& demoCameras();
 // The 320 x 200 background of a camera, rendered from the room's boxes with the program's projection.
 Bytes renderCamera(const DemoCamera& camera);
+// The same for a room given with its furniture, at `scale` times the size (640 x 400 at 2).
+Bytes renderCamera(const DemoCamera& camera, const DemoRoom& room, int scale);
+// A box's outline on the 320 x 200 screen of a camera: the convex hull of its corners, screen x, y.
+std::vector<std::array<double, 2>> boxOutline(const DemoCamera& camera, const Box& box);
 // The camera's masks: each piece of furniture's outline on the screen, over actors behind it.
 std::vector<FixturePolygonMask> cameraMasks(const DemoCamera& camera);
 
@@ -92,5 +96,16 @@ std::map<std::string, Bytes> worldFiles();
 std::map<std::string, Bytes> resourceFiles();
 // Every file of the second demo, in the fifth game's formats, by its path in the data folder.
 std::map<std::string, Bytes> orvaneFiles();
+// The second demo's rooms: the first demo's with a stone post in each camera's view, between the
+// camera and the hero's way through the doors, which the masks draw again over him.
+const std::vector<DemoRoom>& orvaneRooms();
+// The Windows edition's camera archives of the second demo's floor, their entries in order: CAMERA00
+// (the camera table, then each camera's picture, light and masks) and CAMERX00 (its table, then the
+// 640 x 400 picture of one camera, `kHighCamera`, and its light).
+constexpr int kHighCamera = 2;
+std::vector<Bytes> orvaneCameraEntries();
+std::vector<Bytes> orvaneHighCameraEntries();
+// The zones of a camera's masks, one list a mask: the actors behind the furniture.
+std::vector<std::vector<std::array<int16_t, 4>>> orvaneMaskZones(const DemoCamera& camera);
 
 } // namespace demo

@@ -190,30 +190,34 @@ std::array<double, 2> projectPoint(const DemoCamera& c, Vec p) {
     return {c.values[7] * q.x / depth + 160, c.values[8] * q.y / depth + 100};
 }
 
+std::vector<std::array<double, 2>> boxOutline(const DemoCamera& c, const Box& b) {
+    // The convex hull of the box's corners on the screen.
+    std::vector<std::array<double, 2>> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(projectPoint(c, {double(i & 1 ? b.x2 : b.x1), double(i & 2 ? b.y2 : b.y1), double(i & 4 ? b.z2 : b.z1)}));
+    std::sort(corners.begin(), corners.end());
+    const auto cross = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    std::vector<std::array<double, 2>> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t start = hull.size();
+        for (const auto& p : corners) {
+            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(corners.begin(), corners.end());
+    }
+    return hull;
+}
+
 std::vector<FixturePolygonMask> cameraMasks(const DemoCamera& c) {
     const DemoRoom& r = demoRooms()[size_t(c.room)];
     std::vector<FixturePolygonMask> masks;
     for (const Box& b : r.props) {
-        // The outline of the box on the screen: the convex hull of its corners.
-        std::vector<std::array<double, 2>> corners;
-        for (int i = 0; i < 8; ++i)
-            corners.push_back(
-                projectPoint(c, {double(i & 1 ? b.x2 : b.x1), double(i & 2 ? b.y2 : b.y1), double(i & 4 ? b.z2 : b.z1)}));
-        std::sort(corners.begin(), corners.end());
-        const auto cross = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
-            return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-        };
-        std::vector<std::array<double, 2>> hull;
-        for (int pass = 0; pass < 2; ++pass) {
-            const size_t start = hull.size();
-            for (const auto& p : corners) {
-                while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
-                    hull.pop_back();
-                hull.push_back(p);
-            }
-            hull.pop_back();
-            std::reverse(corners.begin(), corners.end());
-        }
+        const std::vector<std::array<double, 2>> hull = boxOutline(c, b);
         FixturePolygonMask mask;
         std::vector<std::array<int16_t, 2>> polygon;
         for (const auto& p : hull)
@@ -227,16 +231,18 @@ std::vector<FixturePolygonMask> cameraMasks(const DemoCamera& c) {
     return masks;
 }
 
-Bytes renderCamera(const DemoCamera& c) {
-    const DemoRoom& r = demoRooms()[size_t(c.room)];
+Bytes renderCamera(const DemoCamera& c) { return renderCamera(c, demoRooms()[size_t(c.room)], 1); }
+
+Bytes renderCamera(const DemoCamera& c, const DemoRoom& r, int scale) {
     const int alpha = c.values[0], beta = c.values[1], distance = c.values[6];
     const Vec position = cameraPosition(c, r);
     const Vec eye = position + turnOutOfView({0, 0, -double(distance)}, alpha, beta);
-    Bytes pixels(static_cast<size_t>(kPixels));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const Vec view{(x + 0.5 - 160) / c.values[7], (y + 0.5 - 100) / c.values[8], 1};
-            pixels[size_t(y * kWidth + x)] = trace(r, eye, turnOutOfView(view, alpha, beta));
+    const int width = kWidth * scale, height = kHeight * scale;
+    Bytes pixels(size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Vec view{((x + 0.5) / scale - 160) / c.values[7], ((y + 0.5) / scale - 100) / c.values[8], 1};
+            pixels[size_t(y * width + x)] = trace(r, eye, turnOutOfView(view, alpha, beta));
         }
     return pixels;
 }

@@ -480,24 +480,17 @@ FixtureRoom roomRecord(const DemoRoom& r, int firstCamera, int cameras, int link
 }
 
 FixtureCamera cameraRecord(const DemoCamera& c) {
-    const DemoRoom& r = demoRooms()[size_t(c.room)];
+    const DemoRoom& r = orvaneRooms()[size_t(c.room)];
     FixtureCamera camera;
     camera.values = c.values;
     FixtureView view;
     view.room = int16_t(kFirstRoom + c.room);
+    view.masks = orvaneMaskZones(c);
     const int16_t x1 = int16_t(c.zoneX1 / 10 - 50), x2 = int16_t(c.zoneX2 / 10 + 50);
     const int16_t z1 = -50, z2 = int16_t(r.sizeZ / 10 + 50);
     view.polygons = {{{x1, z1}, {x2, z1}, {x2, z2}, {x1, z2}}};
     camera.views = {view};
     return camera;
-}
-
-// A camera's picture as the fifth game keeps it: the pixels, then the palette of 8-bit components.
-Bytes cameraPicture(const DemoCamera& c) {
-    Bytes picture = renderCamera(c);
-    const Bytes colours = palette();
-    picture.insert(picture.end(), colours.begin(), colours.end());
-    return picture;
 }
 
 std::string orvaneMessages() {
@@ -526,7 +519,7 @@ std::map<std::string, Bytes> orvaneFiles() {
     spec.objects = {heroObject(), carriedObject(kLanternBody, 30, 1 << 0, -1), carriedObject(kKeyBody, 31, 1 << kUseBit, kKeyScript),
                     chaserObject(), lampObject()};
     spec.vars = std::vector<int16_t>(16, 0);
-    const std::vector<DemoRoom>& rooms = demoRooms();
+    const std::vector<DemoRoom>& rooms = orvaneRooms();
     const std::vector<DemoCamera>& cameras = demoCameras();
 
     FixtureFloor floor; // floor 0: five closed rooms before the two of play, as a new game starts in room 5
@@ -542,10 +535,8 @@ std::map<std::string, Bytes> orvaneFiles() {
     std::map<std::string, Bytes> files = worldDataFiles(spec);
     files["DEFINES.OBR"] = orvaneConstants();
 
-    std::vector<Bytes> pictures;
-    for (const DemoCamera& c : cameras)
-        pictures.push_back(cameraPicture(c));
-    files["CAMERA00.PAK"] = pakOf(pictures);
+    files["CAMERA00.PAK"] = pakOf(orvaneCameraEntries()); // the Windows edition's
+    files["CAMERX00.PAK"] = pakOf(orvaneHighCameraEntries());
     files["ANIM00.PAK"] = pakOf(std::vector<Bytes>(cameras.size(), Bytes{0})); // no camera has 2D animations
 
     files["PURSUIT.PAK"] = pakOf({wayMapEntry(floorWays())});

@@ -1,0 +1,172 @@
+// The second demo as the fifth game's Windows edition keeps its cameras: entry 0 of a camera archive
+// is a table of three numbers a camera (its picture's entry, from which its light and masks follow,
+// its mask count, its 640 x 400 animations), the masks are run-length records of the picture's
+// furniture, and CAMERX00 holds a picture drawn at 640 x 400 for one camera.
+#include "demoKit.h"
+
+#include <algorithm>
+
+namespace demo {
+
+namespace {
+
+constexpr int kMasksPerView = 10; // the edition's room views keep at most ten masks
+
+Bytes withPalette(Bytes pixels) {
+    const Bytes colours = palette();
+    pixels.insert(pixels.end(), colours.begin(), colours.end());
+    return pixels;
+}
+
+void put16(Bytes& out, int value) {
+    out.push_back(uint8_t(value & 0xFF));
+    out.push_back(uint8_t((value >> 8) & 0xFF));
+}
+
+void put32(Bytes& out, int32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+// Whether the centre of pixel (x, y) of the 320 x 200 screen lies inside a convex outline.
+bool insideOutline(const std::vector<std::array<double, 2>>& hull, double x, double y) {
+    if (hull.size() < 3)
+        return false;
+    bool left = false, right = false; // inside: on the same side of every edge
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const double side = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+        left = left || side < 0;
+        right = right || side > 0;
+    }
+    return !(left && right);
+}
+
+// The screen pixels a box covers: where the rays of the picture meet it (the room's walls are all
+// behind the furniture).
+std::vector<bool> boxPixels(const DemoCamera& c, const Box& b) {
+    const std::vector<std::array<double, 2>> hull = boxOutline(c, b);
+    std::vector<bool> covered(size_t(kPixels), false);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            covered[size_t(y * kWidth + x)] = insideOutline(hull, x + 0.5, y + 0.5);
+    return covered;
+}
+
+// A mask record: its box (x1, y1, x2, y2), a word, the row count, then each row's runs as pairs of a
+// skip and a length in bytes from the row's start at x1; longer skips and runs are split.
+Bytes maskRecord(const std::vector<bool>& covered) {
+    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (covered[size_t(y * kWidth + x)]) {
+                x1 = std::min(x1, x), x2 = std::max(x2, x);
+                y1 = std::min(y1, y), y2 = std::max(y2, y);
+            }
+    Bytes out;
+    if (x2 < 0) {
+        for (int v : {0, 0, 0, 0, 1, 1})
+            put16(out, v);
+        put16(out, 0);
+        return out;
+    }
+    for (int v : {x1, y1, x2, y2, 0, y2 - y1 + 1})
+        put16(out, v);
+    for (int y = y1; y <= y2; ++y) {
+        std::vector<std::array<int, 2>> pairs;
+        int x = x1;
+        while (x <= x2) {
+            int skip = 0;
+            while (x <= x2 && !covered[size_t(y * kWidth + x)])
+                ++x, ++skip;
+            if (x > x2)
+                break;
+            for (; skip > 255; skip -= 255)
+                pairs.push_back({255, 0});
+            int length = 0;
+            while (x <= x2 && covered[size_t(y * kWidth + x)] && length < 255)
+                ++x, ++length;
+            pairs.push_back({skip, length});
+        }
+        put16(out, int(pairs.size()));
+        for (const auto& [skip, length] : pairs) {
+            out.push_back(uint8_t(skip));
+            out.push_back(uint8_t(length));
+        }
+    }
+    return out;
+}
+
+// The furniture a camera shows, each with the pixels it covers, at most ten.
+std::vector<std::pair<Box, std::vector<bool>>> shownFurniture(const DemoCamera& c) {
+    std::vector<std::pair<Box, std::vector<bool>>> shown;
+    for (const Box& b : orvaneRooms()[size_t(c.room)].props) {
+        std::vector<bool> covered = boxPixels(c, b);
+        if (std::find(covered.begin(), covered.end(), true) != covered.end() && shown.size() < size_t(kMasksPerView))
+            shown.emplace_back(b, std::move(covered));
+    }
+    return shown;
+}
+
+// A view's light: six words a room view, as the cameras had them before the edition (none set).
+Bytes viewLight() { return Bytes(24, 0); }
+
+// The camera table: {picture entry, mask count, 640 x 400 animations (none)}; a picture entry of 0
+// means no record.
+Bytes cameraTable(const std::vector<std::array<int32_t, 2>>& rows) {
+    Bytes table;
+    for (const auto& [picture, masks] : rows) {
+        put32(table, picture);
+        put32(table, masks);
+        put32(table, 0);
+    }
+    return table;
+}
+
+} // namespace
+
+const std::vector<DemoRoom>& orvaneRooms() {
+    static const std::vector<DemoRoom> rooms = [] {
+        std::vector<DemoRoom> r = demoRooms();
+        // Low posts south of the way (z 3000), each in the middle of one camera's part of the room.
+        r[0].props.push_back({1300, 1700, -1500, 0, 1600, 2000});
+        r[0].props.push_back({5000, 5400, -1500, 0, 1600, 2000});
+        r[1].props.push_back({2200, 2600, -1500, 0, 1600, 2000});
+        return r;
+    }();
+    return rooms;
+}
+
+std::vector<std::vector<std::array<int16_t, 4>>> orvaneMaskZones(const DemoCamera& c) {
+    const DemoRoom& r = orvaneRooms()[size_t(c.room)];
+    std::vector<std::vector<std::array<int16_t, 4>>> zones;
+    // Actors beyond the box's far side and beside it.
+    for (const auto& [b, covered] : shownFurniture(c))
+        zones.push_back({{int16_t((b.x1 - 1500) / 10), int16_t(b.z2 / 10), int16_t((b.x2 + 1500) / 10), int16_t(r.sizeZ / 10 + 50)}});
+    return zones;
+}
+
+std::vector<Bytes> orvaneCameraEntries() {
+    std::vector<Bytes> entries(1);
+    std::vector<std::array<int32_t, 2>> rows;
+    for (const DemoCamera& c : demoCameras()) {
+        const auto furniture = shownFurniture(c);
+        rows.push_back({int32_t(entries.size()), int32_t(furniture.size())});
+        entries.push_back(withPalette(renderCamera(c, orvaneRooms()[size_t(c.room)], 1)));
+        entries.push_back(viewLight());
+        for (const auto& shown : furniture)
+            entries.push_back(maskRecord(shown.second));
+    }
+    entries[0] = cameraTable(rows);
+    return entries;
+}
+
+std::vector<Bytes> orvaneHighCameraEntries() {
+    std::vector<std::array<int32_t, 2>> rows(demoCameras().size(), {0, 0});
+    rows[size_t(kHighCamera)] = {1, 0}; // its masks are the 320 x 200 ones
+    const DemoCamera& c = demoCameras()[size_t(kHighCamera)];
+    return {cameraTable(rows), withPalette(renderCamera(c, orvaneRooms()[size_t(c.room)], 2)), viewLight()};
+}
+
+} // namespace demo
