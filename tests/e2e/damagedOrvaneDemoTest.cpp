@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +32,25 @@ constexpr unsigned kChildSeconds = 120;                                // a play
 
 struct Damage {
     const char* file;
-    std::string line; // what the log must say of it
+    std::string line;          // what the log must say of it
+    bool inFirstEntry = false; // cut in the middle of entry 0 (the camera table) rather than at half the file
 };
+
+// Where a PAK archive's entry 0 has half its bytes: past the offset table, the entry's head (its extra
+// head bytes, the sizes, method, a name) and half the entry.
+uintmax_t middleOfFirstEntry(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const auto word = [&in](uintmax_t at) {
+        uint8_t b[4] = {};
+        in.seekg(std::streamoff(at));
+        in.read(reinterpret_cast<char*>(b), 4);
+        return uint32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+    };
+    const uintmax_t entry = word(4), extra = word(entry);
+    const uintmax_t head = entry + (extra > 4 ? extra : 4);
+    const uintmax_t nameLength = word(head + 10) & 0xFFFF;
+    return head + 12 + nameLength + (word(head + 4) / 2);
+}
 
 // Plays the copy in `folder` and ends the process: 1 after the file error, 0 after the play.
 [[noreturn]] void playDamagedCopy(const fs::path& folder) {
@@ -57,6 +75,8 @@ TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
     const std::vector<Damage> cases = {
         {"OBR_RESS.PAK", "OBR_RESS"},
         {"640/OBR_RESS.PAK", "[TEST] The play ended\n"},
+        {"CAMERX00.PAK", "[MAIN] CAMERX00: entry 1 of camera 2 is no 640 x 400 picture"},
+        {"CAMERA00.PAK", "[PAK] Warning: entry 0 of 'CAMERA00' is cut short", true}, // the camera table
         {"FRANCAIS.PAK", "FRANCAIS"},
         {"SAL00.PAK", "SAL00"},
         {"CAMSAL00.PAK", "CAMSAL00"},
@@ -80,13 +100,13 @@ TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
             fs::create_directory(folder);
             orvaneDemo::copyOrvaneDemo(folder);
             const fs::path file = folder / cases[i].file;
-            fs::resize_file(file, fs::file_size(file) / 2);
+            fs::resize_file(file, cases[i].inFirstEntry ? middleOfFirstEntry(file) : fs::file_size(file) / 2);
         }
         setenv(kCopiesVariable, parentCopies->path().c_str(), 1);
     }
     const fs::path copies = std::getenv(kCopiesVariable);
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(std::string(cases[i].file) + " cut to half its length");
+        SCOPED_TRACE(std::string(cases[i].file) + (cases[i].inFirstEntry ? " cut in its first entry" : " cut to half its length"));
         EXPECT_EXIT(playDamagedCopy(copies / std::to_string(i)), endedSafely,
                     testing::AllOf(Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error")), HasSubstr(cases[i].line),
                                    testing::AnyOf(HasSubstr("[FILE] Error"), HasSubstr("[TEST] The play ended"))));
