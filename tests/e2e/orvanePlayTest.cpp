@@ -199,6 +199,7 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     const std::vector<std::array<int, 2>> high = cameraTable(data, "CAMERX00.PAK");
     ASSERT_EQ(high.size(), 4u);
     EXPECT_NE(text.find("[MAIN] Custom background CAMERA00_002 (640x400 of the game) (640x400, "), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] Custom mask CAMERA00_002_mask_0_1.png (640x400, part "), std::string::npos) << text;
     const std::vector<uint8_t>& second = run.pictures[2];
     ASSERT_EQ(second.size(), 320u * 200 * 4) << "the second room was not read back";
     std::vector<std::array<int, 4>> actors = {play.heroBoxSecond};

@@ -101,7 +101,7 @@ std::map<std::string, Bytes> orvaneFiles();
 const std::vector<DemoRoom>& orvaneRooms();
 // The Windows edition's camera archives of the second demo's floor, their entries in order: CAMERA00
 // (the camera table, then each camera's picture, light and masks) and CAMERX00 (its table, then the
-// 640 x 400 picture of one camera, `kHighCamera`, and its light).
+// 640 x 400 picture, light and masks of one camera, `kHighCamera`).
 constexpr int kHighCamera = 2;
 std::vector<Bytes> orvaneCameraEntries();
 std::vector<Bytes> orvaneHighCameraEntries();

@@ -1,7 +1,7 @@
 // The second demo as the fifth game's Windows edition keeps its cameras: entry 0 of a camera archive
 // is a table of three numbers a camera (its picture's entry, from which its light and masks follow,
 // its mask count, its 640 x 400 animations), the masks are run-length records of the picture's
-// furniture, and CAMERX00 holds a picture drawn at 640 x 400 for one camera.
+// furniture, and CAMERX00 holds a picture and masks drawn at 640 x 400 for one camera.
 #include "demoKit.h"
 
 #include <algorithm>
@@ -28,7 +28,10 @@ void put32(Bytes& out, int32_t value) {
         out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
 }
 
-// Whether the centre of pixel (x, y) of the 320 x 200 screen lies inside a convex outline.
+// A view's light: six words a room view, as the cameras had them before the edition (none set).
+Bytes viewLight() { return Bytes(24, 0); }
+
+// Whether a point of the 320 x 200 screen lies inside a convex outline.
 bool insideOutline(const std::vector<std::array<double, 2>>& hull, double x, double y) {
     if (hull.size() < 3)
         return false;
@@ -43,32 +46,40 @@ bool insideOutline(const std::vector<std::array<double, 2>>& hull, double x, dou
     return !(left && right);
 }
 
-// The screen pixels a box covers: where the rays of the picture meet it (the room's walls are all
-// behind the furniture).
-std::vector<bool> boxPixels(const DemoCamera& c, const Box& b) {
+// The pixels a box covers on a screen `scale` times 320 x 200: those whose centre's ray meets it (the
+// room's walls are all behind the furniture).
+struct Covered {
+    int width, height;
+    std::vector<bool> pixels;
+    bool at(int x, int y) const { return pixels[size_t(y * width + x)]; }
+};
+Covered boxPixels(const DemoCamera& c, const Box& b, int scale) {
     const std::vector<std::array<double, 2>> hull = boxOutline(c, b);
-    std::vector<bool> covered(size_t(kPixels), false);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            covered[size_t(y * kWidth + x)] = insideOutline(hull, x + 0.5, y + 0.5);
+    Covered covered{kWidth * scale, kHeight * scale, {}};
+    covered.pixels.resize(size_t(covered.width * covered.height));
+    for (int y = 0; y < covered.height; ++y)
+        for (int x = 0; x < covered.width; ++x)
+            covered.pixels[size_t(y * covered.width + x)] = insideOutline(hull, (x + 0.5) / scale, (y + 0.5) / scale);
     return covered;
 }
 
-// A mask record: its box (x1, y1, x2, y2), a word, the row count, then each row's runs as pairs of a
-// skip and a length in bytes from the row's start at x1; longer skips and runs are split.
-Bytes maskRecord(const std::vector<bool>& covered) {
-    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (covered[size_t(y * kWidth + x)]) {
+// A mask record: its box (x1, y1, x2, y2), a word, the row count, then each row's runs, a count and
+// pairs of a skip and a length from the row's start at x1: bytes at 320 x 200 (longer skips and runs
+// split), 16-bit words at 640 x 400.
+Bytes maskRecord(const Covered& covered) {
+    const bool wide = covered.width > kWidth;
+    const int limit = wide ? 0xFFFF : 255;
+    int x1 = covered.width, y1 = covered.height, x2 = -1, y2 = -1;
+    for (int y = 0; y < covered.height; ++y)
+        for (int x = 0; x < covered.width; ++x)
+            if (covered.at(x, y)) {
                 x1 = std::min(x1, x), x2 = std::max(x2, x);
                 y1 = std::min(y1, y), y2 = std::max(y2, y);
             }
     Bytes out;
     if (x2 < 0) {
-        for (int v : {0, 0, 0, 0, 1, 1})
+        for (int v : {0, 0, 0, 0, 1, 1, 0}) // an empty box and one row without runs
             put16(out, v);
-        put16(out, 0);
         return out;
     }
     for (int v : {x1, y1, x2, y2, 0, y2 - y1 + 1})
@@ -78,39 +89,50 @@ Bytes maskRecord(const std::vector<bool>& covered) {
         int x = x1;
         while (x <= x2) {
             int skip = 0;
-            while (x <= x2 && !covered[size_t(y * kWidth + x)])
+            while (x <= x2 && !covered.at(x, y))
                 ++x, ++skip;
             if (x > x2)
                 break;
-            for (; skip > 255; skip -= 255)
-                pairs.push_back({255, 0});
+            for (; skip > limit; skip -= limit)
+                pairs.push_back({limit, 0});
             int length = 0;
-            while (x <= x2 && covered[size_t(y * kWidth + x)] && length < 255)
+            while (x <= x2 && covered.at(x, y) && length < limit)
                 ++x, ++length;
             pairs.push_back({skip, length});
         }
         put16(out, int(pairs.size()));
         for (const auto& [skip, length] : pairs) {
-            out.push_back(uint8_t(skip));
-            out.push_back(uint8_t(length));
+            if (wide) {
+                put16(out, skip);
+                put16(out, length);
+            } else {
+                out.push_back(uint8_t(skip));
+                out.push_back(uint8_t(length));
+            }
         }
     }
     return out;
 }
 
-// The furniture a camera shows, each with the pixels it covers, at most ten.
-std::vector<std::pair<Box, std::vector<bool>>> shownFurniture(const DemoCamera& c) {
-    std::vector<std::pair<Box, std::vector<bool>>> shown;
+// The furniture a camera shows, at most ten pieces.
+std::vector<Box> shownFurniture(const DemoCamera& c) {
+    std::vector<Box> shown;
     for (const Box& b : orvaneRooms()[size_t(c.room)].props) {
-        std::vector<bool> covered = boxPixels(c, b);
-        if (std::find(covered.begin(), covered.end(), true) != covered.end() && shown.size() < size_t(kMasksPerView))
-            shown.emplace_back(b, std::move(covered));
+        const Covered covered = boxPixels(c, b, 1);
+        if (std::find(covered.pixels.begin(), covered.pixels.end(), true) != covered.pixels.end() &&
+            shown.size() < size_t(kMasksPerView))
+            shown.push_back(b);
     }
     return shown;
 }
 
-// A view's light: six words a room view, as the cameras had them before the edition (none set).
-Bytes viewLight() { return Bytes(24, 0); }
+// A camera's picture, light and masks at 320 x 200 (scale 1) or 640 x 400 (2), as entries.
+void addCamera(std::vector<Bytes>& entries, const DemoCamera& c, int scale) {
+    entries.push_back(withPalette(renderCamera(c, orvaneRooms()[size_t(c.room)], scale)));
+    entries.push_back(viewLight());
+    for (const Box& b : shownFurniture(c))
+        entries.push_back(maskRecord(boxPixels(c, b, scale)));
+}
 
 // The camera table: {picture entry, mask count, 640 x 400 animations (none)}; a picture entry of 0
 // means no record.
@@ -142,7 +164,7 @@ std::vector<std::vector<std::array<int16_t, 4>>> orvaneMaskZones(const DemoCamer
     const DemoRoom& r = orvaneRooms()[size_t(c.room)];
     std::vector<std::vector<std::array<int16_t, 4>>> zones;
     // Actors beyond the box's far side and beside it.
-    for (const auto& [b, covered] : shownFurniture(c))
+    for (const Box& b : shownFurniture(c))
         zones.push_back({{int16_t((b.x1 - 1500) / 10), int16_t(b.z2 / 10), int16_t((b.x2 + 1500) / 10), int16_t(r.sizeZ / 10 + 50)}});
     return zones;
 }
@@ -151,22 +173,21 @@ std::vector<Bytes> orvaneCameraEntries() {
     std::vector<Bytes> entries(1);
     std::vector<std::array<int32_t, 2>> rows;
     for (const DemoCamera& c : demoCameras()) {
-        const auto furniture = shownFurniture(c);
-        rows.push_back({int32_t(entries.size()), int32_t(furniture.size())});
-        entries.push_back(withPalette(renderCamera(c, orvaneRooms()[size_t(c.room)], 1)));
-        entries.push_back(viewLight());
-        for (const auto& shown : furniture)
-            entries.push_back(maskRecord(shown.second));
+        rows.push_back({int32_t(entries.size()), int32_t(shownFurniture(c).size())});
+        addCamera(entries, c, 1);
     }
     entries[0] = cameraTable(rows);
     return entries;
 }
 
 std::vector<Bytes> orvaneHighCameraEntries() {
-    std::vector<std::array<int32_t, 2>> rows(demoCameras().size(), {0, 0});
-    rows[size_t(kHighCamera)] = {1, 0}; // its masks are the 320 x 200 ones
     const DemoCamera& c = demoCameras()[size_t(kHighCamera)];
-    return {cameraTable(rows), withPalette(renderCamera(c, orvaneRooms()[size_t(c.room)], 2)), viewLight()};
+    std::vector<std::array<int32_t, 2>> rows(demoCameras().size(), {0, 0}); // no picture for the others
+    rows[size_t(kHighCamera)] = {1, int32_t(shownFurniture(c).size())};
+    std::vector<Bytes> entries(1);
+    addCamera(entries, c, 2);
+    entries[0] = cameraTable(rows);
+    return entries;
 }
 
 } // namespace demo
