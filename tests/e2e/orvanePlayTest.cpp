@@ -174,8 +174,8 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
         commandOutput(screenPictureScript() + "--mask " + out + " CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m));
         const std::vector<uint8_t> mask = data.read("mask.bytes");
         ASSERT_EQ(mask.size(), masked.size());
-        if (mask[size_t((y1 + y2) / 2 * 320 + (x1 + x2) / 2)] == 0 && mask[size_t(y2 * 320 + (x1 + x2) / 2)] != 0)
-            masked = mask; // the post: over the hero's feet, not his middle
+        if (std::any_of(mask.end() - 320, mask.end(), [](uint8_t m) { return m != 0; }))
+            masked = mask; // the post, which reaches the picture's bottom (the box far behind the hero does not)
     }
     int heroPixels = 0, covered = 0, coveredShown = 0;
     for (int y = y1; y <= y2; ++y)
