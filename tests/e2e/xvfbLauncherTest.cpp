@@ -1,7 +1,8 @@
 // The launcher and the game it starts, the real programs on a virtual X server, played with the mouse
 // by xvfbLauncherPlay.py: the launcher finds the second demo a valid Orvane folder (its dot green),
 // PLAY (and "play anyway" for files of no known edition) starts the game with --game orvane in the
-// demo's folder, the game's first menu appears, and closing the game's window ends it with exit 0.
+// demo's folder, the game's first menu appears (the Windows edition's, made at 640 x 400 too), and
+// closing the game's window ends it with exit 0.
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,12 @@ TEST(XvfbLauncher, PlayStartsTheFifthGameOnTheDemoAndClosingItsWindowEndsIt) {
         ASSERT_NE(where, std::string::npos) << "missing after offset " << at << ": " << line << report;
         at = where + 1;
     }
-    // The game: the fifth game, its start video, its menu.
-    for (const char* line : {"[MAIN] Orvane\n", "[MAIN] Orvane video cd/ORVANE/AN0.MUX: 12 frames", "[FADE] in: "})
+    // The game: the fifth game, its start video, its menu, as its Windows edition (its saves in a
+    // folder of their own).
+    for (const char* line : {"[MAIN] Orvane\n", "[MAIN] Orvane video cd/ORVANE/AN0.MUX: 12 frames", "[FADE] in: ",
+                             "[MAIN] Orvane menu: Windows edition, made at 640 x 400 too\n"})
         EXPECT_NE(gameLog.find(line), std::string::npos) << line << report;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Zembra/UserData/Orvane/Saves/Windows")) << report;
     for (const std::string& text : {launcherLog, gameLog, output}) {
         EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << report;
         EXPECT_EQ(text.find("runtime error"), std::string::npos) << report;
