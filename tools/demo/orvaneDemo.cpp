@@ -1,6 +1,7 @@
-// The second demo: the same two stone rooms in the fifth game's formats. Its resource archive holds
-// the picture-button menu (and its 640 x 400 form), its floor keeps rooms and cameras in their own
-// archives, its scripts use the fifth game's numbering and its sounds are WAVE files.
+// The second demo: the same two stone rooms in the fifth game's formats, as its Windows edition keeps
+// them. Its resource archive holds the picture-button menu (and its 640 x 400 form), its floor keeps
+// rooms and cameras in their own archives (the camera pictures, lights and masks in orvaneEdition.cpp),
+// its scripts use the fifth game's numbering and its sounds are WAVE files.
 #include "demoKit.h"
 #include "support/lifeAssembler.h"
 #include "support/pakWriter.h"

@@ -151,7 +151,9 @@ Bytes cameraTable(const std::vector<std::array<int32_t, 2>>& rows) {
 const std::vector<DemoRoom>& orvaneRooms() {
     static const std::vector<DemoRoom> rooms = [] {
         std::vector<DemoRoom> r = demoRooms();
-        // Low posts south of the way (z 3000), each in the middle of one camera's part of the room.
+        // Posts south of the way through the doors (z 3000), one in each camera's part of the room where
+        // none of the furniture stands before the way; solid, but away from the chaser's ways (the
+        // floor's way map leaves them out).
         r[0].props.push_back({1300, 1700, -1500, 0, 1600, 2000});
         r[0].props.push_back({5000, 5400, -1500, 0, 1600, 2000});
         r[1].props.push_back({2200, 2600, -1500, 0, 1600, 2000});
