@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -119,6 +120,27 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_EQ(differing, 0) << "of " << outside << " pixels beside the hero";
     EXPECT_GT(heroPixels, 200);
     expectGolden(room, "orvaneFirstRoom", "e2e");
+
+    // The load drum after the save: its front face shows slot 0's band of the slot strip, with the
+    // slot's number and the save's preview, as python draws it from the drum body, the strip and the
+    // save file.
+    const std::vector<uint8_t>& drum = run.pictures[2];
+    ASSERT_EQ(drum.size(), 320u * 200 * 4) << "the load drum was not read back";
+    const std::vector<uint8_t> save = data.read(play.savePath);
+    ASSERT_GE(save.size(), 16804u) << play.savePath;
+    EXPECT_GT(std::set<uint8_t>(save.begin() + 36, save.begin() + 16036).size(), 8u) << "a preview of the room";
+    const std::string face = data.file("face.rgba");
+    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneDrumFace.py " + face + " OBR_RESS.PAK 0 " + play.savePath);
+    const std::vector<uint8_t> expected = data.read("face.rgba");
+    ASSERT_EQ(expected.size(), drum.size());
+    int predicted = 0, faceDiffering = 0;
+    for (size_t at = 0; at < drum.size(); at += 4)
+        if (expected[at + 3] == 255) {
+            ++predicted;
+            faceDiffering += std::equal(&drum[at], &drum[at + 3], &expected[at]) ? 0 : 1;
+        }
+    EXPECT_GT(predicted, 15000); // nearly all of the face's 200 x 92 pixels
+    EXPECT_EQ(faceDiffering, 0) << "of " << predicted << " pixels of the drum's front face";
 }
 
 } // namespace

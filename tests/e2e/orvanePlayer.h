@@ -70,6 +70,7 @@ struct OrvanePlay {
     int framesHeldAtStart = 0, heroRoomAtDoor = -1;
     int chaserDistance = -1; // hero to chaser when it stopped by the hero
     std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
+    std::string savePath;         // the drum's save, where the program keeps it
     GameState whenSaved, afterWalking, whenLoaded;
     std::string timedOut;
 
@@ -234,7 +235,11 @@ struct OrvanePlay {
                 next(loadDrum);
             limit(300, "the load drum");
             return kMenuTicks;
-        case loadDrum: // Enter loads the slot the drum shows first
+        case loadDrum: // Enter loads the slot the drum shows first; its picture is kept before
+            if (inPhase == 6) {
+                captureAt = 2;
+                savePath = makeSaveFileName(0, ".OBR");
+            }
             key = at(10) ? kEnter : 0;
             if (inPhase > 14 && inGame())
                 next(loaded);
