@@ -56,12 +56,17 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_NE(newGame, std::string::npos) << text;
     ASSERT_NE(started, std::string::npos) << text;
     EXPECT_LT(newGame, started);
+    // The key found on the way to the door, taken from its found screen, then the door.
+    EXPECT_TRUE(play.keyFound);
+    const size_t keyTaken = text.find("[INV] Object 2 offered (mode 0): taken\n");
+    EXPECT_NE(keyTaken, std::string::npos) << text;
     // Through the door: the first room's second camera, then the second room's first.
     const size_t nearDoor = text.find("[MLOOP] Camera 1 of room 5 (floor camera 1)\n");
     const size_t through = text.find("[MLOOP] Camera 0 of room 6 (floor camera 2)\n");
     ASSERT_NE(nearDoor, std::string::npos) << text;
     ASSERT_NE(through, std::string::npos) << text;
     EXPECT_LT(nearDoor, through);
+    EXPECT_LT(keyTaken, through);
     EXPECT_EQ(play.heroRoomAtDoor, kFirstRoom + 1);
     // The chaser's way from the first room round the wall to the door, then to the hero.
     EXPECT_NE(text.find("[MAIN] Way of object 3 (room 5) to object 0: 2 legs"), std::string::npos) << text;

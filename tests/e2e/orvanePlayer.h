@@ -9,6 +9,7 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "platform/engineHooks.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "world/world.h"
 
@@ -48,6 +49,7 @@ struct OrvanePlay {
         menu,
         firstRoom,
         walk,
+        foundKey,
         secondRoom,
         chased,
         inventory,
@@ -68,6 +70,7 @@ struct OrvanePlay {
     Phase phase = video;
     int inPhase = 0, waited = 0, captureAt = -1, seen = 1; // the menu is the first screen
     int framesHeldAtStart = 0, heroRoomAtDoor = -1;
+    bool keyFound = false;
     int chaserDistance = -1; // hero to chaser when it stopped by the hero
     std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
     std::string savePath;         // the drum's save, where the program keeps it
@@ -145,13 +148,25 @@ struct OrvanePlay {
             if (inPhase == 21)
                 next(walk);
             return kPlayTicks;
-        case walk: // east through the door
+        case walk: // east through the door, into the key lying on the way
             JoyD = kForward;
+            if (getGameClockFreezeDepth() > 0) { // its found screen holds the game's clock
+                next(foundKey);
+                return kPlayTicks;
+            }
             if (currentRoom == kFirstRoom + 1) {
                 heroRoomAtDoor = hero() ? hero()->room : -1;
                 next(secondRoom);
             }
             limit(400, "the door");
+            return kPlayTicks;
+        case foundKey: // let go, then Enter takes the key; on toward the door
+            key = at(8) ? kEnter : 0;
+            if (inPhase > 10 && getGameClockFreezeDepth() == 0 && inGame()) {
+                keyFound = true;
+                next(walk);
+            }
+            limit(200, "the key's found screen");
             return kPlayTicks;
         case secondRoom: // a few steps on, then stand still
             JoyD = inPhase < 6 ? kForward : 0;
