@@ -10,7 +10,9 @@
 #include "world/world.h"
 
 #include "../render/goldenPicture.h"
+#include "audio/hmpToMidi.h"
 #include "support/dataFolder.h"
+#include "support/soundAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,54 @@ std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& argument
     const std::string out = data.file("drawn.rgba");
     commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + out + " " + arguments);
     return data.read("drawn.rgba");
+}
+
+// The song, heard through the audio engine from its start (with the bell rung at the same time),
+// beside FluidSynth playing the same MIDI (the song of the music archive as the program converts it)
+// with the same soundfont: the flute's tune in the same notes at the same times, the whole as loud as
+// FluidSynth plays it, and nothing after the song's end.
+void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
+#ifndef ZEMBRA_DEFAULT_SOUNDFONT
+    std::printf("[TEST] No General MIDI soundfont: the song is not compared\n");
+#else
+    if (!haveTool("fluidsynth") || !haveTool("sox")) {
+        std::printf("[TEST] fluidsynth or sox is missing: the song is not compared\n");
+        return;
+    }
+    ASSERT_EQ(heard.size(), OrvanePlay::kHeardFrames * 2) << "the song was not heard";
+    int size = 0;
+    uint8_t* hmp = loadPak("MUSIC", 0, &size);
+    ASSERT_TRUE(hmp);
+    data.write("song.mid", convertHmpToMidi(hmp, size_t(size)));
+    std::free(hmp);
+    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + data.file("reference.wav") + "' '" +
+                         ZEMBRA_DEFAULT_SOUNDFONT + "' '" + data.file("song.mid") + "' >/dev/null 2>&1"),
+              0);
+    data.write("heard.wav", wavBytes(heard));
+    const std::vector<float> reference = readWavSamples(data.read("reference.wav"));
+    ASSERT_GE(reference.size(), size_t(44100 * 8 * 2));
+
+    // A note of the tune every 4/9 s, from the third (the bell rings under the first two). (The drone's
+    // low notes are left out: the strongest of their partials is not the same in both.)
+    for (int note = 2; note < 16; ++note) {
+        SCOPED_TRACE("note " + std::to_string(note));
+        const double at = note * 4.0 / 9 + 0.1;
+        const double pitch = peakFrequency(data.file("reference.wav"), at, 0.2, "highpass 300");
+        EXPECT_GT(pitch, 300);
+        EXPECT_NEAR(peakFrequency(data.file("heard.wav"), at, 0.2, "highpass 300"), pitch, pitch * 0.01);
+    }
+    const auto rms = [](const std::vector<float>& stereo, double from, double to) {
+        double total = 0;
+        const size_t first = size_t(from * 44100) * 2, last = size_t(to * 44100) * 2;
+        for (size_t i = first; i < last; ++i)
+            total += double(stereo[i]) * stereo[i];
+        return std::sqrt(total / double(last - first));
+    };
+    const double level = rms(heard, 1, 7);
+    EXPECT_GT(level, 0.01) << "silence";
+    EXPECT_NEAR(level / rms(reference, 1, 7), 1.0, 0.5);
+    EXPECT_LT(rms(heard, 8, 9), level * 0.1) << "the song goes on after its end";
+#endif
 }
 
 TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
@@ -76,10 +126,11 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK: 8 frames"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK ended\n"), std::string::npos) << text;
     EXPECT_EQ(play.whenSaved.vars.size() > 1 ? play.whenSaved.vars[1] : -1, 1);
-    // The bell at the start and the song asked for (this test runs without an audio engine), the knock
-    // with the video.
+    // The bell at the start and the song through the soundfont synthesiser (heard below), the knock with
+    // the video.
     EXPECT_NE(text.find("[MAIN] [SOUND] Sample (channel 0) 0 by object 0 (life 0), floor 0 room 5"), std::string::npos) << text;
     EXPECT_NE(text.find("[MUSIC] Music 0 requested\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MUSIC] MIDI music with the soundfont "), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] [SOUND] Sample (channel 0) 1 by object"), std::string::npos) << text;
     // Saved on the drum, the game changed by the walk back, then loaded: the saved game is back.
     const size_t saved = text.find("[MAIN] Orvane: writing save 0\n");
@@ -146,6 +197,8 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
         }
     EXPECT_GT(predicted, 15000); // nearly all of the face's 200 x 92 pixels
     EXPECT_EQ(faceDiffering, 0) << "of " << predicted << " pixels of the drum's front face";
+
+    expectTheSongHeard(play.heard, data);
 }
 
 } // namespace

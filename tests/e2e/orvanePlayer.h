@@ -6,6 +6,8 @@
 #pragma once
 #include "demoPlayer.h"
 
+#include "audio/audio.h"
+#include "audio/audioEngine.h"
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "platform/engineHooks.h"
@@ -76,6 +78,11 @@ struct OrvanePlay {
     std::string savePath;         // the drum's save, where the program keeps it
     GameState whenSaved, afterWalking, whenLoaded;
     std::string timedOut;
+    // What the audio engine played from the song's start on (stereo, 44 100 Hz), up to kHeardFrames:
+    // each frame the engine's mix is pulled for as long as the game's clock moved.
+    static constexpr size_t kHeardFrames = 44100 * 9;
+    std::vector<float> heard;
+    bool songStarted = false;
 
     static const Actor* actorOf(int object) {
         const int16_t slot = int(worldObjects.size()) > object ? worldObjects[size_t(object)].actorIndex : int16_t(-1);
@@ -112,6 +119,17 @@ struct OrvanePlay {
     bool inGame() const { return gameSceneActive() && !overlayScreenActive && hero(); }
     // Held for two frames from frame `at` of the phase.
     bool at(int frame) const { return inPhase >= frame && inPhase < frame + 2; }
+
+    // The sound of a frame of `ticks` 60ths of a second, kept once the song was asked for.
+    void listen(int ticks) {
+        if (!audioEngine || ticks <= 0)
+            return;
+        songStarted = songStarted || isMidiPlaying();
+        std::vector<float> mix(size_t(ticks) * 735 * 2);
+        audioEngine->mix(mix.data(), unsigned(ticks) * 735);
+        if (songStarted && heard.size() < kHeardFrames * 2)
+            heard.insert(heard.end(), mix.begin(), mix.begin() + std::min(mix.size(), kHeardFrames * 2 - heard.size()));
+    }
 
     int step() {
         ++inPhase;
@@ -296,7 +314,14 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
         count = 0;
     sequenceFrameHook = countVideoFrame;
     fullScreenPictureHook = countScreen;
-    DemoRun run = playRoutine([&player] { return player.step(); }, &player.captureAt, nullptr, runOrvaneGame, captureLog);
+    initAudioWithoutDevice(); // the engine mixed as the player pulls it, frame by frame
+    const auto stepAndListen = [&player] {
+        const int ticks = player.step();
+        player.listen(ticks);
+        return ticks;
+    };
+    DemoRun run = playRoutine(stepAndListen, &player.captureAt, nullptr, runOrvaneGame, captureLog);
+    shutdownAudio();
     sequenceFrameHook = nullptr;
     fullScreenPictureHook = nullptr;
     return run;
