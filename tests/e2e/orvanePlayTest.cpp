@@ -10,7 +10,6 @@
 #include "world/world.h"
 
 #include "../render/goldenPicture.h"
-#include "audio/hmpToMidi.h"
 #include "support/dataFolder.h"
 #include "support/soundAnalysis.h"
 
@@ -37,8 +36,8 @@ std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& argument
 }
 
 // The song, heard through the audio engine from its start (with the bell rung at the same time),
-// beside FluidSynth playing the same MIDI (the song of the music archive as the program converts it)
-// with the same soundfont: the flute's tune in the same notes at the same times, the whole as loud as
+// beside FluidSynth playing the same song (the music archive's, made MIDI by python) with the same
+// soundfont: the flute's tune in the same notes at the same times, the whole as loud as
 // FluidSynth plays it, and nothing after the song's end.
 void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
 #ifndef ZEMBRA_DEFAULT_SOUNDFONT
@@ -49,11 +48,7 @@ void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
         return;
     }
     ASSERT_EQ(heard.size(), OrvanePlay::kHeardFrames * 2) << "the song was not heard";
-    int size = 0;
-    uint8_t* hmp = loadPak("MUSIC", 0, &size);
-    ASSERT_TRUE(hmp);
-    data.write("song.mid", convertHmpToMidi(hmp, size_t(size)));
-    std::free(hmp);
+    commandOutput("python3 " + sourceDir() + "/tools/fixtures/hmpSong.py MUSIC.PAK 0 " + data.file("song.mid"));
     ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + data.file("reference.wav") + "' '" +
                          ZEMBRA_DEFAULT_SOUNDFONT + "' '" + data.file("song.mid") + "' >/dev/null 2>&1"),
               0);

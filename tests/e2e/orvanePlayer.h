@@ -7,7 +7,6 @@
 #include "demoPlayer.h"
 
 #include "audio/audio.h"
-#include "audio/audioEngine.h"
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "platform/engineHooks.h"
@@ -122,11 +121,11 @@ struct OrvanePlay {
 
     // The sound of a frame of `ticks` 60ths of a second, kept once the song was asked for.
     void listen(int ticks) {
-        if (!audioEngine || ticks <= 0)
+        if (ticks <= 0)
             return;
         songStarted = songStarted || isMidiPlaying();
         std::vector<float> mix(size_t(ticks) * 735 * 2);
-        audioEngine->mix(mix.data(), unsigned(ticks) * 735);
+        mixAudioWithoutDevice(mix.data(), unsigned(ticks) * 735);
         if (songStarted && heard.size() < kHeardFrames * 2)
             heard.insert(heard.end(), mix.begin(), mix.begin() + std::min(mix.size(), kHeardFrames * 2 - heard.size()));
     }
