@@ -119,7 +119,7 @@ struct OrvanePlay {
     // Held for two frames from frame `at` of the phase.
     bool at(int frame) const { return inPhase >= frame && inPhase < frame + 2; }
 
-    // The sound of a frame of `ticks` 60ths of a second, kept once the song was asked for.
+    // Pulls the sound of a frame of `ticks` 60ths of a second; kept from the song's start on.
     void listen(int ticks) {
         if (ticks <= 0)
             return;
