@@ -20,6 +20,10 @@ TEST(AudioEngineStart, logsItsOutput) {
     EXPECT_NE(soundBusHandle, 0u);
     EXPECT_EQ(getAudioSampleRate(), 44100u);
     captureLog([] { shutdownAudio(); });
+    // Closed, it mixes silence.
+    std::vector<float> out(64, 1.0f);
+    mixAudioWithoutDevice(out.data(), 32);
+    EXPECT_EQ(out, std::vector<float>(64, 0.0f));
 }
 
 TEST_F(AudioEngine, volumeCurveOfTheOptions) {

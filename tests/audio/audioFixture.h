@@ -58,7 +58,7 @@ struct AudioFixture : ::testing::Test {
     }
     std::vector<float> mix(unsigned frames) {
         std::vector<float> out(2 * frames);
-        audioEngine->mix(out.data(), frames);
+        mixAudioWithoutDevice(out.data(), frames);
         return out;
     }
     int loopingEntries() const {

@@ -60,7 +60,7 @@ struct DemoScript {
     int waited = 0;       // frames spent waiting for phases to begin
     int captureAt = -1;   // set for the frame whose picture is kept: an index of DemoRun::pictures, or
                           // kSlotScreenCapture
-    static constexpr int kSlotScreenCapture = 3;
+    static constexpr int kSlotScreenCapture = 4;
     // What was seen.
     bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
     int betaAfterTurns = -1, heroRoomAtDoor = -1, stepsBack = 0;
@@ -99,7 +99,7 @@ struct DemoRun {
     int frames = 0;
     // RGBA 320 x 200, top row first: the first room, the lantern's found screen and the inventory (the second
     // demo: the menu, the first room and the second room).
-    std::vector<uint8_t> pictures[3];
+    std::vector<uint8_t> pictures[4];
     // The save slot screen as it was sent to the background: 320 x 200 palette indices. (The post
     // effects are on by then: the drawn frame does not reach the picture read back.)
     std::vector<uint8_t> slotScreen;

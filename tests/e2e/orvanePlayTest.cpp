@@ -11,6 +11,7 @@
 
 #include "../render/goldenPicture.h"
 #include "support/dataFolder.h"
+#include "support/soundAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -81,6 +83,50 @@ int farPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int 
     return far;
 }
 
+// The song, heard through the audio engine from its start (with the bell rung at the same time),
+// beside FluidSynth playing the same song (the music archive's, made MIDI by python) with the same
+// soundfont: the flute's tune in the same notes at the same times, the whole as loud as
+// FluidSynth plays it, and nothing after the song's end.
+void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
+#ifndef ZEMBRA_DEFAULT_SOUNDFONT
+    std::printf("[TEST] No General MIDI soundfont: the song is not compared\n");
+#else
+    if (!haveTool("fluidsynth") || !haveTool("sox")) {
+        std::printf("[TEST] fluidsynth or sox is missing: the song is not compared\n");
+        return;
+    }
+    ASSERT_EQ(heard.size(), OrvanePlay::kHeardFrames * 2) << "the song was not heard";
+    commandOutput("python3 " + sourceDir() + "/tools/fixtures/hmpSong.py MUSIC.PAK 0 " + data.file("song.mid"));
+    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + data.file("reference.wav") + "' '" +
+                         ZEMBRA_DEFAULT_SOUNDFONT + "' '" + data.file("song.mid") + "' >/dev/null 2>&1"),
+              0);
+    data.write("heard.wav", wavBytes(heard));
+    const std::vector<float> reference = readWavSamples(data.read("reference.wav"));
+    ASSERT_GE(reference.size(), size_t(44100 * 8 * 2));
+
+    // A note of the tune every 4/9 s, from the third (the bell rings under the first two). (The drone's
+    // low notes are left out: the strongest of their partials is not the same in both.)
+    for (int note = 2; note < 16; ++note) {
+        SCOPED_TRACE("note " + std::to_string(note));
+        const double at = note * 4.0 / 9 + 0.1;
+        const double pitch = peakFrequency(data.file("reference.wav"), at, 0.2, "highpass 300");
+        EXPECT_GT(pitch, 300);
+        EXPECT_NEAR(peakFrequency(data.file("heard.wav"), at, 0.2, "highpass 300"), pitch, pitch * 0.01);
+    }
+    const auto rms = [](const std::vector<float>& stereo, double from, double to) {
+        double total = 0;
+        const size_t first = size_t(from * 44100) * 2, last = size_t(to * 44100) * 2;
+        for (size_t i = first; i < last; ++i)
+            total += double(stereo[i]) * stereo[i];
+        return std::sqrt(total / double(last - first));
+    };
+    const double level = rms(heard, 1, 7);
+    EXPECT_GT(level, 0.01) << "silence";
+    EXPECT_NEAR(level / rms(reference, 1, 7), 1.0, 0.5);
+    EXPECT_LT(rms(heard, 8, 9), level * 0.1) << "the song goes on after its end";
+#endif
+}
+
 TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     DataFolder data;
     copyOrvaneDemo(data.path());
@@ -103,12 +149,17 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_NE(newGame, std::string::npos) << text;
     ASSERT_NE(started, std::string::npos) << text;
     EXPECT_LT(newGame, started);
+    // The key found on the way to the door, taken from its found screen, then the door.
+    EXPECT_TRUE(play.keyFound);
+    const size_t keyTaken = text.find("[INV] Object 2 offered (mode 0): taken\n");
+    EXPECT_NE(keyTaken, std::string::npos) << text;
     // Through the door: the first room's second camera, then the second room's first.
     const size_t nearDoor = text.find("[MLOOP] Camera 1 of room 5 (floor camera 1)\n");
     const size_t through = text.find("[MLOOP] Camera 0 of room 6 (floor camera 2)\n");
     ASSERT_NE(nearDoor, std::string::npos) << text;
     ASSERT_NE(through, std::string::npos) << text;
     EXPECT_LT(nearDoor, through);
+    EXPECT_LT(keyTaken, through);
     EXPECT_EQ(play.heroRoomAtDoor, kFirstRoom + 1);
     // The chaser's way from the first room round the wall to the door, then to the hero.
     EXPECT_NE(text.find("[MAIN] Way of object 3 (room 5) to object 0: 2 legs"), std::string::npos) << text;
@@ -118,10 +169,11 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK: 8 frames"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK ended\n"), std::string::npos) << text;
     EXPECT_EQ(play.whenSaved.vars.size() > 1 ? play.whenSaved.vars[1] : -1, 1);
-    // The bell at the start and the song asked for (this test runs without an audio engine), the knock
-    // with the video.
+    // The bell at the start and the song through the soundfont synthesiser (heard below), the knock with
+    // the video.
     EXPECT_NE(text.find("[MAIN] [SOUND] Sample (channel 0) 0 by object 0 (life 0), floor 0 room 5"), std::string::npos) << text;
     EXPECT_NE(text.find("[MUSIC] Music 0 requested\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MUSIC] MIDI music with the soundfont "), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] [SOUND] Sample (channel 0) 1 by object"), std::string::npos) << text;
     // Saved on the drum, the game changed by the walk back, then loaded: the saved game is back.
     const size_t saved = text.find("[MAIN] Orvane: writing save 0\n");
@@ -208,6 +260,29 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_EQ(farPixels(second, drawnByPython(data, "CAMERX00.PAK " + std::to_string(high[2][0]), "--halved"), 2, actors), 0);
     EXPECT_GT(farPixels(second, drawnByPython(data, "CAMERA00.PAK " + std::to_string(cameras[2][0])), 8, actors), 1000)
         << "the 320 x 200 picture is shown";
+
+    // The load drum after the save: its front face shows slot 0's band of the slot strip, with the
+    // slot's number and the save's preview, as python draws it from the drum body, the strip and the
+    // save file.
+    const std::vector<uint8_t>& drum = run.pictures[3];
+    ASSERT_EQ(drum.size(), 320u * 200 * 4) << "the load drum was not read back";
+    const std::vector<uint8_t> save = data.read(play.savePath);
+    ASSERT_GE(save.size(), 16804u) << play.savePath;
+    EXPECT_GT(std::set<uint8_t>(save.begin() + 36, save.begin() + 16036).size(), 8u) << "a preview of the room";
+    const std::string face = data.file("face.rgba");
+    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneDrumFace.py " + face + " OBR_RESS.PAK 0 " + play.savePath);
+    const std::vector<uint8_t> expected = data.read("face.rgba");
+    ASSERT_EQ(expected.size(), drum.size());
+    int predicted = 0, faceDiffering = 0;
+    for (size_t at = 0; at < drum.size(); at += 4)
+        if (expected[at + 3] == 255) {
+            ++predicted;
+            faceDiffering += std::equal(&drum[at], &drum[at + 3], &expected[at]) ? 0 : 1;
+        }
+    EXPECT_GT(predicted, 15000); // nearly all of the face's 200 x 92 pixels
+    EXPECT_EQ(faceDiffering, 0) << "of " << predicted << " pixels of the drum's front face";
+
+    expectTheSongHeard(play.heard, data);
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #pragma once
 #include "demoPlayer.h"
 
+#include "audio/audio.h"
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "options/options.h"
 #include "platform/engineHooks.h"
+#include "platform/platform.h"
 #include "render/render.h"
 #include "world/world.h"
 
@@ -62,6 +64,7 @@ struct OrvanePlay {
         menu,
         firstRoom,
         walk,
+        foundKey,
         secondRoom,
         chased,
         inventory,
@@ -82,12 +85,19 @@ struct OrvanePlay {
     Phase phase = video;
     int inPhase = 0, waited = 0, captureAt = -1, seen = 1; // the menu is the first screen
     int framesHeldAtStart = 0, heroRoomAtDoor = -1;
+    bool keyFound = false;
     int chaserDistance = -1; // hero to chaser when it stopped by the hero
     std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
     std::array<int, 4> heroBoxSecond{}, chaserBoxSecond{}; // the hero's and the chaser's in the second room's
     int chaserRoomSecond = -1;
+    std::string savePath;         // the drum's save, where the program keeps it
     GameState whenSaved, afterWalking, whenLoaded;
     std::string timedOut;
+    // What the audio engine played from the song's start on (stereo, 44 100 Hz), up to kHeardFrames:
+    // each frame the engine's mix is pulled for as long as the game's clock moved.
+    static constexpr size_t kHeardFrames = 44100 * 9;
+    std::vector<float> heard;
+    bool songStarted = false;
 
     static const Actor* actorOf(int object) {
         const int16_t slot = int(worldObjects.size()) > object ? worldObjects[size_t(object)].actorIndex : int16_t(-1);
@@ -125,6 +135,17 @@ struct OrvanePlay {
     // Held for two frames from frame `at` of the phase.
     bool at(int frame) const { return inPhase >= frame && inPhase < frame + 2; }
 
+    // Pulls the sound of a frame of `ticks` 60ths of a second; kept from the song's start on.
+    void listen(int ticks) {
+        if (ticks <= 0)
+            return;
+        songStarted = songStarted || isMidiPlaying();
+        std::vector<float> mix(size_t(ticks) * 735 * 2);
+        mixAudioWithoutDevice(mix.data(), unsigned(ticks) * 735);
+        if (songStarted && heard.size() < kHeardFrames * 2)
+            heard.insert(heard.end(), mix.begin(), mix.begin() + std::min(mix.size(), kHeardFrames * 2 - heard.size()));
+    }
+
     int step() {
         ++inPhase;
         captureAt = -1;
@@ -160,13 +181,25 @@ struct OrvanePlay {
             if (inPhase == 21)
                 next(walk);
             return kPlayTicks;
-        case walk: // east through the door
+        case walk: // east through the door, into the key lying on the way
             JoyD = kForward;
+            if (getGameClockFreezeDepth() > 0) { // its found screen holds the game's clock
+                next(foundKey);
+                return kPlayTicks;
+            }
             if (currentRoom == kFirstRoom + 1) {
                 heroRoomAtDoor = hero() ? hero()->room : -1;
                 next(secondRoom);
             }
             limit(400, "the door");
+            return kPlayTicks;
+        case foundKey: // let go, then Enter takes the key; on toward the door
+            key = at(8) ? kEnter : 0;
+            if (inPhase > 10 && getGameClockFreezeDepth() == 0 && inGame()) {
+                keyFound = true;
+                next(walk);
+            }
+            limit(200, "the key's found screen");
             return kPlayTicks;
         case secondRoom: // a few steps on, then stand still; the room's picture is kept
             JoyD = inPhase < 6 ? kForward : 0;
@@ -258,7 +291,11 @@ struct OrvanePlay {
                 next(loadDrum);
             limit(300, "the load drum");
             return kMenuTicks;
-        case loadDrum: // Enter loads the slot the drum shows first
+        case loadDrum: // Enter loads the slot the drum shows first; its picture is kept before
+            if (inPhase == 6) {
+                captureAt = 3;
+                savePath = makeSaveFileName(0, ".OBR");
+            }
             key = at(10) ? kEnter : 0;
             if (inPhase > 14 && inGame())
                 next(loaded);
@@ -307,7 +344,14 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     sequenceFrameHook = countVideoFrame;
     fullScreenPictureHook = countScreen;
     pictureAtOwnSizeHook = keepOwnSizePicture;
-    DemoRun run = playRoutine([&player] { return player.step(); }, &player.captureAt, nullptr, runOrvaneGame, captureLog);
+    initAudioWithoutDevice(); // the engine mixed as the player pulls it, frame by frame
+    const auto stepAndListen = [&player] {
+        const int ticks = player.step();
+        player.listen(ticks);
+        return ticks;
+    };
+    DemoRun run = playRoutine(stepAndListen, &player.captureAt, nullptr, runOrvaneGame, captureLog);
+    shutdownAudio();
     sequenceFrameHook = nullptr;
     fullScreenPictureHook = nullptr;
     pictureAtOwnSizeHook = nullptr;

@@ -175,33 +175,6 @@ Bytes keyBody(int scale) {
     return bodyEntryBytes(body);
 }
 
-Bytes drumBody() {
-    // Eight faces round the x axis, 1000 wide, their centres 600 from it; the ends are closed.
-    FixtureBody body;
-    body.box = {-500, 500, -650, 650, -650, 650};
-    const double step = 3.14159265358979 / 4;
-    for (int end = 0; end < 2; ++end)
-        for (int k = 0; k < 8; ++k)
-            body.points.push_back({int16_t(end ? 500 : -500), int16_t(650 * std::cos(step * (k + 0.5))),
-                                   int16_t(650 * std::sin(step * (k + 0.5)))});
-    for (int k = 0; k < 8; ++k) {
-        FixturePrimitive face;
-        face.kind = 1;
-        face.colour = uint8_t((k % 2 ? rampFloor : rampStone) + 12 + k);
-        face.points = {uint16_t(k), uint16_t((k + 1) % 8), uint16_t(8 + (k + 1) % 8), uint16_t(8 + k)};
-        body.primitives.push_back(face);
-    }
-    for (int end = 0; end < 2; ++end) {
-        FixturePrimitive cap;
-        cap.kind = 1;
-        cap.colour = uint8_t(rampGold + 10);
-        for (int k = 0; k < 8; ++k)
-            cap.points.push_back(uint16_t(end * 8 + (end ? 7 - k : k)));
-        body.primitives.push_back(cap);
-    }
-    return bodyEntryBytes(body);
-}
-
 std::vector<Bytes> heroAnimations() {
     const Pose stand{0, 0, 0, -10, 0, -10, 0, 0, 0, 0, 0};
     const Pose breathe{-6, 4, 6, -16, -6, -16, 0, 0, 0, 0, 0};

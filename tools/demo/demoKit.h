@@ -77,7 +77,8 @@ Bytes resourcePicture(const Bytes& pixels);
 Bytes heroBody(int clothRamp, bool facingBack = false);
 Bytes lanternBody(int scale);
 Bytes keyBody(int scale);
-// The fifth game's save drum: eight faces round its turning axis.
+// The fifth game's save drum: eight faces round its turning axis, each showing a slot's band of the
+// slot strip, and wood at its ends.
 Bytes drumBody();
 // The hero's animations: 0 idle, 1 walk, 2 run, 3 stop, 4 walk back, 5 turn right, 6 turn left.
 std::vector<Bytes> heroAnimations();

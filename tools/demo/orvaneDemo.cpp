@@ -345,14 +345,13 @@ void moveAndAnimate(LifeAssembler& s) {
     s.op(opAnimMove).word(0).word(1).word(2).word(3).word(4).word(5).word(6);
 }
 
-// The hero: steered by the player. On its first pass it takes the camera, the key and the lantern,
-// starts the song and rings the bell; in the second room it sets the chaser going.
+// The hero: steered by the player. On its first pass it takes the camera and the lantern, starts the
+// song and rings the bell; in the second room it sets the chaser going. The key it finds on its way.
 Bytes heroScript() {
     LifeAssembler s(kGame);
     s.op(opIfEqual).var(kFirstPass).lit(0).jump("play");
     s.op(opCameraTarget).word(kHero);
-    s.op(opTake).word(kLantern); // each taken object goes first in the list: the key is shown first
-    s.op(opTake).word(kKey);
+    s.op(opTake).word(kLantern); // each taken object goes first in the list: the key, found later, is shown first
     s.op(opMusic).word(0).word(0);
     s.op(opSample).lit(kBell).word(0); // on channel 0
     s.setVar(kFirstPass, 1);
@@ -409,6 +408,20 @@ std::vector<int16_t> carriedObject(int body, int name, int actions, int life) {
     w[5] = int16_t(name);
     w[6] = int16_t(actions);
     w[7] = int16_t(life);
+    w[25] = 1; // weight
+    return w;
+}
+
+// The key, lying in the first room on the way to the door, out of the first camera's view: the hero
+// walks into it and takes it from the found screen.
+std::vector<int16_t> keyObject() {
+    std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom, 6500, 0, 3000);
+    w[1] = kKeyBody;
+    w[2] = 0x0008 | 0x0080; // drawn, found by touch
+    w[4] = kKeyBody;        // in the inventory
+    w[5] = 31;
+    w[6] = 1 << kUseBit;
+    w[7] = kKeyScript;
     w[25] = 1; // weight
     return w;
 }
@@ -517,7 +530,7 @@ std::map<std::string, Bytes> orvaneFiles() {
     WorldDataSpec spec;
     spec.game = kGame;
     spec.hasObjects = spec.hasVars = true;
-    spec.objects = {heroObject(), carriedObject(kLanternBody, 30, 1 << 0, -1), carriedObject(kKeyBody, 31, 1 << kUseBit, kKeyScript),
+    spec.objects = {heroObject(), carriedObject(kLanternBody, 30, 1 << 0, -1), keyObject(),
                     chaserObject(), lampObject()};
     spec.vars = std::vector<int16_t>(16, 0);
     const std::vector<DemoRoom>& rooms = orvaneRooms();

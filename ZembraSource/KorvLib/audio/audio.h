@@ -23,6 +23,11 @@ void stopCdAudioAndVoice();
 void clearVoiceCache();
 // Stops the voice-over that plays and frees what it read from.
 void stopVoice();
+// Tests and tools: initAudio with the engine mixed only on demand (no device), by mixAudioWithoutDevice.
+void initAudioWithoutDevice();
+// Tests and tools: the next `frames` frames of such an engine's mix (44 100 Hz stereo, interleaved);
+// silence when no engine runs.
+void mixAudioWithoutDevice(float* interleaved, unsigned frames);
 // The engine's rate (44100 without an engine); the AdLib and MIDI sources render at it.
 unsigned getAudioSampleRate();
 // Plays a music source on the music bus; the voice handle, 0 when nothing plays.

@@ -3,6 +3,7 @@
 #include "audio/audioEngine.h"
 #include "data/data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -47,6 +48,14 @@ void startAudio(mixer::Backend backend) {
 void initAudio() { startAudio(mixer::Backend::Auto); }
 
 void initAudioWithoutDevice() { startAudio(mixer::Backend::Offline); }
+
+void mixAudioWithoutDevice(float* interleaved, unsigned frames) {
+    if (audioEngine && audioEngine->isRunning() && !audioEngine->getBackendString()) {
+        audioEngine->mix(interleaved, frames);
+        return;
+    }
+    std::fill(interleaved, interleaved + size_t(frames) * 2, 0.0f);
+}
 
 float audioVolumeCurve(int volume) {
     if (volume <= 0)

@@ -10,8 +10,6 @@ extern mixer::Bus* soundBus;
 extern mixer::Handle musicBusHandle;
 extern mixer::Handle soundBusHandle;
 
-// initAudio with the engine mixed only on demand (no device): for tests and tools.
-void initAudioWithoutDevice();
 // The volume curve of the options: 0 for 0 or less, 1 for 100 or more, (v / 100) squared between.
 float audioVolumeCurve(int volume);
 // Sets the global volume and the two bus volumes from the given option values.
