@@ -36,20 +36,6 @@ struct FolderChooser {
 FolderChooser chooser;
 std::string testAnswer;
 
-// Holds folderHandoverMutex while it lives (there is none before the window: tests).
-struct HandoverLock {
-    HandoverLock() {
-        if (folderHandoverMutex)
-            SDL_LockMutex(folderHandoverMutex);
-    }
-    ~HandoverLock() {
-        if (folderHandoverMutex)
-            SDL_UnlockMutex(folderHandoverMutex);
-    }
-    HandoverLock(const HandoverLock&) = delete;
-    HandoverLock& operator=(const HandoverLock&) = delete;
-};
-
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     return home && *home ? std::string(home) : std::string("/");
@@ -165,13 +151,13 @@ std::vector<std::string> listChildFolders(const std::string& folder) {
 }
 
 void handOverChosenFolder(const std::string& folder) {
-    const HandoverLock lock;
+    const std::lock_guard<std::mutex> lock(folderHandoverMutex);
     chosenFolderText = folder;
     chosenFolderPending = true;
 }
 
 void takeHandedOverFolder(LauncherState& state) {
-    const HandoverLock lock;
+    const std::lock_guard<std::mutex> lock(folderHandoverMutex);
     if (chosenFolderPending) {
         state.settings.dataFolders[state.chosenGame] = chosenFolderText;
         state.statusMessage.clear();

@@ -22,7 +22,7 @@
 #include <csignal>
 
 _SDL_GameController* activeGamepad = nullptr;
-SDL_mutex* folderHandoverMutex = nullptr;
+std::mutex folderHandoverMutex;
 bool chosenFolderPending = false;
 std::string chosenFolderText;
 
@@ -171,11 +171,13 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     out.vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
     out.window = window;
     out.renderer = renderer;
-    folderHandoverMutex = SDL_CreateMutex();
     launcherLog("Window %d x %d, renderer %s", width, height, rendererInfo.name ? rendererInfo.name : "?");
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    // Its own UI context, current from here on: another one may be current (tests open windows
+    // beside their own contexts).
+    out.ui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(out.ui);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
@@ -187,6 +189,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
 }
 
 void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
+    ImGui::SetCurrentContext(w.ui);
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handleEvent(event, state, w.window);
@@ -232,6 +235,7 @@ void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
 void closeLauncherWindow(LauncherWindow& w) {
     if (!w.window)
         return;
+    ImGui::SetCurrentContext(w.ui); // the back ends shut down are this window's
     SDL_HideWindow(w.window);
     freeLauncherPictures();
     if (activeGamepad) {
@@ -240,9 +244,7 @@ void closeLauncherWindow(LauncherWindow& w) {
     }
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    SDL_DestroyMutex(folderHandoverMutex);
-    folderHandoverMutex = nullptr;
+    ImGui::DestroyContext(w.ui);
     SDL_DestroyRenderer(w.renderer);
     SDL_DestroyWindow(w.window);
     w = LauncherWindow{};

@@ -5,12 +5,14 @@
 #include "launcher/launcher.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct SDL_Renderer;
 struct SDL_Window;
 struct ImDrawList;
+struct ImGuiContext;
 
 // ---- Pictures (made once after the renderer, freed before it) ----
 void loadLauncherPictures(SDL_Renderer* renderer);
@@ -46,6 +48,7 @@ void waitWhileReplacingFiles();
 struct LauncherWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    ImGuiContext* ui = nullptr; // made current by each frame of this window
     bool vsync = false; // presenting waits for the display
     LauncherFonts fonts;
     bool firstUpdateCheckPending = true; // the update popup may still open by itself
@@ -68,10 +71,9 @@ void setLauncherFrameProbe(LauncherFrameProbe probe);
 
 // ---- Shared with the frame loop (interface thread) ----
 struct _SDL_GameController;
-struct SDL_mutex;
 // The one open game controller, or null.
 extern _SDL_GameController* activeGamepad;
 // A data folder that the folder chooser handed over and the next frame takes, under the mutex.
-extern SDL_mutex* folderHandoverMutex;
+extern std::mutex folderHandoverMutex;
 extern bool chosenFolderPending;
 extern std::string chosenFolderText;

@@ -13,6 +13,14 @@ namespace {
 constexpr size_t kMaxDecodedFrames = size_t(1) << 26;
 constexpr sf_count_t kDecodeBlock = 4096;
 
+// Interleaved frames as the sound keeps them: planar, channel c at planar[c * frames + i].
+void toPlanar(const float* interleaved, size_t frames, unsigned channels, std::vector<float>& planar) {
+    planar.assign(frames * channels, 0.0f);
+    for (size_t i = 0; i < frames; ++i)
+        for (unsigned c = 0; c < channels; ++c)
+            planar[c * frames + i] = interleaved[i * channels + c];
+}
+
 } // namespace
 
 class WavInstance : public AudioSourceInstance {
@@ -57,10 +65,7 @@ static bool decodeAll(SNDFILE* file, const SF_INFO& info, std::vector<float>& pl
     }
     if (total == 0)
         return false;
-    planar.assign(total * channels, 0.0f);
-    for (size_t i = 0; i < total; ++i)
-        for (unsigned c = 0; c < channels; ++c)
-            planar[c * total + i] = interleaved[i * channels + c];
+    toPlanar(interleaved.data(), total, channels, planar);
     frames = total;
     return true;
 }
@@ -111,10 +116,7 @@ bool Wav::loadRawFloat(const float* interleaved, size_t frames, unsigned ch, flo
     frames_ = 0;
     if (!interleaved || frames == 0 || frames > kMaxDecodedFrames || ch < 1 || ch > kMaxChannels || !(sampleRate > 0.0f))
         return false;
-    samples_.assign(frames * ch, 0.0f);
-    for (size_t i = 0; i < frames; ++i)
-        for (unsigned c = 0; c < ch; ++c)
-            samples_[c * frames + i] = interleaved[i * ch + c];
+    toPlanar(interleaved, frames, ch, samples_);
     frames_ = frames;
     channels = ch;
     baseSampleRate = sampleRate;

@@ -11,12 +11,37 @@
 #include <imgui.h>
 
 #include <optional>
+#include <string>
 #include <imgui_internal.h>
 
 namespace {
 
 uint64_t clockNow = 0;
 uint64_t testClock() { return clockNow; }
+
+// An SDL hint set while this lives; its earlier value (or none) comes back after.
+class HintWhileAlive {
+public:
+    HintWhileAlive(const char* name, const char* value) : name(name) {
+        const char* earlier = SDL_GetHint(name);
+        wasSet = earlier != nullptr;
+        previous = earlier ? earlier : "";
+        SDL_SetHint(name, value);
+    }
+    ~HintWhileAlive() {
+        if (wasSet)
+            SDL_SetHint(name, previous.c_str());
+        else
+            SDL_ResetHint(name);
+    }
+    HintWhileAlive(const HintWhileAlive&) = delete;
+    HintWhileAlive& operator=(const HintWhileAlive&) = delete;
+
+private:
+    const char* name;
+    std::string previous;
+    bool wasSet = false;
+};
 
 class LauncherPopupsTest : public testing::Test {
 protected:
@@ -104,6 +129,9 @@ TEST_F(LauncherPopupsTest, TheCheckPopupOpensOnlyAfter300Milliseconds) {
 }
 
 TEST_F(LauncherPopupsTest, TheControllerCancelButtonClosesOnlyAnOpenList) {
+    // The pad is read as the launcher program reads it, also while no window has the focus: SDL
+    // drops a pad's input then, and another test's window (one for the program's life) never has it.
+    const HintWhileAlive backgroundEvents(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                  SDL_CONTROLLER_BUTTON_MAX, 0);

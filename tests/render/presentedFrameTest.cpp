@@ -409,8 +409,9 @@ TEST_F(EffectFrame, EachEffectChangesThePictureOnlyAsItShould) {
                 for (int ch = 0; ch < 3; ++ch) {
                     const int change = channel(pixels, x, y, ch) - channel(plain, x, y, ch);
                     sum += change;
-                    if (c.keptBeyond >= 0 && besideBody(x, y, c.keptBeyond))
+                    if (c.keptBeyond >= 0 && besideBody(x, y, c.keptBeyond)) {
                         ASSERT_EQ(change, 0) << "at " << x << "," << y;
+                    }
                     ASSERT_GE(change, c.darkest) << "at " << x << "," << y;
                     ASSERT_LE(change, c.brightest) << "at " << x << "," << y;
                 }
@@ -444,8 +445,9 @@ TEST_F(EffectFrame, TheFadeTheSmokeAndTheSidePictureAsComputed) {
         for (int x = 40; x < 360; ++x) {
             const double qx = (x - 40 + 0.5 - 60) / 30.0, qy = (y + 0.5 - 150) / 20.0;
             const auto got = windowPixel(smoke, x, y), was = windowPixel(plain, x, y);
-            if (qx * qx + qy * qy > 1.8)
+            if (qx * qx + qy * qy > 1.8) {
                 ASSERT_EQ(got, was) << "at " << x << "," << y;
+            }
             const int spreadGot = std::max({got[0], got[1], got[2]}) - std::min({got[0], got[1], got[2]});
             const int spreadWas = std::max({was[0], was[1], was[2]}) - std::min({was[0], was[1], was[2]});
             ASSERT_LE(spreadGot, spreadWas + 1) << "at " << x << "," << y;
@@ -499,8 +501,9 @@ TEST_F(StretchedFrame, ThePictureFillsTheWindowFadesAndIsKeptForTheSnapshot) {
     const std::vector<uint8_t> plain = sceneFrame();
     for (int y = 20; y < 200; y += 40)
         for (int x = 20; x < 320; x += 40)
-            if (x < 100 || x >= 180 || y < 60 || y >= 120)
+            if (x < 100 || x >= 180 || y < 60 || y >= 120) {
                 ASSERT_EQ(gamePixel(plain, x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+            }
     EXPECT_EQ(gamePixel(plain, 105, 65), paletteColour(0xE5));
     EXPECT_EQ(gamePixel(plain, 140, 90), paletteColour(0x35));
     EXPECT_EQ(windowPixel(plain, 639, 239), paletteColour(background[199 * 320 + 319])); // no bar
@@ -517,8 +520,9 @@ TEST_F(StretchedFrame, ThePictureFillsTheWindowFadesAndIsKeptForTheSnapshot) {
     ASSERT_TRUE(read);
     for (int y = 20; y < 200; y += 40)
         for (int x = 20; x < 320; x += 40)
-            if (x < 100 || x >= 180 || y < 60 || y >= 120)
+            if (x < 100 || x >= 180 || y < 60 || y >= 120) {
                 ASSERT_EQ(snapshotPixel(x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+            }
     EXPECT_EQ(snapshotPixel(105, 65), paletteColour(0xE5));
     // Half the fade: every pixel half as bright.
     setScreenFadeLevel(0.5f);
@@ -561,8 +565,9 @@ TEST_F(WideAspectFrame, TheWidePictureLiesBetweenBlackBarsOneGamePixelEach) {
     // One window pixel per game pixel: every pixel beside the bodies is its background's colour.
     for (int y = 4; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            if (besideBody(x + 40, y, 0))
+            if (besideBody(x + 40, y, 0)) {
                 ASSERT_EQ(windowPixel(plain, x + 80, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
+            }
     EXPECT_EQ(windowPixel(plain, 80 + 105, 65), paletteColour(0xE5));
     for (int y = 4; y < 200; y += 9)
         for (int x : {0, 79, 400, 479})

@@ -57,6 +57,15 @@ void pruneFinishedSamplesNow() {
     removeWhere([](const SampleVoice& e, int) { return !samplePlays(e); }, 0);
 }
 
+// The samples still sounding (only the looping ones when asked).
+int countPlayingSamples(bool loopingOnly) {
+    int playing = 0;
+    for (const SampleVoice& e : activeSamples)
+        if ((e.looping || !loopingOnly) && samplePlays(e))
+            ++playing;
+    return playing;
+}
+
 // A decoded source of WAVE/Ogg/FLAC/MP3 bytes (VOC converted first); null when it cannot be read.
 // `vocFailed` tells a failed conversion apart from a failed load.
 std::unique_ptr<mixer::AudioSource> loadEngineSource(const uint8_t* data, int size, bool& vocFailed) {
@@ -279,11 +288,7 @@ void playLoopingSample(int sample) {
 void playLoopingSampleData(const uint8_t* data, int size, float volume) {
     if (!data || size <= 0 || !audioEngine)
         return;
-    int playing = 0;
-    for (const SampleVoice& e : activeSamples)
-        if (e.looping && samplePlays(e))
-            ++playing;
-    if (playing)
+    if (const int playing = countPlayingSamples(true))
         std::printf("[AL] [SOUND] New looping sound replaces %d\n", playing);
     removeWhere([](const SampleVoice& e, int) { return e.looping; }, 0);
     pruneFinishedSamplesNow();
@@ -375,21 +380,13 @@ void stopLastSample() {
 }
 
 void stopLoopingSamples() {
-    int playing = 0;
-    for (const SampleVoice& e : activeSamples)
-        if (e.looping && samplePlays(e))
-            ++playing;
-    if (playing)
+    if (const int playing = countPlayingSamples(true))
         std::printf("[AL] [SOUND] Stopped %d looping sounds\n", playing);
     removeWhere([](const SampleVoice& e, int) { return e.looping; }, 0);
 }
 
 void stopAllSamples() {
-    int playing = 0;
-    for (const SampleVoice& e : activeSamples)
-        if (samplePlays(e))
-            ++playing;
-    if (playing)
+    if (const int playing = countPlayingSamples(false))
         std::printf("[AL] [SOUND] Stopped %d sounds\n", playing);
     while (!activeSamples.empty())
         removeSampleAt(activeSamples.size() - 1);

@@ -175,23 +175,14 @@ void synthNoteOff(SoundFontSynth* synth, int channel, int key) {
     SynthChannel* c = synthChannel(synth, channel);
     if (c == nullptr)
         return;
-    int first = -1, last = -1;
-    uint32_t stamp = 0;
-    for (int i = 0; i < int(synth->voices.size()); ++i) {
-        const SynthVoice& v = synth->voices[size_t(i)];
-        if (!inUse(v, channel) || v.key != key || v.volumeEnvelope.segment >= SegRelease || v.heldByPedal)
-            continue;
-        if (first == -1 || v.playStamp < stamp) {
-            first = last = i;
-            stamp = v.playStamp;
-        } else if (v.playStamp == stamp) {
-            last = i;
-        }
-    }
+    auto sounds = [&](const SynthVoice& v) {
+        return inUse(v, channel) && v.key == key && v.volumeEnvelope.segment < SegRelease;
+    };
+    const NoteOffVoices found = findNoteOffVoices(*synth, [&](const SynthVoice& v) { return sounds(v) && !v.heldByPedal; });
     const bool pedal = (c->dataEntry & kPedalBit) != 0;
-    for (int i = first; i != -1 && i <= last; ++i) {
+    for (int i = found.first; i != -1 && i <= found.last; ++i) {
         SynthVoice& v = synth->voices[size_t(i)];
-        if (v.playStamp != stamp || !inUse(v, channel) || v.key != key || v.volumeEnvelope.segment >= SegRelease)
+        if (v.playStamp != found.stamp || !sounds(v))
             continue;
         if (pedal)
             v.heldByPedal = 1;

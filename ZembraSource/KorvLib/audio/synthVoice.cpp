@@ -593,22 +593,13 @@ int synthNoteOn(SoundFontSynth* synth, int presetIndex, int key, float velocity)
 void synthPresetNoteOff(SoundFontSynth* synth, int presetIndex, int key) {
     if (synth == nullptr)
         return;
-    int first = -1, last = -1;
-    uint32_t stamp = 0;
-    for (int i = 0; i < int(synth->voices.size()); ++i) {
-        const SynthVoice& v = synth->voices[size_t(i)];
-        if (v.preset != presetIndex || v.key != key || envelopeFinished(v.volumeEnvelope))
-            continue;
-        if (first == -1 || v.playStamp < stamp) {
-            first = last = i;
-            stamp = v.playStamp;
-        } else if (v.playStamp == stamp) {
-            last = i;
-        }
-    }
-    for (int i = first; i != -1 && i <= last; ++i) {
+    auto sounds = [&](const SynthVoice& v) {
+        return v.preset == presetIndex && v.key == key && !envelopeFinished(v.volumeEnvelope);
+    };
+    const NoteOffVoices found = findNoteOffVoices(*synth, sounds);
+    for (int i = found.first; i != -1 && i <= found.last; ++i) {
         SynthVoice& v = synth->voices[size_t(i)];
-        if (v.playStamp == stamp && v.preset == presetIndex && v.key == key && !envelopeFinished(v.volumeEnvelope))
+        if (v.playStamp == found.stamp && sounds(v))
             synthVoiceEnd(synth, v);
     }
 }

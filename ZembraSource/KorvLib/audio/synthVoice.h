@@ -2,12 +2,36 @@
 #pragma once
 #include "audio/synthRecords.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // Starts one voice per matching region of the preset; 1, or 0 (and no voice started) when the
 // free and reserved voices are too few for all of them.
 // Velocity 0..1; 0 releases the note.
 int synthNoteOn(SoundFontSynth* synth, int presetIndex, int key, float velocity);
 // Releases the oldest sounding note of that preset and key.
 void synthPresetNoteOff(SoundFontSynth* synth, int presetIndex, int key);
+// The voices a note-off is for: of those that `sounds`, the ones started first (the lowest play
+// stamp; the voices of one note-on share it), all within first..last; first is -1 when none sounds.
+struct NoteOffVoices {
+    int first = -1, last = -1;
+    uint32_t stamp = 0;
+};
+template <class Sounds> NoteOffVoices findNoteOffVoices(const SoundFontSynth& synth, Sounds sounds) {
+    NoteOffVoices found;
+    for (int i = 0; i < int(synth.voices.size()); ++i) {
+        const SynthVoice& v = synth.voices[size_t(i)];
+        if (!sounds(v))
+            continue;
+        if (found.first == -1 || v.playStamp < found.stamp) {
+            found.first = found.last = i;
+            found.stamp = v.playStamp;
+        } else if (v.playStamp == found.stamp) {
+            found.last = i;
+        }
+    }
+    return found;
+}
 // Puts a voice into its release.
 void synthVoiceEnd(SoundFontSynth* synth, SynthVoice& voice);
 // Releases a voice in 0.01 s.

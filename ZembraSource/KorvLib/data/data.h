@@ -371,6 +371,19 @@ std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game);
 // and the screens' own converted bodies.
 void destroyBody(Body* body);
 
+// ---- Run-length mask records ----
+// The 12-byte head of a run-length mask record: its box, a word kept as it is, and its row count.
+struct MaskRecordHead {
+    uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, word = 0, rowCount = 0;
+};
+// How far a mask record was read: its head did not fit, its rows ran past the bytes, or whole.
+enum class MaskRecordRead { NoHead, Cut, Whole };
+// Clears `pixels` (320 x 200 bytes) and sets to 255 those the record covers: from offset 0 of its
+// `size` bytes the head, then per row a 16-bit span count and per span a skip byte and a length
+// byte (row k starts at pixel (y1 + k) x 320 + x1). Pixels past the picture's last are dropped;
+// reading stops at the first row or span past the bytes, keeping what was drawn before it.
+MaskRecordRead decodeMaskRecord(const uint8_t* record, size_t size, uint8_t* pixels, MaskRecordHead& head);
+
 // ---- Entry caches ----
 // A cache of the entries of NAME.PAK, with a budget bounding the size of one entry.
 std::unique_ptr<HqrCache> createHqrCache(const char* name, int32_t budget);

@@ -39,6 +39,15 @@ void drawSpriteAnimationDoubled(const SpriteAnimation* animation, int x, int y, 
 // Plays entry n of "OBR_RESS" as a one-shot sample; nothing when it is missing.
 void playResourceSample(int entry);
 
+// A menu-like screen (the in-game menu, a video) open while this lives: the zoomed view stops
+// following until it goes, however the screen is left.
+struct MenuScreenDepth {
+    MenuScreenDepth() { changeMenuScreenDepth(true); }
+    ~MenuScreenDepth() { changeMenuScreenDepth(false); }
+    MenuScreenDepth(const MenuScreenDepth&) = delete;
+    MenuScreenDepth& operator=(const MenuScreenDepth&) = delete;
+};
+
 // ---- Pictures and frames of the screens ----
 constexpr int kOrvaneBackgroundBytes = screenBytes + 768;
 // Entry n of "OBR_RESS" as a full-screen picture: 64 000 pixels and a palette of 8-bit components.

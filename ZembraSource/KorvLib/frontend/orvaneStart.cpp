@@ -30,14 +30,6 @@ void playLoadedGame() {
     startRoutineCalls.mainLoop(1);
 }
 
-// Lowers the menu-screen depth however the in-game menu is left.
-struct MenuScreenDepth {
-    MenuScreenDepth() { changeMenuScreenDepth(true); }
-    ~MenuScreenDepth() { changeMenuScreenDepth(false); }
-    MenuScreenDepth(const MenuScreenDepth&) = delete;
-    MenuScreenDepth& operator=(const MenuScreenDepth&) = delete;
-};
-
 } // namespace
 
 void runOrvaneGame() {

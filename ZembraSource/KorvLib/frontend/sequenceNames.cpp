@@ -16,7 +16,7 @@ constexpr int veld3SequenceCount = 64;
 
 // "AN0" to "AN63", made once (the export tools ask from threads of their own).
 struct Veld3Names {
-    char names[veld3SequenceCount][8];
+    char names[veld3SequenceCount][16]; // room for any int, so the compiler sees no cut
     Veld3Names() {
         for (int i = 0; i < veld3SequenceCount; ++i)
             std::snprintf(names[i], sizeof names[i], "AN%d", i);

@@ -2,6 +2,7 @@
 // sound started once, the custom-picture hooks told of each frame, and a skip only after the keys
 // held at the start were released.
 #include "frontend/frontend.h"
+#include "frontend/orvaneScreens.h"
 #include "frontend/videoPlayback.h"
 
 #include "audio/audio.h"
@@ -17,14 +18,6 @@ namespace {
 bool anyInputHeld() { return key != 0 || JoyD != 0 || Click != 0; }
 
 bool skipAsked() { return (key == 27 || key == 28 || Click != 0) && !isGameInputBlocked(); }
-
-// The menu-screen depth goes down again however the playback leaves.
-struct MenuScreenDepth {
-    MenuScreenDepth() { changeMenuScreenDepth(true); }
-    ~MenuScreenDepth() { changeMenuScreenDepth(false); }
-    MenuScreenDepth(const MenuScreenDepth&) = delete;
-    MenuScreenDepth& operator=(const MenuScreenDepth&) = delete;
-};
 
 void showVideoPicture() {
     uploadBackgroundRect(auxScreenBuffer, 0, 0, screenWidth, screenHeight);

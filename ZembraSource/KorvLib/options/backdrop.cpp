@@ -21,9 +21,6 @@ float backdropAspect = 4.0f / 3.0f;
 int32_t backdropGameId = -1;
 bool backdropCustomOption = false;
 
-constexpr int pictureBytes = exportPictureBytes, paletteBytes = exportPaletteBytes;
-constexpr int headedPictureBytes = exportHeadedPictureBytes, headedPictureStart = exportHeadedPictureStart;
-constexpr int gamePaletteEntry = 3;
 constexpr int dimPercent = 45;
 
 } // namespace
@@ -35,35 +32,19 @@ int backdropPictureEntry(int game) {
 
 bool readBackdropGamePicture(int game, BackdropSource& out) {
     const int entry = backdropPictureEntry(game);
-    if (entry < 0 || getPakSize("OBR_RESS", entry) < pictureBytes)
+    ExportPalette palette;
+    ExportPicture indices;
+    if (entry < 0 || !readGameExportPalette(palette) || !readExportPictureEntry("OBR_RESS", entry, game, indices, &palette))
         return false;
-    int size = 0, paletteSize = 0;
-    uint8_t* picture = loadPak("OBR_RESS", entry, &size);
-    uint8_t* gamePalette = loadPak("OBR_RESS", gamePaletteEntry, &paletteSize);
-    // An entry shorter than a palette holds none.
-    const bool whole = picture && gamePalette && size >= pictureBytes && paletteSize >= paletteBytes;
-    if (whole) {
-        const bool headed = size == headedPictureBytes;
-        uint8_t palette[paletteBytes];
-        const uint8_t* colours = gamePalette;
-        // The later games' pictures bring their palette: after the picture, or, with a head, before it.
-        if (game >= PIMB && size >= pictureBytes + paletteBytes)
-            colours = picture + (headed ? 2 : pictureBytes);
-        std::memcpy(palette, colours, paletteBytes);
-        convertGamePalette(palette);
-        const uint8_t* indices = picture + (headed ? headedPictureStart : 0);
-        out.width = 320;
-        out.height = 200;
-        out.aspect = 4.0f / 3.0f;
-        out.rgba.resize(size_t(pictureBytes) * 4);
-        for (int p = 0; p < pictureBytes; ++p) {
-            std::memcpy(&out.rgba[size_t(p) * 4], palette + indices[p] * 3, 3);
-            out.rgba[size_t(p) * 4 + 3] = 255;
-        }
+    out.width = 320;
+    out.height = 200;
+    out.aspect = 4.0f / 3.0f;
+    out.rgba.resize(size_t(exportPictureBytes) * 4);
+    for (int p = 0; p < exportPictureBytes; ++p) {
+        std::memcpy(&out.rgba[size_t(p) * 4], &palette[size_t(indices[size_t(p)]) * 3], 3);
+        out.rgba[size_t(p) * 4 + 3] = 255;
     }
-    std::free(picture);
-    std::free(gamePalette);
-    return whole;
+    return true;
 }
 
 bool readBackdropReplacement(int entry, BackdropSource& out) {

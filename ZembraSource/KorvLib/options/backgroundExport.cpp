@@ -66,29 +66,15 @@ void exportResourcePictures(const std::string& folder, const ExportPalette& pale
 } // namespace
 
 bool exportPicture(const std::string& folder, const char* pak, int picture, const ExportPalette& palette, int game) {
-    const int entry = exportPictureEntry(pak, picture);
-    if (getPakSize(pak, entry) < exportPictureBytes || palette.size() < size_t(exportPaletteBytes))
+    if (palette.size() < size_t(exportPaletteBytes))
         return false;
-    int size = 0;
-    uint8_t* bytes = loadPak(pak, entry, &size);
-    if (!bytes || size < exportPictureBytes) {
-        std::free(bytes);
-        return false;
-    }
-    const bool headed = size == exportHeadedPictureBytes;
+    ExportPicture indices;
     ExportPalette colours = palette;
-    // The later games' pictures bring their own palette: after the picture, or, in an entry with
-    // a head, before it.
-    if (game > VELD1 && size >= exportPictureBytes + exportPaletteBytes) {
-        const uint8_t* own = bytes + (headed ? 2 : exportPictureBytes);
-        colours.assign(own, own + exportPaletteBytes);
-        convertGamePalette(colours.data());
-    }
+    if (!readExportPictureEntry(pak, exportPictureEntry(pak, picture), game, indices, &colours))
+        return false;
     char name[64];
     std::snprintf(name, sizeof name, "%s_%03d.png", pak, picture);
-    const bool written = writeIndexedPng(folder + name, bytes + (headed ? exportHeadedPictureStart : 0), colours.data());
-    std::free(bytes);
-    return written;
+    return writeIndexedPng(folder + name, indices.data(), colours.data());
 }
 
 void exportBackgrounds(int game) {

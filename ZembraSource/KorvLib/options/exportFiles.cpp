@@ -33,18 +33,31 @@ int exportPictureEntry(const char* pak, int picture) {
     return cameraPak ? mapCameraEntry(pak, picture) : picture;
 }
 
-ExportPicture readExportCameraPicture(const char* pak, int camera) {
-    const int entry = exportPictureEntry(pak, camera);
+bool readExportPictureEntry(const char* pak, int entry, int game, ExportPicture& indices, ExportPalette* palette) {
     if (getPakSize(pak, entry) < exportPictureBytes)
-        return {};
+        return false;
     int size = 0;
     uint8_t* bytes = loadPak(pak, entry, &size);
-    ExportPicture picture;
-    if (bytes && size >= exportPictureBytes) {
-        const int start = size == exportHeadedPictureBytes ? exportHeadedPictureStart : 0;
-        picture.assign(bytes + start, bytes + start + exportPictureBytes);
+    const bool whole = bytes && size >= exportPictureBytes;
+    if (whole) {
+        const bool headed = size == exportHeadedPictureBytes;
+        const uint8_t* start = bytes + (headed ? exportHeadedPictureStart : 0);
+        indices.assign(start, start + exportPictureBytes);
+        // The later games' pictures bring their own palette: after the picture, or, in an entry
+        // with a head, before it.
+        if (palette && game > VELD1 && size >= exportPictureBytes + exportPaletteBytes) {
+            const uint8_t* own = bytes + (headed ? 2 : exportPictureBytes);
+            palette->assign(own, own + exportPaletteBytes);
+            convertGamePalette(palette->data());
+        }
     }
     std::free(bytes);
+    return whole;
+}
+
+ExportPicture readExportCameraPicture(const char* pak, int camera) {
+    ExportPicture picture;
+    readExportPictureEntry(pak, exportPictureEntry(pak, camera), VELD1, picture, nullptr);
     return picture;
 }
 

@@ -57,6 +57,12 @@ bool readExportPalette(const char* pak, int entry, ExportPalette& out, bool raw 
 bool readGameExportPalette(ExportPalette& out);
 // The entry that holds picture j of a PAK: the camera's picture entry in a camera PAK, else j.
 int exportPictureEntry(const char* pak, int picture);
+// The 64 000 palette indices of an entry (from byte 770 in an entry of exactly 64 770 bytes) and,
+// when `palette` is given (the game palette on entry), its colours: for the games after the first
+// the entry's own palette when it holds one (the 768 bytes after the picture, or before it in an
+// entry with a head), through convertGamePalette. False, both untouched, when the entry is under
+// 64 000 bytes or does not load.
+bool readExportPictureEntry(const char* pak, int entry, int game, ExportPicture& indices, ExportPalette* palette);
 // Camera j's picture of a camera PAK (or a resource picture of OBR_RESS): empty when the entry is
 // under 64 000 bytes or does not load; an entry of exactly 64 770 bytes holds it from byte 770.
 ExportPicture readExportCameraPicture(const char* pak, int camera);

@@ -52,26 +52,8 @@ int exportOrvanePictureMasks(const char* picturePak, const char* maskPak, int ca
 } // namespace
 
 bool drawMaskRecord(const uint8_t* record, size_t size, uint8_t* mask) {
-    EntryReader in(record, size);
-    const uint16_t x = in.u16At(0), y = in.u16At(2), rows = in.u16At(10);
-    if (in.failed || rows > maxRows)
-        return false;
-    std::fill(mask, mask + exportPictureBytes, uint8_t(0));
-    in.seek(recordHeadBytes);
-    for (int k = 0; k < rows; ++k) {
-        const uint16_t spans = in.u16();
-        int64_t position = (int64_t(y) + k) * screenWidth + x;
-        for (int s = 0; s < spans && !in.failed; ++s) {
-            position += in.u8();
-            const uint8_t length = in.u8();
-            for (int i = 0; i < length && !in.failed; ++i, ++position)
-                if (position >= 0 && position < exportPictureBytes)
-                    mask[position] = 255;
-        }
-        if (in.failed)
-            return false; // a row that the entry does not hold: the record is not written
-    }
-    return true;
+    MaskRecordHead head;
+    return decodeMaskRecord(record, size, mask, head) == MaskRecordRead::Whole && head.rowCount <= maxRows;
 }
 
 int exportMaskPakEntry(const uint8_t* entry, size_t size, const char* cameraPak, int camera, const uint8_t* background,

@@ -3,7 +3,7 @@
 #include "render/render.h"
 #include "render/renderBackend.h"
 
-#include "data/entryReader.h"
+#include "data/data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,34 +12,15 @@
 std::vector<std::vector<MaskBitmap>> maskBitmaps;
 
 void decodeMaskBitmap(MaskBitmap& out, const uint8_t* data, const uint8_t* end) {
-    out.x1 = out.y1 = out.x2 = out.y2 = 0;
-    out.word = out.rowCount = 1;
+    MaskRecordHead head;
+    const size_t size = data && end > data ? size_t(end - data) : 0;
+    const bool read = decodeMaskRecord(data, size, out.pixels.data(), head) != MaskRecordRead::NoHead;
+    out.x1 = head.x1, out.y1 = head.y1, out.x2 = head.x2, out.y2 = head.y2;
+    out.word = read ? head.word : 1; // an empty mask keeps one word and one row
+    out.rowCount = read ? head.rowCount : 1;
     out.textured = false;
-    std::fill(std::begin(out.textureBox), std::end(out.textureBox), 0);
-    out.pixels.fill(0);
-    if (!data || !end || end < data)
-        return;
-    EntryReader in(data, size_t(end - data));
-    const uint16_t x1 = in.u16(), y1 = in.u16(), x2 = in.u16(), y2 = in.u16(), word = in.u16(), rows = in.u16();
-    if (in.failed)
-        return;
-    out.x1 = x1, out.y1 = y1, out.x2 = x2, out.y2 = y2, out.word = word, out.rowCount = rows;
-    out.textureBox[0] = x1, out.textureBox[1] = y1, out.textureBox[2] = x2, out.textureBox[3] = y2;
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t spans = in.u16();
-        if (in.failed)
-            return;
-        int64_t position = (int64_t(y1) + r) * screenWidth + x1;
-        for (int s = 0; s < spans; ++s) {
-            const uint8_t skip = in.u8(), length = in.u8();
-            if (in.failed)
-                return;
-            position += skip;
-            for (int i = 0; i < length; ++i, ++position)
-                if (position < screenBytes)
-                    out.pixels[size_t(position)] = 255;
-        }
-    }
+    const int32_t box[4] = {head.x1, head.y1, head.x2, head.y2};
+    std::copy(std::begin(box), std::end(box), std::begin(out.textureBox));
 }
 
 namespace {
