@@ -69,6 +69,7 @@ function(zembra_test name)
                         GTest::gmock GTest::gtest_main)
   # Test code needs no optimisation, and GoogleTest's templates compile several times faster without.
   target_compile_options(test_${name} PRIVATE -O0)
+  target_precompile_headers(test_${name} REUSE_FROM zembra_test_support)
   set(labels "")
   if(ZT_LABELS)
     string(REPLACE ";" "\\;" labelList "${ZT_LABELS}")

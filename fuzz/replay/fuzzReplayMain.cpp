@@ -1,6 +1,9 @@
-// Runs a fuzz target without libFuzzer: every file of the given folders or files, then a fixed,
-// seeded set of mutations of them, so that the test build keeps each reader honest under the
-// sanitizers. ZEMBRA_FUZZ_RUNS sets the number of mutated inputs (default 3000).
+// Runs one fuzz target without libFuzzer: `fuzzReplay <target> <folders or files...>` feeds the
+// named target every file of the given folders or files, then a fixed, seeded set of mutations of
+// them, so that the test build keeps each reader honest under the sanitizers. ZEMBRA_FUZZ_RUNS sets
+// the number of mutated inputs (default 3000).
+#include "fuzzTargets.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string_view>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fs = std::filesystem;
 
@@ -21,8 +23,17 @@ static std::vector<uint8_t> readFile(const fs::path& p) {
 }
 
 int main(int argc, char** argv) {
+    const FuzzTarget* target = nullptr;
+    for (size_t t = 0; argc > 1 && t < fuzzTargetCount; ++t)
+        if (std::string_view(argv[1]) == fuzzTargets[t].name)
+            target = &fuzzTargets[t];
+    if (!target) {
+        std::fprintf(stderr, "fuzzReplay: no fuzz target named \"%s\"\n", argc > 1 ? argv[1] : "");
+        return 2;
+    }
+    const auto testOneInput = target->testOneInput;
     std::vector<std::vector<uint8_t>> seeds;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code ec;
         if (fs::is_directory(argv[i], ec)) {
             std::vector<fs::path> files;
@@ -38,7 +49,7 @@ int main(int argc, char** argv) {
     }
     seeds.push_back({});
     for (const auto& s : seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+        testOneInput(s.data(), s.size());
 
     long runs = 3000;
     if (const char* env = std::getenv("ZEMBRA_FUZZ_RUNS"))
@@ -77,7 +88,7 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        testOneInput(input.data(), input.size());
     }
     std::printf("replayed %zu seeds and %ld mutations\n", seeds.size(), runs);
     return 0;
