@@ -40,7 +40,7 @@ void setScissorRect(const DisplayRect& r) {
 } // namespace
 
 void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
-                    uint16_t program, const char* name, uint16_t clearFlags) {
+                    uint16_t program, const char* name, uint16_t clearFlags, uint64_t state) {
     if (program == 0xFFFF || gpu::getAvailTransientVertexBuffer(6, quadLayout()) < 6)
         return;
     targetWidth = std::max(1, targetWidth);
@@ -61,7 +61,7 @@ void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width
     gpu::setViewFrameBuffer(view, gpu::FrameBufferHandle{frameBuffer});
     gpu::setViewClear(view, clearFlags, 0x000000FF, 1.0f, 0);
     gpu::setVertexBuffer(&buffer);
-    gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA);
+    gpu::setState(state);
     gpu::submit(view, gpu::ProgramHandle{program});
 }
 
@@ -227,7 +227,19 @@ void finishDirectFrame() {
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
     setCompositeUniforms(false, false, false, false);
     const bool smoke = fx.smokeArea[2] > 0.0f, fade = fx.fadeLevel != 1.0f;
-    if (smoke || fade) { // the composite over a copy of the picture, where it changes something
+    if (fade && !smoke && fx.fadeLevel >= 0.0f && fx.fadeLevel < 1.0f) {
+        // A darkening fade alone scales what the window holds: a quad of the fade's grey multiplies
+        // it, with no copy of the picture and no composite (a copy costs as much as a pass).
+        if (fx.sidesProgram == 0xFFFF)
+            fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+        if (fx.whiteTexture == 0xFFFF)
+            fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
+        const DisplayRect& d = fx.displayRect;
+        bind(0, fx.sFxScene, fx.whiteTexture);
+        setScissorRect(d);
+        drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
+                       gpu::StateWriteRgb | gpu::stateBlend(gpu::BlendZero, gpu::BlendSrcColor));
+    } else if (smoke || fade) { // the composite over a copy of the picture, where it changes something
         if (fx.compositeProgram == 0xFFFF)
             fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
         const uint16_t copy = copySceneForPass(210);

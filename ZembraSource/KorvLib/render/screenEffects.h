@@ -4,6 +4,7 @@
 // Game thread only. Render-module header: the rest of the program reaches this through render.h
 // and the display layer's frame.
 #pragma once
+#include "gpu/gpu.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -108,9 +109,10 @@ DisplayRect computeZoomedDisplayRect(const DisplayRect& vp);
 // The pan's maths: `active` says whether following runs, dt is the seconds since the last step
 // (already at most 0.1), look the look input (-1 up .. 1 down).
 DisplayRect followZoomedView(ZoomFollow& state, const DisplayRect& vp, bool active, float dt, float look);
-// One full-rectangle pass into a frame buffer (0xFFFF the window).
+// One full-rectangle pass into a frame buffer (0xFFFF the window), by default writing its colour as it is.
 void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
-                    uint16_t program, const char* name, uint16_t clearFlags);
+                    uint16_t program, const char* name, uint16_t clearFlags,
+                    uint64_t state = gpu::StateWriteRgb | gpu::StateWriteA);
 // The drawn primitives' box (this and the last frame) in render pixels, grown by margin and cut to
 // the visible rect; none without primitives or when nothing is left.
 std::optional<DisplayRect> boundsScissorRect(int margin);
