@@ -275,7 +275,11 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
                             fx.viewport.height > 0 ? fx.viewport.height : fx.renderHeight};
     const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
     const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
-    const bool crisp = fx.renderWidth < vp.width || fx.renderHeight < vp.height;
+    const DisplayRect& d = fx.displayRect;
+    // Point sampling where the picture is scaled up (crisp pixels) and where it lands one texel on
+    // one pixel: there a filtered read gives the texel itself, at four times the reads.
+    const bool crisp = fx.renderWidth < vp.width || fx.renderHeight < vp.height ||
+                       (d.width == fx.renderWidth && d.height == fx.renderHeight);
     auto bindPicture = [&] {
         bind(0, fx.sFxScene, fx.sceneOutput, crisp ? pointClamp : linearClamp);
         bind(1, fx.sFxBloom, bloom ? fx.bloomUpTextures[0] : fx.blackTexture);
@@ -299,7 +303,6 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
         drawSideBars(bbw, bbh); // only over the bars: the picture covers the rest
     }
     bindPicture();
-    const DisplayRect& d = fx.displayRect;
     setScissorRect(window);
     drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearColor);
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f; // the smoke shows only in frames that set it
