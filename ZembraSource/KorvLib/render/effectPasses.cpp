@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -186,6 +187,18 @@ void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO) {
     setVec4(fx.uFxSmokeTime, float(std::fmod(t, 10000.0)), gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, 0, 0);
 }
 
+uint16_t compositeProgramFor(bool useAO, bool bloom, bool smoke, bool grain, bool scanlines) {
+    ScreenEffects& fx = screenEffects;
+    const int parts = (useAO ? 1 : 0) | (bloom ? 2 : 0) | (smoke ? 4 : 0) | (grain ? 8 : 0) | (scanlines ? 16 : 0);
+    uint16_t& program = parts == 31 ? fx.compositeProgram : fx.compositeVariants[parts];
+    if (program == 0xFFFF) {
+        char defines[40];
+        std::snprintf(defines, sizeof defines, "#define COMPOSITE_PARTS %d", parts);
+        program = loadShaderProgram("effects_vs", "effectsComposite_ps", parts == 31 ? nullptr : defines);
+    }
+    return program;
+}
+
 void drawSideBars(int bbw, int bbh) {
     ScreenEffects& fx = screenEffects;
     const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
@@ -240,8 +253,7 @@ void finishDirectFrame() {
         drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
                        gpu::StateWriteRgb | gpu::stateBlend(gpu::BlendZero, gpu::BlendSrcColor));
     } else if (smoke || fade) { // the composite over a copy of the picture, where it changes something
-        if (fx.compositeProgram == 0xFFFF)
-            fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
+        const uint16_t program = compositeProgramFor(false, false, smoke, false, false);
         const uint16_t copy = copySceneForPass(210);
         const DisplayRect& d = fx.displayRect;
         DisplayRect area = d;
@@ -261,7 +273,7 @@ void finishDirectFrame() {
             for (uint8_t stage = 0; stage < 3; ++stage) // read only at stage 0: the others are not sampled
                 bind(stage, stage == 0 ? fx.sFxScene : stage == 1 ? fx.sFxBloom : fx.sFxAO, copy, pointClamp);
             setScissorRect(area);
-            drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearNone);
+            drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, program, "Composite", gpu::ClearNone);
         }
     }
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f;
@@ -304,7 +316,9 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
     }
     bindPicture();
     setScissorRect(window);
-    drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearColor);
+    const bool smoke = fx.smokeArea[2] > 0.0f;
+    drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, compositeProgramFor(useAO, bloom, smoke, grain, scanlines),
+                   "Composite", gpu::ClearColor);
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f; // the smoke shows only in frames that set it
 }
 

@@ -37,6 +37,11 @@ struct ScreenEffects {
     int32_t bloomWidths[4] = {}, bloomHeights[4] = {};
     uint16_t whiteTexture = 0xFFFF, blackTexture = 0xFFFF;
     uint16_t compositeProgram = 0xFFFF, bloomDownProgram = 0xFFFF, bloomUpProgram = 0xFFFF;
+    // The composite made with only some of its parts, by the bits of compositeProgramFor; 31 (all
+    // of them) is compositeProgram.
+    uint16_t compositeVariants[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     uint16_t occlusionProgram = 0xFFFF, occlusionBlurProgram = 0xFFFF, antialiasProgram = 0xFFFF;
     uint16_t sFxScene = 0xFFFF, sFxBloom = 0xFFFF, sFxAO = 0xFFFF, sFxDepth = 0xFFFF;
     uint16_t uFxComposite = 0xFFFF, uFxGrain = 0xFFFF, uFxSmoke = 0xFFFF, uFxSmokeTime = 0xFFFF, uFxBloom = 0xFFFF;
@@ -124,6 +129,9 @@ void runBloomPasses();
 void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO);
 // The composite's uniforms for this frame (bloom weight, grain, scanlines, fade, smoke, occlusion).
 void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO);
+// The composite with only the parts a frame uses (made the first time a frame needs it): the same
+// picture as the whole one, without the work of the parts left out.
+uint16_t compositeProgramFor(bool useAO, bool bloom, bool smoke, bool grain, bool scanlines);
 // The composite's scanline strength for postprocessing.scanlineLevel (clamped to 1..4).
 float scanlineStrength(int level);
 // Tests: forget every handle and state (after the library was shut down).
