@@ -141,7 +141,9 @@ bool runSsaoPasses() {
 }
 
 void runBloomPasses() {
-    const ScreenEffects& fx = screenEffects;
+    ScreenEffects& fx = screenEffects;
+    if (fx.bloomSmallerProgram == 0xFFFF)
+        fx.bloomSmallerProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps", "#define BLOOM_THRESHOLD 0");
     for (int i = 0; i < 4; ++i) {
         const uint16_t source = i == 0 ? fx.sceneOutput : fx.bloomDownTextures[i - 1];
         const int sw = i == 0 ? fx.renderWidth : fx.bloomWidths[i - 1], sh = i == 0 ? fx.renderHeight : fx.bloomHeights[i - 1];
@@ -151,8 +153,8 @@ void runBloomPasses() {
         bind(0, fx.sFxScene, source);
         bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
         setVisibleScissor(w, h, 4);
-        drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h, fx.bloomDownProgram, "Bloom down",
-                       gpu::ClearNone);
+        drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h,
+                       i == 0 ? fx.bloomDownProgram : fx.bloomSmallerProgram, "Bloom down", gpu::ClearNone);
     }
     // 207 into level 2 from down 3 and down 2, 208 into level 1, 209 into level 0.
     for (int step = 0; step < 3; ++step) {

@@ -37,6 +37,7 @@ struct ScreenEffects {
     int32_t bloomWidths[4] = {}, bloomHeights[4] = {};
     uint16_t whiteTexture = 0xFFFF, blackTexture = 0xFFFF;
     uint16_t compositeProgram = 0xFFFF, bloomDownProgram = 0xFFFF, bloomUpProgram = 0xFFFF;
+    uint16_t bloomSmallerProgram = 0xFFFF; // the steps down after the first: no threshold
     // The composite made with only some of its parts, by the bits of compositeProgramFor; 31 (all
     // of them) is compositeProgram.
     uint16_t compositeVariants[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
