@@ -289,7 +289,7 @@ uint16_t loadShaderProgram(const char* vsName, const char* fsName, const char* f
         std::printf("[RENDER] Shader %s or %s is missing\n", vsName, fsName);
         return 0xFFFF;
     }
-    const gpu::Memory* fragmentText = gpu::makeRef(fs->bytes, uint32_t(fs->size));
+    const gpu::Memory* fragmentText = nullptr;
     if (fragmentDefines) { // after the version line, which must come first
         const std::string text(reinterpret_cast<const char*>(fs->bytes), fs->size);
         const size_t lineEnd = text.find('\n');
@@ -297,6 +297,8 @@ uint16_t loadShaderProgram(const char* vsName, const char* fsName, const char* f
                                         ? text
                                         : text.substr(0, lineEnd + 1) + fragmentDefines + "\n" + text.substr(lineEnd + 1);
         fragmentText = gpu::copy(defined.data(), uint32_t(defined.size()));
+    } else {
+        fragmentText = gpu::makeRef(fs->bytes, uint32_t(fs->size));
     }
     const gpu::ShaderHandle fragment = gpu::createShader(gpu::ShaderStage::Fragment, fragmentText);
     const gpu::ShaderHandle vertex = gpu::createShader(gpu::ShaderStage::Vertex, gpu::makeRef(vs->bytes, uint32_t(vs->size)));
