@@ -18,6 +18,11 @@ namespace {
 
 constexpr uint32_t pointClamp = uint32_t(gpu::SamplerPoint | gpu::SamplerClamp);
 constexpr uint32_t linearClamp = uint32_t(gpu::SamplerClamp);
+// What the window holds times the pass's colour (its alpha written as it is, opaque): the fade's
+// grey scales it, black clears it. The fade's quad and the black bars share it, so the driver makes
+// one variant of their program.
+constexpr uint64_t multiplyState = gpu::StateWriteRgb | gpu::StateWriteA |
+                                   gpu::stateBlendSeparate(gpu::BlendZero, gpu::BlendSrcColor, gpu::BlendOne, gpu::BlendZero);
 
 void setVec4(uint16_t uniform, float x, float y, float z, float w) {
     const float value[4] = {x, y, z, w};
@@ -223,7 +228,8 @@ void drawSideBars(int bbw, int bbh) {
         if (black) {
             bind(0, fx.sFxScene, fx.blackTexture);
             setScissorRect(bar);
-            drawEffectPass(210, 0xFFFF, bar.x, bar.y, bar.width, bar.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone);
+            drawEffectPass(210, 0xFFFF, bar.x, bar.y, bar.width, bar.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
+                           multiplyState);
         }
         if (picture) {
             bind(0, fx.sFxScene, fx.sidePicture);
@@ -253,7 +259,7 @@ void finishDirectFrame() {
         bind(0, fx.sFxScene, fx.whiteTexture);
         setScissorRect(d);
         drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
-                       gpu::StateWriteRgb | gpu::stateBlend(gpu::BlendZero, gpu::BlendSrcColor));
+                       multiplyState);
     } else if (smoke || fade) { // the composite over a copy of the picture, where it changes something
         const uint16_t program = compositeProgramFor(false, false, smoke, false, false);
         const uint16_t copy = copySceneForPass(210);
