@@ -13,6 +13,11 @@ public:
     bool start(const Init& settings, Caps* caps);
     void stop();
     bool running() const { return backend != nullptr; }
+    // The back end's one-time driver work, while the render thread has nothing else to do.
+    void warmUp() {
+        if (backend)
+            backend->warmUp();
+    }
     void run(const Frame& frame);
     Stats stats();
 

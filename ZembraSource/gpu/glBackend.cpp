@@ -138,6 +138,7 @@ public:
     bool draw(const Frame& frame, const DrawItem& item, const uint32_t* const* values) override;
     void endFrame(const Frame& frame) override;
     uint32_t errorCount() const override { return errors; }
+    void warmUp() override;
 
 private:
     void createTexture(const Command& command);
@@ -254,6 +255,61 @@ bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* re
     while (glGetError() != GL_NO_ERROR) {
     }
     return true;
+}
+
+void GlBackend::warmUp() {
+    if (!context)
+        return;
+    static const GLchar* const vertexText = "#version 330 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    static const GLchar* const fragmentText =
+        "#version 330 core\nuniform sampler2D s_texture;\nout vec4 colour;\n"
+        "void main() { colour = texture(s_texture, vec2(0.5)); }\n";
+    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER), fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(vertex, 1, &vertexText, nullptr);
+    glShaderSource(fragment, 1, &fragmentText, nullptr);
+    glCompileShader(vertex);
+    glCompileShader(fragment);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    // A 1 x 1 target: one point drawn into it, and one pixel copied into it from the back buffer.
+    GLuint texture = 0, frameBuffer = 0, vertices = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glGenVertexArrays(1, &vertices); // no attribute read
+    glBindVertexArray(vertices);
+    glDisable(GL_SCISSOR_TEST);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        [[maybe_unused]] const DriverDrawScope driverDraw;
+        glViewport(0, 0, 1, 1);
+        glUseProgram(program);
+        glDrawArrays(GL_POINTS, 0, 1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glFlush();
+    // Everything back as the back end's record of GL's state has it.
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(currentProgram);
+    glBindVertexArray(vertexArray);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, unitTextures[activeUnit]);
+    glDeleteVertexArrays(1, &vertices);
+    glDeleteFramebuffers(1, &frameBuffer);
+    glDeleteTextures(1, &texture);
+    glDeleteProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    while (glGetError() != GL_NO_ERROR) { // a driver that cannot do this is not a fault of the frames
+    }
 }
 
 void GlBackend::stop() {

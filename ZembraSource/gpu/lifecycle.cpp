@@ -250,8 +250,14 @@ RenderResult renderFrame(int32_t timeoutMs) {
         frameSubmitted.acquire();
     else if (!frameSubmitted.try_acquire_for(std::chrono::milliseconds(timeoutMs)))
         return RenderResult::Timeout;
-    const bool last = executeFrame(*state.executing);
+    const Frame& executing = *state.executing;
+    const bool last = executeFrame(executing);
+    const bool warmUp = executing.initRequest && startSucceeded && !last; // read before the API thread goes on
     frameRendered.release();
+    // The API thread goes on with its start (and the program's wait after it) meanwhile; its first
+    // frame waits only for what is left of this.
+    if (warmUp)
+        executor.warmUp();
     return last ? RenderResult::Exiting : RenderResult::Rendered;
 }
 

@@ -158,6 +158,20 @@ TEST_F(CheckeredFrame, ANewPaletteAndANewPartOfTheBackgroundShowInTheNextFrame) 
     EXPECT_EQ(windowPixel(pixels, 60, 20), paletteColour(7));
     EXPECT_EQ(windowPixel(pixels, 20, 20), (std::array<uint8_t, 3>{11, 22, 33}));
     EXPECT_EQ(windowPixel(pixels, 100, 20), paletteColour(background[20 * 320 + 100]));
+    // Two more parts before the next frame, far apart and not on a 4-pixel grid: both show, what
+    // lies between them and the first part stay as they were.
+    for (int y = 150; y < 153; ++y)
+        std::memset(&background[size_t(y * 320 + 201)], 9, 3);
+    background[5 * 320 + 317] = 9;
+    uploadBackgroundRect(background.data(), 201, 150, 204, 153);
+    uploadBackgroundRect(background.data(), 317, 5, 318, 6);
+    runGameFrame();
+    pixels = windowPicture();
+    for (const auto& [x, y] : {std::pair{201, 150}, {203, 152}, {317, 5}})
+        EXPECT_EQ(windowPixel(pixels, x, y), paletteColour(9)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{200, 150}, {204, 152}, {260, 100}, {316, 5}, {60, 20}})
+        EXPECT_EQ(windowPixel(pixels, x, y), paletteColour(background[size_t(y * 320 + x)])) << x << "," << y;
+    EXPECT_EQ(windowPixel(pixels, 20, 20), (std::array<uint8_t, 3>{11, 22, 33}));
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

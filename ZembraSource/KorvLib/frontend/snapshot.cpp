@@ -1,6 +1,6 @@
 // The snapshot of the game's final picture: copied on the GPU every frame while it is requested,
 // and read back to memory, without stalling, when a screen opens over the game (thumbnails,
-// dimmed backdrops, save previews). Its background copy stands behind the screens and fades.
+// dimmed backdrops, save previews). The same copy stands behind the screens and fades.
 #include "frontend/frontend.h"
 
 #include "gpu/gpu.h"
@@ -13,12 +13,12 @@ namespace {
 
 constexpr gpu::ViewId snapshotView = 206;
 
+// One texture is both what readSnapshot reads and what drawSnapshotBackground draws: the two
+// always hold the same frame, and a copy of a whole picture each frame costs as much as a pass.
 struct Snapshot {
     bool requested = true;
-    gpu::TextureHandle readBack; // what readSnapshot reads
+    gpu::TextureHandle picture;
     int width = 0, height = 0;
-    gpu::TextureHandle background; // what drawSnapshotBackground draws
-    int backgroundWidth = 0, backgroundHeight = 0;
     uint32_t read = 0; // the read on its way, 0 none
     std::vector<uint8_t> pixels;
     int pixelsWidth = 0, pixelsHeight = 0;
@@ -55,15 +55,12 @@ void takeSnapshot() {
     int width = 0, height = 0;
     if (!s.requested || !getScenePictureSize(&width, &height) || width <= 0 || height <= 0)
         return;
-    fitTexture(s.readBack, s.width, s.height, width, height, gpu::TextureReadBack | gpu::TextureBlitDestination);
-    fitTexture(s.background, s.backgroundWidth, s.backgroundHeight, width, height,
-               gpu::TextureBlitDestination | gpu::SamplerClamp);
+    fitTexture(s.picture, s.width, s.height, width, height,
+               gpu::TextureReadBack | gpu::TextureBlitDestination | gpu::SamplerClamp);
     gpu::setViewName(snapshotView, "Snapshot");
     gpu::setViewRect(snapshotView, 0, 0, uint16_t(width), uint16_t(height));
     gpu::touch(snapshotView);
-    copyScenePicture(snapshotView, s.readBack.idx);
-    if (gpu::isValid(s.background))
-        copyScenePicture(snapshotView, s.background.idx);
+    copyScenePicture(snapshotView, s.picture.idx);
 }
 
 void readSnapshot() {
@@ -71,9 +68,9 @@ void readSnapshot() {
     s.ready = false;
     s.requested = false; // the textures keep the last frame
     forgetPendingRead();
-    if (!gpu::isValid(s.readBack) || s.width <= 0 || s.height <= 0)
+    if (!gpu::isValid(s.picture) || s.width <= 0 || s.height <= 0)
         return;
-    s.read = gpu::startTextureRead(s.readBack);
+    s.read = gpu::startTextureRead(s.picture);
     s.pixelsWidth = s.width;
     s.pixelsHeight = s.height;
 }
@@ -109,10 +106,10 @@ int getSnapshotWidth() { return snapshot.ready ? snapshot.pixelsWidth : 0; }
 int getSnapshotHeight() { return snapshot.ready ? snapshot.pixelsHeight : 0; }
 
 void drawSnapshotBackground() {
-    if (!gpu::isValid(snapshot.background))
+    if (!gpu::isValid(snapshot.picture))
         return;
     snapshot.backgroundDrawn = true;
-    drawImageBackground(snapshot.background.idx);
+    drawImageBackground(snapshot.picture.idx);
 }
 
 bool takeBackgroundDrawnFlag() {

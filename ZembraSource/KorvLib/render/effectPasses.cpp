@@ -11,12 +11,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t pointClamp = uint32_t(gpu::SamplerPoint | gpu::SamplerClamp);
 constexpr uint32_t linearClamp = uint32_t(gpu::SamplerClamp);
+// What the window holds times the pass's colour (its alpha written as it is, opaque): the fade's
+// grey scales it, black clears it. The fade's quad and the black bars share it, so the driver makes
+// one variant of their program.
+constexpr uint64_t multiplyState = gpu::StateWriteRgb | gpu::StateWriteA |
+                                   gpu::stateBlendSeparate(gpu::BlendZero, gpu::BlendSrcColor, gpu::BlendOne, gpu::BlendZero);
 
 void setVec4(uint16_t uniform, float x, float y, float z, float w) {
     const float value[4] = {x, y, z, w};
@@ -40,7 +46,7 @@ void setScissorRect(const DisplayRect& r) {
 } // namespace
 
 void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
-                    uint16_t program, const char* name, uint16_t clearFlags) {
+                    uint16_t program, const char* name, uint16_t clearFlags, uint64_t state) {
     if (program == 0xFFFF || gpu::getAvailTransientVertexBuffer(6, quadLayout()) < 6)
         return;
     targetWidth = std::max(1, targetWidth);
@@ -61,7 +67,7 @@ void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width
     gpu::setViewFrameBuffer(view, gpu::FrameBufferHandle{frameBuffer});
     gpu::setViewClear(view, clearFlags, 0x000000FF, 1.0f, 0);
     gpu::setVertexBuffer(&buffer);
-    gpu::setState(gpu::StateWriteRgb | gpu::StateWriteA);
+    gpu::setState(state);
     gpu::submit(view, gpu::ProgramHandle{program});
 }
 
@@ -140,7 +146,9 @@ bool runSsaoPasses() {
 }
 
 void runBloomPasses() {
-    const ScreenEffects& fx = screenEffects;
+    ScreenEffects& fx = screenEffects;
+    if (fx.bloomSmallerProgram == 0xFFFF)
+        fx.bloomSmallerProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps", "#define BLOOM_THRESHOLD 0");
     for (int i = 0; i < 4; ++i) {
         const uint16_t source = i == 0 ? fx.sceneOutput : fx.bloomDownTextures[i - 1];
         const int sw = i == 0 ? fx.renderWidth : fx.bloomWidths[i - 1], sh = i == 0 ? fx.renderHeight : fx.bloomHeights[i - 1];
@@ -150,8 +158,8 @@ void runBloomPasses() {
         bind(0, fx.sFxScene, source);
         bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
         setVisibleScissor(w, h, 4);
-        drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h, fx.bloomDownProgram, "Bloom down",
-                       gpu::ClearNone);
+        drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h,
+                       i == 0 ? fx.bloomDownProgram : fx.bloomSmallerProgram, "Bloom down", gpu::ClearNone);
     }
     // 207 into level 2 from down 3 and down 2, 208 into level 1, 209 into level 0.
     for (int step = 0; step < 3; ++step) {
@@ -186,6 +194,18 @@ void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO) {
     setVec4(fx.uFxSmokeTime, float(std::fmod(t, 10000.0)), gpu::getCaps()->originBottomLeft ? 1.0f : 0.0f, 0, 0);
 }
 
+uint16_t compositeProgramFor(bool useAO, bool bloom, bool smoke, bool grain, bool scanlines) {
+    ScreenEffects& fx = screenEffects;
+    const int parts = (useAO ? 1 : 0) | (bloom ? 2 : 0) | (smoke ? 4 : 0) | (grain ? 8 : 0) | (scanlines ? 16 : 0);
+    uint16_t& program = parts == 31 ? fx.compositeProgram : fx.compositeVariants[parts];
+    if (program == 0xFFFF) {
+        char defines[40];
+        std::snprintf(defines, sizeof defines, "#define COMPOSITE_PARTS %d", parts);
+        program = loadShaderProgram("effects_vs", "effectsComposite_ps", parts == 31 ? nullptr : defines);
+    }
+    return program;
+}
+
 void drawSideBars(int bbw, int bbh) {
     ScreenEffects& fx = screenEffects;
     const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
@@ -208,7 +228,8 @@ void drawSideBars(int bbw, int bbh) {
         if (black) {
             bind(0, fx.sFxScene, fx.blackTexture);
             setScissorRect(bar);
-            drawEffectPass(210, 0xFFFF, bar.x, bar.y, bar.width, bar.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone);
+            drawEffectPass(210, 0xFFFF, bar.x, bar.y, bar.width, bar.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
+                           multiplyState);
         }
         if (picture) {
             bind(0, fx.sFxScene, fx.sidePicture);
@@ -227,9 +248,20 @@ void finishDirectFrame() {
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
     setCompositeUniforms(false, false, false, false);
     const bool smoke = fx.smokeArea[2] > 0.0f, fade = fx.fadeLevel != 1.0f;
-    if (smoke || fade) { // the composite over a copy of the picture, where it changes something
-        if (fx.compositeProgram == 0xFFFF)
-            fx.compositeProgram = loadShaderProgram("effects_vs", "effectsComposite_ps");
+    if (fade && !smoke && fx.fadeLevel >= 0.0f && fx.fadeLevel < 1.0f) {
+        // A darkening fade alone scales what the window holds: a quad of the fade's grey multiplies
+        // it, with no copy of the picture and no composite (a copy costs as much as a pass).
+        if (fx.sidesProgram == 0xFFFF)
+            fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+        if (fx.whiteTexture == 0xFFFF)
+            fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
+        const DisplayRect& d = fx.displayRect;
+        bind(0, fx.sFxScene, fx.whiteTexture);
+        setScissorRect(d);
+        drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
+                       multiplyState);
+    } else if (smoke || fade) { // the composite over a copy of the picture, where it changes something
+        const uint16_t program = compositeProgramFor(false, false, smoke, false, false);
         const uint16_t copy = copySceneForPass(210);
         const DisplayRect& d = fx.displayRect;
         DisplayRect area = d;
@@ -249,7 +281,7 @@ void finishDirectFrame() {
             for (uint8_t stage = 0; stage < 3; ++stage) // read only at stage 0: the others are not sampled
                 bind(stage, stage == 0 ? fx.sFxScene : stage == 1 ? fx.sFxBloom : fx.sFxAO, copy, pointClamp);
             setScissorRect(area);
-            drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearNone);
+            drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, program, "Composite", gpu::ClearNone);
         }
     }
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f;
@@ -263,7 +295,11 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
                             fx.viewport.height > 0 ? fx.viewport.height : fx.renderHeight};
     const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
     const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
-    const bool crisp = fx.renderWidth < vp.width || fx.renderHeight < vp.height;
+    const DisplayRect& d = fx.displayRect;
+    // Point sampling where the picture is scaled up (crisp pixels) and where it lands one texel on
+    // one pixel: there a filtered read gives the texel itself, at four times the reads.
+    const bool crisp = fx.renderWidth < vp.width || fx.renderHeight < vp.height ||
+                       (d.width == fx.renderWidth && d.height == fx.renderHeight);
     auto bindPicture = [&] {
         bind(0, fx.sFxScene, fx.sceneOutput, crisp ? pointClamp : linearClamp);
         bind(1, fx.sFxBloom, bloom ? fx.bloomUpTextures[0] : fx.blackTexture);
@@ -287,9 +323,10 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
         drawSideBars(bbw, bbh); // only over the bars: the picture covers the rest
     }
     bindPicture();
-    const DisplayRect& d = fx.displayRect;
     setScissorRect(window);
-    drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.compositeProgram, "Composite", gpu::ClearColor);
+    const bool smoke = fx.smokeArea[2] > 0.0f;
+    drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, compositeProgramFor(useAO, bloom, smoke, grain, scanlines),
+                   "Composite", gpu::ClearColor);
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f; // the smoke shows only in frames that set it
 }
 

@@ -42,18 +42,40 @@ bool gameTexturesCreated = false;
 // palette when either changed: the background pass, which covers the whole picture each frame,
 // then reads one texel instead of an index and then its colour.
 uint16_t backgroundColours = 0xFFFF;
-bool backgroundColoursStale = true;
+// The part of the colours to make again (x2, y2 excluded): all of it after a new palette, the
+// uploaded box after a part of the background changed; empty when none.
+struct StaleBox {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool empty() const { return x2 <= x1 || y2 <= y1; }
+};
+StaleBox staleColours{0, 0, 320, 200};
+
+void markColoursStale(int x1, int y1, int x2, int y2) {
+    StaleBox& box = staleColours;
+    if (box.empty()) {
+        box = {x1, y1, x2, y2};
+        return;
+    }
+    box = {std::min(box.x1, x1), std::min(box.y1, y1), std::max(box.x2, x2), std::max(box.y2, y2)};
+}
+void markAllColoursStale() { staleColours = {0, 0, 320, 200}; }
 
 void refreshBackgroundColours() {
-    if (!backgroundColoursStale || backgroundColours == 0xFFFF)
+    const StaleBox box = staleColours;
+    if (box.empty() || backgroundColours == 0xFFFF)
         return;
-    backgroundColoursStale = false;
-    const gpu::Memory* texels = gpu::alloc(320 * 200 * 4);
-    for (int i = 0; i < 320 * 200; ++i) {
-        std::memcpy(texels->data + i * 4, paletteStaging + backgroundStaging[i] * 3, 3);
-        texels->data[i * 4 + 3] = 255;
-    }
-    gpu::updateTexture2D(TextureHandle{backgroundColours}, 0, 0, 320, 200, texels);
+    staleColours = StaleBox{};
+    const int width = box.x2 - box.x1, height = box.y2 - box.y1;
+    const gpu::Memory* texels = gpu::alloc(uint32_t(width * height * 4));
+    uint8_t* out = texels->data;
+    for (int y = box.y1; y < box.y2; ++y)
+        for (const uint8_t* index = backgroundStaging + y * 320 + box.x1; index != backgroundStaging + y * 320 + box.x2; ++index) {
+            std::memcpy(out, paletteStaging + *index * 3, 3);
+            out[3] = 255;
+            out += 4;
+        }
+    gpu::updateTexture2D(TextureHandle{backgroundColours}, uint16_t(box.x1), uint16_t(box.y1), uint16_t(width),
+                         uint16_t(height), texels);
 }
 uint16_t noiseTexture = 0xFFFF, texturedFallback = 0xFFFF, darknessTexture = 0xFFFF;
 std::map<int, uint16_t> polygonTextureCache;
@@ -260,14 +282,25 @@ const gpu::VertexLayout& quadLayout() {
     return layout;
 }
 
-uint16_t loadShaderProgram(const char* vsName, const char* fsName) {
+uint16_t loadShaderProgram(const char* vsName, const char* fsName, const char* fragmentDefines) {
     const auto* vs = findShader(vsName);
     const auto* fs = findShader(fsName);
     if (!vs || !fs) {
         std::printf("[RENDER] Shader %s or %s is missing\n", vsName, fsName);
         return 0xFFFF;
     }
-    const gpu::ShaderHandle fragment = gpu::createShader(gpu::ShaderStage::Fragment, gpu::makeRef(fs->bytes, uint32_t(fs->size)));
+    const gpu::Memory* fragmentText = nullptr;
+    if (fragmentDefines) { // after the version line, which must come first
+        const std::string text(reinterpret_cast<const char*>(fs->bytes), fs->size);
+        const size_t lineEnd = text.find('\n');
+        const std::string defined = lineEnd == std::string::npos
+                                        ? text
+                                        : text.substr(0, lineEnd + 1) + fragmentDefines + "\n" + text.substr(lineEnd + 1);
+        fragmentText = gpu::copy(defined.data(), uint32_t(defined.size()));
+    } else {
+        fragmentText = gpu::makeRef(fs->bytes, uint32_t(fs->size));
+    }
+    const gpu::ShaderHandle fragment = gpu::createShader(gpu::ShaderStage::Fragment, fragmentText);
     const gpu::ShaderHandle vertex = gpu::createShader(gpu::ShaderStage::Vertex, gpu::makeRef(vs->bytes, uint32_t(vs->size)));
     return gpu::createProgram(vertex, fragment, true).idx;
 }
@@ -284,7 +317,7 @@ void beginGameView() {
         paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
         backgroundColours =
             gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp).idx;
-        backgroundColoursStale = true;
+        markAllColoursStale();
     }
     previousBatchBounds = batchBounds;
     batchBounds = BatchBounds{};
@@ -318,7 +351,7 @@ void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2)
     const int width = x2 - x1, height = y2 - y1;
     for (int y = y1; y < y2; ++y)
         std::memcpy(backgroundStaging + y * 320 + x1, pixels + y * 320 + x1, size_t(width));
-    backgroundColoursStale = true;
+    markColoursStale(x1, y1, x2, y2);
     if (backgroundCopyHook)
         backgroundCopyHook(backgroundStaging);
     if (backgroundTexture == 0xFFFF)
@@ -885,7 +918,7 @@ void uploadPaletteTexture(const uint8_t* palette) {
     std::memcpy(paletteStaging, palette, 768);
     if (paletteTexture != 0xFFFF)
         gpu::updateTexture2D(TextureHandle{paletteTexture}, 0, 0, 3, 256, gpu::copy(paletteStaging, 768));
-    backgroundColoursStale = true;
+    markAllColoursStale();
 }
 
 void setDepthSlice(int n) {
@@ -936,7 +969,7 @@ void resetRenderBackendForTests() {
     resetScreenEffectsForTests();
     gameTexturesCreated = false;
     backgroundTexture = textLayerTexture = paletteTexture = shadeTableTexture = backgroundColours = 0xFFFF;
-    backgroundColoursStale = true;
+    markAllColoursStale();
     noiseTexture = texturedFallback = darknessTexture = 0xFFFF;
     polygonTextureCache.clear();
     spritePool.clear();

@@ -95,6 +95,7 @@ void setScissorFromGameRect(int x1, int y1, int x2, int y2);
 uint16_t getFlatProgram();
 uint16_t getImageBackgroundProgram();
 uint16_t getMaskBackgroundProgram();
-uint16_t loadShaderProgram(const char* vsName, const char* fsName);
+// fragmentDefines: lines put after the fragment shader's version line (its variant), or none.
+uint16_t loadShaderProgram(const char* vsName, const char* fsName, const char* fragmentDefines = nullptr);
 // Tests: forget every handle, batch and cache (after the library was shut down).
 void resetRenderBackendForTests();

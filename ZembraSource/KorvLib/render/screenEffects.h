@@ -4,6 +4,7 @@
 // Game thread only. Render-module header: the rest of the program reaches this through render.h
 // and the display layer's frame.
 #pragma once
+#include "gpu/gpu.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -36,6 +37,12 @@ struct ScreenEffects {
     int32_t bloomWidths[4] = {}, bloomHeights[4] = {};
     uint16_t whiteTexture = 0xFFFF, blackTexture = 0xFFFF;
     uint16_t compositeProgram = 0xFFFF, bloomDownProgram = 0xFFFF, bloomUpProgram = 0xFFFF;
+    uint16_t bloomSmallerProgram = 0xFFFF; // the steps down after the first: no threshold
+    // The composite made with only some of its parts, by the bits of compositeProgramFor; 31 (all
+    // of them) is compositeProgram.
+    uint16_t compositeVariants[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     uint16_t occlusionProgram = 0xFFFF, occlusionBlurProgram = 0xFFFF, antialiasProgram = 0xFFFF;
     uint16_t sFxScene = 0xFFFF, sFxBloom = 0xFFFF, sFxAO = 0xFFFF, sFxDepth = 0xFFFF;
     uint16_t uFxComposite = 0xFFFF, uFxGrain = 0xFFFF, uFxSmoke = 0xFFFF, uFxSmokeTime = 0xFFFF, uFxBloom = 0xFFFF;
@@ -108,9 +115,10 @@ DisplayRect computeZoomedDisplayRect(const DisplayRect& vp);
 // The pan's maths: `active` says whether following runs, dt is the seconds since the last step
 // (already at most 0.1), look the look input (-1 up .. 1 down).
 DisplayRect followZoomedView(ZoomFollow& state, const DisplayRect& vp, bool active, float dt, float look);
-// One full-rectangle pass into a frame buffer (0xFFFF the window).
+// One full-rectangle pass into a frame buffer (0xFFFF the window), by default writing its colour as it is.
 void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width, int height, int targetWidth, int targetHeight,
-                    uint16_t program, const char* name, uint16_t clearFlags);
+                    uint16_t program, const char* name, uint16_t clearFlags,
+                    uint64_t state = gpu::StateWriteRgb | gpu::StateWriteA);
 // The drawn primitives' box (this and the last frame) in render pixels, grown by margin and cut to
 // the visible rect; none without primitives or when nothing is left.
 std::optional<DisplayRect> boundsScissorRect(int margin);
@@ -122,6 +130,9 @@ void runBloomPasses();
 void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO);
 // The composite's uniforms for this frame (bloom weight, grain, scanlines, fade, smoke, occlusion).
 void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO);
+// The composite with only the parts a frame uses (made the first time a frame needs it): the same
+// picture as the whole one, without the work of the parts left out.
+uint16_t compositeProgramFor(bool useAO, bool bloom, bool smoke, bool grain, bool scanlines);
 // The composite's scanline strength for postprocessing.scanlineLevel (clamped to 1..4).
 float scanlineStrength(int level);
 // Tests: forget every handle and state (after the library was shut down).

@@ -8,6 +8,12 @@ uniform vec4 u_fxBloom; // texel of the source, threshold on (> 0)
 uniform vec4 u_fxDepth;
 layout(location = 0) out vec4 fragColour;
 
+// The first level's program keeps only what glows; the others' (made with BLOOM_THRESHOLD 0) have
+// none of that work, which a software rasteriser would do behind a false condition all the same.
+#ifndef BLOOM_THRESHOLD
+#define BLOOM_THRESHOLD 1
+#endif
+
 bool holdsGeometry(vec2 uv) {
     float d = texture(s_fxDepth, uv).r;
     if (d >= 0.9999)
@@ -20,7 +26,7 @@ bool holdsGeometry(vec2 uv) {
 
 vec3 tap(vec2 uv) {
     vec3 c = texture(s_fxScene, uv).rgb;
-    if (u_fxBloom.z <= 0.0)
+    if (BLOOM_THRESHOLD == 0 || u_fxBloom.z <= 0.0)
         return c;
     const float threshold = 0.5, knee = 0.25;
     float b = max(c.r, max(c.g, c.b));
