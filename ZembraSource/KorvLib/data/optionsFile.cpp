@@ -353,8 +353,16 @@ void loadOptionsFile() {
     case FileOpenResult::Unreadable: keep(std::strerror(errno)); return;
     case FileOpenResult::Opened: break;
     }
-    std::string text(maxOptionsFileSize + 1, '\0');
-    size_t got = std::fread(text.data(), 1, text.size(), f);
+    // Read as far as one byte past the limit, in pieces: a small file costs no megabyte of zeros.
+    std::string text;
+    char piece[16384];
+    while (text.size() <= maxOptionsFileSize) {
+        size_t count = std::fread(piece, 1, std::min(sizeof piece, maxOptionsFileSize + 1 - text.size()), f);
+        text.append(piece, count);
+        if (count == 0)
+            break;
+    }
+    size_t got = text.size();
     bool failed = std::ferror(f) != 0;
     int error = errno;
     std::fclose(f);
@@ -362,7 +370,6 @@ void loadOptionsFile() {
         keep(std::strerror(error));
         return;
     }
-    text.resize(got);
     if (text.find('\0') != std::string::npos) {
         keep("not a text file");
         return;
