@@ -1,6 +1,7 @@
 // The back end: batch limits and bounds on the CPU side, then whole frames drawn headless on
 // offscreen OpenGL and read back; paletted paths are compared exactly.
 #include "data/data.h"
+#include "frontend/frontend.h"
 #include "gpu/gpu.h"
 #include "platform/platform.h"
 #include "render/cameras.h"
@@ -107,6 +108,28 @@ TEST_F(BatchTest, BoundsDepthSlicesAndTexturedBatches) {
     ASSERT_EQ(texturedBatches[-1].size(), 6u);
     EXPECT_FLOAT_EQ(texturedBatches[-1][2].u, 5.5f);
     EXPECT_FLOAT_EQ(texturedBatches[-1][2].colour, float(0xC7));
+}
+
+// The box of the primitives holds every pixel they cover: textured polygons too, and where the
+// screen's shake moves them when their batch is drawn.
+TEST_F(BatchTest, TheBoundsHoldTexturedPolygonsAndTheShake) {
+    float bounds[4];
+    const float triangle[] = {200, 150, 0, 230, 150, 0, 210, 170, 0};
+    drawTexturedPolygon(triangle, 3, -1, nullptr, 0, nullptr, nullptr, 1);
+    ASSERT_TRUE(getBatchBounds(bounds));
+    EXPECT_FLOAT_EQ(bounds[0], 200);
+    EXPECT_FLOAT_EQ(bounds[1], 150);
+    EXPECT_FLOAT_EQ(bounds[2], 230);
+    EXPECT_FLOAT_EQ(bounds[3], 170);
+    shakeOffsetX = -3;
+    shakeOffsetY = 2;
+    queueLine(20, 30, 0, 40, 35, 0, 1);
+    shakeOffsetX = shakeOffsetY = 0;
+    ASSERT_TRUE(getBatchBounds(bounds));
+    EXPECT_FLOAT_EQ(bounds[0], 16); // 20 - 1, moved 3 left
+    EXPECT_FLOAT_EQ(bounds[1], 29);
+    EXPECT_FLOAT_EQ(bounds[2], 230);
+    EXPECT_FLOAT_EQ(bounds[3], 170);
 }
 
 TEST_F(BatchTest, BackgroundUploadsWidenToFourPixels) {

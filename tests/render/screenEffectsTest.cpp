@@ -236,6 +236,30 @@ TEST(ZoomedView, ThePanFollowsAsThePythonWriterDoes) {
     }
 }
 
+// The passes draw the parts of a target away from the bodies and the box around them apart: the
+// parts cover every pixel of the target once.
+TEST(ScreenEffectsState, ThePartsAroundABoxCoverTheTargetOnce) {
+    const DisplayRect limit{2, 3, 20, 10};
+    const DisplayRect boxes[] = {{8, 6, 5, 4}, {0, 0, 6, 6}, {15, 8, 30, 30}, {2, 3, 20, 10}, {40, 40, 5, 5}, {5, 5, 0, 3}};
+    for (const DisplayRect& box : boxes) {
+        SCOPED_TRACE(::testing::Message() << box.x << "," << box.y << " " << box.width << "x" << box.height);
+        DisplayRect parts[4];
+        const int count = splitAroundBox(limit, box, parts);
+        ASSERT_LE(count, 4);
+        const DisplayRect inside = intersectRects(box, limit);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const auto holds = [x, y](const DisplayRect& r) {
+                    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                };
+                int covered = holds(inside) ? 1 : 0;
+                for (int k = 0; k < count; ++k)
+                    covered += holds(parts[k]) ? 1 : 0;
+                ASSERT_EQ(covered, holds(limit) ? 1 : 0) << "at " << x << "," << y;
+            }
+    }
+}
+
 TEST(ScreenEffectsState, MenuDepthSmokeAndStrengths) {
     resetScreenEffectsForTests();
     changeMenuScreenDepth(true);

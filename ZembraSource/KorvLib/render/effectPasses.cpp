@@ -71,50 +71,94 @@ void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width
     gpu::submit(view, gpu::ProgramHandle{program});
 }
 
-std::optional<DisplayRect> boundsScissorRect(int margin) {
+// The primitives' box in render pixels, grown by margin and cut to `limit`.
+static std::optional<DisplayRect> primitiveBox(int margin, const DisplayRect& limit) {
     const ScreenEffects& fx = screenEffects;
     float bounds[4];
     if (!getBatchBounds(bounds))
         return std::nullopt;
     const float W = float(fx.renderWidth), H = float(fx.renderHeight);
-    int x0 = int(std::floor(bounds[0] / 320.0f * W)) - margin, y0 = int(std::floor(bounds[1] / 200.0f * H)) - margin;
-    int x1 = int(std::ceil(bounds[2] / 320.0f * W)) + margin, y1 = int(std::ceil(bounds[3] / 200.0f * H)) + margin;
-    const DisplayRect& v = fx.visibleRect;
-    x0 = std::max(x0, v.x);
-    y0 = std::max(y0, v.y);
-    x1 = std::min(x1, v.x + v.width);
-    y1 = std::min(y1, v.y + v.height);
-    if (x1 <= x0 || y1 <= y0)
+    const DisplayRect box{int(std::floor(bounds[0] / 320.0f * W)) - margin, int(std::floor(bounds[1] / 200.0f * H)) - margin, 0, 0};
+    const int x1 = int(std::ceil(bounds[2] / 320.0f * W)) + margin, y1 = int(std::ceil(bounds[3] / 200.0f * H)) + margin;
+    const DisplayRect cut = intersectRects(DisplayRect{box.x, box.y, x1 - box.x, y1 - box.y}, limit);
+    if (cut.width <= 0 || cut.height <= 0)
         return std::nullopt;
-    return DisplayRect{x0, y0, x1 - x0, y1 - y0};
+    return cut;
 }
 
-void setVisibleScissor(int targetWidth, int targetHeight, int margin) {
+std::optional<DisplayRect> boundsScissorRect(int margin) { return primitiveBox(margin, screenEffects.visibleRect); }
+
+std::optional<DisplayRect> bodyBoxRect(int margin) {
+    return primitiveBox(margin, DisplayRect{0, 0, screenEffects.renderWidth, screenEffects.renderHeight});
+}
+
+DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+int splitAroundBox(const DisplayRect& limit, const DisplayRect& box, DisplayRect out[4]) {
+    const DisplayRect in = intersectRects(box, limit);
+    if (in.width <= 0 || in.height <= 0) {
+        out[0] = limit;
+        return limit.width > 0 && limit.height > 0 ? 1 : 0;
+    }
+    const DisplayRect bands[4] = {{limit.x, limit.y, limit.width, in.y - limit.y},
+                                  {limit.x, in.y + in.height, limit.width, limit.y + limit.height - (in.y + in.height)},
+                                  {limit.x, in.y, in.x - limit.x, in.height},
+                                  {in.x + in.width, in.y, limit.x + limit.width - (in.x + in.width), in.height}};
+    int count = 0;
+    for (const DisplayRect& band : bands)
+        if (band.width > 0 && band.height > 0)
+            out[count++] = band;
+    return count;
+}
+
+DisplayRect visibleScissorRect(int targetWidth, int targetHeight, int margin) {
     const ScreenEffects& fx = screenEffects;
     const DisplayRect& v = fx.visibleRect;
     const double sx = double(targetWidth) / fx.renderWidth, sy = double(targetHeight) / fx.renderHeight;
     const int x0 = std::max(0, int(std::floor(v.x * sx)) - margin), y0 = std::max(0, int(std::floor(v.y * sy)) - margin);
     const int x1 = std::min(targetWidth, int(std::ceil((v.x + v.width) * sx)) + margin);
     const int y1 = std::min(targetHeight, int(std::ceil((v.y + v.height) * sy)) + margin);
-    setScissorRect({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void runAntialiasPass() {
+void setVisibleScissor(int targetWidth, int targetHeight, int margin) {
+    setScissorRect(visibleScissorRect(targetWidth, targetHeight, margin));
+}
+
+int compositeReach() {
     const ScreenEffects& fx = screenEffects;
+    const DisplayRect& d = fx.displayRect;
+    if (d.width <= 0 || d.height <= 0)
+        return 1;
+    const double reach = std::max({1.0, double(fx.renderWidth) / d.width, double(fx.renderHeight) / d.height});
+    return int(std::ceil(reach));
+}
+
+bool runAntialiasPass(bool whole) {
+    ScreenEffects& fx = screenEffects;
     const int W = fx.renderWidth, H = fx.renderHeight;
     gpu::setViewMode(199, gpu::ViewMode::Sequential);
     setVec4(fx.uFxTexel, 1.0f / float(W), 1.0f / float(H), 0, 0);
     setDepthConvention();
-    // The whole picture first, copied as it is (a copy, not a pass that samples every texel), then
-    // the antialiased part over the drawn bodies.
     gpu::setViewName(199, "Antialias");
-    gpu::blit(199, gpu::TextureHandle{fx.antialiasTexture}, 0, 0, gpu::TextureHandle{fx.sceneColour});
-    if (const std::optional<DisplayRect> rect = boundsScissorRect(10)) {
-        bind(0, fx.sFxScene, fx.sceneColour, linearClamp);
-        bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
-        setScissorRect(*rect);
-        drawEffectPass(199, fx.antialiasFrameBuffer, 0, 0, W, H, W, H, fx.antialiasProgram, "Antialias", gpu::ClearNone);
-    }
+    // Antialiasing changes only pixels beside the bodies' depth. The passes after it read the
+    // antialiased picture within the body box and the scene elsewhere, so only the box grown by what
+    // they read around it is drawn; a frame that reads it all gets the rest copied first (a copy,
+    // not a pass that samples every texel).
+    if (whole)
+        gpu::blit(199, gpu::TextureHandle{fx.antialiasTexture}, 0, 0, gpu::TextureHandle{fx.sceneColour});
+    const std::optional<DisplayRect> rect = bodyBoxRect(bodyReadMargin + compositeReach() + 1);
+    if (!rect)
+        return whole;
+    bind(0, fx.sFxScene, fx.sceneColour, linearClamp);
+    bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
+    setScissorRect(*rect);
+    drawEffectPass(199, fx.antialiasFrameBuffer, 0, 0, W, H, W, H, fx.antialiasProgram, "Antialias", gpu::ClearNone);
+    return true;
 }
 
 bool runSsaoPasses() {
@@ -149,17 +193,41 @@ void runBloomPasses() {
     ScreenEffects& fx = screenEffects;
     if (fx.bloomSmallerProgram == 0xFFFF)
         fx.bloomSmallerProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps", "#define BLOOM_THRESHOLD 0");
+    if (fx.bloomOpenProgram == 0xFFFF)
+        fx.bloomOpenProgram = loadShaderProgram("effects_vs", "effectsBloomDown_ps", "#define BLOOM_GEOMETRY 0");
+    // The first step reads the depth (no glow from the bodies) and the antialiased picture only
+    // within the box of the half-size pixels whose taps (two texels each way) reach the bodies.
+    const std::optional<DisplayRect> reach = bodyBoxRect(3);
+    const DisplayRect bodies = reach ? DisplayRect{reach->x / 2, reach->y / 2, (reach->x + reach->width + 1) / 2 - reach->x / 2,
+                                                   (reach->y + reach->height + 1) / 2 - reach->y / 2}
+                                     : DisplayRect{};
     for (int i = 0; i < 4; ++i) {
-        const uint16_t source = i == 0 ? fx.sceneOutput : fx.bloomDownTextures[i - 1];
         const int sw = i == 0 ? fx.renderWidth : fx.bloomWidths[i - 1], sh = i == 0 ? fx.renderHeight : fx.bloomHeights[i - 1];
         const int w = fx.bloomWidths[i], h = fx.bloomHeights[i];
         setVec4(fx.uFxBloom, 1.0f / float(sw), 1.0f / float(sh), i == 0 ? 0.5f : 0.0f, 0.25f);
         setDepthConvention();
-        bind(0, fx.sFxScene, source);
-        bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
-        setVisibleScissor(w, h, 4);
-        drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h,
-                       i == 0 ? fx.bloomDownProgram : fx.bloomSmallerProgram, "Bloom down", gpu::ClearNone);
+        const DisplayRect visible = visibleScissorRect(w, h, 4);
+        if (i > 0) {
+            bind(0, fx.sFxScene, fx.bloomDownTextures[i - 1]);
+            setScissorRect(visible);
+            drawEffectPass(uint16_t(202 + i), fx.bloomDownFrameBuffers[i], 0, 0, w, h, w, h, fx.bloomSmallerProgram, "Bloom down",
+                           gpu::ClearNone);
+            continue;
+        }
+        DisplayRect away[4];
+        const int count = splitAroundBox(visible, bodies, away);
+        for (int k = 0; k < count; ++k) {
+            bind(0, fx.sFxScene, fx.sceneColour);
+            setScissorRect(away[k]);
+            drawEffectPass(202, fx.bloomDownFrameBuffers[0], 0, 0, w, h, w, h, fx.bloomOpenProgram, "Bloom down", gpu::ClearNone);
+        }
+        const DisplayRect inside = intersectRects(bodies, visible);
+        if (inside.width > 0 && inside.height > 0) {
+            bind(0, fx.sFxScene, fx.sceneOutput);
+            bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
+            setScissorRect(inside);
+            drawEffectPass(202, fx.bloomDownFrameBuffers[0], 0, 0, w, h, w, h, fx.bloomDownProgram, "Bloom down", gpu::ClearNone);
+        }
     }
     // 207 into level 2 from down 3 and down 2, 208 into level 1, 209 into level 0.
     for (int step = 0; step < 3; ++step) {
@@ -288,7 +356,18 @@ void finishDirectFrame() {
     drawSideBars(bbw, bbh);
 }
 
-void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
+// A box of render pixels as the window pixels whose centres land in it, where the picture lies on
+// the display rect.
+static DisplayRect windowRectOf(const DisplayRect& r) {
+    const ScreenEffects& fx = screenEffects;
+    const DisplayRect& d = fx.displayRect;
+    const double sx = double(d.width) / fx.renderWidth, sy = double(d.height) / fx.renderHeight;
+    const int x0 = d.x + int(std::floor(r.x * sx)), y0 = d.y + int(std::floor(r.y * sy));
+    const int x1 = d.x + int(std::ceil((r.x + r.width) * sx)), y1 = d.y + int(std::ceil((r.y + r.height) * sy));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO, bool whole) {
     ScreenEffects& fx = screenEffects;
     setCompositeUniforms(bloom, grain, scanlines, useAO);
     const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
@@ -300,10 +379,10 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
     // one pixel: there a filtered read gives the texel itself, at four times the reads.
     const bool crisp = fx.renderWidth < vp.width || fx.renderHeight < vp.height ||
                        (d.width == fx.renderWidth && d.height == fx.renderHeight);
-    auto bindPicture = [&] {
-        bind(0, fx.sFxScene, fx.sceneOutput, crisp ? pointClamp : linearClamp);
+    auto bindPicture = [&](bool bodies) {
+        bind(0, fx.sFxScene, bodies ? fx.sceneOutput : fx.sceneColour, crisp ? pointClamp : linearClamp);
         bind(1, fx.sFxBloom, bloom ? fx.bloomUpTextures[0] : fx.blackTexture);
-        bind(2, fx.sFxAO, useAO ? fx.occlusionBlurTexture : fx.whiteTexture);
+        bind(2, fx.sFxAO, bodies && useAO ? fx.occlusionBlurTexture : fx.whiteTexture);
     };
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
     const DisplayRect window{0, 0, bbw, bbh}; // each draw into the window sets its own scissor
@@ -322,11 +401,30 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO) {
     } else {
         drawSideBars(bbw, bbh); // only over the bars: the picture covers the rest
     }
-    bindPicture();
-    setScissorRect(window);
+    // The occlusion and the antialiased picture differ from white and the scene only around the
+    // bodies: the rest of the picture is drawn without reading them. Where the occlusion is an
+    // earlier frame's (its box unknown), all of it reads them.
     const bool smoke = fx.smokeArea[2] > 0.0f;
-    drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, compositeProgramFor(useAO, bloom, smoke, grain, scanlines),
-                   "Composite", gpu::ClearColor);
+    DisplayRect inside{};
+    if (whole)
+        inside = window;
+    else if (useAO || fx.sceneOutput != fx.sceneColour)
+        if (const std::optional<DisplayRect> box = bodyBoxRect(bodyReadMargin))
+            inside = intersectRects(windowRectOf(*box), window);
+    DisplayRect away[4];
+    const int count = splitAroundBox(window, inside, away);
+    for (int k = 0; k < count; ++k) {
+        bindPicture(false);
+        setScissorRect(away[k]);
+        drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, compositeProgramFor(false, bloom, smoke, grain, scanlines),
+                       "Composite", gpu::ClearColor);
+    }
+    if (inside.width > 0 && inside.height > 0) {
+        bindPicture(true);
+        setScissorRect(inside);
+        drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, compositeProgramFor(useAO, bloom, smoke, grain, scanlines),
+                       "Composite", gpu::ClearColor);
+    }
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f; // the smoke shows only in frames that set it
 }
 
@@ -340,11 +438,6 @@ void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
     const bool bloom = on && options.bloom, grain = on && options.filmGrain, scanlines = on && options.scanlines;
     const bool ssao = on && options.ssao;
     computeViewRects();
-    fx.sceneOutput = fx.sceneColour;
-    if (on && options.antialiasing == 1 && fx.antialiasProgram != 0xFFFF) {
-        runAntialiasPass();
-        fx.sceneOutput = fx.antialiasTexture;
-    }
     bool useAO = false;
     if (ssao && sceneDrawn)
         useAO = fx.occlusionValid = runSsaoPasses();
@@ -352,7 +445,11 @@ void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
         useAO = fx.occlusionValid;
     else if (!options.ssao)
         fx.occlusionValid = false;
+    const bool whole = useAO && !sceneDrawn; // an earlier frame's occlusion, around other bodies
+    fx.sceneOutput = fx.sceneColour;
+    if (on && options.antialiasing == 1 && fx.antialiasProgram != 0xFFFF && runAntialiasPass(whole))
+        fx.sceneOutput = fx.antialiasTexture;
     if (bloom)
         runBloomPasses();
-    runCompositePass(bloom, grain, scanlines, useAO);
+    runCompositePass(bloom, grain, scanlines, useAO, whole);
 }

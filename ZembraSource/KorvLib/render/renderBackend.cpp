@@ -169,11 +169,26 @@ const renderShaders::EmbeddedRow* findShader(const char* name) {
     return nullptr;
 }
 
+// The box holds every pixel a primitive may cover, where it lies now and moved by the screen's shake
+// (added when the batch is drawn): the effects read the depth and the occlusion only inside it.
 void mergeBounds(float minX, float minY, float maxX, float maxY) {
-    batchBounds.minX = std::min(batchBounds.minX, minX);
-    batchBounds.minY = std::min(batchBounds.minY, minY);
-    batchBounds.maxX = std::max(batchBounds.maxX, maxX);
-    batchBounds.maxY = std::max(batchBounds.maxY, maxY);
+    batchBounds.minX = std::min(batchBounds.minX, minX + std::min(0.0f, shakeOffsetX));
+    batchBounds.minY = std::min(batchBounds.minY, minY + std::min(0.0f, shakeOffsetY));
+    batchBounds.maxX = std::max(batchBounds.maxX, maxX + std::max(0.0f, shakeOffsetX));
+    batchBounds.maxY = std::max(batchBounds.maxY, maxY + std::max(0.0f, shakeOffsetY));
+}
+
+// The box of a polygon's points (x, y, z each), at least reaching into the picture, merged.
+BatchBounds mergePointBounds(const float* points, int count) {
+    BatchBounds box{320, 200, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        box.minX = std::min(box.minX, points[i * 3]);
+        box.minY = std::min(box.minY, points[i * 3 + 1]);
+        box.maxX = std::max(box.maxX, points[i * 3]);
+        box.maxY = std::max(box.maxY, points[i * 3 + 1]);
+    }
+    mergeBounds(box.minX, box.minY, box.maxX, box.maxY);
+    return box;
 }
 
 ShadedVertex shaded(float x, float y, float z, float shade, float ramp) { return {x, y, z, shade, ramp}; }
@@ -600,14 +615,8 @@ void drawDarkRoomOverlay(bool lamp, float x, float y) {
 void drawPolygonPrimitive(const float* points, int count, int colour, int material, const float* params) {
     if (!points || count < 3 || count > 49)
         return;
-    float minX = 320, minY = 200, maxX = 0, maxY = 0;
-    for (int i = 0; i < count; ++i) {
-        minX = std::min(minX, points[i * 3]);
-        minY = std::min(minY, points[i * 3 + 1]);
-        maxX = std::max(maxX, points[i * 3]);
-        maxY = std::max(maxY, points[i * 3 + 1]);
-    }
-    mergeBounds(minX, minY, maxX, maxY);
+    const BatchBounds box = mergePointBounds(points, count);
+    const float minX = box.minX, minY = box.minY, maxX = box.maxX;
     const float a = float(colour & 15), ramp = float((colour >> 4) & 15) / 15.0f;
     const float xScale = maxX - minX <= 0 ? 15.0f : 15.0f / (maxX - minX);
     const int vertexCount = (count - 2) * 3;
@@ -671,6 +680,7 @@ void drawTexturedPolygon(const float* points, int count, int textureId, const ui
                                              .idx;
     }
     auto& batch = texturedBatches[textureId];
+    mergePointBounds(points, count);
     for (int i = 2; i < count; ++i)
         for (int k : {0, i - 1, i}) {
             const float* p = points + k * 3;

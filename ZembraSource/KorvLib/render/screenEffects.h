@@ -38,6 +38,7 @@ struct ScreenEffects {
     uint16_t whiteTexture = 0xFFFF, blackTexture = 0xFFFF;
     uint16_t compositeProgram = 0xFFFF, bloomDownProgram = 0xFFFF, bloomUpProgram = 0xFFFF;
     uint16_t bloomSmallerProgram = 0xFFFF; // the steps down after the first: no threshold
+    uint16_t bloomOpenProgram = 0xFFFF;    // the first step away from the bodies: no depth read
     // The composite made with only some of its parts, by the bits of compositeProgramFor; 31 (all
     // of them) is compositeProgram.
     uint16_t compositeVariants[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
@@ -122,12 +123,30 @@ void drawEffectPass(uint16_t view, uint16_t frameBuffer, int x, int y, int width
 // The drawn primitives' box (this and the last frame) in render pixels, grown by margin and cut to
 // the visible rect; none without primitives or when nothing is left.
 std::optional<DisplayRect> boundsScissorRect(int margin);
-// The visible rect scaled to a target of that size, grown by margin, as the next draw's scissor.
+// The primitives' box in render pixels grown by margin, cut to the render target only (the passes
+// read around what shows); none without primitives.
+std::optional<DisplayRect> bodyBoxRect(int margin);
+// How far around the primitives' box (render pixels) the occlusion, the antialiasing and the depth
+// can change what the composite shows: the occlusion's half-size texels, blurred and filtered.
+constexpr int bodyReadMargin = 8;
+// The render pixels one window pixel of the composite spans (at least 1).
+int compositeReach();
+DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b);
+// The parts of `limit` outside `box` (at most four bands; all of it when they do not meet): their
+// count, written to out.
+int splitAroundBox(const DisplayRect& limit, const DisplayRect& box, DisplayRect out[4]);
+// The visible rect scaled to a target of that size, grown by margin (cut to the target).
+DisplayRect visibleScissorRect(int targetWidth, int targetHeight, int margin);
+// The same as the next draw's scissor.
 void setVisibleScissor(int targetWidth, int targetHeight, int margin);
-void runAntialiasPass();
+// The antialiased picture around the bodies, and with `whole` a copy of the rest beside it; false
+// when nothing was written (no bodies, not whole).
+bool runAntialiasPass(bool whole);
 bool runSsaoPasses();
 void runBloomPasses();
-void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO);
+// `whole`: the occlusion and the antialiased picture read over all of the picture, not only around
+// the bodies.
+void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO, bool whole);
 // The composite's uniforms for this frame (bloom weight, grain, scanlines, fade, smoke, occlusion).
 void setCompositeUniforms(bool bloom, bool grain, bool scanlines, bool useAO);
 // The composite with only the parts a frame uses (made the first time a frame needs it): the same

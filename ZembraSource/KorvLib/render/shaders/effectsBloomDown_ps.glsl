@@ -13,6 +13,10 @@ layout(location = 0) out vec4 fragColour;
 #ifndef BLOOM_THRESHOLD
 #define BLOOM_THRESHOLD 1
 #endif
+// Made with BLOOM_GEOMETRY 0 for the parts of the picture away from the 3D bodies: no depth to read.
+#ifndef BLOOM_GEOMETRY
+#define BLOOM_GEOMETRY 1
+#endif
 
 bool holdsGeometry(vec2 uv) {
     float d = texture(s_fxDepth, uv).r;
@@ -30,7 +34,7 @@ vec3 tap(vec2 uv) {
         return c;
     const float threshold = 0.5, knee = 0.25;
     float b = max(c.r, max(c.g, c.b));
-    if (b <= threshold - knee || holdsGeometry(uv)) // too dark to glow: no need to read the depth
+    if (b <= threshold - knee || (BLOOM_GEOMETRY != 0 && holdsGeometry(uv))) // too dark to glow: no need to read the depth
         return vec3(0.0);
     float s = clamp(b - threshold + knee, 0.0, 2.0 * knee);
     return c * (max(s * s / (4.0 * knee + 0.00001), b - threshold) / max(b, 0.00001));
