@@ -5,22 +5,18 @@
 
 #include <sstream>
 
-namespace {
-
-std::string python() {
+const std::string& midoPython() {
     // The system interpreter carries the packaged library even when another python3 comes first.
     static const std::string chosen =
         runCommand("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0 ? "/usr/bin/python3" : "python3";
     return chosen;
 }
 
-} // namespace
-
-bool haveMido() { return runCommand(python() + " -c 'import mido' >/dev/null 2>&1") == 0; }
+bool haveMido() { return runCommand(midoPython() + " -c 'import mido' >/dev/null 2>&1") == 0; }
 
 OracleSong midoRead(const std::string& path) {
     OracleSong song;
-    std::istringstream in(commandOutput(python() + " " + sourceDir() + "/tools/fixtures/midiEvents.py '" + path + "'"));
+    std::istringstream in(commandOutput(midoPython() + " " + sourceDir() + "/tools/fixtures/midiEvents.py '" + path + "'"));
     std::string word;
     in >> word >> song.division;
     OracleEvent e;

@@ -15,5 +15,7 @@ struct OracleSong {
 
 // Whether a python3 with mido is available.
 bool haveMido();
+// The python3 interpreter that carries mido (the system one when it does).
+const std::string& midoPython();
 // The channel and tempo messages of a MIDI file in playing order, as mido reads them.
 OracleSong midoRead(const std::string& path);

@@ -4,6 +4,7 @@
 #include "audio/synthRecords.h"
 #include "audio/synthVoice.h"
 #include "data/entryReader.h"
+#include "midiOracle.h"
 #include "sf2Builder.h"
 #include "support/scratchFolder.h"
 #include "support/soundAnalysis.h"
@@ -416,5 +417,138 @@ TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {
         }
         EXPECT_LT(sum / double(a.size()), 0.05);
         EXPECT_LT(worst, 0.15);
+    }
+}
+
+namespace {
+
+// Notes played one after another on channel 0, as tools/fixtures/singleNotes.py writes them for
+// FluidSynth: one every kNoteSpacing seconds, held kNoteHeld seconds, then all sound off.
+struct SingleNote {
+    int program, key, velocity;
+};
+constexpr int kNoteSpacing = 3, kNoteHeld = 2;
+
+std::string singleNotesScript() { return midoPython() + " " + sourceDir() + "/tools/fixtures/singleNotes.py "; }
+
+// FluidSynth's rendering of the notes (WAVE file `wav`).
+void renderWithFluidSynth(ScratchFolder& folder, const std::string& font, const std::vector<SingleNote>& notes,
+                          const std::string& wav) {
+    std::string arguments;
+    for (const SingleNote& n : notes)
+        arguments += " " + std::to_string(n.program) + ":" + std::to_string(n.key) + ":" + std::to_string(n.velocity);
+    commandOutput(singleNotesScript() + "midi '" + folder.file("notes.mid") + "' " + std::to_string(kNoteSpacing) + arguments);
+    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + folder.file(wav) + "' '" + font + "' '" +
+                         folder.file("notes.mid") + "' >/dev/null 2>&1"),
+              0);
+}
+
+// Ours, the same notes and controls, written as a WAVE file.
+void renderWithOurs(ScratchFolder& folder, SoundFontSynth* synth, const std::vector<SingleNote>& notes, const std::string& wav) {
+    std::vector<float> all;
+    for (const SingleNote& n : notes) {
+        synthReset(synth);
+        synthSetProgram(synth, 0, n.program, false);
+        synthControl(synth, 0, 7, 127);
+        synthChannelNoteOn(synth, 0, n.key, n.velocity);
+        std::vector<float> held = render(synth, 44100 * kNoteHeld);
+        synthNoteOff(synth, 0, n.key);
+        const std::vector<float> after = render(synth, 44100 * (kNoteSpacing - kNoteHeld));
+        all.insert(all.end(), held.begin(), held.end());
+        all.insert(all.end(), after.begin(), after.end());
+    }
+    folder.write(wav, wavBytes(all));
+}
+
+struct Heard {
+    double pitch, rms;
+};
+
+// What python hears of each note between 0.3 s and 1.5 s after it starts: its fundamental (the
+// strongest frequency within 6 % of the key's) and its RMS.
+std::vector<Heard> hear(ScratchFolder& folder, const std::string& wav, const std::vector<SingleNote>& notes) {
+    std::string hertz;
+    for (const SingleNote& n : notes)
+        hertz += " " + std::to_string(440.0 * std::pow(2.0, (n.key - 69) / 12.0));
+    std::istringstream in(commandOutput(singleNotesScript() + "measure '" + folder.file(wav) + "' " +
+                                        std::to_string(kNoteSpacing) + " 0.3 1.2" + hertz));
+    std::vector<Heard> heard;
+    Heard h;
+    while (in >> h.pitch >> h.rms)
+        heard.push_back(h);
+    return heard;
+}
+
+} // namespace
+
+// Single notes of a few programs (among them the strings and the flute of the second demo's song)
+// over the keyboard at two velocities, played by ours and by FluidSynth with the same soundfont.
+// The fundamental's pitch is the same within 1 %. The levels differ by gain laws on which ours and
+// FluidSynth part ways, taken out before they are compared:
+// - the velocity: ours adds 20 x log10(v) dB, FluidSynth 40 x log10(v) (its default velocity modulator);
+// - the attenuation generator: ours 0.01 dB a centibel, FluidSynth 0.04 (0.1, by 0.4 as the EMU chips);
+// - FluidSynth's own output level, measured on a plain sine of a soundfont built here.
+// A note whose regions carry different attenuations lies between its regions' factors; what the
+// filters, the envelopes' shapes and layers adding up leave stays within a factor of 1.4.
+TEST(SynthRendering, SingleNotesMatchTheReferenceSynthesiserInPitchAndLevel) {
+    const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!haveTool("fluidsynth") || !haveMido())
+        GTEST_SKIP() << "fluidsynth or python3-mido is missing";
+    ScratchFolder folder;
+
+    // FluidSynth's level against ours on a sine without attenuation, at full velocity.
+    Sf2Builder sine;
+    Sf2Sample tone{"sine", std::vector<int16_t>(4510), 100, 4510};
+    for (size_t i = 0; i < tone.pcm.size(); ++i)
+        tone.pcm[i] = int16_t(16000 * std::sin(2 * M_PI * 440.0 * double(i) / 44100.0));
+    tone.rootKey = 69;
+    sine.samples.push_back(tone);
+    sine.instruments.push_back({"sine", {{{{54, 1}, {53, 0}}}}});
+    sine.presets.push_back({"sine", 0, 0, {{{{41, 0}}}}});
+    folder.write("sine.sf2", sine.build());
+    const std::vector<SingleNote> calibration = {{0, 69, 127}};
+    renderWithFluidSynth(folder, folder.file("sine.sf2"), calibration, "sineReference.wav");
+    SynthPtr sineSynth = load(sine);
+    renderWithOurs(folder, sineSynth.get(), calibration, "sineOurs.wav");
+    const std::vector<Heard> sineReference = hear(folder, "sineReference.wav", calibration);
+    const std::vector<Heard> sineOurs = hear(folder, "sineOurs.wav", calibration);
+    ASSERT_EQ(sineReference.size(), 1u);
+    ASSERT_EQ(sineOurs.size(), 1u);
+    EXPECT_NEAR(sineOurs[0].pitch, 440.0, 0.5);
+    const double scale = sineOurs[0].rms / sineReference[0].rms;
+    EXPECT_NEAR(scale, 1.0, 0.25); // FluidSynth plays it about 1.1 dB louder
+
+    std::vector<SingleNote> notes;
+    for (int program : {0, 32, 48, 73})
+        for (int key : {36, 41, 45, 60, 84})
+            for (int velocity : {127, 70})
+                notes.push_back({program, key, velocity});
+    SynthPtr synth(loadSoundFontFile(font));
+    ASSERT_NE(synth, nullptr);
+    renderWithFluidSynth(folder, font, notes, "reference.wav");
+    renderWithOurs(folder, synth.get(), notes, "ours.wav");
+    const std::vector<Heard> reference = hear(folder, "reference.wav", notes);
+    const std::vector<Heard> ours = hear(folder, "ours.wav", notes);
+    ASSERT_EQ(reference.size(), notes.size());
+    ASSERT_EQ(ours.size(), notes.size());
+
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const SingleNote& n = notes[i];
+        SCOPED_TRACE("program " + std::to_string(n.program) + " key " + std::to_string(n.key) + " velocity " +
+                     std::to_string(n.velocity));
+        EXPECT_NEAR(ours[i].pitch, reference[i].pitch, reference[i].pitch * 0.01);
+        // The gain laws: velocity, then each sounding region's attenuation.
+        ASSERT_EQ(synthSetProgram(synth.get(), 0, n.program, false), 1);
+        double least = 1e9, most = 0;
+        for (const SoundFontRegion& r : synth->presets[synth->channels.channels[0].presetIndex].regions)
+            if (n.key >= r.keyLow && n.key <= r.keyHigh && n.velocity >= r.velocityLow && n.velocity <= r.velocityHigh) {
+                const double factor = std::pow(10.0, 3.0 * r.attenuation / 20);
+                least = std::min(least, factor);
+                most = std::max(most, factor);
+            }
+        ASSERT_GT(most, 0) << "no region sounds";
+        const double ratio = ours[i].rms / reference[i].rms / scale / (127.0 / n.velocity);
+        EXPECT_GT(ratio, least / 1.4);
+        EXPECT_LT(ratio, most * 1.4);
     }
 }

@@ -104,14 +104,28 @@ void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
     const std::vector<float> reference = readWavSamples(data.read("reference.wav"));
     ASSERT_GE(reference.size(), size_t(44100 * 8 * 2));
 
-    // A note of the tune every 4/9 s, from the third (the bell rings under the first two). (The drone's
-    // low notes are left out: the strongest of their partials is not the same in both.)
+    // A note of the tune every 4/9 s, from the third (the bell rings under the first two).
     for (int note = 2; note < 16; ++note) {
         SCOPED_TRACE("note " + std::to_string(note));
         const double at = note * 4.0 / 9 + 0.1;
         const double pitch = peakFrequency(data.file("reference.wav"), at, 0.2, "highpass 300");
         EXPECT_GT(pitch, 300);
         EXPECT_NEAR(peakFrequency(data.file("heard.wav"), at, 0.2, "highpass 300"), pitch, pitch * 0.01);
+    }
+    // The strings' drone under it, a note every 16/9 s (keys 45, 45, 41, 45): the fundamental of each,
+    // as python finds it near the key's frequency. Not the strongest partial: the strings layer a
+    // sampled string with a detuned ensemble, whose balance (fundamental or octave above) follows the
+    // synthesiser's attenuation and velocity laws, which are not FluidSynth's.
+    const std::string drone = " 1.7778 0.5 1.2 110 110 87.307 110";
+    const std::string measure = "python3 " + sourceDir() + "/tools/fixtures/singleNotes.py measure ";
+    std::istringstream heardDrone(commandOutput(measure + data.file("heard.wav") + drone));
+    std::istringstream referenceDrone(commandOutput(measure + data.file("reference.wav") + drone));
+    double heardPitch = 0, referencePitch = 0, rmsOfBar = 0;
+    for (int bar = 0; bar < 4; ++bar) {
+        SCOPED_TRACE("drone note " + std::to_string(bar));
+        ASSERT_TRUE(heardDrone >> heardPitch >> rmsOfBar && referenceDrone >> referencePitch >> rmsOfBar);
+        EXPECT_NEAR(referencePitch, bar == 2 ? 87.307 : 110, 3);
+        EXPECT_NEAR(heardPitch, referencePitch, referencePitch * 0.01);
     }
     const auto rms = [](const std::vector<float>& stereo, double from, double to) {
         double total = 0;
