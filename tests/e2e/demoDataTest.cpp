@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,40 @@ TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
             worst = std::min(worst, contrast(luminance(palette, c), luminance(palette, ink)));
         EXPECT_GE(worst, kReadable) << "colour " << ink << " on entry " << background;
     }
+}
+
+// Every letter the texts use is inked in the font's rows: the head (first code, its rows, the strip's
+// bytes a row, the table's place, most significant byte first), the strip of glyph bits, then a table
+// entry a code (width in the top four bits, the glyph's first bit in the strip below them).
+TEST(DemoData, EveryLetterOfTheTextsShows) {
+    DataFolder data;
+    copyDemoData(data.path());
+    const std::vector<uint8_t> font = entry(5);
+    ASSERT_GE(font.size(), 8u);
+    const int first = font[0], rows = font[2], stride = font[3], table = font[6] << 8 | font[7];
+    ASSERT_GE(font.size(), size_t(8 + rows * stride));
+    const auto inked = [&](char c) {
+        const size_t at = size_t(table + 2 * (uint8_t(c) - first));
+        if (uint8_t(c) < first || at + 2 > font.size())
+            return false;
+        const int value = font[at] << 8 | font[at + 1], width = value >> 12, start = value & 0x0FFF;
+        for (int r = 0; r < rows; ++r)
+            for (int bit = start; bit < start + width; ++bit)
+                if (font[size_t(8 + r * stride + bit / 8)] & (0x80 >> (bit % 8)))
+                    return true;
+        return false;
+    };
+
+    std::string letters;
+    std::istringstream messages(text(0));
+    for (std::string line; std::getline(messages, line);) // "@number:text"
+        letters += line.substr(line.find(':') + 1);
+    for (int book = 1; book <= 3; ++book)
+        letters += text(book);
+    EXPECT_NE(letters.find('.'), std::string::npos);
+    for (char c : std::set<char>(letters.begin(), letters.end()))
+        if (c != ' ' && c != '\r' && c != '\x1a')
+            EXPECT_TRUE(inked(c)) << "'" << c << "' has no ink";
 }
 
 } // namespace
