@@ -3,6 +3,7 @@
 // blue and the right one green, as their descriptions say), and the texts stand out from what they
 // are written on.
 #include "demoPlayer.h"
+#include "orvanePlayer.h"
 
 #include "data/data.h"
 
@@ -114,6 +115,25 @@ TEST(DemoData, EveryLetterOfTheTextsShows) {
     for (char c : std::set<char>(letters.begin(), letters.end()))
         if (c != ' ' && c != '\r' && c != '\x1a')
             EXPECT_TRUE(inked(c)) << "'" << c << "' has no ink";
+}
+
+// The second demo's inventory screen draws its title plate at the top and the object's name below the
+// window in the middle: its background holds only the wall's stones and mortar around the window.
+TEST(DemoData, TheSecondDemosInventoryBackgroundLeavesRoomForThePlateAndTheName) {
+    DataFolder data;
+    orvaneDemo::copyOrvaneDemo(data.path());
+    const std::vector<uint8_t> background = entry(5);
+    ASSERT_GE(background.size(), size_t(kPixels + 768));
+    constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
+    int written = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int c = background[size_t(y * 320 + x)];
+            const bool window = x >= 90 && x <= 229 && y >= 30 && y <= 159;
+            if (!window && c != kMortar && (c < kFirstBrick || c > kLastBrick))
+                ++written;
+        }
+    EXPECT_EQ(written, 0) << "pixels written on the wall";
 }
 
 } // namespace

@@ -88,6 +88,12 @@ Bytes palette() {
     return p;
 }
 
+Bytes withPalette(Bytes pixels) {
+    const Bytes colours = palette();
+    pixels.insert(pixels.end(), colours.begin(), colours.end());
+    return pixels;
+}
+
 Bytes interfaceSprites() {
     const uint8_t band[8] = {kFrameDark, kFrameLight, 10, 10, 11, 11, kFrameLight, kFrameDark};
     const auto piece = [&](int w, int h, bool top, bool bottom, bool left, bool right) {

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kMasksPerView = 10; // the edition's room views keep at most ten masks
 
-Bytes withPalette(Bytes pixels) {
-    const Bytes colours = palette();
-    pixels.insert(pixels.end(), colours.begin(), colours.end());
-    return pixels;
-}
-
 void put16(Bytes& out, int value) {
     out.push_back(uint8_t(value & 0xFF));
     out.push_back(uint8_t((value >> 8) & 0xFF));
