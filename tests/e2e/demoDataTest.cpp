@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,38 +85,85 @@ TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
     }
 }
 
-// Every letter the texts use is inked in the font's rows: the head (first code, its rows, the strip's
-// bytes a row, the table's place, most significant byte first), the strip of glyph bits, then a table
-// entry a code (width in the top four bits, the glyph's first bit in the strip below them).
+// The demo's font: the head (first code, its rows, the strip's bytes a row, the table's place, most
+// significant byte first), the strip of glyph bits, then a table entry a code (width in the top four
+// bits, the glyph's first bit in the strip below them).
+struct DemoFont {
+    std::vector<uint8_t> bytes = entry(5);
+    int first = 0, rows = 0, stride = 0, table = 0;
+    DemoFont() {
+        if (bytes.size() >= 8)
+            first = bytes[0], rows = bytes[2], stride = bytes[3], table = bytes[6] << 8 | bytes[7];
+    }
+    bool read() const { return bytes.size() >= size_t(8 + rows * stride) && rows > 0; }
+    std::array<int, 2> glyph(char c) const { // width, first bit
+        const size_t at = size_t(table + 2 * (uint8_t(c) - first));
+        if (uint8_t(c) < first || at + 2 > bytes.size())
+            return {0, 0};
+        const int value = bytes[at] << 8 | bytes[at + 1];
+        return {value >> 12, value & 0x0FFF};
+    }
+    bool inked(char c) const {
+        const auto [width, start] = glyph(c);
+        for (int r = 0; r < rows; ++r)
+            for (int bit = start; bit < start + width; ++bit)
+                if (bytes[size_t(8 + r * stride + bit / 8)] & (0x80 >> (bit % 8)))
+                    return true;
+        return false;
+    }
+    int width(const std::string& text) const {
+        int total = 0;
+        for (char c : text)
+            total += glyph(c)[0];
+        return total;
+    }
+};
+
+// The numbered messages of the language archive, from its lines "@number:text".
+std::map<int, std::string> demoMessages() {
+    std::map<int, std::string> out;
+    std::istringstream lines(text(0));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 1 && line[0] == '@' && line.find(':') != std::string::npos)
+            out[std::atoi(line.c_str() + 1)] = line.substr(line.find(':') + 1);
+    }
+    return out;
+}
+
+// Every letter the texts use is inked in the font's rows.
 TEST(DemoData, EveryLetterOfTheTextsShows) {
     DataFolder data;
     copyDemoData(data.path());
-    const std::vector<uint8_t> font = entry(5);
-    ASSERT_GE(font.size(), 8u);
-    const int first = font[0], rows = font[2], stride = font[3], table = font[6] << 8 | font[7];
-    ASSERT_GE(font.size(), size_t(8 + rows * stride));
-    const auto inked = [&](char c) {
-        const size_t at = size_t(table + 2 * (uint8_t(c) - first));
-        if (uint8_t(c) < first || at + 2 > font.size())
-            return false;
-        const int value = font[at] << 8 | font[at + 1], width = value >> 12, start = value & 0x0FFF;
-        for (int r = 0; r < rows; ++r)
-            for (int bit = start; bit < start + width; ++bit)
-                if (font[size_t(8 + r * stride + bit / 8)] & (0x80 >> (bit % 8)))
-                    return true;
-        return false;
-    };
-
+    const DemoFont font;
+    ASSERT_TRUE(font.read());
     std::string letters;
-    std::istringstream messages(text(0));
-    for (std::string line; std::getline(messages, line);) // "@number:text"
-        letters += line.substr(line.find(':') + 1);
+    for (const auto& [number, message] : demoMessages())
+        letters += message;
     for (int book = 1; book <= 3; ++book)
         letters += text(book);
     EXPECT_NE(letters.find('.'), std::string::npos);
-    for (char c : std::set<char>(letters.begin(), letters.end()))
-        if (c != ' ' && c != '\r' && c != '\x1a')
-            EXPECT_TRUE(inked(c)) << "'" << c << "' has no ink";
+    for (char c : std::set<char>(letters.begin(), letters.end())) {
+        if (c == ' ' || c == '\x1a')
+            continue;
+        EXPECT_TRUE(font.inked(c)) << "'" << c << "' has no ink";
+    }
+}
+
+// The pause menu writes its entries centred on x 160 from y 44 down, 16 apart, beside the game's
+// thumbnail in its frame (x 20 to 139, down to y 99): the entries that far down start right of it.
+TEST(DemoData, ThePauseMenusEntriesBesideTheThumbnailClearItsFrame) {
+    DataFolder data;
+    copyDemoData(data.path());
+    const DemoFont font;
+    ASSERT_TRUE(font.read());
+    const std::map<int, std::string> messages = demoMessages();
+    // Resume, save, load, then the music switch (either text) on the row that reaches the frame's foot.
+    for (int number : {48, 45, 46, 41, 42}) {
+        ASSERT_EQ(messages.count(number), 1u) << number;
+        EXPECT_GE(160 - font.width(messages.at(number)) / 2, 140) << '"' << messages.at(number) << "\" overlaps the thumbnail";
+    }
 }
 
 // The second demo's inventory screen draws its title plate at the top and the object's name below the
