@@ -32,8 +32,8 @@ std::vector<uint8_t> entry(const char* archive, int index) {
     return out;
 }
 std::vector<uint8_t> entry(int index) { return entry("OBR_RESS", index); }
-std::string text(int index) {
-    const std::vector<uint8_t> bytes = entry("ENGLISH", index);
+std::string text(int index, const char* language = "ENGLISH") {
+    const std::vector<uint8_t> bytes = entry(language, index);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -120,9 +120,9 @@ struct DemoFont {
 };
 
 // The numbered messages of the language archive, from its lines "@number:text".
-std::map<int, std::string> demoMessages() {
+std::map<int, std::string> demoMessages(const char* language = "ENGLISH") {
     std::map<int, std::string> out;
-    std::istringstream lines(text(0));
+    std::istringstream lines(text(0, language));
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -183,6 +183,29 @@ TEST(DemoData, TheSecondDemosInventoryBackgroundLeavesRoomForThePlateAndTheName)
                 ++written;
         }
     EXPECT_EQ(written, 0) << "pixels written on the wall";
+}
+
+// The second demo's found screen draws the scene behind the object in colours 16 to 31 from its
+// brightest to its darkest and writes its texts over it in colour 16: in the game's palette and in a
+// camera's, the dimmed scene keeps its light and shade and the texts stand out from all of it. Its
+// title and its two choices are messages of the demo's texts.
+TEST(DemoData, TheSecondDemosFoundScreenKeepsTheSceneUprightAndItsTextsReadable) {
+    DataFolder data;
+    orvaneDemo::copyOrvaneDemo(data.path());
+    const std::vector<uint8_t> game = entry(3), camera = entry("CAMERA00", 1);
+    ASSERT_GE(game.size(), 768u);
+    ASSERT_GE(camera.size(), size_t(kPixels + 768));
+    for (const auto& [name, palette] : {std::pair{"game", std::vector<uint8_t>(game.begin(), game.begin() + 768)},
+                                        std::pair{"camera", std::vector<uint8_t>(camera.end() - 768, camera.end())}}) {
+        SCOPED_TRACE(name);
+        for (int c = 17; c <= 31; ++c) {
+            EXPECT_LE(luminance(palette, c), luminance(palette, c - 1)) << "colour " << c << " is lighter than " << c - 1;
+            EXPECT_GE(contrast(luminance(palette, 16), luminance(palette, c)), 4.5) << "colour 16 on " << c;
+        }
+    }
+    const std::map<int, std::string> messages = demoMessages("FRANCAIS");
+    for (int number : {20, 21, 22})
+        EXPECT_EQ(messages.count(number), 1u) << "message " << number;
 }
 
 } // namespace

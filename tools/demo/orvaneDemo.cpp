@@ -114,7 +114,7 @@ Bytes menuBackground(int scale) {
     p.centredText(78 * scale, "ZEMBRA", uint8_t(rampFloor + 2), 3 * scale);
     p.centredText(104 * scale, "second demo", uint8_t(rampFloor + 4), scale);
     p.centredText(190 * scale, "not one of the games: made from scratch", uint8_t(rampStone + 20), scale);
-    return withPalette(p.pixels);
+    return withFifthGamePalette(p.pixels);
 }
 
 // A picture as a 2D animation of one frame: one part, each row one span of its pixels (colour 0 left
@@ -169,7 +169,7 @@ Bytes screenBackground(const std::string& name) {
     p.fill(90, 30, 229, 159, uint8_t(rampStone + 1));
     p.fill(92, 32, 227, 157, kBlack);
     p.centredText(12, name, kWhite, 2);
-    return withPalette(p.pixels);
+    return withFifthGamePalette(p.pixels);
 }
 
 // A small plate with a word, as the inventory's buttons and arrows.
@@ -201,7 +201,7 @@ Bytes woodTexture() {
 // sounds and faces, and the inventory's buttons and arrows.
 void addScreens(std::vector<Bytes>& entries) {
     entries[3] = screenBackground("Load a game");
-    const Bytes colours = palette();
+    const Bytes colours = fifthGamePalette();
     std::copy(colours.begin(), colours.end(), entries[3].begin());
     entries[4] = screenBackground("Save the game");
     entries[5] = screenBackground("");
@@ -510,6 +510,9 @@ FixtureCamera cameraRecord(const DemoCamera& c) {
 
 std::string orvaneMessages() {
     return "@10:You cannot carry that.\r\n"
+           "@20:You found\r\n"
+           "@21:Leave it\r\n"
+           "@22:Take it\r\n"
            "@30:a brass lantern\r\n"
            "@31:an iron key\r\n";
 }
