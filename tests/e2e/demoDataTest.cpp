@@ -132,7 +132,8 @@ std::map<int, std::string> demoMessages(const char* language = "ENGLISH") {
     return out;
 }
 
-// Every letter the texts use is inked in the font's rows.
+// Every letter the texts use is inked in the font's rows, and so are the arrows written on the second
+// demo's inventory buttons.
 TEST(DemoData, EveryLetterOfTheTextsShows) {
     DataFolder data;
     copyDemoData(data.path());
@@ -144,6 +145,7 @@ TEST(DemoData, EveryLetterOfTheTextsShows) {
     for (int book = 1; book <= 3; ++book)
         letters += text(book);
     EXPECT_NE(letters.find('.'), std::string::npos);
+    letters += "<>";
     for (char c : std::set<char>(letters.begin(), letters.end())) {
         if (c == ' ' || c == '\x1a')
             continue;
