@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace orvaneKit;
 
 namespace {
@@ -127,4 +130,22 @@ TEST_F(OrvaneInventoryTest, AnObjectWithoutActionsClosesOnConfirm) {
     shakeAmplitude = 0;
     LM_WATER = 0;
     stopShake();
+}
+
+// The screen covers the game's picture: while it shows, the game counts a menu screen as open (the
+// camera picture's sharper replacement is not drawn through it), and no longer once it is closed.
+TEST_F(OrvaneInventoryTest, TheGameCountsItsScreenOpenWhileItShows) {
+    holdObjects({1});
+    static std::vector<bool> openAtUpload;
+    openAtUpload.clear();
+    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
+    menuScreenOpen = false;
+    play(repeat(nothing(), 2) + press(kEsc) + settle(), [] {
+        runOrvaneInventory();
+        return 0;
+    });
+    backgroundCopyHook = nullptr;
+    ASSERT_FALSE(openAtUpload.empty());
+    EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
+    EXPECT_FALSE(menuScreenOpen);
 }

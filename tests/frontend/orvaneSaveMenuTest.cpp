@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace orvaneKit;
 
 namespace {
@@ -74,6 +77,20 @@ TEST_F(OrvaneSaveMenuTest, AnEmptySlotCannotBeLoadedButCanBeSaved) {
     EXPECT_TRUE(play(repeat(nothing(), 2) + press(kEnter) + settle(), [] { return runOrvaneSaveMenu(true); }));
     EXPECT_EQ(calls.writes, (std::vector<int>{0}));
     EXPECT_TRUE(calls.samples.empty());
+}
+
+// The drum's screen covers the game's picture: while it shows, the game counts a menu screen as open
+// (the camera picture's sharper replacement is not drawn through it), and no longer once it is closed.
+TEST_F(OrvaneSaveMenuTest, TheGameCountsItsScreenOpenWhileItShows) {
+    static std::vector<bool> openAtUpload;
+    openAtUpload.clear();
+    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
+    menuScreenOpen = false;
+    EXPECT_TRUE(play(repeat(nothing(), 2) + press(kEnter) + settle(), [] { return runOrvaneSaveMenu(true); }));
+    backgroundCopyHook = nullptr;
+    ASSERT_FALSE(openAtUpload.empty());
+    EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
+    EXPECT_FALSE(menuScreenOpen);
 }
 
 TEST_F(OrvaneSaveMenuTest, AClickChoosesTheSlotInFrontWhereverThePointerIs) {

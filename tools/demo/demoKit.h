@@ -23,6 +23,9 @@ constexpr int kRampShades = 32;
 constexpr uint8_t kBlack = 0, kShadow = 4, kPaperInk = 26, kWhite = 15, kYellow = 14, kFrameLight = 9, kFrameDark = 8;
 
 Bytes palette();
+// The palette of the second demo (the fifth game's formats), and a picture's pixels followed by it.
+Bytes fifthGamePalette();
+Bytes withFifthGamePalette(Bytes pixels);
 // The font: codes 32 to 126, 7 rows, in the bitmap layout the program reads.
 Bytes fontBytes();
 // The same letters in the fifth game's font layout, their pixels in colour `ink`.

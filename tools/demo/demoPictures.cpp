@@ -88,6 +88,24 @@ Bytes palette() {
     return p;
 }
 
+Bytes fifthGamePalette() {
+    Bytes p = palette();
+    // The fifth game keeps colours 16 to 31 for the dimmed picture behind a found object: 16 white for
+    // the texts, then a dim sepia ramp from the brightest of the picture (17) to its darkest (31).
+    setColour(p, 16, 255, 255, 255);
+    for (int s = 1; s < 16; ++s) {
+        const double k = 0.45 * (16 - s) / 15;
+        setColour(p, 16 + s, int(200 * k), int(180 * k), int(150 * k));
+    }
+    return p;
+}
+
+Bytes withFifthGamePalette(Bytes pixels) {
+    const Bytes colours = fifthGamePalette();
+    pixels.insert(pixels.end(), colours.begin(), colours.end());
+    return pixels;
+}
+
 Bytes interfaceSprites() {
     const uint8_t band[8] = {kFrameDark, kFrameLight, 10, 10, 11, 11, kFrameLight, kFrameDark};
     const auto piece = [&](int w, int h, bool top, bool bottom, bool left, bool right) {

@@ -209,10 +209,10 @@ std::string messages() {
            "@42:Music off\r\n"
            "@43:Sound off\r\n"
            "@44:Sound on\r\n"
-           "@45:Save the game\r\n"
-           "@46:Load a game\r\n"
+           "@45:Save\r\n"
+           "@46:Load\r\n"
            "@47:Quit\r\n"
-           "@48:Back to the game\r\n"
+           "@48:Resume\r\n"
            "@49:Details\r\n"
            "@60:Long ago, a lantern was left in the far room.\r\n"
            "@61:Walk through the green door and find the lantern.\r\n";

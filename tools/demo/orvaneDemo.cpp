@@ -88,9 +88,8 @@ struct Picture {
     }
 };
 
-// The menu's background: a dark stone wall, a lit arch in the middle and the demo's name; at 640 x 400
-// the same drawing at twice the size with finer stones.
-Bytes menuBackground(int scale) {
+// A dark stone wall; at 640 x 400 the same drawing at twice the size with finer stones.
+Picture stoneWall(int scale) {
     Picture p(kWidth * scale, kHeight * scale, 0);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
@@ -99,6 +98,12 @@ Bytes menuBackground(int scale) {
             const int shade = mortar ? 4 : 8 + (row * 7 + brick * 5) % 6;
             p.pixels[size_t(y * p.width + x)] = uint8_t(rampStone + shade);
         }
+    return p;
+}
+
+// The menu's background: the wall, a lit arch in the middle, the demo's name and what it is.
+Bytes menuBackground(int scale) {
+    Picture p = stoneWall(scale);
     const int cx = p.width / 2, cy = 96 * scale, r = 44 * scale;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
@@ -109,10 +114,7 @@ Bytes menuBackground(int scale) {
     p.centredText(78 * scale, "ZEMBRA", uint8_t(rampFloor + 2), 3 * scale);
     p.centredText(104 * scale, "second demo", uint8_t(rampFloor + 4), scale);
     p.centredText(190 * scale, "not one of the games: made from scratch", uint8_t(rampStone + 20), scale);
-    Bytes out = p.pixels;
-    const Bytes colours = palette();
-    out.insert(out.end(), colours.begin(), colours.end());
-    return out;
+    return withFifthGamePalette(p.pixels);
 }
 
 // A picture as a 2D animation of one frame: one part, each row one span of its pixels (colour 0 left
@@ -159,16 +161,15 @@ constexpr ButtonEntries kButtons[8] = {{102, 103, "New"},    {111, 110, "Save"},
                                        {95, 94, "Level"},    {107, 106, "Quit"}};
 constexpr int kResourceEntries = 120;
 
-// A screen's background: the stone wall, a dark window in the middle and the screen's name above it.
+// A screen's background: the stone wall, a dark window in the middle and the screen's name above it
+// (none for the inventory, whose own plate names it). Nothing else is written on it: the inventory
+// writes its object's name below the window.
 Bytes screenBackground(const std::string& name) {
-    Bytes picture = menuBackground(1);
-    Picture p(kWidth, kHeight, 0);
-    p.pixels.assign(picture.begin(), picture.begin() + kPixels);
+    Picture p = stoneWall(1);
     p.fill(90, 30, 229, 159, uint8_t(rampStone + 1));
     p.fill(92, 32, 227, 157, kBlack);
     p.centredText(12, name, kWhite, 2);
-    std::copy(p.pixels.begin(), p.pixels.end(), picture.begin());
-    return picture;
+    return withFifthGamePalette(p.pixels);
 }
 
 // A small plate with a word, as the inventory's buttons and arrows.
@@ -200,10 +201,10 @@ Bytes woodTexture() {
 // sounds and faces, and the inventory's buttons and arrows.
 void addScreens(std::vector<Bytes>& entries) {
     entries[3] = screenBackground("Load a game");
-    const Bytes colours = palette();
+    const Bytes colours = fifthGamePalette();
     std::copy(colours.begin(), colours.end(), entries[3].begin());
     entries[4] = screenBackground("Save the game");
-    entries[5] = screenBackground("Inventory");
+    entries[5] = screenBackground("");
     entries[52] = drumBody();
     entries[55] = bellSound();
     entries[56] = knockSound();
@@ -509,6 +510,9 @@ FixtureCamera cameraRecord(const DemoCamera& c) {
 
 std::string orvaneMessages() {
     return "@10:You cannot carry that.\r\n"
+           "@20:You found\r\n"
+           "@21:Leave it\r\n"
+           "@22:Take it\r\n"
            "@30:a brass lantern\r\n"
            "@31:an iron key\r\n";
 }

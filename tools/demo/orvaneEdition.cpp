@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kMasksPerView = 10; // the edition's room views keep at most ten masks
 
-Bytes withPalette(Bytes pixels) {
-    const Bytes colours = palette();
-    pixels.insert(pixels.end(), colours.begin(), colours.end());
-    return pixels;
-}
-
 void put16(Bytes& out, int value) {
     out.push_back(uint8_t(value & 0xFF));
     out.push_back(uint8_t((value >> 8) & 0xFF));
@@ -128,7 +122,7 @@ std::vector<Box> shownFurniture(const DemoCamera& c) {
 
 // A camera's picture, light and masks at 320 x 200 (scale 1) or 640 x 400 (2), as entries.
 void addCamera(std::vector<Bytes>& entries, const DemoCamera& c, int scale) {
-    entries.push_back(withPalette(renderCamera(c, orvaneRooms()[size_t(c.room)], scale)));
+    entries.push_back(withFifthGamePalette(renderCamera(c, orvaneRooms()[size_t(c.room)], scale)));
     entries.push_back(viewLight());
     for (const Box& b : shownFurniture(c))
         entries.push_back(maskRecord(boxPixels(c, b, scale)));

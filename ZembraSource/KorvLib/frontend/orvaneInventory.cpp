@@ -69,6 +69,7 @@ void runOrvaneInventory() {
     const std::vector<uint8_t> background = openOrvaneBackground(kBackground);
     if (background.empty())
         return;
+    const CoveringScreen covering;
     freezeGameClock();
     const int16_t savedShake = shakeAmplitude;
     const int16_t savedWater = LM_WATER;

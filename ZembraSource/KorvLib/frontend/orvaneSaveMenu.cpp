@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 const int slotRows[kOrvaneSlots] = {7, 104, 204, 299, 395, 492, 587, 680};
 
@@ -107,6 +108,8 @@ bool runOrvaneSaveMenu(bool saving) {
         std::printf("[MAIN] Orvane save menu: the drum (entry 52) cannot be read\n");
         return false;
     }
+    std::optional<CoveringScreen> covering; // until the save is written or read
+    covering.emplace();
     showOrvaneBackgroundPalette(backgroundEntry, background);
     removeLeftoverSaveTemporaries(-1);
     const OrvaneSlotList slots = listOrvaneSaves(background.data() + screenBytes);
@@ -165,6 +168,7 @@ bool runOrvaneSaveMenu(bool saving) {
         }
     }
     waitOrvaneRelease(false);
+    covering.reset();
     if (result < 0)
         return false;
     std::printf("[MAIN] Orvane: %s save %d\n", saving ? "writing" : "loading", result);

@@ -48,6 +48,16 @@ struct MenuScreenDepth {
     MenuScreenDepth& operator=(const MenuScreenDepth&) = delete;
 };
 
+// A screen whose picture covers the game's while this lives (the inventory, the save drum): the
+// camera picture's sharper replacement is not drawn through it.
+struct CoveringScreen {
+    const bool wasOpen = menuScreenOpen;
+    CoveringScreen() { menuScreenOpen = true; }
+    ~CoveringScreen() { menuScreenOpen = wasOpen; }
+    CoveringScreen(const CoveringScreen&) = delete;
+    CoveringScreen& operator=(const CoveringScreen&) = delete;
+};
+
 // ---- Pictures and frames of the screens ----
 constexpr int kOrvaneBackgroundBytes = screenBytes + 768;
 // Entry n of "OBR_RESS" as a full-screen picture: 64 000 pixels and a palette of 8-bit components.
