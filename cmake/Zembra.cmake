@@ -39,11 +39,11 @@ function(zembra_embed target namespace)
 endfunction()
 
 # zembra_test(<name> <libraries...> [LABELS <labels...>] [SOURCES <files...>]): one GoogleTest
-# program, registered with CTest test by test, made of the SOURCES given or else of every .cpp in
+# program, registered with CTest suite by suite (a suite's tests run in one start of the program), made of the SOURCES given or else of every .cpp in
 # the calling folder that an earlier program of the folder did not take (so a folder keeps mirroring
 # the source while some of its tests form a program of their own). Tests run in a scratch folder and
 # with no display. LABELS tag every test of the program (`tsan`: also run by `make tsan`); TIMEOUT
-# (seconds, default 300) is each test's limit. COST (default 0) orders a first run: CTest starts
+# (seconds, default 300) is each test's limit (a suite gets it once per test). COST (default 0) orders a first run: CTest starts
 # the costlier tests first, so that the long ones do not run alone at the end (later runs order by
 # the times CTest measured).
 function(zembra_test name)
@@ -70,13 +70,21 @@ function(zembra_test name)
   # Test code needs no optimisation, and GoogleTest's templates compile several times faster without.
   target_compile_options(test_${name} PRIVATE -O0)
   target_precompile_headers(test_${name} REUSE_FROM zembra_test_support)
-  set(labels "")
-  if(ZT_LABELS)
-    string(REPLACE ";" "\\;" labelList "${ZT_LABELS}")
-    set(labels LABELS "${labelList}")
-  endif()
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT ${ZT_TIMEOUT} COST ${ZT_COST} ${labels})
+  # Each test file repeated the same work (the precompiled header's load, GoogleTest's templates and
+  # inline functions compiled again with the sanitizers): compiled a few files at a time, a program
+  # builds in about half the time. Sanitizer reports still name each file and line.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${ZEMBRA_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  # One CTest test per suite (cmake/testSuites.cmake), listed when CTest runs after a build.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include} CONTENT
+"set(SUITES_PROGRAM [==[$<TARGET_FILE:test_${name}>]==])
+set(SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake]==])
+set(SUITES_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(SUITES_TIMEOUT ${ZT_TIMEOUT})
+set(SUITES_COST ${ZT_COST})
+set(SUITES_LABELS [==[${ZT_LABELS}]==])
+set(SUITES_ENVIRONMENT [==[SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/testSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

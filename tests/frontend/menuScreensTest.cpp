@@ -18,11 +18,6 @@ using namespace menuKit;
 
 namespace {
 
-std::string sourceDir() {
-    const char* dir = std::getenv("ZEMBRA_SOURCE_DIR");
-    return dir ? dir : ZEMBRA_SOURCE_DIR;
-}
-
 // The two layers as one picture of palette indices: the text layer where it is not 0, else the
 // menu's picture.
 std::vector<uint8_t> composedScreen() {

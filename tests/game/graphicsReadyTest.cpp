@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint64_t ms = mainSideMs;
-
 class GraphicsReady : public testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +57,7 @@ TEST_F(GraphicsReady, TheGameStandsStillWhileTheWindowIsOpenAndGoesOnOnceItClose
     auto press = [] { optionsActionHook(); }; // the main thread's event pass, on F1
     auto nothing = [] {};
     LogCapture capture;
-    PlayerSide player(50 * ms, {nothing, press, nothing, nothing, press, nothing});
+    PlayerSide player(50 * mainSideMs, {nothing, press, nothing, nothing, press, nothing});
     beginGameFrame();
     waitNextFrame(); // three ticks, then the window's own frames until the second press
     const int framesInWindow = player.framesStarted() - 2;

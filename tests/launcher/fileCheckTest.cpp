@@ -2,6 +2,8 @@
 // of editions of the test's own and python's CRC-32 as the reference.
 #include "launcher/fileCheck.h"
 
+#include "gameFolderFixture.h"
+
 #include "data/data.h"
 #include "support/scratchFolder.h"
 
@@ -13,13 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // python's zlib, the reference: "%08X" of the CRC-32 of a file's bytes.
 std::string pythonCrcText(const std::string& path) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kSelf = 3, kThrown = 6;
+constexpr int kThrown = 6;
 
 // An animated actor at (100, -50, 200) with a step of (10, 0, -10), body 0 with the bounds
 // x -50..70, y -800..0, z -30..30 and one point at its origin.

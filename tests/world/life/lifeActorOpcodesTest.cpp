@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kSelf = 3, kOther = 4, kThird = 5;
+constexpr int kThird = 5;
 
 struct ActorWorld : LifeWorld {
     explicit ActorWorld(int game) : LifeWorld(game) {

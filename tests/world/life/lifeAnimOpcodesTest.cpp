@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kSelf = 3, kOther = 4;
-
 // An animated actor playing animation 0 at frame 2 in a loop, with body 1.
 struct AnimOpWorld : LifeOpcodeWorld {
     explicit AnimOpWorld(int game) : LifeOpcodeWorld(game) {

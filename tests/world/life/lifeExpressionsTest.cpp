@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kSelf = 3, kTarget = 4, kLoose = 5;
-
 struct ExpressionWorld : LifeWorld {
     std::vector<int16_t> words;
 

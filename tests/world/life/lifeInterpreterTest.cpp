@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kSelf = 3, kTarget = 4, kLoose = 5; // world objects: two with actors, one without
-
 struct TargetWorld : LifeWorld {
     explicit TargetWorld(int game) : LifeWorld(game) {
         addActor(0, kSelf).room = 7;

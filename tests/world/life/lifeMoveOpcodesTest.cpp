@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kSelf = 3, kOther = 4, kLoose = 5;
-
 struct MoveWorld : LifeOpcodeWorld {
     explicit MoveWorld(int game) : LifeOpcodeWorld(game) {
         addActor(0, kSelf);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kSelf = 3, kLoose = 5, kPlace = 6;
+constexpr int kPlace = 6;
 
 struct ObjectWorld : LifeWorld {
     explicit ObjectWorld(int game) : LifeWorld(game) {

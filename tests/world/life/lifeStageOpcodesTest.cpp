@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kSelf = 3, kOther = 4, kLoose = 5;
-
 // Two rooms on floor 1; room 0 is current.
 struct StageWorld : LifeWorld {
     std::vector<Room> previousRooms = rooms;

@@ -27,6 +27,10 @@
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The world objects the tests' scripts name: the one running the script, another with an actor
+// (the other, or the target), and one without an actor.
+constexpr int kSelf = 3, kOther = 4, kTarget = 4, kLoose = 5;
+
 struct LifeWorld {
     DataFolder folder;
     GameId previousGame = gameId;
