@@ -17,6 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
         return 0;
+    fuzzFolder::quiet();
     const size_t cueLength = std::min<size_t>(size - 2, data[0] | size_t(data[1]) << 8);
     const std::string cue(reinterpret_cast<const char*>(data + 2), cueLength);
     const std::filesystem::path& folder = fuzzFolder::root();
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<mixer::AudioSourceInstance> instance(source->createInstance());
         if (!instance)
             __builtin_trap(); // never null: an unreadable track has ended
+        if (static_cast<CdTrackInstance&>(*instance).bytesHeld() > int64_t(size - 2 - cueLength))
+            __builtin_trap(); // memory for no more than the image holds, whatever the sheet claims
         const int64_t most = (source->end - source->first) / 4;
         int64_t frames = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

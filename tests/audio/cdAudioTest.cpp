@@ -185,6 +185,36 @@ TEST_F(CdAudio, ATrackWhoseImageCannotBeReadHasEndedAtOnce) {
     EXPECT_EQ(pullAll(static_cast<CdTrackInstance&>(*instance)).size(), 200u);
 }
 
+TEST_F(CdAudio, ATrackClaimedPastTheEndOfItsImageHoldsAndPlaysOnlyWhatTheImageHas) {
+    std::vector<uint8_t> held(2 * 2352);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = uint8_t(i * 7 + i / 256);
+    scratch.write("tiny.bin", held);
+    // Track 2 runs until track 3 starts: about a gigabyte (read ahead), then 1.7 MB (read whole).
+    for (const char* next : {"99:00:00", "00:10:00"}) {
+        const std::string cue = std::string("FILE \"tiny.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+                                            "  TRACK 03 AUDIO\n    INDEX 01 ") + next + "\n";
+        CdImage claimed;
+        claimed.path = scratch.file("tiny.bin");
+        claimed.parseCueText(cue, scratch.path());
+        for (int64_t limit : {int64_t(2) << 20, int64_t(0)}) {
+            cdTrackMemoryLimit = limit;
+            std::unique_ptr<CdTrackSource> source = createTrackSource(claimed, 2);
+            ASSERT_NE(source, nullptr) << next;
+            EXPECT_GT(source->end, int64_t(1) << 20) << next;
+            std::unique_ptr<mixer::AudioSourceInstance> instance;
+            const std::string log = captureLog([&] { instance.reset(source->createInstance()); });
+            EXPECT_NE(log.find("[AL] CD image: the track's bytes 0 to " + std::to_string(source->end / 4 * 4) + " lie past the end of"),
+                      std::string::npos) << log;
+            EXPECT_NE(log.find("(4704 bytes): it ends after 4704 bytes"), std::string::npos) << log;
+            CdTrackInstance& track = static_cast<CdTrackInstance&>(*instance);
+            EXPECT_LE(track.bytesHeld(), 4704) << next << " limit " << limit;
+            EXPECT_EQ(pullAll(track), asSamples(held)) << next << " limit " << limit;
+        }
+        EXPECT_EQ(createTrackSource(claimed, 3), nullptr); // starts past the image's end
+    }
+}
+
 TEST_F(CdAudio, VoiceTrackStopsAfterItsSeconds) {
     ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 07.wav synth 3 sine 300"), 0); // track 8
     captureLog([] { playCdTrackVoice(8, 1); });

@@ -206,6 +206,21 @@ TEST(HqrCache, MemoryBlocksComeAndGoByHandle) {
     EXPECT_EQ(memory->usedMark, 1);
 }
 
+TEST(HqrCache, FreedSlotsAreTakenAgainLowestFirst) {
+    auto memory = createHqrMemoryCache(1 << 20);
+    std::vector<int32_t> handles;
+    for (int k = 0; k < 5; ++k)
+        handles.push_back(memory->allocate(8 + k)); // slots 0 to 4
+    for (int slot : {3, 1, 4})
+        memory->release(handles[size_t(slot)]);
+    const int32_t first = memory->allocate(100), second = memory->allocate(200), third = memory->allocate(300);
+    std::vector<void*> order;
+    memory->forEachHeld([&](void* data) { order.push_back(data); });
+    EXPECT_EQ(order, (std::vector<void*>{memory->find(handles[0]), memory->find(first), memory->find(handles[2]),
+                                         memory->find(second), memory->find(third)}));
+    EXPECT_EQ(memory->usedMark, 5);
+}
+
 TEST(HqrCache, HandlesStayDistinctPast32768Blocks) {
     auto memory = createHqrMemoryCache(1 << 20);
     const int32_t kept = memory->allocate(40000); // a block of more than 32 767 bytes

@@ -17,6 +17,7 @@ the machine's load. Exits 0 when it got through, 1 where it could not (steps.txt
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -93,42 +94,51 @@ x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POI
 
 
 def pixels_of(window):
-    """The window's picture: its width, height and the (r, g, b) of each (x, y)."""
+    """The window's picture: its width, height and its rows, each of 4 bytes a pixel (b, g, r, unused);
+    no rows unless the server gives 32 bits a pixel."""
     display = x11.XOpenDisplay(None)
     attributes = WindowAttributes()
     x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
     w, h = attributes.width, attributes.height
     address = x11.XGetImage(display, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-    colours = {}
+    rows = []
     if address:
         image = ctypes.cast(address, ctypes.POINTER(XImage)).contents
         if image.bits_per_pixel == 32:
             raw = ctypes.string_at(image.data, image.bytes_per_line * h)
-            for y in range(h):
-                row = y * image.bytes_per_line
-                for x in range(w):
-                    b, g, r = raw[row + 4 * x], raw[row + 4 * x + 1], raw[row + 4 * x + 2]
-                    colours[(x, y)] = (r, g, b)
+            rows = [raw[y * image.bytes_per_line:y * image.bytes_per_line + 4 * w] for y in range(h)]
         x11.XDestroyImage(address)
     x11.XCloseDisplay(display)
-    return w, h, colours
+    return w, h, rows
 
 
-def accent_middle(w, h, colours):
+def channel_tables(colour, tolerance):
+    """For each channel of a pixel (b, g, r): which of its 256 values lie within the tolerance of the colour's."""
+    return [bytes(1 if abs(v - c) <= tolerance else 0 for v in range(256)) for c in reversed(colour)]
+
+
+def row_mask(row, tables):
+    """One byte a pixel of the row: 1 where each of its channels is in its table, else 0. Whole rows at
+    a time: a window holds a million pixels, too many to look at one by one here."""
+    mask = -1
+    for channel, table in enumerate(tables):
+        mask &= int.from_bytes(row[channel::4].translate(table), "big")
+    return mask.to_bytes(len(row) // 4, "big")
+
+
+def count_colour(rows, colour):
+    """How many pixels have exactly this (r, g, b)."""
+    tables = channel_tables(colour, 0)
+    return sum(row_mask(row, tables).count(1) for row in rows)
+
+
+def accent_middle(w, h, rows):
     """The middle of the tallest band of rows holding a long run of the accent's shades: the accent
     button on top (PLAY, or a popup's "play anyway"; frames and texts are a row or two high)."""
-    def near(c):
-        return all(abs(a - b) <= 48 for a, b in zip(c, ACCENT))
-    runs = {}  # row: (start, length) of its longest run
-    for y in range(h):
-        best, start = (0, 0), None
-        for x in range(w + 1):
-            inside = x < w and near(colours[(x, y)])
-            if inside and start is None:
-                start = x
-            elif not inside and start is not None:
-                best = max(best, (x - start, start))
-                start = None
+    near = channel_tables(ACCENT, 48)
+    runs = {}  # row: (length, start) of its longest run
+    for y, row in enumerate(rows):
+        best = max(((m.end() - m.start(), m.start()) for m in re.finditer(b"\x01+", row_mask(row, near))), default=(0, 0))
         if best[0] >= 80:
             runs[y] = best
     bands, band = [], []
@@ -191,8 +201,8 @@ try:
 
     # The dot: a valid folder shows it green. The screen is read again until the frame shows it.
     def green():
-        _, _, colours = pixels_of(window)
-        results["greenDot"] = sum(1 for c in colours.values() if c == VALID)
+        _, _, rows = pixels_of(window)
+        results["greenDot"] = count_colour(rows, VALID)
         return results["greenDot"] > 10
     wait_for("the green dot", green, 0.5)
     step("green dot")
@@ -202,8 +212,8 @@ try:
         text = read(launcher_log)
         if "Zembra started" in text or "ERROR" in text:
             return True
-        w, h, colours = pixels_of(window)
-        middle = accent_middle(w, h, colours)
+        w, h, rows = pixels_of(window)
+        middle = accent_middle(w, h, rows)
         if middle:
             # Moved there first, then pressed and let go a few frames apart: the screens see each.
             xdotool("mousemove", "--window", str(window), str(middle[0]), str(middle[1]))

@@ -18,8 +18,9 @@ work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$work" || exit 1
 cp "$demo"/*.PAK "$demo"/*.OBR . || exit 1
-# Half the frames of the default: the software renderer draws every one of them.
-echo "graphics.frameLimit = 30" >veld_remaster.cfg
+# A third of the frames of the default: the software renderer draws every one of them, and every
+# wait below follows the frame time the log shows.
+echo "graphics.frameLimit = 20" >veld_remaster.cfg
 
 # A wait that takes a second alone may take a minute on a machine busy with other work.
 cores=$(nproc)

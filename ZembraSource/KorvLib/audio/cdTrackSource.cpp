@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <fstream>
 
 int64_t cdTrackMemoryLimit = int64_t(2) << 20;
 
 namespace {
 
-constexpr int64_t kRingBytes = int64_t(1) << 20; // a multiple of 4: a frame never straddles the wrap
+// At most; a shorter track's ring is the track's length. Both are multiples of 4: a frame never
+// straddles the wrap.
+constexpr int64_t kRingBytes = int64_t(1) << 20;
 constexpr int64_t kReadPiece = int64_t(64) << 10;
 
 } // namespace
@@ -30,21 +34,32 @@ mixer::AudioSourceInstance* CdTrackSource::createInstance() { return new CdTrack
 
 CdTrackInstance::CdTrackInstance(const std::filesystem::path& file, int64_t first, int64_t end) {
     length = first >= 0 && end > first ? (end - first) / 4 * 4 : 0;
+    // A cue sheet can claim more than the image holds: the track ends where the image's bytes end,
+    // and nothing is set aside for the bytes that are not there.
+    std::error_code error;
+    const int64_t imageSize = length > 0 ? int64_t(std::min<uintmax_t>(std::filesystem::file_size(file, error), INT64_MAX)) : 0;
+    if (length > 0 && !error && first + length > imageSize) {
+        const int64_t held = std::max<int64_t>(0, imageSize - first) / 4 * 4;
+        std::printf("[AL] CD image: the track's bytes %" PRId64 " to %" PRId64 " lie past the end of %s (%" PRId64
+                    " bytes): it ends after %" PRId64 " bytes\n",
+                    first, first + length, file.string().c_str(), imageSize, held);
+        length = held;
+    }
     if (length == 0) {
         readerDone.store(true);
         return;
     }
     if (length > cdTrackMemoryLimit) {
-        ring = true;
-        bytes.resize(size_t(kRingBytes));
+        bytes.resize(size_t(std::min(length, kRingBytes)));
         reader = std::thread(&CdTrackInstance::readAhead, this, file, first);
         return;
     }
     // A track whose image cannot be opened or read ends where the bytes end: at once when none.
-    bytes.resize(size_t(length));
     std::ifstream in(file, std::ios::binary);
-    const int64_t got = in ? int64_t(readBytesAt(in, uint64_t(first), bytes.data(), size_t(length))) : 0;
-    available.store(got / 4 * 4);
+    if (in) {
+        bytes.resize(size_t(length));
+        available.store(int64_t(readBytesAt(in, uint64_t(first), bytes.data(), size_t(length))) / 4 * 4);
+    }
     readerDone.store(true);
 }
 
@@ -61,9 +76,10 @@ CdTrackInstance::~CdTrackInstance() {
 
 void CdTrackInstance::readAhead(std::filesystem::path file, int64_t first) {
     std::ifstream in(file, std::ios::binary);
+    const int64_t ringBytes = int64_t(bytes.size());
     int64_t stored = 0;
     while (in && stored < length && !quitting.load()) {
-        const int64_t free = kRingBytes - (stored - consumedShared.load(std::memory_order_acquire));
+        const int64_t free = ringBytes - (stored - consumedShared.load(std::memory_order_acquire));
         if (free < kReadPiece && stored + free < length) {
             // The ring is full enough: wait for the mix to take some (it does not signal; a short
             // sleep costs nothing at this rate).
@@ -71,8 +87,8 @@ void CdTrackInstance::readAhead(std::filesystem::path file, int64_t first) {
             wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return quitting.load(); });
             continue;
         }
-        const int64_t at = stored % kRingBytes;
-        const int64_t want = std::min({free, length - stored, kRingBytes - at, kReadPiece});
+        const int64_t at = stored % ringBytes;
+        const int64_t want = std::min({free, length - stored, ringBytes - at, kReadPiece});
         const int64_t got = int64_t(readBytesAt(in, uint64_t(first + stored), bytes.data() + at, size_t(want)));
         stored += got;
         available.store(stored, std::memory_order_release);
@@ -90,7 +106,7 @@ int64_t CdTrackInstance::bytesReady() const {
 unsigned CdTrackInstance::getAudio(float* buffer, unsigned frames, unsigned stride) {
     const int64_t ready = bytesReady();
     const unsigned count = unsigned(std::min<int64_t>(frames, ready / 4));
-    const int64_t size = ring ? kRingBytes : int64_t(bytes.size());
+    const int64_t size = int64_t(bytes.size()); // the whole track, or the ring
     for (unsigned i = 0; i < count; ++i) {
         const uint8_t* frame = bytes.data() + (consumed + int64_t(i) * 4) % size;
         buffer[i] = float(int16_t(uint16_t(frame[0] | frame[1] << 8))) / 32768.0f;

@@ -36,13 +36,14 @@ public:
 
     // Bytes of the track that can be mixed now without waiting (tests wait on it).
     int64_t bytesReady() const;
+    // Bytes of memory set aside for the track: all of it, or the ring.
+    int64_t bytesHeld() const { return int64_t(bytes.size()); }
 
 private:
     void readAhead(std::filesystem::path file, int64_t first);
 
     // The bytes of the track: all of it, or a ring that the reader keeps filled.
     std::vector<uint8_t> bytes;
-    bool ring = false;
     int64_t length = 0;                  // bytes of whole frames in the track
     int64_t consumed = 0;                // bytes mixed (mixing thread only)
     std::atomic<int64_t> available{0};   // bytes stored so far, from the start of the track

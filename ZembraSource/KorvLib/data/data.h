@@ -95,9 +95,10 @@ private:
     };
     std::vector<Slot> slots;
     std::unordered_map<int32_t, uint16_t> slotOfIndex; // held indices and handles
-    std::set<uint16_t> freeSlots;                      // lowest first
+    std::vector<uint16_t> freeSlots;                   // a heap with the lowest on top
     std::set<int32_t> refused;                         // indices that could not be had
     int takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*));
+    void freeEverySlot();
     void clearAll();
 };
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -45,8 +46,7 @@ struct FrozenClock {
 
 HqrCache::HqrCache(const std::string& archive, int32_t byteBudget)
     : name(archive), budget(byteBudget), bytesFree(byteBudget), slots(kNumSlots) {
-    for (int s = 0; s < kNumSlots; ++s)
-        freeSlots.insert(freeSlots.end(), uint16_t(s));
+    freeEverySlot();
 }
 
 HqrCache::~HqrCache() { clearAll(); }
@@ -58,8 +58,9 @@ std::unique_ptr<HqrCache> createHqrCache(const char* name, int32_t budget) {
 std::unique_ptr<HqrCache> createHqrMemoryCache(int32_t budget) { return std::make_unique<HqrCache>("_MEMORY_", budget); }
 
 int HqrCache::takeSlot(int32_t index, int32_t size, void* data, void (*destroy)(void*)) {
-    const uint16_t s = *freeSlots.begin();
-    freeSlots.erase(freeSlots.begin());
+    std::pop_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
+    const uint16_t s = freeSlots.back();
+    freeSlots.pop_back();
     slots[s] = {index, size, data, destroy};
     slotOfIndex[index] = s;
     usedMark = std::max<uint16_t>(usedMark, uint16_t(s + 1));
@@ -154,8 +155,17 @@ void HqrCache::release(int32_t handle) {
     slot.destroy(slot.data);
     bytesFree += slot.size;
     slot = {};
-    freeSlots.insert(it->second);
+    freeSlots.push_back(it->second);
+    std::push_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
     slotOfIndex.erase(it);
+}
+
+// Every slot free, in rising order (which is a heap with the lowest on top). A cache is made and
+// emptied at every floor change and every load: one block for the list, not a node per slot.
+void HqrCache::freeEverySlot() {
+    freeSlots.resize(kNumSlots);
+    for (int s = 0; s < kNumSlots; ++s)
+        freeSlots[size_t(s)] = uint16_t(s);
 }
 
 void HqrCache::clearAll() {
@@ -166,9 +176,7 @@ void HqrCache::clearAll() {
     }
     slotOfIndex.clear();
     refused.clear();
-    freeSlots.clear();
-    for (int s = 0; s < kNumSlots; ++s)
-        freeSlots.insert(freeSlots.end(), uint16_t(s));
+    freeEverySlot();
     usedMark = 0;
     bytesFree = budget;
 }
