@@ -74,6 +74,11 @@ function(zembra_test name)
   # inline functions compiled again with the sanitizers): compiled a few files at a time, a program
   # builds in about half the time. Sanitizer reports still name each file and line.
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${ZEMBRA_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  if(ZEMBRA_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test file included by the batch's file looks like a header to GCC, which then warns of every
+    # fixture kept in an unnamed namespace; that is where the fixtures belong.
+    target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # One CTest test per suite (cmake/testSuites.cmake), listed when CTest runs after a build.
   set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites_include.cmake)
   file(GENERATE OUTPUT ${include} CONTENT

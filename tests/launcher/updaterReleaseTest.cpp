@@ -243,18 +243,20 @@ TEST_F(UpdaterRelease, TheEndCancelsTransfersAndNoInstallMovesFilesAfterIt) {
 
 namespace {
 
-std::atomic<bool> closerCalling{false}, closerDone{false}, closedWhileMoving{false};
-std::thread closer;
+std::atomic<bool> closerStarted{false}, closerCalling{false}, closerDone{false}, closedWhileMoving{false};
+std::thread closer; // set on the install's thread; read once closerStarted says it is
 
 // In the install's thread before each file moves in: the first starts the launcher's end on another
 // thread, the last waits until that end is under way; none may see it finished.
 bool closeWhileMoving(const std::string& name) {
-    if (name == "Zembra")
+    if (name == "Zembra") {
         closer = std::thread([] {
             closerCalling.store(true);
             waitWhileReplacingFiles();
             closerDone.store(true);
         });
+        closerStarted.store(true);
+    }
     if (name == "libextra.so")
         while (!closerCalling.load())
             usleep(1000);
@@ -270,7 +272,7 @@ TEST_F(UpdaterRelease, TheEndWaitsForFilesBeingMoved) {
     setProgramFileMoveHook(closeWhileMoving);
     setUpdateStateForTests(3, "1.0.5");
     startUpdateInstall();
-    while (!closerCalling.load() && getUpdateState() == 5)
+    while (!closerStarted.load() && getUpdateState() == 5)
         usleep(1000);
     ASSERT_TRUE(closer.joinable()) << files.log();
     closer.join();
