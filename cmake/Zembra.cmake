@@ -39,13 +39,14 @@ function(zembra_embed target namespace)
 endfunction()
 
 # zembra_test(<name> <libraries...> [LABELS <labels...>] [SOURCES <files...>]): one GoogleTest
-# program, registered with CTest suite by suite (a suite's tests run in one start of the program), made of the SOURCES given or else of every .cpp in
-# the calling folder that an earlier program of the folder did not take (so a folder keeps mirroring
-# the source while some of its tests form a program of their own). Tests run in a scratch folder and
-# with no display. LABELS tag every test of the program (`tsan`: also run by `make tsan`); TIMEOUT
-# (seconds, default 300) is each test's limit (a suite gets it once per test). COST (default 0) orders a first run: CTest starts
-# the costlier tests first, so that the long ones do not run alone at the end (later runs order by
-# the times CTest measured).
+# program, registered with CTest suite by suite (a suite's tests run in one start of the program),
+# made of the SOURCES given or else of every .cpp in the calling folder that an earlier program of the
+# folder did not take (so a folder keeps mirroring the source while some of its tests form a program
+# of their own). Tests run in a scratch folder and with no display. LABELS tag every test of the
+# program (`tsan`: also run by `make tsan`); TIMEOUT (seconds, default 300) is each test's limit (a
+# suite gets it once per test). COST (default 0) orders a first run: CTest starts the costlier tests
+# first, so that the long ones do not run alone at the end (later runs order by the times CTest
+# measured).
 function(zembra_test name)
   cmake_parse_arguments(ZT "" "TIMEOUT;COST" "LABELS;SOURCES" ${ARGN})
   if(NOT ZT_TIMEOUT)

@@ -78,9 +78,9 @@ static std::optional<DisplayRect> primitiveBox(int margin, const DisplayRect& li
     if (!getBatchBounds(bounds))
         return std::nullopt;
     const float W = float(fx.renderWidth), H = float(fx.renderHeight);
-    const DisplayRect box{int(std::floor(bounds[0] / 320.0f * W)) - margin, int(std::floor(bounds[1] / 200.0f * H)) - margin, 0, 0};
+    const int x0 = int(std::floor(bounds[0] / 320.0f * W)) - margin, y0 = int(std::floor(bounds[1] / 200.0f * H)) - margin;
     const int x1 = int(std::ceil(bounds[2] / 320.0f * W)) + margin, y1 = int(std::ceil(bounds[3] / 200.0f * H)) + margin;
-    const DisplayRect cut = intersectRects(DisplayRect{box.x, box.y, x1 - box.x, y1 - box.y}, limit);
+    const DisplayRect cut = intersectRects(DisplayRect{x0, y0, x1 - x0, y1 - y0}, limit);
     if (cut.width <= 0 || cut.height <= 0)
         return std::nullopt;
     return cut;
