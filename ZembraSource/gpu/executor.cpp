@@ -205,15 +205,20 @@ void Executor::run(const Frame& frame) {
                 ++stats.numBlits;
         }
         const uint32_t first = viewDrawStart[view], last = viewDrawStart[view + 1];
-        if (first == last && !frame.touched[view])
+        // A replaying view draws its source's draws after its own, and runs when its source does.
+        const uint16_t source = frame.views[view].replayOf;
+        const bool replays = source < ViewCount;
+        const uint32_t replayFirst = replays ? viewDrawStart[source] : 0, replayLast = replays ? viewDrawStart[source + 1] : 0;
+        if (first == last && replayFirst == replayLast && !frame.touched[view] && !(replays && frame.touched[source]))
             continue;
         const bool usable = backend->beginView(frame, ViewId(view));
         if (traceFrame)
             trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
                   frame.views[view].clearFlags ? " clear" : "");
         ++stats.numViews;
-        for (uint32_t d = first; d < last; ++d) {
-            const uint32_t index = drawOrder[d];
+        const uint32_t own = last - first;
+        for (uint32_t k = 0; k < own + (replayLast - replayFirst); ++k) {
+            const uint32_t index = drawOrder[k < own ? first + k : replayFirst + (k - own)];
             const DrawItem& item = frame.draws[index];
             const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
                                backend->draw(frame, item, slotValues.data() + slotOffset[index]);

@@ -79,6 +79,10 @@ struct Command {
 struct ViewSettings {
     char name[32] = {};
     uint16_t x = 0, y = 0, width = 0, height = 0;
+    // setViewPlacement: where the picture lies when it is not the rect (width 0: none).
+    int16_t placeX = 0, placeY = 0;
+    uint16_t placeWidth = 0, placeHeight = 0;
+    uint16_t replayOf = InvalidHandle; // setViewReplay: the view whose draws it draws again
     uint16_t clearFlags = ClearNone;
     uint32_t clearRgba = 0x000000FF;
     float clearDepth = 1.0f;

@@ -200,6 +200,8 @@ private:
     // The target of the running view: its height turns top-left rectangles into GL's bottom-left ones.
     int targetHeight = 0;
     int viewRect[4] = {};
+    // Where the draws' scissors count from: the view rect's corner, or its picture's when placed.
+    int scissorOrigin[2] = {};
 };
 
 bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* renderUniforms) {
@@ -796,7 +798,17 @@ bool GlBackend::beginView(const Frame& frame, ViewId view) {
     viewRect[1] = y;
     viewRect[2] = width;
     viewRect[3] = height;
-    glViewport(x, targetHeight - (y + height), width, height);
+    scissorOrigin[0] = scissorOrigin[1] = 0;
+    if (settings.placeWidth && settings.placeHeight) {
+        // The picture may reach past the target: GL keeps the viewport whole and draws nothing
+        // outside the target; the rect (already inside the target) only cuts.
+        glViewport(settings.placeX, targetHeight - (settings.placeY + settings.placeHeight), settings.placeWidth,
+                   settings.placeHeight);
+        scissorOrigin[0] = settings.placeX;
+        scissorOrigin[1] = settings.placeY;
+    } else {
+        glViewport(x, targetHeight - (y + height), width, height);
+    }
     applyScissor(x, y, width, height);
 
     if (settings.clearFlags) {
@@ -970,9 +982,10 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
 
     applyState(item);
     if (item.scissorWidth && item.scissorHeight) {
-        const int x0 = std::max<int>(item.scissorX, viewRect[0]), y0 = std::max<int>(item.scissorY, viewRect[1]);
-        const int x1 = std::min<int>(item.scissorX + item.scissorWidth, viewRect[0] + viewRect[2]);
-        const int y1 = std::min<int>(item.scissorY + item.scissorHeight, viewRect[1] + viewRect[3]);
+        const int sx = scissorOrigin[0] + item.scissorX, sy = scissorOrigin[1] + item.scissorY;
+        const int x0 = std::max<int>(sx, viewRect[0]), y0 = std::max<int>(sy, viewRect[1]);
+        const int x1 = std::min<int>(sx + item.scissorWidth, viewRect[0] + viewRect[2]);
+        const int y1 = std::min<int>(sy + item.scissorHeight, viewRect[1] + viewRect[3]);
         if (x1 <= x0 || y1 <= y0)
             return false; // nothing of it is inside the view
         applyScissor(x0, y0, x1 - x0, y1 - y0);

@@ -111,6 +111,14 @@ enum class ViewMode : uint8_t { Default, Sequential };
 void setViewName(ViewId view, const char* name);
 // Top-left origin in the view's target; a width or height of 0 means the whole target.
 void setViewRect(ViewId view, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+// Where the view's picture lies in its target when that is not its rect: the picture (the GL
+// viewport) at (x, y), width x height, its corner may lie left of or above the target; the rect then
+// only cuts (the clear, the draws, to the target as well) and the draws' scissors count from the
+// picture's corner. A width or height of 0 puts the picture back on the rect.
+void setViewPlacement(ViewId view, int16_t x, int16_t y, uint16_t width, uint16_t height);
+// The view draws the draws submitted to `source` once more, in its own target, rect and placement,
+// after its own: a second copy of a picture without submitting it twice. InvalidHandle: none.
+void setViewReplay(ViewId view, uint16_t source);
 // Clears once at the start of the view, inside its rect; rgba as 0xRRGGBBAA.
 void setViewClear(ViewId view, uint16_t flags, uint32_t rgba = 0x000000FF, float depth = 1.0f, uint8_t stencil = 0);
 // Draws run in submission order in both modes.

@@ -40,6 +40,22 @@ void setViewRect(ViewId view, uint16_t x, uint16_t y, uint16_t width, uint16_t h
     settings.height = height;
 }
 
+void setViewPlacement(ViewId view, int16_t x, int16_t y, uint16_t width, uint16_t height) {
+    if (!validView(view))
+        return;
+    ViewSettings& settings = api().views[view];
+    const bool placed = width != 0 && height != 0;
+    settings.placeX = placed ? x : 0;
+    settings.placeY = placed ? y : 0;
+    settings.placeWidth = placed ? width : 0;
+    settings.placeHeight = placed ? height : 0;
+}
+
+void setViewReplay(ViewId view, uint16_t source) {
+    if (validView(view))
+        api().views[view].replayOf = source < ViewCount && source != view ? source : InvalidHandle;
+}
+
 void setViewClear(ViewId view, uint16_t flags, uint32_t rgba, float depth, uint8_t stencil) {
     if (!validView(view))
         return;

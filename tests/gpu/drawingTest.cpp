@@ -171,6 +171,53 @@ TEST_F(GlTest, StencilKeepsLaterDrawsInsideAndScissorCutsThem) {
     });
 }
 
+// A picture 8 x 12 placed 3 rows above an 8 x 8 target: its rows 3..10 land on the target, its
+// scissors count from its own corner; a second view replays its draws into the picture's top rows
+// of a target of the picture's size, cut by that view's rect.
+TEST_F(GlTest, APlacedPictureReachesAboveItsTargetAndAReplayDrawsItAgain) {
+    const Target window = makeTarget(8, 8), whole = makeTarget(8, 12);
+    const gpu::ProgramHandle program = loadProgram("colour_vs", "colour_fs");
+    float projection[16];
+    gpu::orthoMatrix(projection, 0, 8, 12, 0, 0, 1, gpu::getCaps()->homogeneousDepth);
+    setupView(4, whole, gpu::ClearColor, 0xFFFFFFFF); // all of the second target white first
+    gpu::touch(4);
+    setupView(5, window, gpu::ClearColor, 0xFF0000FF);
+    gpu::setViewPlacement(5, 0, -3, 8, 12);
+    gpu::setViewTransform(5, nullptr, projection);
+    setupView(6, whole, gpu::ClearColor, 0x000000FF);
+    gpu::setViewRect(6, 0, 0, 8, 3);
+    gpu::setViewPlacement(6, 0, 0, 8, 12);
+    gpu::setViewTransform(6, nullptr, projection);
+    gpu::setViewReplay(6, 5);
+    setQuad(0, 0, 4, 12, 0, Green); // the picture's left half, all its rows
+    gpu::setState(PlainState);
+    gpu::submit(5, program);
+    setQuad(0, 0, 8, 12, 0, Blue); // cut to the picture's rows 2..5 on the right
+    gpu::setState(PlainState);
+    gpu::setScissor(4, 2, 4, 4);
+    gpu::submit(5, program);
+    gpu::frame();
+    // The picture's row r: green on the left, blue on the right in rows 2..5, else the view's clear.
+    const auto pictureRow = [](int x, int r, Rgba cleared) { return x < 4 ? Green : r >= 2 && r < 6 ? Blue : cleared; };
+    expectPicture(readPixels(window.colour, 8, 8), 8, 8, [&](int x, int y) { return pictureRow(x, y + 3, Red); });
+    expectPicture(readPixels(whole.colour, 8, 12), 8, 12, [&](int x, int y) {
+        return y < 3 ? pictureRow(x, y, Black) : Rgba{255, 255, 255, 255};
+    });
+    // Back on its rect, the view draws as before: the picture is the target.
+    gpu::setViewPlacement(5, 0, 0, 0, 0);
+    gpu::setViewReplay(6, gpu::InvalidHandle);
+    setupView(5, window, gpu::ClearColor, 0xFF0000FF);
+    setQuad(0, 0, 4, 8, 0, Green);
+    gpu::setState(PlainState);
+    gpu::setScissor(0, 2, 8, 2);
+    gpu::submit(5, program);
+    gpu::touch(6);
+    gpu::frame();
+    expectPicture(readPixels(window.colour, 8, 8), 8, 8, [](int x, int y) { return x < 4 && y >= 2 && y < 4 ? Green : Red; });
+    expectPicture(readPixels(whole.colour, 8, 12), 8, 12,
+                  [](int, int y) { return y < 3 ? Black : Rgba{255, 255, 255, 255}; }); // no draw replayed
+}
+
 TEST_F(GlTest, BlitsOfAViewRunBeforeItsDrawsAndReadBackArrives) {
     const Target source = makeTarget(8, 8);
     const Target copy = makeTarget(8, 8);
