@@ -116,8 +116,9 @@ void setViewRect(ViewId view, uint16_t x, uint16_t y, uint16_t width, uint16_t h
 // only cuts (the clear, the draws, to the target as well) and the draws' scissors count from the
 // picture's corner. A width or height of 0 puts the picture back on the rect.
 void setViewPlacement(ViewId view, int16_t x, int16_t y, uint16_t width, uint16_t height);
-// The view draws the draws submitted to `source` once more, in its own target, rect and placement,
-// after its own: a second copy of a picture without submitting it twice. InvalidHandle: none.
+// The view draws the draws submitted to `source` once more (with the source's transform) in its own
+// target, rect and placement, after its own: a second copy of a picture without submitting it
+// twice. InvalidHandle: none.
 void setViewReplay(ViewId view, uint16_t source);
 // Clears once at the start of the view, inside its rect; rgba as 0xRRGGBBAA.
 void setViewClear(ViewId view, uint16_t flags, uint32_t rgba = 0x000000FF, float depth = 1.0f, uint8_t stencil = 0);

@@ -10,6 +10,8 @@
 #include "render/renderBackend.h"
 #include "render/render.h"
 #include "render/cameras.h"
+#include "render/screenEffects.h"
+#include "platform/engineHooks.h"
 #include "goldenPicture.h"
 #include "support/logCapture.h"
 
@@ -613,6 +615,144 @@ TEST_F(ScanlineFrame, ScanlinesDarkenEachRowByTheBandsCosine) {
                 ASSERT_NEAR(channel(lined, x, y, c), channel(plain, x, y, c) * factor, 1.5) << "at " << x << "," << y;
     }
     expectGolden(lined, "effectScanlines", "render", windowWidth, windowHeight, 1);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// The 16:9 zoomed aspect in a 700 x 360 window: a 640 x 360 viewport 30 pixels in, the 640 x 480
+// picture panned to the followed rows 90..110 (its rows 60..419 show, 60 above and below the
+// window), a backdrop of two texels beside it. Each picture is drawn straight into the window and,
+// for comparison, composited from the scene target.
+class ZoomedFrame : public EffectFrame {
+protected:
+    ZoomedFrame() {
+        windowWidth = 700;
+        windowHeight = 360;
+        integerScale = 0;
+        resolution = 0;
+    }
+    void SetUp() override {
+        EffectFrame::SetUp();
+        if (!window)
+            return;
+        options.aspect = 3;
+        passDisplayOptions();
+        savedRunning = zoomedSceneRunning;
+        zoomedSceneRunning = [] { return true; };
+        const uint8_t texels[8] = {0x20, 0x90, 0x40, 0xFF, 0xC0, 0x30, 0x70, 0xFF};
+        backdrop = gpu::createTexture2D(2, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp,
+                                        gpu::copy(texels, 8))
+                       .idx;
+        backdropTextureHook = [](float* aspect) {
+            *aspect = 2.0f;
+            return backdrop;
+        };
+    }
+    void TearDown() override {
+        if (savedRunning)
+            zoomedSceneRunning = savedRunning;
+        backdropTextureHook = nullptr;
+        EffectFrame::TearDown();
+    }
+    // The scene's frames drawn one way or the other; whether the last went straight to the window.
+    std::vector<uint8_t> zoomedFrame(bool composited, const std::function<void()>& extra = {}, bool* direct = nullptr) {
+        screenEffects.keepSceneTarget = composited;
+        std::vector<uint8_t> pixels = sceneFrame([&extra] {
+            setZoomedViewExtents(90, 110, 90, 110, 1);
+            if (extra)
+                extra();
+        });
+        if (direct)
+            *direct = screenEffects.zoomedDirect;
+        screenEffects.keepSceneTarget = false;
+        return pixels;
+    }
+    // The snapshot's RGBA rows, top row first, once its read has arrived.
+    static std::vector<uint8_t> snapshotRows() {
+        readSnapshot();
+        bool read = finishSnapshotRead();
+        for (int frame = 0; frame < 500 && !read; ++frame) {
+            gpu::frame();
+            std::this_thread::yield();
+            read = finishSnapshotRead();
+        }
+        EXPECT_TRUE(read);
+        if (!read)
+            return {};
+        return std::vector<uint8_t>(getSnapshotPixels(), getSnapshotPixels() + size_t(getSnapshotWidth()) * getSnapshotHeight() * 4);
+    }
+    static inline uint16_t backdrop = 0xFFFF;
+    bool (*savedRunning)() = nullptr;
+};
+
+TEST_F(ZoomedFrame, ThePannedPictureDrawnStraightIntoTheWindowIsTheCompositedOne) {
+    requestSnapshot();
+    bool direct = false;
+    const std::vector<uint8_t> straight = zoomedFrame(false, {}, &direct);
+    ASSERT_EQ(viewport, (DisplayRect{30, 0, 640, 360}));
+    ASSERT_EQ(gameRenderSize, (DisplaySize{640, 480}));
+    ASSERT_EQ(screenEffects.displayRect, (DisplayRect{30, -60, 640, 480}));
+    EXPECT_TRUE(direct);
+    const std::vector<uint8_t> straightSnapshot = snapshotRows();
+    requestSnapshot();
+    const std::vector<uint8_t> composited = zoomedFrame(true, {}, &direct);
+    EXPECT_FALSE(direct);
+    ASSERT_EQ(screenEffects.displayRect, (DisplayRect{30, -60, 640, 480}));
+    ASSERT_EQ(straight.size(), composited.size());
+    for (size_t i = 0; i < straight.size(); ++i)
+        ASSERT_EQ(straight[i], composited[i]) << "pixel " << (i / 4) % 700 << "," << (i / 4) / 700;
+    // Worked out alone: game pixel (x, y) covers window columns 30 + 2x, 30 + 2x + 1 and picture
+    // rows 2.4y .. 2.4(y + 1), picture row r on window row r - 60; the backdrop's texels beside.
+    for (int y = 20; y < 200; y += 40)
+        for (int x = 20; x < 320; x += 40) {
+            const int row = int((y + 0.5) * 2.4) - 60;
+            if (row >= 4 && row < 360 && (x < 100 || x >= 180 || y < 60 || y >= 120)) {
+                ASSERT_EQ(windowPixel(straight, 30 + 2 * x, row), paletteColour(background[size_t(y * 320 + x)])) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(windowPixel(straight, 30 + 2 * 105, int(65.5 * 2.4) - 60), paletteColour(0xE5));
+    for (int y = 4; y < 360; y += 17) {
+        ASSERT_EQ(windowPixel(straight, 0, y), (std::array<uint8_t, 3>{0x20, 0x90, 0x40})) << "left bar row " << y;
+        ASSERT_EQ(windowPixel(straight, 699, y), (std::array<uint8_t, 3>{0xC0, 0x30, 0x70})) << "right bar row " << y;
+    }
+    // The snapshot holds the whole picture, the rows above and below the window included, as the
+    // composited frame's does.
+    const std::vector<uint8_t> compositedSnapshot = snapshotRows();
+    ASSERT_EQ(getSnapshotWidth(), 640);
+    ASSERT_EQ(getSnapshotHeight(), 480);
+    ASSERT_EQ(straightSnapshot.size(), compositedSnapshot.size());
+    for (size_t i = 0; i < straightSnapshot.size(); ++i)
+        ASSERT_EQ(straightSnapshot[i], compositedSnapshot[i]) << "snapshot pixel " << (i / 4) % 640 << "," << (i / 4) / 640;
+    for (int y = 0; y < 200; y += 3)
+        for (int x = 20; x < 320; x += 40) {
+            if (x >= 100 && x < 180 && y >= 60 && y < 120)
+                continue;
+            const uint8_t* p = &straightSnapshot[(size_t(int((y + 0.5) * 2.4)) * 640 + size_t(2 * x)) * 4];
+            ASSERT_EQ((std::array<uint8_t, 3>{p[0], p[1], p[2]}), paletteColour(background[size_t(y * 320 + x)])) << x << "," << y;
+        }
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+TEST_F(ZoomedFrame, TheFadeAndTheSmokeOverThePannedPictureAsComposited) {
+    const auto smoke = [] { setSmokeArea(160, 70, 60, 40); };
+    bool direct = false;
+    const std::vector<uint8_t> smokeStraight = zoomedFrame(false, smoke, &direct);
+    EXPECT_TRUE(direct);
+    const std::vector<uint8_t> smokeComposited = zoomedFrame(true, smoke);
+    ASSERT_EQ(smokeStraight, smokeComposited);
+    const auto fade = [] { setScreenFadeLevel(0.5f); };
+    setScreenFadeLevel(0.5f);
+    const std::vector<uint8_t> fadedStraight = zoomedFrame(false, fade, &direct);
+    EXPECT_TRUE(direct);
+    const std::vector<uint8_t> fadedComposited = zoomedFrame(true, fade);
+    setScreenFadeLevel(1.0f);
+    const std::vector<uint8_t> plain = zoomedFrame(false);
+    EXPECT_NE(smokeStraight, plain); // the smoke shows
+    // The fade scales what the window holds where the composite scales the picture: within a step.
+    for (size_t i = size_t(windowWidth) * 4 * 4; i < plain.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) {
+            ASSERT_NEAR(fadedStraight[i + c], fadedComposited[i + c], 1) << "pixel " << i / 4;
+            ASSERT_NEAR(fadedStraight[i + c], plain[i + c] * 0.5, 1.0) << "pixel " << i / 4;
+        }
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

@@ -308,14 +308,41 @@ void drawSideBars(int bbw, int bbh) {
     }
 }
 
+// Around a zoomed picture drawn straight into the window: the backdrop at the fade over the rest of
+// the window, else black.
+static void drawZoomedSurround(int bbw, int bbh) {
+    ScreenEffects& fx = screenEffects;
+    const DisplayRect window{0, 0, bbw, bbh};
+    DisplayRect around[4];
+    const int count = splitAroundBox(window, intersectRects(fx.displayRect, window), around);
+    if (count == 0)
+        return;
+    float aspect = 0.0f;
+    const uint16_t backdrop = backdropTextureHook ? backdropTextureHook(&aspect) : 0xFFFF;
+    const bool cover = backdrop != 0xFFFF && aspect > 0.0f;
+    if (fx.sidesProgram == 0xFFFF)
+        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+    if (!cover && fx.blackTexture == 0xFFFF)
+        fx.blackTexture = makeOnePixel(0x000000FF);
+    const DisplayRect c = cover ? coverWindow(bbw, bbh, aspect) : window;
+    for (int k = 0; k < count; ++k) {
+        bind(0, fx.sFxScene, cover ? backdrop : fx.blackTexture);
+        setScissorRect(around[k]);
+        drawEffectPass(210, 0xFFFF, c.x, c.y, c.width, c.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
+                       cover ? gpu::StateWriteRgb | gpu::StateWriteA : multiplyState);
+    }
+}
+
 void finishDirectFrame() {
     ScreenEffects& fx = screenEffects;
-    computeViewRects();
+    if (!fx.viewRectsReady)
+        computeViewRects();
     const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
     const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
     setCompositeUniforms(false, false, false, false);
     const bool smoke = fx.smokeArea[2] > 0.0f, fade = fx.fadeLevel != 1.0f;
+    const DisplayRect window{0, 0, bbw, bbh}; // a zoomed picture reaches past the window
     if (fade && !smoke && fx.fadeLevel >= 0.0f && fx.fadeLevel < 1.0f) {
         // A darkening fade alone scales what the window holds: a quad of the fade's grey multiplies
         // it, with no copy of the picture and no composite (a copy costs as much as a pass).
@@ -325,7 +352,7 @@ void finishDirectFrame() {
             fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
         const DisplayRect& d = fx.displayRect;
         bind(0, fx.sFxScene, fx.whiteTexture);
-        setScissorRect(d);
+        setScissorRect(intersectRects(d, window));
         drawEffectPass(210, 0xFFFF, d.x, d.y, d.width, d.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearNone,
                        multiplyState);
     } else if (smoke || fade) { // the composite over a copy of the picture, where it changes something
@@ -345,6 +372,7 @@ void finishDirectFrame() {
             area.width = std::min(d.x + d.width, x1) - area.x;
             area.height = std::min(d.y + d.height, y1) - area.y;
         }
+        area = intersectRects(area, window);
         if (area.width > 0 && area.height > 0) {
             for (uint8_t stage = 0; stage < 3; ++stage) // read only at stage 0: the others are not sampled
                 bind(stage, stage == 0 ? fx.sFxScene : stage == 1 ? fx.sFxBloom : fx.sFxAO, copy, pointClamp);
@@ -353,7 +381,10 @@ void finishDirectFrame() {
         }
     }
     fx.smokeArea[2] = fx.smokeArea[3] = 0.0f;
-    drawSideBars(bbw, bbh);
+    if (fx.zoomedDirect)
+        drawZoomedSurround(bbw, bbh);
+    else
+        drawSideBars(bbw, bbh);
 }
 
 // A box of render pixels as the window pixels whose centres land in it, where the picture lies on
@@ -389,15 +420,10 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO, bool w
     float aspect = 0.0f;
     const uint16_t backdrop = isZoomedAspect() && backdropTextureHook ? backdropTextureHook(&aspect) : 0xFFFF;
     if (backdrop != 0xFFFF && aspect > 0.0f) {
-        int height = int(float(bbw) / aspect + 0.5f), width = bbw;
-        if (height < bbh) {
-            height = bbh;
-            width = int(float(bbh) * aspect + 0.5f);
-        }
+        const DisplayRect c = coverWindow(bbw, bbh, aspect);
         bind(0, fx.sFxScene, backdrop);
         setScissorRect(window);
-        drawEffectPass(210, 0xFFFF, (bbw - width) / 2, (bbh - height) / 2, width, height, bbw, bbh, fx.sidesProgram, "Composite",
-                       gpu::ClearColor);
+        drawEffectPass(210, 0xFFFF, c.x, c.y, c.width, c.height, bbw, bbh, fx.sidesProgram, "Composite", gpu::ClearColor);
     } else {
         drawSideBars(bbw, bbh); // only over the bars: the picture covers the rest
     }
@@ -437,7 +463,8 @@ void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
     const bool on = fx.suspendCount <= 0;
     const bool bloom = on && options.bloom, grain = on && options.filmGrain, scanlines = on && options.scanlines;
     const bool ssao = on && options.ssao;
-    computeViewRects();
+    if (!fx.viewRectsReady)
+        computeViewRects();
     bool useAO = false;
     if (ssao && sceneDrawn)
         useAO = fx.occlusionValid = runSsaoPasses();

@@ -213,6 +213,10 @@ void copyScenePicture(uint16_t view, uint16_t texture) {
     const ScreenEffects& fx = screenEffects;
     if (!fx.created)
         return;
+    if (fx.zoomedDirect) {
+        copyZoomedPicture(view, texture);
+        return;
+    }
     if (!fx.direct) {
         if (fx.sceneColour != 0xFFFF)
             gpu::blit(view, gpu::TextureHandle{texture}, 0, 0, gpu::TextureHandle{fx.sceneColour});
@@ -279,11 +283,12 @@ void startScreenEffects(int width, int height) {
     screenEffects.backBufferHeight = backBufferSize.height;
 }
 
-static bool effectsNeedSceneTarget() {
-    const bool on = screenEffects.suspendCount <= 0;
-    return isZoomedAspect() ||
-           (on && (options.bloom || options.filmGrain || options.scanlines || options.ssao || options.antialiasing == 1));
+bool screenEffectsOn() {
+    return screenEffects.suspendCount <= 0 &&
+           (options.bloom || options.filmGrain || options.scanlines || options.ssao || options.antialiasing == 1);
 }
+
+static bool effectsNeedSceneTarget() { return isZoomedAspect() || screenEffectsOn(); }
 
 static bool insideWindow(const DisplayRect& v, int windowWidth, int windowHeight) {
     return v.x >= 0 && v.y >= 0 && v.x + v.width <= windowWidth && v.y + v.height <= windowHeight;
@@ -307,6 +312,7 @@ void bindEffectsSceneTarget(int width, int height) {
     ScreenEffects& fx = screenEffects;
     if (!fx.created)
         return;
+    resetZoomedPlacement();
     resizeScreenEffects(width, height);
     fx.viewport = viewport;
     fx.backBufferWidth = backBufferSize.width;
@@ -328,8 +334,9 @@ void bindEffectsSceneTarget(int width, int height) {
 // (occlusion kept where the snapshot stood in for the scene), then the copy of the finished scene
 // into the snapshot while one is requested.
 void finishEffectsFrame() {
+    const bool placed = placeZoomedPicture(); // before the glass, which keeps the scene target
     drawGlassPass();
-    if (screenEffects.direct) {
+    if (screenEffects.direct || placed) {
         takeBackgroundDrawnFlag();
         takeSnapshot(); // a view before the fade's, as from the scene target
         finishDirectFrame();

@@ -50,6 +50,11 @@ struct ScreenEffects {
     uint16_t uFxSsao = 0xFFFF, uFxCamera = 0xFFFF, uFxTexel = 0xFFFF, uFxDepth = 0xFFFF;
     bool created = false;  // startScreenEffects or createEffectPrograms has run
     bool direct = false;   // this frame's picture is drawn straight into the window, at the viewport
+    // This zoomed frame's picture went straight into the window at the display rect (decided at
+    // the frame's end, when the pan is known).
+    bool zoomedDirect = false;
+    bool viewRectsReady = false; // this frame's display and visible rects are computed
+    bool keepSceneTarget = false; // tests and benchmarks: every zoomed frame composited, the other path
     bool programsLoaded = false;
 };
 extern ScreenEffects screenEffects;
@@ -65,6 +70,8 @@ struct ZoomFollow {
     int32_t menuScreenDepth = 0;
 };
 extern ZoomFollow zoomFollow;
+// Whether the game scene runs, so that the pan follows: the game loop's own; tests put another.
+extern bool (*zoomedSceneRunning)();
 
 // Programs, uniforms, the 1 x 1 textures and the targets for a render size (once).
 void createEffectPrograms(int width, int height);
@@ -82,6 +89,19 @@ bool needsSceneTarget();
 // (no effect, not zoomed, the viewport inside the window and the size chosen by the options
 // themselves, which a stretch to the viewport would only scale), else `size`.
 DisplaySize chooseFrameRenderSize(const DisplayRect& viewport, const DisplaySize& windowSize, const DisplaySize& size);
+// An effect that needs the scene target is on (suspended effects are off).
+bool screenEffectsOn();
+// The frame's start: the game view at its rect, nothing drawn again elsewhere.
+void resetZoomedPlacement();
+// The frame's end in a zoomed mode: when no effect, glass or scaling needs the scene target, the
+// game view is placed at the display rect in the window (its rows outside the window drawn again
+// into the scene target) and true; else false. Computes the frame's view rects either way.
+bool placeZoomedPicture();
+// Copies the whole picture of a placed zoomed frame into a texture: the rows in the window from
+// it, the others from the scene target.
+void copyZoomedPicture(uint16_t view, uint16_t texture);
+// Where a backdrop of that aspect covers a bbw x bbh window, centred.
+DisplayRect coverWindow(int bbw, int bbh, float aspect);
 // The frame's end when the picture went straight into the window: the fade and the smoke (the
 // composite over a copy of the picture, only then) and the side bars around the viewport.
 void finishDirectFrame();

@@ -11,6 +11,7 @@
 #include <cmath>
 
 ZoomFollow zoomFollow;
+bool (*zoomedSceneRunning)() = gameSceneActive;
 
 void computeViewRects() {
     ScreenEffects& fx = screenEffects;
@@ -41,7 +42,7 @@ DisplayRect computeZoomedDisplayRect(const DisplayRect& vp) {
     const uint64_t now = frameClockNs();
     const double dt = zoomFollow.lastFollowTime == 0 ? 0.0 : double(now - zoomFollow.lastFollowTime) * 1e-9;
     zoomFollow.lastFollowTime = now;
-    const bool active = isZoomedAspect() && gameSceneActive() && zoomFollow.menuScreenDepth == 0;
+    const bool active = isZoomedAspect() && zoomedSceneRunning() && zoomFollow.menuScreenDepth == 0;
     return followZoomedView(zoomFollow, vp, active, float(std::min(dt, 0.1)), getLookAxis());
 }
 
