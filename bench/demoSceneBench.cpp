@@ -62,15 +62,22 @@ struct FrameCost {
 
 
 // The timed frames in the room, in rounds of blocks: every effect, none (the default options), then
-// each effect alone. Rounds spread a change of the machine's load over every block alike.
+// each effect alone, then the zoomed 16:9 aspect with no effect, drawn straight into the window and
+// (for comparison) composited from the scene target. Rounds spread a change of the machine's load
+// over every block alike.
 struct Block {
     const char* name;
     bool antialias, ssao, bloom, grainAndScanlines;
+    int aspect = 0;
+    bool composited = false;
 };
 const Block blocks[] = {
     {"every effect", true, true, true, true},          {"no effect", false, false, false, false},
     {"antialiasing alone", true, false, false, false}, {"occlusion alone", false, true, false, false},
-    {"bloom alone", false, false, true, false},        {"grain and scanlines alone", false, false, false, true}};
+    {"bloom alone", false, false, true, false},        {"grain and scanlines alone", false, false, false, true},
+    {"zoomed, no effect", false, false, false, false, 3, false},
+    {"zoomed, composited", false, false, false, false, 3, true}};
+constexpr int ZoomedBlock = 6;
 constexpr int BlockCount = int(sizeof blocks / sizeof blocks[0]);
 constexpr double DefaultGoal = 1.5, EffectGoal = 4.0;
 struct BlockResult {
@@ -99,6 +106,8 @@ void setEffects(const Block& b) {
     options.bloom = b.bloom;
     options.filmGrain = options.scanlines = b.grainAndScanlines;
     options.scanlineLevel = 2;
+    options.aspect = b.aspect;
+    screenEffects.keepSceneTarget = b.composited;
 }
 
 // The player: Enter through the title, the menu's new game, the left hero and its description,
@@ -377,7 +386,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     quadMs = bench::medianOf(quadTimes);
     quadCpuMs = bench::medianOf(quadCpuTimes);
     state.counters["quad_ms"] = quadMs;
-    const char* counters[BlockCount] = {"every_x", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x"};
+    const char* counters[BlockCount] = {"every_x", "none_x", "aa_x", "ssao_x", "bloom_x", "grain_x", "zoomed_x", "zoomed_composited_x"};
     std::printf("%s: each block's median frame against the quad's %.2f ms (%.2f ms of CPU, %zu frames):\n", demoName, quadMs,
                 quadCpuMs, quadTimes.size());
     for (int b = 0; b < BlockCount; ++b) {
@@ -396,13 +405,14 @@ BENCHMARK(demoFrameAgainstABareQuad)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
-        // The default frame first, then every effect, then each alone: each against its goal, by
-        // the wall clock and by the CPU time. Of the second demo, its default frame.
-        const int order[BlockCount] = {1, 0, 2, 3, 4, 5};
+        // The default frame first, then every effect, then each alone, then the zoomed frame with
+        // no effect: each against its goal, by the wall clock and by the CPU time. Of the second
+        // demo, its default frame. The composited zoomed block is only printed beside the others.
+        const int order[] = {1, 0, 2, 3, 4, 5, ZoomedBlock};
         for (int b : order) {
             if (demo == 1 && b != 1)
                 continue;
-            const double goal = b == 1 ? DefaultGoal : EffectGoal;
+            const double goal = b == 1 || b == ZoomedBlock ? DefaultGoal : EffectGoal;
             const BlockResult& r = results[b];
             bench::SummaryRow line{bench::format("%s, %s, 1280 x 800 window", demoName, b == 1 ? "default options" : blocks[b].name),
                                   "-", "no GL context or no room", "-", bench::format("<= %.1f (frame/quad)", goal), "no"};

@@ -337,6 +337,7 @@ void finishDirectFrame() {
     ScreenEffects& fx = screenEffects;
     if (!fx.viewRectsReady)
         computeViewRects();
+    fx.viewRectsReady = false;
     const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
     const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
@@ -465,6 +466,7 @@ void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
     const bool ssao = on && options.ssao;
     if (!fx.viewRectsReady)
         computeViewRects();
+    fx.viewRectsReady = false;
     bool useAO = false;
     if (ssao && sceneDrawn)
         useAO = fx.occlusionValid = runSsaoPasses();
