@@ -106,7 +106,7 @@ void setEffects(const Block& b) {
     options.bloom = b.bloom;
     options.filmGrain = options.scanlines = b.grainAndScanlines;
     options.scanlineLevel = 2;
-    options.aspect = b.aspect;
+    options.aspect = displayOptions.aspect = b.aspect; // the main side's copy is the one taken back
     screenEffects.keepSceneTarget = b.composited;
 }
 
