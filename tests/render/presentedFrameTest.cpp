@@ -732,6 +732,41 @@ TEST_F(ZoomedFrame, ThePannedPictureDrawnStraightIntoTheWindowIsTheCompositedOne
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
+// Only a frame that needs nothing of the scene target goes straight into the window: effects that
+// are suspended count as off; a chosen resolution and the menus' whole picture keep the target.
+TEST_F(ZoomedFrame, WhichFramesGoStraightIntoTheWindow) {
+    struct Case {
+        const char* name;
+        std::function<void(bool on)> set;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"no effect", [](bool) {}, true},
+        {"bloom", [](bool on) { options.bloom = on; }, false},
+        {"bloom while a document is shown",
+         [](bool on) {
+             options.bloom = on;
+             suspendScreenEffects(on);
+         },
+         true},
+        {"a chosen resolution",
+         [](bool on) {
+             options.resolution = on ? 1280 : 0;
+             passDisplayOptions();
+         },
+         false},
+        {"a menu-like screen open", [](bool on) { changeMenuScreenDepth(on); }, false},
+    };
+    for (const Case& c : cases) {
+        c.set(true);
+        bool direct = !c.direct;
+        zoomedFrame(false, {}, &direct);
+        c.set(false);
+        EXPECT_EQ(direct, c.direct) << c.name;
+    }
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
 TEST_F(ZoomedFrame, TheFadeAndTheSmokeOverThePannedPictureAsComposited) {
     const auto smoke = [] { setSmokeArea(160, 70, 60, 40); };
     bool direct = false;
