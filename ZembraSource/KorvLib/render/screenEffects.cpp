@@ -213,10 +213,6 @@ void copyScenePicture(uint16_t view, uint16_t texture) {
     const ScreenEffects& fx = screenEffects;
     if (!fx.created)
         return;
-    if (fx.zoomedDirect) {
-        copyZoomedPicture(view, texture);
-        return;
-    }
     if (!fx.direct) {
         if (fx.sceneColour != 0xFFFF)
             gpu::blit(view, gpu::TextureHandle{texture}, 0, 0, gpu::TextureHandle{fx.sceneColour});

@@ -51,7 +51,7 @@ struct ScreenEffects {
     bool created = false;  // startScreenEffects or createEffectPrograms has run
     bool direct = false;   // this frame's picture is drawn straight into the window, at the viewport
     // This zoomed frame's picture went straight into the window at the display rect (decided at
-    // the frame's end, when the pan is known).
+    // the frame's end, when the pan is known); the scene target holds it too when it is copied.
     bool zoomedDirect = false;
     bool viewRectsReady = false; // this frame's display and visible rects are computed
     bool keepSceneTarget = false; // tests and benchmarks: every zoomed frame composited, the other path
@@ -94,12 +94,10 @@ bool screenEffectsOn();
 // The frame's start: the game view at its rect, nothing drawn again elsewhere.
 void resetZoomedPlacement();
 // The frame's end in a zoomed mode: when no effect, glass or scaling needs the scene target, the
-// game view is placed at the display rect in the window (its rows outside the window drawn again
-// into the scene target) and true; else false. Computes the frame's view rects either way.
+// game view is placed at the display rect in the window (and drawn again into the scene target
+// when the whole picture is copied: the snapshot, the smoke, the fade) and true; else false.
+// Computes the frame's view rects either way.
 bool placeZoomedPicture();
-// Copies the whole picture of a placed zoomed frame into a texture: the rows in the window from
-// it, the others from the scene target.
-void copyZoomedPicture(uint16_t view, uint16_t texture);
 // Where a backdrop of that aspect covers a bbw x bbh window, centred.
 DisplayRect coverWindow(int bbw, int bbh, float aspect);
 // The frame's end when the picture went straight into the window: the fade and the smoke (the
