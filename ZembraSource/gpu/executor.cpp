@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace gpu::detail {
 
@@ -13,8 +14,15 @@ namespace {
 
 std::atomic<bool> traceOn{false};
 std::atomic<bool> traceDetailsOn{false};
+std::atomic<bool> viewTimingOn{false};
 std::mutex traceMutex;
 std::vector<std::string> traceLines;
+
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 const char* commandName(CommandKind kind) {
     switch (kind) {
@@ -196,7 +204,16 @@ void Executor::run(const Frame& frame) {
     sortByView(frame.draws, drawOrder, viewDrawStart);
     sortByView(frame.blits, blitOrder, viewBlitStart);
 
+    const bool timing = viewTimingOn.load(std::memory_order_relaxed);
+    std::vector<ViewTime> times;
     for (int view = 0; view < ViewCount; ++view) {
+        double wallStart = 0, cpuStart = 0;
+        if (timing && (viewBlitStart[view] < viewBlitStart[view + 1] || viewDrawStart[view] < viewDrawStart[view + 1] ||
+                       frame.touched[view])) {
+            backend->finish(); // the earlier views' work is not this one's
+            wallStart = clockMs(CLOCK_MONOTONIC);
+            cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+        }
         for (uint32_t b = viewBlitStart[view]; b < viewBlitStart[view + 1]; ++b) {
             const BlitItem& blit = frame.blits[blitOrder[b]];
             if (traceFrame)
@@ -227,6 +244,11 @@ void Executor::run(const Frame& frame) {
             else
                 ++stats.numSkippedDraws;
         }
+        if (timing) {
+            backend->finish();
+            times.push_back({uint16_t(view), frame.views[view].name, clockMs(CLOCK_MONOTONIC) - wallStart,
+                             clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart});
+        }
     }
 
     for (const Command& command : frame.post)
@@ -236,6 +258,15 @@ void Executor::run(const Frame& frame) {
     stats.glErrors = backend->errorCount();
     std::lock_guard<std::mutex> lock(statsMutex);
     lastStats = stats;
+    if (timing)
+        lastViewTimes = std::move(times);
+}
+
+std::vector<ViewTime> Executor::takeViewTimes() {
+    std::lock_guard<std::mutex> lock(statsMutex);
+    std::vector<ViewTime> times;
+    times.swap(lastViewTimes);
+    return times;
 }
 
 // The state a draw was submitted with and the uniforms set since the draw recorded before it.
@@ -272,6 +303,7 @@ Stats Executor::stats() {
 namespace gpu {
 
 void setTrace(bool on) { detail::traceOn.store(on); }
+void setViewTiming(bool on) { detail::viewTimingOn.store(on); }
 void setTraceDetails(bool on) { detail::traceDetailsOn.store(on); }
 
 std::vector<std::string> takeTrace() {
