@@ -196,24 +196,35 @@ void Executor::run(const Frame& frame) {
     if (traceFrame)
         trace("frame %u", frame.number);
 
+    const bool timing = viewTimingOn.load(std::memory_order_relaxed);
+    std::vector<ViewTime> times;
+    // The frame's start and end are timed as views of their own, after the last view's number.
+    double wallStart = 0, cpuStart = 0;
+    const auto startTime = [&] {
+        backend->finish(); // the earlier work is not this part's
+        wallStart = clockMs(CLOCK_MONOTONIC);
+        cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    };
+    const auto noteTime = [&](int view, const char* name) {
+        backend->finish();
+        times.push_back({uint16_t(view), name, clockMs(CLOCK_MONOTONIC) - wallStart, clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart});
+    };
+    if (timing)
+        startTime();
     backend->beginFrame(frame);
     for (const Command& command : frame.pre)
         runCommand(command);
+    if (timing)
+        noteTime(ViewCount, "Frame start");
 
     snapshotUniforms(frame);
     sortByView(frame.draws, drawOrder, viewDrawStart);
     sortByView(frame.blits, blitOrder, viewBlitStart);
 
-    const bool timing = viewTimingOn.load(std::memory_order_relaxed);
-    std::vector<ViewTime> times;
     for (int view = 0; view < ViewCount; ++view) {
-        double wallStart = 0, cpuStart = 0;
         if (timing && (viewBlitStart[view] < viewBlitStart[view + 1] || viewDrawStart[view] < viewDrawStart[view + 1] ||
-                       frame.touched[view])) {
-            backend->finish(); // the earlier views' work is not this one's
-            wallStart = clockMs(CLOCK_MONOTONIC);
-            cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
-        }
+                       frame.touched[view]))
+            startTime();
         for (uint32_t b = viewBlitStart[view]; b < viewBlitStart[view + 1]; ++b) {
             const BlitItem& blit = frame.blits[blitOrder[b]];
             if (traceFrame)
@@ -244,17 +255,18 @@ void Executor::run(const Frame& frame) {
             else
                 ++stats.numSkippedDraws;
         }
-        if (timing) {
-            backend->finish();
-            times.push_back({uint16_t(view), frame.views[view].name, clockMs(CLOCK_MONOTONIC) - wallStart,
-                             clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart});
-        }
+        if (timing)
+            noteTime(view, frame.views[view].name);
     }
 
+    if (timing)
+        startTime();
     for (const Command& command : frame.post)
         runCommand(command);
     storeUniforms(frame);
     backend->endFrame(frame);
+    if (timing)
+        noteTime(ViewCount + 1, "Frame end");
     stats.glErrors = backend->errorCount();
     std::lock_guard<std::mutex> lock(statsMutex);
     lastStats = stats;

@@ -104,7 +104,9 @@ struct ViewTime {
 // pass. Off by default: the waits keep the driver from overlapping the views.
 void setViewTiming(bool on);
 // The view times of the last frame executed with view timing on, in execution order; each frame's
-// times are taken once (empty when there are none new).
+// times are taken once (empty when there are none new). The frame's start (its creations and
+// uploads) comes first as view ViewCount, "Frame start"; its end (read-backs, destructions and the
+// present) last as view ViewCount + 1, "Frame end".
 std::vector<ViewTime> takeViewTimes();
 
 // ---- Memory handed to the library ----

@@ -111,8 +111,8 @@ TEST_F(NullBackend, FrameRunsResourcesThenViewsInIdOrderWithBlitsFirstThenDestru
     EXPECT_EQ(gpu::takeTrace(), std::vector<std::string>{"frame 3"});
 }
 
-// View timing: each executed view once, in execution order with its name, taken once; nothing while
-// it is off.
+// View timing: the frame's start, each executed view once in execution order with its name, and the
+// frame's end, taken once; nothing while it is off.
 TEST_F(NullBackend, ViewTimesComeOncePerExecutedViewWhileTimingIsOn) {
     const gpu::TextureHandle a = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8);
     const gpu::TextureHandle b = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8);
@@ -134,11 +134,15 @@ TEST_F(NullBackend, ViewTimesComeOncePerExecutedViewWhileTimingIsOn) {
     submitFrame();
     gpu::setViewTiming(false);
     const std::vector<gpu::ViewTime> times = gpu::takeViewTimes();
-    ASSERT_EQ(times.size(), 2u);
-    EXPECT_EQ(times[0].view, 5);
-    EXPECT_EQ(times[0].name, "Early");
-    EXPECT_EQ(times[1].view, 9);
-    EXPECT_EQ(times[1].name, "Late");
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_EQ(times[0].view, gpu::ViewCount);
+    EXPECT_EQ(times[0].name, "Frame start");
+    EXPECT_EQ(times[1].view, 5);
+    EXPECT_EQ(times[1].name, "Early");
+    EXPECT_EQ(times[2].view, 9);
+    EXPECT_EQ(times[2].name, "Late");
+    EXPECT_EQ(times[3].view, gpu::ViewCount + 1);
+    EXPECT_EQ(times[3].name, "Frame end");
     for (const gpu::ViewTime& t : times) {
         EXPECT_GE(t.wallMs, 0.0);
         EXPECT_GE(t.cpuMs, 0.0);
