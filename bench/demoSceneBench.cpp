@@ -10,7 +10,9 @@
 // round of blocks, so that both sides see the machine's load alike. Goals: the default frame at most
 // 1.5 times the quad, every effect at most 4 times. The process's CPU time a frame is compared as
 // well: the software rasteriser draws on threads of the process, and unlike the wall clock their
-// time hardly changes with the load that other programs put on the machine.
+// time hardly changes with the load that other programs put on the machine. Last, a few frames with
+// every effect have each view timed on its own (the rendering library's view timing), which the
+// report lists pass by pass against the quad.
 #include "benchKit.h"
 #include "audio/audio.h"
 #include "data/data.h"
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -99,6 +102,9 @@ constexpr int FramesInBlock = 5, Rounds = 6;
 
 // The block of the k-th frame after the room settled; -1 past the last round.
 int blockAt(int frame) { return frame < FramesInBlock * BlockCount * Rounds ? frame / FramesInBlock % BlockCount : -1; }
+// After the rounds, frames with every effect on whose views are timed one by one (each view's work
+// waited for before the next starts), to tell where the frame's cost goes; not part of the ratios.
+constexpr int PassBlock = BlockCount, PassFrames = 12;
 
 void setEffects(const Block& b) {
     options.antialiasing = b.antialias ? 1 : 0;
@@ -179,6 +185,11 @@ struct Player {
                 setEffects(blocks[0]);
             if (inPhase > 20) {
                 const int frame = inPhase - 21, block = blockAt(frame);
+                if (block < 0 && frame < FramesInBlock * BlockCount * Rounds + PassFrames) {
+                    setEffects(blocks[0]);
+                    timedBlock = PassBlock;
+                    return kPlayTicks;
+                }
                 if (block < 0) {
                     next(done);
                     timedBlock = -1;
@@ -208,6 +219,8 @@ std::vector<TimedFrame> timedFrames;          // game thread: each timed game fr
 std::vector<double> quadTimes, quadCpuTimes;  // the quad's frames between the game's
 uint16_t quadTexture = 0xFFFF;
 int openBlock = -1, framesInOpenBlock = 0, lastQuadRound = -1;
+// Each view's times in the frames timed pass by pass, by view number and name.
+std::map<std::pair<int, std::string>, std::vector<gpu::ViewTime>> passTimes;
 double openedAt = 0, openedCpuAt = 0;
 
 FrameCost quadFrame(uint16_t texture);
@@ -220,7 +233,13 @@ uint32_t drawTimedFrame(FrameTurn turn) {
         flushPrimitiveBatches();
         drawTextsView();
         endDisplayFrame();
-        if (openBlock >= 0) {
+        if (openBlock == PassBlock) {
+            glFinish();
+            std::vector<gpu::ViewTime> times = gpu::takeViewTimes();
+            if (framesInOpenBlock++ > 0)
+                for (gpu::ViewTime& t : times)
+                    passTimes[{t.view, t.name}].push_back(t);
+        } else if (openBlock >= 0) {
             glFinish();
             // The first frame of a block is left out: the driver may still compile a variant for it.
             if (framesInOpenBlock++ > 0)
@@ -238,6 +257,7 @@ uint32_t drawTimedFrame(FrameTurn turn) {
     if (block != openBlock)
         framesInOpenBlock = 0;
     openBlock = block;
+    gpu::setViewTiming(block == PassBlock);
     const int round = player ? player->round.load() : -1;
     if (block == 0 && round != lastQuadRound && quadTexture != 0xFFFF) {
         lastQuadRound = round;
@@ -396,6 +416,23 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
         std::printf("  %-26s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames, %.0f draws a frame, render %dx%d)\n",
                     blocks[b].name, r.wallMs, r.wallMs / quadMs, r.cpuMs, r.cpuMs / quadCpuMs, r.frames, r.draws,
                     r.renderSize.width, r.renderSize.height);
+    }
+    // Where the frame with every effect spends its time, view by view (medians), each view's work
+    // waited for before the next: the sum is above an untimed frame's, whose views overlap a little.
+    if (!passTimes.empty()) {
+        std::printf("%s, every effect pass by pass (median of each view, its work waited for):\n", demoName);
+        double wallSum = 0, cpuSum = 0;
+        for (const auto& [key, times] : passTimes) {
+            std::vector<double> wall, cpu;
+            for (const gpu::ViewTime& t : times)
+                wall.push_back(t.wallMs), cpu.push_back(t.cpuMs);
+            const double w = bench::medianOf(wall), c = bench::medianOf(cpu);
+            wallSum += w;
+            cpuSum += c;
+            std::printf("  view %3d %-14s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x (%zu frames)\n", key.first, key.second.c_str(), w,
+                        w / quadMs, c, c / quadCpuMs, times.size());
+        }
+        std::printf("  %-23s %6.2f ms %5.2f x, CPU %6.2f ms %5.2f x\n", "sum", wallSum, wallSum / quadMs, cpuSum, cpuSum / quadCpuMs);
     }
 }
 

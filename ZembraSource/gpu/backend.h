@@ -40,6 +40,8 @@ public:
     // After the views and the post commands: present and check for errors.
     virtual void endFrame(const Frame& frame) = 0;
     virtual uint32_t errorCount() const = 0;
+    // Waits until the work asked of the GPU so far is done (view timing).
+    virtual void finish() {}
     // Right after the start, on the render thread while the API thread prepares its first frame:
     // what a driver does once, on first use (its shader compiler, its code generation, its copy
     // out of the back buffer), done with throwaway objects so that the first frame does not wait

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace gpu::detail {
 
@@ -13,8 +14,15 @@ namespace {
 
 std::atomic<bool> traceOn{false};
 std::atomic<bool> traceDetailsOn{false};
+std::atomic<bool> viewTimingOn{false};
 std::mutex traceMutex;
 std::vector<std::string> traceLines;
+
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 const char* commandName(CommandKind kind) {
     switch (kind) {
@@ -188,15 +196,35 @@ void Executor::run(const Frame& frame) {
     if (traceFrame)
         trace("frame %u", frame.number);
 
+    const bool timing = viewTimingOn.load(std::memory_order_relaxed);
+    std::vector<ViewTime> times;
+    // The frame's start and end are timed as views of their own, after the last view's number.
+    double wallStart = 0, cpuStart = 0;
+    const auto startTime = [&] {
+        backend->finish(); // the earlier work is not this part's
+        wallStart = clockMs(CLOCK_MONOTONIC);
+        cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    };
+    const auto noteTime = [&](int view, const char* name) {
+        backend->finish();
+        times.push_back({uint16_t(view), name, clockMs(CLOCK_MONOTONIC) - wallStart, clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart});
+    };
+    if (timing)
+        startTime();
     backend->beginFrame(frame);
     for (const Command& command : frame.pre)
         runCommand(command);
+    if (timing)
+        noteTime(ViewCount, "Frame start");
 
     snapshotUniforms(frame);
     sortByView(frame.draws, drawOrder, viewDrawStart);
     sortByView(frame.blits, blitOrder, viewBlitStart);
 
     for (int view = 0; view < ViewCount; ++view) {
+        if (timing && (viewBlitStart[view] < viewBlitStart[view + 1] || viewDrawStart[view] < viewDrawStart[view + 1] ||
+                       frame.touched[view]))
+            startTime();
         for (uint32_t b = viewBlitStart[view]; b < viewBlitStart[view + 1]; ++b) {
             const BlitItem& blit = frame.blits[blitOrder[b]];
             if (traceFrame)
@@ -232,15 +260,30 @@ void Executor::run(const Frame& frame) {
             else
                 ++stats.numSkippedDraws;
         }
+        if (timing)
+            noteTime(view, frame.views[view].name);
     }
 
+    if (timing)
+        startTime();
     for (const Command& command : frame.post)
         runCommand(command);
     storeUniforms(frame);
     backend->endFrame(frame);
+    if (timing)
+        noteTime(ViewCount + 1, "Frame end");
     stats.glErrors = backend->errorCount();
     std::lock_guard<std::mutex> lock(statsMutex);
     lastStats = stats;
+    if (timing)
+        lastViewTimes = std::move(times);
+}
+
+std::vector<ViewTime> Executor::takeViewTimes() {
+    std::lock_guard<std::mutex> lock(statsMutex);
+    std::vector<ViewTime> times;
+    times.swap(lastViewTimes);
+    return times;
 }
 
 // The state a draw was submitted with and the uniforms set since the draw recorded before it.
@@ -277,6 +320,7 @@ Stats Executor::stats() {
 namespace gpu {
 
 void setTrace(bool on) { detail::traceOn.store(on); }
+void setViewTiming(bool on) { detail::viewTimingOn.store(on); }
 void setTraceDetails(bool on) { detail::traceDetailsOn.store(on); }
 
 std::vector<std::string> takeTrace() {

@@ -20,6 +20,7 @@ public:
     }
     void run(const Frame& frame);
     Stats stats();
+    std::vector<ViewTime> takeViewTimes();
 
 private:
     void runCommand(const Command& command);
@@ -39,6 +40,7 @@ private:
     uint32_t viewBlitStart[ViewCount + 1] = {};
     std::mutex statsMutex;
     Stats lastStats;
+    std::vector<ViewTime> lastViewTimes; // of the last frame run with view timing on, until taken
 };
 
 // The trace kept for tests (setTrace/takeTrace).

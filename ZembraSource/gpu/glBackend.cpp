@@ -138,6 +138,7 @@ public:
     bool draw(const Frame& frame, const DrawItem& item, const uint32_t* const* values) override;
     void endFrame(const Frame& frame) override;
     uint32_t errorCount() const override { return errors; }
+    void finish() override { glFinish(); }
     void warmUp() override;
 
 private:

@@ -92,6 +92,22 @@ std::vector<std::string> takeTrace();
 // uniforms set since the draw submitted before it ("  stencil equal ref 17 pass keep", "  uniform
 // u_name 1 2 3 4").
 void setTraceDetails(bool on);
+// One view's share of an executed frame, measured with view timing on.
+struct ViewTime {
+    uint16_t view = 0;
+    std::string name;
+    double wallMs = 0;
+    double cpuMs = 0; // the process's CPU time: a software rasteriser's own threads count in it
+};
+// Benchmark aid: with it on, the render thread waits for each view's GPU work (its blits and draws)
+// to finish before the next view starts, and times it, so that a frame's cost can be told apart by
+// pass. Off by default: the waits keep the driver from overlapping the views.
+void setViewTiming(bool on);
+// The view times of the last frame executed with view timing on, in execution order; each frame's
+// times are taken once (empty when there are none new). The frame's start (its creations and
+// uploads) comes first as view ViewCount, "Frame start"; its end (read-backs, destructions and the
+// present) last as view ViewCount + 1, "Frame end".
+std::vector<ViewTime> takeViewTimes();
 
 // ---- Memory handed to the library ----
 struct Memory {

@@ -266,5 +266,6 @@ RendererType getRendererType() { return state.initialized ? state.caps.rendererT
 const Caps* getCaps() { return &state.caps; }
 
 Stats getStats() { return executor.stats(); }
+std::vector<ViewTime> takeViewTimes() { return executor.takeViewTimes(); }
 
 } // namespace gpu

@@ -111,6 +111,47 @@ TEST_F(NullBackend, FrameRunsResourcesThenViewsInIdOrderWithBlitsFirstThenDestru
     EXPECT_EQ(gpu::takeTrace(), std::vector<std::string>{"frame 3"});
 }
 
+// View timing: the frame's start, each executed view once in execution order with its name, and the
+// frame's end, taken once; nothing while it is off.
+TEST_F(NullBackend, ViewTimesComeOncePerExecutedViewWhileTimingIsOn) {
+    const gpu::TextureHandle a = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8);
+    const gpu::TextureHandle b = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8);
+    const gpu::ProgramHandle program = makeProgram();
+    gpu::setViewName(9, "Late");
+    gpu::setViewName(5, "Early");
+    gpu::setViewName(6, "Blits only");
+    auto submitFrame = [&] {
+        setTriangle();
+        gpu::submit(9, program);
+        setTriangle();
+        gpu::submit(5, program);
+        gpu::blit(6, b, 0, 0, a);
+        gpu::frame();
+    };
+    submitFrame();
+    EXPECT_TRUE(gpu::takeViewTimes().empty());
+    gpu::setViewTiming(true);
+    submitFrame();
+    gpu::setViewTiming(false);
+    const std::vector<gpu::ViewTime> times = gpu::takeViewTimes();
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_EQ(times[0].view, gpu::ViewCount);
+    EXPECT_EQ(times[0].name, "Frame start");
+    EXPECT_EQ(times[1].view, 5);
+    EXPECT_EQ(times[1].name, "Early");
+    EXPECT_EQ(times[2].view, 9);
+    EXPECT_EQ(times[2].name, "Late");
+    EXPECT_EQ(times[3].view, gpu::ViewCount + 1);
+    EXPECT_EQ(times[3].name, "Frame end");
+    for (const gpu::ViewTime& t : times) {
+        EXPECT_GE(t.wallMs, 0.0);
+        EXPECT_GE(t.cpuMs, 0.0);
+    }
+    EXPECT_TRUE(gpu::takeViewTimes().empty());
+    submitFrame();
+    EXPECT_TRUE(gpu::takeViewTimes().empty());
+}
+
 // The detailed trace: after each draw its stencil, scissor and the uniforms set for it alone.
 TEST_F(NullBackend, DetailedTraceShowsEachDrawsStencilScissorAndUniforms) {
     const gpu::ProgramHandle program = makeProgram();

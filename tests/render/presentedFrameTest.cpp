@@ -444,6 +444,36 @@ TEST_F(EffectFrame, EachEffectChangesThePictureOnlyAsItShould) {
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
+// The occlusion and the bloom both on: the occlusion's blur is drawn in the bloom's last pass. The
+// picture is the occluded one plus the glow that the bloom alone adds, within the two roundings,
+// in every channel that the glow does not saturate.
+TEST_F(EffectFrame, OcclusionAndBloomTogetherAddTheirChanges) {
+    const std::vector<uint8_t> plain = sceneFrame();
+    options.ssao = true;
+    const std::vector<uint8_t> occluded = sceneFrame();
+    options.ssao = false;
+    options.bloom = true;
+    const std::vector<uint8_t> glowing = sceneFrame();
+    options.ssao = true;
+    const std::vector<uint8_t> both = sceneFrame();
+    int darkened = 0, brightened = 0, compared = 0;
+    for (int y = 4; y < 200; ++y)
+        for (int x = 40; x < 360; ++x)
+            for (int c = 0; c < 3; ++c) {
+                if (channel(glowing, x, y, c) == 255)
+                    continue;
+                ++compared;
+                const int expected = channel(occluded, x, y, c) + channel(glowing, x, y, c) - channel(plain, x, y, c);
+                ASSERT_NEAR(channel(both, x, y, c), expected, 1) << "at " << x << "," << y;
+                darkened += channel(both, x, y, c) < channel(glowing, x, y, c);
+                brightened += channel(both, x, y, c) > channel(occluded, x, y, c);
+            }
+    EXPECT_GT(compared, 320 * 196 * 3 / 2);
+    EXPECT_GT(darkened, 100); // the occlusion shows beside the glow
+    EXPECT_GT(brightened, 1000);
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
 TEST_F(EffectFrame, TheFadeTheSmokeAndTheSidePictureAsComputed) {
     const std::vector<uint8_t> plain = sceneFrame();
     // Half the fade: every pixel half as bright.
