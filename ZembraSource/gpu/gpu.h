@@ -155,7 +155,9 @@ void destroy(FrameBufferHandle frameBuffer);
 void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX = 0, uint16_t srcY = 0,
           uint16_t width = 0xFFFF, uint16_t height = 0xFFFF);
 // Copies a rectangle of the window's back buffer (window pixels from the bottom left, as GL stores
-// them) into a colour texture, as the window holds it after the earlier views of the frame.
+// them) into a colour texture, as the window holds it after the earlier views of the frame. Made
+// every frame into the same texture (and the only copy out of the window in the frame), it copies
+// only the part that the frame's draws into the window may have changed since the last one.
 void blitFromBackBuffer(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, uint16_t srcX, uint16_t srcY,
                         uint16_t width, uint16_t height);
 

@@ -92,6 +92,14 @@ std::optional<DisplayRect> bodyBoxRect(int margin) {
     return primitiveBox(margin, DisplayRect{0, 0, screenEffects.renderWidth, screenEffects.renderHeight});
 }
 
+void cutToPrimitives() {
+    const ScreenEffects& fx = screenEffects;
+    if (!fx.created || !fx.direct)
+        return;
+    if (const std::optional<DisplayRect> box = bodyBoxRect(2))
+        setScissorRect({fx.viewport.x + box->x, fx.viewport.y + box->y, box->width, box->height});
+}
+
 DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);

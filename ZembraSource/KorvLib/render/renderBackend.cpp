@@ -753,6 +753,7 @@ void flushPrimitiveBatches() {
         bindPalette();
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(id));
     };
     if (flatBatch.count)
@@ -769,6 +770,7 @@ void flushPrimitiveBatches() {
         bindPalette();
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(NoiseProgram));
     }
     if (rampBatch.count)
@@ -778,6 +780,7 @@ void flushPrimitiveBatches() {
         bindPalette();
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(SphereProgram));
     }
     if (!lineBatch.empty())
@@ -798,7 +801,8 @@ void flushPrimitiveBatches() {
             bindPalette();
             setPrimitiveStencil();
             setDepthSliceUniform();
-            gpu::submit(gameViewId, program(FlatProgram));
+            cutToPrimitives();
+        gpu::submit(gameViewId, program(FlatProgram));
         }
     }
     for (auto& [id, vertices] : texturedBatches) {
@@ -818,6 +822,7 @@ void flushPrimitiveBatches() {
         bindTexture(2, "s_shades", shadeTableTexture != 0xFFFF ? shadeTableTexture : texturedFallback);
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(TexturedProgram));
         vertices.clear();
     }
