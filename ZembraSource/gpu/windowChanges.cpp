@@ -151,8 +151,14 @@ void WindowChanges::takePrints(const Frame& frame, ViewId before, const DrawList
                     const uint16_t handle = (*slots)[i];
                     const uint32_t* value = index < lists.slotOffset.size() ? lists.slotValues[lists.slotOffset[index] + i] : nullptr;
                     h.word(handle);
-                    if (value && handle < MaxUniforms)
-                        h.bytes(value, uniforms.entries[handle].values.size() * sizeof(uint32_t));
+                    if (!value || handle >= MaxUniforms)
+                        continue;
+                    // A value set this frame has the words its set gave (its header word before it).
+                    size_t words = uniforms.entries[handle].values.size();
+                    const uint32_t* stream = frame.uniformStream.data();
+                    if (value > stream && value <= stream + frame.uniformStream.size())
+                        words = std::min<size_t>({words, value[-1] >> 16, size_t(stream + frame.uniformStream.size() - value)});
+                    h.bytes(value, words * sizeof(uint32_t));
                 }
             // The vertices and indices it reads.
             const VertexLayout* layout = findLayout(item.layout);
