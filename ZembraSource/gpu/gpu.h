@@ -78,6 +78,10 @@ void reset(uint32_t width, uint32_t height, uint32_t flags = ResetNone);
 // Submits the recorded frame and returns its number (frames count from 1). Waits while the render
 // thread still executes the previous frame.
 uint32_t frame();
+// Submits what was recorded as a frame that presents nothing: the render thread makes the textures,
+// programs and buffers created so far (and runs whatever was drawn into targets) while the caller
+// goes on, without a picture of the window. Returns its number, as frame() does.
+uint32_t submitResources();
 // Render thread: executes the submitted frame, waiting for it at most timeoutMs (negative: no limit).
 // Called before init it makes its caller the render thread and returns NoContext at once.
 RenderResult renderFrame(int32_t timeoutMs = -1);

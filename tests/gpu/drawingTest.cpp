@@ -403,3 +403,24 @@ TEST_F(GlTest, ACopyOfTheWindowEveryFrameHoldsEachPictureCopyingWhatChanged) {
         });
     }
 }
+
+// A submission of resources alone makes them on the render side without a picture: the texture
+// made before it is read back whole afterwards, and it counts as a frame that drew nothing.
+TEST_F(GlTest, ResourcesSubmittedAloneAreMadeWithoutDrawing) {
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint8_t(i * 13 + 7);
+    const gpu::TextureHandle texture = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8, gpu::TextureReadBack,
+                                                            gpu::copy(texels.data(), uint32_t(texels.size())));
+    const uint32_t number = gpu::submitResources();
+    EXPECT_GT(number, 0u);
+    EXPECT_EQ(gpu::getStats().frameNumber, number);
+    EXPECT_EQ(gpu::getStats().numDraws + gpu::getStats().numViews, 0u);
+    std::vector<uint8_t> stored(texels.size(), 0xCD);
+    const uint32_t ready = gpu::readTexture(texture, stored.data());
+    uint32_t done = 0;
+    for (int i = 0; i < 4 && done < ready; ++i)
+        done = gpu::frame();
+    ASSERT_GE(done, ready);
+    EXPECT_EQ(stored, texels);
+}

@@ -92,6 +92,12 @@ std::optional<DisplayRect> bodyBoxRect(int margin) {
     return primitiveBox(margin, DisplayRect{0, 0, screenEffects.renderWidth, screenEffects.renderHeight});
 }
 
+void prepareDirectFrame() {
+    ScreenEffects& fx = screenEffects;
+    if (fx.sidesProgram == 0xFFFF)
+        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+}
+
 void cutToPrimitives() {
     const ScreenEffects& fx = screenEffects;
     if (!fx.created || !fx.direct)

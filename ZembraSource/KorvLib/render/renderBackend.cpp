@@ -324,16 +324,20 @@ uint16_t getFlatProgram() { return program(FlatProgram).idx; }
 uint16_t getImageBackgroundProgram() { return program(ImageProgram).idx; }
 uint16_t getMaskBackgroundProgram() { return program(MaskProgram).idx; }
 
+void prepareGameView() {
+    if (gameTexturesCreated)
+        return;
+    gameTexturesCreated = true;
+    backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+    textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+    paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+    backgroundColours = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp).idx;
+    markAllColoursStale();
+    program(ImageProgram);
+}
+
 void beginGameView() {
-    if (!gameTexturesCreated) {
-        gameTexturesCreated = true;
-        backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        backgroundColours =
-            gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp).idx;
-        markAllColoursStale();
-    }
+    prepareGameView();
     previousBatchBounds = batchBounds;
     batchBounds = BatchBounds{};
     primitivesDrawn = depthSlicesOn = darknessDrawn = false;

@@ -141,6 +141,9 @@ DisplayRect visibleScissorRect(int targetWidth, int targetHeight, int margin);
 // nothing of them lies outside it, and the copy of the picture then finds the rest unchanged. No
 // scissor in other frames.
 void cutToPrimitives();
+// The program of the side bars and of a darkening fade over a picture drawn straight into the
+// window, made ahead of the first frame.
+void prepareDirectFrame();
 // The same as the next draw's scissor.
 void setVisibleScissor(int targetWidth, int targetHeight, int margin);
 // The antialiased picture around the bodies, and with `whole` a copy of the rest beside it; false
