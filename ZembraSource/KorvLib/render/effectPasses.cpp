@@ -296,8 +296,7 @@ void drawSideBars(int bbw, int bbh) {
     const bool black = fx.direct; // else the composite's clear made them black
     if (!picture && !black)
         return;
-    if (fx.sidesProgram == 0xFFFF)
-        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+    prepareDirectFrame();
     if (black && fx.blackTexture == 0xFFFF)
         fx.blackTexture = makeOnePixel(0x000000FF);
     const int right = vp.x + vp.width, bottom = vp.y + vp.height;
@@ -333,8 +332,7 @@ void finishDirectFrame() {
     if (fade && !smoke && fx.fadeLevel >= 0.0f && fx.fadeLevel < 1.0f) {
         // A darkening fade alone scales what the window holds: a quad of the fade's grey multiplies
         // it, with no copy of the picture and no composite (a copy costs as much as a pass).
-        if (fx.sidesProgram == 0xFFFF)
-            fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+        prepareDirectFrame();
         if (fx.whiteTexture == 0xFFFF)
             fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
         const DisplayRect& d = fx.displayRect;
