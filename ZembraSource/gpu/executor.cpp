@@ -96,6 +96,8 @@ bool Executor::start(const Init& settings, Caps* caps) {
         backend.reset();
         return false;
     }
+    originBottomLeft = caps->originBottomLeft;
+    windowChanges = {};
     std::lock_guard<std::mutex> lock(statsMutex);
     lastStats = Stats{};
     return true;
@@ -122,6 +124,7 @@ void Executor::runCommand(const Command& command) {
         ++uniforms.version;
     }
     backend->runCommand(command);
+    windowChanges.noteCommand(command);
     if (command.kind == CommandKind::DestroyUniform && command.handle < MaxUniforms) {
         uniforms.entries[command.handle] = RenderUniform{};
         ++uniforms.version;
@@ -220,6 +223,11 @@ void Executor::run(const Frame& frame) {
     snapshotUniforms(frame);
     sortByView(frame.draws, drawOrder, viewDrawStart);
     sortByView(frame.blits, blitOrder, viewBlitStart);
+    // One copy out of the window a frame (the snapshot of the picture) copies only what changed.
+    const bool oneWindowCopy =
+        std::count_if(frame.blits.begin(), frame.blits.end(), [](const BlitItem& b) { return b.src == InvalidHandle; }) == 1;
+    if (!oneWindowCopy)
+        windowChanges.forget();
 
     for (int view = 0; view < ViewCount; ++view) {
         if (timing && (viewBlitStart[view] < viewBlitStart[view + 1] || viewDrawStart[view] < viewDrawStart[view + 1] ||
@@ -229,7 +237,7 @@ void Executor::run(const Frame& frame) {
             const BlitItem& blit = frame.blits[blitOrder[b]];
             if (traceFrame)
                 trace("blit view %d texture %u to texture %u", view, blit.src, blit.dst);
-            if (backend->blit(blit))
+            if (runBlit(frame, blit, oneWindowCopy))
                 ++stats.numBlits;
         }
         const uint32_t first = viewDrawStart[view], last = viewDrawStart[view + 1];
@@ -239,6 +247,7 @@ void Executor::run(const Frame& frame) {
         const uint32_t replayFirst = replays ? viewDrawStart[source] : 0, replayLast = replays ? viewDrawStart[source + 1] : 0;
         if (first == last && replayFirst == replayLast && !frame.touched[view] && !(replays && frame.touched[source]))
             continue;
+        windowChanges.noteViewRan(frame, ViewId(view));
         const bool usable = backend->beginView(frame, ViewId(view));
         if (traceFrame)
             trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
@@ -284,6 +293,27 @@ std::vector<ViewTime> Executor::takeViewTimes() {
     std::vector<ViewTime> times;
     times.swap(lastViewTimes);
     return times;
+}
+
+bool Executor::runBlit(const Frame& frame, const BlitItem& blit, bool oneWindowCopy) {
+    if (blit.src != InvalidHandle || !oneWindowCopy) {
+        windowChanges.noteTextureWritten(blit.dst);
+        return backend->blit(blit);
+    }
+    BlitItem part = blit;
+    const WindowChanges::DrawLists lists{drawOrder, viewDrawStart, slotValues, slotOffset};
+    bool done;
+    if (!windowChanges.changedPart(frame, blit, lists, *backend, uniforms, originBottomLeft, &part))
+        done = backend->blit(blit);
+    else if (part.width == 0 || part.height == 0)
+        done = true; // the texture holds this picture already
+    else
+        done = backend->blit(part);
+    if (tracing() && (part.width != blit.width || part.height != blit.height))
+        trace("  only %u x %u at %u, %u copied", part.width, part.height, part.srcX, part.srcY);
+    windowChanges.noteTextureWritten(blit.dst);
+    windowChanges.noteCopied(blit, done);
+    return done;
 }
 
 // The state a draw was submitted with and the uniforms set since the draw recorded before it.

@@ -2,6 +2,7 @@
 // view's blits before its draws), then read-backs and destructions.
 #pragma once
 #include "gpu/backend.h"
+#include "gpu/windowChanges.h"
 
 #include <mutex>
 
@@ -27,6 +28,7 @@ private:
     void snapshotUniforms(const Frame& frame);
     void storeUniforms(const Frame& frame);
     void traceDrawDetails(const Frame& frame, uint32_t index);
+    bool runBlit(const Frame& frame, const BlitItem& blit, bool oneWindowCopy);
 
     std::unique_ptr<Backend> backend;
     RenderUniforms uniforms;
@@ -38,6 +40,8 @@ private:
     std::vector<uint32_t> blitOrder;
     uint32_t viewDrawStart[ViewCount + 1] = {};
     uint32_t viewBlitStart[ViewCount + 1] = {};
+    WindowChanges windowChanges;
+    bool originBottomLeft = false;
     std::mutex statsMutex;
     Stats lastStats;
     std::vector<ViewTime> lastViewTimes; // of the last frame run with view timing on, until taken

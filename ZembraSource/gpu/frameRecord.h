@@ -152,6 +152,7 @@ struct Frame {
     uint32_t number = 0;
     bool initRequest = false;
     bool shutdownRequest = false;
+    bool present = true; // false: the window's back buffer is not swapped (submitResources)
     Init initSettings;
     uint32_t width = 0, height = 0, resetFlags = 0;
     std::vector<Command> pre;  // creations and updates, in recording order, before the views
@@ -172,6 +173,7 @@ struct Frame {
     // Empties the record for the next frame, keeping its capacity.
     void clear() {
         initRequest = shutdownRequest = false;
+        present = true;
         pre.clear();
         post.clear();
         draws.clear();

@@ -1046,7 +1046,8 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
 }
 
 void GlBackend::endFrame(const Frame& frame) {
-    SDL_GL_SwapWindow(window);
+    if (frame.present)
+        SDL_GL_SwapWindow(window);
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         if (errors < 10)
             std::printf("[GPU] ERROR: OpenGL error 0x%04X in frame %u\n", error, frame.number);

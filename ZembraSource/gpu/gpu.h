@@ -78,6 +78,10 @@ void reset(uint32_t width, uint32_t height, uint32_t flags = ResetNone);
 // Submits the recorded frame and returns its number (frames count from 1). Waits while the render
 // thread still executes the previous frame.
 uint32_t frame();
+// Submits what was recorded as a frame that presents nothing: the render thread makes the textures,
+// programs and buffers created so far (and runs whatever was drawn into targets) while the caller
+// goes on, without a picture of the window. Returns its number, as frame() does.
+uint32_t submitResources();
 // Render thread: executes the submitted frame, waiting for it at most timeoutMs (negative: no limit).
 // Called before init it makes its caller the render thread and returns NoContext at once.
 RenderResult renderFrame(int32_t timeoutMs = -1);
@@ -180,7 +184,9 @@ void destroy(FrameBufferHandle frameBuffer);
 void blit(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, TextureHandle src, uint16_t srcX = 0, uint16_t srcY = 0,
           uint16_t width = 0xFFFF, uint16_t height = 0xFFFF);
 // Copies a rectangle of the window's back buffer (window pixels from the bottom left, as GL stores
-// them) into a colour texture, as the window holds it after the earlier views of the frame.
+// them) into a colour texture, as the window holds it after the earlier views of the frame. Made
+// every frame into the same texture (and the only copy out of the window in the frame), it copies
+// only the part that the frame's draws into the window may have changed since the last one.
 void blitFromBackBuffer(ViewId view, TextureHandle dst, uint16_t dstX, uint16_t dstY, uint16_t srcX, uint16_t srcY,
                         uint16_t width, uint16_t height);
 

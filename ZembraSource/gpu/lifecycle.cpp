@@ -238,6 +238,13 @@ uint32_t frame() {
     return number;
 }
 
+uint32_t submitResources() {
+    if (!state.initialized)
+        return 0;
+    state.recording->present = false;
+    return frame();
+}
+
 RenderResult renderFrame(int32_t timeoutMs) {
     ThreadMode mode = threadMode.load();
     if (mode == ThreadMode::Idle) {

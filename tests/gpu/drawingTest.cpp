@@ -380,3 +380,94 @@ TEST_F(GlTest, SamplingIsPointOrLinearAsTheTextureOrTheBindSays) {
         EXPECT_LT(pixel(linear, 8, x, 0)[0], 255) << x;
     }
 }
+
+// The window's picture copied every frame into one texture: each frame the texture holds the
+// window as drawn, though only the boxes of the draws that changed are copied (none when nothing
+// changed), and all of it again once the texture was written otherwise or the draws without a
+// scissor changed.
+TEST_F(GlTest, ACopyOfTheWindowEveryFrameHoldsEachPictureCopyingWhatChanged) {
+    const gpu::ProgramHandle program = loadProgram("colour_vs", "colour_fs");
+    const gpu::TextureHandle copy = gpu::createTexture2D(32, 32, false, gpu::TextureFormat::RGBA8,
+                                                         gpu::TextureBlitDestination | gpu::TextureReadBack | gpu::SamplerClamp);
+    float projection[16];
+    gpu::orthoMatrix(projection, 0, 32, 32, 0, 0, 1, gpu::getCaps()->homogeneousDepth);
+    struct Case {
+        const char* what;
+        Rgba ground;       // a quad over the whole window, no scissor
+        int boxX, boxY;    // a 4 x 4 red quad drawn with a scissor of its size
+        bool overwrite;    // the texture written with other texels before the frame
+        const char* copied; // the part copied: "all", "none" or its size
+    };
+    const Case cases[] = {
+        {"the first copy", Blue, 2, 2, false, "all"},
+        {"the box moved", Blue, 20, 10, false, "22 x 12"},
+        {"nothing changed", Blue, 20, 10, false, "none"},
+        {"the ground changed", Green, 20, 10, false, "all"},
+        {"the texture was overwritten", Green, 20, 10, true, "all"},
+        {"the box moved again", Green, 21, 10, false, "5 x 4"},
+    };
+    // The frame of a case; the frames that wait for the texels draw it again, changing nothing.
+    const auto drawCase = [&](const Case& c) {
+        gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{});
+        gpu::setViewRect(0, 0, 0, 32, 32);
+        gpu::setViewClear(0, gpu::ClearColor, 0x000000FF, 1.0f, 0);
+        gpu::setViewTransform(0, nullptr, projection);
+        setQuad(0, 0, 32, 32, 0, c.ground);
+        gpu::setState(PlainState);
+        gpu::submit(0, program);
+        setQuad(float(c.boxX), float(c.boxY), float(c.boxX + 4), float(c.boxY + 4), 0, Red);
+        gpu::setState(PlainState);
+        gpu::setScissor(uint16_t(c.boxX), uint16_t(c.boxY), 4, 4);
+        gpu::submit(0, program);
+        gpu::blitFromBackBuffer(5, copy, 0, 0, 0, 0, 32, 32);
+        gpu::touch(5);
+        return gpu::frame();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.overwrite) {
+            std::vector<uint8_t> grey(32 * 32 * 4, 0x80);
+            gpu::updateTexture2D(copy, 0, 0, 32, 32, gpu::copy(grey.data(), uint32_t(grey.size())));
+        }
+        std::vector<uint8_t> stored(32 * 32 * 4, 0xCD);
+        const uint32_t ready = gpu::readTexture(copy, stored.data());
+        gpu::setTrace(true);
+        uint32_t done = drawCase(c);
+        gpu::setTrace(false);
+        std::string copied = "all";
+        for (const std::string& line : gpu::takeTrace())
+            if (unsigned w = 0, h = 0; std::sscanf(line.c_str(), "  only %u x %u", &w, &h) == 2)
+                copied = w == 0 || h == 0 ? "none" : std::to_string(w) + " x " + std::to_string(h);
+        for (int i = 0; i < 4 && done < ready; ++i)
+            done = drawCase(c);
+        ASSERT_GE(done, ready);
+        EXPECT_EQ(copied, c.copied);
+        std::vector<uint8_t> pixels(stored.size());
+        for (int y = 0; y < 32; ++y) // top row first
+            std::memcpy(&pixels[size_t(y) * 128], &stored[size_t(gpu::getCaps()->originBottomLeft ? 31 - y : y) * 128], 128);
+        expectPicture(pixels, 32, 32, [&](int x, int y) {
+            return x >= c.boxX && x < c.boxX + 4 && y >= c.boxY && y < c.boxY + 4 ? Red : c.ground;
+        });
+    }
+}
+
+// A submission of resources alone makes them on the render side without a picture: the texture
+// made before it is read back whole afterwards, and it counts as a frame that drew nothing.
+TEST_F(GlTest, ResourcesSubmittedAloneAreMadeWithoutDrawing) {
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint8_t(i * 13 + 7);
+    const gpu::TextureHandle texture = gpu::createTexture2D(4, 4, false, gpu::TextureFormat::RGBA8, gpu::TextureReadBack,
+                                                            gpu::copy(texels.data(), uint32_t(texels.size())));
+    const uint32_t number = gpu::submitResources();
+    EXPECT_GT(number, 0u);
+    EXPECT_EQ(gpu::getStats().frameNumber, number);
+    EXPECT_EQ(gpu::getStats().numDraws + gpu::getStats().numViews, 0u);
+    std::vector<uint8_t> stored(texels.size(), 0xCD);
+    const uint32_t ready = gpu::readTexture(texture, stored.data());
+    uint32_t done = 0;
+    for (int i = 0; i < 4 && done < ready; ++i)
+        done = gpu::frame();
+    ASSERT_GE(done, ready);
+    EXPECT_EQ(stored, texels);
+}

@@ -324,6 +324,9 @@ int getSnapshotHeight();
 // Renderer side, from the frame end: copies the finished scene into the snapshot's textures while
 // a snapshot is requested.
 void takeSnapshot();
+// Renderer side, at the start: the snapshot's texture made for a scene of that size ahead of the
+// first frame, while a snapshot is requested.
+void prepareSnapshot(int width, int height);
 // The last captured frame as the game picture's background (faded with paletteFadeLevel); nothing
 // before the first capture.
 void drawSnapshotBackground();

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr gpu::ViewId snapshotView = 206;
+constexpr uint64_t snapshotTextureFlags = gpu::TextureReadBack | gpu::TextureBlitDestination | gpu::SamplerClamp;
 
 // One texture is both what readSnapshot reads and what drawSnapshotBackground draws: the two
 // always hold the same frame, and a copy of a whole picture each frame costs as much as a pass.
@@ -50,13 +51,18 @@ void requestSnapshot() { snapshot.requested = true; }
 void cancelSnapshot() { snapshot.requested = false; }
 bool isSnapshotRequested() { return snapshot.requested; }
 
+void prepareSnapshot(int width, int height) {
+    Snapshot& s = snapshot;
+    if (s.requested && width > 0 && height > 0)
+        fitTexture(s.picture, s.width, s.height, width, height, snapshotTextureFlags);
+}
+
 void takeSnapshot() {
     Snapshot& s = snapshot;
     int width = 0, height = 0;
     if (!s.requested || !getScenePictureSize(&width, &height) || width <= 0 || height <= 0)
         return;
-    fitTexture(s.picture, s.width, s.height, width, height,
-               gpu::TextureReadBack | gpu::TextureBlitDestination | gpu::SamplerClamp);
+    fitTexture(s.picture, s.width, s.height, width, height, snapshotTextureFlags);
     gpu::setViewName(snapshotView, "Snapshot");
     gpu::setViewRect(snapshotView, 0, 0, uint16_t(width), uint16_t(height));
     gpu::touch(snapshotView);

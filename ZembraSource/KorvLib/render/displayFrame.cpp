@@ -127,6 +127,13 @@ int initGraphics(int argc, char** argv) {
     startScreenEffects(gameRenderSize.width, gameRenderSize.height);
     std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", o.bloom ? "on" : "off",
                 o.filmGrain ? "on" : "off", o.ssao ? "on" : "off");
+    // What every first frame draws with goes to the render thread now, which makes it (its textures
+    // take page faults, its programs the compiler) while this thread goes on with the start,
+    // instead of in the first frame.
+    prepareGameView();
+    prepareDirectFrame();
+    prepareSnapshot(gameRenderSize.width, gameRenderSize.height);
+    gpu::submitResources();
     if (graphicsReadyHook)
         graphicsReadyHook();
     return 1;

@@ -92,6 +92,20 @@ std::optional<DisplayRect> bodyBoxRect(int margin) {
     return primitiveBox(margin, DisplayRect{0, 0, screenEffects.renderWidth, screenEffects.renderHeight});
 }
 
+void prepareDirectFrame() {
+    ScreenEffects& fx = screenEffects;
+    if (fx.sidesProgram == 0xFFFF)
+        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+}
+
+void cutToPrimitives() {
+    const ScreenEffects& fx = screenEffects;
+    if (!fx.created || !fx.direct)
+        return;
+    if (const std::optional<DisplayRect> box = bodyBoxRect(2))
+        setScissorRect({fx.viewport.x + box->x, fx.viewport.y + box->y, box->width, box->height});
+}
+
 DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
@@ -282,8 +296,7 @@ void drawSideBars(int bbw, int bbh) {
     const bool black = fx.direct; // else the composite's clear made them black
     if (!picture && !black)
         return;
-    if (fx.sidesProgram == 0xFFFF)
-        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+    prepareDirectFrame();
     if (black && fx.blackTexture == 0xFFFF)
         fx.blackTexture = makeOnePixel(0x000000FF);
     const int right = vp.x + vp.width, bottom = vp.y + vp.height;
@@ -347,8 +360,7 @@ void finishDirectFrame() {
     if (fade && !smoke && fx.fadeLevel >= 0.0f && fx.fadeLevel < 1.0f) {
         // A darkening fade alone scales what the window holds: a quad of the fade's grey multiplies
         // it, with no copy of the picture and no composite (a copy costs as much as a pass).
-        if (fx.sidesProgram == 0xFFFF)
-            fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+        prepareDirectFrame();
         if (fx.whiteTexture == 0xFFFF)
             fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
         const DisplayRect& d = fx.displayRect;

@@ -264,6 +264,8 @@ void passDisplayOptions();
 void takeBackDisplayOptions();
 // Opens the frame's game picture in view 0, which beginDisplayFrame has pointed at the scene target.
 void beginGameView();
+// The game view's textures and its background's program, made ahead of its first frame.
+void prepareGameView();
 // Draws what the primitive batches hold.
 void flushPrimitiveBatches();
 // Uploads the 320 x 200 text layer and draws it over the scene.

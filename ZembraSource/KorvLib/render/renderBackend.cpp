@@ -324,16 +324,20 @@ uint16_t getFlatProgram() { return program(FlatProgram).idx; }
 uint16_t getImageBackgroundProgram() { return program(ImageProgram).idx; }
 uint16_t getMaskBackgroundProgram() { return program(MaskProgram).idx; }
 
+void prepareGameView() {
+    if (gameTexturesCreated)
+        return;
+    gameTexturesCreated = true;
+    backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+    textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+    paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
+    backgroundColours = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp).idx;
+    markAllColoursStale();
+    program(ImageProgram);
+}
+
 void beginGameView() {
-    if (!gameTexturesCreated) {
-        gameTexturesCreated = true;
-        backgroundTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        textLayerTexture = gpu::createTexture2D(320, 200, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        paletteTexture = gpu::createTexture2D(3, 256, false, gpu::TextureFormat::R8U, gpu::SamplerPoint).idx;
-        backgroundColours =
-            gpu::createTexture2D(320, 200, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp).idx;
-        markAllColoursStale();
-    }
+    prepareGameView();
     previousBatchBounds = batchBounds;
     batchBounds = BatchBounds{};
     primitivesDrawn = depthSlicesOn = darknessDrawn = false;
@@ -753,6 +757,7 @@ void flushPrimitiveBatches() {
         bindPalette();
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(id));
     };
     if (flatBatch.count)
@@ -769,6 +774,7 @@ void flushPrimitiveBatches() {
         bindPalette();
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(NoiseProgram));
     }
     if (rampBatch.count)
@@ -778,6 +784,7 @@ void flushPrimitiveBatches() {
         bindPalette();
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(SphereProgram));
     }
     if (!lineBatch.empty())
@@ -798,7 +805,8 @@ void flushPrimitiveBatches() {
             bindPalette();
             setPrimitiveStencil();
             setDepthSliceUniform();
-            gpu::submit(gameViewId, program(FlatProgram));
+            cutToPrimitives();
+        gpu::submit(gameViewId, program(FlatProgram));
         }
     }
     for (auto& [id, vertices] : texturedBatches) {
@@ -818,6 +826,7 @@ void flushPrimitiveBatches() {
         bindTexture(2, "s_shades", shadeTableTexture != 0xFFFF ? shadeTableTexture : texturedFallback);
         setPrimitiveStencil();
         setDepthSliceUniform();
+        cutToPrimitives();
         gpu::submit(gameViewId, program(TexturedProgram));
         vertices.clear();
     }

@@ -155,6 +155,13 @@ DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b);
 int splitAroundBox(const DisplayRect& limit, const DisplayRect& box, DisplayRect out[4]);
 // The visible rect scaled to a target of that size, grown by margin (cut to the target).
 DisplayRect visibleScissorRect(int targetWidth, int targetHeight, int margin);
+// In a frame drawn straight into the window, the next draw cut to the primitives' box (with a margin):
+// nothing of them lies outside it, and the copy of the picture then finds the rest unchanged. No
+// scissor in other frames.
+void cutToPrimitives();
+// The program of the side bars and of a darkening fade over a picture drawn straight into the
+// window, made ahead of the first frame.
+void prepareDirectFrame();
 // The same as the next draw's scissor.
 void setVisibleScissor(int targetWidth, int targetHeight, int margin);
 // The antialiased picture around the bodies, and with `whole` a copy of the rest beside it; false

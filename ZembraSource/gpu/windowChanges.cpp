@@ -1,0 +1,243 @@
+// What of the window changed since the last frame (see windowChanges.h).
+#include "gpu/windowChanges.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gpu::detail {
+
+namespace {
+
+// A fast 64-bit hash of words and bytes: the frames' own data, not an adversary's.
+struct Hasher {
+    uint64_t value = 0x9E3779B97F4A7C15ull;
+    void word(uint64_t v) {
+        value = (value ^ v) * 0xFF51AFD7ED558CCDull;
+        value ^= value >> 32;
+    }
+    void bytes(const void* data, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            word(v);
+        }
+        uint64_t rest = 0;
+        std::memcpy(&rest, p, size);
+        word(rest ^ (uint64_t(size) << 56));
+    }
+};
+
+WindowBox intersect(const WindowBox& a, const WindowBox& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return x1 > x0 && y1 > y0 ? WindowBox{x0, y0, x1 - x0, y1 - y0} : WindowBox{};
+}
+
+WindowBox unite(const WindowBox& a, const WindowBox& b) {
+    if (a.width <= 0 || a.height <= 0)
+        return b;
+    if (b.width <= 0 || b.height <= 0)
+        return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool contains(const WindowBox& outer, const WindowBox& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool sameBlit(const BlitItem& a, const BlitItem& b) {
+    return a.view == b.view && a.dst == b.dst && a.src == b.src && a.dstX == b.dstX && a.dstY == b.dstY && a.srcX == b.srcX &&
+           a.srcY == b.srcY && a.width == b.width && a.height == b.height;
+}
+
+// The copy's source in window pixels from the top left (blits count rows as the back end does).
+WindowBox sourceBox(const BlitItem& blit, uint32_t height, bool originBottomLeft) {
+    const int y = originBottomLeft ? int(height) - (blit.srcY + blit.height) : blit.srcY;
+    return {blit.srcX, y, blit.width, blit.height};
+}
+
+} // namespace
+
+void WindowChanges::noteCommand(const Command& command) {
+    const uint16_t h = command.handle;
+    switch (command.kind) {
+    case CommandKind::CreateTexture:
+    case CommandKind::UpdateTexture:
+    case CommandKind::DestroyTexture: noteTextureWritten(h); break;
+    case CommandKind::CreateProgram:
+    case CommandKind::DestroyProgram:
+        if (h < MaxPrograms)
+            ++programVersions[h];
+        break;
+    case CommandKind::CreateVertexBuffer:
+    case CommandKind::DestroyVertexBuffer:
+        if (h < MaxVertexBuffers)
+            ++bufferVersions[h];
+        break;
+    case CommandKind::CreateFrameBuffer:
+        if (h < MaxFrameBuffers) {
+            attachmentCounts[h] = std::min(command.count, MaxAttachments);
+            std::copy(command.attachments, command.attachments + attachmentCounts[h], attachments[h]);
+        }
+        break;
+    case CommandKind::DestroyFrameBuffer:
+        if (h < MaxFrameBuffers)
+            attachmentCounts[h] = 0;
+        break;
+    default: break;
+    }
+}
+
+void WindowChanges::noteTextureWritten(uint16_t texture) {
+    if (texture < MaxTextures)
+        ++textureVersions[texture];
+}
+
+void WindowChanges::noteViewRan(const Frame& frame, ViewId view) {
+    const uint16_t frameBuffer = frame.views[view].frameBuffer;
+    if (frameBuffer >= MaxFrameBuffers)
+        return;
+    for (uint8_t i = 0; i < attachmentCounts[frameBuffer]; ++i)
+        noteTextureWritten(attachments[frameBuffer][i]);
+}
+
+void WindowChanges::takePrints(const Frame& frame, ViewId before, const DrawLists& lists, Backend& backend,
+                               const RenderUniforms& uniforms) {
+    const WindowBox copied = sourceBox(current.blit, frame.height, originBottomLeftNow);
+    for (int view = 0; view < before; ++view) {
+        const ViewSettings& settings = frame.views[view];
+        const uint32_t first = lists.viewDrawStart[view], last = lists.viewDrawStart[view + 1];
+        if (settings.frameBuffer != InvalidHandle || (first == last && !frame.touched[view]))
+            continue;
+        const WindowBox viewBox{settings.x, settings.y, settings.width, settings.height};
+        Hasher viewHash;
+        viewHash.word(uint64_t(view) | uint64_t(settings.clearFlags) << 16 | uint64_t(settings.clearRgba) << 32);
+        viewHash.word(uint64_t(settings.x) | uint64_t(settings.y) << 16 | uint64_t(settings.width) << 32 |
+                      uint64_t(settings.height) << 48);
+        viewHash.bytes(&settings.clearDepth, sizeof settings.clearDepth);
+        viewHash.word(uint64_t(settings.clearStencil) | uint64_t(settings.mode) << 8);
+        viewHash.bytes(settings.viewProj, sizeof settings.viewProj);
+        if (settings.clearFlags != ClearNone) {
+            current.prints.push_back({viewHash.value, viewBox});
+            if ((settings.clearFlags & ClearColor) && contains(viewBox, copied))
+                cleared = true;
+        }
+        for (uint32_t d = first; d < last; ++d) {
+            const uint32_t index = lists.drawOrder[d];
+            const DrawItem& item = frame.draws[index];
+            Hasher h = viewHash;
+            h.word(item.state);
+            h.word(uint64_t(item.blendRgba) | uint64_t(item.stencilFront) << 32);
+            h.word(uint64_t(item.stencilBack) | uint64_t(item.scissorX) << 32 | uint64_t(item.scissorY) << 48);
+            h.word(uint64_t(item.scissorWidth) | uint64_t(item.scissorHeight) << 16 | uint64_t(item.program) << 32 |
+                   uint64_t(item.layout) << 48);
+            h.word(item.program < MaxPrograms ? programVersions[item.program] : 0);
+            h.word(uint64_t(item.vertexSource) | uint64_t(item.indexed) << 8 | uint64_t(item.bindingMask) << 16 |
+                   uint64_t(item.numVertices) << 32);
+            h.word(item.numIndices);
+            for (uint32_t stage = 0; stage < TextureStages; ++stage) {
+                if (!(item.bindingMask & (1u << stage)))
+                    continue;
+                const Binding& b = item.bindings[stage];
+                h.word(uint64_t(b.texture) | uint64_t(b.samplerFlags) << 32);
+                h.word(b.texture < MaxTextures ? textureVersions[b.texture] : 0);
+            }
+            if (const std::vector<uint16_t>* slots = item.program < MaxPrograms ? backend.programUniforms(item.program) : nullptr)
+                for (size_t i = 0; i < slots->size(); ++i) {
+                    const uint16_t handle = (*slots)[i];
+                    const uint32_t* value = index < lists.slotOffset.size() ? lists.slotValues[lists.slotOffset[index] + i] : nullptr;
+                    h.word(handle);
+                    if (!value || handle >= MaxUniforms)
+                        continue;
+                    // A value set this frame has the words its set gave (its header word before it).
+                    size_t words = uniforms.entries[handle].values.size();
+                    const uint32_t* stream = frame.uniformStream.data();
+                    if (value > stream && value <= stream + frame.uniformStream.size())
+                        words = std::min<size_t>({words, value[-1] >> 16, size_t(stream + frame.uniformStream.size() - value)});
+                    h.bytes(value, words * sizeof(uint32_t));
+                }
+            // The vertices and indices it reads.
+            const VertexLayout* layout = findLayout(item.layout);
+            const uint32_t stride = layout ? layout->stride : 0;
+            uint64_t vertices = item.numVertices;
+            if (item.indexed) {
+                const uint64_t from = uint64_t(item.startIndex) * 2, size = uint64_t(item.numIndices) * 2;
+                if (from + size <= frame.transientIndexUsed) {
+                    const uint8_t* indices = frame.transientIndices.data() + from;
+                    h.bytes(indices, size);
+                    for (uint32_t i = 0; i < item.numIndices; ++i) {
+                        uint16_t v;
+                        std::memcpy(&v, indices + size_t(i) * 2, 2);
+                        vertices = std::max<uint64_t>(vertices, uint64_t(v) + 1);
+                    }
+                } else {
+                    h.word(~0ull);
+                }
+            }
+            if (item.vertexSource == VertexSource::Static) {
+                h.word(uint64_t(item.vertexBuffer) | uint64_t(item.startVertex) << 32);
+                h.word(item.vertexBuffer < MaxVertexBuffers ? bufferVersions[item.vertexBuffer] : 0);
+            } else if (item.vertexSource == VertexSource::Transient) {
+                const uint64_t from = uint64_t(item.startVertex) * stride, size = vertices * stride;
+                if (from + size <= frame.transientVertexUsed)
+                    h.bytes(frame.transientVertices.data() + from, size);
+                else
+                    h.word(~0ull);
+            }
+            WindowBox box = viewBox;
+            if (item.scissorWidth && item.scissorHeight)
+                box = intersect(box, {item.scissorX, item.scissorY, item.scissorWidth, item.scissorHeight});
+            current.prints.push_back({h.value, box});
+        }
+    }
+}
+
+bool WindowChanges::changedPart(const Frame& frame, const BlitItem& blit, const DrawLists& lists, Backend& backend,
+                                const RenderUniforms& uniforms, bool originBottomLeft, BlitItem* part) {
+    originBottomLeftNow = originBottomLeft;
+    current.prints.clear();
+    current.blit = blit;
+    current.width = frame.width;
+    current.height = frame.height;
+    cleared = false;
+    takePrints(frame, blit.view, lists, backend, uniforms);
+    if (!last.valid || !cleared || !sameBlit(last.blit, blit) || last.width != frame.width || last.height != frame.height ||
+        blit.dst >= MaxTextures || textureVersions[blit.dst] != last.dstVersion)
+        return false;
+    size_t same = 0;
+    while (same < last.prints.size() && same < current.prints.size() && last.prints[same].hash == current.prints[same].hash)
+        ++same;
+    WindowBox changed;
+    for (size_t i = same; i < last.prints.size(); ++i)
+        changed = unite(changed, last.prints[i].box);
+    for (size_t i = same; i < current.prints.size(); ++i)
+        changed = unite(changed, current.prints[i].box);
+    const WindowBox source = sourceBox(blit, frame.height, originBottomLeft);
+    changed = intersect(changed, source);
+    *part = blit;
+    part->width = uint16_t(changed.width);
+    part->height = uint16_t(changed.height);
+    if (changed.width <= 0 || changed.height <= 0)
+        return true;
+    const int y = originBottomLeft ? int(frame.height) - (changed.y + changed.height) : changed.y;
+    part->srcX = uint16_t(changed.x);
+    part->srcY = uint16_t(y);
+    part->dstX = uint16_t(blit.dstX + (changed.x - blit.srcX));
+    part->dstY = uint16_t(blit.dstY + (y - blit.srcY));
+    return true;
+}
+
+void WindowChanges::noteCopied(const BlitItem& blit, bool done) {
+    last.valid = false;
+    if (!done || blit.dst >= MaxTextures)
+        return;
+    std::swap(last, current);
+    last.valid = true;
+    last.dstVersion = textureVersions[blit.dst];
+}
+
+} // namespace gpu::detail
