@@ -397,19 +397,22 @@ TEST_F(GlTest, ACopyOfTheWindowEveryFrameHoldsEachPictureCopyingWhatChanged) {
         int boxX, boxY;    // a 4 x 4 red quad drawn with a scissor of its size
         bool overwrite;    // the texture written with other texels before the frame
         const char* copied; // the part copied: "all", "none" or its size
+        int placeY;         // the picture's top that many rows below the view's rect (same draws)
     };
     const Case cases[] = {
-        {"the first copy", Blue, 2, 2, false, "all"},
-        {"the box moved", Blue, 20, 10, false, "22 x 12"},
-        {"nothing changed", Blue, 20, 10, false, "none"},
-        {"the ground changed", Green, 20, 10, false, "all"},
-        {"the texture was overwritten", Green, 20, 10, true, "all"},
-        {"the box moved again", Green, 21, 10, false, "5 x 4"},
+        {"the first copy", Blue, 2, 2, false, "all", 0},
+        {"the box moved", Blue, 20, 10, false, "22 x 12", 0},
+        {"nothing changed", Blue, 20, 10, false, "none", 0},
+        {"the ground changed", Green, 20, 10, false, "all", 0},
+        {"the texture was overwritten", Green, 20, 10, true, "all", 0},
+        {"the box moved again", Green, 21, 10, false, "5 x 4", 0},
+        {"the picture placed higher", Green, 21, 10, false, "all", -3},
     };
     // The frame of a case; the frames that wait for the texels draw it again, changing nothing.
     const auto drawCase = [&](const Case& c) {
         gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{});
         gpu::setViewRect(0, 0, 0, 32, 32);
+        gpu::setViewPlacement(0, 0, int16_t(c.placeY), c.placeY ? 32 : 0, c.placeY ? 32 : 0);
         gpu::setViewClear(0, gpu::ClearColor, 0x000000FF, 1.0f, 0);
         gpu::setViewTransform(0, nullptr, projection);
         setQuad(0, 0, 32, 32, 0, c.ground);
@@ -446,6 +449,7 @@ TEST_F(GlTest, ACopyOfTheWindowEveryFrameHoldsEachPictureCopyingWhatChanged) {
         for (int y = 0; y < 32; ++y) // top row first
             std::memcpy(&pixels[size_t(y) * 128], &stored[size_t(gpu::getCaps()->originBottomLeft ? 31 - y : y) * 128], 128);
         expectPicture(pixels, 32, 32, [&](int x, int y) {
+            y -= c.placeY; // the picture's row shown there
             return x >= c.boxX && x < c.boxX + 4 && y >= c.boxY && y < c.boxY + 4 ? Red : c.ground;
         });
     }

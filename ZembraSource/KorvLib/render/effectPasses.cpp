@@ -333,8 +333,7 @@ static void drawZoomedSurround(int bbw, int bbh) {
     float aspect = 0.0f;
     const uint16_t backdrop = backdropTextureHook ? backdropTextureHook(&aspect) : 0xFFFF;
     const bool cover = backdrop != 0xFFFF && aspect > 0.0f;
-    if (fx.sidesProgram == 0xFFFF)
-        fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
+    prepareDirectFrame();
     if (!cover && fx.blackTexture == 0xFFFF)
         fx.blackTexture = makeOnePixel(0x000000FF);
     const DisplayRect c = cover ? coverWindow(bbw, bbh, aspect) : window;
@@ -348,11 +347,8 @@ static void drawZoomedSurround(int bbw, int bbh) {
 
 void finishDirectFrame() {
     ScreenEffects& fx = screenEffects;
-    if (!fx.viewRectsReady)
-        computeViewRects();
-    fx.viewRectsReady = false;
-    const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
-    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
+    takeFrameViewRects();
+    const int bbw = effectsWindowSize().width, bbh = effectsWindowSize().height;
     gpu::setViewMode(210, gpu::ViewMode::Sequential);
     setCompositeUniforms(false, false, false, false);
     const bool smoke = fx.smokeArea[2] > 0.0f, fade = fx.fadeLevel != 1.0f;
@@ -416,8 +412,7 @@ void runCompositePass(bool bloom, bool grain, bool scanlines, bool useAO, bool w
     setCompositeUniforms(bloom, grain, scanlines, useAO);
     const DisplayRect vp = {fx.viewport.x, fx.viewport.y, fx.viewport.width > 0 ? fx.viewport.width : fx.renderWidth,
                             fx.viewport.height > 0 ? fx.viewport.height : fx.renderHeight};
-    const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth;
-    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
+    const int bbw = effectsWindowSize().width, bbh = effectsWindowSize().height;
     const DisplayRect& d = fx.displayRect;
     // Point sampling where the picture is scaled up (crisp pixels) and where it lands one texel on
     // one pixel: there a filtered read gives the texel itself, at four times the reads.
@@ -476,9 +471,7 @@ void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn) {
     const bool on = fx.suspendCount <= 0;
     const bool bloom = on && options.bloom, grain = on && options.filmGrain, scanlines = on && options.scanlines;
     const bool ssao = on && options.ssao;
-    if (!fx.viewRectsReady)
-        computeViewRects();
-    fx.viewRectsReady = false;
+    takeFrameViewRects();
     bool useAO = false;
     if (ssao && sceneDrawn)
         useAO = fx.occlusionValid = runSsaoPasses();

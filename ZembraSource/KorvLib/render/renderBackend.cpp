@@ -806,7 +806,7 @@ void flushPrimitiveBatches() {
             setPrimitiveStencil();
             setDepthSliceUniform();
             cutToPrimitives();
-        gpu::submit(gameViewId, program(FlatProgram));
+            gpu::submit(gameViewId, program(FlatProgram));
         }
     }
     for (auto& [id, vertices] : texturedBatches) {

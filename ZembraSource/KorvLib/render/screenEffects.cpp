@@ -221,8 +221,7 @@ void copyScenePicture(uint16_t view, uint16_t texture) {
     // The picture lies at the viewport, which the window stores bottom row first where the origin
     // is at the bottom left, as a target would.
     const DisplayRect& v = fx.viewport;
-    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight;
-    const int y = gpu::getCaps()->originBottomLeft ? bbh - (v.y + fx.renderHeight) : v.y;
+    const int y = gpu::getCaps()->originBottomLeft ? effectsWindowSize().height - (v.y + fx.renderHeight) : v.y;
     gpu::blitFromBackBuffer(view, gpu::TextureHandle{texture}, 0, 0, uint16_t(std::max(0, v.x)), uint16_t(std::max(0, y)),
                             uint16_t(fx.renderWidth), uint16_t(fx.renderHeight));
 }

@@ -127,6 +127,11 @@ void finishEffectsFrame();
 void applyScreenEffects(bool sceneDrawn, bool snapshotDrawn);
 // The display and visible rects from the viewport, the back buffer and the aspect mode.
 void computeViewRects();
+// The frame's end: the view rects, unless the zoomed picture's placement computed them this frame
+// (the pan takes one step a frame).
+void takeFrameViewRects();
+// The window's size in pixels (the render size until the window's is known).
+DisplaySize effectsWindowSize();
 // The part of a W x H target inside a window of bbw x bbh when the target lands on displayRect.
 DisplayRect computeVisibleRect(const DisplayRect& displayRect, int W, int H, int bbw, int bbh);
 // One step of the zoomed view's pan; the display rect for the viewport.

@@ -19,9 +19,6 @@ namespace {
 // second drawing of the scene costs less than reading the window back.
 constexpr uint16_t wholePictureView = 2;
 
-int windowWidth() { return screenEffects.backBufferWidth > 0 ? screenEffects.backBufferWidth : screenEffects.renderWidth; }
-int windowHeight() { return screenEffects.backBufferHeight > 0 ? screenEffects.backBufferHeight : screenEffects.renderHeight; }
-
 } // namespace
 
 void resetZoomedPlacement() {
@@ -39,10 +36,11 @@ bool placeZoomedPicture() {
     computeViewRects(); // the pan's one step of this frame
     fx.viewRectsReady = true;
     const DisplayRect& d = fx.displayRect;
-    const int top = std::max(0, d.y), bottom = std::min(windowHeight(), d.y + d.height);
+    const DisplaySize window = effectsWindowSize();
+    const int top = std::max(0, d.y), bottom = std::min(window.height, d.y + d.height);
     // A picture scaled (a width whose three quarters round up, the menus' whole 4:3 picture) or cut
     // at a side is composited from the scene target.
-    if (d.width != fx.renderWidth || d.height != fx.renderHeight || d.x < 0 || d.x + d.width > windowWidth() ||
+    if (d.width != fx.renderWidth || d.height != fx.renderHeight || d.x < 0 || d.x + d.width > window.width ||
         bottom <= top || d.y < -32768)
         return false;
     gpu::setViewFrameBuffer(0, gpu::FrameBufferHandle{});

@@ -21,10 +21,22 @@ void computeViewRects() {
         vp.width = W;
     if (vp.height <= 0)
         vp.height = H;
-    const int bbw = fx.backBufferWidth > 0 ? fx.backBufferWidth : W;
-    const int bbh = fx.backBufferHeight > 0 ? fx.backBufferHeight : H;
+    const DisplaySize window = effectsWindowSize();
     fx.displayRect = isZoomedAspect() ? computeZoomedDisplayRect(vp) : vp;
-    fx.visibleRect = computeVisibleRect(fx.displayRect, W, H, bbw, bbh);
+    fx.visibleRect = computeVisibleRect(fx.displayRect, W, H, window.width, window.height);
+}
+
+void takeFrameViewRects() {
+    ScreenEffects& fx = screenEffects;
+    if (!fx.viewRectsReady)
+        computeViewRects();
+    fx.viewRectsReady = false;
+}
+
+DisplaySize effectsWindowSize() {
+    const ScreenEffects& fx = screenEffects;
+    return {fx.backBufferWidth > 0 ? fx.backBufferWidth : fx.renderWidth,
+            fx.backBufferHeight > 0 ? fx.backBufferHeight : fx.renderHeight};
 }
 
 DisplayRect computeVisibleRect(const DisplayRect& d, int W, int H, int bbw, int bbh) {
