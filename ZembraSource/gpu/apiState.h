@@ -55,6 +55,7 @@ enum class ThreadMode : uint8_t {
 
 struct ApiState {
     bool initialized = false;
+    bool keptTargetsWhole = false; // setKeptTargetsWhole
     Caps caps;
     HandlePool textures, frameBuffers, shaders, programs, uniforms, vertexBuffers;
     ApiTexture textureInfo[MaxTextures];

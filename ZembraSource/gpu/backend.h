@@ -33,8 +33,9 @@ public:
     // The uniform handles a program reads, one per slot (InvalidHandle for slots fed otherwise).
     virtual const std::vector<uint16_t>* programUniforms(uint16_t program) = 0;
     virtual bool blit(const BlitItem& blit) = 0;
-    // Binds the view's target and clears it; false when the target cannot be drawn into.
-    virtual bool beginView(const Frame& frame, ViewId view) = 0;
+    // Binds the view's target and clears it; false when the target cannot be drawn into. A cut (target
+    // pixels) limits the clear and every draw of the view to that box besides their own scissors.
+    virtual bool beginView(const Frame& frame, ViewId view, const PixelBox* cut = nullptr) = 0;
     // values: one pointer per slot of programUniforms (null when never set). False when skipped.
     virtual bool draw(const Frame& frame, const DrawItem& item, const uint32_t* const* values) = 0;
     // After the views and the post commands: present and check for errors.

@@ -98,6 +98,7 @@ bool Executor::start(const Init& settings, Caps* caps) {
     }
     originBottomLeft = caps->originBottomLeft;
     windowChanges = {};
+    keptTargets.forgetAll();
     std::lock_guard<std::mutex> lock(statsMutex);
     lastStats = Stats{};
     return true;
@@ -233,6 +234,7 @@ void Executor::run(const Frame& frame) {
         if (timing && (viewBlitStart[view] < viewBlitStart[view + 1] || viewDrawStart[view] < viewDrawStart[view + 1] ||
                        frame.touched[view]))
             startTime();
+        keptTargets.viewStarts(frame, ViewId(view), windowChanges);
         for (uint32_t b = viewBlitStart[view]; b < viewBlitStart[view + 1]; ++b) {
             const BlitItem& blit = frame.blits[blitOrder[b]];
             if (traceFrame)
@@ -247,16 +249,25 @@ void Executor::run(const Frame& frame) {
         const uint32_t replayFirst = replays ? viewDrawStart[source] : 0, replayLast = replays ? viewDrawStart[source + 1] : 0;
         if (first == last && replayFirst == replayLast && !frame.touched[view] && !(replays && frame.touched[source]))
             continue;
+        // A target kept from the last frame is redrawn only where it changed.
+        const WindowChanges::DrawLists lists{drawOrder, viewDrawStart, slotValues, slotOffset};
+        PixelBox cut;
+        const bool kept = keptTargets.cutFor(frame, ViewId(view), lists, *backend, uniforms, windowChanges, &cut);
         windowChanges.noteViewRan(frame, ViewId(view));
-        const bool usable = backend->beginView(frame, ViewId(view));
         if (traceFrame)
             trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
                   frame.views[view].clearFlags ? " clear" : "");
+        if (traceFrame && kept)
+            trace("  only %d x %d at %d, %d redrawn", cut.width, cut.height, cut.x, cut.y);
+        const bool nothing = kept && (cut.width <= 0 || cut.height <= 0);
+        const bool usable = !nothing && backend->beginView(frame, ViewId(view), kept ? &cut : nullptr);
         ++stats.numViews;
         const uint32_t own = last - first;
-        for (uint32_t k = 0; k < own + (replayLast - replayFirst); ++k) {
+        for (uint32_t k = 0; k < own + (replayLast - replayFirst) && !nothing; ++k) {
             const uint32_t index = drawOrder[k < own ? first + k : replayFirst + (k - own)];
             const DrawItem& item = frame.draws[index];
+            if (!keptTargets.drawMeetsCut(k))
+                continue; // it would draw the pixels it drew last frame
             const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
                                backend->draw(frame, item, slotValues.data() + slotOffset[index]);
             if (traceFrame)
@@ -269,6 +280,7 @@ void Executor::run(const Frame& frame) {
             else
                 ++stats.numSkippedDraws;
         }
+        keptTargets.viewRan(frame, ViewId(view), windowChanges);
         if (timing)
             noteTime(view, frame.views[view].name);
     }

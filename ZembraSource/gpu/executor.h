@@ -2,6 +2,7 @@
 // view's blits before its draws), then read-backs and destructions.
 #pragma once
 #include "gpu/backend.h"
+#include "gpu/keptTargets.h"
 #include "gpu/windowChanges.h"
 
 #include <mutex>
@@ -41,6 +42,7 @@ private:
     uint32_t viewDrawStart[ViewCount + 1] = {};
     uint32_t viewBlitStart[ViewCount + 1] = {};
     WindowChanges windowChanges;
+    KeptTargets keptTargets;
     bool originBottomLeft = false;
     std::mutex statsMutex;
     Stats lastStats;

@@ -20,6 +20,7 @@ constexpr uint16_t MaxVertexLayouts = 64;
 constexpr uint8_t MaxAttachments = 8;
 constexpr uint32_t MaxDrawsPerFrame = 1u << 18;
 constexpr uint16_t MaxUniformArray = 256;
+constexpr uint8_t MaxViewInputs = 4;
 
 // A Memory with what is needed to let it go.
 struct MemoryBlock {
@@ -90,6 +91,10 @@ struct ViewSettings {
     ViewMode mode = ViewMode::Default;
     uint16_t frameBuffer = InvalidHandle;
     float viewProj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // setViewKeepsTarget and setViewInput: redrawn only where it changed, from what it reads.
+    bool keepsTarget = false;
+    uint16_t inputs[MaxViewInputs] = {InvalidHandle, InvalidHandle, InvalidHandle, InvalidHandle};
+    float inputReach[MaxViewInputs] = {};
 };
 
 struct Binding {
@@ -122,6 +127,11 @@ struct BlitItem {
     uint16_t view;
     uint16_t dst, src;
     uint16_t dstX, dstY, srcX, srcY, width, height;
+};
+
+// A box of pixels of a view's target or of the window, from the top left.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct DestroyedHandle {
@@ -169,6 +179,7 @@ struct Frame {
     uint32_t transientIndexUsed = 0;
     std::vector<DestroyedHandle> destroyed;
     uint32_t droppedDraws = 0;
+    bool keptTargetsWhole = false; // setKeptTargetsWhole
 
     // Empties the record for the next frame, keeping its capacity.
     void clear() {

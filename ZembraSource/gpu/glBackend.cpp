@@ -134,7 +134,7 @@ public:
     const std::vector<uint16_t>* programUniforms(uint16_t program) override;
     bool blit(const BlitItem& blit) override;
     bool blitFromBackBuffer(const BlitItem& blit, const Texture& dst);
-    bool beginView(const Frame& frame, ViewId view) override;
+    bool beginView(const Frame& frame, ViewId view, const PixelBox* cut) override;
     bool draw(const Frame& frame, const DrawItem& item, const uint32_t* const* values) override;
     void endFrame(const Frame& frame) override;
     uint32_t errorCount() const override { return errors; }
@@ -201,6 +201,7 @@ private:
     // The target of the running view: its height turns top-left rectangles into GL's bottom-left ones.
     int targetHeight = 0;
     int viewRect[4] = {};
+    int clipRect[4] = {}; // the view rect, or its part inside the view's cut
     // Where the draws' scissors count from: the view rect's corner, or its picture's when placed.
     int scissorOrigin[2] = {};
 };
@@ -774,7 +775,7 @@ void GlBackend::applyScissor(int x, int y, int width, int height) {
     glScissor(x, glY, width, height);
 }
 
-bool GlBackend::beginView(const Frame& frame, ViewId view) {
+bool GlBackend::beginView(const Frame& frame, ViewId view, const PixelBox* cut) {
     const ViewSettings& settings = frame.views[view];
     int targetWidth;
     const FrameBuffer* frameBuffer = nullptr;
@@ -810,7 +811,16 @@ bool GlBackend::beginView(const Frame& frame, ViewId view) {
     } else {
         glViewport(x, targetHeight - (y + height), width, height);
     }
-    applyScissor(x, y, width, height);
+    std::copy(viewRect, viewRect + 4, clipRect);
+    if (cut) {
+        const int x0 = std::max(x, cut->x), y0 = std::max(y, cut->y);
+        const int x1 = std::min(x + width, cut->x + cut->width), y1 = std::min(y + height, cut->y + cut->height);
+        clipRect[0] = x0;
+        clipRect[1] = y0;
+        clipRect[2] = std::max(0, x1 - x0);
+        clipRect[3] = std::max(0, y1 - y0);
+    }
+    applyScissor(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
 
     if (settings.clearFlags) {
         [[maybe_unused]] const DriverDrawScope driverDraw;
@@ -984,14 +994,14 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
     applyState(item);
     if (item.scissorWidth && item.scissorHeight) {
         const int sx = scissorOrigin[0] + item.scissorX, sy = scissorOrigin[1] + item.scissorY;
-        const int x0 = std::max<int>(sx, viewRect[0]), y0 = std::max<int>(sy, viewRect[1]);
-        const int x1 = std::min<int>(sx + item.scissorWidth, viewRect[0] + viewRect[2]);
-        const int y1 = std::min<int>(sy + item.scissorHeight, viewRect[1] + viewRect[3]);
+        const int x0 = std::max<int>(sx, clipRect[0]), y0 = std::max<int>(sy, clipRect[1]);
+        const int x1 = std::min<int>(sx + item.scissorWidth, clipRect[0] + clipRect[2]);
+        const int y1 = std::min<int>(sy + item.scissorHeight, clipRect[1] + clipRect[3]);
         if (x1 <= x0 || y1 <= y0)
             return false; // nothing of it is inside the view
         applyScissor(x0, y0, x1 - x0, y1 - y0);
     } else {
-        applyScissor(viewRect[0], viewRect[1], viewRect[2], viewRect[3]);
+        applyScissor(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
     }
 
     if (currentProgram != program.id) {

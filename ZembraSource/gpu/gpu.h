@@ -148,6 +148,23 @@ void setViewMode(ViewId view, ViewMode mode);
 void setViewFrameBuffer(ViewId view, FrameBufferHandle frameBuffer);
 // Column-major 4x4 matrices (null: identity); shaders see u_viewProj = proj * view.
 void setViewTransform(ViewId view, const float* viewMatrix, const float* projMatrix);
+// A view drawing into a frame buffer whose contents stay from frame to frame: it redraws (its clear
+// and its draws cut by scissor) only the part of its target that may differ from what it left there
+// when it last ran, and keeps the rest. Each draw is summed up by a hash of everything it reads and
+// the box it may write (its scissor, else the view's rect): from the first draw that differs on,
+// the boxes of the later draws of both frames are redrawn, and so is what changed of the targets
+// it reads through setViewInput. All of it after anything else wrote the target (a blit, an
+// update, another view, a new texture), on its first frame, and when its draws blend or test the
+// depth without a clear of the whole target before them. Views into the window are drawn whole.
+void setViewKeepsTarget(ViewId view, bool on);
+// What a view reads of the target of an earlier view of the frame (slot 0..3; source InvalidHandle
+// empties the slot): the part of that target changed since this view last read it, grown by
+// `reach` of its texels (the farthest a texel it reads lies from a pixel's centre, as mapped onto
+// that target, counting the filter) and scaled to this view's target, is redrawn. Unknown changes
+// (its view drawn whole, or written by anything else) redraw all of this view.
+void setViewInput(ViewId view, uint8_t slot, ViewId source, float reach);
+// Test aid: every view drawn whole, as without setViewKeepsTarget, while still noting what it drew.
+void setKeptTargetsWhole(bool on);
 // Makes the view run (clear) this frame even with nothing submitted to it.
 void touch(ViewId view);
 // A left-handed orthographic projection for setViewTransform; depth -1..1 when homogeneousDepth.

@@ -70,6 +70,7 @@ void resetApiState(const Init* settings) {
     for (auto& view : s.views)
         view = ViewSettings{};
     s.building = DrawItem{};
+    s.keptTargetsWhole = false;
     s.submitted = 0;
     for (auto& frame : s.frames)
         frame.reset();
@@ -215,6 +216,7 @@ uint32_t frame() {
         return 0;
     Frame& recorded = *s.recording;
     std::copy(std::begin(s.views), std::end(s.views), std::begin(recorded.views));
+    recorded.keptTargetsWhole = s.keptTargetsWhole;
     // Views whose frame buffer goes away with this frame draw into the back buffer from the next one.
     for (const DestroyedHandle& destroyed : recorded.destroyed)
         if (destroyed.kind == CommandKind::DestroyFrameBuffer)

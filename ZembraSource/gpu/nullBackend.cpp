@@ -18,7 +18,7 @@ public:
     void runCommand(const Command&) override {}
     const std::vector<uint16_t>* programUniforms(uint16_t) override { return nullptr; }
     bool blit(const BlitItem&) override { return true; }
-    bool beginView(const Frame&, ViewId) override { return true; }
+    bool beginView(const Frame&, ViewId, const PixelBox*) override { return true; }
     bool draw(const Frame&, const DrawItem&, const uint32_t* const*) override { return true; }
     void endFrame(const Frame&) override {}
     uint32_t errorCount() const override { return 0; }

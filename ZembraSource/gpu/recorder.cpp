@@ -93,6 +93,22 @@ void setViewTransform(ViewId view, const float* viewMatrix, const float* projMat
         }
 }
 
+void setViewKeepsTarget(ViewId view, bool on) {
+    if (validView(view))
+        api().views[view].keepsTarget = on;
+}
+
+void setViewInput(ViewId view, uint8_t slot, ViewId source, float reach) {
+    if (!validView(view) || slot >= MaxViewInputs)
+        return;
+    ViewSettings& settings = api().views[view];
+    const bool valid = source < ViewCount && source != view && reach >= 0.0f;
+    settings.inputs[slot] = valid ? source : InvalidHandle;
+    settings.inputReach[slot] = valid ? reach : 0.0f;
+}
+
+void setKeptTargetsWhole(bool on) { api().keptTargetsWhole = on; }
+
 void touch(ViewId view) {
     if (Frame* frame = recording(); frame && validView(view))
         frame->touched[view] = true;

@@ -9,9 +9,7 @@
 
 namespace gpu::detail {
 
-struct WindowBox {
-    int x = 0, y = 0, width = 0, height = 0; // window pixels, from the top left
-};
+using WindowBox = PixelBox;
 
 class WindowChanges {
 public:
@@ -37,6 +35,19 @@ public:
     // A frame with no copy out of the back buffer, or with several: nothing is known next frame.
     void forget() { last.valid = false; }
 
+    // The sums of what a view and a draw read (the kept targets' as well as the window's).
+    uint64_t viewHash(const Frame& frame, ViewId view) const;
+    // Textures in `unversioned` count by their handle only: their changes are followed otherwise.
+    uint64_t drawHash(uint64_t seed, const Frame& frame, uint32_t index, const DrawLists& lists, Backend& backend,
+                      const RenderUniforms& uniforms, const std::vector<uint16_t>& unversioned) const;
+    // The box a draw of that view may write: its scissor inside the view's box.
+    static WindowBox drawBox(const Frame& frame, ViewId view, const DrawItem& item, const WindowBox& viewBox);
+    // A frame buffer's attachments and what was written into them: the sum changes with any write.
+    uint64_t targetSignature(uint16_t frameBuffer) const;
+    bool targetSize(uint16_t frameBuffer, int* width, int* height) const;
+    bool hasDepth(uint16_t frameBuffer) const;
+    void addAttachments(uint16_t frameBuffer, std::vector<uint16_t>& out) const;
+
 private:
     struct Print {
         uint64_t hash;
@@ -52,6 +63,8 @@ private:
     void takePrints(const Frame& frame, ViewId before, const DrawLists& lists, Backend& backend, const RenderUniforms& uniforms);
 
     uint32_t textureVersions[MaxTextures] = {};
+    uint16_t textureSizes[MaxTextures][2] = {};
+    bool textureDepth[MaxTextures] = {};
     uint32_t programVersions[MaxPrograms] = {};
     uint32_t bufferVersions[MaxVertexBuffers] = {};
     uint16_t attachments[MaxFrameBuffers][MaxAttachments] = {};
