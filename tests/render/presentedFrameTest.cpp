@@ -621,6 +621,131 @@ TEST_F(WideAspectFrame, TheWidePictureLiesBetweenBlackBarsOneGamePixelEach) {
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
+// Frames of play with every effect on, where the scene target and the passes computed from it keep
+// what did not change since the last frame: after each frame every pass's target and the window
+// equal, texel for texel, the same frames with every view drawn whole.
+class KeptEffectFrames : public EffectFrame {
+protected:
+    struct Step {
+        const char* what;
+        int bodyX, bodyY; // the body's corner in game pixels; -1: none
+        int ground;       // the background's pattern
+        bool antialias, bloom, suspended, blit, larger;
+    };
+    struct Played {
+        std::vector<std::vector<std::vector<uint8_t>>> targets; // per frame, per pass target
+        std::vector<std::vector<uint8_t>> windows;
+        int cut = 0; // views redrawn in part
+        std::vector<int> widths; // the render width of each frame
+    };
+    // The pass targets as they are now, each read after the frame.
+    std::vector<std::vector<uint8_t>> passTargets() {
+        const ScreenEffects& fx = screenEffects;
+        std::vector<std::pair<uint16_t, int>> targets = {{fx.sceneColour, 0}, {fx.antialiasTexture, 0}};
+        for (int level = 0; level < 4; ++level)
+            targets.push_back({fx.bloomDownTextures[level], level + 1});
+        for (int level = 0; level < 3; ++level)
+            targets.push_back({fx.bloomUpTextures[level], level + 1});
+        std::vector<std::vector<uint8_t>> texels(targets.size());
+        uint32_t ready = 0;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const int level = targets[i].second;
+            const int w = level ? fx.bloomWidths[level - 1] : fx.renderWidth, h = level ? fx.bloomHeights[level - 1] : fx.renderHeight;
+            texels[i].assign(size_t(w) * size_t(h) * 4, 0xCD);
+            ready = gpu::readTexture(gpu::TextureHandle{targets[i].first}, texels[i].data());
+        }
+        for (int i = 0; i < 4 && gpu::frame() < ready; ++i) {
+        }
+        return texels;
+    }
+    Played play(const std::vector<Step>& steps, bool whole) {
+        Played played;
+        options.ssao = options.filmGrain = options.scanlines = true;
+        prepareScene();
+        gpu::setKeptTargetsWhole(whole);
+        int pattern = 0;
+        for (const Step& step : steps) {
+            options.antialiasing = step.antialias ? 1 : 0;
+            options.bloom = step.bloom;
+            options.integerScale = step.larger ? 0 : 1;
+            options.resolution = step.larger ? 400 : 0;
+            passDisplayOptions();
+            if (step.ground != pattern) { // a band of the background redrawn
+                pattern = step.ground;
+                for (int y = 40; y < 90; ++y)
+                    for (int x = 200; x < 300; ++x)
+                        background[size_t(y * 320 + x)] = uint8_t(pattern * 37 + x / 8);
+                uploadBackgroundRect(background.data(), 200, 40, 300, 90);
+            }
+            if (step.suspended)
+                suspendScreenEffects(true);
+            if (step.blit && screenEffects.sceneColour != 0xFFFF)
+                gpu::blit(0, gpu::TextureHandle{screenEffects.sceneColour}, 0, 0, gpu::TextureHandle{screenEffects.blackTexture}, 0, 0, 1, 1);
+            gpu::setTrace(true);
+            runGameFrame([&step] {
+                if (step.bodyX < 0)
+                    return;
+                const float x = float(step.bodyX), y = float(step.bodyY);
+                const float body[] = {x, y, 3000, x + 50, y, 3000, x + 50, y + 40, 2900, x, y + 40, 2900};
+                drawPolygonPrimitive(body, 4, 0xE5, 0, nullptr);
+                const float nearer[] = {x + 10, y + 10, 2800, x + 30, y + 10, 2800, x + 30, y + 25, 2800, x + 10, y + 25, 2800};
+                drawPolygonPrimitive(nearer, 4, 0x35, 0, nullptr);
+            });
+            gpu::setTrace(false);
+            for (const std::string& line : gpu::takeTrace())
+                played.cut += line.rfind("  only ", 0) == 0;
+            if (step.suspended)
+                suspendScreenEffects(false);
+            played.windows.push_back(windowPicture());
+            played.widths.push_back(screenEffects.renderWidth);
+            played.targets.push_back(passTargets());
+        }
+        gpu::setKeptTargetsWhole(false);
+        return played;
+    }
+};
+
+TEST_F(KeptEffectFrames, EveryPassEqualsTheFramesDrawnWhole) {
+    const std::vector<Step> steps = {
+        {"the first frame", 100, 60, 1, false, true, false, false, false},
+        {"nothing changed", 100, 60, 1, false, true, false, false, false},
+        {"the body moved", 104, 61, 1, false, true, false, false, false},
+        {"the body moved far", 30, 120, 1, false, true, false, false, false},
+        {"antialiasing switched on", 32, 121, 1, true, true, false, false, false},
+        {"the body moved", 36, 118, 1, true, true, false, false, false},
+        {"the body gone", -1, -1, 1, true, true, false, false, false},
+        {"a body appeared", 200, 20, 1, true, true, false, false, false},
+        {"the background changed", 201, 20, 2, true, true, false, false, false},
+        {"the bloom off", 190, 30, 2, true, false, false, false, false},
+        {"the bloom back", 192, 30, 2, true, true, false, false, false},
+        {"the effects suspended", 150, 90, 2, true, true, true, false, false},
+        {"the effects back", 151, 90, 2, true, true, false, false, false},
+        {"a blit into the scene", 152, 90, 2, true, true, false, true, false},
+        {"the body moved", 150, 92, 2, true, true, false, false, false},
+        {"a larger render size", 150, 92, 2, true, true, false, false, true},
+        {"the body moved", 140, 100, 2, true, true, false, false, true},
+        {"nothing changed", 140, 100, 2, true, true, false, false, true},
+    };
+    const Played oracle = play(steps, true);
+    TearDown();
+    SetUp();
+    const Played kept = play(steps, false);
+    EXPECT_EQ(oracle.cut, 0);
+    EXPECT_GE(kept.cut, 20); // most views of most frames redrew a part
+    EXPECT_EQ(kept.widths.front(), 320);
+    EXPECT_EQ(kept.widths.back(), 400);
+    static const char* const names[] = {"scene", "antialias", "bloom down 0", "bloom down 1", "bloom down 2", "bloom down 3",
+                                        "bloom up 0", "bloom up 1", "bloom up 2"};
+    ASSERT_EQ(kept.targets.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        for (size_t t = 0; t < std::size(names); ++t)
+            EXPECT_TRUE(kept.targets[i][t] == oracle.targets[i][t]) << names[t] << " differs";
+        EXPECT_TRUE(kept.windows[i] == oracle.windows[i]) << "the window differs";
+    }
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
 // Scanlines need more window rows than 400 bands have pairs: 300 rows of a 400 x 300 picture.
 class ScanlineFrame : public EffectFrame {
 protected:

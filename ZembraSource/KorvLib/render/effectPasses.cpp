@@ -38,6 +38,22 @@ void bind(uint8_t stage, uint16_t sampler, uint16_t texture, uint32_t flags = gp
 // mapping is needed when reading it back.
 void setDepthConvention() { setVec4(screenEffects.uFxDepth, depthSlicesUsed() ? 128.0f : 0.0f, 0, 0, 0); }
 
+// What a pass reads of earlier passes' targets, each with its reach in that target's texels (the
+// farthest tap from the pixel's centre, plus one for a filtered read): the pass keeps its target
+// and redraws only what those changes reach.
+struct PassInput {
+    uint16_t view;
+    float reach;
+};
+void keepPassTarget(uint16_t view, std::initializer_list<PassInput> inputs) {
+    gpu::setViewKeepsTarget(view, true);
+    uint8_t slot = 0;
+    for (const PassInput& input : inputs)
+        gpu::setViewInput(view, slot++, input.view, input.reach);
+    for (; slot < 4; ++slot)
+        gpu::setViewInput(view, slot, gpu::InvalidHandle, 0.0f);
+}
+
 void setScissorRect(const DisplayRect& r) {
     gpu::setScissor(uint16_t(std::max(0, r.x)), uint16_t(std::max(0, r.y)), uint16_t(std::max(0, r.width)),
                     uint16_t(std::max(0, r.height)));
@@ -100,10 +116,11 @@ void prepareDirectFrame() {
 
 void cutToPrimitives() {
     const ScreenEffects& fx = screenEffects;
-    if (!fx.created || !fx.direct)
+    if (!fx.created)
         return;
+    const int x = fx.direct ? fx.viewport.x : 0, y = fx.direct ? fx.viewport.y : 0;
     if (const std::optional<DisplayRect> box = bodyBoxRect(2))
-        setScissorRect({fx.viewport.x + box->x, fx.viewport.y + box->y, box->width, box->height});
+        setScissorRect({x + box->x, y + box->y, box->width, box->height});
 }
 
 DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b) {
@@ -171,6 +188,8 @@ bool runAntialiasPass(bool whole) {
     bind(0, fx.sFxScene, fx.sceneColour, linearClamp);
     bind(1, fx.sFxDepth, fx.sceneDepth, pointClamp);
     setScissorRect(*rect);
+    // Its farthest reads: half the blur direction (at most 4 texels) from the centre, filtered.
+    keepPassTarget(199, {{sceneView, 5.0f}});
     drawEffectPass(199, fx.antialiasFrameBuffer, 0, 0, W, H, W, H, fx.antialiasProgram, "Antialias", gpu::ClearNone);
     return true;
 }
@@ -221,6 +240,13 @@ void runBloomPasses() {
         setVec4(fx.uFxBloom, 1.0f / float(sw), 1.0f / float(sh), i == 0 ? 0.5f : 0.0f, 0.25f);
         setDepthConvention();
         const DisplayRect visible = visibleScissorRect(w, h, 4);
+        // Five filtered taps one source texel apart, diagonally.
+        if (i > 0)
+            keepPassTarget(uint16_t(202 + i), {{uint16_t(202 + i - 1), 2.0f}});
+        else if (fx.sceneOutput != fx.sceneColour)
+            keepPassTarget(202, {{sceneView, 2.0f}, {199, 2.0f}});
+        else
+            keepPassTarget(202, {{sceneView, 2.0f}});
         if (i > 0) {
             bind(0, fx.sFxScene, fx.bloomDownTextures[i - 1]);
             setScissorRect(visible);
@@ -253,6 +279,9 @@ void runBloomPasses() {
         bind(0, fx.sFxScene, smaller);
         bind(1, fx.sFxBloom, fx.bloomDownTextures[level]);
         setVisibleScissor(w, h, 4);
+        // The smaller level's filtered taps reach two of its texels away; the level's own is read at
+        // the pixel's centre.
+        keepPassTarget(uint16_t(207 + step), {{uint16_t(step == 0 ? 205 : 207 + step - 1), 3.0f}, {uint16_t(202 + level), 1.0f}});
         drawEffectPass(uint16_t(207 + step), fx.bloomUpFrameBuffers[level], 0, 0, w, h, w, h, fx.bloomUpProgram, "Bloom up",
                        gpu::ClearNone);
     }

@@ -323,6 +323,7 @@ void bindEffectsSceneTarget(int width, int height) {
     ensureEffectTargets();
     bindSceneTarget();
     gpu::setViewRect(0, 0, 0, uint16_t(fx.renderWidth), uint16_t(fx.renderHeight));
+    gpu::setViewKeepsTarget(0, true); // most of a still room's picture is the last frame's
 }
 
 // The glass kept while depth slices were on, over the finished scene; then the frame's passes

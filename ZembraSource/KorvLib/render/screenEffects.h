@@ -149,6 +149,8 @@ std::optional<DisplayRect> boundsScissorRect(int margin);
 // The primitives' box in render pixels grown by margin, cut to the render target only (the passes
 // read around what shows); none without primitives.
 std::optional<DisplayRect> bodyBoxRect(int margin);
+// The game view, which draws the scene into the scene target (or straight into the window).
+constexpr uint16_t sceneView = 0;
 // How far around the primitives' box (render pixels) the occlusion, the antialiasing and the depth
 // can change what the composite shows: the occlusion's half-size texels, blurred and filtered.
 constexpr int bodyReadMargin = 8;
@@ -160,9 +162,9 @@ DisplayRect intersectRects(const DisplayRect& a, const DisplayRect& b);
 int splitAroundBox(const DisplayRect& limit, const DisplayRect& box, DisplayRect out[4]);
 // The visible rect scaled to a target of that size, grown by margin (cut to the target).
 DisplayRect visibleScissorRect(int targetWidth, int targetHeight, int margin);
-// In a frame drawn straight into the window, the next draw cut to the primitives' box (with a margin):
-// nothing of them lies outside it, and the copy of the picture then finds the rest unchanged. No
-// scissor in other frames.
+// The next draw cut to the primitives' box (with a margin): nothing of them lies outside it, and
+// the copy of a picture drawn straight into the window, or the scene target kept from the last
+// frame, then finds the rest unchanged.
 void cutToPrimitives();
 // The program of the side bars and of a darkening fade over a picture drawn straight into the
 // window, made ahead of the first frame.

@@ -53,6 +53,7 @@ bool placeZoomedPicture() {
         gpu::setViewRect(wholePictureView, 0, 0, uint16_t(fx.renderWidth), uint16_t(fx.renderHeight));
         gpu::setViewClear(wholePictureView, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
         gpu::setViewReplay(wholePictureView, 0);
+        gpu::setViewKeepsTarget(wholePictureView, true);
     }
     if (!options.ssao)
         fx.occlusionValid = false;
