@@ -12,7 +12,10 @@
 // well: the software rasteriser draws on threads of the process, and unlike the wall clock their
 // time hardly changes with the load that other programs put on the machine. Last, a few frames with
 // every effect have each view timed on its own (the rendering library's view timing), which the
-// report lists pass by pass against the quad.
+// report lists pass by pass against the quad. The scene target and the passes computed from it keep
+// what did not change since the frame before (the turning pillar's box, grown by each pass's reach,
+// is redrawn); the first frame of a block whose effects differ from the last block's draws the
+// passes switched on whole, as play does after an effect is switched on.
 #include "benchKit.h"
 #include "audio/audio.h"
 #include "data/data.h"

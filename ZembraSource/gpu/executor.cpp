@@ -261,6 +261,8 @@ void Executor::run(const Frame& frame) {
             trace("  only %d x %d at %d, %d redrawn", cut.width, cut.height, cut.x, cut.y);
         const bool nothing = kept && (cut.width <= 0 || cut.height <= 0);
         const bool usable = !nothing && backend->beginView(frame, ViewId(view), kept ? &cut : nullptr);
+        if (!usable && !nothing)
+            keptTargets.noteSkipped();
         ++stats.numViews;
         const uint32_t own = last - first;
         for (uint32_t k = 0; k < own + (replayLast - replayFirst) && !nothing; ++k) {
@@ -275,10 +277,13 @@ void Executor::run(const Frame& frame) {
                       item.indexed ? item.numIndices : item.numVertices);
             if (traceFrame && traceDetailsOn.load(std::memory_order_relaxed))
                 traceDrawDetails(frame, index);
-            if (drawn)
+            if (drawn) {
                 ++stats.numDraws;
-            else
+            } else {
                 ++stats.numSkippedDraws;
+                if (keptTargets.drawWrites(k))
+                    keptTargets.noteSkipped();
+            }
         }
         keptTargets.viewRan(frame, ViewId(view), windowChanges);
         if (timing)

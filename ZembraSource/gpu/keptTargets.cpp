@@ -173,6 +173,11 @@ bool KeptTargets::drawMeetsCut(size_t draw) const {
     return print < current.size() && !empty(intersect(current[print].box, currentCut));
 }
 
+bool KeptTargets::drawWrites(size_t draw) const {
+    const size_t print = clearPrints + draw;
+    return print >= current.size() || !empty(current[print].box);
+}
+
 void KeptTargets::viewRan(const Frame& frame, ViewId view, const WindowChanges& changes) {
     const ViewSettings& settings = frame.views[view];
     Record& record = records[view];

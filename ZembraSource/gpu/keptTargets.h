@@ -21,6 +21,11 @@ public:
                 const RenderUniforms& uniforms, const WindowChanges& changes, PixelBox* cut);
     // Whether a draw of the view, at its place among the view's clear and draws, meets the cut.
     bool drawMeetsCut(size_t draw) const;
+    // Whether a draw of the view may write anything (its box inside the target is not empty).
+    bool drawWrites(size_t draw) const;
+    // A draw of the view was skipped (a program not linked, a buffer missing): its pixels are not what
+    // its print stands for, so the next frame redraws all.
+    void noteSkipped() { currentPrinted = false; }
     // After its draws (the executor has noted its target written).
     void viewRan(const Frame& frame, ViewId view, const WindowChanges& changes);
     void forgetAll();
