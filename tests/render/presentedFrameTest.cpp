@@ -947,3 +947,56 @@ TEST_F(ZoomedFrame, TheFadeAndTheSmokeOverThePannedPictureAsComposited) {
 }
 
 } // namespace
+
+// The picture drawn straight into the window and drawn again into the scene target for the
+// snapshot: the second drawing keeps what did not change, and after each frame the scene target
+// equals, texel for texel, the same frames drawn whole.
+TEST_F(ZoomedFrame, TheSceneDrawnAgainKeepsWhatDidNotChange) {
+    const int moves[][2] = {{100, 60}, {100, 60}, {104, 62}, {60, 30}, {-1, -1}, {120, 80}, {121, 80}};
+    const auto play = [&](bool whole) {
+        std::vector<std::vector<uint8_t>> scenes;
+        int cut = 0;
+        prepareScene();
+        gpu::setKeptTargetsWhole(whole);
+        for (const auto& move : moves) {
+            requestSnapshot();
+            gpu::setTrace(true);
+            runGameFrame([&move] {
+                setZoomedViewExtents(90, 110, 90, 110, 1);
+                if (move[0] < 0)
+                    return;
+                const float x = float(move[0]), y = float(move[1]);
+                const float body[] = {x, y, 3000, x + 40, y, 3000, x + 40, y + 30, 3000, x, y + 30, 3000};
+                drawPolygonPrimitive(body, 4, 0xE5, 0, nullptr);
+            });
+            gpu::setTrace(false);
+            bool again = false;
+            for (const std::string& line : gpu::takeTrace()) {
+                if (line.rfind("view ", 0) == 0)
+                    again = line.rfind("view 2 ", 0) == 0;
+                else
+                    cut += again && line.rfind("  only ", 0) == 0;
+            }
+            EXPECT_TRUE(screenEffects.zoomedDirect);
+            const ScreenEffects& fx = screenEffects;
+            std::vector<uint8_t> texels(size_t(fx.renderWidth) * size_t(fx.renderHeight) * 4, 0xCD);
+            const uint32_t ready = gpu::readTexture(gpu::TextureHandle{fx.sceneColour}, texels.data());
+            for (int i = 0; i < 4 && gpu::frame() < ready; ++i) {
+            }
+            scenes.push_back(std::move(texels));
+            readSnapshot(); // the request is taken, as the menus take it
+        }
+        gpu::setKeptTargetsWhole(false);
+        return std::make_pair(scenes, cut);
+    };
+    const auto oracle = play(true);
+    TearDown();
+    SetUp();
+    const auto kept = play(false);
+    EXPECT_EQ(oracle.second, 0);
+    EXPECT_GE(kept.second, 5);
+    ASSERT_EQ(kept.first.size(), std::size(moves));
+    for (size_t i = 0; i < std::size(moves); ++i)
+        EXPECT_TRUE(kept.first[i] == oracle.first[i]) << "frame " << i;
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
