@@ -249,9 +249,11 @@ void Executor::run(const Frame& frame) {
             continue;
         windowChanges.noteViewRan(frame, ViewId(view));
         const bool usable = backend->beginView(frame, ViewId(view));
+        // The window's draws in a frame that presents nothing are rehearsed, its clear is left out.
+        const bool rehearsal = !frame.present && frame.views[view].frameBuffer == InvalidHandle;
         if (traceFrame)
             trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
-                  frame.views[view].clearFlags ? " clear" : "");
+                  frame.views[view].clearFlags && !rehearsal ? " clear" : "");
         ++stats.numViews;
         const uint32_t own = last - first;
         for (uint32_t k = 0; k < own + (replayLast - replayFirst); ++k) {
@@ -260,11 +262,13 @@ void Executor::run(const Frame& frame) {
             const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
                                backend->draw(frame, item, slotValues.data() + slotOffset[index]);
             if (traceFrame)
-                trace("%s view %d program %u vertices %u", drawn ? "draw" : "skip", view, item.program,
-                      item.indexed ? item.numIndices : item.numVertices);
+                trace("%s view %d program %u vertices %u", !drawn ? "skip" : rehearsal ? "rehearse" : "draw", view,
+                      item.program, item.indexed ? item.numIndices : item.numVertices);
             if (traceFrame && traceDetailsOn.load(std::memory_order_relaxed))
                 traceDrawDetails(frame, index);
-            if (drawn)
+            if (drawn && rehearsal)
+                ++stats.numRehearsedDraws;
+            else if (drawn)
                 ++stats.numDraws;
             else
                 ++stats.numSkippedDraws;

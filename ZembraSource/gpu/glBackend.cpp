@@ -203,6 +203,9 @@ private:
     int viewRect[4] = {};
     // Where the draws' scissors count from: the view rect's corner, or its picture's when placed.
     int scissorOrigin[2] = {};
+    // The running view draws into the window in a frame that presents nothing: its draws are
+    // rehearsed under an empty scissor, which the driver applies after it has made their code.
+    bool rehearsing = false;
 };
 
 bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* renderUniforms) {
@@ -790,6 +793,7 @@ bool GlBackend::beginView(const Frame& frame, ViewId view) {
         targetWidth = int(backBufferWidth);
         targetHeight = int(backBufferHeight);
     }
+    rehearsing = !frame.present && !frameBuffer;
     int x = std::min<int>(settings.x, targetWidth), y = std::min<int>(settings.y, targetHeight);
     int width = settings.width ? settings.width : targetWidth;
     int height = settings.height ? settings.height : targetHeight;
@@ -812,7 +816,7 @@ bool GlBackend::beginView(const Frame& frame, ViewId view) {
     }
     applyScissor(x, y, width, height);
 
-    if (settings.clearFlags) {
+    if (settings.clearFlags && !rehearsing) {
         [[maybe_unused]] const DriverDrawScope driverDraw;
         // The write masks limit clears too: open them, and set them again for the next draw.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -982,7 +986,9 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
         return false;
 
     applyState(item);
-    if (item.scissorWidth && item.scissorHeight) {
+    if (rehearsing) {
+        applyScissor(0, 0, 0, 0);
+    } else if (item.scissorWidth && item.scissorHeight) {
         const int sx = scissorOrigin[0] + item.scissorX, sy = scissorOrigin[1] + item.scissorY;
         const int x0 = std::max<int>(sx, viewRect[0]), y0 = std::max<int>(sy, viewRect[1]);
         const int x1 = std::min<int>(sx + item.scissorWidth, viewRect[0] + viewRect[2]);
