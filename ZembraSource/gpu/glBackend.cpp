@@ -266,19 +266,28 @@ bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* re
 void GlBackend::warmUp() {
     if (!context)
         return;
+    // Programs made and drawn before (the frame of resources rehearses its draws) have readied the
+    // compiler and the code generation already: then only the copy out of the back buffer is left.
+    const bool compiled = std::any_of(std::begin(programs), std::end(programs), [](const Program& p) { return p.linked; });
     static const GLchar* const vertexText = "#version 330 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
     static const GLchar* const fragmentText =
         "#version 330 core\nuniform sampler2D s_texture;\nout vec4 colour;\n"
         "void main() { colour = texture(s_texture, vec2(0.5)); }\n";
-    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER), fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(vertex, 1, &vertexText, nullptr);
-    glShaderSource(fragment, 1, &fragmentText, nullptr);
-    glCompileShader(vertex);
-    glCompileShader(fragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
+    GLuint vertex = 0, fragment = 0, program = 0;
+    GLint linked = GL_TRUE;
+    if (!compiled) {
+        vertex = glCreateShader(GL_VERTEX_SHADER);
+        fragment = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(vertex, 1, &vertexText, nullptr);
+        glShaderSource(fragment, 1, &fragmentText, nullptr);
+        glCompileShader(vertex);
+        glCompileShader(fragment);
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    }
     // A 1 x 1 target: one point drawn into it, and one pixel copied into it from the back buffer.
     GLuint texture = 0, frameBuffer = 0, vertices = 0;
     glGenTextures(1, &texture);
@@ -290,13 +299,13 @@ void GlBackend::warmUp() {
     glGenVertexArrays(1, &vertices); // no attribute read
     glBindVertexArray(vertices);
     glDisable(GL_SCISSOR_TEST);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         [[maybe_unused]] const DriverDrawScope driverDraw;
-        glViewport(0, 0, 1, 1);
-        glUseProgram(program);
-        glDrawArrays(GL_POINTS, 0, 1);
+        if (program) {
+            glViewport(0, 0, 1, 1);
+            glUseProgram(program);
+            glDrawArrays(GL_POINTS, 0, 1);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -311,9 +320,11 @@ void GlBackend::warmUp() {
     glDeleteVertexArrays(1, &vertices);
     glDeleteFramebuffers(1, &frameBuffer);
     glDeleteTextures(1, &texture);
-    glDeleteProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    if (program) {
+        glDeleteProgram(program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+    }
     while (glGetError() != GL_NO_ERROR) { // a driver that cannot do this is not a fault of the frames
     }
 }
