@@ -112,7 +112,7 @@ protected:
     int windowWidth = 320, windowHeight = 200;
     SDL_Window* window = nullptr;
     Options saved;
-    bool traceStart = false; // the library's trace on from before initGraphics
+    bool traceStart = false;   // the library's trace on from before initGraphics
     int32_t integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
     int32_t resolution = 0;
     uint8_t palette[768] = {};
