@@ -128,8 +128,23 @@ int initGraphics(int argc, char** argv) {
     rehearseDirectFrame(W, H);
     prepareSnapshot(gameRenderSize.width, gameRenderSize.height);
     gpu::submitResources();
+    // The UI's font and the gamepad part of the windowing library, which neither draw nor log, are
+    // made on a helper during the wait instead of after it (a thread of the library's own, whose
+    // error texts go with it).
+    constexpr float uiFontSize = 18.0f;
+    const SDL_ThreadFunction readyAhead = [](void*) {
+        prepareThreadForCrashReports(nullptr);
+        prepareImGuiFont(uiFontSize);
+        startControllerSupport();
+        return 0;
+    };
+    SDL_Thread* helper = SDL_CreateThread(readyAhead, "KorvStartHelper", nullptr);
+    if (!helper)
+        readyAhead(nullptr); // no thread to be had: made here, before the wait
     SDL_Delay(100);
-    initImGuiRenderer(18.0f, nullptr);
+    if (helper)
+        SDL_WaitThread(helper, nullptr);
+    initImGuiRenderer(uiFontSize, nullptr);
     startImGuiPlatform();
 
     startScreenEffects(gameRenderSize.width, gameRenderSize.height);
