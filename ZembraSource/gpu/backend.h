@@ -43,10 +43,10 @@ public:
     virtual uint32_t errorCount() const = 0;
     // Waits until the work asked of the GPU so far is done (view timing).
     virtual void finish() {}
-    // Right after the start, on the render thread while the API thread prepares its first frame:
-    // what a driver does once, on first use (its shader compiler, its code generation, its copy
-    // out of the back buffer), done with throwaway objects so that the first frame does not wait
-    // for it. Leaves nothing behind.
+    // After the first frame that presents nothing, on the render thread while the API thread
+    // prepares its first frame: what a driver does once, on first use (its shader compiler, its
+    // code generation, its copy out of the back buffer), done with throwaway objects so that the
+    // first frame does not wait for it. Leaves nothing behind.
     virtual void warmUp() {}
 };
 

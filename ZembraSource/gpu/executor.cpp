@@ -254,9 +254,11 @@ void Executor::run(const Frame& frame) {
         PixelBox cut;
         const bool kept = keptTargets.cutFor(frame, ViewId(view), lists, *backend, uniforms, windowChanges, &cut);
         windowChanges.noteViewRan(frame, ViewId(view));
+        // The window's draws in a frame that presents nothing are rehearsed, its clear is left out.
+        const bool rehearsal = !frame.present && frame.views[view].frameBuffer == InvalidHandle;
         if (traceFrame)
             trace("view %d%s%s%s", view, frame.views[view].name[0] ? " " : "", frame.views[view].name,
-                  frame.views[view].clearFlags ? " clear" : "");
+                  frame.views[view].clearFlags && !rehearsal ? " clear" : "");
         if (traceFrame && kept)
             trace("  only %d x %d at %d, %d redrawn", cut.width, cut.height, cut.x, cut.y);
         const bool nothing = kept && (cut.width <= 0 || cut.height <= 0);
@@ -273,11 +275,13 @@ void Executor::run(const Frame& frame) {
             const bool drawn = usable && item.program != InvalidHandle && item.vertexSource != VertexSource::None &&
                                backend->draw(frame, item, slotValues.data() + slotOffset[index]);
             if (traceFrame)
-                trace("%s view %d program %u vertices %u", drawn ? "draw" : "skip", view, item.program,
-                      item.indexed ? item.numIndices : item.numVertices);
+                trace("%s view %d program %u vertices %u", !drawn ? "skip" : rehearsal ? "rehearse" : "draw", view,
+                      item.program, item.indexed ? item.numIndices : item.numVertices);
             if (traceFrame && traceDetailsOn.load(std::memory_order_relaxed))
                 traceDrawDetails(frame, index);
-            if (drawn) {
+            if (drawn && rehearsal) {
+                ++stats.numRehearsedDraws;
+            } else if (drawn) {
                 ++stats.numDraws;
             } else {
                 ++stats.numSkippedDraws;

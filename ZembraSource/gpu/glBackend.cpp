@@ -204,6 +204,9 @@ private:
     int clipRect[4] = {}; // the view rect, or its part inside the view's cut
     // Where the draws' scissors count from: the view rect's corner, or its picture's when placed.
     int scissorOrigin[2] = {};
+    // The running view draws into the window in a frame that presents nothing: its draws are
+    // rehearsed under an empty scissor, which the driver applies after it has made their code.
+    bool rehearsing = false;
 };
 
 bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* renderUniforms) {
@@ -264,19 +267,28 @@ bool GlBackend::start(const Init& settings, Caps* caps, const RenderUniforms* re
 void GlBackend::warmUp() {
     if (!context)
         return;
+    // Programs made and drawn before (the frame of resources rehearses its draws) have readied the
+    // compiler and the code generation already: then only the copy out of the back buffer is left.
+    const bool compiled = std::any_of(std::begin(programs), std::end(programs), [](const Program& p) { return p.linked; });
     static const GLchar* const vertexText = "#version 330 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
     static const GLchar* const fragmentText =
         "#version 330 core\nuniform sampler2D s_texture;\nout vec4 colour;\n"
         "void main() { colour = texture(s_texture, vec2(0.5)); }\n";
-    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER), fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(vertex, 1, &vertexText, nullptr);
-    glShaderSource(fragment, 1, &fragmentText, nullptr);
-    glCompileShader(vertex);
-    glCompileShader(fragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
+    GLuint vertex = 0, fragment = 0, program = 0;
+    GLint linked = GL_TRUE;
+    if (!compiled) {
+        vertex = glCreateShader(GL_VERTEX_SHADER);
+        fragment = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(vertex, 1, &vertexText, nullptr);
+        glShaderSource(fragment, 1, &fragmentText, nullptr);
+        glCompileShader(vertex);
+        glCompileShader(fragment);
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    }
     // A 1 x 1 target: one point drawn into it, and one pixel copied into it from the back buffer.
     GLuint texture = 0, frameBuffer = 0, vertices = 0;
     glGenTextures(1, &texture);
@@ -288,13 +300,13 @@ void GlBackend::warmUp() {
     glGenVertexArrays(1, &vertices); // no attribute read
     glBindVertexArray(vertices);
     glDisable(GL_SCISSOR_TEST);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         [[maybe_unused]] const DriverDrawScope driverDraw;
-        glViewport(0, 0, 1, 1);
-        glUseProgram(program);
-        glDrawArrays(GL_POINTS, 0, 1);
+        if (program) {
+            glViewport(0, 0, 1, 1);
+            glUseProgram(program);
+            glDrawArrays(GL_POINTS, 0, 1);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -309,9 +321,11 @@ void GlBackend::warmUp() {
     glDeleteVertexArrays(1, &vertices);
     glDeleteFramebuffers(1, &frameBuffer);
     glDeleteTextures(1, &texture);
-    glDeleteProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    if (program) {
+        glDeleteProgram(program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+    }
     while (glGetError() != GL_NO_ERROR) { // a driver that cannot do this is not a fault of the frames
     }
 }
@@ -791,6 +805,7 @@ bool GlBackend::beginView(const Frame& frame, ViewId view, const PixelBox* cut) 
         targetWidth = int(backBufferWidth);
         targetHeight = int(backBufferHeight);
     }
+    rehearsing = !frame.present && !frameBuffer;
     int x = std::min<int>(settings.x, targetWidth), y = std::min<int>(settings.y, targetHeight);
     int width = settings.width ? settings.width : targetWidth;
     int height = settings.height ? settings.height : targetHeight;
@@ -822,7 +837,7 @@ bool GlBackend::beginView(const Frame& frame, ViewId view, const PixelBox* cut) 
     }
     applyScissor(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
 
-    if (settings.clearFlags) {
+    if (settings.clearFlags && !rehearsing) {
         [[maybe_unused]] const DriverDrawScope driverDraw;
         // The write masks limit clears too: open them, and set them again for the next draw.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -992,7 +1007,9 @@ bool GlBackend::draw(const Frame& frame, const DrawItem& item, const uint32_t* c
         return false;
 
     applyState(item);
-    if (item.scissorWidth && item.scissorHeight) {
+    if (rehearsing) {
+        applyScissor(0, 0, 0, 0);
+    } else if (item.scissorWidth && item.scissorHeight) {
         const int sx = scissorOrigin[0] + item.scissorX, sy = scissorOrigin[1] + item.scissorY;
         const int x0 = std::max<int>(sx, clipRect[0]), y0 = std::max<int>(sy, clipRect[1]);
         const int x1 = std::min<int>(sx + item.scissorWidth, clipRect[0] + clipRect[2]);

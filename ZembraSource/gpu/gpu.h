@@ -58,10 +58,11 @@ struct Caps {
 };
 
 struct Stats {
-    uint32_t frameNumber = 0;     // last frame executed
-    uint32_t numDraws = 0;        // draws executed in it
-    uint32_t numSkippedDraws = 0; // draws dropped for a missing handle or buffer
-    uint32_t numViews = 0;        // views that cleared or drew in it
+    uint32_t frameNumber = 0;       // last frame executed
+    uint32_t numDraws = 0;          // draws executed in it
+    uint32_t numSkippedDraws = 0;   // draws dropped for a missing handle or buffer
+    uint32_t numRehearsedDraws = 0; // draws into the window of a frame that presents nothing
+    uint32_t numViews = 0;          // views that cleared or drew in it
     uint32_t numBlits = 0;
     uint32_t glErrors = 0; // GL errors seen since init
 };
@@ -80,7 +81,10 @@ void reset(uint32_t width, uint32_t height, uint32_t flags = ResetNone);
 uint32_t frame();
 // Submits what was recorded as a frame that presents nothing: the render thread makes the textures,
 // programs and buffers created so far (and runs whatever was drawn into targets) while the caller
-// goes on, without a picture of the window. Returns its number, as frame() does.
+// goes on, without a picture of the window. Its draws into the window are rehearsed: the driver
+// readies their programs in the state they are drawn with (its code for them) and draws nothing;
+// the window is neither cleared nor drawn into. Returns its number, as frame() does. The first such
+// frame after init is followed by the driver's one-time work (see warmUp in the back end).
 uint32_t submitResources();
 // Render thread: executes the submitted frame, waiting for it at most timeoutMs (negative: no limit).
 // Called before init it makes its caller the render thread and returns NoContext at once.

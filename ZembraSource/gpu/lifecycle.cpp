@@ -21,12 +21,16 @@ std::counting_semaphore<2> frameRendered{1};
 Executor executor;
 // Written by the render thread while it executes the first frame; read after the hand-over.
 bool startSucceeded = false;
+// Render thread: the driver's one-time work is done (after the first frame that presents nothing).
+bool warmedUp = false;
 Caps startedCaps;
 
 // Executes one frame on the calling thread; true when it was the last one.
 bool executeFrame(const Frame& frame) {
-    if (frame.initRequest)
+    if (frame.initRequest) {
         startSucceeded = executor.start(frame.initSettings, &startedCaps);
+        warmedUp = false;
+    }
     executor.run(frame);
     if (frame.shutdownRequest) {
         executor.stop();
@@ -261,12 +265,16 @@ RenderResult renderFrame(int32_t timeoutMs) {
         return RenderResult::Timeout;
     const Frame& executing = *state.executing;
     const bool last = executeFrame(executing);
-    const bool warmUp = executing.initRequest && startSucceeded && !last; // read before the API thread goes on
+    // Read before the API thread goes on. After the frame of resources, which has readied the
+    // driver for the first frame's own draws already.
+    const bool warmUp = !executing.present && !warmedUp && executor.running() && !last;
     frameRendered.release();
-    // The API thread goes on with its start (and the program's wait after it) meanwhile; its first
-    // frame waits only for what is left of this.
-    if (warmUp)
+    // The API thread goes on with its start meanwhile; its first frame waits only for what is
+    // left of this.
+    if (warmUp) {
+        warmedUp = true;
         executor.warmUp();
+    }
     return last ? RenderResult::Exiting : RenderResult::Rendered;
 }
 

@@ -2,6 +2,8 @@
 // blits, view order, uniforms, blending and sampling.
 #include "gpuTestKit.h"
 
+#include <algorithm>
+
 using namespace gpuTest;
 
 namespace {
@@ -474,4 +476,58 @@ TEST_F(GlTest, ResourcesSubmittedAloneAreMadeWithoutDrawing) {
         done = gpu::frame();
     ASSERT_GE(done, ready);
     EXPECT_EQ(stored, texels);
+}
+
+// The window's draws in a submission of resources are rehearsed: the window holds the same picture
+// before and after them (copied out of it in the same frame, around the view that clears and draws
+// it), and they count as rehearsed, not drawn; a target's draw in the same submission is drawn, and
+// the rehearsed draw draws into the window in the next frame.
+TEST_F(GlTest, WindowDrawsSubmittedWithResourcesAreRehearsedAndLeaveTheWindowAsItWas) {
+    const gpu::ProgramHandle program = loadProgram("colour_vs", "colour_fs");
+    const uint64_t copyFlags = gpu::TextureBlitDestination | gpu::TextureReadBack | gpu::SamplerClamp;
+    const gpu::TextureHandle before = gpu::createTexture2D(32, 32, false, gpu::TextureFormat::RGBA8, copyFlags);
+    const gpu::TextureHandle after = gpu::createTexture2D(32, 32, false, gpu::TextureFormat::RGBA8, copyFlags);
+    const Target target = makeTarget(8, 8);
+    float projection[16];
+    gpu::orthoMatrix(projection, 0, 32, 32, 0, 0, 1, gpu::getCaps()->homogeneousDepth);
+    const Rgba teal{0x33, 0x66, 0x99, 0xFF};
+    const auto drawWindow = [&] {
+        gpu::setViewFrameBuffer(2, gpu::FrameBufferHandle{});
+        gpu::setViewRect(2, 0, 0, 32, 32);
+        gpu::setViewClear(2, gpu::ClearColor, 0xFF0000FF, 1.0f, 0);
+        gpu::setViewTransform(2, nullptr, projection);
+        setQuad(4, 4, 28, 28, 0, teal);
+        gpu::setState(PlainState);
+        gpu::submit(2, program);
+    };
+    gpu::blitFromBackBuffer(1, before, 0, 0, 0, 0, 32, 32);
+    drawWindow();
+    gpu::blitFromBackBuffer(3, after, 0, 0, 0, 0, 32, 32);
+    setupView(4, target, gpu::ClearColor, 0x000000FF);
+    setQuad(0, 0, 8, 8, 0, Green);
+    gpu::setState(PlainState);
+    gpu::submit(4, program);
+    gpu::setTrace(true);
+    gpu::submitResources();
+    gpu::setTrace(false);
+    const gpu::Stats stats = gpu::getStats();
+    EXPECT_EQ(stats.numRehearsedDraws, 1u);
+    EXPECT_EQ(stats.numDraws, 1u);
+    const std::vector<std::string> trace = gpu::takeTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "view 2"), trace.end()); // without its clear
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "rehearse view 2 program " + std::to_string(program.idx) + " vertices 6"),
+              trace.end());
+    const auto windowBefore = readPixels(before, 32, 32), windowAfter = readPixels(after, 32, 32);
+    EXPECT_EQ(windowAfter, windowBefore);
+    EXPECT_NE(pixel(windowAfter, 32, 16, 16), teal);
+    expectPicture(readPixels(target.colour, 8, 8), 8, 8, [](int, int) { return Green; });
+
+    drawWindow();
+    gpu::blitFromBackBuffer(3, after, 0, 0, 0, 0, 32, 32);
+    gpu::frame();
+    EXPECT_EQ(gpu::getStats().numRehearsedDraws, 0u);
+    const auto drawn = readPixels(after, 32, 32);
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x)
+            ASSERT_EQ(pixel(drawn, 32, x, y), teal) << "at " << x << "," << y;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +54,36 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
     EXPECT_EQ(at(39, 5), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(at(39, 6), (std::vector<int>{0, 0, 0})); // and stops at its clip rectangle
     EXPECT_EQ(at(40, 2), (std::vector<int>{0, 0, 0}));
+}
+
+// The font rasterised on another thread before the UI context exists is the one the renderer then
+// takes: the same font and the same texels as an atlas made here the usual way.
+TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
+    GpuWindow gl;
+    if (!gl.open(64, 64) && !gl.window)
+        GTEST_SKIP() << gl.error;
+    ASSERT_TRUE(gl.isOpen()) << gl.error;
+    std::thread([] { prepareImGuiFont(20.0f); }).join();
+    initImGuiRenderer(20.0f, nullptr);
+
+    ImFontAtlas own;
+    ImFontConfig config;
+    config.SizePixels = 20.0f;
+    own.AddFontDefault(&config);
+    unsigned char* ownPixels = nullptr;
+    int ownWidth = 0, ownHeight = 0;
+    own.GetTexDataAsRGBA32(&ownPixels, &ownWidth, &ownHeight);
+
+    ImFontAtlas* taken = ImGui::GetIO().Fonts;
+    ASSERT_EQ(taken->Fonts.Size, 1);
+    EXPECT_EQ(taken->Fonts[0]->FontSize, 20.0f);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    taken->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ASSERT_EQ(width, ownWidth);
+    ASSERT_EQ(height, ownHeight);
+    EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + width * height * 4),
+              std::vector<unsigned char>(ownPixels, ownPixels + ownWidth * ownHeight * 4));
 }
 
 } // namespace

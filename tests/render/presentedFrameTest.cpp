@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,9 +56,12 @@ protected:
         windowView.height = windowView.pixelHeight = windowHeight;
         char name[] = "zembra";
         char* argv[] = {name, nullptr};
+        gpu::setTrace(traceStart);
         captureLog([&] { initGraphics(1, argv); });
     }
     void TearDown() override {
+        gpu::setTrace(false);
+        gpu::takeTrace();
         if (window) {
             gpu::shutdown();
             SDL_DestroyWindow(window);
@@ -107,6 +112,7 @@ protected:
     int windowWidth = 320, windowHeight = 200;
     SDL_Window* window = nullptr;
     Options saved;
+    bool traceStart = false;   // the library's trace on from before initGraphics
     int32_t integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
     int32_t resolution = 0;
     uint8_t palette[768] = {};
@@ -138,6 +144,33 @@ TEST_F(CheckeredFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
         for (int x = 20; x < 320; x += 40)
             ASSERT_EQ(windowPixel(pixels, x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// What the first frame draws with is made at the start, and its draws into the window are rehearsed
+// there, in the submission of resources before the start's wait: the first frame (faded, as the
+// game's first is) makes no program and draws only with rehearsed ones.
+class StartingFrame : public CheckeredFrame {
+protected:
+    StartingFrame() { traceStart = true; }
+};
+
+TEST_F(StartingFrame, TheFirstFrameDrawsOnlyWithProgramsMadeAndRehearsedAtTheStart) {
+    std::vector<unsigned> rehearsed;
+    for (const std::string& line : gpu::takeTrace())
+        if (unsigned view = 0, program = 0; std::sscanf(line.c_str(), "rehearse view %u program %u", &view, &program) == 2)
+            rehearsed.push_back(program);
+    EXPECT_EQ(rehearsed.size(), 2u); // the background's and the fade's
+    setScreenFadeLevel(0.5f);
+    runGameFrame();
+    int draws = 0;
+    for (const std::string& line : gpu::takeTrace()) {
+        EXPECT_NE(line.rfind("create program", 0), 0u) << line;
+        if (unsigned view = 0, program = 0; std::sscanf(line.c_str(), "draw view %u program %u", &view, &program) == 2) {
+            ++draws;
+            EXPECT_NE(std::find(rehearsed.begin(), rehearsed.end(), program), rehearsed.end()) << line;
+        }
+    }
+    EXPECT_GE(draws, 2);
 }
 
 TEST_F(CheckeredFrame, ANewPaletteAndANewPartOfTheBackgroundShowInTheNextFrame) {

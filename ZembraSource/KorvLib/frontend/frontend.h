@@ -96,6 +96,10 @@ extern uint8_t lastClick;
 extern uint8_t lastKey;
 // Main thread, every pass of its loop but the first: window and input events into the game keys.
 void pumpMainThreadEvents();
+// The windowing library's gamepad part started ahead of openFirstController, which then finds it
+// running: on a helper thread while no other thread starts a part of the library or sets its hints
+// (the renderer's start-up wait). It logs nothing.
+void startControllerSupport();
 // Start of a game: opens the first connected game controller, if any.
 void openFirstController();
 // Closes the open game controller, if any.

@@ -41,8 +41,13 @@ void closeOpen() {
 
 } // namespace
 
+void startControllerSupport() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // a failure is met again by openFirstController
+}
+
 void openFirstController() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return;
     std::lock_guard<std::mutex> hold(controllerLock);
     if (!controllerOpen)

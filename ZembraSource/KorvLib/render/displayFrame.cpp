@@ -116,24 +116,41 @@ int initGraphics(int argc, char** argv) {
     if (!gpu::init(init))
         fatalGraphicsError("Couldn't start the renderer: the OpenGL context could not be created");
     std::printf("[BGFX] BGFX initialized successfully with renderer: %s\n", gpu::getRendererName(gpu::getRendererType()));
-    SDL_Delay(100);
-    initImGuiRenderer(18.0f, nullptr);
-    startImGuiPlatform();
-
     backBufferSize = {W, H};
     computeViewport(W, H, &viewport);
     computeGameRenderSize(viewport, &gameRenderSize);
     gameRenderSize = chooseFrameRenderSize(viewport, backBufferSize, gameRenderSize);
+    // What every first frame draws with goes to the render thread before the wait, which makes it
+    // while this thread waits (its textures take page faults, its programs the compiler, and the
+    // draws of a picture straight into the window, rehearsed, the code the driver makes for them),
+    // instead of in the first frame.
+    rehearseGameView();
+    rehearseDirectFrame(W, H);
+    prepareSnapshot(gameRenderSize.width, gameRenderSize.height);
+    gpu::submitResources();
+    // The UI's font and the gamepad part of the windowing library, which neither draw nor log, are
+    // made on a helper during the wait instead of after it (a thread of the library's own, whose
+    // error texts go with it).
+    constexpr float uiFontSize = 18.0f;
+    const SDL_ThreadFunction readyAhead = [](void*) {
+        prepareThreadForCrashReports(nullptr);
+        prepareImGuiFont(uiFontSize);
+        startControllerSupport();
+        return 0;
+    };
+    SDL_Thread* helper = SDL_CreateThread(readyAhead, "KorvStartHelper", nullptr);
+    if (!helper)
+        readyAhead(nullptr); // no thread to be had: made here, before the wait
+    SDL_Delay(100);
+    if (helper)
+        SDL_WaitThread(helper, nullptr);
+    initImGuiRenderer(uiFontSize, nullptr);
+    startImGuiPlatform();
+
     startScreenEffects(gameRenderSize.width, gameRenderSize.height);
     std::printf("[BGFX] Screen effects initialized (bloom %s, film grain %s, SSAO %s)\n", o.bloom ? "on" : "off",
                 o.filmGrain ? "on" : "off", o.ssao ? "on" : "off");
-    // What every first frame draws with goes to the render thread now, which makes it (its textures
-    // take page faults, its programs the compiler) while this thread goes on with the start,
-    // instead of in the first frame.
-    prepareGameView();
-    prepareDirectFrame();
-    prepareSnapshot(gameRenderSize.width, gameRenderSize.height);
-    gpu::submitResources();
+    gpu::submitResources(); // the UI's font, made while this thread goes on
     if (graphicsReadyHook)
         graphicsReadyHook();
     return 1;

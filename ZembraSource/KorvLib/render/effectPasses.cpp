@@ -114,6 +114,16 @@ void prepareDirectFrame() {
         fx.sidesProgram = loadShaderProgram("effects_vs", "effectsSides_ps");
 }
 
+void rehearseDirectFrame(int windowWidth, int windowHeight) {
+    ScreenEffects& fx = screenEffects;
+    prepareDirectFrame();
+    if (fx.whiteTexture == 0xFFFF) // the black pixel of the bars is of the same kind
+        fx.whiteTexture = makeOnePixel(0xFFFFFFFF);
+    bind(0, gpu::createUniform("s_fxScene", gpu::UniformType::Sampler).idx, fx.whiteTexture); // the effects' one
+    drawEffectPass(210, 0xFFFF, 0, 0, windowWidth, windowHeight, windowWidth, windowHeight, fx.sidesProgram, "Composite",
+                   gpu::ClearNone, multiplyState);
+}
+
 void cutToPrimitives() {
     const ScreenEffects& fx = screenEffects;
     if (!fx.created)

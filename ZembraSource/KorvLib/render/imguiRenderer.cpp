@@ -4,6 +4,7 @@
 #include "gpu/gpu.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstring>
 
@@ -68,6 +69,9 @@ struct ImGuiRenderer {
 };
 
 ImGuiRenderer renderer;
+// The font rasterised by prepareImGuiFont, until initImGuiRenderer takes it.
+ImFontAtlas* preparedFont = nullptr;
+float preparedFontSize = 0;
 
 gpu::ProgramHandle makeProgram(const char* vertex, const char* fragment) {
     gpu::ShaderHandle vs = gpu::createShader(gpu::ShaderStage::Vertex, gpu::copy(vertex, uint32_t(std::strlen(vertex) + 1)));
@@ -90,11 +94,32 @@ uint16_t rebuildImGuiFontTexture() {
     return renderer.fontTexture.idx;
 }
 
+void prepareImGuiFont(float fontSize) {
+    if (renderer.context || preparedFont)
+        return;
+    ImFontAtlas* atlas = IM_NEW(ImFontAtlas)();
+    ImFontConfig config;
+    config.SizePixels = fontSize;
+    atlas->AddFontDefault(&config);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    preparedFont = atlas;
+    preparedFontSize = fontSize;
+}
+
 void initImGuiRenderer(float fontSize, void*) {
     if (renderer.context)
         return;
     renderer.view = 255;
-    renderer.context = ImGui::CreateContext();
+    ImFontAtlas* font = preparedFont;
+    preparedFont = nullptr;
+    if (font && preparedFontSize != fontSize) {
+        IM_DELETE(font);
+        font = nullptr;
+    }
+    renderer.context = ImGui::CreateContext(font);
+    renderer.context->FontAtlasOwnedByContext = true; // a prepared font goes with the context too
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
@@ -114,9 +139,11 @@ void initImGuiRenderer(float fontSize, void*) {
     renderer.sampler = gpu::createUniform("s_tex", gpu::UniformType::Sampler);
 
     // The library's own font until the menu fonts are embedded.
-    ImFontConfig config;
-    config.SizePixels = fontSize;
-    io.Fonts->AddFontDefault(&config);
+    if (!font) {
+        ImFontConfig config;
+        config.SizePixels = fontSize;
+        io.Fonts->AddFontDefault(&config);
+    }
     rebuildImGuiFontTexture();
 }
 

@@ -24,6 +24,9 @@ struct ImGuiDrawPlan {
 // clip: x1, y1, x2, y2 in display units; scale: pixels per display unit.
 ImGuiDrawPlan planImGuiDraw(uint64_t textureId, const float clip[4], float scaleX, float scaleY);
 
+// The UI's font of that size rasterised ahead, on any thread while there is no UI context yet;
+// initImGuiRenderer of the same size then takes it instead of making its own.
+void prepareImGuiFont(float fontSize);
 // Creates the one renderer and the UI context (font size in pixels; allocator unused: null).
 void initImGuiRenderer(float fontSize, void* allocator);
 // Whether initImGuiRenderer has made the UI context.

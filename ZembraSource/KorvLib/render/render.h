@@ -266,6 +266,9 @@ void takeBackDisplayOptions();
 void beginGameView();
 // The game view's textures and its background's program, made ahead of its first frame.
 void prepareGameView();
+// Those, and the background's draw into the window rehearsed (see gpu::submitResources), so that
+// the driver has made its code for it before the first frame.
+void rehearseGameView();
 // Draws what the primitive batches hold.
 void flushPrimitiveBatches();
 // Uploads the 320 x 200 text layer and draws it over the scene.

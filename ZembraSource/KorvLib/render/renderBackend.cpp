@@ -29,6 +29,8 @@ float depthSliceParams[4] = {0.0f, 1.0f, 0.0f, 0.0f};
 int32_t stencilRef = 0;
 bool depthSlicesOn = false, primitivesDrawn = false, darknessDrawn = false;
 uint16_t gameViewId = 0;
+// The state the pictures behind everything (backgrounds, snapshots) are drawn with, rehearsed too.
+constexpr uint64_t backgroundState = gpu::StateWriteRgb | gpu::StateMsaa;
 uint16_t backgroundTexture = 0xFFFF, textLayerTexture = 0xFFFF, paletteTexture = 0xFFFF, shadeTableTexture = 0xFFFF;
 uint8_t backgroundStaging[64000];
 uint8_t paletteStaging[768];
@@ -336,6 +338,15 @@ void prepareGameView() {
     program(ImageProgram);
 }
 
+void rehearseGameView() {
+    prepareGameView();
+    if (!setFullPicture(1000.0f, false))
+        return;
+    gpu::setState(backgroundState);
+    bindTexture(0, "s_backgroundTexture", backgroundColours);
+    gpu::submit(gameViewId, program(ImageProgram));
+}
+
 void beginGameView() {
     prepareGameView();
     previousBatchBounds = batchBounds;
@@ -389,7 +400,7 @@ void uploadBackgroundRect(const uint8_t* pixels, int x1, int y1, int x2, int y2)
 void submitBackgroundLayer() {
     if (!setFullPicture(1000.0f, true))
         return;
-    gpu::setState(gpu::StateWriteRgb | gpu::StateMsaa);
+    gpu::setState(backgroundState);
     CustomBackgroundInfo info{};
     gpu::ProgramHandle chosen;
     if (customBackgroundHook && customBackgroundHook(&info)) {
@@ -424,7 +435,7 @@ void drawImageBackground(uint16_t texture) {
         return;
     std::memcpy(buffer.data, quad, sizeof(quad));
     gpu::setVertexBuffer(&buffer);
-    gpu::setState(gpu::StateWriteRgb | gpu::StateMsaa);
+    gpu::setState(backgroundState);
     bindTexture(0, "s_backgroundTexture", texture);
     setVec4("u_fadeLevel", paletteFadeLevel, 0, 0, 0);
     submitWithBackgroundProgram(gameViewId);

@@ -169,6 +169,9 @@ void cutToPrimitives();
 // The program of the side bars and of a darkening fade over a picture drawn straight into the
 // window, made ahead of the first frame.
 void prepareDirectFrame();
+// That program, and its draw of the fade and the black bars into a window of that size rehearsed
+// (see gpu::submitResources), so that the driver has made its code for it before the first frame.
+void rehearseDirectFrame(int windowWidth, int windowHeight);
 // The same as the next draw's scissor.
 void setVisibleScissor(int targetWidth, int targetHeight, int margin);
 // The antialiased picture around the bodies, and with `whole` a copy of the rest beside it; false
