@@ -845,20 +845,39 @@ bool GlBackend::beginView(const Frame& frame, ViewId view, const PixelBox* cut) 
         glStencilMask(0xFF);
         forgetState();
         const uint32_t rgba = settings.clearRgba;
+        const GLfloat colour[4] = {float(rgba >> 24) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f,
+                                   float((rgba >> 8) & 0xFF) / 255.0f, float(rgba & 0xFF) / 255.0f};
+        const GLfloat depth = settings.clearDepth;
+        const GLint stencil = settings.clearStencil;
+        if (!frameBuffer) {
+            // The window's buffers are cleared the classic way: on the offscreen video driver's
+            // window (an EGL pbuffer) Mesa leaves the colour as it was for glClearBufferfv of the
+            // back buffer, and the frame is drawn over the last one's pixels.
+            GLbitfield mask = 0;
+            if (settings.clearFlags & ClearColor) {
+                glClearColor(colour[0], colour[1], colour[2], colour[3]);
+                mask |= GL_COLOR_BUFFER_BIT;
+            }
+            if (settings.clearFlags & ClearDepth) {
+                glClearDepth(depth);
+                mask |= GL_DEPTH_BUFFER_BIT;
+            }
+            if (settings.clearFlags & ClearStencil) {
+                glClearStencil(stencil);
+                mask |= GL_STENCIL_BUFFER_BIT;
+            }
+            glClear(mask);
+            return true;
+        }
         if (settings.clearFlags & ClearColor) {
-            const GLfloat colour[4] = {float(rgba >> 24) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f,
-                                       float((rgba >> 8) & 0xFF) / 255.0f, float(rgba & 0xFF) / 255.0f};
             const GLuint whole[4] = {rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF};
-            const int count = frameBuffer ? frameBuffer->colorCount : 1;
-            for (int i = 0; i < count; ++i) {
-                if (frameBuffer && isIntegerFormat(textures[frameBuffer->colorTextures[i]].format))
+            for (int i = 0; i < frameBuffer->colorCount; ++i) {
+                if (isIntegerFormat(textures[frameBuffer->colorTextures[i]].format))
                     glClearBufferuiv(GL_COLOR, i, whole);
                 else
                     glClearBufferfv(GL_COLOR, i, colour);
             }
         }
-        const GLfloat depth = settings.clearDepth;
-        const GLint stencil = settings.clearStencil;
         if ((settings.clearFlags & ClearDepth) && (settings.clearFlags & ClearStencil))
             glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil);
         else if (settings.clearFlags & ClearDepth)

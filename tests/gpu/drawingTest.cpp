@@ -451,7 +451,9 @@ TEST_F(GlTest, ACopyOfTheWindowEveryFrameHoldsEachPictureCopyingWhatChanged) {
         for (int y = 0; y < 32; ++y) // top row first
             std::memcpy(&pixels[size_t(y) * 128], &stored[size_t(gpu::getCaps()->originBottomLeft ? 31 - y : y) * 128], 128);
         expectPicture(pixels, 32, 32, [&](int x, int y) {
-            y -= c.placeY; // the picture's row shown there
+            y -= c.placeY; // the picture's row shown there; below the picture, the view's clear
+            if (y >= 32)
+                return Black;
             return x >= c.boxX && x < c.boxX + 4 && y >= c.boxY && y < c.boxY + 4 ? Red : c.ground;
         });
     }
@@ -527,7 +529,9 @@ TEST_F(GlTest, WindowDrawsSubmittedWithResourcesAreRehearsedAndLeaveTheWindowAsI
     gpu::frame();
     EXPECT_EQ(gpu::getStats().numRehearsedDraws, 0u);
     const auto drawn = readPixels(after, 32, 32);
-    for (int y = 4; y < 28; ++y)
-        for (int x = 4; x < 28; ++x)
-            ASSERT_EQ(pixel(drawn, 32, x, y), teal) << "at " << x << "," << y;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) { // the quad, and the window's clear around it
+            const bool quad = x >= 4 && x < 28 && y >= 4 && y < 28;
+            ASSERT_EQ(pixel(drawn, 32, x, y), quad ? teal : Red) << "at " << x << "," << y;
+        }
 }
