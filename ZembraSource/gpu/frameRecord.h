@@ -2,6 +2,7 @@
 #pragma once
 #include "gpu/gpu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -133,6 +134,30 @@ struct BlitItem {
 struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+inline bool isEmpty(const PixelBox& box) { return box.width <= 0 || box.height <= 0; }
+
+inline PixelBox intersect(const PixelBox& a, const PixelBox& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return x1 > x0 && y1 > y0 ? PixelBox{x0, y0, x1 - x0, y1 - y0} : PixelBox{};
+}
+
+// The smallest box holding both (an empty one adds nothing).
+inline PixelBox unite(const PixelBox& a, const PixelBox& b) {
+    if (isEmpty(a))
+        return b;
+    if (isEmpty(b))
+        return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+inline bool contains(const PixelBox& outer, const PixelBox& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
 
 struct DestroyedHandle {
     CommandKind kind;

@@ -828,12 +828,11 @@ bool GlBackend::beginView(const Frame& frame, ViewId view, const PixelBox* cut) 
     }
     std::copy(viewRect, viewRect + 4, clipRect);
     if (cut) {
-        const int x0 = std::max(x, cut->x), y0 = std::max(y, cut->y);
-        const int x1 = std::min(x + width, cut->x + cut->width), y1 = std::min(y + height, cut->y + cut->height);
-        clipRect[0] = x0;
-        clipRect[1] = y0;
-        clipRect[2] = std::max(0, x1 - x0);
-        clipRect[3] = std::max(0, y1 - y0);
+        const PixelBox inside = intersect({x, y, width, height}, *cut);
+        clipRect[0] = inside.x;
+        clipRect[1] = inside.y;
+        clipRect[2] = inside.width;
+        clipRect[3] = inside.height;
     }
     applyScissor(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
 

@@ -9,34 +9,6 @@ namespace gpu::detail {
 
 namespace {
 
-uint64_t mix(uint64_t value, uint64_t word) {
-    value = (value ^ word) * 0xFF51AFD7ED558CCDull;
-    return value ^ (value >> 32);
-}
-
-bool empty(const PixelBox& box) { return box.width <= 0 || box.height <= 0; }
-
-PixelBox intersect(const PixelBox& a, const PixelBox& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return x1 > x0 && y1 > y0 ? PixelBox{x0, y0, x1 - x0, y1 - y0} : PixelBox{};
-}
-
-PixelBox unite(const PixelBox& a, const PixelBox& b) {
-    if (empty(a))
-        return b;
-    if (empty(b))
-        return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool contains(const PixelBox& outer, const PixelBox& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
-}
-
 // The pixels [p0, p1) of a target `size` wide whose centres, mapped onto a source `sourceSize`
 // wide, lie within `reach` source texels of a centre of the texels [a, b).
 void reachOf(int a, int b, int sourceSize, int size, float reach, int* p0, int* p1) {
@@ -80,30 +52,30 @@ bool KeptTargets::cutFor(const Frame& frame, ViewId view, const WindowChanges::D
     const bool clearsAll = (settings.clearFlags & buffers) == buffers && contains(viewBox, target);
 
     unversioned.clear();
-    uint64_t seed = mix(changes.viewHash(frame, view), uint64_t(width) | uint64_t(height) << 16);
+    Hasher seed;
+    seed.value = changes.viewHash(frame, view);
+    seed.word(uint64_t(width) | uint64_t(height) << 16);
     for (int slot = 0; slot < MaxViewInputs; ++slot) {
         const uint16_t source = settings.inputs[slot];
         uint32_t reachBits;
         std::memcpy(&reachBits, &settings.inputReach[slot], sizeof reachBits);
-        seed = mix(seed, uint64_t(source) | uint64_t(reachBits) << 16);
+        seed.word(uint64_t(source) | uint64_t(reachBits) << 16);
         if (source < ViewCount)
             changes.addAttachments(frame.views[source].frameBuffer, unversioned);
     }
     bool plain = true;
     if (settings.clearFlags != ClearNone) {
-        current.push_back({seed, viewBox});
+        current.push_back({seed.value, viewBox});
         clearPrints = 1;
     }
-    const uint16_t source = settings.replayOf;
-    const bool replays = source < ViewCount;
-    const uint32_t ranges[2][2] = {{lists.viewDrawStart[view], lists.viewDrawStart[view + 1]},
-                                   {replays ? lists.viewDrawStart[source] : 0, replays ? lists.viewDrawStart[source + 1] : 0}};
+    uint32_t ranges[2][2];
+    WindowChanges::drawRanges(frame, view, lists, ranges);
     for (const auto& range : ranges)
         for (uint32_t d = range[0]; d < range[1]; ++d) {
             const uint32_t index = lists.drawOrder[d];
             const DrawItem& item = frame.draws[index];
             plain = plain && overwrites(item);
-            current.push_back({changes.drawHash(seed, frame, index, lists, backend, uniforms, unversioned),
+            current.push_back({changes.drawHash(seed.value, frame, index, lists, backend, uniforms, unversioned),
                                WindowChanges::drawBox(frame, view, item, viewBox)});
         }
     // Only a view whose pixels do not depend on what they were before it can keep some of them.
@@ -130,7 +102,7 @@ bool KeptTargets::cutFor(const Frame& frame, ViewId view, const WindowChanges::D
         changed = unite(changed, part);
     }
     changed = intersect(changed, viewBox);
-    if (contains(changed, viewBox) && !empty(viewBox))
+    if (contains(changed, viewBox) && !isEmpty(viewBox))
         return false;
     currentWhole = false;
     currentCut = changed;
@@ -155,7 +127,7 @@ bool KeptTargets::inputChange(const Frame& frame, ViewId view, int slot, const W
     if (from.frameBuffer != sourceTarget || from.before != mine.inputRead[slot] || from.after != now || from.whole ||
         !changes.targetSize(sourceTarget, &sourceWidth, &sourceHeight))
         return false;
-    if (empty(from.changed))
+    if (isEmpty(from.changed))
         return true;
     const float reach = frame.views[view].inputReach[slot];
     int x0, x1, y0, y1;
@@ -170,18 +142,17 @@ bool KeptTargets::drawMeetsCut(size_t draw) const {
     if (currentWhole)
         return true;
     const size_t print = clearPrints + draw;
-    return print < current.size() && !empty(intersect(current[print].box, currentCut));
+    return print < current.size() && !isEmpty(intersect(current[print].box, currentCut));
 }
 
 bool KeptTargets::drawWrites(size_t draw) const {
     const size_t print = clearPrints + draw;
-    return print >= current.size() || !empty(current[print].box);
+    return print >= current.size() || !isEmpty(current[print].box);
 }
 
 void KeptTargets::viewRan(const Frame& frame, ViewId view, const WindowChanges& changes) {
     const ViewSettings& settings = frame.views[view];
     Record& record = records[view];
-    record.frame = frame.number;
     record.frameBuffer = settings.frameBuffer;
     record.before = startSignature;
     record.after = changes.targetSignature(settings.frameBuffer);

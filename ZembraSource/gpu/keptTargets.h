@@ -36,7 +36,6 @@ private:
         PixelBox box;
     };
     struct Record {
-        uint32_t frame = 0;         // the frame it last ran in (0: never)
         uint16_t frameBuffer = InvalidHandle;
         uint64_t before = 0, after = 0; // its target's signature at its start and after it ran
         bool whole = true;          // it redrew all of its target (or what it changed is unknown)

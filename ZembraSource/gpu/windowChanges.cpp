@@ -8,54 +8,13 @@ namespace gpu::detail {
 
 namespace {
 
-// A fast 64-bit hash of words and bytes: the frames' own data, not an adversary's.
-struct Hasher {
-    uint64_t value = 0x9E3779B97F4A7C15ull;
-    void word(uint64_t v) {
-        value = (value ^ v) * 0xFF51AFD7ED558CCDull;
-        value ^= value >> 32;
-    }
-    void bytes(const void* data, size_t size) {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        for (; size >= 8; p += 8, size -= 8) {
-            uint64_t v;
-            std::memcpy(&v, p, 8);
-            word(v);
-        }
-        uint64_t rest = 0;
-        std::memcpy(&rest, p, size);
-        word(rest ^ (uint64_t(size) << 56));
-    }
-};
-
-WindowBox intersect(const WindowBox& a, const WindowBox& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return x1 > x0 && y1 > y0 ? WindowBox{x0, y0, x1 - x0, y1 - y0} : WindowBox{};
-}
-
-WindowBox unite(const WindowBox& a, const WindowBox& b) {
-    if (a.width <= 0 || a.height <= 0)
-        return b;
-    if (b.width <= 0 || b.height <= 0)
-        return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool contains(const WindowBox& outer, const WindowBox& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
-}
-
 bool sameBlit(const BlitItem& a, const BlitItem& b) {
     return a.view == b.view && a.dst == b.dst && a.src == b.src && a.dstX == b.dstX && a.dstY == b.dstY && a.srcX == b.srcX &&
            a.srcY == b.srcY && a.width == b.width && a.height == b.height;
 }
 
 // The copy's source in window pixels from the top left (blits count rows as the back end does).
-WindowBox sourceBox(const BlitItem& blit, uint32_t height, bool originBottomLeft) {
+PixelBox sourceBox(const BlitItem& blit, uint32_t height, bool originBottomLeft) {
     const int y = originBottomLeft ? int(height) - (blit.srcY + blit.height) : blit.srcY;
     return {blit.srcX, y, blit.width, blit.height};
 }
@@ -228,7 +187,16 @@ uint64_t WindowChanges::drawHash(uint64_t seed, const Frame& frame, uint32_t ind
     return h.value;
 }
 
-WindowBox WindowChanges::drawBox(const Frame& frame, ViewId view, const DrawItem& item, const WindowBox& viewBox) {
+void WindowChanges::drawRanges(const Frame& frame, ViewId view, const DrawLists& lists, uint32_t ranges[2][2]) {
+    const uint16_t source = frame.views[view].replayOf;
+    const bool replays = source < ViewCount;
+    ranges[0][0] = lists.viewDrawStart[view];
+    ranges[0][1] = lists.viewDrawStart[view + 1];
+    ranges[1][0] = replays ? lists.viewDrawStart[source] : 0;
+    ranges[1][1] = replays ? lists.viewDrawStart[source + 1] : 0;
+}
+
+PixelBox WindowChanges::drawBox(const Frame& frame, ViewId view, const DrawItem& item, const PixelBox& viewBox) {
     const ViewSettings& settings = frame.views[view];
     // Scissors count from the picture's corner where the view's picture is placed apart from its rect.
     const bool placed = settings.placeWidth && settings.placeHeight;
@@ -240,20 +208,18 @@ WindowBox WindowChanges::drawBox(const Frame& frame, ViewId view, const DrawItem
 
 void WindowChanges::takePrints(const Frame& frame, ViewId before, const DrawLists& lists, Backend& backend,
                                const RenderUniforms& uniforms) {
-    const WindowBox copied = sourceBox(current.blit, frame.height, originBottomLeftNow);
+    const PixelBox copied = sourceBox(current.blit, frame.height, originBottomLeftNow);
     static const std::vector<uint16_t> none;
     for (int view = 0; view < before; ++view) {
         const ViewSettings& settings = frame.views[view];
-        // Its own draws, then those of the view it draws again (run as the executor runs them).
         const uint16_t source = settings.replayOf;
         const bool replays = source < ViewCount;
-        const uint32_t ranges[2][2] = {
-            {lists.viewDrawStart[view], lists.viewDrawStart[view + 1]},
-            {replays ? lists.viewDrawStart[source] : 0, replays ? lists.viewDrawStart[source + 1] : 0}};
+        uint32_t ranges[2][2];
+        drawRanges(frame, ViewId(view), lists, ranges);
         const bool drawsNone = ranges[0][0] == ranges[0][1] && ranges[1][0] == ranges[1][1];
         if (settings.frameBuffer != InvalidHandle || (drawsNone && !frame.touched[view] && !(replays && frame.touched[source])))
             continue;
-        const WindowBox viewBox{settings.x, settings.y, settings.width, settings.height};
+        const PixelBox viewBox{settings.x, settings.y, settings.width, settings.height};
         const uint64_t seed = viewHash(frame, ViewId(view));
         if (settings.clearFlags != ClearNone) {
             current.prints.push_back({seed, viewBox});
@@ -284,12 +250,12 @@ bool WindowChanges::changedPart(const Frame& frame, const BlitItem& blit, const 
     size_t same = 0;
     while (same < last.prints.size() && same < current.prints.size() && last.prints[same].hash == current.prints[same].hash)
         ++same;
-    WindowBox changed;
+    PixelBox changed;
     for (size_t i = same; i < last.prints.size(); ++i)
         changed = unite(changed, last.prints[i].box);
     for (size_t i = same; i < current.prints.size(); ++i)
         changed = unite(changed, current.prints[i].box);
-    const WindowBox source = sourceBox(blit, frame.height, originBottomLeft);
+    const PixelBox source = sourceBox(blit, frame.height, originBottomLeft);
     changed = intersect(changed, source);
     *part = blit;
     part->width = uint16_t(changed.width);

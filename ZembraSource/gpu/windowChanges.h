@@ -5,11 +5,30 @@
 #pragma once
 #include "gpu/backend.h"
 
+#include <cstring>
 #include <vector>
 
 namespace gpu::detail {
 
-using WindowBox = PixelBox;
+// A fast 64-bit hash of words and bytes: the frames' own data, not an adversary's.
+struct Hasher {
+    uint64_t value = 0x9E3779B97F4A7C15ull;
+    void word(uint64_t v) {
+        value = (value ^ v) * 0xFF51AFD7ED558CCDull;
+        value ^= value >> 32;
+    }
+    void bytes(const void* data, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            word(v);
+        }
+        uint64_t rest = 0;
+        std::memcpy(&rest, p, size);
+        word(rest ^ (uint64_t(size) << 56));
+    }
+};
 
 class WindowChanges {
 public:
@@ -40,8 +59,11 @@ public:
     // Textures in `unversioned` count by their handle only: their changes are followed otherwise.
     uint64_t drawHash(uint64_t seed, const Frame& frame, uint32_t index, const DrawLists& lists, Backend& backend,
                       const RenderUniforms& uniforms, const std::vector<uint16_t>& unversioned) const;
+    // The draws a view runs, as index ranges into drawOrder: its own, then those of the view it
+    // draws again.
+    static void drawRanges(const Frame& frame, ViewId view, const DrawLists& lists, uint32_t ranges[2][2]);
     // The box a draw of that view may write: its scissor inside the view's box.
-    static WindowBox drawBox(const Frame& frame, ViewId view, const DrawItem& item, const WindowBox& viewBox);
+    static PixelBox drawBox(const Frame& frame, ViewId view, const DrawItem& item, const PixelBox& viewBox);
     // A frame buffer's attachments and what was written into them: the sum changes with any write.
     uint64_t targetSignature(uint16_t frameBuffer) const;
     bool targetSize(uint16_t frameBuffer, int* width, int* height) const;
@@ -51,7 +73,7 @@ public:
 private:
     struct Print {
         uint64_t hash;
-        WindowBox box;
+        PixelBox box;
     };
     struct Copy {
         bool valid = false;

@@ -979,8 +979,6 @@ TEST_F(ZoomedFrame, TheFadeAndTheSmokeOverThePannedPictureAsComposited) {
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 
-} // namespace
-
 // The picture drawn straight into the window and drawn again into the scene target for the
 // snapshot: the second drawing keeps what did not change, and after each frame the scene target
 // equals, texel for texel, the same frames drawn whole.
@@ -1033,3 +1031,5 @@ TEST_F(ZoomedFrame, TheSceneDrawnAgainKeepsWhatDidNotChange) {
         EXPECT_TRUE(kept.first[i] == oracle.first[i]) << "frame " << i;
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
+
+} // namespace

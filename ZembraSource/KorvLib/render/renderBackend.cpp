@@ -761,15 +761,19 @@ void flushPrimitiveBatches() {
     if (!anyBatchQueued())
         return;
     primitivesDrawn = true;
+    // Every batch's draw: the stencil, the depth slices and the scissor to the primitives' box.
+    auto submitBatch = [](ProgramId id) {
+        setPrimitiveStencil();
+        setDepthSliceUniform();
+        cutToPrimitives();
+        gpu::submit(gameViewId, program(id));
+    };
     auto submitShaded = [&](const ShadedVertex* vertices, int count, uint64_t state, ProgramId id) {
         if (!setTransientVertices(vertices, uint32_t(count), quadLayout()))
             return;
         gpu::setState(state);
         bindPalette();
-        setPrimitiveStencil();
-        setDepthSliceUniform();
-        cutToPrimitives();
-        gpu::submit(gameViewId, program(id));
+        submitBatch(id);
     };
     if (flatBatch.count)
         submitShaded(flatBatch.vertices, flatBatch.count, solidState, FlatProgram);
@@ -783,20 +787,14 @@ void flushPrimitiveBatches() {
         gpu::setState(solidState);
         bindTexture(0, "s_noiseTexture", noiseTexture);
         bindPalette();
-        setPrimitiveStencil();
-        setDepthSliceUniform();
-        cutToPrimitives();
-        gpu::submit(gameViewId, program(NoiseProgram));
+        submitBatch(NoiseProgram);
     }
     if (rampBatch.count)
         submitShaded(rampBatch.vertices, rampBatch.count, solidState, RampProgram);
     if (sphereBatch.count && setTransientVertices(sphereBatch.vertices, uint32_t(sphereBatch.count), extendedLayout(), true)) {
         gpu::setState(blendedState);
         bindPalette();
-        setPrimitiveStencil();
-        setDepthSliceUniform();
-        cutToPrimitives();
-        gpu::submit(gameViewId, program(SphereProgram));
+        submitBatch(SphereProgram);
     }
     if (!lineBatch.empty())
         submitShaded(lineBatch.data(), int(lineBatch.size()), blendedState, FlatProgram);
@@ -814,10 +812,7 @@ void flushPrimitiveBatches() {
                               gpu::StateBlendFactor,
                           0x80808080);
             bindPalette();
-            setPrimitiveStencil();
-            setDepthSliceUniform();
-            cutToPrimitives();
-            gpu::submit(gameViewId, program(FlatProgram));
+            submitBatch(FlatProgram);
         }
     }
     for (auto& [id, vertices] : texturedBatches) {
@@ -835,10 +830,7 @@ void flushPrimitiveBatches() {
         bindTexture(0, "s_texels", cached != polygonTextureCache.end() ? cached->second : texturedFallback);
         bindPalette();
         bindTexture(2, "s_shades", shadeTableTexture != 0xFFFF ? shadeTableTexture : texturedFallback);
-        setPrimitiveStencil();
-        setDepthSliceUniform();
-        cutToPrimitives();
-        gpu::submit(gameViewId, program(TexturedProgram));
+        submitBatch(TexturedProgram);
         vertices.clear();
     }
     flatBatch.count = noiseBatch.count = rampBatch.count = sphereBatch.count = glassBatch.count = 0;
