@@ -86,6 +86,45 @@ TEST(AnimationEngine, OnceOnlyAnimationEndsAndQueuesItsFollowerPerGame) {
     }
 }
 
+// An actor hidden with body -1 while its animation runs keeps ending frames and reaches the end of
+// its animation, where the follower takes over; with no body and no animation file it also goes on.
+TEST(AnimationEngine, AnActorWithoutBodyPlaysItsAnimationToTheEnd) {
+    struct Case {
+        const char* name;
+        bool animationFile;
+    };
+    for (const Case& c : {Case{"the animation exists", true}, Case{"no animation file", false}}) {
+        SCOPED_TRACE(c.name);
+        AnimWorld w(VELD1);
+        w.bodies({bonedBody(1)});
+        if (c.animationFile)
+            w.animations({standing(), walkingAnimation(4, 1, 0)});
+        Actor& a = AnimWorld::actor(0, 0, 0, 0, 0);
+        a.frameCount = 4;
+        a.endFrame = 1; // as a new actor has it
+        AnimWorld::start(0, 1, 0, 7);
+        for (int i = 0; i < 4 && a.frame == 0; ++i) { // the first frame ends with the body there
+            AnimWorld::step(0);
+            AnimWorld::tick();
+        }
+        ASSERT_EQ(a.anim, 1);
+        ASSERT_EQ(a.frame, 1);
+        a.body = -1; // BODY -1: the actor is hidden, its animation goes on
+        std::vector<int> frames, endFrames;
+        int steps = 0;
+        do {
+            AnimWorld::step(0);
+            AnimWorld::tick();
+            frames.push_back(a.frame);
+            endFrames.push_back(a.endFrame);
+        } while (!a.endAnim && ++steps < 20);
+        EXPECT_EQ(frames, (std::vector<int>{2, 3, 0}));
+        EXPECT_EQ(endFrames, (std::vector<int>{1, 1, 1}));
+        EXPECT_EQ(a.endAnim, 1);
+        EXPECT_EQ(a.nextAnim, 7) << "the follower is queued";
+    }
+}
+
 TEST(AnimationEngine, InitAnimRefusesAndAcceptsByGame) {
     struct Case {
         int game;

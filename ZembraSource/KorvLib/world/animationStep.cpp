@@ -304,9 +304,12 @@ void updateAnimation() {
         Animation* animation = findActorAnimation(a.anim);
         if (animation && (a.frame < 0 || a.frame >= animation->frameCount))
             a.frame = 0;
-        a.endFrame = int16_t(animation && body ? setInterpolatedAnimFrame(a.frame, animation, body) : 0);
-        if (!animation || !body)
-            animStepX = animStepY = animStepZ = 0;
+        // Without a body or an animation the frame events keep going as they were: an actor hidden
+        // with body -1 still plays its animation to its end.
+        if (animation && body)
+            a.endFrame = int16_t(setInterpolatedAnimFrame(a.frame, animation, body));
+        else
+            animStepX = animStepY = animStepZ = 0; // no pose, so no step of another actor's frame
         if (a.moveState != 0) {
             if (a.speedInterp.duration == 0)
                 startInterpolation(0, a.moveState, 30, a.speedInterp);
