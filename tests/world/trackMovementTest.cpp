@@ -187,6 +187,61 @@ TEST(Following, TurnDurationsByDistance) {
     EXPECT_EQ(a.moveState, 0);
 }
 
+// A follower of the first game whose target is in another room heads for the centre of the link
+// box (type 4) toward that room among the hard boxes of its room's record; without one, for the
+// last link box; without any link box, for the first hard box. The scene zones (whose room links
+// are of type 0) are not read.
+TEST(Following, FirstGameFollowerHeadsForTheLinkBoxTowardTheTargetsRoom) {
+    struct Case {
+        const char* name;
+        std::vector<FixtureBox> hard;
+        int goalX, goalZ; // the centre the follower heads for
+    };
+    // x1, x2, y1, y2, z1, z2, parameter, type; the follower stands at the origin facing +z.
+    const FixtureBox wall{-3000, -2800, -2000, 0, -100, 100, 0, 0};
+    const FixtureBox linkTo2{1000, 1200, -2000, 0, 400, 600, 2, 4};
+    const FixtureBox linkTo1{2000, 2400, -2000, 0, 1000, 1400, 1, 4};
+    const FixtureBox linkTo3{3000, 3200, -2000, 0, -900, -700, 3, 4};
+    const Case cases[] = {
+        {"the link toward the target's room", {wall, linkTo2, linkTo1, linkTo3}, 2200, 1200},
+        {"no link toward it: the last link box", {wall, linkTo3, linkTo2}, 1100, 500},
+        {"no link box: the first box", {wall}, -2900, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimWorld w(VELD1);
+        WorldDataSpec spec;
+        FixtureFloor floor;
+        FixtureRoom own, targetRoom;
+        own.hard = c.hard;
+        // A type-4 scene zone toward room 1 on the other side, where the target stands too.
+        own.zones = {{-c.goalX - 100, -c.goalX + 100, -2000, 0, c.goalZ - 100, c.goalZ + 100, 1, 4}};
+        targetRoom.world = {500, 0, 0};
+        floor.rooms = {own, targetRoom, FixtureRoom{}, FixtureRoom{}};
+        floor.cameras = {FixtureCamera{}};
+        spec.floors.push_back(floor);
+        writeWorldData(spec, w.world.path());
+        captureLog([] { loadFloor(0); });
+        ASSERT_EQ(rooms.size(), 4u);
+
+        worldObjects.resize(2);
+        Actor& a = AnimWorld::actor(0, 0, 0, 0);
+        Actor& target = AnimWorld::actor(1, -c.goalX, 0, c.goalZ);
+        target.room = 1;
+        worldObjects[1].actorIndex = 1;
+        a.trackMode = 2;
+        a.trackNumber = 1;
+        AnimWorld::select(0);
+        doMove();
+        const int side = sideOfPoint(0, 0, 0, c.goalX, c.goalZ);
+        ASSERT_NE(side, 0);
+        ASSERT_EQ(sideOfPoint(0, 0, 0, -c.goalX, c.goalZ), -side);
+        EXPECT_EQ(a.turnState, side);
+        EXPECT_EQ(a.betaInterp.end, -side * 256);
+        EXPECT_EQ(a.moveState, 4);
+    }
+}
+
 TEST(Following, PursuerWhoseTargetLeftTheRoomsStops) {
     AnimWorld w(ORVANE);
     worldObjects.resize(2);

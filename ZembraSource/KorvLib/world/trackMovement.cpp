@@ -36,8 +36,9 @@ void turnTowardPoint(int x, int z, int tx, int tz, int amount, int duration) {
 
 namespace {
 
-// The goal of a follower in its own room: the first game heads for the link box toward the
-// target's room, the others re-base the target's place by the rooms' positions.
+// The goal of a follower in its own room: the first game heads for the link box (type 4) among
+// the hard boxes of its room's record toward the target's room, the others re-base the target's
+// place by the rooms' positions.
 void followGoal(const Actor& a, const Actor& target, int& goalX, int& goalZ) {
     goalX = target.roomX;
     goalZ = target.roomZ;
@@ -54,7 +55,7 @@ void followGoal(const Actor& a, const Actor& target, int& goalX, int& goalZ) {
     }
     const RoomBox* chosen = nullptr;
     const RoomBox* lastLink = nullptr;
-    for (const RoomBox& box : own->sceneZones) {
+    for (const RoomBox& box : own->hardBoxes) {
         if (box.type != 4)
             continue;
         lastLink = &box;
@@ -64,7 +65,7 @@ void followGoal(const Actor& a, const Actor& target, int& goalX, int& goalZ) {
         }
     }
     if (!chosen)
-        chosen = lastLink ? lastLink : own->sceneZones.empty() ? nullptr : &own->sceneZones.front();
+        chosen = lastLink ? lastLink : own->hardBoxes.empty() ? nullptr : &own->hardBoxes.front();
     if (chosen) {
         goalX = (chosen->zv.x1 + chosen->zv.x2) / 2;
         goalZ = (chosen->zv.z1 + chosen->zv.z2) / 2;
