@@ -146,7 +146,7 @@ TEST(LifeUnknownOpcodes, AreLoggedAndSkippedByTheirOperandsInEveryGame) {
         std::vector<int> words; // the instruction as it lies in the script
         const char* line;
     } cases[] = {
-        {0, {69, -1, 300}, "[LIFE] Unknown opcode 45 in processLife"}, // SPEED takes one expression
+        {0, {69}, "[LIFE] Unknown opcode 45 in processLife"},          // SPEED: its opcode word alone
         {0, {27}, "[LIFE] Unknown opcode 1B in processLife"},          // CAMERA
         {0, {57}, "[LIFE] Unknown opcode 39 in processLife"},          // STOP_BETA
         {0, {61}, "[LIFE] Unknown opcode 3D in processLife"},          // DO_NORMAL_ZV

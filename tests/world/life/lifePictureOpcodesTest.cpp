@@ -49,13 +49,7 @@ struct PictureWorld : LifeWorld {
         pak.addStored(pictureEntry());
         pak.addStored(std::vector<uint8_t>(size_t(pictureBufferBytes) + 1, 0xEE));
         folder.writePak("OBR_RESS", pak);
-        // READ_ON_PICTURE's book reads its text from the language archive.
-        previousLanguage = gameLanguage;
-        gameLanguage = "ENGLISH";
-        PakWriter texts;
-        for (int i = 0; i < 6; ++i)
-            texts.addStored({'A', 'B', 26});
-        folder.writePak(gameLanguage, texts);
+        writeLanguageTexts(6); // READ_ON_PICTURE's book reads its text from the language archive
         allocateAuxScreenBuffer();
         std::memset(cameraPictureBuffer, 0x55, size_t(pictureBufferBytes));
         press = Press{};
@@ -72,14 +66,12 @@ struct PictureWorld : LifeWorld {
         fullScreenPictureHook = [](const char* archive, int entry) { picturesAnnounced.emplace_back(archive, entry); };
     }
     ~PictureWorld() {
-        gameLanguage = previousLanguage;
         betweenFramesHook = nullptr;
         fullScreenPictureHook = nullptr;
         key = Click = 0;
         introRunning = false;
         resetGameState();
     }
-    std::string previousLanguage;
     // The script, with a main side serving frames while it runs.
     std::string runWithFrames(const std::function<void(LifeAssembler&)>& code) {
         FrameServer frames;

@@ -5,7 +5,6 @@
 #include "frontend/frontend.h"
 #include "render/render.h"
 #include "support/mainSide.h"
-#include "support/pakWriter.h"
 #include "world/floor.h"
 #include "world/life/lifeOpcodes.h"
 
@@ -191,12 +190,7 @@ TEST(LifeScreenOpcodes, ReadAndSequencesHoldTheScriptAndGiveTheClockBack) {
         FrameServer frames; // READ fades the picture out
         ScreenWorld world(c.game);
         // The first game's document: its text in the language archive, closed with Esc.
-        const std::string previousLanguage = gameLanguage;
-        gameLanguage = "ENGLISH";
-        PakWriter texts;
-        for (int i = 0; i < 42; ++i)
-            texts.addStored({'A', 'B', 26});
-        world.folder.writePak(gameLanguage, texts);
+        world.writeLanguageTexts(42);
         allocateAuxScreenBuffer();
         allocatePictureBuffers();
         static int framesSeen;
@@ -205,7 +199,6 @@ TEST(LifeScreenOpcodes, ReadAndSequencesHoldTheScriptAndGiveTheClockBack) {
         const std::string log = world.runScript(c.code);
         betweenFramesHook = nullptr;
         key = 0;
-        gameLanguage = previousLanguage;
         EXPECT_TRUE(world.ranToTheEnd()) << log;
         for (const std::string& part : c.log)
             EXPECT_TRUE(contains(log, part)) << part << "\n" << log;

@@ -7,6 +7,7 @@
 #include "support/dataFolder.h"
 #include "support/lifeAssembler.h"
 #include "support/logCapture.h"
+#include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "world/actor.h"
 #include "world/gameData.h"
@@ -34,6 +35,7 @@ constexpr int kSelf = 3, kOther = 4, kTarget = 4, kLoose = 5;
 struct LifeWorld {
     DataFolder folder;
     GameId previousGame = gameId;
+    std::string previousLanguage = gameLanguage;
     Options previousOptions = options;
     std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
 
@@ -62,6 +64,7 @@ struct LifeWorld {
         lifeActor = &actors[0];
     }
     ~LifeWorld() {
+        gameLanguage = previousLanguage;
         listLife.reset();
         listAnim.reset();
         listBody.reset();
@@ -71,6 +74,16 @@ struct LifeWorld {
         gameId = previousGame;
         options = previousOptions;
         setLifeScript(nullptr, 0);
+    }
+
+    // The language archive that documents read: `count` short texts, the game's language until the
+    // world goes.
+    void writeLanguageTexts(int count) {
+        gameLanguage = "ENGLISH";
+        PakWriter texts;
+        for (int i = 0; i < count; ++i)
+            texts.addStored({'A', 'B', 26});
+        folder.writePak(gameLanguage, texts);
     }
 
     // Both inventories empty, the first current, nothing in hand.

@@ -38,6 +38,18 @@ void skipOperands(int raw, int canonical) {
         skipLifeOperands(getLifeOperandFormat(gameId, canonical), gameId);
 }
 
+// Opcodes the interpreter does not run: the fifth game steps over their operands, the others take
+// only the opcode word and read on.
+bool isUnknownLifeOpcode(int canonical) {
+    return canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
+           canonical == LM_SPEED || !lifeOpcodeHandlers[canonical];
+}
+
+void skipUnknownOperands(int raw) {
+    if (gameId == ORVANE)
+        skipLifeInstruction(raw);
+}
+
 int16_t worldObjectWord() { return readLifeWord(); }
 
 // Whether the instruction's operands lie inside the entry, walked before it runs: a cut
@@ -46,7 +58,10 @@ int16_t worldObjectWord() { return readLifeWord(); }
 bool operandsInsideEntry(int raw, int canonical) {
     {
         LifeCursorScope keep;
-        skipOperands(raw, canonical);
+        if (isUnknownLifeOpcode(canonical))
+            skipUnknownOperands(raw);
+        else
+            skipOperands(raw, canonical);
         if (!lifeRunFault)
             return true;
     }
@@ -129,10 +144,9 @@ void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int
 
 void dispatchLifeOpcode(LifeRun& run) {
     const int canonical = run.canonical;
-    if (canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
-        canonical == LM_SPEED || !lifeOpcodeHandlers[canonical]) {
+    if (isUnknownLifeOpcode(canonical)) {
         std::printf("[LIFE] Unknown opcode %X in processLife\n", run.raw);
-        skipOperands(run.raw, canonical);
+        skipUnknownOperands(run.raw);
     } else {
         lifeOpcodeHandlers[canonical](run);
     }
