@@ -1,7 +1,7 @@
 // Picture sequences and the first game's ending, played from archives that an independent python3
 // writer made out of its own pictures: every frame shows the writer's picture, frames stay their
-// game's ticks, a key skips, the samples of each frame are asked for, and a damaged frame stops
-// the sequence with a log line.
+// game's ticks, a key skips, the samples of each frame are asked for, and a damaged frame is
+// applied as far as its data goes with one log line while the sequence goes on.
 #include "menuKit.h"
 
 #include "support/logCapture.h"
@@ -225,27 +225,24 @@ TEST_F(Sequences, EachFrameAsksForItsSamples) {
     EXPECT_EQ(order, "s5 f0 f1 s7 s9 f2 s13 f3 ");
 }
 
-TEST_F(Sequences, ADamagedFrameStopsTheSequenceWithALine) {
+TEST_F(Sequences, ADamagedFrameIsAppliedAsFarAsItGoesAndTheSequenceGoesOn) {
     struct Case {
         const char* name; // archive
         int index;
         const char* spec;
-        int framesShown;
-        const char* logLine;
+        const char* logLine; // "" none
     };
     const std::vector<Case> cases = {
-        {"PANT", 14, R"({"frames": 4, "seed": 12, "damage": {"2": "noEnd"}})", 2,
+        {"PANT", 14, R"({"frames": 4, "seed": 12, "damage": {"2": "noEnd"}})",
          "PANT: frame 2 is damaged (its data ends before the frame does)"},
-        {"VERE", 15, R"({"frames": 4, "seed": 13, "damage": {"2": "cutRecord"}})", 2,
+        {"VERE", 15, R"({"frames": 4, "seed": 13, "damage": {"2": "cutRecord"}})",
          "VERE: frame 2 is damaged (its data ends before the frame does)"},
-        {"PL21", 16, R"({"frames": 4, "seed": 14, "damage": {"1": "pastPicture"}})", 1,
+        {"PL21", 16, R"({"frames": 4, "seed": 14, "damage": {"1": "pastPicture"}})",
          "PL21: frame 1 is damaged (a run goes past the picture's 64000 pixels)"},
-        {"PL22", 17, R"({"frames": 4, "seed": 15, "damage": {"3": "shortWhole"}})", 3,
+        {"PL22", 17, R"({"frames": 4, "seed": 15, "damage": {"3": "shortWhole"}})",
          "PL22: frame 3 is damaged (its data ends before the frame does)"},
-        {"ENDX", 18, R"({"frames": 4, "seed": 16, "damage": {"1": "tiny"}})", 1,
+        {"ENDX", 18, R"({"frames": 4, "seed": 16, "damage": {"1": "tiny"}})",
          "ENDX: frame 1 is damaged (its data ends before the frame does)"},
-        {"SORT", 19, R"({"frames": 4, "seed": 17, "damage": {"0": "shortKey"}})", 0,
-         "SORT: its key frame holds 64000 bytes, not 64770"},
     };
     useGame(VELD2);
     std::vector<ArchiveJob> jobs;
@@ -256,17 +253,27 @@ TEST_F(Sequences, ADamagedFrameStopsTheSequenceWithALine) {
         SCOPED_TRACE(c.name);
         const WrittenSequence source = written(c.name);
         LogCapture log;
-        playFrames(kFrameStep, repeat(nothing(), 40), [&] { playSequence(c.index, 0, 1); });
+        // Twice: the damaged frame is told of once.
+        playFrames(kFrameStep, repeat(nothing(), 80), [&] { playSequence(c.index, 0, 2); });
         const std::string text = log.text();
-        ASSERT_EQ(int(hookFrames.size()), c.framesShown) << text;
-        for (int i = 0; i < c.framesShown; ++i)
-            EXPECT_TRUE(hookFrames[size_t(i)] == source.pictures[size_t(i)]) << "frame " << i;
-        EXPECT_EQ(countOf(text, std::string("[SEQ] Sequence ") + c.logLine + "; the sequence stops\n"), 1) << text;
-        EXPECT_EQ(countOf(text, "[SEQ] Sequence " + std::string(c.name) + ": " + std::to_string(c.framesShown) +
-                                    " of 4 frames shown\n"),
-                  1)
-            << text;
+        ASSERT_EQ(hookFrames.size(), 8u) << text;
+        for (size_t i = 0; i < hookFrames.size(); ++i)
+            EXPECT_TRUE(hookFrames[i] == source.pictures[i % 4]) << "frame " << i << " differs from what its data gives";
+        EXPECT_EQ(countOf(text, std::string("[SEQ] Sequence ") + c.logLine + "; applied as far as it goes\n"), 1) << text;
+        EXPECT_EQ(countOf(text, "is damaged"), 1) << text;
+        EXPECT_EQ(countOf(text, "[SEQ] Sequence " + std::string(c.name) + ": 8 of 4 frames shown\n"), 1) << text;
     }
+}
+
+TEST_F(Sequences, AKeyFrameTooShortStopsTheSequenceWithALine) {
+    useGame(VELD2);
+    writeArchives({{"sequence", "SORT", R"({"frames": 4, "seed": 17, "damage": {"0": "shortKey"}})"}});
+    LogCapture log;
+    playFrames(kFrameStep, repeat(nothing(), 40), [&] { playSequence(19, 0, 1); });
+    const std::string text = log.text();
+    EXPECT_TRUE(hookFrames.empty());
+    EXPECT_EQ(countOf(text, "[SEQ] Sequence SORT: its key frame holds 64000 bytes, not 64770; the sequence stops\n"), 1) << text;
+    EXPECT_EQ(countOf(text, "[SEQ] Sequence SORT: 0 of 4 frames shown\n"), 1) << text;
 }
 
 TEST_F(Sequences, OnlyTheGamesSequencesHaveNames) {
@@ -312,11 +319,16 @@ TEST(SequenceFrames, RunLengthRecordsOverThePictureBefore) {
         {"value 0 keeps the picture before", {3, 4, 0, 2, 5, 0}, SequenceFrameResult::Complete, {{3, 1}, {4, 5}, {5, 5}, {6, 1}}},
         {"runs of length 0", {3, 0, 9, 40, 0, 0, 9, 1, 5, 0}, SequenceFrameResult::Complete, {{0, 5}, {1, 1}}},
         {"a run to the last pixel", join(longRun(5, 64000, 4), {0}), SequenceFrameResult::Complete, {{0, 4}, {63999, 4}}},
-        {"a run one past it", join(longRun(5, 64001, 4), {0}), SequenceFrameResult::PastPicture, {{0, 1}, {63999, 1}}},
-        {"a run past it after others",
-         join(join(longRun(5, 63999, 0), {2, 3}), {0}),
+        {"a run one past it is cut at the picture's end",
+         join(longRun(5, 64001, 4), {0}),
          SequenceFrameResult::PastPicture,
-         {{63999, 1}}},
+         {{0, 4}, {63999, 4}}},
+        {"a run past it after others",
+         join(join(join(longRun(5, 63998, 0), {1, 6}), {2, 3}), {0}),
+         SequenceFrameResult::PastPicture,
+         {{63997, 1}, {63998, 6}, {63999, 3}}},
+        {"nothing after the cut run is read", join(join(longRun(5, 63999, 0), {3, 9, 8}), {1, 7, 0}),
+         SequenceFrameResult::PastPicture, {{63998, 1}, {63999, 8}}},
         {"no end", {1, 9}, SequenceFrameResult::PastEntry, {{0, 9}}},
         {"a count cut short", {7, 3}, SequenceFrameResult::PastEntry, {{0, 1}}},
         {"a value cut short", {3, 3}, SequenceFrameResult::PastEntry, {{0, 1}}},
@@ -388,7 +400,7 @@ TEST_F(Ending, TheTreeBurnsInTheWritersFlameFrames) {
     EXPECT_FALSE(ranOutOfInput);
 }
 
-TEST_F(Ending, ADamagedFlameFrameOrAMissingArchiveEndsItSafely) {
+TEST_F(Ending, ADamagedFlameFrameIsAppliedAsFarAsItGoesAndAMissingArchiveEndsItSafely) {
     useGame(VELD1);
     writeLastRoom();
     writeArchives({{"ending", "ENDSEQ", R"({"frames": 5, "seed": 22, "damage": {"3": "pastPicture"}})"}});
@@ -396,12 +408,14 @@ TEST_F(Ending, ADamagedFlameFrameOrAMissingArchiveEndsItSafely) {
     LogCapture log;
     playFrames(kFrameStep, repeat(nothing(), 40), [] { playEndingSequence(); });
     std::string text = log.text();
-    ASSERT_EQ(uploads.size(), 4u) << text;
-    EXPECT_TRUE(uploads[3] == flames.pictures[1]) << "the flames stop after the second frame";
-    EXPECT_EQ(
-        countOf(text, "[SEQ] Ending: flame frame 3 is damaged (a run goes past the picture's 64000 pixels); the flames stop\n"),
-        1)
+    ASSERT_EQ(uploads.size(), 6u) << text;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(uploads[2 + i] == flames.pictures[i]) << "flame frame " << i + 1 << ", the damaged one as far as it goes";
+    EXPECT_EQ(countOf(text, "[SEQ] Ending: flame frame 3 is damaged (a run goes past the picture's 64000 pixels); applied as far "
+                            "as it goes\n"),
+              1)
         << text;
+    EXPECT_EQ(countOf(text, "is damaged"), 1) << text;
 
     std::filesystem::remove(scratch.path() / "ENDSEQ.PAK");
     LogCapture missing;

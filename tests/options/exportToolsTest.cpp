@@ -254,7 +254,8 @@ TEST_F(SequenceExport, EveryFrameOfEverySequenceIsWrittenAndCountedAsItGoes) {
     gameId = VELD2;
     EXPECT_TRUE(hasSequencesToExport());
     const Written batl = writeSequence("BATL", R"({"frames": 4, "seed": 3, "whole": [2]})");
-    // A whole frame cut short and run-length records past their entry: the frames stop there.
+    // A whole frame cut short and run-length records past their entry: applied as far as they go,
+    // as the game shows them, and the frames after them go on.
     const Written grap = writeSequence("GRAP", R"({"frames": 5, "seed": 4, "damage": {"2": "shortWhole"}})");
     const Written cle1 = writeSequence("CLE1", R"({"frames": 4, "seed": 5, "damage": {"3": "noEnd"}})");
     writeSequence("CLE2", R"({"frames": 3, "seed": 6, "damage": {"0": "shortKey"}})"); // no key frame: skipped
@@ -265,13 +266,13 @@ TEST_F(SequenceExport, EveryFrameOfEverySequenceIsWrittenAndCountedAsItGoes) {
     startSequenceExport();
     ASSERT_EQ(waitForEnd(getSequenceExportState), ExportDone);
     const std::string text = log.text();
-    EXPECT_EQ(getSequenceExportCount(), 4 + 2 + 3);
-    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(getSequenceExportCount(), 4 + 5 + 4);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     EXPECT_NE(text.find("[MAIN] Background export: sequence BATL, 4 frames"), std::string::npos);
-    EXPECT_NE(text.find("[MAIN] Sequence export: 9 frames in " + std::string(getExportsFolder()) + "sequences/"), std::string::npos);
-    EXPECT_NE(text.find("sequence GRAP, frame 2 is damaged"), std::string::npos);
-    EXPECT_FALSE(isExported("sequences/GRAP/002.png"));
-    EXPECT_FALSE(isExported("sequences/CLE1/003.png"));
+    EXPECT_NE(text.find("[MAIN] Sequence export: 13 frames in " + std::string(getExportsFolder()) + "sequences/"), std::string::npos);
+    EXPECT_NE(text.find("sequence GRAP, frame 2 is damaged (its data ends before the frame does); applied as far as it goes"),
+              std::string::npos);
+    EXPECT_NE(text.find("sequence CLE1, frame 3 is damaged"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(exported("sequences/CLE2")));
 
     std::vector<std::string> names;
@@ -285,8 +286,8 @@ TEST_F(SequenceExport, EveryFrameOfEverySequenceIsWrittenAndCountedAsItGoes) {
         }
     };
     want("BATL", batl, 4);
-    want("GRAP", grap, 2);
-    want("CLE1", cle1, 3);
+    want("GRAP", grap, 5);
+    want("CLE1", cle1, 4);
     const std::vector<PngPixels> decoded = decode(names);
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);

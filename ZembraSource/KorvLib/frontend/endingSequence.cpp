@@ -119,11 +119,9 @@ void playEndingSequence() {
         std::memcpy(cameraPictureBuffer, ending + pictureOffset, screenBytes);
         const SequenceFrameResult result = decodeSequenceFrame(flames, size_t(frameSize), cameraPictureBuffer);
         std::free(flames);
-        if (result != SequenceFrameResult::Complete) {
-            std::printf("[SEQ] Ending: flame frame %d is damaged (%s); the flames stop\n", frame,
+        if (result != SequenceFrameResult::Complete)
+            std::printf("[SEQ] Ending: flame frame %d is damaged (%s); applied as far as it goes\n", frame,
                         describeSequenceFrameResult(result));
-            break;
-        }
         uploadBackgroundRect(cameraPictureBuffer, 0, 0, screenWidth, screenHeight);
         runTicks(flameFrameTicks, [](int) {});
     }

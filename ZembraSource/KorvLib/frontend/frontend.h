@@ -238,7 +238,8 @@ void playEndingSequence();
 // The archive name of sequence n in the running game ("BATL", "AN7", ...), null when it has none.
 const char* getSequenceName(int index);
 // How a frame's data fitted: whole, or damaged by data that ends before the frame does or by a run
-// past the picture's 64 000 pixels (the picture then holds the runs before the bad one).
+// past the picture's 64 000 pixels (the picture then holds what came before, the run cut at the
+// picture's end).
 enum class SequenceFrameResult { Complete, PastEntry, PastPicture };
 // Applies a frame's run-length records (until operation 0) to the 64 000-byte picture before it.
 SequenceFrameResult decodeSequenceFrame(const uint8_t* data, size_t size, uint8_t* target);

@@ -29,12 +29,16 @@ SequenceFrameResult decodeSequenceFrame(const uint8_t* data, size_t size, uint8_
         const uint8_t value = reader.u8();
         if (reader.failed)
             return SequenceFrameResult::PastEntry;
-        if (length > pictureBytes - position)
-            return SequenceFrameResult::PastPicture;
+        // A run past the picture's end is cut there: the frame holds what fits.
+        const bool cut = length > pictureBytes - position;
+        if (cut)
+            length = pictureBytes - position;
         // Value 0 leaves the earlier picture visible under the run.
         if (value != 0)
             std::memset(target + position, value, length);
         position += length;
+        if (cut)
+            return SequenceFrameResult::PastPicture;
     }
 }
 
@@ -44,10 +48,9 @@ SequenceFrameResult applySequenceEntry(const uint8_t* entry, size_t size, uint8_
     if (reader.failed)
         return SequenceFrameResult::PastEntry;
     if (head >= pictureBytes) {
-        if (size < pictureBytes)
-            return SequenceFrameResult::PastEntry;
-        std::memcpy(picture, entry, pictureBytes);
-        return SequenceFrameResult::Complete;
+        // A whole picture cut short gives the pixels it holds.
+        std::memcpy(picture, entry, size < pictureBytes ? size : pictureBytes);
+        return size < pictureBytes ? SequenceFrameResult::PastEntry : SequenceFrameResult::Complete;
     }
     return decodeSequenceFrame(entry + 4, size - 4, picture);
 }

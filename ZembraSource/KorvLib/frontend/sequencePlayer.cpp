@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,9 +37,10 @@ bool holdFrame(int ticks) {
 }
 
 // Entry `frame` of the sequence into cameraPictureBuffer; the key frame also applies its palette
-// and gives the number of frames to play. False, with a line, when the entry cannot be read or is
-// damaged.
-bool loadSequenceFrame(const char* name, int frame, int& frameLimit) {
+// and gives the number of frames to play. False, with a line, when the entry cannot be read or the
+// key frame is too short. A damaged later frame is applied as far as its data goes, with one line
+// per frame (`reported` keeps which were told, so that repeated plays stay quiet).
+bool loadSequenceFrame(const char* name, int frame, int& frameLimit, std::vector<bool>& reported) {
     int size = 0;
     uint8_t* entry = loadPak(name, frame, &size);
     if (!entry) {
@@ -59,10 +61,11 @@ bool loadSequenceFrame(const char* name, int frame, int& frameLimit) {
         }
     } else {
         const SequenceFrameResult result = applySequenceEntry(entry, size_t(size), cameraPictureBuffer);
-        loaded = result == SequenceFrameResult::Complete;
-        if (!loaded)
-            std::printf("[SEQ] Sequence %s: frame %d is damaged (%s); the sequence stops\n", name, frame,
+        if (result != SequenceFrameResult::Complete && !reported[size_t(frame)]) {
+            reported[size_t(frame)] = true;
+            std::printf("[SEQ] Sequence %s: frame %d is damaged (%s); applied as far as it goes\n", name, frame,
                         describeSequenceFrameResult(result));
+        }
     }
     std::free(entry);
     return loaded;
@@ -95,6 +98,7 @@ void playSequence(int index, int fadeFlags, int playCount) {
 
     const int ticksPerFrame = gameId == VELD3 ? 5 : 4;
     int shown = 0, frameLimit = 1, plays = 0;
+    std::vector<bool> reported(size_t(entries > 0 ? entries : 0), false);
     bool stopped = false, skipped = false;
     while (!stopped && !isQuitRequested()) {
         int shownThisPlay = 0;
@@ -104,7 +108,7 @@ void playSequence(int index, int fadeFlags, int playCount) {
                 stopped = true;
                 break;
             }
-            if (!loadSequenceFrame(name, frame, frameLimit)) {
+            if (!loadSequenceFrame(name, frame, frameLimit, reported)) {
                 stopped = true;
                 break;
             }

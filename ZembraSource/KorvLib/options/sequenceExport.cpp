@@ -44,11 +44,9 @@ int exportSequence(const std::string& folder, const char* name) {
             // its first word.
             const SequenceFrameResult result = applySequenceEntry(entry, size_t(size > 0 ? size : 0), frame.data());
             std::free(entry);
-            if (result != SequenceFrameResult::Complete) {
-                std::printf("[MAIN] Sequence export: sequence %s, frame %d is damaged (%s); its later frames are left out\n",
+            if (result != SequenceFrameResult::Complete)
+                std::printf("[MAIN] Sequence export: sequence %s, frame %d is damaged (%s); applied as far as it goes\n",
                             name, i, describeSequenceFrameResult(result));
-                break;
-            }
         }
         char file[16];
         std::snprintf(file, sizeof file, "%03d.png", i);
