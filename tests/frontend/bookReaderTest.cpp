@@ -129,6 +129,10 @@ TEST(BookLayout, PagesAndLinesMatchThePythonReadingOfTheRules) {
         {"the fifth game's spacing, line and indent", 5, 5, 150, 100, 8, 9, 14, " \t", "-",
          "#TWords spaced wider than the others\r\n\r\nand a paragraph" + e},
         {"an empty text", 0, 0, 100, 100, 3, 4, 16, "    ", "-", ""},
+        {"a full page with only blanks left: one more, empty, last page", 0, 0, 60, 40, 3, 4, 16, "    ", "-",
+         "aa aa aa aa aa aa aa aa aa aa\r\n\r\n  \r\n " + e},
+        {"a page filled by its last line before the end byte", 0, 0, 60, 40, 3, 4, 16, "    ", "-",
+         "aa aa aa aa aa aa aa aa aa aa aa" + e},
     };
     ScratchFolder scratch;
     std::string requests;
@@ -190,6 +194,19 @@ protected:
             return 0;
         });
         return log.text();
+    }
+    // Shows text `text`, holding `content`, in the note window in colour 124 with the inputs; the log.
+    std::string readText(GameId game, int text, const std::string& content, const Inputs& inputs, int book = -1) {
+        std::vector<std::string> texts(size_t(text) + 1, "");
+        texts[size_t(text)] = content;
+        writeTexts(texts);
+        useGame(game);
+        LogCapture capture;
+        play(inputs, [&] {
+            showBook(text, 60, 10, 245, 190, 0, 124, 124, book);
+            return 0;
+        });
+        return capture.text();
     }
     static inline std::vector<std::string> announced;
 };
@@ -283,6 +300,52 @@ TEST_F(BookReader, ThePlayerTurnsAndClosesTheBook) {
     }
 }
 
+// Seven paragraphs fill the note window (its page is full once a line would start below y 174);
+// only blanks and the end byte are left after them.
+const std::string fullPageThenBlanks = [] {
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+        text += "AAA\r\n\r\n";
+    return text + "  \r\n \x1a";
+}();
+
+TEST_F(BookReader, AFullPageWithOnlyBlanksLeftIsFollowedByAnEmptyLastPage) {
+    struct Case {
+        const char* name;
+        GameId game;
+        int text;
+        Inputs inputs;
+        std::vector<std::string> lines; // in this order
+    };
+    const std::vector<Case> cases = {
+        {"Enter turns to the empty page and closes there",
+         VELD1,
+         kText,
+         settle() + press(kEnter) + press(kEnter),
+         {"[MAIN] Book: page 0 shown\n", "[MAIN] Book: next page requested (key=0x1C JoyD=0x00 Click=0)\n",
+          "[MAIN] Book: page 1 shown (last)\n", "[MAIN] Book: closed by Enter on the last page 1\n"}},
+        {"the second game's voice of that page",
+         VELD2,
+         22,
+         settle() + press(0, kDown) + press(kEsc),
+         {"[MAIN] Book: voice of text 22 page 0: CD track 23 for 5 seconds\n", "[MAIN] Book: page 1 shown (last)\n",
+          "[MAIN] Book: voice of text 22 page 1: CD track 24 for 44 seconds\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = readText(c.game, c.text, fullPageThenBlanks, c.inputs);
+        EXPECT_FALSE(ranOutOfInput) << log;
+        EXPECT_EQ(countOf(log, "[MAIN] Book: page 0 shown (last)"), 0) << log;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = log.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+    }
+}
+
 TEST_F(BookReader, ATextOfMoreThanAHundredPagesStopsAtTheLast) {
     std::string text;
     for (int i = 0; i < 150; ++i)
@@ -330,16 +393,7 @@ TEST_F(BookReader, EachGameAsksForItsPageVoices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> texts(size_t(c.text) + 1, "");
-        texts[size_t(c.text)] = threePages;
-        writeTexts(texts);
-        useGame(c.game);
-        LogCapture capture;
-        play(settle() + press(0, kDown) + press(kEsc), [&] {
-            showBook(c.text, 60, 10, 245, 190, 0, 124, 124, c.book);
-            return 0;
-        });
-        const std::string log = capture.text();
+        const std::string log = readText(c.game, c.text, threePages, settle() + press(0, kDown) + press(kEsc), c.book);
         std::string voices;
         for (size_t at = log.find("[MAIN] Book: voice"); at != std::string::npos; at = log.find("[MAIN] Book: voice", at + 1))
             voices += log.substr(at, log.find('\n', at) + 1 - at);
@@ -455,6 +509,17 @@ TEST_F(BookReader, IllustrationsAndPageArrowsAreDrawnOnThePage) {
         EXPECT_NE(at(second, 249, 185), 11) << "no next arrow on the last page";
         EXPECT_EQ(countOf(log, "[MAIN] Book: illustration 1 (8x6) at y 10\n"), c.drawn ? 1 : 0) << log;
     }
+    // A full page with only blanks after it is not the last: it has its next arrow, the empty page
+    // after it has none.
+    writeTexts({"", fullPageThenBlanks});
+    static std::vector<std::vector<uint8_t>> pages;
+    pages.clear();
+    backgroundCopyHook = [](const uint8_t* picture) { pages.emplace_back(picture, picture + screenBytes); };
+    read(VELD1, 0, -1, settle() + press(0, kDown) + press(kEsc));
+    backgroundCopyHook = nullptr;
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages.front()[size_t(185 * screenWidth + 249)], 11) << "the next arrow on the full page";
+    EXPECT_NE(pages.back()[size_t(185 * screenWidth + 249)], 11) << "no next arrow on the empty last page";
     frameSpriteBank = nullptr;
     frameSpriteBankSize = 0;
 }

@@ -191,14 +191,9 @@ struct PageBuilder {
         return true;
     }
 
-    // The page is full: the next starts here, unless only blanks are left of the text.
-    void finishByHeight() {
-        page.next = pos;
-        skipBlanks();
-        if (at(pos) == kEndByte)
-            page.last = true;
-        pos = page.next;
-    }
+    // The page is full: the next starts here. Only the end byte ends the text, so when nothing but
+    // blanks is left the next page is an empty last one.
+    void finishByHeight() { page.next = pos; }
 };
 
 } // namespace
