@@ -142,6 +142,18 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
     EXPECT_EQ(play.afterWalkingBack.room, 0);
     EXPECT_EQ(play.afterWalkingBack.heroRoom, 0);
     EXPECT_EQ(play.whenLoaded, play.whenSaved);
+    // The pause menu covers the game: its fades, its close's above all, fade the menu, not the
+    // game's frame from before Esc.
+    int menusFaded = 0;
+    for (size_t at = text.find("[MLOOP] Pause menu opened\n"); at != std::string::npos;
+         at = text.find("[MLOOP] Pause menu opened\n", at + 1)) {
+        const size_t closed = text.find("[MLOOP] Pause menu closed", at);
+        ASSERT_NE(closed, std::string::npos) << text;
+        const std::string menu = text.substr(at, closed - at);
+        menusFaded += menu.find("[FADE] out: ") != std::string::npos;
+        EXPECT_EQ(menu.find("over the 3D scene"), std::string::npos) << menu;
+    }
+    EXPECT_GE(menusFaded, 1) << text;
     // The save and its preview, a 320 x 200 PNG, in the saves folder.
     EXPECT_GT(std::filesystem::file_size(data.path() / "Saves" / "SAVE2.OBR"), 0u);
     const std::vector<uint8_t> preview = data.read("Saves/SAVE2.png");

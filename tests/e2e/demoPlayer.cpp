@@ -260,7 +260,7 @@ int DemoScript::step() {
         if (inPhase == presses.back().at - 1) // the slot screen, the slot chosen
             captureAt = kSlotScreenCapture;
         presses.push_back({presses.back().at + 12, kEsc, 0});
-        if (pressesDone(presses) && !overlayScreenActive)
+        if (pressesDone(presses) && !menuScreenOpen)
             next(walkBack);
         giveUp(200, "the end of the pause menu");
         return kPlayTicks;

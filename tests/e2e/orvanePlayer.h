@@ -131,7 +131,7 @@ struct OrvanePlay {
             phase = done;
         }
     }
-    bool inGame() const { return gameSceneActive() && !overlayScreenActive && hero(); }
+    bool inGame() const { return gameSceneActive() && !menuScreenOpen && hero(); }
     // Held for two frames from frame `at` of the phase.
     bool at(int frame) const { return inPhase >= frame && inPhase < frame + 2; }
 

@@ -50,11 +50,47 @@ protected:
 
 } // namespace
 
-TEST_F(OrvaneInventoryTest, SevenActionBitsOfferTheSixLowest) {
-    EXPECT_EQ(orvaneObjectActions(0x75F), (std::vector<int>{0, 1, 2, 3, 4, 6}));
-    EXPECT_EQ(orvaneObjectActions(0x600), (std::vector<int>{9, 10}));
-    EXPECT_TRUE(orvaneObjectActions(0x0A0).empty()) << "bits 5 and 7 have no button";
-    EXPECT_TRUE(orvaneObjectActions(0).empty());
+// An object offers the set bits 0 to 10 of its found flags, the six lowest when more are set; bits 5
+// and 7, which have no button, count as the others do.
+TEST_F(OrvaneInventoryTest, AnObjectOffersItsSixLowestActionBits) {
+    const struct {
+        int16_t flags;
+        std::vector<int> actions;
+    } cases[] = {
+        {0x7FF, {0, 1, 2, 3, 4, 5}},
+        {0x75F, {0, 1, 2, 3, 4, 6}},
+        {0x0A0, {5, 7}},
+        {0x7A0, {5, 7, 8, 9, 10}},
+        {0x600, {9, 10}},
+        {int16_t(0xF800), {}},
+        {0, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvaneObjectActions(c.flags), c.actions) << std::hex << c.flags;
+}
+
+// Actions without a button are not drawn and cannot be clicked, but the keys select and choose them.
+TEST_F(OrvaneInventoryTest, ActionsWithoutAButtonAreChosenWithTheKeys) {
+    worldObjects[2].foundFlag = 0x0A0; // bits 5 and 7
+    holdObjects({2});
+    const struct {
+        const char* name;
+        Inputs inputs;
+        int32_t action;
+    } cases[] = {
+        {"the first", repeat(nothing(), 2) + press(kEnter) + settle(), 1 << 5},
+        {"the second", repeat(nothing(), 2) + press(0, kDown) + press(kEnter) + settle(), 1 << 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = {};
+        play(c.inputs, [] {
+            runOrvaneInventory();
+            return 0;
+        });
+        EXPECT_EQ(calls.actions, (std::vector<std::pair<int, int32_t>>{{2, c.action}}));
+        EXPECT_FALSE(ranOutOfInput);
+    }
 }
 
 TEST_F(OrvaneInventoryTest, TheObjectTurnsEightUnitsATickAndAtMost120AFrame) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvaneKit;
 
 namespace {
@@ -255,4 +257,23 @@ TEST_F(OrvaneMenuTest, TheInGameMenuActsOnItsChoices) {
     }
     gameOver = 0;
     orvaneQuitRequested = orvaneNewGameRequested = false;
+}
+
+// The in-game menu covers the game's picture: while it shows, the game counts a menu screen as open
+// (no custom background of the room is drawn through it, its fades are its own), and as before
+// once it is closed.
+TEST_F(OrvaneMenuTest, TheGameCountsTheInGameMenuOpenWhileItShows) {
+    static std::vector<bool> openAtUpload;
+    openAtUpload.clear();
+    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
+    menuScreenOpen = false;
+    play(repeat(nothing(), 6) + press(kEsc) + settle(), [] {
+        runOrvaneGameMenu();
+        return 0;
+    });
+    backgroundCopyHook = nullptr;
+    ASSERT_FALSE(openAtUpload.empty());
+    EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
+    EXPECT_FALSE(menuScreenOpen);
+    EXPECT_FALSE(ranOutOfInput);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace orvaneKit;
@@ -198,4 +199,31 @@ TEST_F(OrvaneSettingsTest, AMouseButtonFiresWhereItWasPressed) {
     EXPECT_EQ(options.musicVolume, 40);
     EXPECT_EQ(countOf(log.text(), "[MAIN] Orvane volumes: left unchanged"), 1);
     EXPECT_FALSE(ranOutOfInput);
+}
+
+// Each menu covers the game's picture: while it shows, the game counts a menu screen as open (no
+// custom background of the room is drawn through it, its fades are its own), and no longer once it
+// is closed.
+TEST_F(OrvaneSettingsTest, TheGameCountsEachMenuOpenWhileItShows) {
+    static std::vector<bool> openAtUpload;
+    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
+    CurrentDirectory inFonts{fonts.path()};
+    const struct {
+        const char* name;
+        void (*run)();
+    } menus[] = {{"soundfont", runOrvaneSoundFontMenu}, {"volume", runOrvaneVolumeMenu}, {"difficulty", runOrvaneDifficultyMenu}};
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.name);
+        openAtUpload.clear();
+        menuScreenOpen = false;
+        play(repeat(nothing(), 2) + press(kEsc) + settle(), [&menu] {
+            menu.run();
+            return 0;
+        });
+        ASSERT_FALSE(openAtUpload.empty());
+        EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
+        EXPECT_FALSE(menuScreenOpen);
+        EXPECT_FALSE(ranOutOfInput);
+    }
+    backgroundCopyHook = nullptr;
 }

@@ -1,13 +1,18 @@
 // The post effects on offscreen OpenGL: flat-colour scenes through the whole chain, read back from
 // the window; the zoomed view's pan against an independent python3 writer.
 #include "data/data.h"
+#include "frontend/frontend.h"
 #include "gpu/gpu.h"
+#include "platform/frameHandOver.h"
 #include "platform/platform.h"
 #include "render/renderBackend.h"
 #include "render/render.h"
 #include "render/screenEffects.h"
+#include "support/dataFolder.h"
 #include "support/gpuWindow.h"
+#include "support/mainSide.h"
 #include "support/scratchFolder.h"
+#include "world/world.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -234,6 +239,65 @@ TEST(ZoomedView, ThePanFollowsAsThePythonWriterDoes) {
         EXPECT_EQ(ours[i].width, want.width) << "step " << i;
         EXPECT_EQ(ours[i].height, want.height) << "step " << i;
     }
+}
+
+// The pan of each frame of a screen, as a 1920 x 1080 window would show it.
+std::vector<DisplayRect> pansShown;
+void notePan() { pansShown.push_back(computeZoomedDisplayRect({0, 0, 1920, 1080})); }
+
+// The fifth game's inventory covers the game: in a zoomed aspect the picture stops following the
+// characters while it shows (the whole 4:3 picture, centred) and follows them again once it is closed.
+TEST(ZoomedView, TheFifthGamesInventoryStopsThePanWhileItShows) {
+    resetScreenEffectsForTests();
+    DataFolder data;
+    PakWriter resources; // entry 5: the inventory's picture and palette; no buttons
+    for (int i = 0; i < 43; ++i)
+        resources.addStored(std::vector<uint8_t>(i == 5 ? size_t(screenBytes + 768) : 16, 1));
+    data.writePak("OBR_RESS", resources);
+    const GameId savedGame = gameId;
+    const int savedAspect = displayOptions.aspect;
+    bool (*const savedRunning)() = zoomedSceneRunning;
+    MenuMouse (*const savedMouse)() = readMenuMouse;
+    uint64_t (*const savedClock)() = frameClockNs;
+    const std::vector<WorldObject> savedObjects = worldObjects;
+    gameId = ORVANE;
+    displayOptions.aspect = 3;
+    zoomedSceneRunning = [] { return true; };
+    readMenuMouse = [] { return MenuMouse{}; };
+    allocateAuxScreenBuffer();
+    worldObjects.assign(1, WorldObject{});
+    worldObjects[0].foundBody = -1;
+    currentInventory = 0;
+    inventoryCounts[0] = 1;
+    inventories[0][0] = 0;
+    setZoomedViewExtents(80, 120, -1, -1, 3001); // the followed character: 180 window pixels down
+
+    pansShown.clear();
+    restartFrameHandOver();
+    drawFrameHook = frameClosingWith<notePan>;
+    std::vector<std::function<void()>> inputs(12, [] { key = 0; });
+    inputs[4] = inputs[5] = [] { key = 27; }; // Esc closes the screen
+    PlayerSide player(tickPeriodNs, inputs);
+    beginGameFrame();
+    runInventory();
+    drawFrameHook = nullptr;
+    player.finish();
+    key = 0;
+
+    ASSERT_GE(pansShown.size(), 5u);
+    for (size_t i = 0; i < pansShown.size(); ++i)
+        EXPECT_EQ(pansShown[i], (DisplayRect{240, 0, 1440, 1080})) << "frame " << i;
+    EXPECT_EQ(zoomFollow.menuScreenDepth, 0);
+    EXPECT_EQ(computeZoomedDisplayRect({0, 0, 1920, 1080}), (DisplayRect{0, -180, 1920, 1440})) << "following again";
+
+    inventoryCounts[0] = 0;
+    worldObjects = savedObjects;
+    frameClockNs = savedClock;
+    readMenuMouse = savedMouse;
+    zoomedSceneRunning = savedRunning;
+    displayOptions.aspect = savedAspect;
+    gameId = savedGame;
+    resetScreenEffectsForTests();
 }
 
 // The passes draw the parts of a target away from the bodies and the box around them apart: the

@@ -16,14 +16,14 @@ constexpr uint64_t kTickFrame = 16666667; // one tick a frame
 uint64_t testMilliseconds = 0;
 uint64_t testClock() { return testMilliseconds; }
 struct PauseMenuCall {
-    bool sceneActive, overlayShown;
+    bool sceneActive, menuScreenOpen;
 };
 std::vector<PauseMenuCall> pauseMenuCalls;
 
 } // namespace
 
 void runPauseMenu() {
-    pauseMenuCalls.push_back({gameSceneActive(), overlayScreenActive});
+    pauseMenuCalls.push_back({gameSceneActive(), menuScreenOpen});
     testMilliseconds += 1234;
     needCameraRefresh = 2;
 }
@@ -198,8 +198,8 @@ TEST(MainLoop, TheCameraFollowsThePlayerThroughALinkAndThePauseMenuOpensOnEscape
     EXPECT_EQ(changeRoomRequested, 0);
     ASSERT_EQ(pauseMenuCalls.size(), 1u);
     EXPECT_TRUE(pauseMenuCalls[0].sceneActive);
-    EXPECT_TRUE(pauseMenuCalls[0].overlayShown);
-    EXPECT_FALSE(overlayScreenActive);
+    EXPECT_TRUE(pauseMenuCalls[0].menuScreenOpen) << "the menu covers the game";
+    EXPECT_FALSE(menuScreenOpen);
     EXPECT_FALSE(gameSceneActive());
 }
 
@@ -383,19 +383,19 @@ TEST(MainLoop, TheOptionsWindowRunsItsFramesOverTheFrozenGame) {
     LoopWorld loop(script);
     optionsLoopHook = optionsWindowOpen;
     optionsFramesLeft = 3;
-    overlayScreenActive = false;
+    menuScreenOpen = false;
     setGameClock(500);
-    bool overlayDuring = false;
+    bool coveredDuring = false;
     std::vector<std::function<void()>> inputs(8, [] {});
-    inputs[2] = [&] { overlayDuring = overlayScreenActive; };
+    inputs[2] = [&] { coveredDuring = menuScreenOpen; };
     const std::string log = loop.play(inputs, [] { openOptionsWindow(); });
     optionsLoopHook = nullptr;
 
     EXPECT_EQ(log, "[MLOOP] Options window opened (F1)\n[MLOOP] Options window closed\n");
     EXPECT_EQ(loop.framesStarted, 1 + 3);
     EXPECT_FALSE(loop.askedToQuit);
-    EXPECT_TRUE(overlayDuring);
-    EXPECT_FALSE(overlayScreenActive);
+    EXPECT_TRUE(coveredDuring);
+    EXPECT_FALSE(menuScreenOpen);
     EXPECT_EQ(getGameClock(), 500) << "the frames of the window do not count";
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
 }

@@ -32,6 +32,7 @@ void runOrvaneDifficultyMenu() {
     const std::vector<uint8_t> background = openOrvaneBackground(116);
     if (background.empty())
         return;
+    const CoveringScreen covering;
     std::array<SpriteAnimationHolder, 3> normal, highlighted;
     for (int c = 0; c < 3; ++c) {
         normal[size_t(c)] = loadSpriteAnimation(kChoices[c].normal, "OBR_RESS");

@@ -47,10 +47,11 @@ const WorldObject* objectAt(int list, int index) {
 
 } // namespace
 
+// Bits 5 and 7 have no button: they are offered all the same and chosen with the keys.
 std::vector<int> orvaneObjectActions(int16_t foundFlags) {
     std::vector<int> actions;
     for (int bit = 0; bit <= 10 && int(actions.size()) < kMaxActions; ++bit)
-        if ((foundFlags & (1 << bit)) && actionRow(bit))
+        if (foundFlags & (1 << bit))
             actions.push_back(bit);
     return actions;
 }
@@ -64,8 +65,6 @@ void runOrvaneInventory() {
     const int count = std::clamp(int(inventoryCounts[list]), 0, kInventoryListSize);
     if (count == 0)
         return;
-    uint8_t gamePalette[768];
-    std::memcpy(gamePalette, currentPalette, sizeof gamePalette);
     const std::vector<uint8_t> background = openOrvaneBackground(kBackground);
     if (background.empty())
         return;
@@ -97,9 +96,11 @@ void runOrvaneInventory() {
         for (const OrvaneInventoryAction& row : orvaneInventoryActions)
             renderSpriteAnimationFrame(pictures.get(row.unavailable), row.x, row.y, auxScreenBuffer, screenWidth, screenHeight);
         for (size_t i = 0; i < actions.size(); ++i) {
-            const OrvaneInventoryAction& row = *actionRow(actions[i]);
-            actionBoxes[i] = renderSpriteAnimationFrame(pictures.get(int(i) == selectedAction ? row.highlighted : row.available),
-                                                        row.x, row.y, auxScreenBuffer, screenWidth, screenHeight);
+            const OrvaneInventoryAction* row = actionRow(actions[i]);
+            actionBoxes[i] =
+                row ? renderSpriteAnimationFrame(pictures.get(int(i) == selectedAction ? row->highlighted : row->available),
+                                                 row->x, row->y, auxScreenBuffer, screenWidth, screenHeight)
+                    : PixelBox{};
         }
         previousBox = nextBox = PixelBox{};
         if (count >= 2) {
@@ -162,7 +163,6 @@ void runOrvaneInventory() {
 
     waitOrvaneRelease(false);
     unfreezeGameClock();
-    std::memcpy(currentPalette, gamePalette, sizeof gamePalette);
     applyPalette(currentPalette);
     needCameraRefresh = 1;
     shakeAmplitude = savedShake;

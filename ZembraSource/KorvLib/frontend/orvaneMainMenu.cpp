@@ -88,6 +88,7 @@ bool loadOrvaneMenuPictures(OrvaneMenuPictures& m) {
     m.background = openOrvaneBackground(1);
     if (m.background.empty())
         return false;
+    useGamePalette(m.background.data() + screenBytes); // the menu's palette becomes the one in use
     loadSet(m.highlighted, false, "OBR_RESS");
     m.windowsEdition = hasWindowsEditionCameras();
     if (m.windowsEdition) {

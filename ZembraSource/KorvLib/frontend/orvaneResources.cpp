@@ -120,7 +120,11 @@ std::vector<uint8_t> readOrvaneBackground(int entry) {
 void showOrvaneBackgroundPalette(int entry, const std::vector<uint8_t>& background) {
     if (fullScreenPictureHook)
         fullScreenPictureHook("OBR_RESS", entry);
-    useGamePalette(background.data() + screenBytes);
+    // Shown only: currentPalette stays the game's, which a save made from the screen stores.
+    uint8_t palette[768];
+    copyPaletteEntries(background.data() + screenBytes, palette);
+    convertGamePalette(palette);
+    applyPalette(palette);
 }
 
 std::vector<uint8_t> openOrvaneBackground(int entry) {

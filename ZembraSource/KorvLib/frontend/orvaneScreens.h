@@ -48,8 +48,9 @@ struct MenuScreenDepth {
     MenuScreenDepth& operator=(const MenuScreenDepth&) = delete;
 };
 
-// A screen whose picture covers the game's while this lives (the inventory, the save drum): the
-// camera picture's sharper replacement is not drawn through it.
+// A screen whose picture covers the game's while this lives (the in-game menu and the screens it
+// opens, the inventory): the camera picture's sharper replacement is not drawn through it, and its
+// fades are its own, not the scene's.
 struct CoveringScreen {
     const bool wasOpen = menuScreenOpen;
     CoveringScreen() { menuScreenOpen = true; }
@@ -63,9 +64,10 @@ constexpr int kOrvaneBackgroundBytes = screenBytes + 768;
 // Entry n of "OBR_RESS" as a full-screen picture: 64 000 pixels and a palette of 8-bit components.
 // Empty (logged) when shorter.
 std::vector<uint8_t> readOrvaneBackground(int entry);
-// Tells the custom pictures which entry is shown and makes its palette the one in use.
+// Tells the custom pictures which entry is shown and shows it with its palette (currentPalette is
+// left as it was).
 void showOrvaneBackgroundPalette(int entry, const std::vector<uint8_t>& background);
-// A screen's opening: its background read and, when usable, shown (its palette in use).
+// A screen's opening: its background read and, when usable, shown with its palette.
 std::vector<uint8_t> openOrvaneBackground(int entry);
 // A selection moved by a step with wrap-around among `count`.
 inline int wrapStep(int value, int step, int count) { return ((value + step) % count + count) % count; }

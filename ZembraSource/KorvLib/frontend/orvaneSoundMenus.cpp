@@ -59,6 +59,7 @@ void runOrvaneSoundFontMenu() {
     const std::vector<uint8_t> background = openOrvaneBackground(123);
     if (background.empty())
         return;
+    const CoveringScreen covering;
     const SoundFontColours colour = soundFontColours(background.data() + screenBytes);
 
     std::vector<std::string> names = {""};
@@ -173,6 +174,7 @@ void runOrvaneVolumeMenu() {
     const std::vector<uint8_t> background = openOrvaneBackground(117);
     if (background.empty())
         return;
+    const CoveringScreen covering;
     const SpriteAnimationHolder cancelPicture = loadSpriteAnimation(91, "OBR_RESS");
     const SpriteAnimationHolder confirmPicture = loadSpriteAnimation(105, "OBR_RESS");
     const int32_t keptMusic = options.musicVolume, keptSound = options.soundVolume;

@@ -64,6 +64,7 @@ void runOrvaneGame() {
 
 void runOrvaneGameMenu() {
     const MenuScreenDepth depth;
+    const CoveringScreen covering;
     cancelSnapshot();
     freezeGameClock();
     uint8_t keptPalette[768];

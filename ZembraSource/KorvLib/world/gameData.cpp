@@ -186,7 +186,6 @@ void resetGameState() {
     cameraTargetObject = -1;
     forgetHiddenHorse();
     sequenceSampleCount = 0;
-    overlayScreenActive = false;
     groundLevel = 100;
     darkRooms.clear();
     // Ticks of the game left behind: the clock of the next one may be earlier.

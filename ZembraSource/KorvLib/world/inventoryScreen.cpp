@@ -210,7 +210,9 @@ void runInventory() {
     if (s.count == 0)
         return;
     if (gameId == ORVANE) {
+        changeMenuScreenDepth(true); // the zoomed view stops following while the screen covers it
         runOrvaneInventory();
+        changeMenuScreenDepth(false);
         return;
     }
 

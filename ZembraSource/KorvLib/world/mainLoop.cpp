@@ -104,12 +104,13 @@ bool openPauseMenu(int interactive, uint32_t& passCount) {
     showCursorForScreen();
     std::printf("[MLOOP] Pause menu opened\n");
     const uint64_t openedAt = getMillisecondTicks();
-    overlayScreenActive = true;
+    const bool menuWasOpen = menuScreenOpen;
+    menuScreenOpen = true; // its fades are the menu's, and no custom background shows through it
     if (gameId == ORVANE)
         runOrvaneGameMenu();
     else
         runPauseMenu();
-    overlayScreenActive = false;
+    menuScreenOpen = menuWasOpen;
     std::printf("[MLOOP] Pause menu closed after %llu ms\n", (unsigned long long)(getMillisecondTicks() - openedAt));
     waitWhile([] { return key == kKeyPause || key == kKeyConfirm || Click != 0; });
     frameKey = key;

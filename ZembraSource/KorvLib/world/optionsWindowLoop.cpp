@@ -10,14 +10,14 @@ void openOptionsWindow() {
     std::printf("[MLOOP] Options window opened (F1)\n");
     freezeGameClock();
     const bool snapshotWasRequested = isSnapshotRequested();
-    const bool overlayWasActive = overlayScreenActive;
+    const bool menuWasOpen = menuScreenOpen;
     cancelSnapshot();
-    overlayScreenActive = true;
+    menuScreenOpen = true;
     while (optionsLoopHook && optionsLoopHook() && !isQuitRequested()) {
         drawSnapshotBackground();
         waitNextFrame();
     }
-    overlayScreenActive = overlayWasActive;
+    menuScreenOpen = menuWasOpen;
     if (snapshotWasRequested)
         requestSnapshot();
     unfreezeGameClock();

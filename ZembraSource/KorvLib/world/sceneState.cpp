@@ -5,7 +5,6 @@
 
 SequenceSample sequenceSampleTable[kSequenceSampleSlots];
 int32_t sequenceSampleCount = 0;
-bool overlayScreenActive = false;
 int32_t groundLevel = 100;
 std::vector<int32_t> darkRooms;
 

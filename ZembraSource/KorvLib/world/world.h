@@ -174,9 +174,7 @@ struct SequenceSample {
 constexpr int kSequenceSampleSlots = 30;
 extern SequenceSample sequenceSampleTable[kSequenceSampleSlots];
 extern int32_t sequenceSampleCount; // entries in use
-// Game loop state the scripts set: whether a screen is shown over the scene, and frame drawing's
-// ground level (SET_GROUND; 100 at the start of a game).
-extern bool overlayScreenActive;
+// Frame drawing's ground level, which the scripts set (SET_GROUND; 100 at the start of a game).
 extern int32_t groundLevel;
 // The rooms the scripts made dark, as floor x 1000 + room; markRoomDark adds the current one.
 extern std::vector<int32_t> darkRooms;

@@ -11,6 +11,7 @@
 #include "world/floor.h"
 #include "world/life/lifeOpcodes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -27,6 +28,7 @@ struct Press {
 };
 Press press;
 int framesWaited = 0;
+std::vector<bool> coveredAtFrame; // whether the game counted a screen over it, frame by frame
 std::vector<std::pair<std::string, int>> picturesAnnounced;
 
 std::vector<uint8_t> pictureEntry() {
@@ -57,7 +59,10 @@ struct PictureWorld : LifeWorld {
         picturesAnnounced.clear();
         key = Click = 0;
         introRunning = false;
+        coveredAtFrame.clear();
+        menuScreenOpen = false;
         betweenFramesHook = [] {
+            coveredAtFrame.push_back(menuScreenOpen);
             ++framesWaited;
             const bool held = framesWaited >= press.from && framesWaited <= press.to;
             key = held ? press.key : 0;
@@ -121,7 +126,7 @@ TEST(LifePictureOpcodes, APictureIsHeldUntilItsDelayOrAKeyAfterItsMinimum) {
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
         EXPECT_EQ(gameTimer, 0); // the frames of the picture did not count
         EXPECT_EQ(needCameraRefresh, 1);
-        EXPECT_FALSE(overlayScreenActive);
+        EXPECT_FALSE(menuScreenOpen);
         EXPECT_TRUE(contains(log, "Sample missing 5 by object 0 (life 0)")) << log; // its sample was asked for
     }
 }
@@ -152,7 +157,7 @@ TEST(LifePictureOpcodes, EscapeEndsTheThirdGamesIntroductionAndTheRun) {
         EXPECT_EQ(world.ranToTheEnd(), !c.over); // the run stops after the picture
         EXPECT_EQ(contains(log, "[LIFE] Intro ended with Esc\n"), c.over) << log;
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
-        EXPECT_FALSE(overlayScreenActive);
+        EXPECT_FALSE(menuScreenOpen);
     }
 }
 
@@ -236,7 +241,43 @@ TEST(LifePictureOpcodes, ReadOnPictureShowsABookOverThePicture) {
         EXPECT_EQ(bookPageTurnAnimation, 0);
         EXPECT_EQ(needCameraRefresh, 2);
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
-        EXPECT_FALSE(overlayScreenActive);
+        EXPECT_FALSE(menuScreenOpen);
+    }
+}
+
+// A picture covers the game from its fade-in to the end of its fade-out, and a book over a picture
+// while it shows: no custom background of the room is drawn through them and their fades are their
+// own. The fade to black before them is still the game's.
+TEST(LifePictureOpcodes, TheGameCountsAScreenOpenWhileAPictureShows) {
+    struct Case {
+        const char* what;
+        int game;
+        std::function<void(LifeAssembler&)> code;
+        Press press;
+        size_t sceneFrames; // the fade out of the game before the picture
+    };
+    const Case cases[] = {
+        {"a picture of the first game (no fades)", 0, [](LifeAssembler& a) { picture(a, 0, kPicture, 5, -1); }, {}, 0},
+        {"a picture faded in and out", 2, [](LifeAssembler& a) { picture(a, 2, kPicture, 5, -1); }, {}, 17},
+        {"a picture of the fifth game", 4, [](LifeAssembler& a) { picture(a, 4, kPicture, 0, -1); }, {28, 0, 100, 100}, 17},
+        {"a book over a picture",
+         4,
+         [](LifeAssembler& a) {
+             a.op(LM_READ_ON_PICTURE).word(kPicture).word(4).word(10).word(10).word(300).word(190).word(15).word(-1);
+         },
+         {27, 0, 40, 40},
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureWorld world(c.game);
+        press = c.press;
+        world.runWithFrames(c.code);
+        EXPECT_TRUE(world.ranToTheEnd());
+        ASSERT_GT(coveredAtFrame.size(), c.sceneFrames + 1);
+        EXPECT_EQ(std::count(coveredAtFrame.begin(), coveredAtFrame.begin() + long(c.sceneFrames), true), 0);
+        EXPECT_EQ(std::count(coveredAtFrame.begin() + long(c.sceneFrames), coveredAtFrame.end(), false), 0);
+        EXPECT_FALSE(menuScreenOpen) << "as it was before";
     }
 }
 

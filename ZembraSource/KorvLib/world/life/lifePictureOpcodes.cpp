@@ -92,9 +92,10 @@ void lifeReadOnPicture(LifeRun&) {
     usePicturePalette(true, false);
     bookPageTurnAnimation = 0;
     suspendScreenEffects(true);
-    overlayScreenActive = true;
+    const bool menuWasOpen = menuScreenOpen;
+    menuScreenOpen = true;
     showBook(text + 1, w[2], w[3], w[4], w[5], 0, w[6], w[7], -1); // never a page voice
-    overlayScreenActive = false;
+    menuScreenOpen = menuWasOpen;
     suspendScreenEffects(false);
     if (gameId == VELD3)
         stopBookVoice();
@@ -133,7 +134,9 @@ void lifePicture(LifeRun& run) {
         copyScreen(cameraPictureBuffer, composeBuffer);
     uploadBackgroundRect(composeBuffer, 0, 0, screenWidth, screenHeight);
     submitBackgroundLayer();
-    overlayScreenActive = true;
+    // From here the picture covers the game: its fades are its own, not the scene's.
+    const bool menuWasOpen = menuScreenOpen;
+    menuScreenOpen = true;
     if (fades)
         fadeInScreen(16, 0);
 
@@ -145,7 +148,7 @@ void lifePicture(LifeRun& run) {
     needCameraRefresh = 1;
     if (fades)
         fadeOutScreen(16, 0);
-    overlayScreenActive = false;
+    menuScreenOpen = menuWasOpen;
     if (escapedIntro) {
         std::printf("[LIFE] Intro ended with Esc\n");
         while (key == kEscapeKey && !isQuitRequested())
