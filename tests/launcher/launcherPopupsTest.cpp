@@ -164,6 +164,39 @@ TEST_F(LauncherPopupsTest, ABuildWithoutReleaseAddressesSaysSoInTheUpdatePopup) 
     setUpdaterSettings(builtUpdaterSettings());
 }
 
+TEST_F(LauncherPopupsTest, PopupsThatHoldTheirContentShowNoScrollBar) {
+    state.unknownFiles = {"EXTRA.PAK 5 0x8587D865"};
+    state.fileCheckStartTicks = 0;
+    clockNow = 1000;
+    struct Case {
+        const char* popup;
+        bool checkRunning;
+    };
+    // The scales of a 940 x 600 window (0.979), of the smallest window and of a larger one.
+    for (const Case& c : {Case{"##aboutPopup", false}, Case{"##filesPopup", false}, Case{"##checkPopup", true}}) {
+        for (const float scale : {0.979167f, 0.8f, 1.0f, 1.35f}) {
+            const ImVec2 display(960 * scale, 600 * scale);
+            ImGui::GetIO().DisplaySize = display;
+            layout.uiScale = scale;
+            state.fileCheckRunning = c.checkRunning;
+            frame([&] {
+                if (!c.checkRunning)
+                    ImGui::OpenPopup(c.popup);
+            });
+            for (int i = 0; i < 4; ++i)
+                frame();
+            ImGuiWindow* window = ImGui::FindWindowByName(c.popup);
+            ASSERT_TRUE(window && window->Active) << c.popup;
+            EXPECT_FALSE(window->ScrollbarY) << c.popup << " at scale " << scale;
+            EXPECT_EQ(window->ScrollMax.y, 0.0f) << c.popup << " at scale " << scale;
+            state.fileCheckRunning = false;
+            frame([] { ImGui::ClosePopupToLevel(0, false); });
+            frame();
+            ASSERT_FALSE(isOpen(c.popup));
+        }
+    }
+}
+
 TEST_F(LauncherPopupsTest, TheControllerCancelButtonClosesOnlyAnOpenList) {
     // The pad is read as the launcher program reads it, also while no window has the focus: SDL
     // drops a pad's input then, and another test's window (one for the program's life) never has it.
