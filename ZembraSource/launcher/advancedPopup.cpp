@@ -251,10 +251,14 @@ void drawTexturePackRow(LauncherState& state, const LauncherFonts& fonts, const 
         if (drawPlainButton("##texturePack", text(125), pos, size, fonts[1]))
             removeTexturePack();
     } else {
+        // A build without the pack's address offers no download that could never work.
+        const bool offered = texturePackHasSource();
         std::snprintf(label, sizeof label, text(123), int(getTexturePackSizeMb()));
-        if (drawAccentButton("##texturePack", label, pos, size, fonts[1], true))
+        if (drawAccentButton("##texturePack", label, pos, size, fonts[1], offered))
             startTexturePackDownload();
-        if (pack == 3)
+        if (!offered)
+            ImGui::TextColored(colourOf(colTextDim), "%s", launcherText(79));
+        else if (pack == 3)
             ImGui::TextColored(colourOf(colError), "%s", text(126));
     }
 }

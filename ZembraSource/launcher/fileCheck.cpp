@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,8 @@ struct FileCheckJob {
 std::thread fileCheckThread;
 std::atomic<bool> fileCheckCancel{false};
 std::atomic<bool> fileCheckDone{true};
+std::atomic<bool> fileCheckRan{true};
+bool nextStartRefused = false;
 std::atomic<int32_t> fileCheckFilesDone{0};
 std::atomic<int32_t> fileCheckFilesTotal{0};
 std::string fileCheckCachePath;
@@ -99,6 +102,7 @@ void startFileCheck(const std::vector<GameFilesSource>& sources, const std::stri
     stopFileCheck();
     fileCheckCancel = false;
     fileCheckDone = false;
+    fileCheckRan = true;
     fileCheckFilesDone = 0;
     fileCheckFilesTotal = 0;
     fileCheckCachePath = cachePath;
@@ -114,9 +118,13 @@ void startFileCheck(const std::vector<GameFilesSource>& sources, const std::stri
     job->editions = getKnownEditions();
     job->listedHook = nextListedHook;
     try {
+        if (std::exchange(nextStartRefused, false))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         fileCheckThread = std::thread([job] { runFileCheck(*job); });
-    } catch (const std::system_error&) {
-        // No thread: the check counts as finished with nothing found rather than running forever.
+    } catch (const std::system_error& error) {
+        // No thread: a check that did not run, finished rather than running forever.
+        launcherLog("Game files: ERROR: the check could not start (%s)", error.what());
+        fileCheckRan = false;
         fileCheckDone = true;
     }
 }
@@ -124,6 +132,7 @@ void startFileCheck(const std::vector<GameFilesSource>& sources, const std::stri
 FileCheckProgress getFileCheckProgress() {
     FileCheckProgress progress;
     progress.done = fileCheckDone;
+    progress.ran = fileCheckRan;
     progress.filesDone = fileCheckFilesDone;
     progress.filesTotal = fileCheckFilesTotal;
     if (progress.done) {
@@ -149,3 +158,5 @@ void acceptCheckedFiles() {
 }
 
 void setFileCheckListedHook(FileCheckListedHook hook) { nextListedHook = hook; }
+
+void refuseNextFileCheckThreadForTests() { nextStartRefused = true; }

@@ -13,6 +13,7 @@
 // The check as the interface sees it; the lists and the accepted flag only once it is done.
 struct FileCheckProgress {
     bool done = true;
+    bool ran = true; // false when the last check's thread could not start: nothing was checked
     int32_t filesDone = 0;
     int32_t filesTotal = 0;
     std::vector<std::string> unknownFiles;
@@ -37,3 +38,5 @@ std::string acceptedSetText(const std::vector<std::string>& unknownFiles, const 
 // measured, with the check's cancel flag; it is taken by the next start.
 using FileCheckListedHook = void (*)(const std::atomic<bool>& cancel);
 void setFileCheckListedHook(FileCheckListedHook hook);
+// Tests only: the next start finds no thread for the check, as a system out of threads would.
+void refuseNextFileCheckThreadForTests();

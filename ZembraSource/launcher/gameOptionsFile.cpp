@@ -6,8 +6,6 @@
 #include "launcher/launcherFiles.h"
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -100,8 +98,8 @@ void storeValue(const OwnedOption& option, const std::string& value, LauncherSet
 std::string ownedLine(const OwnedOption& option, const LauncherSettings& settings) {
     std::string line = std::string(option.key) + " = ";
     switch (option.form) {
-    case OptionForm::QuotedText: return line + '"' + settings.*option.text + '"';
-    case OptionForm::PlainText: return line + settings.*option.text;
+    case OptionForm::QuotedText: return line + '"' + storableSettingsText(settings.*option.text) + '"';
+    case OptionForm::PlainText: return line + storableSettingsText(settings.*option.text);
     case OptionForm::Boolean: return line + (settings.*option.flag ? "true" : "false");
     case OptionForm::Integer: return line + std::to_string(settings.*option.integer);
     }
@@ -136,36 +134,6 @@ void setGameOptionDefaults(LauncherSettings& settings) {
     settings.bindings.clear();
     for (int action = 0; action < GAME_ACTION_COUNT; ++action)
         settings.bindings.push_back(makeDefaultActionBindings(action));
-}
-
-enum class OptionsFileState { Read, Missing, Unreadable };
-
-// The whole file; a file that is there but cannot be read whole (not a regular file, no rights,
-// a read error, too large) is told apart from a missing one, so that a save never drops its lines.
-OptionsFileState readGameOptionsFile(const fs::path& path, std::string& text, std::string& why) {
-    text.clear();
-    std::FILE* file = nullptr;
-    switch (openRegularFile(path.c_str(), &file)) {
-    case FileOpenResult::Absent: return OptionsFileState::Missing;
-    case FileOpenResult::NotRegular: why = std::string(describeFileKind(path.c_str())) + ", not a regular file"; return OptionsFileState::Unreadable;
-    case FileOpenResult::Unreadable: why = std::strerror(errno); return OptionsFileState::Unreadable;
-    case FileOpenResult::Opened: break;
-    }
-    char chunk[16384];
-    size_t got = 0;
-    while (text.size() <= maxGameOptionsFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed)
-        why = std::strerror(error);
-    else if (text.size() > maxGameOptionsFileBytes)
-        why = "larger than " + std::to_string(maxGameOptionsFileBytes) + " bytes";
-    else
-        return OptionsFileState::Read;
-    text.clear();
-    return OptionsFileState::Unreadable;
 }
 
 // Whether the file carries no write permission at all: the player marked it read-only, and a save
@@ -245,14 +213,14 @@ void loadGameOptions(const std::string& folder, LauncherSettings& settings) {
     setGameOptionDefaults(settings);
     const fs::path path = getGameOptionsPath(folder);
     std::string text, why;
-    switch (readGameOptionsFile(path, text, why)) {
-    case OptionsFileState::Missing:
+    switch (readSettingsFile(path, maxGameOptionsFileBytes, text, why)) {
+    case SettingsFileState::Missing:
         launcherLog("No veld_remaster.cfg in the data folder yet (default settings, first language)");
         return;
-    case OptionsFileState::Unreadable:
+    case SettingsFileState::Unreadable:
         launcherLog("ERROR: cannot read %s (%s): default settings, the file is kept as it is", path.c_str(), why.c_str());
         return;
-    case OptionsFileState::Read: break;
+    case SettingsFileState::Read: break;
     }
     applyGameOptionsText(text, settings);
     launcherLog("Game config: language=%s frameLimit=%d vsync=%d filmGrain=%d scanlines=%d bloom=%d ssao=%d",
@@ -264,7 +232,7 @@ void loadGameOptions(const std::string& folder, LauncherSettings& settings) {
 bool saveGameOptions(const std::string& folder, const LauncherSettings& settings) {
     const fs::path path = getGameOptionsPath(folder);
     std::string text, why;
-    if (readGameOptionsFile(path, text, why) == OptionsFileState::Unreadable) {
+    if (readSettingsFile(path, maxGameOptionsFileBytes, text, why) == SettingsFileState::Unreadable) {
         launcherLog("ERROR: could not write %s (it cannot be read: %s; kept as it is)", path.c_str(), why.c_str());
         return false;
     }

@@ -89,7 +89,9 @@ void logFileCheckResult(LauncherState& state) {
     state.missingFiles = std::move(progress.missingFiles);
     state.filesAccepted = progress.accepted;
 
-    if (state.unknownFiles.empty() && state.missingFiles.empty())
+    if (!progress.ran)
+        launcherLog("Game files: not checked (the check could not start)");
+    else if (state.unknownFiles.empty() && state.missingFiles.empty())
         launcherLog("Game files: a known edition (%d files checked)", int(progress.filesTotal));
     if (!state.missingFiles.empty()) {
         launcherLog("Game files: %d needed files are missing:", int(state.missingFiles.size()));

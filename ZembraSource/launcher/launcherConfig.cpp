@@ -4,14 +4,17 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The file is a few lines; a larger one is read up to here.
+// The file is a few lines; a larger one is not the launcher's and is left alone.
 constexpr size_t maxConfigBytes = 1u << 20;
 
 bool parseSettingsBool(const std::string& value) { return value == "true" || value == "1"; }
@@ -34,6 +37,43 @@ bool parseSettingsLine(const std::string& line, std::string& key, std::string& v
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     return true;
+}
+
+bool holdsControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+std::string storableSettingsText(const std::string& text) {
+    if (!holdsControlCharacter(text))
+        return text;
+    launcherLog("ERROR: a setting's text holds a line break or another control character: stored empty");
+    return {};
+}
+
+SettingsFileState readSettingsFile(const fs::path& path, size_t limit, std::string& text, std::string& why) {
+    text.clear();
+    std::FILE* file = nullptr;
+    switch (openRegularFile(path.c_str(), &file)) {
+    case FileOpenResult::Absent: return SettingsFileState::Missing;
+    case FileOpenResult::NotRegular: why = std::string(describeFileKind(path.c_str())) + ", not a regular file"; return SettingsFileState::Unreadable;
+    case FileOpenResult::Unreadable: why = std::strerror(errno); return SettingsFileState::Unreadable;
+    case FileOpenResult::Opened: break;
+    }
+    char chunk[16384];
+    size_t got = 0;
+    while (text.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed)
+        why = std::strerror(error);
+    else if (text.size() > limit)
+        why = "larger than " + std::to_string(limit) + " bytes";
+    else
+        return SettingsFileState::Read;
+    text.clear();
+    return SettingsFileState::Unreadable;
 }
 
 int32_t parseSettingsInteger(const std::string& value) {
@@ -82,16 +122,13 @@ void applyLauncherConfigText(LauncherSettings& settings, const std::string& text
 }
 
 void loadLauncherConfig(LauncherSettings& settings) {
-    const std::string path = getLauncherConfigPath().string();
-    std::string text;
-    std::error_code ec;
-    if (!fs::exists(path, ec) || !readRegularFileUpTo(path.c_str(), "LAUNCHER", maxConfigBytes, text)) {
-        launcherLog("launcher.cfg not found, using defaults");
+    std::string text, why;
+    switch (readSettingsFile(getLauncherConfigPath(), maxConfigBytes, text, why)) {
+    case SettingsFileState::Missing: launcherLog("launcher.cfg not found, using defaults"); return;
+    case SettingsFileState::Unreadable:
+        launcherLog("ERROR: cannot read launcher.cfg (%s): default settings, the file is kept as it is", why.c_str());
         return;
-    }
-    if (text.size() > maxConfigBytes) {
-        launcherLog("launcher.cfg is larger than %zu bytes: only its beginning is read", maxConfigBytes);
-        text.resize(maxConfigBytes);
+    case SettingsFileState::Read: break;
     }
     applyLauncherConfigText(settings, text);
     launcherLog("Loaded launcher.cfg: ui.language=%s orvane.dataFolder=%s", settings.uiLanguage.c_str(),
@@ -100,8 +137,8 @@ void loadLauncherConfig(LauncherSettings& settings) {
 
 std::string formatLauncherConfig(const LauncherSettings& settings) {
     std::string text = "# Orvane: Newlume - launcher settings\n";
-    text += "ui.language = " + settings.uiLanguage + "\n";
-    text += "orvane.dataFolder = \"" + settings.dataFolders[launcherGameKind] + "\"\n";
+    text += "ui.language = " + storableSettingsText(settings.uiLanguage) + "\n";
+    text += "orvane.dataFolder = \"" + storableSettingsText(settings.dataFolders[launcherGameKind]) + "\"\n";
     text += std::string("debugMode = ") + (settings.debugMode ? "1" : "0") + "\n";
     text += "window.width = " + std::to_string(settings.windowWidth) + "\n";
     text += "window.height = " + std::to_string(settings.windowHeight) + "\n";
@@ -110,6 +147,12 @@ std::string formatLauncherConfig(const LauncherSettings& settings) {
 }
 
 void saveLauncherConfig(const LauncherSettings& settings) {
+    // A file that could not be read whole holds what this run never saw: it is left as it is.
+    std::string old, why;
+    if (readSettingsFile(getLauncherConfigPath(), maxConfigBytes, old, why) == SettingsFileState::Unreadable) {
+        launcherLog("ERROR: could not write launcher.cfg (it cannot be read: %s; kept as it is)", why.c_str());
+        return;
+    }
     std::string error;
     if (!replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings), &error))
         launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // ---- Folders ----
 // The launcher program's folder (UTF-8, with its trailing separator); empty when unknown.
@@ -36,16 +37,28 @@ std::string trimSettingsText(const std::string& text);
 // A "key = value" line: true with both set (one pair of double quotes around the value removed);
 // false for blank lines, comments ("#") and lines without "=".
 bool parseSettingsLine(const std::string& line, std::string& key, std::string& value);
+// Whether a text holds a control character (below 0x20, or DEL).
+bool holdsControlCharacter(std::string_view text);
+// A text as a settings file stores it: as it is, or empty (logged) when it holds a control
+// character, which could end its line and start one of its own.
+std::string storableSettingsText(const std::string& text);
+// A settings file read whole (at most `limit` bytes). Unreadable (with the reason in `why`) for a
+// file that is there but cannot be read whole: not a regular file, no rights, a read error, too
+// large; a save then leaves it as it is, so that no line of it is lost.
+enum class SettingsFileState { Read, Missing, Unreadable };
+SettingsFileState readSettingsFile(const std::filesystem::path& path, size_t limit, std::string& text, std::string& why);
 // The leading decimal number of a value (blanks and a sign before the digits), 0 without digits.
 int32_t parseSettingsInteger(const std::string& value);
 // The path of launcher.cfg.
 std::filesystem::path getLauncherConfigPath();
-// Fills the launcher.cfg fields of the settings from the file; absent keys keep their values.
+// Fills the launcher.cfg fields of the settings from the file; absent keys keep their values, and
+// so do all of them when the file cannot be read whole.
 void loadLauncherConfig(LauncherSettings& settings);
 // Applies the lines of a launcher.cfg text to the settings (loadLauncherConfig's reading).
 void applyLauncherConfigText(LauncherSettings& settings, const std::string& text);
 // The seven lines launcher.cfg is written as.
 std::string formatLauncherConfig(const LauncherSettings& settings);
-// Rewrites launcher.cfg so that a reader sees the old file or the new one, never a part;
-// a failure is logged ("ERROR: could not write launcher.cfg") and the settings stay as they are.
+// Rewrites launcher.cfg so that a reader sees the old file or the new one, never a part; a file
+// that cannot be read whole is left as it is. A failure is logged ("ERROR: could not write
+// launcher.cfg") and the settings stay as they are.
 void saveLauncherConfig(const LauncherSettings& settings);

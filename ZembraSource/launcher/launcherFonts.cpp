@@ -3,6 +3,7 @@
 // them every frame: text sizes move in steps while boxes follow the window smoothly.
 #include "launcher/launcherFonts.h"
 
+#include "frontend/frontend.h"
 #include "options/options.h"
 
 #include "launcherFontFacesEmbedded.h"
@@ -12,14 +13,12 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
 constexpr float rebuildStep = 1.1f;
 float lastBuildScale = 0.0f; // 0: never built
 bool lastTouch = false;
-std::atomic<bool> touchMode{false};
 
 ImFont* addInter(bool semiBold, float pixelSize) {
     const launcherFontFaces::EmbeddedRow& face = launcherFontFaces::embeddedFiles[semiBold ? 1 : 0];
@@ -107,30 +106,30 @@ bool updateLauncherFonts(const LauncherLayout& layout, LauncherFonts& fonts) {
 void forgetLauncherFontBuild() {
     lastBuildScale = 0.0f;
     lastTouch = false;
-    touchMode.store(false);
+    setTouchPointer(false);
 }
 
 void noteLauncherPointerEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-        touchMode.store(true);
+        setTouchPointer(true);
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.which != SDL_TOUCH_MOUSEID)
-            touchMode.store(false);
+            setTouchPointer(false);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which != SDL_TOUCH_MOUSEID)
-            touchMode.store(false);
+            setTouchPointer(false);
         break;
     case SDL_MOUSEWHEEL:
         if (event.wheel.which != SDL_TOUCH_MOUSEID)
-            touchMode.store(false);
+            setTouchPointer(false);
         break;
     default:
         break;
     }
 }
 
-bool isLauncherTouchMode() { return touchMode.load(); }
+bool isLauncherTouchMode() { return isTouchPointer(); }

@@ -10,6 +10,7 @@
 #include "launcher/launcherTexts.h"
 #include "launcher/texturePack.h"
 
+#include "options/options.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -107,15 +108,21 @@ void drawRootWindow(LauncherState& state, const LauncherFonts& fonts, const Laun
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     drawList->AddRectFilled(ImVec2(0, 0), io.DisplaySize, backgroundColour);
     drawLauncherBackdrop(state, drawList, io.DisplaySize.x, io.DisplaySize.y);
-    ImGui::BeginChild("##launcherContent", ImVec2(0, 0), false, ImGuiWindowFlags_NavFlattened);
-    ImGui::PushFont(fonts[0]);
-    drawMainScreen(state, fonts, layout, actions);
-    ImGui::PopFont();
-    ImGui::EndChild();
+    drawLauncherContent(state, fonts, layout, actions);
     ImGui::End();
 }
 
 } // namespace
+
+void drawLauncherContent(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
+                         LauncherActions& actions) {
+    ImGui::BeginChild("##launcherContent", ImVec2(0, 0), false, ImGuiWindowFlags_NavFlattened);
+    ImGui::PushFont(fonts[0]);
+    drawMainScreen(state, fonts, layout, actions);
+    ImGui::PopFont();
+    applyDragScroll();
+    ImGui::EndChild();
+}
 
 const char* getLauncherVersion() { return "1.0.4"; }
 

@@ -124,12 +124,14 @@ void drawUpdatePopup(LauncherState& state, const LauncherFonts& fonts, const Lau
     updatePopupOpen = beginLauncherPopup("##updatePopup", layout);
     if (!updatePopupOpen)
         return;
-    const int32_t u = getUpdateState();
+    // A build without release addresses says so (-1) in place of advice that could never come true.
+    const int32_t u = updaterHasReleaseAddress() ? getUpdateState() : -1;
     const std::string latest = getLatestVersion();
     const char* version = getLauncherVersion();
     popupTitle(fonts, launcherText(26));
     ImGui::Spacing();
     switch (u) {
+    case -1: wrappedText(colTextDim, launcherText(79)); break;
     case 0:
     case 1: wrappedText(colText, launcherText(27)); break;
     case 2: wrappedText(colText, formatRow(28, version).c_str()); break;

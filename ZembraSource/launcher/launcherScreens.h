@@ -28,6 +28,10 @@ void drawLauncherBackdrop(const LauncherState& state, ImDrawList* drawList, floa
 // requests go into `actions`.
 void drawMainScreen(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
                     LauncherActions& actions);
+// Inside the root window: the child region "##launcherContent" that holds the main screen (font 0
+// pushed) and scrolls when it is taller than the window, also by a finger's drag.
+void drawLauncherContent(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
+                         LauncherActions& actions);
 // After the main screen: the frame's requests carried out, then a finished files check taken.
 void applyLauncherActions(LauncherState& state, const LauncherActions& actions, SDL_Window* window);
 void logFileCheckResult(LauncherState& state);
@@ -43,6 +47,8 @@ void removeUpdateLeftovers();
 void startUpdateCheck();
 int32_t getUpdateState();
 void waitWhileReplacingFiles();
+// Whether the build gave the updater its release addresses and key (without them it offers nothing).
+bool updaterHasReleaseAddress();
 
 // ---- The window and its frames (launcherMain's steps, apart for tests and benchmarks) ----
 struct LauncherWindow {

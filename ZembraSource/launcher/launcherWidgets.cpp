@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 
 namespace {
@@ -190,12 +191,21 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
     return clicked;
 }
 
+namespace {
+
+// The UI library floors a constrained window size: a popup's content of fractional height (at any
+// UI scale but a whole one) would then overflow its own auto-fitted height by part of a pixel and
+// show a scroll bar. Rounded up, the floor keeps it.
+void roundPopupHeightUp(ImGuiSizeCallbackData* data) { data->DesiredSize.y = std::ceil(data->DesiredSize.y); }
+
+} // namespace
+
 bool beginLauncherPopup(const char* id, const LauncherLayout& layout, float maxWidth) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float s = layout.uiScale;
     const float width = std::min(0.94f * display.x, maxWidth * s);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, 0.94f * display.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, 0.94f * display.y), roundPopupHeightUp);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24 * s, 20 * s));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |

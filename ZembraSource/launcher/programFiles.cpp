@@ -1,6 +1,7 @@
-// Replacing the program files: each file by one rename within the launcher's folder, the file it
-// replaces renamed aside first. A journal in the update folder, written whole and synced before each
-// rename, lets the next start put everything back when the process ended halfway.
+// Replacing the program files: each file by one rename within the launcher's folder, over the file
+// it replaces, which was first linked (or copied) aside: at every moment a program's path holds a
+// whole program, the old or the new, so a launcher killed halfway still starts. A journal in the
+// update folder, written whole and synced before each step, lets that next start put everything back.
 #include "launcher/launcherFiles.h"
 #include "launcher/updater.h"
 
@@ -16,6 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<ProgramFileMoveHook> moveHook{nullptr};
+std::atomic<ProgramFileStepHook> stepHook{nullptr};
+
+void stepDone() {
+    if (const ProgramFileStepHook hook = stepHook.load())
+        hook();
+}
 
 struct MovedFile {
     std::string name;
@@ -29,8 +36,10 @@ public:
     bool add(const std::string& line) {
         text += line + "\n";
         std::string error;
-        if (replaceFileContents(path.string(), text, &error))
+        if (replaceFileContents(path.string(), text, &error)) {
+            stepDone();
             return true;
+        }
         launcherLog("Update: ERROR: the install's journal could not be written: %s", error.c_str());
         return false;
     }
@@ -43,6 +52,18 @@ private:
 bool isKind(const fs::path& path, fs::file_type type) {
     std::error_code error;
     return fs::symlink_status(path, error).type() == type;
+}
+
+// Keeps the installed file aside in the folder for replaced files while it stays in place: a second
+// link to it, or a copy where the file system has no links.
+void keepAside(const fs::path& installed, const fs::path& aside, std::error_code& error) {
+    fs::remove(aside, error);
+    if (!error)
+        fs::create_hard_link(installed, aside, error);
+    if (error) {
+        error.clear();
+        fs::copy_file(installed, aside, fs::copy_options::overwrite_existing, error);
+    }
 }
 
 // Puts one file back: its old file renamed back over the new one, or the new one removed.
@@ -59,6 +80,8 @@ bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& ol
 } // namespace
 
 void setProgramFileMoveHook(ProgramFileMoveHook hook) { moveHook.store(hook); }
+
+void setProgramFileStepHook(ProgramFileStepHook hook) { stepHook.store(hook); }
 
 bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolder, const fs::path& target,
                          const fs::path& journalPath) {
@@ -89,12 +112,13 @@ bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolde
                 good = false;
                 break;
             }
-            fs::rename(installed, oldFolder / name, error);
+            keepAside(installed, oldFolder / name, error);
             if (error) {
                 launcherLog("Update: ERROR: %s could not be moved aside: %s", name.c_str(), error.message().c_str());
                 good = false;
                 break;
             }
+            stepDone();
         }
         const ProgramFileMoveHook hook = moveHook.load();
         if (!journal.add("placed " + name))
@@ -110,6 +134,7 @@ bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolde
             good = false;
             break;
         }
+        stepDone();
         moved.push_back(file);
         launcherLog("Update: %s replaced", name.c_str());
     }

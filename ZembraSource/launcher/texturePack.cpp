@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -68,6 +67,10 @@ bool isSha256Text(const std::string& text) {
     return true;
 }
 
+bool isWholeSource(const TexturePackSource& source) {
+    return !source.address.empty() && source.size != 0 && isSha256Text(source.sha256);
+}
+
 // The pack's files are looked at only where the launcher's files are known to lie.
 bool launcherFilesFolderKnown() { return !getLauncherFilesFolder().empty(); }
 
@@ -102,14 +105,28 @@ void removeOlderPacks(const fs::path& folder) {
     }
 }
 
-// Checks and installs the downloaded part file; 2 installed, 3 refused (the part file gone).
+// Checks and installs the downloaded part file; 2 installed, 3 refused (the part file gone). Each
+// refusal says what went wrong with the sizes as they are.
 int32_t installDownloadedPack(bool downloaded, const TexturePackSource& source) {
     const fs::path part = getTexturePackPartPath();
-    const uint64_t size = fileSizeOr(part, std::numeric_limits<uint64_t>::max());
+    const auto expected = static_cast<unsigned long long>(source.size);
     std::error_code ignored; // the part file is gone or goes at the next download
-    if (!downloaded || size != source.size || !beginsLikeZip(part)) {
-        launcherLog("Texture pack: ERROR: %s failed or is not whole (%llu of %llu bytes)", packName,
-                    static_cast<unsigned long long>(size), static_cast<unsigned long long>(source.size));
+    std::error_code sizeError;
+    const uintmax_t size = downloaded ? fs::file_size(part, sizeError) : 0;
+    bool whole = false;
+    if (!downloaded)
+        launcherLog("Texture pack: ERROR: %s failed (%llu of %llu bytes received)", packName,
+                    static_cast<unsigned long long>(getLastTransferBytes()), expected);
+    else if (sizeError)
+        launcherLog("Texture pack: ERROR: the size of %s cannot be read: %s", packName, sizeError.message().c_str());
+    else if (size != source.size)
+        launcherLog("Texture pack: ERROR: %s is not whole (%llu of %llu bytes)", packName,
+                    static_cast<unsigned long long>(size), expected);
+    else if (!beginsLikeZip(part))
+        launcherLog("Texture pack: ERROR: %s is not a ZIP archive (%llu bytes)", packName, static_cast<unsigned long long>(size));
+    else
+        whole = true;
+    if (!whole) {
         fs::remove(part, ignored);
         return 3;
     }
@@ -136,6 +153,7 @@ void downloadTexturePack(TexturePackSource source) {
     fs::remove(getTexturePackPartPath(), ignored);
     launcherLog("Texture pack: downloading %s", packName);
     source.transfer.cancel = &cancelDownload;
+    source.transfer.logTopic = "Texture pack: ";
     source.transfer.sizeCap = source.size; // a longer answer is not the pack
     const bool downloaded = downloadFile(source.address, getTexturePackPartPath(), packTimeLimitSeconds, source.transfer);
     texturePackState.exchange(installDownloadedPack(downloaded, source));
@@ -177,6 +195,8 @@ int32_t getTexturePackSizeMb() {
     return size ? int32_t((size + 500000) / 1000000) : publishedPackMb;
 }
 
+bool texturePackHasSource() { return isWholeSource(currentSource()); }
+
 void startTexturePackDownload() {
     bool idle = false;
     if (!texturePackDownloading.compare_exchange_strong(idle, true))
@@ -187,7 +207,7 @@ void startTexturePackDownload() {
     const char* refusal = nullptr;
     if (!launcherFilesFolderKnown())
         refusal = "Texture pack: ERROR: the launcher's folder is unknown, the pack is off";
-    else if (source.address.empty() || source.size == 0 || !isSha256Text(source.sha256))
+    else if (!isWholeSource(source))
         refusal = "Texture pack: ERROR: this launcher was built without the pack's address, size and SHA-256";
     if (refusal) {
         launcherLog("%s", refusal);

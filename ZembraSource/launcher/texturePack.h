@@ -12,6 +12,9 @@ int32_t getTexturePackState();
 uint32_t getTexturePackProgress();
 int32_t getTexturePackSizeMb();
 void startTexturePackDownload();
+// Whether the build (or a test) gave the pack's address, size and SHA-256: without them no download
+// is offered.
+bool texturePackHasSource();
 void removeTexturePack();
 // The launcher's end: cancels a running download and waits for its thread.
 void stopTexturePackDownload();

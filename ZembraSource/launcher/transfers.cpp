@@ -19,6 +19,7 @@
 namespace {
 
 thread_local int32_t lastTransferCode = 0;
+thread_local uint64_t lastTransferBytes = 0;
 
 // What the callbacks of one transfer share.
 struct TransferSink {
@@ -94,6 +95,8 @@ CURLcode runTransfer(const std::string& address, int32_t timeLimitSeconds, Trans
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // several threads may transfer at once
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, limit);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(limit, 30L));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max<int32_t>(1, sink.settings->lowSpeedSeconds)));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1"); // a proxy never serves this machine
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(std::min<uint64_t>(sink.cap, INT64_MAX)));
@@ -109,10 +112,11 @@ CURLcode runTransfer(const std::string& address, int32_t timeLimitSeconds, Trans
     return code;
 }
 
-bool noteOutcome(const std::string& address, CURLcode code) {
+bool noteOutcome(const std::string& address, CURLcode code, const TransferSink& sink) {
     lastTransferCode = int32_t(code);
+    lastTransferBytes = sink.received;
     if (code != CURLE_OK)
-        launcherLog("Update: ERROR: download of %s failed (curl %d)", address.c_str(), int(code));
+        launcherLog("%sERROR: download of %s failed (curl %d)", sink.settings->logTopic, address.c_str(), int(code));
     return code == CURLE_OK;
 }
 
@@ -125,7 +129,7 @@ bool downloadFile(const std::string& address, const std::filesystem::path& targe
     sink.cap = settings.sizeCap ? settings.sizeCap : defaultFileSizeCap;
     sink.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (sink.fd < 0)
-        return noteOutcome(address, CURLE_WRITE_ERROR);
+        return noteOutcome(address, CURLE_WRITE_ERROR, sink);
     CURLcode code = runTransfer(address, timeLimitSeconds, sink);
     // A file that is not whole on disk is no download: it is synced before anyone renames it.
     if (code == CURLE_OK && ::fsync(sink.fd) != 0)
@@ -136,7 +140,7 @@ bool downloadFile(const std::string& address, const std::filesystem::path& targe
         std::error_code ignored; // a part nobody may take for the whole; a failure leaves it to the caller's cleanup
         std::filesystem::remove(target, ignored);
     }
-    return noteOutcome(address, code);
+    return noteOutcome(address, code, sink);
 }
 
 bool fetchText(const std::string& address, int32_t timeLimitSeconds, std::string& text,
@@ -149,10 +153,12 @@ bool fetchText(const std::string& address, int32_t timeLimitSeconds, std::string
     const CURLcode code = runTransfer(address, timeLimitSeconds, sink);
     if (code != CURLE_OK)
         text.clear();
-    return noteOutcome(address, code);
+    return noteOutcome(address, code, sink);
 }
 
 int32_t getLastTransferCode() { return lastTransferCode; }
+
+uint64_t getLastTransferBytes() { return lastTransferBytes; }
 
 std::string fileSha256(const std::filesystem::path& path) {
     if (sodium_init() < 0)

@@ -47,9 +47,8 @@ bool isSafePackagePath(const std::string& path) {
         const std::string piece = path.substr(start, slash - start);
         if (piece.empty() || piece == "." || piece == ".." || piece.size() > 255)
             return false;
-        for (unsigned char c : piece)
-            if (c < 0x20 || c == 0x7F || c == '\\' || c == ':')
-                return false;
+        if (holdsControlCharacter(piece) || piece.find_first_of("\\:") != std::string::npos)
+            return false;
         start = slash + 1;
     }
     return true;
@@ -62,8 +61,9 @@ bool isRegularEntryMode(uint32_t unixMode) {
 
 bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
     std::vector<ZipFileInfo> files;
-    if (!listZipFiles(package, files)) {
-        launcherLog("Update: ERROR: the package is not a ZIP archive that can be used");
+    std::string why;
+    if (!listZipFiles(package, files, &why)) {
+        launcherLog("Update: ERROR: the package cannot be used: %s", why.c_str());
         return false;
     }
     if (files.empty()) {
@@ -71,7 +71,9 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
         return false;
     }
     // Every entry is checked before anything is written.
+    uint64_t unpackedBytes = 0;
     for (const ZipFileInfo& file : files) {
+        unpackedBytes += file.size;
         if (!isSafePackagePath(file.name)) {
             launcherLog("Update: ERROR: the package holds an entry outside its folder: %s", file.name.c_str());
             return false;
@@ -81,14 +83,24 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
             return false;
         }
     }
-    return readZipFiles(package, [&](const ZipFileInfo& file, const ByteBuffer& bytes) {
+    if (unpackedBytes > maxUnpackedPackageBytes) {
+        launcherLog("Update: ERROR: the package unpacks to %llu bytes, more than the %llu a release may hold",
+                    static_cast<unsigned long long>(unpackedBytes), static_cast<unsigned long long>(maxUnpackedPackageBytes));
+        return false;
+    }
+    bool written = true;
+    const bool read = readZipFiles(package, [&](const ZipFileInfo& file, const ByteBuffer& bytes) {
         const fs::path name(file.name);
         const bool program = isProgramName(name.filename().string()) || (file.unixMode & ownerRunBit) != 0;
-        if (isSafePackagePath(file.name) && isRegularEntryMode(file.unixMode) && writeUnpackedFile(folder / name, bytes, program))
-            return true;
-        launcherLog("Update: ERROR: %s could not be unpacked", file.name.c_str());
-        return false;
-    });
+        written = isSafePackagePath(file.name) && isRegularEntryMode(file.unixMode) &&
+                  writeUnpackedFile(folder / name, bytes, program);
+        if (!written)
+            launcherLog("Update: ERROR: %s could not be unpacked", file.name.c_str());
+        return written;
+    }, &why);
+    if (!read && written)
+        launcherLog("Update: ERROR: the package cannot be used: %s", why.c_str());
+    return read;
 }
 
 fs::path findPackageFolder(const fs::path& root) {

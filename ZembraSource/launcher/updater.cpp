@@ -127,6 +127,12 @@ void runInstall(std::string version) { installUpdate(version); }
 
 } // namespace
 
+bool updaterHasReleaseAddress() {
+    const UpdaterSettings settings = currentSettings();
+    uint8_t key[32];
+    return !settings.latestAddress.empty() && !settings.downloadBase.empty() && parsePublicKey(settings.publicKeyHex, key);
+}
+
 void setUpdaterSettings(const UpdaterSettings& settings) {
     {
         std::lock_guard<std::mutex> lock(settingsMutex);

@@ -59,9 +59,12 @@ constexpr const char* gameProgramFileName = "Zembra";
 bool isSafePackagePath(const std::string& path);
 // Whether an entry's Unix mode (0 when the writer gave none) is that of a regular file.
 bool isRegularEntryMode(uint32_t unixMode);
+// The most bytes a package's entries may unpack to, all together.
+constexpr uint64_t maxUnpackedPackageBytes = uint64_t(512) << 20;
 // Unpacks the package into the folder (which must be empty or missing) by the ZIP reader. A package
 // with an unsafe path, a link or another kind of entry that is not a regular file, two entries of
-// one name, or an entry that cannot be read is refused whole (logged). The two programs get mode
+// one name, or entries whose recorded sizes add up past maxUnpackedPackageBytes is refused before
+// anything is written; one with an entry that cannot be read is refused then (logged, with why). The two programs get mode
 // 0755, other files 0644 unless their own mode lets them run.
 bool unpackUpdatePackage(const std::filesystem::path& package, const std::filesystem::path& folder);
 // The folder of the unpacked package that holds both programs (regular files): the root, else the
@@ -70,8 +73,8 @@ std::filesystem::path findPackageFolder(const std::filesystem::path& root);
 
 // ---- Replacing the program files ----
 // Moves the regular files directly in the package folder (not "launcher.cfg" or "UserData") into
-// the target folder, each by one rename, the one it replaces first renamed into the folder for
-// replaced files. Before each rename the journal file says what is about to move (written whole and
+// the target folder, each by one rename over the one it replaces, which was first linked (or
+// copied) into the folder for replaced files: a program's path never stands empty. Before each rename the journal file says what is about to move (written whole and
 // synced). On a failure every moved file is put back (logged file by file) and the result is false;
 // the journal stays only when something could not be put back. After success it ends with "done".
 bool replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
@@ -84,6 +87,10 @@ bool restoreFromJournal(const std::filesystem::path& journal, const std::filesys
 // a false answer makes that move fail (null: none).
 using ProgramFileMoveHook = bool (*)(const std::string& name);
 void setProgramFileMoveHook(ProgramFileMoveHook hook);
+// Tests: called after each step of a replacement: a journal line written, a file kept aside, a file
+// moved in (null: none).
+using ProgramFileStepHook = void (*)();
+void setProgramFileStepHook(ProgramFileStepHook hook);
 
 // ---- The updater's settings and its thread bodies ----
 struct UpdaterSettings {

@@ -3,6 +3,9 @@
 #include "launcher/fileCheck.h"
 
 #include "gameFolderFixture.h"
+#include "launcherTestKit.h"
+
+#include "launcher/launcherScreens.h"
 
 #include "data/data.h"
 #include "support/scratchFolder.h"
@@ -91,6 +94,30 @@ TEST_F(LauncherFileCheckTest, AKnownEditionEndsWithNothingToReport) {
     EXPECT_EQ(progress.filesTotal, 2);
     EXPECT_EQ(progress.filesDone, 2);
     EXPECT_NE(scratch.readText("UserData/orvane/fileCheck.cfg").find("PURSUIT.PAK"), std::string::npos);
+}
+
+TEST_F(LauncherFileCheckTest, ACheckWhoseThreadCannotStartSaysItDidNotRun) {
+    LauncherFilesHere files;
+    openLauncherLog();
+    gameFile("PURSUIT.PAK", "pursuit bytes", true);
+    refuseNextFileCheckThreadForTests();
+    start();
+    const FileCheckProgress progress = getFileCheckProgress();
+    EXPECT_TRUE(progress.done);
+    EXPECT_FALSE(progress.ran);
+    LauncherState state;
+    state.fileCheckRunning = true;
+    logFileCheckResult(state);
+    EXPECT_FALSE(state.fileCheckRunning);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("\nGame files: ERROR: the check could not start ("), std::string::npos) << log;
+    EXPECT_NE(log.find("\nGame files: not checked (the check could not start)\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("known edition"), std::string::npos) << log;
+
+    // The next check runs.
+    start();
+    EXPECT_TRUE(waitForCheck().ran);
+    EXPECT_EQ(getFileCheckProgress().filesDone, 1);
 }
 
 TEST_F(LauncherFileCheckTest, TheAcceptedTextIsTheCrcOfTheResultLines) {

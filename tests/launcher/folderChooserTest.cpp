@@ -3,6 +3,7 @@
 #include "launcher/folderChooser.h"
 
 #include "launcher/launcherScreens.h"
+#include "launcher/launcherTexts.h"
 #include "platform/platform.h"
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
@@ -167,6 +168,37 @@ TEST_F(FolderChooserTest, TheKeyboardOpensAFolderWithANonAsciiNameAndChoosesIt) 
     EXPECT_EQ(chosenFolderText, folder("games/" + name));
     EXPECT_TRUE(fs::is_directory(chosenFolderText));
     EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games")); // the frame loop takes it
+}
+
+TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfgStaysAsItWas) {
+    // The name would write a line of its own into launcher.cfg if it were stored.
+    const std::string name = "q\"\ndebugMode = 1\n#";
+    fs::create_directories(folder("games/" + name));
+    const std::string before = "# Orvane: Newlume - launcher settings\nui.language = en\n"
+                               "orvane.dataFolder = \"" + folder("games") + "\"\ndebugMode = 0\n";
+    files.scratch.write("launcher.cfg", before);
+    state.settings.dataFolders[launcherGameKind] = folder("games");
+    frame(true);
+    frame();
+    ASSERT_EQ(getFolderChooserFolder(), folder("games"));
+    // "..", then the one folder; into it, then its accept button.
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Enter);
+    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Space);
+    ASSERT_TRUE(chosenFolderPending);
+    takeHandedOverFolder(state);
+
+    EXPECT_FALSE(chosenFolderPending);
+    EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games"));
+    EXPECT_FALSE(state.settings.debugMode);
+    EXPECT_EQ(state.statusMessage, launcherText(78));
+    EXPECT_EQ(files.scratch.readText("launcher.cfg"), before);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line break or another control character: not used\n"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("debugMode = 1"), std::string::npos) << log;
 }
 
 TEST_F(FolderChooserTest, CancellingChangesNothing) {

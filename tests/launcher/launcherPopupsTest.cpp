@@ -3,6 +3,8 @@
 #include "launcher/launcherPopups.h"
 
 #include "launcher/launcherScreens.h"
+#include "launcher/launcherTexts.h"
+#include "launcher/updater.h"
 #include "platform/platform.h"
 #include "launcherTestKit.h"
 
@@ -126,6 +128,73 @@ TEST_F(LauncherPopupsTest, TheCheckPopupOpensOnlyAfter300Milliseconds) {
     clockNow = 9500;
     frame();
     EXPECT_FALSE(isOpen("##checkPopup"));
+}
+
+TEST_F(LauncherPopupsTest, ABuildWithoutReleaseAddressesSaysSoInTheUpdatePopup) {
+    // The texts a frame shows, as the UI's log takes them (it hands them over as the popup ends).
+    auto shownTexts = [&] {
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::LogToClipboard();
+        drawLauncherPopups(state, fonts, layout);
+        ImGui::Render();
+        return std::string(ImGui::GetClipboardText());
+    };
+    UpdaterSettings none; // the test build's: no addresses
+    none.launcherFolder = "/nowhere/";
+    setUpdaterSettings(none);
+    setUpdateStateForTests(4, "");
+    frame([] { ImGui::OpenPopup("##updatePopup"); });
+    frame();
+    frame();
+    std::string texts = shownTexts();
+    EXPECT_NE(texts.find(launcherText(79)), std::string::npos) << texts;
+    EXPECT_EQ(texts.find(launcherText(29)), std::string::npos) << texts;
+    EXPECT_FALSE(updaterHasReleaseAddress());
+
+    UpdaterSettings addressed = none;
+    addressed.latestAddress = "https://127.0.0.1:9/latest";
+    addressed.downloadBase = "https://127.0.0.1:9/";
+    addressed.publicKeyHex = std::string(64, '0');
+    setUpdaterSettings(addressed);
+    setUpdateStateForTests(4, "");
+    texts = shownTexts();
+    EXPECT_EQ(texts.find(launcherText(79)), std::string::npos) << texts;
+    EXPECT_NE(texts.find(launcherText(29)), std::string::npos) << texts;
+    setUpdaterSettings(builtUpdaterSettings());
+}
+
+TEST_F(LauncherPopupsTest, PopupsThatHoldTheirContentShowNoScrollBar) {
+    state.unknownFiles = {"EXTRA.PAK 5 0x8587D865"};
+    state.fileCheckStartTicks = 0;
+    clockNow = 1000;
+    struct Case {
+        const char* popup;
+        bool checkRunning;
+    };
+    // The scales of a 940 x 600 window (0.979), of the smallest window and of a larger one.
+    for (const Case& c : {Case{"##aboutPopup", false}, Case{"##filesPopup", false}, Case{"##checkPopup", true}}) {
+        for (const float scale : {0.979167f, 0.8f, 1.0f, 1.35f}) {
+            const ImVec2 display(960 * scale, 600 * scale);
+            ImGui::GetIO().DisplaySize = display;
+            layout.uiScale = scale;
+            state.fileCheckRunning = c.checkRunning;
+            frame([&] {
+                if (!c.checkRunning)
+                    ImGui::OpenPopup(c.popup);
+            });
+            for (int i = 0; i < 4; ++i)
+                frame();
+            ImGuiWindow* window = ImGui::FindWindowByName(c.popup);
+            ASSERT_TRUE(window && window->Active) << c.popup;
+            EXPECT_FALSE(window->ScrollbarY) << c.popup << " at scale " << scale;
+            EXPECT_EQ(window->ScrollMax.y, 0.0f) << c.popup << " at scale " << scale;
+            state.fileCheckRunning = false;
+            frame([] { ImGui::ClosePopupToLevel(0, false); });
+            frame();
+            ASSERT_FALSE(isOpen(c.popup));
+        }
+    }
 }
 
 TEST_F(LauncherPopupsTest, TheControllerCancelButtonClosesOnlyAnOpenList) {

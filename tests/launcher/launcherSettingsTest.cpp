@@ -1,3 +1,4 @@
+#include "gameFolderFixture.h"
 #include "launcherTestKit.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +118,57 @@ TEST(LauncherSettings, AFileThatCannotBeWrittenIsLoggedAndTheOldOneStays) {
     EXPECT_NE(here.log().find("\nERROR: could not write launcher.cfg"), std::string::npos) << here.log();
     EXPECT_TRUE(fs::is_directory(here.scratch.path() / "sub" / "launcher.cfg"));
     EXPECT_EQ(here.scratch.readText("launcher.cfg"), "ui.language = it\n");
+}
+
+TEST(LauncherSettings, AFileThatCannotBeReadWholeIsLeftAsItIs) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    // A folder line longer than the whole file may be: its end lies past what is read.
+    const std::string text = "ui.language = fr\norvane.dataFolder = \"/" + std::string((1u << 20) + 10, 'x') + "\"\n";
+    here.scratch.write("launcher.cfg", text);
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.uiLanguage, "en");
+    EXPECT_EQ(settings.dataFolders[launcherGameKind], "");
+    settings.windowWidth = 900;
+    saveLauncherConfig(settings);
+    EXPECT_TRUE(here.scratch.readText("launcher.cfg") == text);
+    const std::string log = here.log();
+    EXPECT_NE(log.find("\nERROR: cannot read launcher.cfg (larger than 1048576 bytes): default settings, the file is "
+                       "kept as it is\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nERROR: could not write launcher.cfg (it cannot be read: larger than 1048576 bytes; kept "
+                       "as it is)\n"), std::string::npos) << log;
+}
+
+TEST(LauncherSettings, NoControlCharacterOfAStoredTextStartsALine) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::vector<std::string> bad = {"/x/q\"\ndebugMode = 1\n#", "/x\rdebugMode = 1", "/x\vy", "/x\x1cy", "/x\x7fy"};
+    std::string written;
+    for (size_t i = 0; i < bad.size(); ++i) {
+        LauncherSettings settings;
+        settings.dataFolders[launcherGameKind] = bad[i];
+        settings.uiLanguage = "fr" + bad[i];
+        saveLauncherConfig(settings);
+        fs::copy_file(here.scratch.path() / "launcher.cfg", here.scratch.path() / ("saved" + std::to_string(i)));
+        written += " " + shellQuoted(here.scratch.file("saved" + std::to_string(i)));
+        LauncherSettings again;
+        loadLauncherConfig(again);
+        EXPECT_EQ(again.dataFolders[launcherGameKind], "") << i;
+        EXPECT_EQ(again.uiLanguage, "") << i;
+        EXPECT_FALSE(again.debugMode) << i;
+    }
+    // python's own idea of lines (it breaks at CR, VT, FF, FS, GS, RS as well as LF): seven in each.
+    const std::string lines = commandOutput(
+        "python3 -c " +
+        shellQuoted("import sys\nfor p in sys.argv[1:]:\n    t = open(p, newline='').read()\n"
+                    "    print(len(t.splitlines()), t.count('\\n'))") + written);
+    std::string expected;
+    for (size_t i = 0; i < bad.size(); ++i)
+        expected += "7 7\n";
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(here.log().find("\nERROR: a setting's text holds a line break or another control character: stored empty\n"),
+              std::string::npos);
 }
 
 TEST(LauncherSettings, AMissingFileKeepsTheDefaults) {

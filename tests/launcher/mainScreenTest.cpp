@@ -7,10 +7,13 @@
 #include "launcher/launcherTexts.h"
 #include "launcherTestKit.h"
 
+#include "frontend/frontend.h"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -105,6 +108,8 @@ protected:
     }
     void TearDown() override { ui.reset(); }
 
+    bool touch = false; // the layout's touch mode, and the page drawn in its scrolling region
+
     // One frame of the page in a full-window region, the pointer at `at` (down or up).
     LauncherActions frame(ImVec2 size, ImVec2 at, bool down) {
         ImGuiIO& io = ImGui::GetIO();
@@ -114,6 +119,7 @@ protected:
         io.MouseDown[0] = down;
         LauncherLayout layout;
         layout.portrait = size.y > size.x * 1.05f ? 1 : 0;
+        layout.touch = touch ? 1 : 0;
         LauncherActions actions;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -121,7 +127,10 @@ protected:
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::Begin("##launcher", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleVar();
-        drawMainScreen(state, fonts, layout, actions);
+        if (touch)
+            drawLauncherContent(state, fonts, layout, actions);
+        else
+            drawMainScreen(state, fonts, layout, actions);
         ImGui::End();
         ImGui::Render();
         return actions;
@@ -164,6 +173,29 @@ TEST_F(LauncherPageTest, ThePortraitPageIsOneColumn) {
         audio |= actions.openAudio;
     }
     EXPECT_TRUE(advanced && controls && audio);
+}
+
+TEST_F(LauncherPageTest, AFingerDragScrollsThePageInItsRegion) {
+    // The smallest window: the portrait page is taller than it.
+    const ImVec2 window(400, 520);
+    touch = true;
+    setTouchPointer(true);
+    frame(window, ImVec2(200, 400), false);
+    frame(window, ImVec2(200, 400), false);
+    ImGuiWindow* region = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (std::string(w->Name).find("##launcherContent") != std::string::npos)
+            region = w;
+    ASSERT_NE(region, nullptr);
+    ASSERT_GT(region->ScrollMax.y, 40.0f);
+    EXPECT_EQ(region->Scroll.y, 0.0f);
+    // The finger goes down and moves up 120 pixels in steps.
+    frame(window, ImVec2(200, 400), true);
+    for (float y = 390; y >= 280; y -= 10)
+        frame(window, ImVec2(200, y), true);
+    frame(window, ImVec2(200, 280), false);
+    setTouchPointer(false);
+    EXPECT_GT(region->Scroll.y, 60.0f);
 }
 
 TEST_F(LauncherPageTest, WithoutAFolderNothingButTheBarReacts) {

@@ -6,6 +6,7 @@
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
 #include "launcher/optionsWindows.h"
+#include "launcher/texturePack.h"
 
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
@@ -174,6 +175,35 @@ protected:
         frame();
     }
 };
+
+TEST_F(OptionsWindowsTest, WithoutThePacksAddressTheDownloadButtonIsOffAndSaysWhy) {
+    // The texts a frame shows, as the UI's log takes them (it hands them over as the popup ends).
+    auto shownTexts = [&] {
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::LogToClipboard();
+        drawAdvancedPopup(state, fonts, layout);
+        ImGui::Render();
+        return std::string(ImGui::GetClipboardText());
+    };
+    setTexturePackSourceForTests({}); // the test build's: no address
+    ImGui::GetIO().DisplaySize = ImVec2(960, 3000); // the whole popup in view
+    openAdvanced();
+    std::string texts = shownTexts();
+    EXPECT_NE(texts.find(launcherText(79)), std::string::npos) << texts;
+    activate("##advancedPopup", "##texturePack");
+    EXPECT_EQ(getTexturePackState(), 0);
+    EXPECT_EQ(log().find("Texture pack:"), std::string::npos) << log();
+
+    TexturePackSource source;
+    source.address = "https://127.0.0.1:9/pack";
+    source.size = 1;
+    source.sha256 = std::string(64, 'a');
+    setTexturePackSourceForTests(source);
+    texts = shownTexts();
+    EXPECT_EQ(texts.find(launcherText(79)), std::string::npos) << texts;
+    setTexturePackSourceForTests({});
+}
 
 TEST_F(OptionsWindowsTest, StretchedWhileWindowedShowsAndKeeps4To3) {
     state.settings.aspect = 2;

@@ -111,17 +111,22 @@ TEST_F(LauncherTexturePack, APackThatIsNotWholeOrNotTheOneExpectedIsRefusedAndLe
     struct Case {
         std::string route;
         std::string sha256; // empty: the served pack's
-        std::string line;
+        std::vector<std::string> lines;
     };
-    const std::string size = std::to_string(pack.size());
+    const std::string size = std::to_string(pack.size()), pack1 = "Texture pack: ERROR: tovex_OrvaneV1.texture ";
+    const auto failed = [&](const std::string& route, int code, size_t received) {
+        return std::vector<std::string>{"Texture pack: ERROR: download of " + server.url(route) + " failed (curl " +
+                                            std::to_string(code) + ")",
+                                        pack1 + "failed (" + std::to_string(received) + " of " + size + " bytes received)"};
+    };
     const Case cases[] = {
-        {"short.texture", "", "(" + std::to_string(pack.size() - 1) + " of " + size + " bytes)"},
-        {"long.texture", "", "failed or is not whole"},
-        {"notzip.texture", digestOf("notzip.bin"), "(" + size + " of " + size + " bytes)"},
-        {"pack.texture", std::string(64, 'a'), "does not have the expected SHA-256"},
-        {"missing.texture", "", "(curl 22)"},
-        {"cut/pack.texture", "", "(curl 18)"},
-        {"redirect-http/pack.texture", "", "(curl 1)"},
+        {"short.texture", "", {pack1 + "is not whole (" + std::to_string(pack.size() - 1) + " of " + size + " bytes)"}},
+        {"long.texture", "", failed("long.texture", 63, 0)}, // announced past the pack's size
+        {"notzip.texture", digestOf("notzip.bin"), {pack1 + "is not a ZIP archive (" + size + " bytes)"}},
+        {"pack.texture", std::string(64, 'a'), {pack1 + "does not have the expected SHA-256"}},
+        {"missing.texture", "", failed("missing.texture", 22, 0)},
+        {"cut/pack.texture", "", failed("cut/pack.texture", 18, pack.size() / 2)},
+        {"redirect-http/pack.texture", "", failed("redirect-http/pack.texture", 1, 0)},
     };
     // A pack installed earlier stays as it was.
     files.scratch.write("UserData/tovex_OrvaneV1.texture", std::string("the installed pack"));
@@ -129,8 +134,12 @@ TEST_F(LauncherTexturePack, APackThatIsNotWholeOrNotTheOneExpectedIsRefusedAndLe
         TexturePackSource s = source(c.route);
         if (!c.sha256.empty())
             s.sha256 = c.sha256;
+        const size_t logged = files.log().size();
         EXPECT_EQ(download(s), 3) << c.route << "\n" << files.log();
-        EXPECT_NE(files.log().find(c.line), std::string::npos) << c.route << "\n" << files.log();
+        std::string expected = "Texture pack: downloading tovex_OrvaneV1.texture\n";
+        for (const std::string& line : c.lines)
+            expected += line + "\n";
+        EXPECT_EQ(files.log().substr(logged), expected) << c.route;
         EXPECT_FALSE(fs::exists(getTexturePackPartPath())) << c.route;
         EXPECT_EQ(files.scratch.readText("UserData/tovex_OrvaneV1.texture"), "the installed pack") << c.route;
     }
@@ -194,6 +203,6 @@ TEST_F(LauncherTexturePack, TheLaunchersEndStopsADownloadAndLeavesNoPart) {
     EXPECT_EQ(getTexturePackProgress(), 0u); // one byte of 300000
     stopTexturePackDownload();
     EXPECT_EQ(getTexturePackState(), 3);
-    EXPECT_TRUE(logHas("Update: ERROR: download of " + s.address + " failed (curl 42)")) << files.log();
+    EXPECT_TRUE(logHas("Texture pack: ERROR: download of " + s.address + " failed (curl 42)")) << files.log();
     EXPECT_FALSE(fs::exists(getTexturePackPartPath()));
 }

@@ -96,6 +96,21 @@ TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
     EXPECT_EQ(text, "");
 }
 
+TEST_F(LauncherTransfers, AStalledTransferFailsLongBeforeItsTimeLimit) {
+    // The server sends the headers and one byte, then nothing; the time limit is an hour away.
+    TransferSettings stalling = trusted;
+    stalling.lowSpeedSeconds = 1;
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, 3600, stalling));
+    EXPECT_EQ(getLastTransferCode(), 28);
+    EXPECT_EQ(getLastTransferBytes(), 1u);
+    EXPECT_NE(files.log().find(failureLine(server.url("slow/body.bin"), 28)), std::string::npos) << files.log();
+    EXPECT_FALSE(fs::exists(target));
+    std::string text = "stale";
+    EXPECT_FALSE(fetchText(server.url("slow/body.bin"), 3600, text, stalling));
+    EXPECT_EQ(getLastTransferCode(), 28);
+    EXPECT_EQ(text, "");
+}
+
 TEST_F(LauncherTransfers, AServerWithoutATrustedCertificateIsRefused) {
     // Another throw-away certificate: the server's is not among those trusted (60).
     const std::string other = files.scratch.file("other.pem");

@@ -213,6 +213,67 @@ TEST(UpdatePackage, EntriesOutsideTheFolderOrNotFilesRefuseThePackage) {
     EXPECT_NE(files.log().find("an entry outside its folder: ../Zembra"), std::string::npos);
 }
 
+TEST(UpdatePackage, ARefusedPackageSaysWhyInTheLog) {
+    UpdaterFilesHere files;
+    ScratchFolder scratch;
+    // python writes each package; a false size is one byte less in the central directory's record.
+    const auto python = [&](const std::string& zip, const std::string& body) {
+        const std::string path = scratch.file(zip);
+        EXPECT_EQ(runCommand("python3 -c " + shellQuoted("import struct, sys, zipfile\np = sys.argv[1]\n" + body) + " " +
+                             shellQuoted(path)),
+                  0);
+        return path;
+    };
+    struct Case {
+        std::string package;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {python("twice.zip", "import warnings; warnings.simplefilter('ignore')\n"
+                             "with zipfile.ZipFile(p, 'w') as z:\n"
+                             "    z.writestr('Zembra', b'a'); z.writestr('ZembraLauncher', b'b'); z.writestr('Zembra', b'c')\n"),
+         "two entries share a name"},
+        {python("case.zip", "with zipfile.ZipFile(p, 'w') as z:\n"
+                            "    z.writestr('Zembra', b'a'); z.writestr('ZembraLauncher', b'b'); z.writestr('zembra', b'c')\n"),
+         "two entries share a name"},
+        {python("size.zip", "with zipfile.ZipFile(p, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr('Zembra', b'g' * 1000); z.writestr('ZembraLauncher', b'l' * 1000)\n"
+                            "b = bytearray(open(p, 'rb').read()); at = b.rfind(b'PK\\x01\\x02')\n"
+                            "struct.pack_into('<I', b, at + 24, 999); open(p, 'wb').write(b)\n"),
+         "an entry does not inflate to its recorded size"},
+    };
+    for (const Case& c : cases) {
+        const size_t logged = files.log().size();
+        EXPECT_FALSE(unpackUpdatePackage(c.package, scratch.path() / "new")) << c.package;
+        EXPECT_NE(files.log().find("Update: ERROR: the package cannot be used: " + c.reason, logged), std::string::npos)
+            << c.package << "\n" << files.log();
+        fs::remove_all(scratch.path() / "new");
+    }
+}
+
+TEST(UpdatePackage, APackageThatUnpacksPastTheBoundIsRefusedBeforeAnythingIsWritten) {
+    UpdaterFilesHere files;
+    ScratchFolder scratch;
+    // Two entries of 300 MiB of zeros after a small one: each alone is allowed, together they are
+    // past the bound. python's own reading gives the sizes the archive records.
+    const std::string package = scratch.file("large.zip");
+    const std::string write = "import sys, zipfile\n"
+                              "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n"
+                              "    z.writestr('OrvaneNewlume/Zembra', b'game')\n"
+                              "    for name in ('OrvaneNewlume/ZembraLauncher', 'OrvaneNewlume/zeros'):\n"
+                              "        with z.open(name, 'w') as f:\n"
+                              "            for i in range(300): f.write(bytes(1 << 20))\n"
+                              "print(sum(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist()))\n";
+    const std::string total = commandOutput("python3 -c " + shellQuoted(write) + " " + shellQuoted(package));
+    ASSERT_EQ(total, std::to_string(600ull * 1048576 + 4) + "\n");
+    ASSERT_GT(600ull * 1048576 + 4, maxUnpackedPackageBytes);
+    EXPECT_FALSE(unpackUpdatePackage(package, scratch.path() / "new"));
+    EXPECT_TRUE(!fs::exists(scratch.path() / "new") || fs::is_empty(scratch.path() / "new"));
+    EXPECT_NE(files.log().find("Update: ERROR: the package unpacks to " + std::to_string(600ull * 1048576 + 4) +
+                               " bytes, more than the " + std::to_string(maxUnpackedPackageBytes) + " a release may hold\n"),
+              std::string::npos) << files.log();
+}
+
 namespace {
 
 // The second of three files fails to move in.
@@ -286,4 +347,87 @@ TEST(ProgramFiles, AnInstallKilledWhileMovingIsUndoneAtTheNextStart) {
     EXPECT_FALSE(fs::exists(installed.update()));
     EXPECT_NE(files.log().find("Update: leftovers of the last update removed"), std::string::npos);
     setUpdaterSettings(builtUpdaterSettings());
+}
+
+namespace {
+
+// The step after which the child that runs the replacement kills itself.
+int killAtStep = 0;
+int stepsDone = 0;
+void killAfterChosenStep() {
+    if (++stepsDone == killAtStep)
+        raise(SIGKILL);
+}
+
+// What each program prints when it is run; empty when it cannot run.
+std::string programsOutput(const fs::path& folder) {
+    std::string out;
+    for (const char* program : {"ZembraLauncher", "Zembra"})
+        out += commandOutput(shellQuoted((folder / program).string()) + " 2>/dev/null");
+    return out;
+}
+
+} // namespace
+
+TEST(ProgramFiles, KilledAfterAnyStepBothProgramsStartAndTheNextStartRestoresOrCompletes) {
+    UpdaterFilesHere files;
+    const std::string oldPrograms = "old launcher\nold game\n", newPrograms = "new launcher\nnew game\n";
+    std::string before, after;
+    bool finished = false;
+    int killedRuns = 0;
+    for (killAtStep = 1; !finished && killAtStep < 100; ++killAtStep) {
+        InstalledLauncher installed;
+        installed.scratch.write("install/ZembraLauncher", std::string("#!/bin/sh\necho old launcher\n"));
+        installed.scratch.write("install/Zembra", std::string("#!/bin/sh\necho old game\n"));
+        fs::permissions(installed.folder() / "ZembraLauncher", fs::perms(0755));
+        fs::permissions(installed.folder() / "Zembra", fs::perms(0755));
+        ASSERT_EQ(programsOutput(installed.folder()), oldPrograms);
+        before = installed.sums();
+        const std::string package = makePackage(installed.scratch, "1.0.5",
+                                                {{"ZembraLauncher", "#!/bin/sh\necho new launcher\n"},
+                                                 {"Zembra", "#!/bin/sh\necho new game\n"},
+                                                 {"libextra.so", "new library"}});
+        ASSERT_TRUE(unpackUpdatePackage(package, installed.update() / "new"));
+        const fs::path folder = findPackageFolder(installed.update() / "new");
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            stepsDone = 0;
+            setProgramFileStepHook(killAfterChosenStep);
+            _exit(replaceProgramFiles(folder, installed.update() / "old", installed.folder(), installed.journal()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        if (finished) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << files.log();
+            after = installed.sums();
+        } else {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++killedRuns;
+        }
+        // Both programs are whole and start, whatever the step.
+        const std::string running = programsOutput(installed.folder());
+        EXPECT_TRUE(running == oldPrograms || running == newPrograms || running == "new launcher\nold game\n" ||
+                    running == "old launcher\nnew game\n")
+            << "after step " << killAtStep << ": " << running;
+
+        // The next start puts the old files back, or keeps a finished install.
+        UpdaterSettings settings;
+        settings.launcherFolder = installed.folder().string();
+        setUpdaterSettings(settings);
+        removeUpdateLeftovers();
+        setUpdaterSettings(builtUpdaterSettings());
+        EXPECT_FALSE(fs::exists(installed.update())) << "after step " << killAtStep;
+        const std::string settled = programsOutput(installed.folder());
+        EXPECT_TRUE((settled == oldPrograms && installed.sums() == before) ||
+                    (settled == newPrograms && installed.scratch.readText("install/libextra.so") == "new library"))
+            << "after step " << killAtStep << ": " << settled;
+    }
+    EXPECT_TRUE(finished);
+    // Three files that each replace an old one: a journal line, a link aside, a journal line and a
+    // move each, then the journal's "done".
+    EXPECT_EQ(killedRuns, 13);
+    EXPECT_NE(after, before);
 }

@@ -29,8 +29,8 @@ void drawRow() {
 
 class HelpMarkers : public ::testing::Test {
 protected:
-    void SetUp() override { setTouchPointerForTests(false); }
-    void TearDown() override { setTouchPointerForTests(false); }
+    void SetUp() override { setTouchPointer(false); }
+    void TearDown() override { setTouchPointer(false); }
     UiHarness ui;
 };
 
@@ -92,7 +92,7 @@ TEST_F(HelpMarkers, AMouseOverTheMarkerShowsItsTooltipAndAFingerOpensThePopup) {
     ASSERT_GE(markerX, 0) << "no tooltip along the row";
 
     // A finger over the marker shows nothing; its tap opens the popup.
-    setTouchPointerForTests(true);
+    setTouchPointer(true);
     ui.frame(drawRow);
     EXPECT_FALSE(UiHarness::tooltipShown());
     io.MouseDown[0] = true;

@@ -29,7 +29,7 @@ protected:
         CurrentDirectory* here = new CurrentDirectory(scratch.path());
         folder.reset(here);
         captureLog(loadOptionsFile); // no file here: the defaults
-        setTouchPointerForTests(false);
+        setTouchPointer(false);
     }
     void TearDown() override {
         if (isOptionsWindowOpen())

@@ -614,14 +614,17 @@ uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count);
 struct ZipFileInfo {
     std::string name;      // as the archive spells it
     uint32_t unixMode = 0; // type and permission bits when a Unix system wrote the entry, else 0
+    uint32_t size = 0;     // as recorded; an entry that does not inflate to it is not read
 };
 // The file entries of a ZIP archive (folders left out), in the order of their index paths; false
-// (logged) when it is no ZIP archive this reader can use or two entries share an index path.
-bool listZipFiles(const std::filesystem::path& archive, std::vector<ZipFileInfo>& files);
+// (logged, and the reason in *why when asked) when it is no ZIP archive this reader can use or two
+// entries share an index path.
+bool listZipFiles(const std::filesystem::path& archive, std::vector<ZipFileInfo>& files, std::string* why = nullptr);
 // Hands each file entry with its bytes to `take` in the same order; false at the first entry that
-// cannot be read or that `take` refuses.
+// cannot be read (logged, and the reason in *why when asked) or that `take` refuses.
 bool readZipFiles(const std::filesystem::path& archive,
-                  const std::function<bool(const ZipFileInfo& file, const ByteBuffer& bytes)>& take);
+                  const std::function<bool(const ZipFileInfo& file, const ByteBuffer& bytes)>& take,
+                  std::string* why = nullptr);
 
 // ---- Text lines ----
 // The one way a text file is cut into lines: a line ends at a line feed, which is not part of it,

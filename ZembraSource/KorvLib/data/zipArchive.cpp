@@ -5,6 +5,7 @@
 #include "data/entryReader.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,30 @@ constexpr size_t localHeaderSize = 30;
 constexpr uint32_t centralSignature = 0x02014b50;
 constexpr uint32_t localSignature = 0x04034b50;
 constexpr uint32_t zip64LocatorSignature = 0x07064b50;
+
+// Why the last archive or entry of this thread was not used, for the callers that report it
+// themselves (the launcher's update log).
+thread_local std::string lastZipFault;
+
+// "[FILE] ZIP <archive>: <reason>, not used" (or whatever the reason's own ending is) on standard
+// output, as every data reader says it, and the reason kept for the caller.
+void noteZipFault(const std::string& archive, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void noteZipFault(const std::string& archive, const char* format, ...) {
+    char reason[256];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    lastZipFault = reason;
+    std::printf("[FILE] ZIP %s: %s\n", archive.c_str(), reason);
+}
+
+// Hands the reason of a failed listing or reading to a caller that asked for it.
+bool failWithReason(std::string* why, const char* fallback) {
+    if (why)
+        *why = lastZipFault.empty() ? fallback : lastZipFault;
+    return false;
+}
 
 uint64_t fileSizeOf(std::ifstream& in) {
     in.clear();
@@ -79,11 +104,11 @@ bool ZipArchive::open(const fs::path& archivePath) {
     if (record >= 20 && tailBytes.u32At(record - 20) == zip64LocatorSignature)
         zip64 = true;
     if (zip64) {
-        std::printf("[FILE] ZIP %s: ZIP64 archives are not supported, not used\n", shown.c_str());
+        noteZipFault(shown, "ZIP64 archives are not supported, not used");
         return false;
     }
     if (uint64_t(directoryOffset) + directorySize > recordOffset) {
-        std::printf("[FILE] ZIP %s: the central directory lies outside the file, not used\n", shown.c_str());
+        noteZipFault(shown, "the central directory lies outside the file, not used");
         return false;
     }
     std::vector<uint8_t> directory(directorySize);
@@ -97,7 +122,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
         if (!central.holds(p, centralHeaderSize))
             break;
         if (central.u32At(p) != centralSignature) {
-            std::printf("[FILE] ZIP %s: damaged central directory, not used\n", shown.c_str());
+            noteZipFault(shown, "damaged central directory, not used");
             entries.clear();
             return false;
         }
@@ -105,7 +130,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
         const uint16_t nameLength = central.u16At(p + 28);
         const size_t headerLength = centralHeaderSize + nameLength + central.u16At(p + 30) + central.u16At(p + 32);
         if (!central.holds(p, centralHeaderSize + nameLength)) {
-            std::printf("[FILE] ZIP %s: damaged central directory, not used\n", shown.c_str());
+            noteZipFault(shown, "damaged central directory, not used");
             entries.clear();
             return false;
         }
@@ -118,7 +143,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
             entry.unixMode = central.u32At(p + 38) >> 16;
         std::string name(reinterpret_cast<const char*>(central.bytesAt(p + centralHeaderSize, nameLength)), nameLength);
         if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF || entry.offset == 0xFFFFFFFF) {
-            std::printf("[FILE] ZIP %s: ZIP64 archives are not supported, not used\n", shown.c_str());
+            noteZipFault(shown, "ZIP64 archives are not supported, not used");
             entries.clear();
             return false;
         }
@@ -169,8 +194,7 @@ bool ZipArchive::readRaw(const ZipEntry& entry, ByteBuffer& out) const {
 bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
     out.clear();
     if (entry.uncompressedSize > maxZipEntrySize) {
-        std::printf("[FILE] ZIP %s: an entry of %u bytes is too large, not read\n", path.string().c_str(),
-                    entry.uncompressedSize);
+        noteZipFault(path.string(), "an entry of %u bytes is too large, not read", entry.uncompressedSize);
         return false;
     }
     if (entry.method == 0) {
@@ -179,13 +203,13 @@ bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
         return readRaw(entry, out);
     }
     if (entry.method != 8) {
-        std::printf("[FILE] ZIP %s: an entry uses compression method %u, not read\n", path.string().c_str(), entry.method);
+        noteZipFault(path.string(), "an entry uses compression method %u, not read", entry.method);
         return false;
     }
     // Deflate cannot expand more than about 1032 to 1: a larger recorded size is a lie, and is
     // refused before the output is allocated.
     if (uint64_t(entry.uncompressedSize) > uint64_t(entry.compressedSize) * 1032 + 1024) {
-        std::printf("[FILE] ZIP %s: an entry claims %u bytes from %u, not read\n", path.string().c_str(), entry.uncompressedSize,
+        noteZipFault(path.string(), "an entry claims %u bytes from %u, not read", entry.uncompressedSize,
                     entry.compressedSize);
         return false;
     }
@@ -208,7 +232,7 @@ bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
     const uLong produced = z.total_out;
     inflateEnd(&z);
     if (result != Z_STREAM_END || produced != entry.uncompressedSize) {
-        std::printf("[FILE] ZIP %s: an entry does not inflate to its recorded size, not read\n", path.string().c_str());
+        noteZipFault(path.string(), "an entry does not inflate to its recorded size, not read");
         out.clear();
         return false;
     }
@@ -216,27 +240,37 @@ bool ZipArchive::readEntry(const ZipEntry& entry, ByteBuffer& out) const {
     return true;
 }
 
-bool listZipFiles(const fs::path& archive, std::vector<ZipFileInfo>& files) {
+bool listZipFiles(const fs::path& archive, std::vector<ZipFileInfo>& files, std::string* why) {
     files.clear();
+    lastZipFault.clear();
     ZipArchive zip;
     if (!zip.open(archive))
-        return false;
+        return failWithReason(why, "not a ZIP archive that can be used");
     if (zip.sameNameEntries > 0) {
-        std::printf("[FILE] ZIP %s: two entries share a name, not used\n", archive.string().c_str());
-        return false;
+        noteZipFault(archive.string(), "two entries share a name (letters compared in any case), not used");
+        return failWithReason(why, "");
     }
     for (const auto& [key, entry] : zip.entries)
-        files.push_back({entry.name, entry.unixMode});
+        files.push_back({entry.name, entry.unixMode, entry.uncompressedSize});
     return true;
 }
 
-bool readZipFiles(const fs::path& archive, const std::function<bool(const ZipFileInfo& file, const ByteBuffer& bytes)>& take) {
+bool readZipFiles(const fs::path& archive, const std::function<bool(const ZipFileInfo& file, const ByteBuffer& bytes)>& take,
+                  std::string* why) {
+    lastZipFault.clear();
     ZipArchive zip;
-    if (!zip.open(archive) || zip.sameNameEntries > 0)
-        return false;
+    if (!zip.open(archive))
+        return failWithReason(why, "not a ZIP archive that can be used");
+    if (zip.sameNameEntries > 0)
+        return failWithReason(why, "two entries share a name (letters compared in any case), not used");
     ByteBuffer bytes;
-    for (const auto& [key, entry] : zip.entries)
-        if (!zip.readEntry(entry, bytes) || !take({entry.name, entry.unixMode}, bytes))
-            return false;
+    for (const auto& [key, entry] : zip.entries) {
+        if (!zip.readEntry(entry, bytes))
+            return failWithReason(why, "an entry cannot be read");
+        if (!take({entry.name, entry.unixMode, entry.uncompressedSize}, bytes)) {
+            lastZipFault.clear(); // the taker says why itself
+            return failWithReason(why, "an entry was refused");
+        }
+    }
     return true;
 }

@@ -133,4 +133,4 @@ bool isTouchPointer() { return touchPointer.load(std::memory_order_relaxed); }
 
 bool wasTouchInputSeen() { return touchSeen.load(std::memory_order_relaxed); }
 
-void setTouchPointerForTests(bool touch) { touchPointer.store(touch, std::memory_order_relaxed); }
+void setTouchPointer(bool touch) { touchPointer.store(touch, std::memory_order_relaxed); }

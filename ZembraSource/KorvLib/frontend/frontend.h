@@ -145,8 +145,9 @@ void drawTouchControls();
 bool isTouchPointer();
 // Whether a finger touched the screen in this run (any thread).
 bool wasTouchInputSeen();
-// Tests: the pointer kind the event pass would note.
-void setTouchPointerForTests(bool touch);
+// The pointer kind as the event pass would note it, for a program that reads its own events (the
+// launcher) and for tests.
+void setTouchPointer(bool touch);
 // The touch layout editor of the options window: dragging the controls to new places. The part
 // being edited (-1 none), its centre's height as a share of the window (-1 none), whether a finger
 // drags it now, and a part's shown name.
