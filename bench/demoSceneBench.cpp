@@ -251,10 +251,11 @@ uint32_t drawTimedFrame(FrameTurn turn) {
                                        gpu::getStats().numDraws, gameRenderSize});
         }
     }
-    passDisplayOptions();
+    if (turn == FrameTurn::Close) {
+        passDisplayOptions();
+        return handOverFrame(turn);
+    }
     const uint32_t ticks = handOverFrame(turn);
-    if (turn == FrameTurn::Close)
-        return ticks;
     takeBackDisplayOptions();
     const int block = player ? player->timedBlock.load() : -1;
     if (block != openBlock)

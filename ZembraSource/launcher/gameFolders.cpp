@@ -165,10 +165,9 @@ void recheckDataFolders(LauncherSettings& settings) {
 void validateDataFolder(LauncherState& state) {
     const GameFolderKind game = state.chosenGame;
     const std::string folder = state.settings.dataFolders[game];
-    const DataFolderInfo info = describeDataFolder(folder);
-    state.dataFolderValid = !folder.empty() && info.kind == game;
-    state.dataIsStoreInstall = state.dataFolderValid && info.storeInstall;
-    state.dataIsCdImage = state.dataFolderValid && info.cdImage;
+    state.dataFolderValid = !folder.empty() && getFolderGameKind(folder) == game;
+    state.dataIsStoreInstall = state.dataFolderValid && isStoreDataFolder(folder);
+    state.dataIsCdImage = state.dataFolderValid && isCdImageDataFolder(folder);
     state.unknownFiles.clear();
     state.missingFiles.clear();
     state.filesAccepted = false;

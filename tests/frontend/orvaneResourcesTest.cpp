@@ -125,8 +125,7 @@ TEST_F(OrvaneTest, AnimationsLoadFromEntriesLongerThanTheirHeader) {
     ASSERT_NE(picture, nullptr);
     std::vector<uint8_t> screen(size_t(screenBytes), 0);
     EXPECT_EQ(boxText(renderSpriteAnimationFrame(picture.get(), 5, 6, screen.data(), 320, 200)), "5 6 8 8");
-    releaseSpriteAnimation(picture);
-    EXPECT_EQ(picture, nullptr);
+    picture.reset();
     EXPECT_EQ(readPakEntry(2, "OBR_RESS"), entries[2]);
     EXPECT_TRUE(readPakEntry(0, "NOTHERE").empty());
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 TEST(MenuFonts, TheUiScaleIsTheLargestOfOneTheHeightShareAndTheContentScale) {
     const struct {
         int desktopHeight;
@@ -21,7 +24,7 @@ TEST(MenuFonts, TheUiScaleIsTheLargestOfOneTheHeightShareAndTheContentScale) {
 
 TEST(MenuFonts, TheThreeFontsAreMadeAtTheScaleFromTheEmbeddedSerif) {
     UiHarness ui;
-    const std::string log = captureLog([] { makeMenuFonts(computeUiScale(2160, 1.5f)); });
+    const std::string log = captureLog([] { makeMenuFonts(computeUiScale(2160, 1.5f), ""); });
     EXPECT_EQ(log, "[MAIN] Menu fonts: Georgia not found, DejaVu Serif used\n");
     EXPECT_FLOAT_EQ(getUiScale(), 2.4f);
     const MenuFonts fonts = getMenuFonts();
@@ -36,6 +39,32 @@ TEST(MenuFonts, TheThreeFontsAreMadeAtTheScaleFromTheEmbeddedSerif) {
     // A wider glyph in the bold face than in the regular one at the same size shows two faces.
     EXPECT_GT(fonts.bold->FindGlyph('W')->AdvanceX / fonts.bold->FontSize,
               fonts.regular->FindGlyph('W')->AdvanceX / fonts.regular->FontSize);
+}
+
+// Georgia of the fonts folder comes first; without its bold face the regular one stands for it.
+TEST(MenuFonts, GeorgiaOfTheFontsFolderIsTakenBeforeTheEmbeddedSerif) {
+    const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string sansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    for (bool withBold : {true, false}) {
+        UiHarness ui;
+        ScratchFolder fonts;
+        std::filesystem::copy_file(sans, fonts.path() / "georgia.ttf");
+        if (withBold)
+            std::filesystem::copy_file(sansBold, fonts.path() / "georgiab.ttf");
+        const std::string log = captureLog([&] { makeMenuFonts(1.0f, fonts.path().string() + "/"); });
+        const MenuFonts made = getMenuFonts();
+        forgetMenuFonts();
+        EXPECT_EQ(log, "") << withBold;
+        ASSERT_TRUE(made.regular && made.bold && made.large);
+        ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
+        EXPECT_NE(std::string(made.regular->ConfigData->Name).find("georgia.ttf"), std::string::npos)
+            << made.regular->ConfigData->Name;
+        EXPECT_FLOAT_EQ(made.large->FontSize, 30.0f);
+        if (withBold)
+            EXPECT_NE(std::string(made.bold->ConfigData->Name).find("georgiab.ttf"), std::string::npos);
+        else
+            EXPECT_EQ(made.bold, made.regular);
+    }
 }
 
 TEST(MenuFonts, AFontFileIsTakenOnlyWhenItIsThere) {

@@ -1,13 +1,16 @@
 // The one positional read of the file layer: whole, short at the end, nothing at or past it, and
-// the same answers after an earlier read failed.
+// the same answers after an earlier read failed; whether a file is there to be read.
 #include "platform/platform.h"
 
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +55,19 @@ TEST(ReadBytesAt, AStreamThatCannotBeReadGivesNothing) {
     uint8_t byte = 0x55;
     EXPECT_EQ(readBytesAt(missing, 0, &byte, 1), 0u);
     EXPECT_EQ(byte, 0x55);
+}
+
+// A save slot is taken only by a file that can be read; a named pipe in its place would block the
+// opening for ever, a folder cannot be read.
+TEST(FileExists, OnlyAReadableRegularFile) {
+    ScratchFolder folder;
+    folder.write("save.bin", std::vector<uint8_t>{1, 2, 3});
+    std::filesystem::create_directory(folder.path() / "folder");
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(fileExists(folder.file("save.bin").c_str()));
+    EXPECT_FALSE(fileExists(folder.file("missing.bin").c_str()));
+    EXPECT_FALSE(fileExists(folder.file("folder").c_str()));
+    EXPECT_FALSE(fileExists(folder.file("pipe").c_str()));
 }
 
 } // namespace

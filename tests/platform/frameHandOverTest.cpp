@@ -80,7 +80,8 @@ TEST_F(FrameHandOver, EachTurnOfTheFrameCallsTheGameProgramsFrameOnce) {
     EXPECT_EQ(gameTimer, 1); // the ticks the entry returns drive the clock
     waitNextFrame();
     endGameFrame();
-    EXPECT_EQ(turns, (std::vector<FrameTurn>{FrameTurn::Open, FrameTurn::Next, FrameTurn::Next, FrameTurn::Close}));
+    EXPECT_EQ(turns, (std::vector<FrameTurn>{FrameTurn::Open, FrameTurn::Close, FrameTurn::Open, FrameTurn::Close,
+                                             FrameTurn::Open, FrameTurn::Close}));
 }
 
 TEST_F(FrameHandOver, ManyFramesKeepExactlyOneInFlight) {

@@ -53,10 +53,6 @@ void removeWhere(bool (*test)(const SampleVoice&, int), int arg) {
             removeSampleAt(i);
 }
 
-void pruneFinishedSamplesNow() {
-    removeWhere([](const SampleVoice& e, int) { return !samplePlays(e); }, 0);
-}
-
 // The samples still sounding (only the looping ones when asked).
 int countPlayingSamples(bool loopingOnly) {
     int playing = 0;
@@ -158,7 +154,9 @@ void removeSampleAt(size_t index) {
     activeSamples.erase(activeSamples.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void pruneFinishedSamples() { pruneFinishedSamplesNow(); }
+void pruneFinishedSamples() {
+    removeWhere([](const SampleVoice& e, int) { return !samplePlays(e); }, 0);
+}
 
 void logSoundEvent(const char* text, int sample) {
     std::printf("[MAIN] [SOUND] %s %d by object %d (life %d), floor %d room %d, tick %u\n", text, sample, currentActorIndex,
@@ -190,7 +188,7 @@ bool isChannelPlaying(int channel) {
 void playSampleBuffer(const uint8_t* data, int size) {
     if (!data || size <= 0 || !audioEngine)
         return;
-    pruneFinishedSamplesNow();
+    pruneFinishedSamples();
     std::unique_ptr<mixer::AudioSource> source = createSampleSource(data, size, "");
     if (!source)
         return;
@@ -291,7 +289,7 @@ void playLoopingSampleData(const uint8_t* data, int size, float volume) {
     if (const int playing = countPlayingSamples(true))
         std::printf("[AL] [SOUND] New looping sound replaces %d\n", playing);
     removeWhere([](const SampleVoice& e, int) { return e.looping; }, 0);
-    pruneFinishedSamplesNow();
+    pruneFinishedSamples();
 
     std::unique_ptr<mixer::AudioSource> source = createSampleSource(data, size, " for looping");
     if (!source)
@@ -337,7 +335,7 @@ void playSampleOnChannel(int channel, const uint8_t* data, int size, bool loopin
         return;
     channel = channelIndex(channel);
     stopChannelSamples(channel);
-    pruneFinishedSamplesNow();
+    pruneFinishedSamples();
     bool vocFailed = false;
     std::unique_ptr<mixer::AudioSource> source = loadEngineSource(data, size, vocFailed);
     if (!source)

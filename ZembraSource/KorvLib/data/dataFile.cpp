@@ -36,38 +36,8 @@ const char* skipPrefixNoCase(const char* name, const char* prefix) {
     return startsWithNoCase(name, prefix) ? name + std::strlen(prefix) : nullptr;
 }
 
-// The cached bytes of a file of the language pack: from the ZIP's entry when there is one, else
-// (or when it cannot be read) from the CD image, whose read finds the name itself. Null when
-// neither gives it.
-const ByteBuffer* readLanguagePackFileAt(const char* name, const ZipEntry* zipEntry) {
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = languagePackFileCache.find(name);
-    if (cached != languagePackFileCache.end())
-        return &cached->second;
-    ByteBuffer bytes;
-    bool read = zipEntry && languageZip.readEntry(*zipEntry, bytes);
-    if (!read && languageCdImageInUse)
-        read = languageCdImage.readFile(languageCdFolder, name, bytes);
-    if (!read)
-        return nullptr;
-    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
-}
-
-// The cached bytes of a file of the game's CD image found at folder/file.
-const ByteBuffer* readGameCdFileCachedAt(const char* name, const std::string& folder, const std::string& file) {
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = gameCdFileCache.find(name);
-    if (cached != gameCdFileCache.end())
-        return &cached->second;
-    ByteBuffer bytes;
-    if (!readGameCdImageFile(folder, file, bytes))
-        return nullptr;
-    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
-}
-
 // The one search order of the file layer. With `into` it opens the file there (a failed read from
 // an image or archive goes on to the next place); without it, it tells whether the file is found.
-// Each place is searched once for a name: a read of an image finds the name itself.
 bool searchDataFile(const char* name, DataFile* into) {
     if (!name || !*name)
         return false;
@@ -91,21 +61,18 @@ bool searchDataFile(const char* name, DataFile* into) {
                 return true;
             }
         }
-        const ZipEntry* zipEntry = languageZipInUse ? languageZip.findEntry(name) : nullptr;
-        if (zipEntry && (!into || rest)) {
-            if (!into)
+        if (!into) {
+            if (languageZipInUse && languageZip.findEntry(name))
                 return true;
-            if (languageZip.readEntry(*zipEntry, into->buffer)) {
+            if (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name))
+                return true;
+        } else {
+            const ZipEntry* zipEntry = languageZipInUse && rest ? languageZip.findEntry(name) : nullptr;
+            if (zipEntry && languageZip.readEntry(*zipEntry, into->buffer)) {
                 into->memory = &into->buffer;
                 return true;
             }
-        }
-        if (!into) {
-            if (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name))
-                return true;
-        } else if (zipEntry || languageCdImageInUse) {
-            // a prefixed name's ZIP entry was read just above and is not read again
-            if (const ByteBuffer* bytes = readLanguagePackFileAt(name, rest ? nullptr : zipEntry)) {
+            if (const ByteBuffer* bytes = readLanguagePackFile(name)) {
                 into->memory = bytes;
                 return true;
             }
@@ -133,7 +100,7 @@ bool searchDataFile(const char* name, DataFile* into) {
         into->memory = &into->buffer;
         return true;
     }
-    into->memory = readGameCdFileCachedAt(name, folder, file);
+    into->memory = readGameCdFileCached(name);
     return into->memory != nullptr;
 }
 
@@ -165,9 +132,21 @@ bool dataFileExists(const char* name) { return searchDataFile(name, nullptr); }
 const char* stripCdPrefix(const char* name) { return name ? skipPrefixNoCase(name, "cd/ORVANE/") : nullptr; }
 
 const ByteBuffer* readLanguagePackFile(const char* name) {
-    if (!languageZipInUse && !languageCdImageInUse)
+    const ZipEntry* zipEntry = languageZipInUse ? languageZip.findEntry(name) : nullptr;
+    if (!zipEntry && !(languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name)))
         return nullptr;
-    return readLanguagePackFileAt(name, languageZipInUse ? languageZip.findEntry(name) : nullptr);
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = languagePackFileCache.find(name);
+    if (cached != languagePackFileCache.end())
+        return &cached->second;
+    ByteBuffer bytes;
+    // The ZIP's entry when there is one, else (or when it cannot be read) the CD image's file.
+    bool read = zipEntry && languageZip.readEntry(*zipEntry, bytes);
+    if (!read && languageCdImageInUse)
+        read = languageCdImage.readFile(languageCdFolder, name, bytes);
+    if (!read)
+        return nullptr;
+    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
 }
 
 bool gameCdImageHasFile(const std::string& folder, const std::string& name) {
@@ -211,7 +190,14 @@ const ByteBuffer* readGameCdFileCached(const char* name) {
     std::string folder, file;
     if (!findInGameCdImage(name, folder, file))
         return nullptr;
-    return readGameCdFileCachedAt(name, folder, file);
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = gameCdFileCache.find(name);
+    if (cached != gameCdFileCache.end())
+        return &cached->second;
+    ByteBuffer bytes;
+    if (!readGameCdImageFile(folder, file, bytes))
+        return nullptr;
+    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
 }
 
 bool DataFile::open(const char* name) {

@@ -356,36 +356,57 @@ GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path&
     return report;
 }
 
-void checkGameFiles() {
-    std::shared_ptr<const KnownEditions> editions = getKnownEditions();
-    runGameFilesCheck(gameFilesSource, fileCheckPath, *editions);
-}
-
 namespace {
+// What each started check works on, copied when it starts: the source (the image behind a shared
+// pointer), the cache path and the table, so nothing it reads goes away or changes while it runs,
+// even at exit.
+struct PendingCheck {
+    GameFilesSource source;
+    fs::path cachePath;
+    std::shared_ptr<const KnownEditions> editions;
+};
+std::mutex pendingChecksMutex;
+std::vector<PendingCheck>& pendingChecks() {
+    static auto* pending = new std::vector<PendingCheck>(); // never destroyed: a thread may run at exit
+    return *pending;
+}
 std::atomic<int> runningChecks{0};
 } // namespace
+
+void checkGameFiles() {
+    PendingCheck check;
+    {
+        std::lock_guard<std::mutex> lock(pendingChecksMutex);
+        if (pendingChecks().empty())
+            return;
+        check = std::move(pendingChecks().front());
+        pendingChecks().erase(pendingChecks().begin());
+    }
+    try {
+        runGameFilesCheck(check.source, check.cachePath, *check.editions);
+    } catch (const std::exception& error) {
+        std::printf("[MAIN] Game files: the check stopped: %s\n", error.what());
+    }
+    --runningChecks;
+}
 
 bool isGameFilesCheckRunning() { return runningChecks.load() != 0; }
 
 void startGameFilesCheck() {
     if (!gameFilesCheckWanted)
         return;
-    // The thread gets its own copies: the source (the image behind a shared pointer), the cache
-    // path and the table, so nothing it reads goes away while it runs, even at exit.
-    GameFilesSource source = gameFilesSource;
-    fs::path cachePath = fileCheckPath;
-    std::shared_ptr<const KnownEditions> editions = getKnownEditions();
+    {
+        std::lock_guard<std::mutex> lock(pendingChecksMutex);
+        pendingChecks().push_back({gameFilesSource, fileCheckPath, getKnownEditions()});
+    }
     ++runningChecks;
     try {
-        std::thread([source, cachePath, editions] {
-            try {
-                runGameFilesCheck(source, cachePath, *editions);
-            } catch (const std::exception& error) {
-                std::printf("[MAIN] Game files: the check stopped: %s\n", error.what());
-            }
-            --runningChecks;
-        }).detach();
+        std::thread(checkGameFiles).detach();
     } catch (const std::exception& error) {
+        {
+            std::lock_guard<std::mutex> lock(pendingChecksMutex);
+            pendingChecks().pop_back();
+        }
         --runningChecks;
         std::printf("[MAIN] Game files: the check could not start: %s\n", error.what());
     }

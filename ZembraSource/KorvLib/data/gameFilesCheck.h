@@ -27,7 +27,7 @@ std::string formatFileCheckCache(const FileCheckCache& cache);
 // back, log the result. Works only on what it is given.
 GameFilesReport runGameFilesCheck(const GameFilesSource& source, const std::filesystem::path& cachePath,
                                   const KnownEditions& editions);
-// The check of the folder set-up's source, as the check thread runs it.
+// The check thread's body: runs the check that startGameFilesCheck handed it, on the copies it made.
 void checkGameFiles();
 // Whether a check started by startGameFilesCheck has not finished yet.
 bool isGameFilesCheckRunning();

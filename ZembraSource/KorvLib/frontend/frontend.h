@@ -266,9 +266,8 @@ void startMuxFrameWalk(const MuxVideo& mux, MuxFrameWalk& walk);
 // walk has reached the end chunk, the end of the file or a chunk that does not fit.
 bool nextMuxFrame(const MuxVideo& mux, MuxFrameWalk& walk);
 // Applies a picture record (kinds 0, 2, 4, 6) to the 64 000-byte frame; a damaged record is
-// ignored or decoded as far as its data goes. `scratch`, when given, holds unpacked bodies.
-void loadMuxFrame(const uint8_t* record, size_t length, std::vector<uint8_t>& frame,
-                  std::vector<uint8_t>* scratch = nullptr);
+// ignored or decoded as far as its data goes.
+void loadMuxFrame(const uint8_t* record, size_t length, std::vector<uint8_t>& frame);
 // Unpacks a packed picture body into exactly `size` bytes (zeros where the stream ends early).
 std::vector<uint8_t> unpackMux(const uint8_t* source, size_t length, size_t size);
 // Finds ANIM2D/AN<n>.SMK (or ../ANIM2D/) and opens it; `path` gets the file's name. False when it is

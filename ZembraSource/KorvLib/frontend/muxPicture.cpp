@@ -95,8 +95,8 @@ void decodeMuxRuns(int kind, uint32_t start, const uint8_t* body, uint32_t contr
 
 } // namespace
 
-void unpackMuxInto(const uint8_t* source, size_t length, size_t size, std::vector<uint8_t>& out) {
-    out.clear();
+std::vector<uint8_t> unpackMux(const uint8_t* source, size_t length, size_t size) {
+    std::vector<uint8_t> out;
     out.reserve(size + 17);
     size_t i = 0;
     NibblePair nibbles;
@@ -120,15 +120,10 @@ void unpackMuxInto(const uint8_t* source, size_t length, size_t size, std::vecto
         }
     }
     out.resize(size, 0);
-}
-
-std::vector<uint8_t> unpackMux(const uint8_t* source, size_t length, size_t size) {
-    std::vector<uint8_t> out;
-    unpackMuxInto(source, length, size, out);
     return out;
 }
 
-void loadMuxFrame(const uint8_t* record, size_t length, std::vector<uint8_t>& frame, std::vector<uint8_t>* scratch) {
+void loadMuxFrame(const uint8_t* record, size_t length, std::vector<uint8_t>& frame) {
     if (!record || length <= 12 || frame.size() < size_t(screenBytes))
         return;
     EntryReader head(record, length);
@@ -144,10 +139,9 @@ void loadMuxFrame(const uint8_t* record, size_t length, std::vector<uint8_t>& fr
     if (bodyBytes > maxRecordBodyBytes)
         return;
     const uint8_t* body = record + recordHeadBytes;
-    std::vector<uint8_t> ownScratch;
+    std::vector<uint8_t> unpacked;
     if (kind == 4 || kind == 6) {
-        std::vector<uint8_t>& unpacked = scratch ? *scratch : ownScratch;
-        unpackMuxInto(body, length > recordHeadBytes ? length - recordHeadBytes : 0, size_t(bodyBytes), unpacked);
+        unpacked = unpackMux(body, length > recordHeadBytes ? length - recordHeadBytes : 0, size_t(bodyBytes));
         body = unpacked.data();
     } else if (length < recordHeadBytes + bodyBytes) {
         return;

@@ -99,7 +99,7 @@ bool nextMuxFrame(const MuxVideo& mux, MuxFrameWalk& walk) {
             walk.palette.assign(chunk.payload, chunk.payload + walk.palette.size());
             walk.paletteChanged = true;
         } else if (isPictureChunk(chunk.kind)) {
-            loadMuxFrame(chunk.payload, chunk.length, walk.frame, &walk.scratch);
+            loadMuxFrame(chunk.payload, chunk.length, walk.frame);
         }
     }
     return false;

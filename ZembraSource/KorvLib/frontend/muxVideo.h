@@ -20,6 +20,5 @@ struct MuxFrameWalk {
     uint64_t offset = 0;           // the next chunk
     std::vector<uint8_t> frame;    // 320 x 200 palette indices
     std::vector<uint8_t> palette;  // 256 R, G, B triples
-    std::vector<uint8_t> scratch;  // unpacked picture records, reused from frame to frame
     bool paletteChanged = false;   // a palette chunk came since the flag was last cleared
 };

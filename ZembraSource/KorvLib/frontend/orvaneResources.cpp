@@ -48,9 +48,7 @@ std::vector<uint8_t> readPakEntry(int entry, const char* archive) {
 
 void deleteSpriteAnimation(SpriteAnimation* animation) { delete animation; }
 
-void SpriteAnimationRelease::operator()(SpriteAnimation* animation) const { deleteSpriteAnimation(animation); }
-
-void releaseSpriteAnimation(SpriteAnimationHolder& holder) { holder.reset(); }
+void releaseSpriteAnimation(SpriteAnimation* animation) { deleteSpriteAnimation(animation); }
 
 SpriteAnimationHolder loadSpriteAnimation(int entry, const char* archive) {
     return makeSpriteAnimation(readPakEntry(entry, archive));

@@ -16,11 +16,12 @@
 std::vector<uint8_t> readPakEntry(int entry, const char* archive);
 // A loaded 2D animation, freed with all its lists when its holder goes.
 void deleteSpriteAnimation(SpriteAnimation* animation);
+// The holders' deleter.
+void releaseSpriteAnimation(SpriteAnimation* animation);
 struct SpriteAnimationRelease {
-    void operator()(SpriteAnimation* animation) const;
+    void operator()(SpriteAnimation* animation) const { releaseSpriteAnimation(animation); }
 };
 using SpriteAnimationHolder = std::unique_ptr<SpriteAnimation, SpriteAnimationRelease>;
-void releaseSpriteAnimation(SpriteAnimationHolder& holder);
 // An entry as a 2D animation; null when it holds 24 bytes or less.
 SpriteAnimationHolder loadSpriteAnimation(int entry, const char* archive);
 // An entry's bytes as a 2D animation (what loadSpriteAnimation makes of them).

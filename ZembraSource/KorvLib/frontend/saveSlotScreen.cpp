@@ -29,11 +29,11 @@ struct SlotInfo {
     std::string date;
 };
 
-// The selected slot's preview, mapped into the screen's palette once per selection.
+// The selected slot's preview, read once per selection.
 struct PreviewCache {
     int slot = -1;
-    int box[4] = {0, 0, -1, -1};
-    std::vector<uint8_t> pixels; // empty: "No Preview"
+    bool loaded = false; // false: "No Preview"
+    SlotPreview preview;
 };
 
 int rowY(int slot) { return kFirstRowY + kRowHeight * slot; }
@@ -91,17 +91,15 @@ void drawPreview(const SlotInfo (&slots)[kSlotCount], int selected, PreviewCache
     if (gameId == VELD2)
         for (int i = 0; i < 4; ++i)
             box[i] = frameInnerRect[i];
-    if (cache.slot != selected || !std::equal(box, box + 4, cache.box)) {
+    if (cache.slot != selected) {
         cache.slot = selected;
-        std::copy(box, box + 4, cache.box);
-        cache.pixels.clear();
-        SlotPreview preview;
-        if (slots[selected].exists && loadSlotPreview(makeSaveFileName(selected, ".png"), preview))
-            cache.pixels =
-                mapThumbnail(box[2] - box[0] + 1, box[3] - box[1] + 1, preview.rgba.data(), preview.width, preview.height);
+        cache.preview = SlotPreview();
+        cache.loaded = slots[selected].exists && loadSlotPreview(makeSaveFileName(selected, ".png"), cache.preview) &&
+                       !cache.preview.rgba.empty();
     }
-    if (!cache.pixels.empty()) {
-        drawThumbnailPixels(box[0], box[1], box[2], box[3], cache.pixels);
+    if (cache.loaded) {
+        scaleThumbnail(box[0], box[1], box[2], box[3], cache.preview.rgba.data(), cache.preview.width,
+                       cache.preview.height);
     } else {
         fillScreenRect(box[0], box[1], box[2], box[3], 0);
         useFont(gameFont, 4);
@@ -146,8 +144,7 @@ int32_t runSaveSlotScreen(int32_t mode) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::string path = makeSaveFileName(slot, ".OBR");
         SlotInfo& info = slots[slot];
-        // Only a regular file is a save: opening a named pipe would wait for a writer for ever.
-        info.exists = isRegularFile(path.c_str());
+        info.exists = fileExists(path.c_str());
         if (info.exists) {
             info.languageMatches = saveSlotCalls.slotLanguageMatches(slot);
             info.date = formatSaveTime(path);

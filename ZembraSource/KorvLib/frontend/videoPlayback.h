@@ -41,8 +41,6 @@ struct MuxFrameState {
 
 // Reads a whole file through the file layer; false when it cannot be opened or is too large.
 bool readVideoFile(const char* name, std::vector<uint8_t>& bytes);
-// unpackMux into a vector whose room is reused.
-void unpackMuxInto(const uint8_t* source, size_t length, size_t size, std::vector<uint8_t>& out);
 
 // The frame sources over a state that the caller keeps for the playback.
 VideoFrameSource makeMuxFrameSource(MuxFrameState& state);

@@ -180,7 +180,9 @@ void drawControllerTab(ControlsEditorState& state, BindingLists& lists, bool& mo
 } // namespace
 
 void openControlsWindow() {
-    editedBindings = getActionBindings();
+    editedBindings.assign(GAME_ACTION_COUNT, {});
+    for (int action = 0; action < GAME_ACTION_COUNT; ++action)
+        editedBindings[size_t(action)] = getActionBindingList(action);
     controlsEditor.open = true;
     controlsEditor.focusRequest = true;
 }

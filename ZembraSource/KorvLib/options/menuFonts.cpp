@@ -1,5 +1,6 @@
-// The menu fonts: one serif face at three sizes, made once for the display the program starts on.
-// No system serif is looked for here: the program carries DejaVu Serif and DejaVu Serif Bold.
+// The menu fonts: one serif face at three sizes, made once for the display the program starts on:
+// Georgia from the system's fonts folder, else DejaVu Serif and DejaVu Serif Bold, which the
+// program carries.
 #include "options/options.h"
 #include "options/optionsPage.h"
 
@@ -55,12 +56,19 @@ ImFont* addEmbeddedMenuFont(bool bold, float pixelSize) {
     return addFontFromBytes(face.bytes, face.size, face.name, pixelSize);
 }
 
-void makeMenuFonts(float scale) {
+void makeMenuFonts(float scale, const std::string& fontsFolder) {
     uiScale = scale;
-    menuFonts.regular = addEmbeddedMenuFont(false, regularPixels * scale);
-    menuFonts.bold = addEmbeddedMenuFont(true, boldPixels * scale);
-    menuFonts.large = addEmbeddedMenuFont(false, largePixels * scale);
-    std::printf("[MAIN] Menu fonts: Georgia not found, DejaVu Serif used\n");
+    const std::string georgia = fontsFolder.empty() ? "" : fontsFolder + "georgia.ttf";
+    const std::string georgiaBold = fontsFolder.empty() ? "" : fontsFolder + "georgiab.ttf";
+    menuFonts.regular = addMenuFontFile(georgia, regularPixels * scale);
+    menuFonts.bold = addMenuFontFile(georgiaBold, boldPixels * scale);
+    menuFonts.large = addMenuFontFile(georgia, largePixels * scale);
+    if (!menuFonts.regular) {
+        menuFonts.regular = addEmbeddedMenuFont(false, regularPixels * scale);
+        menuFonts.bold = addEmbeddedMenuFont(true, boldPixels * scale);
+        menuFonts.large = addEmbeddedMenuFont(false, largePixels * scale);
+        std::printf("[MAIN] Menu fonts: Georgia not found, DejaVu Serif used\n");
+    }
     if (!menuFonts.bold)
         menuFonts.bold = menuFonts.regular;
     if (!menuFonts.large)
@@ -74,7 +82,7 @@ void initMenuFonts() {
     int desktopHeight = 0;
     float dpiScale = 0.0f;
     getPrimaryDisplayMetrics(&desktopHeight, &dpiScale);
-    makeMenuFonts(computeUiScale(desktopHeight, dpiScale));
+    makeMenuFonts(computeUiScale(desktopHeight, dpiScale), getSystemFontsFolder());
     rebuildImGuiFontTexture();
     std::printf("[MAIN] Menu fonts made at scale %.2f\n", double(uiScale));
 }

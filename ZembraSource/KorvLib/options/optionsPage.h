@@ -15,8 +15,9 @@ int uiLanguageFromCode(const std::string& code);
 // The UI scale of a display: the largest of 1, the desktop height / 900 and the content scale
 // (either not above 0 when not reported).
 float computeUiScale(int desktopHeight, float contentScale);
-// Sets the UI scale and adds the three menu fonts at it to the current UI's atlas (no texture).
-void makeMenuFonts(float scale);
+// Sets the UI scale and adds the three menu fonts at it to the current UI's atlas (no texture):
+// georgia.ttf and georgiab.ttf of the fonts folder (may be empty), else the embedded serif.
+void makeMenuFonts(float scale, const std::string& fontsFolder);
 // Tests: forgets the fonts and the scale (the UI context that held them is gone).
 void forgetMenuFonts();
 // A font from a TrueType file; null when the path is empty or names no regular file.

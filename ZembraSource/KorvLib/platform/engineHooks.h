@@ -41,10 +41,10 @@ extern bool (*objectDrawHook)(int actor, int* x, int* y, int* z, int* alpha, int
 extern void (*mainPassHook)(bool firstPass); // main thread, each pass of its loop once events are pumped
 extern void (*betweenFramesHook)();          // game thread, each waitNextFrame once the game clock has moved
 extern void (*quitHook)();                   // quitGame, before the process ends: stops what plays and runs
-// A turn of the game thread's frames: the first frame opened (beginGameFrame), the frame being built
-// closed and the next one opened (waitNextFrame), the last one closed (endGameFrame).
-enum class FrameTurn { Open, Next, Close };
-// Game thread, the one call per frame into the game program: at each turn it draws and closes the
-// frame being built, hands it over with handOverFrame (platform.h) and opens the next; returns
+// A turn of the game thread's frames: a frame opened (beginGameFrame) or the frame being built
+// closed (endGameFrame); waitNextFrame closes one and opens the next.
+enum class FrameTurn { Open, Close };
+// Game thread, the call at each turn into the game program: it draws and closes the frame being
+// built, or opens the next, with the hand-over of handOverFrame (platform.h) between; returns
 // handOverFrame's ticks. Null: the frames are handed over undrawn.
 extern uint32_t (*drawFrameHook)(FrameTurn turn);

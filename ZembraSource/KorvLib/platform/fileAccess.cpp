@@ -96,6 +96,17 @@ bool isRegularFile(const char* path) {
     return path && ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool fileExists(const char* path) {
+    // Only a regular file: opening a named pipe would wait for a writer for ever.
+    if (!isRegularFile(path))
+        return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
 const char* describeFileKind(const char* path) {
     struct stat status {};
     if (!path || ::stat(path, &status) != 0)

@@ -44,10 +44,10 @@ void copyWindowView() {
 // --- The game thread's side -------------------------------------------------------------------
 
 uint32_t handOverFrame(FrameTurn turn) {
-    if (turn != FrameTurn::Open)
+    if (turn == FrameTurn::Close) {
         frameDoneSemaphore->release();
-    if (turn == FrameTurn::Close)
         return 0;
+    }
     frameReadySemaphore->acquire();
     return countFrameTicks(frameClockNs());
 }
@@ -59,7 +59,8 @@ uint32_t beginGameFrame() { return turnFrame(FrameTurn::Open); }
 void endGameFrame() { turnFrame(FrameTurn::Close); }
 
 void waitNextFrame() {
-    uint32_t n = turnFrame(FrameTurn::Next);
+    endGameFrame();
+    const uint32_t n = beginGameFrame();
     frameTicks = int32_t(n);
     gameClockTotal += int32_t(n);
     gameTimer = gameClockTotal;

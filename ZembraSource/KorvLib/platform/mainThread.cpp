@@ -117,14 +117,6 @@ void quitGame() {
     endProcess(0);
 }
 
-bool fileExists(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 // One pass of the main-thread loop, from the event pump to the rendered frame.
 static void runMainThreadPass(bool firstPass) {
     endIfStopSignalled(); // the game thread waits for the next frame: the quit steps are safe here

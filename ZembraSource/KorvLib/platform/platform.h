@@ -105,7 +105,7 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
 void showGameTitle(const char* title);
 // Any thread: the main thread brings the game window to the front on its next pass.
 void raiseMainWindow();
-// Whether a file can be opened for reading.
+// Whether a regular file is there and can be opened for reading.
 bool fileExists(const char* path);
 
 // The player's display settings that the window and the display maths follow, as values: the
@@ -130,9 +130,9 @@ void endGameFrame();
 // The step between two frames of every game-thread loop: the frame closed and the next opened;
 // advances the game clock, then runs betweenFramesHook.
 void waitNextFrame();
-// The hand-over itself, run by drawFrameHook between the frame's close and the next frame's open:
-// unless the turn opens the first frame, lets the main thread render the submitted one; unless it
-// closes the last, waits until the main thread lets the next start and returns its ticks (else 0).
+// The hand-over itself, run by drawFrameHook at the end of a frame's close and at the start of the
+// next frame's open: a close lets the main thread render the submitted frame (and gives 0); an open
+// waits until the main thread lets the frame start and returns its ticks.
 uint32_t handOverFrame(FrameTurn turn);
 
 // What the main thread saw of the window and the mouse before it let the frame start. Only the
@@ -217,6 +217,9 @@ DisplayRect getInnerFourThreeRect(const DisplayRect& rect);
 
 // The folder of the program with its trailing separator; empty when the system cannot tell.
 std::string getProgramFolder();
+// The folder of the system's Windows fonts (Georgia and its kin) with its trailing separator;
+// empty when the system has none.
+std::string getSystemFontsFolder();
 
 // Outside files (fileAccess.cpp).
 enum class FileOpenResult { Opened, Absent, NotRegular, Unreadable };

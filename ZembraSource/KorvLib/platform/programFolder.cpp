@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 std::string getProgramFolder() {
     char* base = SDL_GetBasePath();
@@ -22,4 +23,12 @@ std::string getUserDataHome() {
     if (home && *home)
         return std::string(home) + "/.local/share/Zembra/";
     return std::string();
+}
+
+std::string getSystemFontsFolder() {
+    // Where Debian's installer of the Microsoft core fonts (ttf-mscorefonts-installer) puts them,
+    // with the lower-case names of the Windows fonts folder.
+    const char* folder = "/usr/share/fonts/truetype/msttcorefonts/";
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? std::string(folder) : std::string();
 }

@@ -214,15 +214,14 @@ void endDisplayFrame() {
 }
 
 uint32_t drawFrame(FrameTurn turn) {
-    if (turn != FrameTurn::Open) {
+    if (turn == FrameTurn::Close) {
         flushPrimitiveBatches(); // the game view's end: what the batches hold, then the text layer
         drawTextsView();
         endDisplayFrame();
+        passDisplayOptions(); // before the hand-over: the main thread reads them while it renders
+        return handOverFrame(turn);
     }
-    passDisplayOptions();
     const uint32_t ticks = handOverFrame(turn);
-    if (turn == FrameTurn::Close)
-        return ticks;
     takeBackDisplayOptions();
     beginDisplayFrame();
     beginGameView();

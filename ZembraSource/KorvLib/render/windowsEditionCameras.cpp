@@ -51,34 +51,23 @@ std::vector<WindowsEditionCamera> readTable(const char* archive) {
     return records;
 }
 
-// The archive's records, read on first use; the caller holds the lock.
-const std::vector<WindowsEditionCamera>& lockedRecords(const char* archive) {
+} // namespace
+
+std::vector<WindowsEditionCamera> getWindowsEditionCameras(const char* archive) {
+    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
     auto found = windowsEditionCameras.find(archive);
     if (found == windowsEditionCameras.end())
         found = windowsEditionCameras.emplace(archive, readTable(archive)).first;
     return found->second;
 }
 
-} // namespace
-
-std::vector<WindowsEditionCamera> getWindowsEditionCameras(const char* archive) {
-    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
-    return lockedRecords(archive);
-}
-
 int getCameraCount(const char* archive) {
-    {
-        std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
-        const auto& records = lockedRecords(archive);
-        if (!records.empty())
-            return int(records.size());
-    }
-    return getPakNumFiles(archive);
+    const std::vector<WindowsEditionCamera> records = getWindowsEditionCameras(archive);
+    return records.empty() ? getPakNumFiles(archive) : int(records.size());
 }
 
 bool findWindowsEditionCamera(const char* archive, int camera, WindowsEditionCamera& record) {
-    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
-    const auto& records = lockedRecords(archive);
+    const std::vector<WindowsEditionCamera> records = getWindowsEditionCameras(archive);
     if (camera < 0 || camera >= int(records.size()) || records[size_t(camera)].picture < 0)
         return false;
     record = records[size_t(camera)];
@@ -105,8 +94,7 @@ CameraMaskEntries findCameraMaskEntries(const char* cameraArchive, const char* m
 }
 
 bool hasWindowsEditionCameras() {
-    std::lock_guard<std::mutex> lock(windowsEditionCamerasMutex);
-    const auto& records = lockedRecords("CAMERA00");
+    const std::vector<WindowsEditionCamera> records = getWindowsEditionCameras("CAMERA00");
     return !records.empty() && records[0].picture >= 0;
 }
 

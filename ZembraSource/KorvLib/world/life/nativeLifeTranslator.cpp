@@ -126,7 +126,7 @@ void readOperands(Instruction& in) {
     for (const char* letter = operandLayout(in.canonical); *letter && !lifeRunFault; ++letter) {
         switch (*letter) {
         case 'W': in.operands.push_back({'W', word()}); break;
-        case 'E': in.operands.push_back({'E', expression(0)}); break;
+        case 'E': in.operands.push_back({'E', lifeExprToNative()}); break;
         case 'J': {
             const int at = lifeCursorOffset();
             const int16_t offset = readLifeWord();
@@ -207,21 +207,19 @@ struct ScriptText {
     int32_t byteSize = 0;
 };
 
-ScriptText analyse(const std::vector<Instruction>& code, int32_t byteSize) {
+ScriptText analyse(const std::vector<Instruction>& code, std::set<int> labels, int32_t byteSize) {
     ScriptText text;
     text.byteSize = byteSize;
+    text.labels = std::move(labels);
     for (const Instruction& in : code)
         text.starts.insert(in.offset);
-    for (const Instruction& in : code) {
+    for (const Instruction& in : code)
         // The interpreter reads no operand after a target word -1: what follows is another walk.
         if (in.hasTarget && in.target == -1)
             text.faithful = false;
-        if (!in.hasJump || in.jump < 0 || in.jump >= byteSize)
-            continue;
-        text.labels.insert(in.jump);
-        if (!text.starts.count(in.jump))
+    for (int label : text.labels)
+        if (!text.starts.count(label))
             text.faithful = false;
-    }
     return text;
 }
 
@@ -497,9 +495,10 @@ bool writeFunction(const LifeScriptSource& script) {
     // A cut-short script is logged under its own number.
     const int32_t keepLifeNumber = currentLifeNumber;
     currentLifeNumber = script.lifeNumber;
+    std::set<int> labels = collectLifeJumpTargets(script.words, script.byteSize);
     const std::vector<Instruction> code = walkScript(script.words, script.byteSize);
     currentLifeNumber = keepLifeNumber;
-    const ScriptText text = analyse(code, script.byteSize);
+    const ScriptText text = analyse(code, std::move(labels), script.byteSize);
     if (!text.faithful) {
         std::printf("[LIFE] Life %d: a jump lands inside an instruction or a target word is -1, script left to "
                     "the interpreter\n",
@@ -546,17 +545,23 @@ LifeBytecodeStamp stampOf(const LifeScriptSource& script) {
     return {script.byteSize, crc32Update(0, reinterpret_cast<const uint8_t*>(script.words), size_t(script.byteSize))};
 }
 
+// The scripts written so far into the file or the capture, registered at its end.
+std::vector<Registration> writtenScripts;
+
+void writeScript(const LifeScriptSource& script) {
+    if (writeFunction(script))
+        writtenScripts.push_back({script.lifeNumber, stampOf(script)});
+    if (nativeSourceFile)
+        std::fflush(nativeSourceFile);
+}
+
 int writeSource(const std::vector<LifeScriptSource>& scripts, const char* registrar) {
+    writtenScripts.clear();
     writePreamble();
-    std::vector<Registration> written;
-    for (const LifeScriptSource& script : scripts) {
-        if (writeFunction(script))
-            written.push_back({script.lifeNumber, stampOf(script)});
-        if (nativeSourceFile)
-            std::fflush(nativeSourceFile);
-    }
-    writeRegistrar(registrar, written);
-    return int(written.size());
+    for (const LifeScriptSource& script : scripts)
+        writeScript(script);
+    writeRegistrar(registrar, writtenScripts);
+    return int(writtenScripts.size());
 }
 
 // Sends what printNativeSource writes into a string while it lives.
@@ -599,13 +604,9 @@ void printNativeSource(const char* format, ...) {
         *nativeSourceCapture += buffer;
 }
 
-std::string lifeExprToNative() {
-    translatorGame = int(gameId);
-    return expression(0);
-}
+std::string lifeExprToNative() { return expression(0); }
 
 std::set<int> collectLifeJumpTargets(const int16_t* words, int32_t byteSize) {
-    translatorGame = int(gameId);
     std::set<int> targets;
     for (const Instruction& in : walkScript(words, byteSize))
         if (in.hasJump && in.jump >= 0 && in.jump < byteSize)
@@ -615,10 +616,13 @@ std::set<int> collectLifeJumpTargets(const int16_t* words, int32_t byteSize) {
 
 void generateNativeLifeFunction(int32_t lifeNumber) {
     const uint8_t* entry = listLife ? listLife->get(lifeNumber) : nullptr;
-    if (!entry)
+    const int32_t size = entry ? listLife->sizeOf(lifeNumber) : 0;
+    if (size <= 0)
         return;
-    translatorGame = int(gameId);
-    writeFunction({lifeNumber, reinterpret_cast<const int16_t*>(entry), listLife->sizeOf(lifeNumber)});
+    // A copy: translating the script may load another entry into the cache and evict this one.
+    std::vector<int16_t> words(size_t(size + 1) / 2, int16_t(0));
+    std::memcpy(words.data(), entry, size_t(size));
+    writeScript({lifeNumber, words.data(), size});
 }
 
 void generateNativeLifeScripts() {
@@ -628,26 +632,15 @@ void generateNativeLifeScripts() {
         return;
     }
     translatorGame = int(gameId);
-    // The entries are copied: translating one may load another into the cache and evict it.
-    std::vector<std::vector<int16_t>> copies;
-    std::vector<LifeScriptSource> scripts;
-    for (int32_t life = 0; life < 1000; ++life) {
-        if (getPakSize("LISTLIFE", life) <= 0)
-            continue;
-        const uint8_t* entry = listLife ? listLife->get(life) : nullptr;
-        const int32_t size = entry ? listLife->sizeOf(life) : 0;
-        if (size <= 0)
-            continue;
-        copies.emplace_back(size_t(size + 1) / 2, int16_t(0));
-        std::memcpy(copies.back().data(), entry, size_t(size));
-        scripts.push_back({life, nullptr, size});
-    }
-    for (size_t i = 0; i < scripts.size(); ++i)
-        scripts[i].words = copies[i].data();
-    const int written = writeSource(scripts, "registerGeneratedNativeLifeScripts");
+    writtenScripts.clear();
+    writePreamble();
+    for (int32_t life = 0; life < 1000; ++life)
+        if (getPakSize("LISTLIFE", life) > 0)
+            generateNativeLifeFunction(life);
+    writeRegistrar("registerGeneratedNativeLifeScripts", writtenScripts);
     std::fclose(nativeSourceFile);
     nativeSourceFile = nullptr;
-    std::printf("[LIFE] Generated %d native life scripts to %s\n", written, kGeneratedFileName);
+    std::printf("[LIFE] Generated %d native life scripts to %s\n", int(writtenScripts.size()), kGeneratedFileName);
 }
 
 std::string captureNativeLifeSource(const std::vector<LifeScriptSource>& scripts, int game, const char* registrar) {
