@@ -184,6 +184,13 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     // The chaser's way from the first room round the wall to the door, then to the hero.
     EXPECT_NE(text.find("[MAIN] Way of object 3 (room 5) to object 0: 2 legs"), std::string::npos) << text;
     EXPECT_GE(play.chaserDistance, 0);
+    // It came to the hero by the door and again wherever he went in the room after.
+    ASSERT_EQ(play.heroWhenReached.size(), 3u) << text;
+    for (size_t i = 1; i < play.heroWhenReached.size(); ++i)
+        EXPECT_GT(std::hypot(play.heroWhenReached[i][0] - play.heroWhenReached[i - 1][0],
+                             play.heroWhenReached[i][1] - play.heroWhenReached[i - 1][1]),
+                  1000)
+            << "the hero did not move before time " << i;
     // The key used in the second room: the script's video, the knock and the lamp lit.
     EXPECT_NE(text.find("[MAIN] Orvane inventory: action chosen\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK: 8 frames"), std::string::npos) << text;
