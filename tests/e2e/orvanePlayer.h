@@ -226,7 +226,7 @@ struct OrvanePlay {
             if (inPhase == 12)
                 next(chased);
             return kPlayTicks;
-        case chased: { // the chaser comes round the crate to the hero
+        case chased: { // the chaser comes to the hero, at the program's own pace of a tick a frame
             const Actor* chaser = actorOf(kChaser);
             if (chaser) { // both placed in the shown room's coordinates, whichever room they stand in
                 const int distance = int(std::hypot(chaser->worldX - hero()->worldX, chaser->worldZ - hero()->worldZ));
@@ -239,7 +239,7 @@ struct OrvanePlay {
                         nextScreen(inventory, kInventoryScreen);
                 }
             }
-            if (inPhase > 600) {
+            if (inPhase > 1200) {
                 timedOut = "the chaser";
                 if (chaser)
                     timedOut += " (room " + std::to_string(chaser->room) + " at " + std::to_string(chaser->worldX) + ", " +
@@ -247,7 +247,7 @@ struct OrvanePlay {
                                 std::to_string(hero()->worldZ) + ")";
                 phase = done;
             }
-            return kPlayTicks;
+            return 1;
         }
         case moveOn: { // elsewhere in the room, where the chaser comes again
             const Move& m = kMoves[moves];

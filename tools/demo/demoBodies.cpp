@@ -185,6 +185,8 @@ std::vector<Bytes> heroAnimations() {
 
     std::vector<FixtureAnimFrame> back = stride(60, 60, 10, -110);
     std::reverse(back.begin(), back.end());
+    std::vector<FixtureAnimFrame> slowBack = stride(40, 40, 10, -60);
+    std::reverse(slowBack.begin(), slowBack.end());
     const std::vector<FixtureAnimation> all = {
         animation({frame(stand, 40, 0), frame(breathe, 40, 0)}), // 0 idle
         animation(stride(80, 90, 9, 170)),                       // 1 walk
@@ -193,6 +195,7 @@ std::vector<Bytes> heroAnimations() {
         animation(back),                                         // 4 walk back
         animation({frame(leanRight, 8, 0), frame(stand, 8, 0)}), // 5 turn right
         animation({frame(leanLeft, 8, 0), frame(stand, 8, 0)}),  // 6 turn left
+        animation(slowBack),                                     // 7 walk back slowly
     };
     std::vector<Bytes> entries;
     for (const FixtureAnimation& a : all)

@@ -372,12 +372,13 @@ Bytes heroScript() {
 
 // The chaser: stands until the hero is in the second room, then follows the floor's ways to it, round
 // the wall between the rooms and through the door. A follower goes where its heading points with -z
-// forward: its body faces back and it walks with the hero's walk back.
+// forward: its body faces back and it walks with the hero's walk back, slowed to 6 units a tick so
+// that it turns within about 400 units (it turns at a fixed rate) and finds the door.
 Bytes chaserScript() {
     LifeAssembler s(kGame);
     s.op(opIfEqual).var(kChase).lit(1).jump("end");
     s.op(opDoMove);
-    s.op(opAnimMove).word(0).word(4).word(4).word(0).word(1).word(5).word(6);
+    s.op(opAnimMove).word(0).word(7).word(7).word(0).word(1).word(5).word(6);
     s.label("end");
     s.end();
     return s.bytes();
