@@ -83,6 +83,7 @@ TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
             worst = std::min(worst, contrast(luminance(palette, c), luminance(palette, ink)));
         EXPECT_GE(worst, kReadable) << "colour " << ink << " on entry " << background;
     }
+
 }
 
 // The demo's font: the head (first code, its rows, the strip's bytes a row, the table's place, most
@@ -103,14 +104,15 @@ struct DemoFont {
         const int value = bytes[at] << 8 | bytes[at + 1];
         return {value >> 12, value & 0x0FFF};
     }
-    bool inked(char c) const {
+    int firstInkedRow(char c) const {
         const auto [width, start] = glyph(c);
         for (int r = 0; r < rows; ++r)
             for (int bit = start; bit < start + width; ++bit)
                 if (bytes[size_t(8 + r * stride + bit / 8)] & (0x80 >> (bit % 8)))
-                    return true;
-        return false;
+                    return r;
+        return -1;
     }
+    bool inked(char c) const { return firstInkedRow(c) >= 0; }
     int width(const std::string& text) const {
         int total = 0;
         for (char c : text)
@@ -151,6 +153,9 @@ TEST(DemoData, EveryLetterOfTheTextsShows) {
             continue;
         EXPECT_TRUE(font.inked(c)) << "'" << c << "' has no ink";
     }
+    // A "g" starts at the small letters' height, not at a digit's: "game" does not read "9ame".
+    EXPECT_EQ(font.firstInkedRow('g'), font.firstInkedRow('a'));
+    EXPECT_GT(font.firstInkedRow('g'), font.firstInkedRow('9'));
 }
 
 // The pause menu writes its entries centred on x 160 from y 44 down, 16 apart, beside the game's
@@ -166,6 +171,78 @@ TEST(DemoData, ThePauseMenusEntriesBesideTheThumbnailClearItsFrame) {
         ASSERT_EQ(messages.count(number), 1u) << number;
         EXPECT_GE(160 - font.width(messages.at(number)) / 2, 140) << '"' << messages.at(number) << "\" overlaps the thumbnail";
     }
+}
+
+// The texts written over pictures stand out from every pixel they may lie on: the hint a script of
+// the first demo shows as its first room comes up (centred, colour 16, rows 184 to 190 of the first
+// camera's picture), the second demo's menu footer (rows 190 to 196 of its background: the colours
+// there that are not the wall's), the word on its chosen button, and the name its inventory writes
+// below the window (colour 64 in the inventory's palette, centred on rows 185 to 191).
+TEST(DemoData, TheTextsOverPicturesStandOutFromThem) {
+    DataFolder data;
+    copyDemoData(data.path());
+    constexpr double kReadable = 4.5;
+    const auto worstOver = [](const std::vector<uint8_t>& picture, const std::vector<uint8_t>& palette, int ink, int y1, int y2,
+                              int width) {
+        double worst = 1e9;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = 160 - width / 2; x < 160 + width / 2; ++x)
+                worst = std::min(worst, contrast(luminance(palette, picture[size_t(y * 320 + x)]), luminance(palette, ink)));
+        return worst;
+    };
+    const DemoFont font;
+    ASSERT_TRUE(font.read());
+    const std::map<int, std::string> messages = demoMessages();
+    ASSERT_EQ(messages.count(61), 1u);
+    const std::vector<uint8_t> camera = entry("CAMERA00", 0);
+    ASSERT_EQ(camera.size(), size_t(kPixels));
+    EXPECT_GE(worstOver(camera, entry(3), 16, 184, 190, font.width(messages.at(61))), kReadable) << "the hint";
+
+    DataFolder orvane;
+    orvaneDemo::copyOrvaneDemo(orvane.path());
+    const std::vector<uint8_t> menu = entry(1);
+    ASSERT_EQ(menu.size(), size_t(kPixels + 768));
+    const std::vector<uint8_t> menuPalette(menu.end() - 768, menu.end());
+    constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
+    const auto isWall = [&](int c) { return c == kMortar || (c >= kFirstBrick && c <= kLastBrick); };
+    std::set<int> inks;
+    for (size_t at = 190 * 320; at < 197 * 320; ++at)
+        if (!isWall(menu[at]))
+            inks.insert(menu[at]);
+    EXPECT_FALSE(inks.empty()) << "no footer";
+    for (int ink : inks)
+        for (int wall = kMortar; wall <= kLastBrick; wall += wall == kMortar ? kFirstBrick - kMortar : 1)
+            EXPECT_GE(contrast(luminance(menuPalette, ink), luminance(menuPalette, wall)), kReadable) << "footer colour " << ink;
+
+    const std::vector<uint8_t> inventory = entry(5);
+    ASSERT_EQ(inventory.size(), size_t(kPixels + 768));
+    const std::map<int, std::string> names = demoMessages("FRANCAIS");
+    ASSERT_EQ(names.count(31), 1u);
+    const std::vector<uint8_t> inventoryPalette(inventory.end() - 768, inventory.end());
+    // The menu's chosen button (new game, at 39, 1) as python draws it over the background: its word on
+    // rows 36 to 42 stands out from the button's gold.
+    const std::string drawn = orvane.file("menu.rgba");
+    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + drawn + " " + orvane.file("OBR_RESS.PAK") + " 1 " +
+                  orvane.file("OBR_RESS.PAK") + " 102 39 1");
+    const std::vector<uint8_t> rgba = orvane.read("menu.rgba");
+    ASSERT_EQ(rgba.size(), size_t(kPixels * 4));
+    const auto rgbLuminance = [&](int x, int y) {
+        std::vector<uint8_t> colour(rgba.begin() + (y * 320 + x) * 4, rgba.begin() + (y * 320 + x) * 4 + 3);
+        return luminance(colour, 0);
+    };
+    const double gold = rgbLuminance(39 + 3, 38);
+    int wordPixels = 0;
+    for (int y = 36; y <= 42; ++y)
+        for (int x = 39 + 3; x <= 39 + 48; ++x)
+            if (std::abs(rgbLuminance(x, y) - gold) > 1e-9) {
+                ++wordPixels;
+                EXPECT_GE(contrast(rgbLuminance(x, y), gold), kReadable) << "the chosen button's word at " << x << ", " << y;
+            }
+    EXPECT_GT(wordPixels, 10);
+
+    const std::string keyName = names.at(31); // the fifth game's letters one column further apart
+    EXPECT_GE(worstOver(inventory, inventoryPalette, 64, 185, 191, font.width(keyName) + int(keyName.size())), kReadable)
+        << "the key's name";
 }
 
 // The second demo's inventory screen draws its title plate at the top and the object's name below the
@@ -187,19 +264,39 @@ TEST(DemoData, TheSecondDemosInventoryBackgroundLeavesRoomForThePlateAndTheName)
     EXPECT_EQ(written, 0) << "pixels written on the wall";
 }
 
+// The second demo's menu and screen backgrounds are their 64 000 pixels, then their palette, as the
+// program shows them: their top rows, above the names and windows written on them, are the stone wall
+// (the palette the program reads at the start from the load drum's entry is no part of them).
+TEST(DemoData, TheSecondDemosScreensArePixelsThenTheirPalette) {
+    DataFolder data;
+    orvaneDemo::copyOrvaneDemo(data.path());
+    constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
+    for (int index : {1, 3, 4, 5}) {
+        SCOPED_TRACE("entry " + std::to_string(index));
+        const std::vector<uint8_t> screen = entry(index);
+        ASSERT_EQ(screen.size(), size_t(kPixels + 768));
+        int other = 0;
+        for (size_t at = 0; at < 320 * 10; ++at)
+            other += screen[at] == kMortar || (screen[at] >= kFirstBrick && screen[at] <= kLastBrick) ? 0 : 1;
+        EXPECT_EQ(other, 0) << "pixels of the top rows not of the wall";
+    }
+}
+
 // The second demo's found screen draws the scene behind the object in colours 16 to 31 from its
-// brightest to its darkest and writes its texts over it in colour 16: in the game's palette and in a
-// camera's, the dimmed scene keeps its light and shade and the texts stand out from all of it. Its
-// title and its two choices are messages of the demo's texts.
+// brightest to its darkest and writes its texts over it in colour 16: in every camera's palette, the
+// dimmed scene keeps its light and shade and the texts stand out from all of it. Its title and its
+// two choices are messages of the demo's texts.
 TEST(DemoData, TheSecondDemosFoundScreenKeepsTheSceneUprightAndItsTextsReadable) {
     DataFolder data;
     orvaneDemo::copyOrvaneDemo(data.path());
-    const std::vector<uint8_t> game = entry(3), camera = entry("CAMERA00", 1);
-    ASSERT_GE(game.size(), 768u);
-    ASSERT_GE(camera.size(), size_t(kPixels + 768));
-    for (const auto& [name, palette] : {std::pair{"game", std::vector<uint8_t>(game.begin(), game.begin() + 768)},
-                                        std::pair{"camera", std::vector<uint8_t>(camera.end() - 768, camera.end())}}) {
-        SCOPED_TRACE(name);
+    const std::vector<uint8_t> table = entry("CAMERA00", 0);
+    ASSERT_EQ(table.size(), 4u * 12);
+    for (size_t row = 0; row < 4; ++row) {
+        const int picture = table[row * 12] | table[row * 12 + 1] << 8;
+        SCOPED_TRACE("camera " + std::to_string(row));
+        const std::vector<uint8_t> camera = entry("CAMERA00", picture);
+        ASSERT_GE(camera.size(), size_t(kPixels + 768));
+        const std::vector<uint8_t> palette(camera.end() - 768, camera.end());
         for (int c = 17; c <= 31; ++c) {
             EXPECT_LE(luminance(palette, c), luminance(palette, c - 1)) << "colour " << c << " is lighter than " << c - 1;
             EXPECT_GE(contrast(luminance(palette, 16), luminance(palette, c)), 4.5) << "colour 16 on " << c;

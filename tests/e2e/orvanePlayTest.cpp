@@ -155,8 +155,14 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_EQ(text.find("Warning"), std::string::npos) << text; // every archive read whole
     // The start video: held keys do not skip it, a key pressed after they were let go does.
     EXPECT_GT(play.framesHeldAtStart, 2);
-    EXPECT_NE(text.find("[MAIN] Orvane video cd/ORVANE/AN0.MUX: 12 frames"), std::string::npos) << text;
+    const std::string startVideo = "[MAIN] Orvane video cd/ORVANE/AN0.MUX: 72 frames, ";
+    const size_t startVideoAt = text.find(startVideo);
+    ASSERT_NE(startVideoAt, std::string::npos) << text;
+    EXPECT_GE(std::atof(text.c_str() + startVideoAt + startVideo.size()), 2.5) << "seconds: too short to be skipped";
     EXPECT_NE(text.find("[MAIN] Orvane video cd/ORVANE/AN0.MUX skipped\n"), std::string::npos) << text;
+    // The second video, which the menu's intro plays again, follows it.
+    EXPECT_NE(text.find("[MAIN] Orvane video cd/ORVANE/AN1.MUX: 48 frames"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[MAIN] Orvane video AN1 not found"), std::string::npos) << text;
     // The menu's new game, in the first room of play.
     const size_t newGame = text.find("[MAIN] Orvane menu: new game\n");
     const size_t started = text.find("[MAIN] Start routine: floor 0 room 5, play\n");
@@ -178,6 +184,13 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     // The chaser's way from the first room round the wall to the door, then to the hero.
     EXPECT_NE(text.find("[MAIN] Way of object 3 (room 5) to object 0: 2 legs"), std::string::npos) << text;
     EXPECT_GE(play.chaserDistance, 0);
+    // It came to the hero by the door and again wherever he went in the room after.
+    ASSERT_EQ(play.heroWhenReached.size(), 3u) << text;
+    for (size_t i = 1; i < play.heroWhenReached.size(); ++i)
+        EXPECT_GT(std::hypot(play.heroWhenReached[i][0] - play.heroWhenReached[i - 1][0],
+                             play.heroWhenReached[i][1] - play.heroWhenReached[i - 1][1]),
+                  1000)
+            << "the hero did not move before time " << i;
     // The key used in the second room: the script's video, the knock and the lamp lit.
     EXPECT_NE(text.find("[MAIN] Orvane inventory: action chosen\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK: 8 frames"), std::string::npos) << text;
@@ -235,13 +248,18 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_GT(y2 - y1, 30);
     EXPECT_EQ(farPixels(room, camera, 0, {play.heroBox}), 0);
     std::vector<uint8_t> masked(64000, 0);
+    int maskedBottom = -1;
     for (int m = 0; m < cameras[0][1]; ++m) {
         const std::string out = data.file("mask.bytes");
         commandOutput(screenPictureScript() + "--mask " + out + " CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m));
         const std::vector<uint8_t> mask = data.read("mask.bytes");
         ASSERT_EQ(mask.size(), masked.size());
-        if (std::any_of(mask.end() - 320, mask.end(), [](uint8_t m) { return m != 0; }))
-            masked = mask; // the post, which reaches the picture's bottom (the box far behind the hero does not)
+        const auto last = std::find_if(mask.rbegin(), mask.rend(), [](uint8_t m) { return m != 0; });
+        const int bottom = last == mask.rend() ? -1 : int(mask.rend() - last - 1) / 320;
+        if (bottom > maskedBottom) { // the post, nearest the camera, reaches lowest (the box far behind the hero does not)
+            masked = mask;
+            maskedBottom = bottom;
+        }
     }
     int heroPixels = 0, covered = 0, coveredShown = 0;
     for (int y = y1; y <= y2; ++y)
@@ -295,6 +313,16 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
         }
     EXPECT_GT(predicted, 15000); // nearly all of the face's 200 x 92 pixels
     EXPECT_EQ(faceDiffering, 0) << "of " << predicted << " pixels of the drum's front face";
+    // Beside the drum, its background's top rows as python draws them from the archive.
+    const std::vector<uint8_t> loadScreen = drawnByPython(data, "OBR_RESS.PAK 3");
+    ASSERT_EQ(loadScreen.size(), drum.size());
+    int topDiffering = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 320; x += x == 59 ? 201 : 1) {
+            const size_t at = size_t(y * 320 + x) * 4;
+            topDiffering += std::equal(&drum[at], &drum[at + 3], &loadScreen[at]) ? 0 : 1;
+        }
+    EXPECT_EQ(topDiffering, 0) << "of the load drum's top rows beside the drum";
 
     expectTheSongHeard(play.heard, data);
 }

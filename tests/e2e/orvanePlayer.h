@@ -19,11 +19,13 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace orvaneDemo {
 
-inline constexpr uint8_t kForward = 0x01, kUp = 0x01, kDown = 0x02, kLeft = 0x04;
+inline constexpr uint8_t kForward = 0x01, kUp = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08;
 constexpr uint8_t kEnter = 28, kEsc = 27;
 constexpr int kMenuTicks = 15, kPlayTicks = 5;
 constexpr int kFirstRoom = 5, kChaser = 3, kLampLit = 1;
@@ -67,6 +69,7 @@ struct OrvanePlay {
         foundKey,
         secondRoom,
         chased,
+        moveOn,
         inventory,
         useKey,
         scriptVideo,
@@ -87,6 +90,15 @@ struct OrvanePlay {
     int framesHeldAtStart = 0, heroRoomAtDoor = -1;
     bool keyFound = false;
     int chaserDistance = -1; // hero to chaser when it stopped by the hero
+    // Where the hero stood each time the chaser came to him: by the door, then after each of the
+    // moves below (a turn held for some frames, then a walk).
+    struct Move {
+        uint8_t turn;
+        int turnFrames, walkFrames;
+    };
+    static constexpr Move kMoves[2] = {{kLeft, 4, 18}, {kRight, 8, 36}};
+    size_t moves = 0;
+    std::vector<std::array<int, 2>> heroWhenReached;
     std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
     std::array<int, 4> heroBoxSecond{}, chaserBoxSecond{}; // the hero's and the chaser's in the second room's
     int chaserRoomSecond = -1;
@@ -214,22 +226,35 @@ struct OrvanePlay {
             if (inPhase == 12)
                 next(chased);
             return kPlayTicks;
-        case chased: { // the chaser comes round the crate to the hero
+        case chased: { // the chaser comes to the hero, at the program's own pace of a tick a frame
             const Actor* chaser = actorOf(kChaser);
             if (chaser) { // both placed in the shown room's coordinates, whichever room they stand in
                 const int distance = int(std::hypot(chaser->worldX - hero()->worldX, chaser->worldZ - hero()->worldZ));
                 if (distance < 1000 && inPhase > 10) {
                     chaserDistance = distance;
-                    nextScreen(inventory, kInventoryScreen);
+                    heroWhenReached.push_back({hero()->roomX, hero()->roomZ});
+                    if (moves < std::size(kMoves))
+                        next(moveOn);
+                    else
+                        nextScreen(inventory, kInventoryScreen);
                 }
             }
-            if (inPhase > 600) {
+            if (inPhase > 1200) {
                 timedOut = "the chaser";
                 if (chaser)
                     timedOut += " (room " + std::to_string(chaser->room) + " at " + std::to_string(chaser->worldX) + ", " +
                                 std::to_string(chaser->worldZ) + "; the hero at " + std::to_string(hero()->worldX) + ", " +
                                 std::to_string(hero()->worldZ) + ")";
                 phase = done;
+            }
+            return 1;
+        }
+        case moveOn: { // elsewhere in the room, where the chaser comes again
+            const Move& m = kMoves[moves];
+            JoyD = inPhase <= m.turnFrames ? m.turn : inPhase <= m.turnFrames + m.walkFrames ? kForward : 0;
+            if (inPhase == m.turnFrames + m.walkFrames + 4) {
+                ++moves;
+                next(chased);
             }
             return kPlayTicks;
         }

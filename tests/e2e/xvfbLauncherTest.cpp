@@ -42,7 +42,7 @@ TEST(XvfbLauncher, PlayStartsTheFifthGameOnTheDemoAndClosingItsWindowEndsIt) {
     }
     // The game: the fifth game, its start video, its menu, as its Windows edition (its saves in a
     // folder of their own).
-    for (const char* line : {"[MAIN] Orvane\n", "[MAIN] Orvane video cd/ORVANE/AN0.MUX: 12 frames", "[FADE] in: ",
+    for (const char* line : {"[MAIN] Orvane\n", "[MAIN] Orvane video cd/ORVANE/AN0.MUX: 72 frames", "[FADE] in: ",
                              "[MAIN] Orvane menu: Windows edition, made at 640 x 400 too\n"})
         EXPECT_NE(gameLog.find(line), std::string::npos) << line << report;
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Zembra/UserData/Orvane/Saves/Windows")) << report;

@@ -1,7 +1,8 @@
 // The real program on a virtual X server, played through real X key events by xvfbPlay.sh: it
 // reaches the game, the hero runs on the arrow key until the camera changes, F1 opens the options
 // window, which holds the game still and takes its keys, and closes it, the hero runs on into the
-// second room, and closing the window as a window manager does ends the program with exit code 0.
+// second room, F11 asks for full screen (not granted: the frames keep the window's size), and closing
+// the window as a window manager does ends the program with exit code 0.
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
         ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << report;
         at = found + 1;
     }
+    // F11 asks for full screen, which no window manager grants here: the window keeps its size, and the
+    // log (and the frames) follow the window's real size, not the display's.
+    std::string geometry = folder.readText("geometry.txt");
+    ASSERT_FALSE(geometry.empty()) << report;
+    geometry.pop_back();
+    const size_t fullScreen = log.find("[SDL] Full screen on: the window's drawable is " + geometry + "\n");
+    EXPECT_NE(fullScreen, std::string::npos) << geometry << report;
+    EXPECT_EQ(log.find("[SDL] The window's drawable is ", fullScreen), std::string::npos) << report;
     // The keys held while the options window was open moved nothing: the second room came only after.
     EXPECT_GT(log.find("(floor camera 2)"), log.find("[MLOOP] Options window closed")) << report;
     // The close ends the program at once: the log ends whole with the line it had before.

@@ -167,11 +167,12 @@ Bytes lanternBody(int scale) {
 Bytes keyBody(int scale) {
     FixtureBody body;
     const auto s = [scale](int v) { return v * scale; };
-    body.box = {int16_t(s(-60)), int16_t(s(60)), int16_t(s(-420)), 0, int16_t(s(-20)), int16_t(s(20))};
-    addBox(body, s(-60), s(60), s(-420), s(-300), s(-20), s(20), rampGold + 4);  // bow
-    addBox(body, s(-15), s(15), s(-300), s(-40), s(-15), s(15), rampGold);       // shank
-    addBox(body, s(15), s(60), s(-110), s(-40), s(-15), s(15), rampGold - 4);    // bit
-    addBox(body, s(-30), s(30), s(-40), 0, s(-20), s(20), rampGold + 8);          // tip
+    // Thick enough front to back to be seen while it turns, as well as face on.
+    body.box = {int16_t(s(-70)), int16_t(s(70)), int16_t(s(-420)), 0, int16_t(s(-45)), int16_t(s(45))};
+    addBox(body, s(-70), s(70), s(-420), s(-290), s(-45), s(45), rampGold + 4);  // bow
+    addBox(body, s(-25), s(25), s(-290), s(-40), s(-35), s(35), rampGold);       // shank
+    addBox(body, s(25), s(70), s(-120), s(-40), s(-35), s(35), rampGold - 4);    // bit
+    addBox(body, s(-35), s(35), s(-40), 0, s(-40), s(40), rampGold + 8);          // tip
     return bodyEntryBytes(body);
 }
 
@@ -184,6 +185,8 @@ std::vector<Bytes> heroAnimations() {
 
     std::vector<FixtureAnimFrame> back = stride(60, 60, 10, -110);
     std::reverse(back.begin(), back.end());
+    std::vector<FixtureAnimFrame> slowBack = stride(40, 40, 10, -60);
+    std::reverse(slowBack.begin(), slowBack.end());
     const std::vector<FixtureAnimation> all = {
         animation({frame(stand, 40, 0), frame(breathe, 40, 0)}), // 0 idle
         animation(stride(80, 90, 9, 170)),                       // 1 walk
@@ -192,6 +195,7 @@ std::vector<Bytes> heroAnimations() {
         animation(back),                                         // 4 walk back
         animation({frame(leanRight, 8, 0), frame(stand, 8, 0)}), // 5 turn right
         animation({frame(leanLeft, 8, 0), frame(stand, 8, 0)}),  // 6 turn left
+        animation(slowBack),                                     // 7 walk back slowly
     };
     std::vector<Bytes> entries;
     for (const FixtureAnimation& a : all)

@@ -74,6 +74,9 @@ Bytes palette() {
     setColour(p, kYellow, 252, 220, 96);
     setColour(p, kWhite, 255, 255, 255);
     setRamp(p, kInk, 16, 96, 66, 40); // ink (26: the intro's text, dark enough to read on the paper); its dark end the leather
+    // The scripts' messages are written in colour 16 (then fade through the ramp) at the foot of the
+    // picture, where the cameras show the dark south of the room: a light colour.
+    setColour(p, kInk, 236, 226, 196);
     setRamp(p, rampStone, kRampShades, 200, 186, 160);
     setRamp(p, rampFloor, kRampShades, 170, 120, 74);
     setRamp(p, 96, 4, 90, 90, 90);

@@ -118,7 +118,7 @@ uint8_t trace(const DemoRoom& r, Vec o, Vec d) {
     plane(d.z > 0 ? r.sizeZ : 0, o.z, d.z, 3);
     for (const Box& b : r.props)
         hitBox(b, o, d, best);
-    if (best.surface < 0)
+    if (best.surface < 0 || best.at.z < 0) // nothing, or south of the room: the camera stands there
         return kBlack;
     const Vec p = best.at;
     const double fade = std::clamp(1.15 - best.t * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 14000, 0.2, 1.0);
@@ -166,17 +166,18 @@ const std::vector<DemoRoom>& demoRooms() {
     return rooms;
 }
 
-// Each camera stands by the south wall over the middle of its part of the room and looks north, so
-// that the hero on the way through the doors (z about 3000) stays in view as long as the camera
-// shows it; the second room's first camera reaches past the lantern, so the hero takes it in one view.
+// Each camera stands south of the room, behind its south wall (which the pictures leave out), over
+// the middle of its part of the room, and looks north and down: the hero stays whole in view wherever
+// he can stand while the camera shows him (its part of the room and 500 units on either side, where
+// the camera stays), from the south wall to the north one. Both rooms are seen alike.
 const std::vector<DemoCamera>& demoCameras() {
     static const std::vector<DemoCamera> cameras = [] {
         const std::vector<DemoRoom>& rooms = demoRooms();
         return std::vector<DemoCamera>{
-            makeCamera(0, rooms[0], {2000, -2500, 300}, 90, 0, 0, 4000),
-            makeCamera(0, rooms[0], {6000, -2500, 300}, 90, 0, 4000, 8000),
-            makeCamera(1, rooms[1], {2600, -2500, 300}, 90, 0, 0, 5600),
-            makeCamera(1, rooms[1], {6400, -2500, 300}, 90, 0, 5600, 8000),
+            makeCamera(0, rooms[0], {2400, -2700, -2700}, 100, 0, 0, 4000),
+            makeCamera(0, rooms[0], {5700, -2900, -2700}, 102, 0, 4000, 8000),
+            makeCamera(1, rooms[1], {2400, -2700, -2700}, 100, 0, 0, 4000),
+            makeCamera(1, rooms[1], {5700, -2900, -2700}, 102, 0, 4000, 8000),
         };
     }();
     return cameras;

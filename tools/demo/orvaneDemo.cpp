@@ -23,7 +23,9 @@ constexpr int kFirstRoom = 5;  // a new game starts in room 5 of floor 0
 constexpr int kHero = 0, kLantern = 1, kKey = 2, kChaser = 3, kLamp = 4;
 constexpr int kHeroScript = 0, kChaserScript = 1, kKeyScript = 2;
 constexpr int kChase = 2; // variable: 1 once the hero is in the second room
-constexpr int kHeroBody = 0, kLanternBody = 1, kKeyBody = 2, kChaserBody = 3, kLampBody = 4;
+// The key lies in the room at twice its size and is shown on the found screen and in the inventory
+// at four times, to be seen there.
+constexpr int kHeroBody = 0, kLanternBody = 1, kKeyBody = 2, kChaserBody = 3, kLampBody = 4, kShownKeyBody = 5;
 // The script instructions and tests the demo uses, by their canonical numbers (written in the fifth
 // game's).
 enum Opcode {
@@ -113,7 +115,7 @@ Bytes menuBackground(int scale) {
         }
     p.centredText(78 * scale, "ZEMBRA", uint8_t(rampFloor + 2), 3 * scale);
     p.centredText(104 * scale, "second demo", uint8_t(rampFloor + 4), scale);
-    p.centredText(190 * scale, "not one of the games: made from scratch", uint8_t(rampStone + 20), scale);
+    p.centredText(190 * scale, "not one of the games: made from scratch", kWhite, scale);
     return withFifthGamePalette(p.pixels);
 }
 
@@ -140,14 +142,15 @@ Bytes spriteOf(const Picture& p) {
     return spriteKit::resource({frame}, {part}, true);
 }
 
-// A menu button, 52 x 46 (104 x 92 at 640 x 400): a framed plate with its word, gold when chosen.
+// A menu button, 52 x 46 (104 x 92 at 640 x 400): a framed plate with its word, gold when chosen. The
+// chosen one's word is the stone's darkest shade: colour 0 is left out of the picture.
 Bytes menuButton(const char* word, bool highlighted, int scale) {
     Picture p(52 * scale, 46 * scale, 0);
     const int ramp = highlighted ? rampGold : rampStone;
     p.fill(0, 0, p.width - 1, p.height - 1, uint8_t(ramp + (highlighted ? 10 : 6)));
     p.fill(2 * scale, 2 * scale, p.width - 1 - 2 * scale, p.height - 1 - 2 * scale, uint8_t(ramp + (highlighted ? 24 : 16)));
     p.fill(scale * 6, scale * 8, p.width - 1 - scale * 6, scale * 30, uint8_t(rampCloth + (highlighted ? 20 : 8)));
-    p.text((p.width - textWidth(word) * scale) / 2, 35 * scale, word, highlighted ? kBlack : kWhite, scale);
+    p.text((p.width - textWidth(word) * scale) / 2, 35 * scale, word, highlighted ? uint8_t(rampStone) : kWhite, scale);
     return spriteOf(p);
 }
 
@@ -172,11 +175,12 @@ Bytes screenBackground(const std::string& name) {
     return withFifthGamePalette(p.pixels);
 }
 
-// A small plate with a word, as the inventory's buttons and arrows.
+// A small plate with a word, as the inventory's buttons and arrows; the word in the stone's darkest
+// shade (colour 0 is left out of the picture).
 Bytes plate(const std::string& word, int ramp, int width, int height) {
     Picture p(width, height, uint8_t(ramp + 8));
     p.fill(1, 1, width - 2, height - 2, uint8_t(ramp + 20));
-    p.text((width - textWidth(word)) / 2, (height - 7) / 2, word, kBlack, 1);
+    p.text((width - textWidth(word)) / 2, (height - 7) / 2, word, uint8_t(rampStone), 1);
     return spriteOf(p);
 }
 
@@ -196,15 +200,16 @@ Bytes woodTexture() {
     return wood;
 }
 
-// The extra screens of the 320 x 200 set: the load and save drums' backgrounds (the load one begins
-// with the game's palette, which the program also reads from it), the inventory's, the drum, its
-// sounds and faces, and the inventory's buttons and arrows.
+// The extra screens of the 320 x 200 set: the load and save drums' backgrounds, the inventory's (each
+// its pixels, then its palette), the drum, its sounds and faces, and the inventory's buttons and arrows.
 void addScreens(std::vector<Bytes>& entries) {
     entries[3] = screenBackground("Load a game");
-    const Bytes colours = fifthGamePalette();
-    std::copy(colours.begin(), colours.end(), entries[3].begin());
     entries[4] = screenBackground("Save the game");
     entries[5] = screenBackground("");
+    // The inventory writes its object's name in colour 64 on the wall below the window: in this
+    // screen's palette a light one, which no picture of the screen uses.
+    const uint8_t nameColour[3] = {236, 226, 196};
+    std::copy(nameColour, nameColour + 3, entries[5].begin() + kPixels + 64 * 3);
     entries[52] = drumBody();
     entries[55] = bellSound();
     entries[56] = knockSound();
@@ -367,12 +372,13 @@ Bytes heroScript() {
 
 // The chaser: stands until the hero is in the second room, then follows the floor's ways to it, round
 // the wall between the rooms and through the door. A follower goes where its heading points with -z
-// forward: its body faces back and it walks with the hero's walk back.
+// forward: its body faces back and it walks with the hero's walk back, slowed to 6 units a tick so
+// that it turns within about 400 units (it turns at a fixed rate) and finds the door.
 Bytes chaserScript() {
     LifeAssembler s(kGame);
     s.op(opIfEqual).var(kChase).lit(1).jump("end");
     s.op(opDoMove);
-    s.op(opAnimMove).word(0).word(4).word(4).word(0).word(1).word(5).word(6);
+    s.op(opAnimMove).word(0).word(7).word(7).word(0).word(1).word(5).word(6);
     s.label("end");
     s.end();
     return s.bytes();
@@ -419,7 +425,7 @@ std::vector<int16_t> keyObject() {
     std::vector<int16_t> w = objectWords(kGame, 0, kFirstRoom, 6500, 0, 3000);
     w[1] = kKeyBody;
     w[2] = 0x0008 | 0x0080; // drawn, found by touch
-    w[4] = kKeyBody;        // in the inventory
+    w[4] = kShownKeyBody;   // found and in the inventory
     w[5] = 31;
     w[6] = 1 << kUseBit;
     w[7] = kKeyScript;
@@ -447,26 +453,30 @@ std::vector<int16_t> lampObject() {
     return w;
 }
 
-// The floor's ways: one area over both rooms, the wall between them on both sides of the door's middle
-// and the second room's crate as obstacles, in cells of 8 tens of room units (x east from the first room's
-// west wall, z southward).
+// The floor's ways, in cells of 8 tens of room units (x east from the first room's west wall, z
+// southward): an area a room, each as far as its walls, so that no way leaves the rooms; the wall
+// between them as two thin boxes on its line, north and south of the door's middle; and every piece
+// of furniture. The reader grows each box by 2 cells, less than a body's half width, so a body that
+// stands in a room, out of the doorway, stands outside them. The wall's boxes reach 200 units into
+// the doorway, so that a way past their corners keeps a body clear of the door's jambs, and their
+// corners give the nodes of the way through the door, in the doorway's middle on both sides of it.
 WayMapSpec floorWays() {
-    const DemoRoom& first = demoRooms()[0];
-    const DemoRoom& second = demoRooms()[1];
+    const std::vector<DemoRoom>& rooms = orvaneRooms();
     const auto cellX = [](const DemoRoom& r, int x) { return int16_t((x / 10 + r.world[0]) >> 3); };
     const auto cellZ = [](const DemoRoom& r, int z) { return int16_t((r.world[2] - z / 10) >> 3); };
     const auto box = [&](const DemoRoom& r, int x1, int z1, int x2, int z2) {
         return std::array<int16_t, 4>{cellX(r, x1), cellZ(r, z2), cellX(r, x2), cellZ(r, z1)};
     };
-    const Box& crate = second.props[0];
+    const DemoRoom& first = rooms[0];
     WayMapSpec ways;
-    // The wall's boxes reach into the doorway and stand out from the wall: the reader grows them by 2
-    // cells, and a way that passes their corners keeps a body 520 wide clear of the door's jambs.
-    const int inDoor = 200, outOfWall = 400;
-    ways.obstacles = {box(first, first.sizeX - outOfWall, 0, first.sizeX + 400 + outOfWall, first.doorZ1 + inDoor),
-                      box(first, first.sizeX - outOfWall, first.doorZ2 - inDoor, first.sizeX + 400 + outOfWall, first.sizeZ),
-                      box(second, crate.x1, crate.z1, crate.x2, crate.z2)};
-    ways.areas = {{-10, -90, 220, 10}};
+    const int wall = first.sizeX, cell = 80, inDoor = 200;
+    ways.obstacles = {box(first, wall - cell, 0, wall + cell - 1, first.doorZ1 + inDoor),
+                      box(first, wall - cell, first.doorZ2 - inDoor, wall + cell - 1, first.sizeZ)};
+    for (const DemoRoom& r : rooms) {
+        for (const Box& b : r.props)
+            ways.obstacles.push_back(box(r, b.x1, b.z1, b.x2, b.z2));
+        ways.areas.push_back(box(r, 0, 0, r.sizeX - 1, r.sizeZ));
+    }
     return ways;
 }
 
@@ -559,7 +569,8 @@ std::map<std::string, Bytes> orvaneFiles() {
 
     files["PURSUIT.PAK"] = pakOf({wayMapEntry(floorWays())});
 
-    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1), keyBody(1), heroBody(rampSkin, true), lanternBody(3)});
+    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1), keyBody(2), heroBody(rampSkin, true), lanternBody(3),
+                                   keyBody(4)});
     files["LISTANIM.PAK"] = pakOf(heroAnimations());
     files["LISTLIFE.PAK"] = pakOf({heroScript(), chaserScript(), keyScript()});
     files["MUSIC.PAK"] = pakOf({demoHmpSong()});

@@ -146,9 +146,8 @@ const std::vector<DemoRoom>& orvaneRooms() {
     static const std::vector<DemoRoom> rooms = [] {
         std::vector<DemoRoom> r = demoRooms();
         // Posts south of the way through the doors (z 3000), one in each camera's part of the room where
-        // none of the furniture stands before the way; solid, but away from the chaser's ways (the
-        // floor's way map leaves them out).
-        r[0].props.push_back({1300, 1700, -1500, 0, 1600, 2000});
+        // none of the furniture stands before the way; solid, and obstacles of the floor's way map.
+        r[0].props.push_back({1150, 1550, -1500, 0, 1600, 2000});
         r[0].props.push_back({5000, 5400, -1500, 0, 1600, 2000});
         r[1].props.push_back({2200, 2600, -1500, 0, 1600, 2000});
         return r;

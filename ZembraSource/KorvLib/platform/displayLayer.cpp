@@ -199,4 +199,7 @@ void toggleFullscreen() {
     windowFullscreen.store(!windowFullscreen.load());
     displayOptions.fullscreen = windowFullscreen.load(); // the game thread saves the changed wish
     SDL_SetWindowFullscreen(mainWindow, windowFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0; // what became of the request
+    getMainWindowSizes(&width, &height, &pixelWidth, &pixelHeight);
+    std::printf("[SDL] Full screen %s: the window's drawable is %dx%d\n", windowFullscreen ? "on" : "off", pixelWidth, pixelHeight);
 }

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 FrameSemaphore* frameReadySemaphore = nullptr;
 FrameSemaphore* frameDoneSemaphore = nullptr;
 WindowView windowView;
@@ -26,8 +28,13 @@ void copyWindowView() {
         return;
     applyMouseCursorRequest();
     WindowView v;
-    SDL_GetWindowSize(mainWindow, &v.width, &v.height);
-    SDL_GL_GetDrawableSize(mainWindow, &v.pixelWidth, &v.pixelHeight);
+    getMainWindowSizes(&v.width, &v.height, &v.pixelWidth, &v.pixelHeight);
+    static int loggedWidth = 0, loggedHeight = 0;
+    if (v.pixelWidth != loggedWidth || v.pixelHeight != loggedHeight) { // what the frames are drawn at
+        loggedWidth = v.pixelWidth;
+        loggedHeight = v.pixelHeight;
+        std::printf("[SDL] The window's drawable is %dx%d\n", v.pixelWidth, v.pixelHeight);
+    }
     if (v.pixelWidth <= 0 || v.pixelHeight <= 0 || (SDL_GetWindowFlags(mainWindow) & SDL_WINDOW_MINIMIZED))
         v.pixelWidth = v.pixelHeight = 0;
     v.displayScale = v.width > 0 && v.pixelWidth > 0 ? float(v.pixelWidth) / float(v.width) : 1.0f;

@@ -154,7 +154,11 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
     if (!mainWindow)
         return;
     SDL_GetWindowSize(mainWindow, width, height);
-    SDL_GetWindowSizeInPixels(mainWindow, pixelWidth, pixelHeight);
+    SDL_GL_GetDrawableSize(mainWindow, pixelWidth, pixelHeight);
+    if (askWindowSystemSize(mainWindow, width, height)) { // X11: one pixel a screen unit
+        *pixelWidth = *width;
+        *pixelHeight = *height;
+    }
 }
 
 void startVideo() {
@@ -195,7 +199,7 @@ void openMainWindow() {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         place = fitWindowInBounds(width, height, {usable.x, usable.y, usable.w, usable.h});
         if (place.width != width || place.height != height)
-            std::printf("[SDL] The window is made %dx%d to fit the display's usable %dx%d\n", place.width, place.height,
+            std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d\n", place.width, place.height,
                         usable.w, usable.h);
     }
     mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL);
