@@ -89,7 +89,11 @@ void logFileCheckResult(LauncherState& state) {
     state.missingFiles = std::move(progress.missingFiles);
     state.filesAccepted = progress.accepted;
 
-    if (state.unknownFiles.empty() && state.missingFiles.empty())
+    if (progress.editionUnlisted)
+        launcherLog("Game files: this edition's files are not listed here; only missing files among those listed are "
+                    "reported (%d files checked)",
+                    int(progress.filesTotal));
+    else if (state.unknownFiles.empty() && state.missingFiles.empty())
         launcherLog("Game files: a known edition (%d files checked)", int(progress.filesTotal));
     if (!state.missingFiles.empty()) {
         launcherLog("Game files: %d needed files are missing:", int(state.missingFiles.size()));
