@@ -74,7 +74,7 @@ struct Fixture {
     }
 
     bool explodeOnce(std::vector<uint8_t>& out) const {
-        return explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(out.size()), kInfo);
+        return explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(out.size()), kInfo) == out.size();
     }
     static bench::ProcessCost unzip(const std::string& zip) {
         return bench::runProcess({"unzip", "-p", "-qq", zip, "stream.bin"});

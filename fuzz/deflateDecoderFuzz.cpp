@@ -13,11 +13,11 @@
 
 namespace {
 
-// zlib's own raw inflate, fed byte by byte: whether it fills the output exactly.
-bool inflateByBytes(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out) {
+// zlib's own raw inflate, fed byte by byte: the bytes it produces into the output.
+uint32_t inflateByBytes(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK)
-        return false;
+        return 0;
     z.next_out = out.data();
     z.avail_out = uInt(out.size());
     int result = Z_OK;
@@ -28,9 +28,8 @@ bool inflateByBytes(const uint8_t* packed, size_t packedSize, std::vector<uint8_
         if (result == Z_BUF_ERROR)
             result = Z_OK;
     }
-    const bool full = z.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END);
     inflateEnd(&z);
-    return full;
+    return uint32_t(out.size()) - z.avail_out;
 }
 
 } // namespace
@@ -43,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* packed = data + 2;
     const uint32_t packedSize = uint32_t(size - 2);
     std::vector<uint8_t> out(outSize), oracle(outSize);
-    const bool decoded = inflatePakEntry(packed, out.data(), packedSize, outSize);
-    if (decoded && (!inflateByBytes(packed, packedSize, oracle) || out != oracle))
-        __builtin_trap(); // a stream we accept is one zlib decodes to the same bytes
+    const uint32_t decoded = inflatePakEntry(packed, out.data(), packedSize, outSize);
+    if (decoded != inflateByBytes(packed, packedSize, oracle) || out != oracle)
+        __builtin_trap(); // as far as it goes, a stream decodes as zlib decodes it
 
     // The same stream as the one entry of an archive: header, then the packed bytes.
     std::vector<uint8_t> pak(8 + 16);

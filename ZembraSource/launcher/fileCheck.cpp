@@ -39,6 +39,7 @@ std::mutex fileCheckMutex;
 std::vector<std::string> fileCheckUnknownFiles;
 std::vector<std::string> fileCheckMissingFiles;
 bool fileCheckAccepted = false;
+bool fileCheckEditionUnlisted = false;
 
 fs::path cacheFilePath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
@@ -73,6 +74,7 @@ void runFileCheck(const FileCheckJob& job) {
     fileCheckUnknownFiles = std::move(report.unknown);
     fileCheckMissingFiles = std::move(report.missing);
     fileCheckAccepted = accepted;
+    fileCheckEditionUnlisted = report.editionUnlisted;
     fileCheckDone = true;
 }
 
@@ -111,6 +113,7 @@ void startFileCheck(const std::vector<GameFilesSource>& sources, const std::stri
         fileCheckUnknownFiles.clear();
         fileCheckMissingFiles.clear();
         fileCheckAccepted = false;
+        fileCheckEditionUnlisted = false;
     }
     auto job = std::make_shared<FileCheckJob>();
     job->sources = sources;
@@ -140,6 +143,7 @@ FileCheckProgress getFileCheckProgress() {
         progress.unknownFiles = fileCheckUnknownFiles;
         progress.missingFiles = fileCheckMissingFiles;
         progress.accepted = fileCheckAccepted;
+        progress.editionUnlisted = fileCheckEditionUnlisted;
     }
     return progress;
 }

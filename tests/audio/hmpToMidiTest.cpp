@@ -64,8 +64,10 @@ using Bytes = std::vector<uint8_t>;
 TEST(HmpToMidi, ConvertedSongsReadAsExpectedByTheReferenceTools) {
     if (!haveTool("midicsv") || !haveMido())
         GTEST_SKIP() << "midicsv or python3 mido is missing";
-    // 90 beats per minute; a melody on channel 0 and a drum hit on channel 9 at tick 130.
-    const Bytes melody = {0x80, 0x90, 60, 100, 0x9E, 60, 0, 0x80, 62, 90, 0x9E, 62, 0, 0x80, 0xFF, 0x2F, 0};
+    // 90 beats per minute; a melody on channel 0 and a drum hit on channel 9 at tick 130. A sysex 20
+    // ticks after the first note is dropped with its delta: the note ends 30 ticks after it began.
+    const Bytes melody = {0x80, 0x90, 60,   100, 0x94, 0xF0, 2,  0x7E, 0xF7, 0x9E, 0x90, 60, 0,
+                          0x80, 62,   90,   0x9E, 62,  0,    0x80, 0xFF, 0x2F, 0};
     const Bytes drums = {0x80, 0xC9, 3, 0x02, 0x81, 0x99, 36, 120, 0xBC, 36, 0};
     ScratchFolder folder;
     folder.write("song.mid", convert(hmpSong(90, {{melody}, {drums}})));
@@ -124,11 +126,11 @@ TEST(HmpToMidi, ConversionRules) {
          2,
          1,
          {0, 0xFF, 0x2F, 0}},
-        {"a sysex is dropped and its delta carried to the next event",
-         hmpSong(120, {{{0x8A, 0xF0, 2, 0x7E, 0xF7, 0x85, 0x90, 60, 1}}}),
+        {"a sysex is dropped with its delta",
+         hmpSong(120, {{{0x8A, 0xF0, 2, 0x7E, 0xF7, 0x85, 0x90, 60, 1, 0x83, 0xF7, 0, 0x80, 0xFF, 0x2F, 0}}}),
          2,
          1,
-         {15, 0x90, 60, 1, 0, 0xFF, 0x2F, 0}},
+         {5, 0x90, 60, 1, 0, 0xFF, 0x2F, 0}},
         {"other meta events are copied",
          hmpSong(120, {{{0x80, 0xFF, 0x01, 2, 'h', 'i'}}}),
          2,

@@ -172,15 +172,47 @@ TEST(SoundFontLoading, SamplePositionsComeFromTheHeaderAndStayInsideThePool) {
     EXPECT_EQ(f.offset, 0u);
 }
 
+// A player's soundfont with a stray reference still plays: an instrument or sample named past its
+// table is ignored (no region), and a span of bags that goes back holds nothing.
+TEST(SoundFontLoading, StrayReferencesAreIgnored) {
+    struct Case {
+        const char* what;
+        void (*change)(Sf2Builder&);
+        size_t firstRegions, secondRegions;
+    } cases[] = {
+        {"as built", [](Sf2Builder&) {}, 1, 1},
+        {"an instrument past the table",
+         [](Sf2Builder& b) {
+             b.presets[0].zones.push_back({{{41, 7}}});
+             b.presets[1].zones[0].gens.back().amount = 1; // the terminal record
+         },
+         1, 0},
+        {"a sample past the table",
+         [](Sf2Builder& b) {
+             b.instruments[0].zones.push_back({{{53, 3}}});
+             b.instruments[0].zones.push_back({{{53, 1}}}); // the terminal record
+         },
+         1, 1},
+        {"preset bags going back", [](Sf2Builder& b) { b.presetBagOverrides = {{1, 2}, {2, 1}}; }, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sf2Builder b = oneRegion({});
+        b.presets.push_back({"second", 1, 0, {{{{41, 0}}}}});
+        c.change(b);
+        SynthPtr synth = loadSynth(b);
+        ASSERT_NE(synth, nullptr);
+        ASSERT_EQ(synth->presets.size(), 2u);
+        EXPECT_EQ(synth->presets[0].regions.size(), c.firstRegions);
+        EXPECT_EQ(synth->presets[1].regions.size(), c.secondRegions);
+    }
+}
+
 TEST(SoundFontLoading, DamagedOrUnsupportedFilesAreRefused) {
     struct Case {
         const char* what;
         void (*damage)(Sf2Builder&);
     } cases[] = {
-        {"preset bags going down",
-         [](Sf2Builder& b) {
-             b.presetBagOverrides = {{1, 2}, {2, 1}};
-         }},
         {"preset bag past the table",
          [](Sf2Builder& b) {
              b.presetBagOverrides = {{2, 40}};
@@ -189,8 +221,6 @@ TEST(SoundFontLoading, DamagedOrUnsupportedFilesAreRefused) {
          [](Sf2Builder& b) {
              b.pbagGeneratorOverrides = {{2, 90}};
          }},
-        {"instrument index out of range", [](Sf2Builder& b) { b.presets[0].zones[0].gens.back().amount = 7; }},
-        {"sample index out of range", [](Sf2Builder& b) { b.instruments[0].zones[0].gens.back().amount = 3; }},
         {"compressed format version", [](Sf2Builder& b) { b.versionMajor = 3; }},
         {"compressed sample", [](Sf2Builder& b) { b.samples[0].kind = 0x11; }},
         {"missing sample headers", [](Sf2Builder& b) { b.dropShdr = true; }},

@@ -30,7 +30,8 @@ std::vector<uint8_t> gzipRawDeflate(const std::vector<uint8_t>& data) {
     return {gz.begin() + 10, gz.end() - 8};
 }
 
-bool inflate(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
+// The bytes the decoder produced into `out`.
+uint32_t inflate(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
     return inflatePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(out.size()));
 }
 
@@ -44,16 +45,17 @@ TEST(DeflateDecoder, DecodesGzipsRawDeflate) {
         const std::vector<uint8_t> packed = gzipRawDeflate(data);
         ASSERT_FALSE(packed.empty());
         std::vector<uint8_t> out(size);
-        EXPECT_TRUE(inflate(packed, out));
+        EXPECT_EQ(inflate(packed, out), size);
         EXPECT_EQ(out, data);
         // a shorter output takes the first bytes and drops the rest
         std::vector<uint8_t> part(size / 2 + 1);
-        EXPECT_TRUE(inflate(packed, part));
+        EXPECT_EQ(inflate(packed, part), part.size());
         EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
     }
 }
 
-TEST(DeflateDecoder, RefusesWhatIsNotAWholeRawDeflateStream) {
+// What is not a whole raw deflate stream decodes as far as zlib goes and says how far that was.
+TEST(DeflateDecoder, StreamsThatAreNotWholeGiveWhatTheyDecode) {
     const std::vector<uint8_t> data = sample(5000);
     std::vector<uint8_t> wrapped(compressBound(uLong(data.size())));
     uLongf wrappedSize = uLongf(wrapped.size());
@@ -65,19 +67,28 @@ TEST(DeflateDecoder, RefusesWhatIsNotAWholeRawDeflateStream) {
         const char* what;
         std::vector<uint8_t> stream;
         size_t size;
+        bool someButNotAll; // decodes a part of the data, else nothing
     };
     const std::vector<Case> cases = {
-        {"zlib header in front", wrapped, data.size()},
-        {"cut in half", cut, data.size()},
-        {"ends before the output is full", raw, data.size() + 1},
-        {"empty", {}, 10},
+        {"zlib header in front", wrapped, data.size(), false},
+        {"cut in half", cut, data.size(), true},
+        {"ends before the output is full", raw, data.size() + 1, true},
+        {"empty", {}, 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> out(c.size);
-        EXPECT_FALSE(inflate(c.stream, out));
+        std::vector<uint8_t> out(c.size, 0xEE);
+        const uint32_t produced = inflate(c.stream, out);
+        if (c.someButNotAll) {
+            EXPECT_GT(produced, 0u);
+            EXPECT_LT(produced, c.size);
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + produced, data.begin()));
+        } else {
+            EXPECT_EQ(produced, 0u);
+        }
+        EXPECT_EQ(std::count(out.begin() + produced, out.end(), 0xEE), long(c.size - produced)) << "the rest left as it was";
     }
     std::vector<uint8_t> out(data.size());
-    EXPECT_TRUE(inflate(raw, out));
+    EXPECT_EQ(inflate(raw, out), data.size());
     EXPECT_EQ(out, data);
 }

@@ -184,6 +184,39 @@ TEST_F(GameFilesCheckTest, MissingAndUnknownFiles) {
     EXPECT_EQ(report.missing, std::vector<std::string>{"Veldrake 2: MER.PAK"});
 }
 
+// The built-in table lists only some files of each edition: a real copy's other files are not
+// called unknown; the check says so once and reports only the missing files among the rows.
+TEST_F(GameFilesCheckTest, AnEditionListedInPartReportsOnlyItsMissingRows) {
+    addRow(6, "PURSUIT.PAK", 100, zlibCrc(patternBytes("PURSUIT.PAK", 100)));
+    addRow(6, "CAMERA07.PAK", 10, 0x12345678);
+    editions.partial[6] = true;
+    scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 100));
+    for (int i = 0; i < 30; ++i)
+        scratch.write("game/FLOOR" + std::to_string(i) + ".PAK", "a file the rows do not list");
+    scratch.write("game/OTHER.OBR", "another");
+
+    std::string log;
+    GameFilesReport report = run(folderSource("game"), log);
+    EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only missing files among those listed "
+                   "are reported\n"
+                   "[MAIN] Game files: 1 needed files are missing (the game will close or freeze when it needs them):\n"
+                   "[MAIN]   CAMERA07.PAK\n");
+    EXPECT_TRUE(report.editionUnlisted);
+    EXPECT_TRUE(report.unknown.empty());
+    EXPECT_EQ(report.filesRead, 32); // measured and cached all the same
+
+    // Nothing missing: the line alone, not "a known edition".
+    scratch.write("game/CAMERA07.PAK", "now here");
+    run(folderSource("game"), log);
+    EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only missing files among those listed "
+                   "are reported\n");
+
+    // The built-in table knows no edition whole yet.
+    for (int kind = 0; kind <= 5; ++kind)
+        EXPECT_FALSE(knowsEveryFileOfKind(*getKnownEditions(), kind)) << kind;
+    EXPECT_TRUE(knowsEveryFileOfKind(editions, 2));
+}
+
 TEST_F(GameFilesCheckTest, WindowsEditionKeepsItsHighResolutionArchivesApart) {
     addRow(11, "PURSUIT.PAK", 1, 1);
     addRow(11, "OBR_RESS.PAK", 1, 1);

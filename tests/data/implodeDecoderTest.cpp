@@ -2,6 +2,7 @@
 // the encoder's streams.
 #include "data/data.h"
 #include "data/implodeDecoder.h"
+#include "explodeReference.h"
 #include "support/implodeEncoder.h"
 #include "support/scratchFolder.h"
 
@@ -45,13 +46,26 @@ std::vector<uint8_t> runsAndRepeats(size_t size) {
     return out;
 }
 
-std::vector<uint8_t> explode(const std::vector<uint8_t>& packed, size_t size, uint8_t info, bool* ok = nullptr) {
+std::vector<uint8_t> explode(const std::vector<uint8_t>& packed, size_t size, uint8_t info, uint32_t* delivered = nullptr) {
     std::vector<uint8_t> out(size, 0xAA);
-    const bool result = explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(size), info);
-    if (ok)
-        *ok = result;
+    const uint32_t count = explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(size), info);
+    if (delivered)
+        *delivered = count;
     return out;
 }
+
+// Bits least significant first, as the stream holds them.
+struct StreamBits {
+    std::vector<uint8_t> bytes;
+    size_t count = 0;
+    void put(uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i, ++count) {
+            if (count % 8 == 0)
+                bytes.push_back(0);
+            bytes.back() |= uint8_t(((value >> i) & 1) << (count % 8));
+        }
+    }
+};
 
 // What Info-ZIP unzip makes of the stream wrapped as a ZIP method-6 entry.
 std::vector<uint8_t> unzipDecodes(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& original, uint8_t info) {
@@ -64,9 +78,9 @@ std::vector<uint8_t> unzipDecodes(const std::vector<uint8_t>& packed, const std:
 // Our decoder, and unzip when it is installed, both give back `expected` from the packed stream.
 void expectBothDecode(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& expected, uint8_t info) {
     static const bool haveUnzip = haveTool("unzip");
-    bool ok = false;
-    EXPECT_EQ(explode(packed, expected.size(), info, &ok), expected);
-    EXPECT_TRUE(ok);
+    uint32_t delivered = 0;
+    EXPECT_EQ(explode(packed, expected.size(), info, &delivered), expected);
+    EXPECT_EQ(delivered, expected.size());
     if (haveUnzip) {
         EXPECT_EQ(unzipDecodes(packed, expected, info), expected);
     }
@@ -157,39 +171,65 @@ TEST(ImplodeDecoder, FillsTheOutputExactlyWhenTheStreamHoldsMore) {
     const std::vector<uint8_t> data = textLike(5000, 3);
     const std::vector<uint8_t> packed = implode(data, 6);
     for (size_t size : {size_t(1), size_t(777), size_t(4999)}) {
-        bool ok = false;
         std::vector<uint8_t> out(size + 16, 0xAA);
-        ok = explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(size), 6);
-        EXPECT_TRUE(ok);
+        EXPECT_EQ(explodePakEntry(packed.data(), out.data(), uint32_t(packed.size()), uint32_t(size), 6), size);
         EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(size), data.begin()));
         EXPECT_EQ(std::count(out.begin() + long(size), out.end(), 0xAA), 16) << "nothing written past the output";
     }
 }
 
-TEST(ImplodeDecoder, RefusesDamagedStreams) {
-    const std::vector<uint8_t> data = textLike(20000, 4);
-    const std::vector<uint8_t> packed = implode(data, 4);
+// A stream that ends early reads on as zero bits until the entry is whole, as the games' decoder
+// does; trees that form no prefix code decode nothing, and a bit pattern that is no code keeps only
+// the whole 32 KB blocks before it. The python decoder written from the format is the judge.
+TEST(ImplodeDecoder, StreamsThatEndEarlyDecodeOnWithZeroBits) {
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    const std::vector<uint8_t> data = textLike(6000, 4);
+    const std::vector<uint8_t> packed = implode(data, 4), packedBig = implode(data, 2);
+    auto cut = [](const std::vector<uint8_t>& stream, size_t length) {
+        return std::vector<uint8_t>(stream.begin(), stream.begin() + long(length));
+    };
+    std::vector<uint8_t> overfull = packed;
+    overfull[1] = 0x00; // first literal lengths become 1 bit each: more codes than a prefix code can hold
+    // No literal tree; length and distance trees of one 1-bit code each, so that zero bits are no
+    // code: 33 000 literals, then the stream ends.
+    StreamBits literals;
+    for (int tree = 0; tree < 2; ++tree)
+        literals.put(0, 16);
+    for (int i = 0; i < 33000; ++i) {
+        literals.put(1, 1);
+        literals.put(uint32_t(i * 7 + i / 256), 8);
+    }
     struct Damage {
         const char* what;
         std::vector<uint8_t> stream;
         size_t size;
+        uint8_t info;
+        uint32_t delivered; // what the decoder says reached the output
     };
-    std::vector<uint8_t> cut(packed.begin(), packed.begin() + long(packed.size() / 2));
-    std::vector<uint8_t> overfull = packed;
-    overfull[1] = 0x00; // first literal lengths become 1 bit each: more codes than a prefix code can hold
-    std::vector<uint8_t> pastTheTree = {0x00, 0xF0, 0x00}; // 16 codes repeated 16 times: past 64
     const std::vector<Damage> cases = {
-        {"empty", {}, 10},
-        {"cut in half", cut, data.size()},
-        {"wants one byte more than the stream holds", packed, data.size() * 2},
-        {"over-subscribed tree", overfull, data.size()},
-        {"description past the tree", pastTheTree, 10},
+        {"whole", packed, data.size(), 4, uint32_t(data.size())},
+        {"empty", {}, 10, 4, 0},
+        {"cut inside the literal tree", cut(packed, 3), 3000, 4, 0},
+        {"cut in half", cut(packed, packed.size() / 2), data.size(), 4, uint32_t(data.size())},
+        {"cut near its end, 8 KB dictionary", cut(packedBig, packedBig.size() - 3), data.size(), 2, uint32_t(data.size())},
+        {"wants twice what the stream holds", packed, data.size() * 2, 4, uint32_t(data.size() * 2)},
+        {"over-subscribed tree", overfull, data.size(), 4, 0},
+        {"description past the tree", {0x00, 0xF0, 0x00}, 10, 4, 0},
+        {"no code after the stream", literals.bytes, 40000, 0, 32768},
     };
-    for (const Damage& d : cases) {
+    std::vector<ExplodeJob> jobs;
+    for (const Damage& d : cases)
+        jobs.push_back({d.stream, d.size, d.info});
+    const std::vector<std::vector<uint8_t>> reference = explodeByReference(jobs);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Damage& d = cases[i];
         SCOPED_TRACE(d.what);
-        bool ok = true;
-        explode(d.stream, d.size, 4, &ok);
-        EXPECT_FALSE(ok);
+        uint32_t delivered = 0;
+        std::vector<uint8_t> out = explode(d.stream, d.size, d.info, &delivered);
+        EXPECT_EQ(delivered, d.delivered);
+        std::fill(out.begin() + long(std::min<size_t>(delivered, out.size())), out.end(), 0);
+        EXPECT_TRUE(out == reference[i]);
     }
 }
 

@@ -65,15 +65,24 @@ TEST_F(LanguagePackTest, ZipPacksQualifyByTheirThreeArchives) {
     scratch.write("full/LISTLIFE.PAK", std::string(3000, 'l'));
     scratch.write("partial/FRANCAIS.PAK", "f");
     scratch.write("partial/LISTLIFE.PAK", "l");
+    ASSERT_TRUE(makeZip(scratch.file("Languages/French.language"), scratch.file("full")));
     ASSERT_TRUE(makeZip(scratch.file("Languages/Spanish.language"), scratch.file("full"), "--deflate LISTLIFE.PAK"));
     ASSERT_TRUE(makeZip(scratch.file("Languages/Italian.language"), scratch.file("partial")));
     scratch.write("Languages/German.language/readme.txt", "a folder, not a pack");
 
     bool selected = false;
-    std::string log = selectPackLogged("spanish", selected);
+    std::string log = selectPackLogged("french", selected);
     EXPECT_TRUE(selected);
-    EXPECT_EQ(log, "[MAIN] Language pack: Languages/Spanish.language (3 files)\n");
-    EXPECT_EQ(readThrough("LISTLIFE.PAK"), std::string(3000, 'l')); // deflated, read whole
+    EXPECT_EQ(log, "[MAIN] Language pack: Languages/French.language (3 files)\n");
+    EXPECT_EQ(readThrough("LISTLIFE.PAK"), std::string(3000, 'l'));
+    EXPECT_TRUE(hasStoredLanguageZip("Languages/French"));
+
+    // A pack whose LISTLIFE.PAK is deflated is not used, as the launcher does not offer it.
+    log = selectPackLogged("spanish", selected);
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(log, "[MAIN] Language folder Languages/Spanish/ not found: the installed language\n");
+    EXPECT_FALSE(languageZipInUse);
+    EXPECT_FALSE(hasStoredLanguageZip("Languages/Spanish"));
 
     log = selectPackLogged("Italian", selected);
     EXPECT_FALSE(selected);
@@ -85,9 +94,10 @@ TEST_F(LanguagePackTest, ZipPacksQualifyByTheirThreeArchives) {
     EXPECT_NE(log.find("Languages/German/ not found"), std::string::npos) << log;
 
     ZipArchive zip;
-    EXPECT_TRUE(openLanguageZip("Languages/Spanish", zip));
-    EXPECT_FALSE(openLanguageZip("Languages/French", zip));
-    EXPECT_FALSE(openLanguageZip("Nowhere/Spanish", zip));
+    EXPECT_TRUE(openLanguageZip("Languages/French", zip));
+    EXPECT_FALSE(openLanguageZip("Languages/Spanish", zip));
+    EXPECT_FALSE(openLanguageZip("Languages/English", zip));
+    EXPECT_FALSE(openLanguageZip("Nowhere/French", zip));
 }
 
 TEST_F(LanguagePackTest, ThirdGamePackFolderDependsOnTheInstalledLanguage) {

@@ -48,13 +48,38 @@ TEST_F(DataFolderTest, TheMessageFileIsNamedAfterTheRequestedLanguage) {
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language file ITALIANO.PAK not found, using the first available language\n"));
     EXPECT_EQ(gameLanguage, "KEPT");
 
-    // The saved language in any case; "INSTALLED" asks for no pack and the game's own file.
+    // The saved language in any case; "INSTALLED" asks for no pack and names no file.
     gameLanguage.clear();
     launchLanguage.clear();
     std::strcpy(options.language, "english");
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: ENGLISH\n"));
+    gameLanguage.clear();
     std::strcpy(options.language, "Installed");
-    EXPECT_EQ(apply(), "[MAIN] Language file FRANCAIS.PAK not found, using the first available language\n");
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(gameLanguage, "");
+}
+
+// With no language asked the four older games name no message file: the message table takes the
+// first of its own order, ENGLISH before FRANCAIS.
+TEST_F(DataFolderTest, OlderGamesWithNoLanguageAskedReadEnglishBeforeFrench) {
+    writeLanguage("FRANCAIS", "@1:Bonjour\r\n");
+    writeLanguage("ENGLISH", "@1:Hello\r\n");
+    launchLanguage.clear();
+    launchGame.clear();
+    for (GameId game : {VELD1, PIMB, VELD2, VELD3})
+        for (const char* saved : {"", "INSTALLED"}) {
+            SCOPED_TRACE(std::to_string(int(game)) + " '" + saved + "'");
+            gameId = game;
+            gameLanguage.clear();
+            std::strcpy(options.language, saved);
+            EXPECT_EQ(apply(), "");
+            EXPECT_EQ(gameLanguage, "");
+            captureLog([] { loadTextTable(nullptr); });
+            EXPECT_EQ(gameLanguage, "ENGLISH");
+            ASSERT_NE(findTextEntry(1), nullptr);
+            EXPECT_STREQ(findTextEntry(1)->text, "Hello");
+        }
+    options.language[0] = 0;
 }
 
 TEST_F(DataFolderTest, TheFifthGameKeepsItsOneMessageFileAndUnknownGamesOnlyLog) {
@@ -106,7 +131,7 @@ TEST_F(DataFolderTest, TheThirdGamesNameAlwaysAsksItsLanguageChooser) {
             launchGame = game;
             languagePackPrefix = "Languages/Earlier/";
             languageCdFolder = "ORVANE";
-            EXPECT_EQ(apply(), "[MAIN] Language: FRANCAIS\n");
+            EXPECT_EQ(apply(), "");
             const bool asked = launchGame == "veld3";
             EXPECT_EQ(languagePackPrefix, asked ? "" : "Languages/Earlier/") << game;
             EXPECT_EQ(languageCdFolder, asked ? "KESTOV3" : "ORVANE") << game;

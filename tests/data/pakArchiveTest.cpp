@@ -2,11 +2,13 @@
 #include "data/data.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
+#include "explodeReference.h"
 #include "support/dataFolder.h"
 #include "support/hex.h"
 #include "support/implodeEncoder.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"
+#include "support/rawDeflate.h"
 #include "support/scratchFolder.h"
 
 #include <chrono>
@@ -98,13 +100,15 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         int size;                          // getPakSize
         const char* log;                   // in the log of the load
     };
+    // An unknown method loads as a buffer that holds none of the entry's data, of size 0.
+    const std::vector<uint8_t> none;
     const Case cases[] = {
         {0, &plain, 1000, ""},
         {1, &text, 30000, ""},
         {2, &plain, 1000, ""}, // extra header of 12 bytes
         {3, &text, 30000, ""}, // raw deflate behind a 300-byte name
-        {4, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag 2\n"},
-        {5, nullptr, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag -56\n"},
+        {4, &none, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag 2\n"},
+        {5, &none, 0, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag -56\n"},
         {6, &filler, 4096, ""}, // size 0 reads as 4096
         // 2 bytes where 40 are announced: the rest reads as 0
         {7, &cutShort, 40,
@@ -125,7 +129,7 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         int size = -1;
         const Loaded entry = loadEntry("MIXED", c.index, UINT32_MAX, size);
         EXPECT_EQ(size, c.size);
-        EXPECT_EQ(entry.ok, c.bytes != nullptr);
+        EXPECT_EQ(entry.ok, c.bytes != nullptr && c.size > 0);
         EXPECT_EQ(entry.bytes, r.bytes);
         EXPECT_EQ(entry.log, c.size ? r.log : "");
     }
@@ -256,7 +260,12 @@ TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
     EXPECT_NE(captureLog([&] { getPakSize("TWO", 5); }).find("getPakSize index 5 for 'TWO' (numFiles=2)"), std::string::npos);
 }
 
-TEST(PakArchive, DamagedCompressedEntriesFail) {
+// Compressed entries are used as the decoders leave them: an imploded stream that ends early
+// decodes on with zero bits to the bytes the python decoder gives; deflate data that stops short
+// (damaged, or a stored size 0 read as 4096) gives what it decoded, the rest zeros, and one line.
+TEST(PakArchive, CompressedEntriesLoadAsFarAsTheirDataDecodes) {
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 missing";
     DataFolder data;
     const std::vector<uint8_t> text = pattern(5000);
     PakWriter pak;
@@ -267,17 +276,41 @@ TEST(PakArchive, DamagedCompressedEntriesFail) {
     imploded.info = 6;
     imploded.unpackedSize = 5000;
     pak.add(imploded);
-    PakWriterEntry deflated;
-    deflated.data = {0xFF, 0xFF, 0xFF, 0xFF};
-    deflated.method = 4;
-    deflated.unpackedSize = 100;
-    pak.add(deflated);
-    data.writePak("BAD", pak);
-    for (int index : {0, 1}) {
-        const Loaded r = load("BAD", index);
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.log.find("[PAK] Error: entry " + std::to_string(index) + " of 'BAD' does not decode"), std::string::npos)
-            << r.log;
+    PakWriterEntry damaged;
+    damaged.data = {0xFF, 0xFF, 0xFF, 0xFF};
+    damaged.method = 4;
+    damaged.unpackedSize = 100;
+    pak.add(damaged);
+    PakWriterEntry sizeZero;
+    sizeZero.data = rawDeflate(pattern(100));
+    sizeZero.method = 4;
+    sizeZero.unpackedSize = 0;
+    pak.add(sizeZero);
+    data.writePak("SHORT", pak);
+
+    const std::vector<uint8_t> reference = explodeByReference({{imploded.data, 5000, 6}})[0];
+    ASSERT_EQ(reference.size(), 5000u);
+    EXPECT_NE(reference, text); // the zero bits decode to other bytes than the whole stream held
+    std::vector<uint8_t> deflated = pattern(100);
+    deflated.resize(4096, 0);
+    struct Case {
+        int index;
+        std::vector<uint8_t> bytes;
+        std::string log;
+    };
+    const Case cases[] = {
+        {0, reference, ""},
+        {1, std::vector<uint8_t>(100, 0), "[PAK] Warning: entry 1 of 'SHORT' decodes to 0 of its 100 bytes (method 4), the rest "
+                                          "read as zeros\n"},
+        {2, deflated, "[PAK] Warning: entry 2 of 'SHORT' decodes to 100 of its 4096 bytes (method 4), the rest read as zeros\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const Loaded r = load("SHORT", c.index);
+        EXPECT_TRUE(r.ok);
+        EXPECT_TRUE(r.bytes == c.bytes);
+        EXPECT_EQ(r.log, c.log);
+        EXPECT_EQ(quietSize("SHORT", c.index), int(c.bytes.size()));
     }
 }
 
@@ -285,10 +318,19 @@ TEST(PakArchive, LoadIntoRefusesWhatDoesNotFitOrCannotLoad) {
     DataFolder data;
     PakWriter pak;
     pak.addStored(pattern(64));
+    PakWriterEntry unknownMethod;
+    unknownMethod.data = pattern(64);
+    unknownMethod.method = 2;
+    pak.add(unknownMethod);
     data.writePak("INTO", pak);
     std::vector<uint8_t> buffer(64, 0xEE);
     EXPECT_TRUE(loadPakInto("INTO", 0, buffer.data(), buffer.size()));
     EXPECT_EQ(buffer, pattern(64));
+    // An entry of an unknown method loads, and nothing of it is copied.
+    std::vector<uint8_t> untouched(64, 0xEE);
+    EXPECT_TRUE(captureLog([&] { EXPECT_TRUE(loadPakInto("INTO", 1, untouched.data(), untouched.size())); })
+                    .find("unknown compressionFlag 2") != std::string::npos);
+    EXPECT_EQ(untouched, std::vector<uint8_t>(64, 0xEE));
 
     struct Case {
         const char* name;

@@ -1,7 +1,7 @@
 // The launcher and the game it starts, the real programs on a virtual X server, played with the mouse
 // by xvfbLauncherPlay.py: the launcher finds the second demo a valid Orvane folder (its dot green),
-// PLAY (and "play anyway" for files of no known edition) starts the game with --game orvane in the
-// demo's folder, the game's first menu appears (the Windows edition's, made at 640 x 400 too), and
+// PLAY starts the game with --game orvane in the demo's folder (the table of editions lists only
+// some files of the edition, so the demo's other files ask nothing), the game's first menu appears (the Windows edition's, made at 640 x 400 too), and
 // closing the game's window ends it with exit 0.
 #include "support/scratchFolder.h"
 
@@ -33,7 +33,7 @@ TEST(XvfbLauncher, PlayStartsTheFifthGameOnTheDemoAndClosingItsWindowEndsIt) {
     // The launcher: the folder valid, the game started as the fifth game in the demo's folder.
     const std::string demo = (folder.path() / "demo").string();
     size_t at = 0;
-    for (const std::string& line : {"Orvane: data folder OK: " + demo, std::string("Game files in no known edition: playing anyway\n"),
+    for (const std::string& line : {"Orvane: data folder OK: " + demo, std::string("Game files: this edition's files are not listed here"),
                                     "Starting Zembra --game orvane --final --lang INSTALLED (working folder " + demo + ")\n",
                                     std::string("Zembra started\n"), std::string("Launcher closed\n")}) {
         const size_t where = launcherLog.find(line, at);

@@ -505,6 +505,31 @@ TEST_F(OrvaneSavesTest, TwoSavesWithoutALoadWriteTheSameZeroGameBlock) {
     EXPECT_EQ(blocks[1], blocks[0]);
 }
 
+// Values the game carries as they stand load: a count other than its split words' sum, and an
+// actor whose body and animation name nothing.
+TEST_F(OrvaneSavesTest, ACountOtherThanItsEntriesAndBodiesThatNameNothingLoad) {
+    playSomeGame();
+    captureLog([] { ASSERT_TRUE(writeOrvaneSave(3)); });
+    std::vector<uint8_t> bytes = readFile(makeSaveFileName(3, ".OBR"));
+    const int entries = worldObjectCount;
+    auto putShort = [&](size_t at, int value) {
+        bytes[at] = uint8_t(value);
+        bytes[at + 1] = uint8_t(value >> 8);
+    };
+    putShort(kOrvaneStateOffset + 2 * 8, entries + 3); // the count before the split words
+    const size_t actor4 = wordAt(bytes, 20) + 4 * kOrvaneActorEntryBytes;
+    putShort(actor4 + 2, -5);  // body
+    putShort(actor4 + 62, -7); // animation
+    scratch.write("Saves/SAVE6.OBR", bytes);
+    moveOn();
+    const std::string log = captureLog([] { EXPECT_TRUE(loadOrvaneSave(6)); });
+    EXPECT_NE(log.find("[MAIN] Save 6 loaded (Orvane)"), std::string::npos) << log;
+    EXPECT_EQ(worldObjectCount, entries + 3);
+    EXPECT_EQ(worldObjects[5].x, 555);
+    EXPECT_EQ(actors[4].body, -5);
+    EXPECT_EQ(actors[4].anim, -7);
+}
+
 // Foreign, damaged and cut-short files: refused with their line and nothing of the game changed.
 TEST_F(OrvaneSavesTest, DamagedFilesAreRefusedAndTheGameIsLeftAsItWas) {
     playSomeGame();

@@ -765,6 +765,55 @@ TEST_F(SaveFilesTest, ASaveWithoutVarsLoads) {
     resetFileLayerForTests();
 }
 
+// Values the games carry as they stand load: a third-game count that differs from its split words
+// (the entries read are the words' sum), and a first-game count above its 300 entries with unused
+// entries that hold other bytes. The saves are written by the peer.
+TEST_F(SaveFilesTest, SavesLoadWithTheValuesTheGamesCarry) {
+    struct Case {
+        int game;
+        int count;         // the count field
+        int stored;        // entries the third game's split words add up to
+        size_t tableAfter; // world objects after the load
+    };
+    const Case cases[] = {
+        {VELD3, 4, 6, 6},
+        {VELD3, 9, 6, 6},
+        {VELD1, 320, 0, 300},
+        {VELD1, 6, 0, 300}, // with an unused entry that names an actor slot no game has
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(layoutName(c.game)) + " count " + std::to_string(c.count));
+        resetFileLayerForTests();
+        DataFolder data;
+        ASSERT_TRUE(startSmallWorld(c.game, data));
+        Fields fields = flatten(gatherSaveContents(), c.game);
+        fields["worldObjectCount"] = std::to_string(c.count);
+        if (c.game == VELD3)
+            fields["storedObjects"] = std::to_string(c.stored);
+        else if (c.count < 250)
+            fields["object250.actorIndex"] = "77";
+        fields["object5.x"] = "4321";
+        scratch.write("carried.fields", fieldLines(fields));
+        std::filesystem::create_directories(scratch.path() / "Saves");
+        ASSERT_EQ(runCommand(peer() + " write " + std::to_string(c.game) + " " + layoutName(c.game) + " " +
+                             std::to_string(CVars.size()) + " " + makeSaveFileName(5, ".OBR") + " < " +
+                             scratch.file("carried.fields")),
+                  0);
+        const std::string log = captureLog([&] { EXPECT_TRUE(loadGame(5)); });
+        EXPECT_NE(log.find("[MAIN] Loaded slot 5"), std::string::npos) << log;
+        EXPECT_EQ(worldObjectCount, c.count);
+        EXPECT_EQ(worldObjects.size(), c.tableAfter);
+        EXPECT_EQ(worldObjects[5].x, 4321);
+        // Saved again, the count stays what was loaded.
+        captureLog([&] { ASSERT_TRUE(saveGame(6)); });
+        const std::vector<uint8_t> again = readFile(makeSaveFileName(6, ".OBR"));
+        SaveContents read;
+        captureLog([&] { ASSERT_TRUE(readSave(again.data(), again.size(), c.game, int(CVars.size()), 6, read)); });
+        EXPECT_EQ(read.worldObjectCount, c.count);
+        resetFileLayerForTests();
+    }
+}
+
 // ---- Previews ----
 
 TEST(SavePreviewTest, TheSnapshotIsScaledByBoxAverages) {

@@ -120,6 +120,26 @@ TEST_F(LauncherFileCheckTest, ACheckWhoseThreadCannotStartSaysItDidNotRun) {
     EXPECT_EQ(getFileCheckProgress().filesDone, 1);
 }
 
+// With only some files of the edition listed, files outside the rows are no warning: a real copy
+// plays without the files popup unless a listed file is missing.
+TEST_F(LauncherFileCheckTest, FilesMerelyUnlistedAreNoWarning) {
+    gameFile("PURSUIT.PAK", "pursuit bytes", true);
+    gameFile("EXTRA.PAK", "not in the rows", false);
+    editions->partial[6] = true;
+    start();
+    FileCheckProgress progress = waitForCheck();
+    EXPECT_TRUE(progress.editionUnlisted);
+    EXPECT_TRUE(progress.unknownFiles.empty());
+    EXPECT_TRUE(progress.missingFiles.empty());
+    EXPECT_EQ(progress.filesDone, 2);
+
+    knownRow("RESS.PAK", 10, 0x1234); // listed and missing: still reported
+    start();
+    progress = waitForCheck();
+    EXPECT_TRUE(progress.unknownFiles.empty());
+    EXPECT_EQ(progress.missingFiles, std::vector<std::string>{"RESS.PAK"});
+}
+
 TEST_F(LauncherFileCheckTest, TheAcceptedTextIsTheCrcOfTheResultLines) {
     const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
         {{"EXTRA.PAK 5 0x8587D865"}, {}},

@@ -32,8 +32,6 @@ void writeEndOfTrack(std::vector<uint8_t>& out) {
 std::vector<uint8_t> convertChunk(EntryReader in) {
     std::vector<uint8_t> out;
     uint8_t status = 0;
-    // A sysex is dropped, but its delta still counts towards the next event's.
-    uint32_t carried = 0;
     while (in.remaining() > 0) {
         // The HMP delta: least significant group first, the last byte has bit 7 set.
         uint32_t delta = 0;
@@ -53,8 +51,6 @@ std::vector<uint8_t> convertChunk(EntryReader in) {
         // A data byte before any status has nothing to belong to: the track ends here.
         if (status == 0)
             break;
-        const uint64_t sum = uint64_t(delta) + carried;
-        const uint32_t total = sum > 0x0FFFFFFF ? 0x0FFFFFFF : uint32_t(sum);
         if (status == 0xFF) {
             // kind and length bytes, then that many bytes
             if (!in.has(2) || !in.has(2 + size_t(in.u8At(in.position + 1))))
@@ -62,27 +58,25 @@ std::vector<uint8_t> convertChunk(EntryReader in) {
             const uint8_t kind = in.u8At(in.position);
             const size_t length = 2 + size_t(in.u8At(in.position + 1));
             const uint8_t* meta = in.take(length);
-            writeVarLen(out, total);
-            carried = 0;
+            writeVarLen(out, delta);
             out.push_back(0xFF);
             out.insert(out.end(), meta, meta + length);
             if (kind == 0x2F)
                 return out;
             continue;
         }
+        // A sysex is dropped with its delta: the next event keeps only its own.
         if (status == 0xF0 || status == 0xF7) {
             if (!in.has(1) || !in.has(1 + size_t(in.u8At(in.position))))
                 break;
             in.skip(1 + size_t(in.u8At(in.position)));
-            carried = total;
             continue;
         }
         const size_t dataBytes = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
         if (!in.has(dataBytes))
             break;
         const uint8_t* data = in.take(dataBytes);
-        writeVarLen(out, total);
-        carried = 0;
+        writeVarLen(out, delta);
         out.push_back(status);
         out.insert(out.end(), data, data + dataBytes);
     }

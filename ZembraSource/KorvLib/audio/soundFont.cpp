@@ -354,48 +354,33 @@ bool rangesMeet(const Zone& a, const Zone& b) {
     return a.keyLow <= b.keyHigh && b.keyLow <= a.keyHigh && a.velocityLow <= b.velocityHigh && b.velocityLow <= a.velocityHigh;
 }
 
-// Bag and generator indices must rise and stay inside their tables, and every instrument and
-// sample a generator names must exist; otherwise the file is damaged.
-bool tablesConsistent(const Tables& t) {
-    auto bagsRise = [](auto const& headers, size_t bagCount) {
-        for (size_t i = 0; i + 1 < headers.size(); ++i)
-            if (headers[i].bag > headers[i + 1].bag)
-                return false;
-        return headers.back().bag < bagCount;
-    };
-    auto generatorsRise = [](const std::vector<Bag>& bags, size_t generatorCount) {
-        for (size_t i = 0; i + 1 < bags.size(); ++i)
-            if (bags[i].generator > bags[i + 1].generator)
-                return false;
-        return bags.back().generator <= generatorCount;
-    };
-    if (!bagsRise(t.phdr, t.pbag.size()) || !bagsRise(t.inst, t.ibag.size()) || !generatorsRise(t.pbag, t.pgen.size()) ||
-        !generatorsRise(t.ibag, t.igen.size()))
-        return false;
-    for (const Generator& g : t.pgen)
-        if (g.number == 41 && size_t(uint16_t(g.amount)) + 1 >= t.inst.size())
-            return false;
-    for (const Generator& g : t.igen)
-        if (g.number == 53 && size_t(uint16_t(g.amount)) + 1 >= t.shdr.size())
-            return false;
-    return true;
-}
+// Whether the records `first` to `end` - 1 can be read when `end` must stay below `limit`. A span
+// that goes back holds nothing and reads nothing; only one that would read past its table refuses
+// the file.
+bool spanFits(int first, int end, size_t limit) { return first >= end || size_t(end) < limit; }
 
-void buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZone, SoundFontPreset& preset,
+// False when a bag or generator index of the instrument would read past its table.
+bool buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZone, SoundFontPreset& preset,
                             uint32_t sampleCount) {
     Zone global = instrumentGlobalZone();
     const int firstBag = t.inst[size_t(instrument)].bag;
     const int endBag = t.inst[size_t(instrument) + 1].bag;
+    if (!spanFits(firstBag, endBag, t.ibag.size()))
+        return false;
     for (int bag = firstBag; bag < endBag; ++bag) {
         Zone zone = global;
         bool hadSample = false;
-        for (int g = t.ibag[size_t(bag)].generator; g < t.ibag[size_t(bag) + 1].generator; ++g) {
+        const int firstGenerator = t.ibag[size_t(bag)].generator, endGenerator = t.ibag[size_t(bag) + 1].generator;
+        if (!spanFits(firstGenerator, endGenerator, t.igen.size() + 1))
+            return false;
+        for (int g = firstGenerator; g < endGenerator; ++g) {
             const Generator& gen = t.igen[size_t(g)];
             if (gen.number != 53) {
                 applyGenerator(zone, gen);
                 continue;
             }
             hadSample = true;
+            // A sample header past the last one (the terminal record) makes no region.
             const size_t sample = uint16_t(gen.amount);
             if (sample + 1 < t.shdr.size() && rangesMeet(zone, presetZone))
                 preset.regions.push_back(makeRegion(zone, presetZone, t.shdr[sample], sampleCount));
@@ -403,9 +388,11 @@ void buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZ
         if (bag == firstBag && !hadSample)
             global = zone;
     }
+    return true;
 }
 
-void buildPresets(const Tables& t, SoundFontSynth& synth) {
+// False when a bag or generator index would read past its table.
+bool buildPresets(const Tables& t, SoundFontSynth& synth) {
     const size_t count = t.phdr.size() - 1;
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i)
@@ -426,24 +413,32 @@ void buildPresets(const Tables& t, SoundFontSynth& synth) {
         Zone global = presetGlobalZone();
         const int firstBag = h.bag;
         const int endBag = t.phdr[order[place] + 1].bag;
+        if (!spanFits(firstBag, endBag, t.pbag.size()))
+            return false;
         for (int bag = firstBag; bag < endBag; ++bag) {
             Zone zone = global;
             bool hadInstrument = false;
-            for (int g = t.pbag[size_t(bag)].generator; g < t.pbag[size_t(bag) + 1].generator; ++g) {
+            const int firstGenerator = t.pbag[size_t(bag)].generator, endGenerator = t.pbag[size_t(bag) + 1].generator;
+            if (!spanFits(firstGenerator, endGenerator, t.pgen.size() + 1))
+                return false;
+            for (int g = firstGenerator; g < endGenerator; ++g) {
                 const Generator& gen = t.pgen[size_t(g)];
                 if (gen.number != 41) {
                     applyGenerator(zone, gen);
                     continue;
                 }
                 hadInstrument = true;
+                // An instrument past the last one (the terminal record) is ignored.
                 const size_t instrument = uint16_t(gen.amount);
-                if (instrument + 1 < t.inst.size())
-                    buildInstrumentRegions(t, int(instrument), zone, preset, synth.sampleCount);
+                if (instrument + 1 < t.inst.size() &&
+                    !buildInstrumentRegions(t, int(instrument), zone, preset, synth.sampleCount))
+                    return false;
             }
             if (bag == firstBag && !hadInstrument)
                 global = zone;
         }
     }
+    return true;
 }
 
 // ---- Whole file -----------------------------------------------------------------------------
@@ -535,9 +530,8 @@ SoundFontSynth* loadSoundFont(const SoundFontStream& stream) {
         if (tables.phdr.empty() || tables.pbag.empty() || !tables.havePmod || tables.pgen.empty() || tables.inst.empty() ||
             tables.ibag.empty() || !tables.haveImod || tables.igen.empty() || tables.shdr.empty() || synth->samples.empty())
             return nullptr;
-        if (compressed || tables.compressed || !tablesConsistent(tables))
+        if (compressed || tables.compressed || !buildPresets(tables, *synth))
             return nullptr;
-        buildPresets(tables, *synth);
         synth->voices.reserve(kSynthMaxVoices);
         synth->channels.channels.reserve(kSynthMaxChannels);
     } catch (const std::bad_alloc&) {

@@ -476,15 +476,19 @@ struct GameFilesReport {
     std::vector<std::string> unknown; // "NAME size 0xCRC" of files in no known edition
     std::vector<std::string> missing; // needed files that are absent
     int32_t filesRead = 0;            // files whose bytes were read (the others came from the cache)
+    // The table lists only some files of a source's edition: files outside its rows are not
+    // reported as unknown, only the missing files among its rows.
+    bool editionUnlisted = false;
 };
 
 // The candidate files of a source: of its image folder in key order, or of its folder in byte order.
 std::vector<std::string> listGameFileNames(const GameFilesSource& source, const KnownEditions& editions);
 // Measures one file (from the cache when its stamp is unchanged) and reports it when it is in no
-// known edition.
+// known edition (only when the table lists every file of the source's edition).
 void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache, GameFilesReport& report,
                    const KnownEditions& editions);
-// Adds the needed files of the source's edition that are not among the candidate names.
+// Adds the needed files of the source's edition that are not among the candidate names, and marks
+// the report when the table lists only some files of that edition.
 void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names, GameFilesReport& report,
                           const KnownEditions& editions);
 // The cache file: reading a missing, unreadable or oversized file leaves the cache as it was;
@@ -553,8 +557,10 @@ int getPakNumFiles(const char* name);
 // unknown or the header cannot be used (as loadPak refuses it).
 int getPakSize(const char* name, int index);
 // A new malloc'd buffer with the entry's bytes (its size in *size when given); stored data that the
-// end of the file cuts short reads as far as it goes, the rest 0. Null, with a "[PAK]" line, when
-// the header is unreadable or states more bytes than the whole file, or the data does not decode.
+// end of the file cuts short reads as far as it goes, the rest 0, and compressed data decodes as
+// far as it goes, the rest 0 (with a "[PAK]" line). An unknown method gives 4096 zero bytes of
+// size 0 (with the method's warning). Null, with a "[PAK]" line, when the header is unreadable or
+// states more bytes than the whole file.
 uint8_t* loadPak(const char* name, int index, int* size = nullptr);
 // An entry read from one open of its archive.
 struct PakEntry {

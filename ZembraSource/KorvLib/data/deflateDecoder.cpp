@@ -3,19 +3,19 @@
 
 #include <zlib.h>
 
-bool inflatePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize) {
+uint32_t inflatePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize) {
     if (!output || (!packed && packedSize))
-        return false;
+        return 0;
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK)
-        return false;
+        return 0;
     z.next_in = const_cast<Bytef*>(packed);
     z.avail_in = packedSize;
     z.next_out = output;
     z.avail_out = unpackedSize;
-    const int result = inflate(&z, Z_SYNC_FLUSH);
-    const bool full = z.avail_out == 0;
+    // One call: a stream that is damaged, ends early or holds more than the output stops zlib, and
+    // the output keeps what it produced (data beyond unpackedSize is dropped).
+    inflate(&z, Z_SYNC_FLUSH);
     inflateEnd(&z);
-    // a full output is the entry; more data after it is dropped as the archive format allows
-    return full && (result == Z_STREAM_END || result == Z_OK || result == Z_BUF_ERROR);
+    return unpackedSize - z.avail_out;
 }

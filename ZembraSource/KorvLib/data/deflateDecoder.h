@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
-// Decodes packedSize bytes into exactly unpackedSize bytes of output. False when the stream is
-// damaged or ends before the output is full; data beyond unpackedSize is dropped.
-bool inflatePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize);
+// Decodes packedSize bytes into at most unpackedSize bytes of output; data beyond unpackedSize is
+// dropped. Returns how many bytes it produced: unpackedSize, or fewer for a stream that is damaged
+// or ends before the output is full (the rest of the output is left as it was).
+uint32_t inflatePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize);

@@ -203,6 +203,9 @@ void checkGameFile(const GameFilesSource& source, const std::string& name, FileC
             cache.entries[key] = FileCheckEntry{stamp, crc, size};
     }
 
+    // With only some files of the edition listed, a file outside the rows says nothing.
+    if (!knowsEveryFileOfKind(editions, source.kind))
+        return;
     std::string upperName = toUpperAscii(name);
     size_t slash = upperName.find('/');
     std::string compared = slash == std::string::npos ? upperName : upperName.substr(slash + 1);
@@ -217,6 +220,8 @@ void checkGameFile(const GameFilesSource& source, const std::string& name, FileC
 
 void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::string>& names, GameFilesReport& report,
                           const KnownEditions& editions) {
+    if (!knowsEveryFileOfKind(editions, source.kind))
+        report.editionUnlisted = true;
     int listIndex = missingFilesListOfKind(source.kind);
     if (listIndex < 0)
         return;
@@ -337,7 +342,10 @@ GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path&
     GameFilesReport report = listGameFiles(std::vector<GameFilesSource>{source}, cache, editions);
     writeFileCheckCache(cache, cachePath);
 
-    if (report.missing.empty() && report.unknown.empty())
+    if (report.editionUnlisted)
+        std::printf("[MAIN] Game files: this edition's files are not listed here; only missing files among those listed "
+                    "are reported\n");
+    else if (report.missing.empty() && report.unknown.empty())
         std::printf("[MAIN] Game files: a known edition\n");
     if (!report.missing.empty()) {
         std::printf("[MAIN] Game files: %d needed files are missing (the game will close or freeze when it needs "
@@ -432,6 +440,11 @@ std::shared_ptr<const KnownEditions> getKnownEditions() {
 void replaceKnownEditions(std::shared_ptr<const KnownEditions> editions) {
     std::lock_guard<std::mutex> lock(knownEditionsMutex);
     knownEditionsInUse() = std::move(editions);
+}
+
+bool knowsEveryFileOfKind(const KnownEditions& editions, int32_t kind) {
+    const int list = missingFilesListOfKind(kind);
+    return list >= 0 && !editions.partial[size_t(list)];
 }
 
 int missingFilesListOfKind(int32_t kind) {

@@ -6,14 +6,13 @@
 
 namespace {
 
-// Bits come least significant first; bytes past the end read as 0, and the reader counts how far
-// past the end it was made to go so that a truncated stream is caught at the end.
+// Bits come least significant first; bytes past the end read as 0 (an entry whose stream ends
+// early decodes on with zero bits, as the games' decoder does).
 struct BitInput {
     const uint8_t* next;
     const uint8_t* end;
     uint64_t bits = 0;
-    uint32_t count = 0;  // valid bits in `bits`
-    uint64_t padded = 0; // zero bytes fed after the end
+    uint32_t count = 0; // valid bits in `bits`
 
     BitInput(const uint8_t* data, uint32_t size) : next(data), end(data + size) {}
 
@@ -30,8 +29,6 @@ struct BitInput {
         while (count <= 56) {
             if (next < end)
                 bits |= uint64_t(*next++) << count;
-            else
-                ++padded;
             count += 8;
         }
     }
@@ -45,8 +42,6 @@ struct BitInput {
         drop(n);
         return v;
     }
-    // Whether the bits used so far all came from the stream itself.
-    bool withinStream() const { return count >= padded * 8; }
 };
 
 constexpr int kMaxCodeLength = 16;
@@ -148,7 +143,7 @@ using MatchTree = CodeTree<9>;
 // Reads one tree description into lengths[0..symbols-1]: a byte with the number of following bytes
 // minus one, then per byte a bit length (low nibble + 1) and a repeat count (high nibble + 1).
 // Lengths that the description does not reach keep their previous values. A description that runs
-// past the tree's number of codes is refused.
+// past the tree's number of codes is refused (it would write past the lengths).
 bool readTreeDescription(BitInput& in, uint8_t* lengths, int symbols) {
     in.refill();
     int bytes = int(in.take(8)) + 1;
@@ -163,7 +158,7 @@ bool readTreeDescription(BitInput& in, uint8_t* lengths, int symbols) {
         std::memset(lengths + symbol, length, size_t(repeat));
         symbol += repeat;
     }
-    return in.withinStream();
+    return true;
 }
 
 // Room that the fast copies may write beyond a match before later bytes overwrite it.
@@ -202,17 +197,22 @@ inline void copyMatch(uint8_t* to, size_t distance, size_t length, size_t room) 
         to[i] = from[i];
 }
 
+// Output that a bit pattern which is no code leaves: the games' decoder copies its 32 KB dictionary
+// to the output each time it fills, so only the whole blocks before the stop reach it.
+inline uint32_t deliveredBeforeStop(const uint8_t* to, const uint8_t* out) {
+    constexpr uint32_t kDictionaryBytes = 32768;
+    return uint32_t(to - out) / kDictionaryBytes * kDictionaryBytes;
+}
+
 // `in` is a copy so that its bits stay in registers.
 template <bool kLiteralTree, int kLowDistanceBits>
-bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const LiteralTree* literals, const MatchTree& lengthTree,
+uint32_t explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const LiteralTree* literals, const MatchTree& lengthTree,
                    const MatchTree& distanceTree) {
     constexpr uint32_t minMatch = kLiteralTree ? 3 : 2;
     constexpr uint32_t lowMask = (1u << kLowDistanceBits) - 1;
     uint8_t* to = out;
     uint8_t* const end = out + outSize;
     while (to < end) {
-        if (in.padded && !in.withinStream()) [[unlikely]]
-            return false; // the stream ran out before the entry was whole
         in.refill();      // 56 bits: flag 1 + low bits 7 + distance code 16 + length code 16 + extra 8
         if constexpr (kLiteralTree) {
             // A refill holds four literals of the table (12 bits at most each, flag included).
@@ -232,7 +232,7 @@ bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const Lite
             if (in.bits & 1) {
                 const uint32_t slow = literals->decodeSlow(in.bits >> 1);
                 if (!slow)
-                    return false;
+                    return deliveredBeforeStop(to, out);
                 in.drop((slow & 63) + 1);
                 *to++ = uint8_t(slow >> 8);
                 continue;
@@ -251,11 +251,11 @@ bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const Lite
         in.drop(1 + kLowDistanceBits);
         const int distanceCode = distanceTree.decode(in);
         if (distanceCode < 0)
-            return false;
+            return deliveredBeforeStop(to, out);
         const size_t distance = (size_t(distanceCode) << kLowDistanceBits) + low + 1;
         const int lengthCode = lengthTree.decode(in);
         if (lengthCode < 0)
-            return false;
+            return deliveredBeforeStop(to, out);
         size_t length = size_t(lengthCode) + minMatch;
         if (lengthCode == 63)
             length += in.take(8);
@@ -274,28 +274,29 @@ bool explodeStream(BitInput in, uint8_t* const out, uint32_t outSize, const Lite
         copyMatch(to, distance, length, size_t(end - to));
         to += length;
     }
-    return in.withinStream();
+    return outSize;
 }
 
 } // namespace
 
-bool explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize, uint8_t info) {
+uint32_t explodePakEntry(const uint8_t* packed, uint8_t* output, uint32_t packedSize, uint32_t unpackedSize, uint8_t info) {
     if (!output || (!packed && packedSize))
-        return false;
+        return 0;
     const bool literalTree = info & 4;
     const bool bigDictionary = info & 2;
     BitInput in(packed, packedSize);
     uint8_t lengths[256] = {};
     LiteralTree literalCodes;
     MatchTree lengthCodes, distanceCodes;
+    // Lengths that form no prefix code give no tables: nothing is decoded.
     if (literalTree) {
         if (!readTreeDescription(in, lengths, 256) || !literalCodes.build(lengths, 256, 1, 1))
-            return false;
+            return 0;
     }
     if (!readTreeDescription(in, lengths, 64) || !lengthCodes.build(lengths, 64))
-        return false;
+        return 0;
     if (!readTreeDescription(in, lengths, 64) || !distanceCodes.build(lengths, 64))
-        return false;
+        return 0;
     // The 8 KB dictionary sends 7 low distance bits, the 4 KB one 6.
     if (literalTree && bigDictionary)
         return explodeStream<true, 7>(in, output, unpackedSize, &literalCodes, lengthCodes, distanceCodes);

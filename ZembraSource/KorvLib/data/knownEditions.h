@@ -18,10 +18,16 @@ struct KnownEditionFile {
 //  4 third game with "ENGLISH.PAK", 5 third game with "ESPAGNOL.PAK", 6 fifth game,
 //  7 to 10 fifth-game files that differ in further releases, 11 fifth game's Windows edition.
 constexpr size_t knownEditionListCount = 12;
-using KnownEditions = std::array<std::vector<KnownEditionFile>, knownEditionListCount>;
+struct KnownEditions : std::array<std::vector<KnownEditionFile>, knownEditionListCount> {
+    // Lists that hold only some files of their edition: a file missing from them is no sign of
+    // another edition, so the check reports only the missing files among their rows.
+    std::array<bool, knownEditionListCount> partial{};
+};
 
 // The built-in rows (knownEditionsTable.cpp); more rows are added there, list by list.
 KnownEditions makeBuiltInKnownEditions();
 
 // The list whose files an edition needs, by the GameFilesSource kind (0 to 5); -1 for none.
 int missingFilesListOfKind(int32_t kind);
+// Whether the table holds every file of the edition of a GameFilesSource kind.
+bool knowsEveryFileOfKind(const KnownEditions& editions, int32_t kind);

@@ -1,6 +1,6 @@
 // Rows of the known game editions. Each row is a file of an edition as sold: its name, its size
 // in bytes and its CRC-32. Only the files we could measure are listed; a list grows by adding
-// rows here.
+// rows here, and loses its partial mark once it holds every file of its edition.
 #include "data/data.h"
 #include "data/knownEditions.h"
 
@@ -52,5 +52,6 @@ KnownEditions makeBuiltInKnownEditions() {
     editions[5] = rows(thirdGameSpanish);
     editions[6] = rows(fifthGame);
     editions[11] = rows(fifthGameWindows);
+    editions.partial.fill(true);
     return editions;
 }

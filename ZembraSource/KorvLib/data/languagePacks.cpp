@@ -105,9 +105,10 @@ bool openLanguageZip(const fs::path& packPath, ZipArchive& zip) {
             continue;
         if (!zip.open(entry.path()))
             return false;
+        // A pack counts only when each of its three archives is stored (method 0), as the launcher asks.
         for (const char* name : orvanePackFiles) {
             const ZipEntry* file = zip.findEntry(name);
-            if (!file || (file->method != 0 && file->method != 8))
+            if (!file || file->method != 0)
                 return false;
         }
         return true;
@@ -117,14 +118,7 @@ bool openLanguageZip(const fs::path& packPath, ZipArchive& zip) {
 
 bool hasStoredLanguageZip(const fs::path& packPath) {
     ZipArchive zip;
-    if (!openLanguageZip(packPath, zip))
-        return false;
-    for (const char* name : orvanePackFiles) {
-        const ZipEntry* file = zip.findEntry(name);
-        if (!file || file->method != 0)
-            return false;
-    }
-    return true;
+    return openLanguageZip(packPath, zip);
 }
 
 std::string findMissingOrvaneLanguageFiles(const fs::path& folder) {

@@ -24,7 +24,7 @@ std::string readInstalledLanguage(const std::filesystem::path& folder);
 bool openCdImageHolding(const std::filesystem::path& folder, const std::string& name, CdImage& image,
                         const std::string& folderInImage);
 // Opens the ".language" ZIP named after the pack folder's last component in its parent folder;
-// true when it holds FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK at its root.
+// true when it holds FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK at its root, each stored (method 0).
 bool openLanguageZip(const std::filesystem::path& packPath, ZipArchive& zip);
 // A CD image of the folder holding the fifth game's FRANCAIS.PAK, SAMPLES.PAK and LISTLIFE.PAK.
 bool openOrvaneLanguageCdImage(const std::filesystem::path& folder, CdImage& image);

@@ -71,13 +71,17 @@ void applyLaunchOptions() {
     const bool languageAsked = !language.empty() && language != "INSTALLED";
     if (languageAsked && selectLanguagePack(language))
         std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
-    // The fifth game keeps its texts in FRANCAIS.PAK whatever the language (its packs carry them
-    // under that name); the others have one message file per language.
-    const std::string messageFile = (languageAsked && gameId != ORVANE) ? language : std::string("FRANCAIS");
     // The third game's chooser runs whatever the language: without one it chooses no pack and
     // clears what an earlier choice left.
     if (launchGame == "veld3" && selectLanguageCd(language))
         std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
+    // The other games have one message file per language: with none asked, the message table
+    // takes the first of its own order that exists (ENGLISH before FRANCAIS).
+    if (gameId != ORVANE && !languageAsked)
+        return;
+    // The fifth game keeps its texts in FRANCAIS.PAK whatever the language (its packs carry them
+    // under that name).
+    const std::string messageFile = gameId == ORVANE ? std::string("FRANCAIS") : language;
     const std::string pakName = messageFile + ".PAK";
     if (dataFileExists(pakName.c_str())) {
         gameLanguage = messageFile;

@@ -130,13 +130,20 @@ void warnIndex(const char* function, const char* name, int index, PakFile& pak) 
                     name ? name : "", numFiles);
 }
 
-// The bytes of an entry whose header was read from the open archive, decoded; null with a log line
-// when they cannot be read or decoded whole.
+// Bytes that an entry of an unknown method loads as: a buffer that holds none of its data.
+constexpr size_t kUnknownMethodBytes = 4096;
+
+// The bytes of an entry whose header was read from the open archive, decoded as far as its data
+// goes (what a decoder does not produce reads as zeros, with one log line); null with a log line
+// when no buffer can be had or the data cannot be read.
 uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntryHeader& header, int64_t dataStart) {
     const uint8_t method = header.compressionFlag;
     if (method != 0 && method != 1 && method != 4) {
         std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
-        return nullptr;
+        uint8_t* none = static_cast<uint8_t*>(std::calloc(kUnknownMethodBytes, 1));
+        if (!none)
+            std::printf("[PAK] Error: no memory for entry %d of '%s' (%zu bytes)\n", index, name, kUnknownMethodBytes);
+        return none;
     }
     uint8_t* packed = static_cast<uint8_t*>(std::calloc(header.packedSize, 1));
     if (!packed) {
@@ -155,21 +162,23 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
         std::free(packed);
         return nullptr;
     }
-    uint8_t* result = packed;
-    if (method != 0) {
-        result = static_cast<uint8_t*>(std::malloc(header.unpackedSize));
-        const bool decoded =
-            result && (method == 1 ? explodePakEntry(packed, result, header.packedSize, header.unpackedSize, header.info)
-                                   : inflatePakEntry(packed, result, header.packedSize, header.unpackedSize));
+    if (method == 0)
+        return packed;
+    uint8_t* result = static_cast<uint8_t*>(std::calloc(header.unpackedSize, 1));
+    if (!result) {
+        std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.unpackedSize);
         std::free(packed);
-        if (!decoded) {
-            if (result)
-                std::printf("[PAK] Error: entry %d of '%s' does not decode (method %d)\n", index, name, method);
-            else
-                std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.unpackedSize);
-            std::free(result);
-            return nullptr;
-        }
+        return nullptr;
+    }
+    const uint32_t decoded = method == 1 ? explodePakEntry(packed, result, header.packedSize, header.unpackedSize, header.info)
+                                         : inflatePakEntry(packed, result, header.packedSize, header.unpackedSize);
+    std::free(packed);
+    // The entry is used as the decoder left it, as in the games; past what it delivered the bytes
+    // read as zeros rather than as whatever a stopped decoder wrote there.
+    if (decoded < header.unpackedSize) {
+        std::memset(result + decoded, 0, header.unpackedSize - decoded);
+        std::printf("[PAK] Warning: entry %d of '%s' decodes to %u of its %u bytes (method %d), the rest read as zeros\n",
+                    index, name, decoded, header.unpackedSize, int(method));
     }
     return result;
 }

@@ -227,25 +227,17 @@ OrvaneParse parseOrvaneSave(const uint8_t* bytes, size_t size, int cvarCount, Or
     if (result != OrvaneParse::Parsed)
         return result;
 
+    // The count before the split words is carried as it stands, as are bodies and animations that
+    // name nothing (they are looked up, never indexed).
     SaveContents& c = out.state;
-    const int objects = int(c.worldObjects.size());
-    if (c.worldObjectCount < 0 || c.worldObjectCount > objects) {
-        why = "its world-object count does not match its objects";
-        return OrvaneParse::Damaged;
-    }
     // The fifth game keeps one inventory in its saves; a count past a list reads as empty.
     if (uint16_t(c.inventoryCounts[0]) > kInventoryListSize)
         c.inventoryCounts[0] = 0;
     c.inHand[1] = -1;
     c.inventoryCounts[1] = 0;
     c.currentInventory = 0;
-    for (Actor& a : c.actors) {
+    for (Actor& a : c.actors)
         a.realZv = 0;
-        if (a.worldObjectIndex != -2 && (a.body < -1 || a.anim < -1)) {
-            why = "an actor names a body or animation that cannot exist";
-            return OrvaneParse::Damaged;
-        }
-    }
     if (const char* bad = findBadSaveIndex(c)) {
         why = bad;
         return OrvaneParse::Damaged;

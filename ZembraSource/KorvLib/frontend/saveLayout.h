@@ -86,11 +86,14 @@ SaveLayout saveLayoutForGame(int game);
 // The layout of a save's bytes for a game (`cvarCount` constants): its header words and size
 // decide; logs "[MAIN] Save %d: ... layout" for games 0, 2 and 3.
 SaveLayout detectSaveLayout(const uint8_t* bytes, size_t size, int game, int cvarCount, int slot);
-// Reads a whole save into `out`: every count, offset and index is checked against the file and the
-// record's own tables; false with a "[MAIN] Save %d ..." line saying what is wrong.
+// Reads a whole save into `out`: every count, offset and index that would be read or written
+// through is checked against the file and the record's own tables; false with a "[MAIN] Save %d
+// ..." line saying what is wrong.
 bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int slot, SaveContents& out);
-// What in a staged save names an actor slot or a world object that does not exist (special-object
-// actors are freed first: a save does not hold their blocks); null when every reference holds.
+// What in a staged save names an actor slot or a world object that does not exist, among the world
+// objects in use (the first worldObjectCount), the camera, the inventories and the actors
+// (special-object actors are freed first: a save does not hold their blocks); null when every
+// reference holds.
 const char* findBadSaveIndex(SaveContents& contents);
 // The bytes of a save of a game in that game's layout.
 std::vector<uint8_t> writeSave(const SaveContents& contents, int game);

@@ -1,6 +1,8 @@
 // Reads a save of the first four games into a staging record. A save is outside input: every
-// count, offset and index is checked against the file and the record's tables before it is used,
-// so that a damaged file is refused before the running game is touched.
+// count, offset and index that the game would read or write through is checked against the file and
+// the record's tables before it is used, so that a damaged file is refused before the running game
+// is touched; values the games carry as they are (a count that differs from the entries stored, an
+// unused entry's bytes) are kept.
 #include "data/data.h"
 #include "frontend/saveFields.h"
 #include "frontend/saveLayout.h"
@@ -28,8 +30,10 @@ bool isObjectOrNone(int value, size_t objects) { return value >= -1 && value < i
 
 const char* findBadSaveIndex(SaveContents& c) {
     const size_t objects = c.worldObjects.size();
-    for (const WorldObject& o : c.worldObjects)
-        if (!isSlotOrNone(o.actorIndex))
+    // The entries past the count are not in use (the first game stores 300 whatever its count).
+    const size_t inUse = std::min(objects, size_t(std::max<int>(c.worldObjectCount, 0)));
+    for (size_t i = 0; i < inUse; ++i)
+        if (!isSlotOrNone(c.worldObjects[i].actorIndex))
             return "a world object names an actor slot that does not exist";
     if (!isSlotOrNone(c.cameraTargetActor) || !isObjectOrNone(c.cameraTargetObject, objects))
         return "the camera follows an actor or object that does not exist";
@@ -97,17 +101,16 @@ bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int sl
 
     SaveFieldReader io{in, layout, wide ? kSaveXorKey : uint8_t(0)};
     saveStateHeadFields(io, out);
+    // The count is carried as it stands; the entries stored are the first game's 300, the third
+    // game's two split words added up, else the count.
     int entries = out.worldObjectCount;
     if (game == VELD1) {
-        if (out.worldObjectCount < 0 || out.worldObjectCount > kVeld1SavedObjects)
-            return refuse(slot, "its world-object count does not fit the table");
         entries = kVeld1SavedObjects;
     } else if (layout.thirdGameExtras) {
         int16_t first = 0, rest = 0;
         io.word(first);
         io.word(rest);
-        if (first < 0 || rest < 0 || first + rest != out.worldObjectCount)
-            return refuse(slot, "its split world-object count does not add up");
+        entries = first + rest;
     }
     const size_t entryBytes = size_t(wide ? kObjectWordsLaterGames : kObjectWordsFirstGame) * 2;
     if (entries < 0 || size_t(entries) * entryBytes > in.remaining())

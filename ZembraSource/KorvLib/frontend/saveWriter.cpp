@@ -38,17 +38,16 @@ std::vector<uint8_t> writeSave(const SaveContents& c, int game) {
     }
 
     SaveFieldWriter io{out, layout, wide ? kSaveXorKey : uint8_t(0)};
-    SaveContents head = c;
     int entries = std::max<int>(c.worldObjectCount, 0);
     if (game == VELD1) {
-        // The first game's saves hold a table of 300; a larger world keeps only those.
-        if (c.worldObjectCount > kVeld1SavedObjects)
-            std::printf("[MAIN] WARNING: %d world objects, a save of this game holds %d\n", c.worldObjectCount,
+        // The first game's saves hold a table of 300 under the real count; a larger world keeps
+        // only those.
+        if (c.worldObjects.size() > size_t(kVeld1SavedObjects))
+            std::printf("[MAIN] WARNING: %zu world objects, a save of this game holds %d\n", c.worldObjects.size(),
                         kVeld1SavedObjects);
-        head.worldObjectCount = int16_t(std::min<int>(entries, kVeld1SavedObjects));
         entries = kVeld1SavedObjects;
     }
-    saveStateHeadFields(io, head);
+    saveStateHeadFields(io, c);
     if (layout.thirdGameExtras) {
         io.word(int16_t(std::min(entries, kVeld3CountSplit)));
         io.word(int16_t(entries - std::min(entries, kVeld3CountSplit)));
@@ -61,7 +60,7 @@ std::vector<uint8_t> writeSave(const SaveContents& c, int game) {
         for (int i = entries; i < kVeld2ObjectSlots; ++i)
             for (int k = 0; k < kObjectWordsLaterGames; ++k)
                 io.word(int16_t(0));
-    saveStateTailFields(io, head);
+    saveStateTailFields(io, c);
     if (layout.thirdGameExtras) {
         if (c.extraBytes.empty())
             io.bytes({}, kSaveExtraZeroBytes);
