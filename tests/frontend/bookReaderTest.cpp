@@ -450,10 +450,14 @@ TEST_F(BookReader, EachGameShowsItsPaperAndWindow) {
         drawn.clear();
         announced.clear();
         boundBook = -1;
+        const bool underAPicture = c.type == 1; // a script's full-screen picture may show the book
+        menuScreenOpen = underAPicture;
         play(settle() + press(kEsc), [&] {
             readDocument(kText, c.type, -1);
             return 0;
         });
+        EXPECT_EQ(menuScreenOpen, underAPicture) << "as it was before";
+        menuScreenOpen = false;
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
         if (!*c.paper) {
             EXPECT_TRUE(announced.empty());

@@ -88,7 +88,10 @@ TEST_F(MapScreen, TheArrowBlinksAndTheMapClosesAfterTenSeconds) {
     pictures.clear();
     fullScreenPictureHook = [](const char* pak, int entry) { pictures.push_back({pak, entry}); };
     needCameraRefresh = 0;
+    menuScreenOpen = true; // the map over another screen leaves it counted open
     const std::string log = openMap(0, 1, repeat(hold(kMapKey), 2) + repeat(nothing(), 80), 187, 139);
+    EXPECT_TRUE(menuScreenOpen);
+    menuScreenOpen = false;
     EXPECT_FALSE(ranOutOfInput);
     EXPECT_EQ(countOf(log, "[MLOOP] Map opened: floor 0, room 1, with its arrow\n"), 1) << log;
     EXPECT_EQ(countOf(log, "[MLOOP] Map closed\n"), 1) << log;

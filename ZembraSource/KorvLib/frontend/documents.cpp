@@ -90,9 +90,10 @@ void showDocument(int text, int type, int book) {
 void readDocument(int text, int type, int book) {
     freezeGameClock();
     enableSmokeEffect(true);
+    const bool screenWasOpen = menuScreenOpen; // a script's full-screen picture may show the book
     menuScreenOpen = true;
     showDocument(text, type, book);
-    menuScreenOpen = false;
+    menuScreenOpen = screenWasOpen;
     enableSmokeEffect(false);
     unfreezeGameClock();
 }

@@ -88,6 +88,7 @@ void showMap() {
     copyScreen(cameraPictureBuffer, composeBuffer);
     uploadBackgroundRect(composeBuffer, 0, 0, screenWidth, screenHeight);
     submitBackgroundLayer();
+    const bool screenWasOpen = menuScreenOpen;
     menuScreenOpen = true;
     fadeInScreen(16, 0);
 
@@ -114,7 +115,7 @@ void showMap() {
     }
 
     fadeOutScreen(32, 0);
-    menuScreenOpen = false;
+    menuScreenOpen = screenWasOpen;
     std::memset(screenBuffer, 0, screenBytes);
     waitForMenuInputRelease();
     lastJoyD = lastClick = lastKey = 0;
