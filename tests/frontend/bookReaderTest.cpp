@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "frontend/bookLayout.h"
+#include "render/screenEffects.h"
 #include "world/world.h"
 
 #include "support/logCapture.h"
@@ -364,12 +365,13 @@ TEST_F(BookReader, TheThirdGamesBooksPlayTheScriptsSamplesOneAfterAnother) {
     EXPECT_EQ(bookLastSample, 9);
 }
 
-TEST_F(BookReader, EachGameShowsItsPaperAndWindow) {
+TEST_F(BookReader, EachGameShowsItsPaperAndWindowWithTheEffectsSuspended) {
     struct Drawn {
         int x, y, colour;
+        int32_t suspended; // the post effects' suspend count while the text was drawn
     };
     static std::vector<Drawn> drawn;
-    textDrawnHook = [](int x, int y, const char*, int colour) { drawn.push_back({x, y, colour}); };
+    textDrawnHook = [](int x, int y, const char*, int colour) { drawn.push_back({x, y, colour, screenEffects.suspendCount}); };
     struct Case {
         GameId game;
         int type;
@@ -412,6 +414,9 @@ TEST_F(BookReader, EachGameShowsItsPaperAndWindow) {
         EXPECT_EQ(drawn[0].y, c.top);
         EXPECT_EQ(drawn[0].colour, c.colour);
         EXPECT_EQ(boundBook, c.bound);
+        for (const Drawn& d : drawn)
+            ASSERT_EQ(d.suspended, 1) << "text at " << d.x << "," << d.y;
+        EXPECT_EQ(screenEffects.suspendCount, 0); // on again once the document closes
     }
 }
 

@@ -90,9 +90,11 @@ void showDocument(int text, int type, int book) {
 void readDocument(int text, int type, int book) {
     freezeGameClock();
     enableSmokeEffect(true);
+    suspendScreenEffects(true); // the paper is shown without bloom, grain or scanlines
     menuScreenOpen = true;
     showDocument(text, type, book);
     menuScreenOpen = false;
+    suspendScreenEffects(false);
     enableSmokeEffect(false);
     unfreezeGameClock();
 }
