@@ -5,7 +5,6 @@
 
 #include "audio/audio.h"
 #include "frontend/bookLayout.h"
-#include "render/screenEffects.h"
 #include "world/world.h"
 
 #include "support/logCapture.h"
@@ -368,10 +367,10 @@ TEST_F(BookReader, TheThirdGamesBooksPlayTheScriptsSamplesOneAfterAnother) {
 TEST_F(BookReader, EachGameShowsItsPaperAndWindowWithTheEffectsSuspended) {
     struct Drawn {
         int x, y, colour;
-        int32_t suspended; // the post effects' suspend count while the text was drawn
+        bool suspended; // the post effects were suspended while the text was drawn
     };
     static std::vector<Drawn> drawn;
-    textDrawnHook = [](int x, int y, const char*, int colour) { drawn.push_back({x, y, colour, screenEffects.suspendCount}); };
+    textDrawnHook = [](int x, int y, const char*, int colour) { drawn.push_back({x, y, colour, screenEffectsSuspended()}); };
     struct Case {
         GameId game;
         int type;
@@ -415,8 +414,8 @@ TEST_F(BookReader, EachGameShowsItsPaperAndWindowWithTheEffectsSuspended) {
         EXPECT_EQ(drawn[0].colour, c.colour);
         EXPECT_EQ(boundBook, c.bound);
         for (const Drawn& d : drawn)
-            ASSERT_EQ(d.suspended, 1) << "text at " << d.x << "," << d.y;
-        EXPECT_EQ(screenEffects.suspendCount, 0); // on again once the document closes
+            ASSERT_TRUE(d.suspended) << "text at " << d.x << "," << d.y;
+        EXPECT_FALSE(screenEffectsSuspended()); // on again once the document closes
     }
 }
 
