@@ -1,5 +1,6 @@
 // CD audio: track files found without regard to case, CD image tracks played sample for sample,
-// the read-ahead of long tracks, damaged images, and the game CD among the mounted volumes.
+// the read-ahead of long tracks, damaged images, the game CD among the mounted volumes, and the
+// tracks of a disc in a drive read through the device-control seam.
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "audio/cdAudio.h"
