@@ -3,6 +3,7 @@
 // and the lead-out [start sector: 4 bytes LE][control byte], then the disc's sectors from sector 0;
 // the device-control call answers from them.
 #include "audio/gameCdDrive.h"
+#include "cdTrackPlayout.h"
 #include "fuzzFolder.h"
 #include "platform/platform.h"
 
@@ -85,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     cdDriveControl = answer;
     cdTrackMemoryLimit = (data[0] & 1) ? 0 : int64_t(2) << 20; // every other disc read ahead by a thread
-    std::vector<float> block(2 * 256);
     for (int track = 0; track < 100; ++track) {
         std::unique_ptr<CdTrackSource> source = createDriveTrackSource(device, track);
         if (!source)
@@ -93,17 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<mixer::AudioSourceInstance> instance(source->createInstance());
         if (!instance)
             __builtin_trap(); // never null: an unreadable track has ended
-        const int64_t most = (source->end - source->first) / 4;
-        int64_t frames = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!instance->hasEnded() && std::chrono::steady_clock::now() < deadline) {
-            const unsigned got = instance->getAudio(block.data(), 256, 256);
-            frames += got;
-            if (got == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        // A track ends within its range and within the disc's sectors, and it ends.
-        if (frames > most || frames * 4 > int64_t(disc.sectorBytes) || !instance->hasEnded())
+        // A track ends within its range and within the disc's sectors.
+        const int64_t frames = playOutTrack(*instance);
+        if (frames > (source->end - source->first) / 4 || frames * 4 > int64_t(disc.sectorBytes))
             __builtin_trap();
     }
     return 0;
