@@ -3,6 +3,7 @@
 #include "audio/cdAudio.h"
 #include "audio/cdTrackSource.h"
 #include "data/data.h"
+#include "cdTrackPlayout.h"
 #include "fuzzFolder.h"
 
 #include <chrono>
@@ -30,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.parseCueText(cue, folder);
     // Every other track read ahead by its thread.
     cdTrackMemoryLimit = (data[0] & 1) ? 0 : int64_t(2) << 20;
-    std::vector<float> block(2 * 256);
     for (int track = 0; track < 100; ++track) {
         std::unique_ptr<CdTrackSource> source = createTrackSource(image, track);
         if (!source)
@@ -41,19 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (static_cast<CdTrackInstance&>(*instance).bytesHeld() > int64_t(size - 2 - cueLength))
             __builtin_trap(); // memory for no more than the image holds, whatever the sheet claims
         const int64_t most = (source->end - source->first) / 4;
-        int64_t frames = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!instance->hasEnded() && std::chrono::steady_clock::now() < deadline) {
-            const unsigned got = instance->getAudio(block.data(), 256, 256);
-            frames += got;
-            if (got == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            for (unsigned i = 0; i < got; ++i)
-                if (!(block[i] >= -1.0f && block[i] < 1.0f))
-                    __builtin_trap();
-        }
-        if (frames > most || !instance->hasEnded())
-            __builtin_trap(); // a track ends within its range, and it ends
+        if (playOutTrack(*instance) > most)
+            __builtin_trap(); // a track ends within its range
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // CD audio: track files found without regard to case, CD image tracks played sample for sample,
-// the read-ahead of long tracks, damaged images, and the game CD among the mounted volumes.
+// the read-ahead of long tracks, damaged images, the game CD among the mounted volumes, and the
+// tracks of a disc in a drive read through the device-control seam.
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "audio/cdAudio.h"
@@ -7,11 +8,14 @@
 #include "audio/gameCdDrive.h"
 #include "audio/voicePlayback.h"
 #include "data/data.h"
+#include "platform/platform.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <linux/cdrom.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -244,11 +248,153 @@ TEST(GameCdDrive, MountTableVolumesAndTheirLabels) {
     const std::vector<MountedVolume> volumes = parseMountTable(table);
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[1].folder, "/media/my cd");
-    EXPECT_EQ(findGameCdInMountTable(table), "/media/my cd"); // by the descriptor's label
+    EXPECT_EQ(findGameCdInMountTable(table).folder, "/media/my cd"); // by the descriptor's label
+    EXPECT_EQ(findGameCdInMountTable(table).device, scratch.file("veld.iso"));
     // An unreadable device is known by its mount folder's name.
-    EXPECT_EQ(findGameCdInMountTable("/dev/sr7 /run/media/me/veldrcd iso9660 ro 0 0\n"), "/run/media/me/veldrcd");
-    EXPECT_EQ(findGameCdInMountTable("/dev/sr7 /run/media/me/veldrcd ext4 rw 0 0\n"), "");
-    captureLog([] { EXPECT_FALSE(playCdTrackOnDrive(3)); }); // the drive's own play commands have no form here
+    const MountedVolume unread = findGameCdInMountTable("/dev/sr7 /run/media/me/veldrcd iso9660 ro 0 0\n");
+    EXPECT_EQ(unread.folder, "/run/media/me/veldrcd");
+    EXPECT_EQ(unread.device, "/dev/sr7");
+    EXPECT_EQ(findGameCdInMountTable("/dev/sr7 /run/media/me/veldrcd ext4 rw 0 0\n").folder, "");
+}
+
+// A disc in a drive, answered through the device-control seam: a data track of 16 sectors, then
+// the two sox tones as audio tracks; reads of more than a second at a time, in another address
+// form or past the lead-out are refused as the system refuses them, and reads from `failFrom` on fail.
+struct DiscInDrive {
+    std::vector<uint8_t> sectors;
+    std::vector<int32_t> starts; // of tracks 1, 2, 3, then the lead-out
+    int32_t failFrom = INT32_MAX;
+    int biggestRead = 0;
+};
+DiscInDrive disc;
+
+int discControl(int, unsigned long request, void* argument) {
+    if (request == CDROMREADTOCHDR) {
+        auto* header = static_cast<cdrom_tochdr*>(argument);
+        header->cdth_trk0 = 1;
+        header->cdth_trk1 = uint8_t(disc.starts.size() - 1);
+        return 0;
+    }
+    if (request == CDROMREADTOCENTRY) {
+        auto* entry = static_cast<cdrom_tocentry*>(argument);
+        const int last = int(disc.starts.size()) - 1;
+        const int index = entry->cdte_track == CDROM_LEADOUT ? last : entry->cdte_track - 1;
+        if (entry->cdte_format != CDROM_LBA || index < 0 || index > last) {
+            errno = EINVAL;
+            return -1;
+        }
+        entry->cdte_ctrl = index == 0 ? CDROM_DATA_TRACK : 0;
+        entry->cdte_addr.lba = disc.starts[size_t(index)];
+        return 0;
+    }
+    if (request == CDROMREADAUDIO) {
+        auto* read = static_cast<cdrom_read_audio*>(argument);
+        const int32_t first = read->addr.lba;
+        if (read->addr_format != CDROM_LBA || read->nframes < 1 || read->nframes > CD_FRAMES || first < 0 ||
+            first + read->nframes > disc.starts.back()) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (first + read->nframes > disc.failFrom) {
+            errno = EIO;
+            return -1;
+        }
+        disc.biggestRead = std::max(disc.biggestRead, read->nframes);
+        std::memcpy(read->buf, disc.sectors.data() + size_t(first) * CD_FRAMESIZE_RAW, size_t(read->nframes) * CD_FRAMESIZE_RAW);
+        return 0;
+    }
+    errno = ENOTTY;
+    return -1;
+}
+
+struct CdInDrive : CdAudio {
+    void SetUp() override {
+        CdAudio::SetUp();
+        track2 = soxRawTone(scratch, "t2.raw", 0.2, 440);
+        track3 = soxRawTone(scratch, "t3.raw", 0.4, 660);
+        disc = {};
+        disc.sectors.assign(16 * CD_FRAMESIZE_RAW, 0xAB);
+        for (const std::vector<uint8_t>* track : {&track2, &track3}) {
+            ASSERT_EQ(track->size() % CD_FRAMESIZE_RAW, 0u);
+            disc.starts.push_back(int32_t(disc.sectors.size() / CD_FRAMESIZE_RAW));
+            disc.sectors.insert(disc.sectors.end(), track->begin(), track->end());
+        }
+        disc.starts.insert(disc.starts.begin(), 0);
+        disc.starts.push_back(int32_t(disc.sectors.size() / CD_FRAMESIZE_RAW));
+        scratch.write("sr0", std::string());
+        device = scratch.file("sr0");
+        cdDriveControl = discControl;
+    }
+    void TearDown() override {
+        cdDriveControl = savedControl;
+        CdAudio::TearDown();
+    }
+    std::string device;
+    int (*savedControl)(int, unsigned long, void*) = cdDriveControl;
+};
+
+TEST_F(CdInDrive, TheDrivesAudioTracksPlaySampleForSampleAgainstSox) {
+    for (int64_t limit : {int64_t(2) << 20, int64_t(0)}) {
+        cdTrackMemoryLimit = limit; // 0: read ahead by the track's thread
+        for (int track : {2, 3}) {
+            std::unique_ptr<CdTrackSource> source = createDriveTrackSource(device, track);
+            ASSERT_NE(source, nullptr);
+            std::unique_ptr<mixer::AudioSourceInstance> instance(source->createInstance());
+            EXPECT_EQ(pullAll(static_cast<CdTrackInstance&>(*instance)), asSamples(track == 2 ? track2 : track3))
+                << "track " << track << " limit " << limit;
+        }
+    }
+    EXPECT_LE(disc.biggestRead, CD_FRAMES);
+    struct Case {
+        const char* what;
+        std::string device;
+        int track;
+        std::string line;
+    } cases[] = {
+        {"the data track", device, 1, "[AL] CD drive " + device + ": no audio track 1 on its disc of 3 tracks"},
+        {"past the last track", device, 4, "no audio track 4"},
+        {"no such device", scratch.file("sr9"), 2, "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        const std::string log = captureLog([&] { EXPECT_EQ(createDriveTrackSource(c.device, c.track), nullptr) << c.what; });
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.what << ": " << log;
+    }
+    // A drive without a disc answers no table of contents.
+    cdDriveControl = [](int, unsigned long, void*) {
+        errno = ENOMEDIUM;
+        return -1;
+    };
+    const std::string log = captureLog([&] { EXPECT_EQ(createDriveTrackSource(device, 2), nullptr); });
+    EXPECT_NE(log.find("no table of contents"), std::string::npos) << log;
+}
+
+TEST_F(CdInDrive, ATrackOfTheDrivePlaysAsTheMusicUntilItsEnd) {
+    const std::string log = captureLog([&] { EXPECT_TRUE(playDriveTrack(device, 2)); });
+    EXPECT_NE(log.find("[AL] Playing CD audio track 2 from drive " + device), std::string::npos) << log;
+    EXPECT_TRUE(isCdMusicPlaying());
+    std::vector<float> out(2 * 4410);
+    for (int i = 0; i < 4; ++i) // 0.4 s: the 0.2 s track is over
+        audioEngine->mix(out.data(), 4410);
+    EXPECT_FALSE(isCdMusicPlaying());
+    captureLog([&] { EXPECT_FALSE(playDriveTrack(device, 1)); }); // a data track is not music
+}
+
+TEST_F(CdInDrive, ATrackEndsWhereTheDriveStopsReading) {
+    disc.failFrom = disc.starts[2] + 10; // sectors 10 on of track 3 cannot be read
+    for (int64_t limit : {int64_t(2) << 20, int64_t(0)}) {
+        cdTrackMemoryLimit = limit;
+        std::unique_ptr<CdTrackSource> source = createDriveTrackSource(device, 3);
+        ASSERT_NE(source, nullptr);
+        std::unique_ptr<mixer::AudioSourceInstance> instance;
+        std::vector<int16_t> got;
+        const std::string log = captureLog([&] {
+            instance.reset(source->createInstance());
+            got = pullAll(static_cast<CdTrackInstance&>(*instance));
+        });
+        const std::vector<int16_t> whole = asSamples(track3);
+        EXPECT_EQ(got, std::vector<int16_t>(whole.begin(), whole.begin() + 10 * CD_FRAMESIZE_RAW / 2)) << "limit " << limit;
+        EXPECT_NE(log.find("cannot be read"), std::string::npos) << log;
+    }
 }
 
 } // namespace

@@ -418,12 +418,13 @@ TEST_F(BookReader, TheThirdGamesBooksPlayTheScriptsSamplesOneAfterAnother) {
     EXPECT_EQ(bookLastSample, 9);
 }
 
-TEST_F(BookReader, EachGameShowsItsPaperAndWindow) {
+TEST_F(BookReader, EachGameShowsItsPaperAndWindowWithTheEffectsSuspended) {
     struct Drawn {
         int x, y, colour;
+        bool suspended; // the post effects were suspended while the text was drawn
     };
     static std::vector<Drawn> drawn;
-    textDrawnHook = [](int x, int y, const char*, int colour) { drawn.push_back({x, y, colour}); };
+    textDrawnHook = [](int x, int y, const char*, int colour) { drawn.push_back({x, y, colour, screenEffectsSuspended()}); };
     struct Case {
         GameId game;
         int type;
@@ -470,6 +471,9 @@ TEST_F(BookReader, EachGameShowsItsPaperAndWindow) {
         EXPECT_EQ(drawn[0].y, c.top);
         EXPECT_EQ(drawn[0].colour, c.colour);
         EXPECT_EQ(boundBook, c.bound);
+        for (const Drawn& d : drawn)
+            ASSERT_TRUE(d.suspended) << "text at " << d.x << "," << d.y;
+        EXPECT_FALSE(screenEffectsSuspended()); // on again once the document closes
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "gpu/gpu.h"
 #include "support/gpuWindow.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -67,15 +68,13 @@ TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
     initImGuiRenderer(20.0f, nullptr);
 
     ImFontAtlas own;
-    ImFontConfig config;
-    config.SizePixels = 20.0f;
-    own.AddFontDefault(&config);
+    addUiFonts(own, 20.0f);
     unsigned char* ownPixels = nullptr;
     int ownWidth = 0, ownHeight = 0;
     own.GetTexDataAsRGBA32(&ownPixels, &ownWidth, &ownHeight);
 
     ImFontAtlas* taken = ImGui::GetIO().Fonts;
-    ASSERT_EQ(taken->Fonts.Size, 1);
+    ASSERT_EQ(taken->Fonts.Size, 2);
     EXPECT_EQ(taken->Fonts[0]->FontSize, 20.0f);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
@@ -84,6 +83,36 @@ TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
     ASSERT_EQ(height, ownHeight);
     EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + width * height * 4),
               std::vector<unsigned char>(ownPixels, ownPixels + ownWidth * ownHeight * 4));
+}
+
+// The UI writes in Roboto at its size, with a monospaced face at size - 3 and the icons at size - 3
+// merged into the first font; the faces are the program's own bytes, named here by fontconfig.
+TEST(ImGuiRendererFont, TheUiWritesInRobotoWithTheIconsMergedIn) {
+    ImFontAtlas atlas;
+    addUiFonts(atlas, 18.0f);
+    ASSERT_TRUE(atlas.Build());
+    ASSERT_EQ(atlas.Fonts.Size, 2);
+    ASSERT_EQ(atlas.ConfigData.Size, 3);
+    const ImFont* text = atlas.Fonts[0];
+    const ImFont* mono = atlas.Fonts[1];
+    EXPECT_EQ(text->FontSize, 18.0f);
+    EXPECT_EQ(mono->FontSize, 15.0f);
+    EXPECT_EQ(atlas.ConfigData[2].SizePixels, 15.0f);
+    EXPECT_EQ(atlas.ConfigData[2].DstFont, text);
+    for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x0416), ImWchar(0xF000), ImWchar(0xF2E0)})
+        EXPECT_NE(text->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+    EXPECT_EQ(mono->FindGlyphNoFallback(0xF000), nullptr); // the icons are the first font's
+    const float narrow = mono->CalcTextSizeA(15.0f, 1000, 0, "iiii").x, wide = mono->CalcTextSizeA(15.0f, 1000, 0, "WWWW").x;
+    EXPECT_EQ(narrow, wide); // monospaced
+    EXPECT_LT(text->CalcTextSizeA(18.0f, 1000, 0, "iiii").x, text->CalcTextSizeA(18.0f, 1000, 0, "WWWW").x);
+    ScratchFolder scratch;
+    const char* const families[3] = {"Roboto", "DejaVu Sans Mono", "FontAwesome"};
+    for (int i = 0; i < 3; ++i) {
+        const ImFontConfig& face = atlas.ConfigData[i];
+        const auto* bytes = static_cast<const uint8_t*>(face.FontData);
+        scratch.write("face", std::vector<uint8_t>(bytes, bytes + face.FontDataSize));
+        EXPECT_EQ(commandOutput("fc-scan --format '%{family[0]}' '" + scratch.file("face") + "'"), families[i]);
+    }
 }
 
 } // namespace

@@ -534,21 +534,65 @@ TEST_F(EffectFrame, TheFadeTheSmokeAndTheSidePictureAsComputed) {
         }
     EXPECT_GT(greyer, 500);
     expectGolden(smoke, "effectSmoke", "render", windowWidth, windowHeight, 1);
-    // A side picture of four colours, its middle half behind the picture: 320 / 0.5 = 640 wide from
-    // x 40 - 160, so each colour is 160 wide; the bars show the first and the last.
-    const uint8_t sides[16] = {200, 10, 10, 255, 10, 200, 10, 255, 10, 10, 200, 255, 200, 200, 10, 255};
-    const uint16_t side =
-        gpu::createTexture2D(4, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp, gpu::copy(sides, 16)).idx;
-    setSidePicture(side, 0.25f, 0.75f);
-    const std::vector<uint8_t> barred = sceneFrame();
-    for (int y = 4; y < 200; y += 7) {
-        ASSERT_EQ(windowPixel(barred, 10, y), (std::array<uint8_t, 3>{200, 10, 10})) << "left bar at " << y;
-        ASSERT_EQ(windowPixel(barred, 390, y), (std::array<uint8_t, 3>{200, 200, 10})) << "right bar at " << y;
-        for (int x = 40; x < 360; x += 13)
-            ASSERT_EQ(windowPixel(barred, x, y), windowPixel(plain, x, y)) << "at " << x << "," << y;
+    EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// In full screen a custom picture wider than 4:3 stands for the camera picture with its middle half
+// and fills the bars with the rest: four colours, 320 / 0.5 = 640 wide from x 40 - 160, so each
+// colour is 160 window pixels wide, the bars showing the first and the last. In a window, or with a
+// picture no wider than 4:3, the bars stay black.
+TEST_F(EffectFrame, AWideCustomPictureInFullScreenFillsTheSideBars) {
+    static const uint8_t colours[4][3] = {{200, 10, 10}, {10, 200, 10}, {10, 10, 200}, {200, 200, 10}};
+    uint8_t texels[16];
+    for (int i = 0; i < 4; ++i)
+        texels[i * 4] = colours[i][0], texels[i * 4 + 1] = colours[i][1], texels[i * 4 + 2] = colours[i][2], texels[i * 4 + 3] = 255;
+    static uint16_t wide;
+    static float cropLeft, cropRight;
+    struct Restore {
+        ~Restore() {
+            windowFullscreen = false;
+            customBackgroundHook = nullptr;
+        }
+    } restore;
+    wide = gpu::createTexture2D(4, 1, false, gpu::TextureFormat::RGBA8, gpu::SamplerPoint | gpu::SamplerClamp, gpu::copy(texels, 16)).idx;
+    // The camera picture it replaces is the one shown: the custom picture everywhere the game drew nothing.
+    customBackgroundHook = [](CustomBackgroundInfo* info) {
+        *info = {wide, backgroundTexture, cropLeft, cropRight};
+        return true;
+    };
+    struct Case {
+        const char* what;
+        bool fullscreen;
+        float left, right;
+        bool bars; // the bars show the picture, else black
+    } cases[] = {
+        {"full screen, wide picture", true, 0.25f, 0.75f, true},
+        {"in a window", false, 0.25f, 0.75f, false},
+        {"full screen, a 4:3 picture", true, 0.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        windowFullscreen = c.fullscreen;
+        cropLeft = c.left, cropRight = c.right;
+        const std::vector<uint8_t> shown = sceneFrame();
+        const auto expected = [&](int x) {
+            const int k = std::clamp(int(std::floor((x - 40 + 320 * c.left / (c.right - c.left)) * (c.right - c.left) * 4 / 320)), 0, 3);
+            return std::array<uint8_t, 3>{colours[k][0], colours[k][1], colours[k][2]};
+        };
+        for (int y = 4; y < 200; y += 7)
+            for (int x = 0; x < 400; x += 3) {
+                const bool bar = x < 40 || x >= 360;
+                if (bar)
+                    ASSERT_EQ(windowPixel(shown, x, y), c.bars ? expected(x) : (std::array<uint8_t, 3>{0, 0, 0}))
+                        << c.what << " at " << x << "," << y;
+                else if (besideBody(x, y, 1))
+                    ASSERT_EQ(windowPixel(shown, x, y), expected(x)) << c.what << " at " << x << "," << y;
+            }
+        if (c.bars)
+            expectGolden(shown, "effectSidePicture", "render", windowWidth, windowHeight, 1);
     }
-    expectGolden(barred, "effectSidePicture", "render", windowWidth, windowHeight, 1);
-    setSidePicture(0xFFFF, 0, 1);
+    windowFullscreen = false;
+    customBackgroundHook = nullptr;
+    EXPECT_EQ(windowPixel(sceneFrame(), 10, 100), (std::array<uint8_t, 3>{0, 0, 0})); // no picture: black bars
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
 }
 

@@ -23,6 +23,16 @@ namespace {
 
 const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The bytes of DejaVu Sans, the face the tests draw with in place of a game's.
+const std::vector<uint8_t>& dejaVuSansBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> read;
+        readRegularFileUpTo(dejaVuSans, "TEST", size_t(32) << 20, read);
+        return read;
+    }();
+    return bytes;
+}
+
 template <class T> std::vector<T> pythonValues(const std::string& arguments) {
     std::istringstream in(commandOutput("python3 " + sourceDir() + "/tools/fixtures/overlayImages.py " + arguments));
     std::vector<T> values;
@@ -100,6 +110,26 @@ TEST(OverlayImages, CodePage437AsPythonDecodesIt) {
     EXPECT_EQ(codePage437ToUnicode('a'), uint32_t('a'));
 }
 
+// Each game's face is in the program itself, whatever the system has installed: its bytes are the
+// face that fontconfig names, and the overlay takes it.
+TEST(OverlayFaces, EachGamesFaceIsCarriedInTheProgram) {
+    const char* const families[5] = {"Blankenburg_UNZ1A", "EB Garamond", "Linux Libertine O", "Roboto Slab", "Zainer"};
+    ScratchFolder scratch;
+    const GameId previous = gameId;
+    for (int game = 0; game < 5; ++game) {
+        const OverlayFace& face = overlayFaces[game];
+        ASSERT_NE(face.bytes, nullptr) << game;
+        scratch.write("face", std::vector<uint8_t>(face.bytes, face.bytes + face.size));
+        EXPECT_EQ(commandOutput("fc-scan --format '%{family[0]}' '" + scratch.file("face") + "'"), families[game]) << game;
+        gameId = GameId(game);
+        resetTextOverlayForTests();
+        std::string log = captureLog([&] { EXPECT_TRUE(prepareOverlayFont()) << game; });
+        EXPECT_EQ(log.find("[OVERLAY]"), std::string::npos) << log;
+    }
+    gameId = previous;
+    resetTextOverlayForTests();
+}
+
 TEST(OverlayLayout, WordsAndGapsAreSqueezedIntoTheGameSpan) {
     const struct {
         int span, words, gaps;
@@ -134,7 +164,7 @@ protected:
     void SetUp() override {
         resetTextOverlayForTests();
         previousGame = gameId;
-        previousPath = overlayFontPaths[0];
+        previousFace = overlayFaces[0];
         saved = options;
         gameId = VELD1;
         font = solidBitmapFont();
@@ -142,7 +172,7 @@ protected:
         useFont(gameFont, 14);
         setTextSpacing(2, 1);
         options.enhancedText = true;
-        overlayFontPaths[0] = dejaVuSans;
+        overlayFaces[0] = {dejaVuSansBytes().data(), dejaVuSansBytes().size(), "DejaVuSans.ttf"};
         installTextOverlayHooks();
         std::memset(screenBuffer, 0, screenBytes);
     }
@@ -153,13 +183,13 @@ protected:
         gameFont = {};
         useFont({}, 0);
         gameId = previousGame;
-        overlayFontPaths[0] = previousPath;
+        overlayFaces[0] = previousFace;
         options = saved;
         resetTextOverlayForTests();
     }
     std::vector<uint8_t> font;
     GameId previousGame{};
-    const char* previousPath = nullptr;
+    OverlayFace previousFace{};
     Options saved;
 };
 
@@ -175,7 +205,7 @@ TEST_F(TextOverlay, TheGameTextIsErasedOnlyWhenTheOverlayCanDrawIt) {
 
     // Without the TrueType face the capture keeps its hands off: the game's pixels stay.
     resetTextOverlayForTests();
-    overlayFontPaths[0] = "/nonexistent/face.ttf";
+    overlayFaces[0] = {nullptr, 0, "no face"};
     std::memset(screenBuffer, 0, screenBytes);
     captureLog([] { drawGameText(40, 50, "ABiC"); });
     std::string log;

@@ -102,7 +102,7 @@ bool playCdTrack(int track) {
     if (!haveEngine())
         return false;
     endCdMusicSources();
-    if (findGameCd() && playCdTrackOnDrive(track))
+    if (findGameCd() && playDriveTrack(getGameCdDevice(), track))
         return true;
     CdTrackFind found = findCdTrack(track);
     if (found.source) {
@@ -119,6 +119,19 @@ bool playCdTrack(int track) {
         return false;
     cdMusicStream = std::move(stream);
     cdMusicHandle = playOnMusicBus(*cdMusicStream);
+    return true;
+}
+
+bool playDriveTrack(const std::string& device, int track) {
+    if (!haveEngine())
+        return false;
+    std::unique_ptr<CdTrackSource> source = createDriveTrackSource(device, track);
+    if (!source)
+        return false;
+    endCdMusicSources();
+    cdMusicTrackSource = std::move(source);
+    cdMusicHandle = playOnMusicBus(*cdMusicTrackSource);
+    std::printf("[AL] Playing CD audio track %d from drive %s\n", track, device.c_str());
     return true;
 }
 

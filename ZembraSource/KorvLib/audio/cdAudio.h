@@ -1,5 +1,5 @@
-// CD audio: the CD versions' music and narration tracks, from track files copied from the CD or
-// from the audio tracks of CD images.
+// CD audio: the CD versions' music and narration tracks, from the game CD in its drive, from
+// track files copied from the CD or from the audio tracks of CD images.
 #pragma once
 #include "audio/cdTrackSource.h"
 #include "data/data.h"
@@ -31,3 +31,6 @@ std::FILE* openTrackFile(const std::string& prefix, int track, bool longNames);
 std::unique_ptr<CdTrackSource> createTrackSource(const CdImage& image, int track);
 std::unique_ptr<CdTrackSource> createGameCdTrackSource(int track);
 std::unique_ptr<CdTrackSource> createLanguageCdTrackSource(int track);
+// Plays audio track n of the disc in the drive at `device` as the music; false (with a log line)
+// when the drive cannot be read or has no such audio track.
+bool playDriveTrack(const std::string& device, int track);

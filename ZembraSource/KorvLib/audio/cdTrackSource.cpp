@@ -1,6 +1,6 @@
-// CD image tracks as sounds. The mixing thread only copies bytes that are already in memory: a
-// short track is read whole when it starts, a long one by a reader thread that keeps a ring of
-// about six seconds filled ahead of the mix.
+// CD tracks as sounds. The mixing thread only copies bytes that are already in memory: a short
+// track is read whole when it starts, a long one by a reader thread that keeps a ring of about six
+// seconds filled ahead of the mix.
 #include "audio/cdTrackSource.h"
 
 #include "platform/platform.h"
@@ -20,25 +20,43 @@ namespace {
 constexpr int64_t kRingBytes = int64_t(1) << 20;
 constexpr int64_t kReadPiece = int64_t(64) << 10;
 
+CdMediumOpener imageFileOpener(const std::filesystem::path& file) {
+    return [file]() -> CdBytesReader {
+        auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+        if (!*in)
+            return {};
+        return [in](int64_t offset, uint8_t* out, size_t size) { return readBytesAt(*in, uint64_t(offset), out, size); };
+    };
+}
+
 } // namespace
 
 CdTrackSource::CdTrackSource(std::filesystem::path imageFile, int64_t firstOffset, int64_t endOffset)
-    : file(std::move(imageFile)), first(firstOffset), end(endOffset) {
+    : file(std::move(imageFile)), open(imageFileOpener(file)), first(firstOffset), end(endOffset) {
+    channels = 2;
+    baseSampleRate = 44100.0f;
+}
+
+CdTrackSource::CdTrackSource(CdMediumOpener opener, int64_t firstOffset, int64_t endOffset)
+    : open(std::move(opener)), first(firstOffset), end(endOffset) {
     channels = 2;
     baseSampleRate = 44100.0f;
 }
 
 CdTrackSource::~CdTrackSource() { stop(); }
 
-mixer::AudioSourceInstance* CdTrackSource::createInstance() { return new CdTrackInstance(file, first, end); }
+mixer::AudioSourceInstance* CdTrackSource::createInstance() { return new CdTrackInstance(*this); }
 
-CdTrackInstance::CdTrackInstance(const std::filesystem::path& file, int64_t first, int64_t end) {
+CdTrackInstance::CdTrackInstance(const CdTrackSource& source) {
+    const int64_t first = source.first, end = source.end;
+    const std::filesystem::path& file = source.file;
     length = first >= 0 && end > first ? (end - first) / 4 * 4 : 0;
     // A cue sheet can claim more than the image holds: the track ends where the image's bytes end,
     // and nothing is set aside for the bytes that are not there.
     std::error_code error;
-    const int64_t imageSize = length > 0 ? int64_t(std::min<uintmax_t>(std::filesystem::file_size(file, error), INT64_MAX)) : 0;
-    if (length > 0 && !error && first + length > imageSize) {
+    const int64_t imageSize =
+        length > 0 && !file.empty() ? int64_t(std::min<uintmax_t>(std::filesystem::file_size(file, error), INT64_MAX)) : 0;
+    if (length > 0 && !file.empty() && !error && first + length > imageSize) {
         const int64_t held = std::max<int64_t>(0, imageSize - first) / 4 * 4;
         std::printf("[AL] CD image: the track's bytes %" PRId64 " to %" PRId64 " lie past the end of %s (%" PRId64
                     " bytes): it ends after %" PRId64 " bytes\n",
@@ -49,16 +67,16 @@ CdTrackInstance::CdTrackInstance(const std::filesystem::path& file, int64_t firs
         readerDone.store(true);
         return;
     }
-    if (length > cdTrackMemoryLimit) {
+    // A track whose medium cannot be opened or read ends where the bytes end: at once when none.
+    CdBytesReader read = source.open ? source.open() : CdBytesReader();
+    if (length > cdTrackMemoryLimit && read) {
         bytes.resize(size_t(std::min(length, kRingBytes)));
-        reader = std::thread(&CdTrackInstance::readAhead, this, file, first);
+        reader = std::thread(&CdTrackInstance::readAhead, this, std::move(read), first);
         return;
     }
-    // A track whose image cannot be opened or read ends where the bytes end: at once when none.
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
+    if (read) {
         bytes.resize(size_t(length));
-        available.store(int64_t(readBytesAt(in, uint64_t(first), bytes.data(), size_t(length))) / 4 * 4);
+        available.store(int64_t(read(first, bytes.data(), size_t(length))) / 4 * 4);
     }
     readerDone.store(true);
 }
@@ -74,11 +92,10 @@ CdTrackInstance::~CdTrackInstance() {
     }
 }
 
-void CdTrackInstance::readAhead(std::filesystem::path file, int64_t first) {
-    std::ifstream in(file, std::ios::binary);
+void CdTrackInstance::readAhead(CdBytesReader read, int64_t first) {
     const int64_t ringBytes = int64_t(bytes.size());
     int64_t stored = 0;
-    while (in && stored < length && !quitting.load()) {
+    while (stored < length && !quitting.load()) {
         const int64_t free = ringBytes - (stored - consumedShared.load(std::memory_order_acquire));
         if (free < kReadPiece && stored + free < length) {
             // The ring is full enough: wait for the mix to take some (it does not signal; a short
@@ -89,7 +106,7 @@ void CdTrackInstance::readAhead(std::filesystem::path file, int64_t first) {
         }
         const int64_t at = stored % ringBytes;
         const int64_t want = std::min({free, length - stored, ringBytes - at, kReadPiece});
-        const int64_t got = int64_t(readBytesAt(in, uint64_t(first + stored), bytes.data() + at, size_t(want)));
+        const int64_t got = int64_t(read(first + stored, bytes.data() + at, size_t(want)));
         stored += got;
         available.store(stored, std::memory_order_release);
         if (got < want)

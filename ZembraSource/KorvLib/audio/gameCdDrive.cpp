@@ -1,9 +1,12 @@
-// Finding the first game's CD among the mounted volumes.
+// Finding the first game's CD among the mounted volumes, and its audio tracks in the drive.
 #include "audio/gameCdDrive.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -11,8 +14,7 @@
 namespace {
 
 std::once_flag gameCdOnce;
-std::string gameCdMountFolder;
-std::once_flag drivePlayOnce;
+MountedVolume gameCd;
 
 // A mount table field: "\040" and the like stand for the characters they code.
 std::string unescapeMountField(std::string_view field) {
@@ -71,13 +73,13 @@ std::string readVolumeLabel(const std::filesystem::path& device) {
     return std::string(trimText(std::string_view(sector + 40, 32), std::string_view(" \0", 2)));
 }
 
-std::string findGameCdInMountTable(std::string_view mountTable) {
+MountedVolume findGameCdInMountTable(std::string_view mountTable) {
     for (const MountedVolume& volume : parseMountTable(mountTable)) {
         std::string label = readVolumeLabel(volume.device);
         if (label.empty())
             label = std::filesystem::path(volume.folder).filename().string();
         if (equalsNoCase(label, kGameCdLabel))
-            return volume.folder;
+            return volume;
     }
     return {};
 }
@@ -89,21 +91,65 @@ bool findGameCd() {
             return;
         std::stringstream text;
         text << table.rdbuf();
-        gameCdMountFolder = findGameCdInMountTable(text.str());
-        if (!gameCdMountFolder.empty())
-            std::printf("[AL] Detected VELD1 CD (%s) in %s\n", kGameCdLabel, gameCdMountFolder.c_str());
+        gameCd = findGameCdInMountTable(text.str());
+        if (!gameCd.folder.empty())
+            std::printf("[AL] Detected VELD1 CD (%s) in %s\n", kGameCdLabel, gameCd.folder.c_str());
     });
-    return !gameCdMountFolder.empty();
+    return !gameCd.folder.empty();
 }
 
 const std::string& getGameCdMountFolder() {
     findGameCd();
-    return gameCdMountFolder;
+    return gameCd.folder;
 }
 
-bool playCdTrackOnDrive(int) {
-    std::call_once(drivePlayOnce, [] {
-        std::printf("[AL] The CD drive's play commands are not available here: track files and images serve\n");
-    });
-    return false;
+const std::string& getGameCdDevice() {
+    findGameCd();
+    return gameCd.device;
+}
+
+namespace {
+
+// Bytes of the drive's disc at a byte offset (sector x 2352 + byte), read a second of sectors at a time.
+size_t readDriveBytes(CdDrive& drive, int64_t offset, uint8_t* out, size_t size) {
+    constexpr int64_t kSectorsAtOnce = 75;
+    std::vector<uint8_t> sectors;
+    size_t done = 0;
+    while (done < size) {
+        const int64_t at = offset + int64_t(done);
+        const int64_t skip = at % kCdAudioSectorBytes;
+        const int64_t wanted = std::min<int64_t>(kSectorsAtOnce, (skip + int64_t(size - done) + kCdAudioSectorBytes - 1) / kCdAudioSectorBytes);
+        sectors.resize(size_t(wanted * kCdAudioSectorBytes));
+        const int got = readCdDriveAudio(drive, int32_t(at / kCdAudioSectorBytes), int(wanted), sectors.data());
+        const int64_t usable = std::min<int64_t>(int64_t(got) * kCdAudioSectorBytes - skip, int64_t(size - done));
+        if (usable <= 0)
+            break;
+        std::memcpy(out + done, sectors.data() + skip, size_t(usable));
+        done += size_t(usable);
+        if (got < wanted)
+            break;
+    }
+    return done;
+}
+
+} // namespace
+
+std::unique_ptr<CdTrackSource> createDriveTrackSource(const std::string& device, int track) {
+    std::shared_ptr<CdDrive> drive = openCdDrive(device);
+    if (!drive)
+        return nullptr;
+    const std::vector<CdDriveTrack> tracks = readCdDriveTracks(*drive);
+    const auto found = std::find_if(tracks.begin(), tracks.end(), [track](const CdDriveTrack& t) { return t.number == track; });
+    if (found == tracks.end() || !found->audio || found->endSector <= found->firstSector) {
+        if (!tracks.empty())
+            std::printf("[AL] CD drive %s: no audio track %d on its disc of %d tracks\n", device.c_str(), track, int(tracks.size()));
+        return nullptr;
+    }
+    // The sectors are read as the track plays (ioctl reads name their sector: the instances and
+    // their read-ahead threads share the open drive).
+    CdMediumOpener open = [drive]() -> CdBytesReader {
+        return [drive](int64_t offset, uint8_t* out, size_t size) { return readDriveBytes(*drive, offset, out, size); };
+    };
+    return std::make_unique<CdTrackSource>(std::move(open), int64_t(found->firstSector) * kCdAudioSectorBytes,
+                                           int64_t(found->endSector) * kCdAudioSectorBytes);
 }

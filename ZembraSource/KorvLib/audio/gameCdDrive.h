@@ -1,8 +1,12 @@
 // The first game's CD in a drive. On this system a CD is a mounted ISO 9660 or UDF volume: the
-// mount table names it, its label comes from the volume's primary descriptor when the device can be
-// read, else from the mount folder's name. Its audio tracks cannot be played by the drive.
+// mount table names it and its device, its label comes from the volume's primary descriptor when
+// the device can be read, else from the mount folder's name. Its audio tracks are read from the
+// device's sectors and play as a CD image's do.
 #pragma once
+#include "audio/cdTrackSource.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +25,15 @@ std::vector<MountedVolume> parseMountTable(std::string_view text);
 // The volume identifier of an ISO 9660 primary descriptor (at byte 32768 of the device or image),
 // blanks trimmed; empty when it cannot be read.
 std::string readVolumeLabel(const std::filesystem::path& device);
-// The mount folder of the first volume of the table labelled kGameCdLabel, empty when none.
-std::string findGameCdInMountTable(std::string_view mountTable);
+// The first volume of the table labelled kGameCdLabel; empty device and folder when none.
+MountedVolume findGameCdInMountTable(std::string_view mountTable);
 
 // Once per process, from the system's mount table: whether the game CD is mounted, and where.
 // Safe from any thread; the results are published by the once-flag to every caller.
 bool findGameCd();
 const std::string& getGameCdMountFolder();
-// The drive's own play commands: not available on this system (logged once); always false.
-bool playCdTrackOnDrive(int track);
+// The device of the drive that holds it (empty when none).
+const std::string& getGameCdDevice();
+// Audio track n of the disc in the drive at `device`, read from the drive as it plays; null with a
+// log line when the drive cannot be read or has no such audio track.
+std::unique_ptr<CdTrackSource> createDriveTrackSource(const std::string& device, int track);

@@ -90,10 +90,12 @@ void showDocument(int text, int type, int book) {
 void readDocument(int text, int type, int book) {
     freezeGameClock();
     enableSmokeEffect(true);
+    suspendScreenEffects(true); // the paper is shown without bloom, grain or scanlines
     const bool screenWasOpen = menuScreenOpen; // a script's full-screen picture may show the book
     menuScreenOpen = true;
     showDocument(text, type, book);
     menuScreenOpen = screenWasOpen;
+    suspendScreenEffects(false);
     enableSmokeEffect(false);
     unfreezeGameClock();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,35 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.
 std::string getUserDataHome();
+
+// ---- Audio CDs in a drive ----
+// A drive opened for reading a disc's audio (closed with its last owner).
+struct CdDrive {
+    ~CdDrive();
+    int fd = -1;
+    std::string device;
+};
+// One track of a disc: audio or data, its sectors from firstSector up to endSector (the next
+// track's start, or the lead-out's for the last).
+struct CdDriveTrack {
+    int number = 0;
+    bool audio = false;
+    int32_t firstSector = 0;
+    int32_t endSector = 0;
+};
+// Bytes of one raw audio sector: 588 frames of 16-bit little-endian stereo at 44100 Hz.
+constexpr int kCdAudioSectorBytes = 2352;
+// Opens the drive's device (a disc need not be in it); null with a log line when it cannot.
+std::shared_ptr<CdDrive> openCdDrive(const std::string& device);
+// The tracks of the drive's disc from its table of contents; empty with a log line when there is
+// no disc or it cannot be read.
+std::vector<CdDriveTrack> readCdDriveTracks(CdDrive& drive);
+// Reads `count` audio sectors from `sector` into `out` (count x kCdAudioSectorBytes bytes); returns
+// the number read, fewer (with a log line) when the drive fails.
+int readCdDriveAudio(CdDrive& drive, int32_t sector, int count, uint8_t* out);
+// The device-control call that the two readers make (the system's ioctl); tests put one here that
+// answers from a disc held in memory.
+extern int (*cdDriveControl)(int fd, unsigned long request, void* argument);
 
 // ---- Mouse cursor (game thread) ----
 // The mouse position in whole window units as the main thread last saw it before this frame.

@@ -156,6 +156,15 @@ int initGraphics(int argc, char** argv) {
     return 1;
 }
 
+// In full screen, a custom picture wider than 4:3 fills the bars beside the game picture.
+static void passSidePicture() {
+    CustomBackgroundInfo info{};
+    if (isWindowFullscreen() && customBackgroundHook && customBackgroundHook(&info) && info.cropLeft > 0.0f)
+        setSidePicture(info.customTexture, info.cropLeft, info.cropRight);
+    else
+        setSidePicture(0xFFFF, 0.0f, 1.0f);
+}
+
 void beginDisplayFrame() {
     int W = windowView.pixelWidth, H = windowView.pixelHeight;
     bool vsync = options.vsync;
@@ -187,6 +196,7 @@ void beginDisplayFrame() {
     gpu::touch(0);
     // The replacements of the shown pictures are in place before anything of the frame is drawn.
     updateCustomPictures();
+    passSidePicture();
 }
 
 static void holdFrameLimit() {

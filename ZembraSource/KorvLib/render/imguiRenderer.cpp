@@ -6,6 +6,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "uiFontFacesEmbedded.h"
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -82,6 +85,22 @@ gpu::ProgramHandle makeProgram(const char* vertex, const char* fragment) {
 
 } // namespace
 
+void addUiFonts(ImFontAtlas& atlas, float fontSize) {
+    static const ImWchar iconRanges[] = {0xF000, 0xF2E0, 0};
+    const auto add = [&atlas](int row, float size, const ImWchar* ranges, ImFont* mergeInto) {
+        const uiFontFaces::EmbeddedRow& face = uiFontFaces::embeddedFiles[row];
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false; // the bytes are the program's own constants
+        config.MergeMode = mergeInto != nullptr;
+        config.DstFont = mergeInto;
+        std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", face.name, double(size));
+        return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face.bytes), int(face.size), size, &config, ranges);
+    };
+    ImFont* text = add(0, fontSize, atlas.GetGlyphRangesCyrillic(), nullptr);
+    add(1, fontSize - 3, atlas.GetGlyphRangesCyrillic(), nullptr);
+    add(2, fontSize - 3, iconRanges, text);
+}
+
 uint16_t rebuildImGuiFontTexture() {
     if (gpu::isValid(renderer.fontTexture))
         gpu::destroy(renderer.fontTexture);
@@ -98,9 +117,7 @@ void prepareImGuiFont(float fontSize) {
     if (renderer.context || preparedFont)
         return;
     ImFontAtlas* atlas = IM_NEW(ImFontAtlas)();
-    ImFontConfig config;
-    config.SizePixels = fontSize;
-    atlas->AddFontDefault(&config);
+    addUiFonts(*atlas, fontSize);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -138,12 +155,8 @@ void initImGuiRenderer(float fontSize, void*) {
         .end();
     renderer.sampler = gpu::createUniform("s_tex", gpu::UniformType::Sampler);
 
-    // The library's own font until the menu fonts are embedded.
-    if (!font) {
-        ImFontConfig config;
-        config.SizePixels = fontSize;
-        io.Fonts->AddFontDefault(&config);
-    }
+    if (!font)
+        addUiFonts(*io.Fonts, fontSize);
     rebuildImGuiFontTexture();
 }
 

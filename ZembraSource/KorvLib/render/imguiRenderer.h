@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct ImDrawData;
+struct ImFontAtlas;
 
 // Texture ids handed to the UI's image calls: bits 0-15 the texture handle, bit 16 alpha
 // blending, bits 24-31 a mip level to sample (the image program). 0 is the font texture.
@@ -24,6 +25,9 @@ struct ImGuiDrawPlan {
 // clip: x1, y1, x2, y2 in display units; scale: pixels per display unit.
 ImGuiDrawPlan planImGuiDraw(uint64_t textureId, const float clip[4], float scaleX, float scaleY);
 
+// The UI's fonts, carried in the program: Roboto at the font size (the UI's default font), a
+// monospaced face at size - 3, and the icons (U+F000 to U+F2E0) at size - 3 merged into the first.
+void addUiFonts(ImFontAtlas& atlas, float fontSize);
 // The UI's font of that size rasterised ahead, on any thread while there is no UI context yet;
 // initImGuiRenderer of the same size then takes it instead of making its own.
 void prepareImGuiFont(float fontSize);

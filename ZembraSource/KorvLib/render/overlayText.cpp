@@ -9,6 +9,8 @@
 #include "render/gameFont.h"
 #include "render/render.h"
 
+#include "overlayFontFacesEmbedded.h"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
@@ -18,12 +20,14 @@
 #include <cstdio>
 #include <unordered_map>
 
-const char* overlayFontPaths[5] = {
-    "/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf",          // blackletter
-    "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Italic.otf",         // italic old-style serif
-    "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",         // book serif
-    "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf",         // slab serif
-    "/usr/share/fonts/opentype/gotico-antiqua/Zainer-GoticoAntiqua96G.otf", // medieval gothic
+// Blackletter, italic old-style serif, book serif, slab serif, medieval gothic: the program's own
+// copies, in the order of the game ids.
+OverlayFace overlayFaces[5] = {
+    {overlayFontFaces::embeddedFiles[0].bytes, overlayFontFaces::embeddedFiles[0].size, overlayFontFaces::embeddedFiles[0].name},
+    {overlayFontFaces::embeddedFiles[1].bytes, overlayFontFaces::embeddedFiles[1].size, overlayFontFaces::embeddedFiles[1].name},
+    {overlayFontFaces::embeddedFiles[2].bytes, overlayFontFaces::embeddedFiles[2].size, overlayFontFaces::embeddedFiles[2].name},
+    {overlayFontFaces::embeddedFiles[3].bytes, overlayFontFaces::embeddedFiles[3].size, overlayFontFaces::embeddedFiles[3].name},
+    {overlayFontFaces::embeddedFiles[4].bytes, overlayFontFaces::embeddedFiles[4].size, overlayFontFaces::embeddedFiles[4].name},
 };
 bool overlayFontReady = false;
 int32_t gameFontBaseline = 0;
@@ -31,10 +35,8 @@ int32_t gameFontBaseline = 0;
 namespace {
 
 constexpr float emSize = 15.2f; // 16 x 0.95: the em of all TrueType drawing, in game pixels
-constexpr size_t maxFontBytes = 32u << 20;
 
 bool fontPrepared = false;
-std::vector<uint8_t> fontBytes;
 stbtt_fontinfo fontInfo;
 std::unordered_map<uint32_t, FloatImage> smoothGlyphCache;
 
@@ -50,10 +52,6 @@ const uint16_t codePage437High[128] = {
     0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-bool readFontFile(const char* path, std::vector<uint8_t>& out) {
-    return readRegularFileUpTo(path, "OVERLAY", maxFontBytes, out) && !out.empty() && out.size() <= maxFontBytes;
-}
 
 bool inGlyphSet(uint8_t c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
@@ -117,13 +115,14 @@ bool prepareOverlayFont() {
         return overlayFontReady;
     fontPrepared = true;
     overlayFontReady = false;
-    const char* path = gameId >= 0 && gameId < 5 ? overlayFontPaths[gameId] : nullptr;
-    if (path && readFontFile(path, fontBytes)) {
-        const int offset = stbtt_GetFontOffsetForIndex(fontBytes.data(), 0);
-        overlayFontReady = offset >= 0 && stbtt_InitFont(&fontInfo, fontBytes.data(), offset) != 0;
+    const OverlayFace* face = gameId >= 0 && gameId < 5 ? &overlayFaces[gameId] : nullptr;
+    if (face && face->bytes && face->size > 0) {
+        const int offset = stbtt_GetFontOffsetForIndex(face->bytes, 0);
+        overlayFontReady = offset >= 0 && stbtt_InitFont(&fontInfo, face->bytes, offset) != 0;
     }
     if (!overlayFontReady)
-        std::printf("[OVERLAY] TrueType face %s could not be loaded: the game's own texts stay\n", path ? path : "(none)");
+        std::printf("[OVERLAY] TrueType face %s could not be loaded: the game's own texts stay\n",
+                    face && face->name ? face->name : "(none)");
     gameFontBaseline = 0;
     const int width = gameGlyphWidth('a');
     for (int row = 0; row < gameFontHeight(); ++row)
@@ -357,7 +356,6 @@ RenderedText renderOverlayText(int x, int y, const std::string& text, int R) {
 
 void resetOverlayTextForTests() {
     fontPrepared = overlayFontReady = false;
-    fontBytes.clear();
     gameFontBaseline = 0;
     smoothGlyphCache.clear();
 }

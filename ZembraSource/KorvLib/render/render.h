@@ -300,6 +300,8 @@ float getZoomedTextFadeLevel();
 void setSmokeArea(float centreX, float centreY, float halfWidth, float halfHeight);
 // on: one more reason to switch bloom, grain, scanlines, occlusion and antialiasing off; off: one less.
 void suspendScreenEffects(bool on);
+// Whether something (a book or document shown) holds the post effects suspended.
+bool screenEffectsSuspended();
 // The wide custom picture that fills the side bars, with the part of it the picture covers (0xFFFF: none).
 void setSidePicture(uint16_t texture, float cropLeft, float cropRight);
 // Menu-like screens opening (true) and closing: the zoomed view stops following meanwhile.

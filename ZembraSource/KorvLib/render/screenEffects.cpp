@@ -263,6 +263,8 @@ void suspendScreenEffects(bool on) {
         --count;
 }
 
+bool screenEffectsSuspended() { return screenEffects.suspendCount > 0; }
+
 void setSidePicture(uint16_t texture, float cropLeft, float cropRight) {
     screenEffects.sidePicture = texture;
     screenEffects.sideCropLeft = texture != 0xFFFF ? cropLeft : 0.0f;

@@ -33,8 +33,15 @@ extern uint16_t overlayTexture;
 extern int32_t overlayScale;
 extern std::string overlaySignature;
 extern int32_t overlayCanvasBuilds; // how many times the canvas was composed
-// The TrueType face of each game, from the Debian font packages (see README.md).
-extern const char* overlayFontPaths[5];
+// A TrueType face held in memory for as long as the program runs.
+struct OverlayFace {
+    const uint8_t* bytes;
+    size_t size;
+    const char* name;
+};
+// The TrueType face of each game, carried in the program (from the Debian font packages, see
+// README.md).
+extern OverlayFace overlayFaces[5];
 extern bool overlayFontReady;
 extern int32_t gameFontBaseline;
 
