@@ -339,6 +339,7 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     highMenuPicture.clear();
     forgetWindowsEditionCameras();
     installCustomPictureHooks();
+    frameBeginHook = updateCustomPictures; // the program's frame start, without the menu fonts
     programScreenHook = fullScreenPictureHook;
     programOwnSizeHook = pictureAtOwnSizeHook;
     sequenceFrameHook = countVideoFrame;
@@ -360,6 +361,7 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     customMaskHook = nullptr;
     maskLoadedHook = nullptr;
     backdropTextureHook = nullptr;
+    frameBeginHook = nullptr;
     return run;
 }
 
