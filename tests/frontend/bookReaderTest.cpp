@@ -162,10 +162,10 @@ class BookReader : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        menuLineHeight = 16;
+        messageLineHeight = 16;
         soundOn = 1;
         boundBook = bookPageTurnAnimation = 0;
-        sequenceSampleCount = 0;
+        sequenceSoundCount = 0;
         fullScreenPictureHook = [](const char* archive, int entry) {
             announced.push_back(std::string(archive) + " " + std::to_string(entry));
         };
@@ -175,7 +175,7 @@ protected:
         fullScreenPictureHook = nullptr;
         textDrawnHook = nullptr;
         backgroundCopyHook = nullptr;
-        sequenceSampleCount = 0;
+        sequenceSoundCount = 0;
         bookVoicePlaying = false;
         boundBook = bookPageTurnAnimation = 0;
         MenuTest::TearDown();
@@ -352,9 +352,9 @@ TEST_F(BookReader, EachGameAsksForItsPageVoices) {
 
 TEST_F(BookReader, TheThirdGamesBooksPlayTheScriptsSamplesOneAfterAnother) {
     writeTexts({"", threePages});
-    sequenceSampleTable[0] = {3, 7};
-    sequenceSampleTable[1] = {1, 9};
-    sequenceSampleCount = 2;
+    sequenceSounds[0] = {3, 7};
+    sequenceSounds[1] = {1, 9};
+    sequenceSoundCount = 2;
     const std::string log = read(VELD3, 0, -1, settle() + press(kEsc));
     const size_t first = log.find("Sample missing 7 "), second = log.find("Sample missing 9 ");
     EXPECT_NE(first, std::string::npos) << log;

@@ -30,7 +30,7 @@ class MainMenu : public MenuTest {
 protected:
     int run(GameId game, const Inputs& inputs) {
         useGame(game);
-        menuLineHeight = game == VELD1 ? 16 : 14;
+        messageLineHeight = game == VELD1 ? 16 : 14;
         return play(inputs, [] { return runMainMenu(); });
     }
 };
@@ -166,7 +166,7 @@ TEST_F(MainMenu, HighlightPulsesAndWidensAfterAMove) {
 
 TEST_F(MainMenu, TheBarSpansTheRowInItsPulsingColour) {
     useGame(VELD1);
-    menuLineHeight = 16;
+    messageLineHeight = 16;
     clearScreenBuffers();
     testMs = 196;            // colour 105
     menuHighlightStart = 71; // 125 ms ago: 6 pixels wider, clamped to 8..311

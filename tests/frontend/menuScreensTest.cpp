@@ -31,7 +31,7 @@ class MenuScreens : public MenuTest {};
 
 TEST_F(MenuScreens, TheThirdGamesMainMenuMatchesItsPicture) {
     useGame(VELD3);
-    menuLineHeight = 14;
+    messageLineHeight = 14;
     clearScreenBuffers();
     drawMenuEntries(2);
     const std::vector<uint8_t> pixels = composedScreen();

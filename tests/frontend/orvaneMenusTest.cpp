@@ -201,7 +201,7 @@ TEST_F(OrvaneMenuTest, TheStartRoutinePlaysTheVideosAndSaveDoesNothingThere) {
     EXPECT_TRUE(calls.writes.empty());
     EXPECT_NE(text.find("[MAIN] Orvane menu: save\n"), std::string::npos);
     EXPECT_NE(text.find("[MAIN] Orvane menu: quit\n"), std::string::npos);
-    EXPECT_EQ(menuLineHeight, 14);
+    EXPECT_EQ(messageLineHeight, 14);
     EXPECT_FALSE(ranOutOfInput);
 }
 

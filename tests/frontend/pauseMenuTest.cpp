@@ -80,7 +80,7 @@ protected:
         drawn.clear();
         lastHighlighted.clear();
         textDrawnHook = recordText;
-        musicOn = soundOn = 1;
+        musicEnabled = soundOn = 1;
         gameOver = 0;
         menuKeyLatch = false;
         needCameraRefresh = 0;
@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override {
         pauseMenuServices = savedServices;
-        musicOn = soundOn = 1;
+        musicEnabled = soundOn = 1;
         gameOver = 0;
         menuKeyLatch = false;
         MenuTest::TearDown();
@@ -98,7 +98,7 @@ protected:
     // A game with the menu's messages (and more), measured with that game's spacing.
     void useGameWithTexts(GameId game, const std::string& more) {
         useGame(game);
-        menuLineHeight = game == VELD1 || game == PIMB ? 16 : 14;
+        messageLineHeight = game == VELD1 || game == PIMB ? 16 : 14;
         const std::string text = more + menuMessages() + pauseMessages(); // the first of a number counts
         ASSERT_GT(buildTextTable(reinterpret_cast<const uint8_t*>(text.data()), text.size(), measureTextWidth), 0);
     }
@@ -180,7 +180,7 @@ TEST_F(PauseMenu, RowsSwitchesAndWaysOutPerGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useGameWithTexts(c.game, "");
-        musicOn = soundOn = 1;
+        musicEnabled = soundOn = 1;
         gameOver = 0;
         calls.clear();
         lastHighlighted.clear();
@@ -188,7 +188,7 @@ TEST_F(PauseMenu, RowsSwitchesAndWaysOutPerGame) {
         EXPECT_FALSE(ranOutOfInput) << "the menu did not end\n" << log;
         EXPECT_EQ(joined(calls), c.calls);
         EXPECT_EQ(lastHighlighted, c.highlighted);
-        EXPECT_EQ(musicOn, c.musicAfter);
+        EXPECT_EQ(musicEnabled, c.musicAfter);
         EXPECT_EQ(soundOn, c.soundAfter);
         EXPECT_EQ(gameOver, c.gameOverAfter);
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
@@ -219,7 +219,7 @@ TEST_F(PauseMenu, SwitchingTheMusicOffEndsTheRequestedMusic) {
     currentMusic = 5;
     const std::string log =
         run(settle() + press(0, kDown) + press(0, kDown) + press(0, kDown) + press(0, kRight) + press(0, kLeft) + press(kEsc));
-    EXPECT_EQ(musicOn, 1);
+    EXPECT_EQ(musicEnabled, 1);
     EXPECT_EQ(currentMusic, -1);
     EXPECT_EQ(countOf(log, "[MUSIC] Music -1 requested"), 1) << "only switching off asks for no music\n" << log;
 }
@@ -244,7 +244,7 @@ TEST_F(PauseMenu, EntriesAreDrawnAndHitInEachGamesRows) {
     std::vector<uint8_t> pointers = writeSpriteBank(pieces);
     frameSpriteBank = pointers.data();
     frameSpriteBankSize = int32_t(pointers.size());
-    musicOn = 0;
+    musicEnabled = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
         useGameWithTexts(c.game, "");
@@ -339,8 +339,8 @@ TEST_F(PauseMenu, WhereTheThumbnailGoes) {
             EXPECT_EQ(right, c.right);
             EXPECT_EQ(bottom, c.bottom);
         }
-        EXPECT_EQ(frameInnerRect[0], 8) << "the full frame's box again";
-        EXPECT_EQ(frameInnerRect[3], 191);
+        EXPECT_EQ(frameWindow[0], 8) << "the full frame's box again";
+        EXPECT_EQ(frameWindow[3], 191);
         EXPECT_EQ(clipLeft, 8);
     }
     frameSpriteBank = nullptr;

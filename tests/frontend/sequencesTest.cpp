@@ -54,14 +54,14 @@ protected:
         sequenceFrameHook = recordSequenceFrame;
         backgroundCopyHook = recordUpload;
         fullScreenPictureHook = recordFullScreenPicture;
-        sequenceSampleCount = 0;
+        sequenceSoundCount = 0;
         menuScreenOpen = false;
     }
     void TearDown() override {
         sequenceFrameHook = nullptr;
         backgroundCopyHook = nullptr;
         fullScreenPictureHook = nullptr;
-        sequenceSampleCount = 0;
+        sequenceSoundCount = 0;
         MenuTest::TearDown();
     }
     // Runs the writer once for all the archives.
@@ -209,8 +209,8 @@ TEST_F(Sequences, EachFrameAsksForItsSamples) {
     useGame(VELD2);
     writeArchives({{"sequence", "TORD", R"({"frames": 4, "seed": 11})"}});
     const SequenceSample samples[] = {{0, 5}, {2, 7}, {2, 9}, {6, 11}, {3, 13}};
-    std::copy(std::begin(samples), std::end(samples), sequenceSampleTable);
-    sequenceSampleCount = 5;
+    std::copy(std::begin(samples), std::end(samples), sequenceSounds);
+    sequenceSoundCount = 5;
     LogCapture log;
     playFrames(kFrameStep, repeat(nothing(), 40), [] { playSequence(13, 0, 1); });
     std::string order;

@@ -66,13 +66,13 @@ protected:
             auxScreenBuffer[i] = uint8_t(i % 241);
         }
         setScreenClip(0, 0, 319, 119);
-        std::memset(frameInnerRect, 0, sizeof frameInnerRect);
+        std::memset(frameWindow, 0, sizeof frameWindow);
     }
     static std::string dump() {
         std::ostringstream text;
         text << "screen " << hexOf(screenBuffer, screenBytes) << "\n";
         text << "aux " << hexOf(auxScreenBuffer, screenBytes) << "\n";
-        text << "inner " << frameInnerRect[0] << " " << frameInnerRect[1] << " " << frameInnerRect[2] << " " << frameInnerRect[3]
+        text << "inner " << frameWindow[0] << " " << frameWindow[1] << " " << frameWindow[2] << " " << frameWindow[3]
              << "\n";
         text << "clip " << clipLeft << " " << clipTop << " " << clipRight << " " << clipBottom << "\n";
         return text.str();
@@ -177,7 +177,7 @@ TEST_F(SpriteFrames, ThirdGameBordersAndInnerBox) {
     EXPECT_EQ(screenBuffer[41 * 320 + 81], 4);
     EXPECT_EQ(screenBuffer[42 * 320 + 82], 0);
     EXPECT_EQ(screenBuffer[39 * 320 + 80], uint8_t((39 * 320 + 80) % 251)); // outside: untouched
-    EXPECT_EQ((std::vector<int>{frameInnerRect[0], frameInnerRect[1], frameInnerRect[2], frameInnerRect[3]}),
+    EXPECT_EQ((std::vector<int>{frameWindow[0], frameWindow[1], frameWindow[2], frameWindow[3]}),
               (std::vector<int>{83, 43, 117, 57}));
     EXPECT_EQ((std::vector<int>{clipLeft, clipTop, clipRight, clipBottom}), (std::vector<int>{83, 43, 117, 57}));
 }
@@ -246,7 +246,7 @@ TEST_F(SpriteFrames, SecondGameFrameWithoutEdgePiecesEnds) {
     gameId = VELD2;
     fillScreens();
     drawBigFrame(160, 100, 60, 40);
-    EXPECT_EQ(frameInnerRect[0], 130);
+    EXPECT_EQ(frameWindow[0], 130);
     EXPECT_EQ(auxScreenBuffer[80 * 320 + 131], patternPixel(0, 1, 0)); // the top left corner is drawn
 }
 

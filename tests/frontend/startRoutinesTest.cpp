@@ -186,19 +186,19 @@ TEST_F(StartRoutines, AnUntouchedTitleShowsTheIntro) {
 
 TEST_F(StartRoutines, TheSpinOffPlaysItsOneGame) {
     useGame(PIMB);
-    menuLineHeight = 0;
+    messageLineHeight = 0;
     runPimbGame();
     EXPECT_EQ(calls, (std::vector<std::string>{"start 16 1 1"}));
-    EXPECT_EQ(menuLineHeight, 16);
+    EXPECT_EQ(messageLineHeight, 16);
 }
 
 TEST_F(StartRoutines, EachGameSetsItsMenuLineHeight) {
     run(VELD2, runVeld2Game, quitChoice());
-    EXPECT_EQ(menuLineHeight, 14);
+    EXPECT_EQ(messageLineHeight, 14);
     run(VELD1, runVeld1Game, titleFadeIn() + press(kEnter) + quitChoice());
-    EXPECT_EQ(menuLineHeight, 16);
+    EXPECT_EQ(messageLineHeight, 16);
     run(VELD3, runVeld3Game, quitChoice());
-    EXPECT_EQ(menuLineHeight, 14);
+    EXPECT_EQ(messageLineHeight, 14);
 }
 
 } // namespace

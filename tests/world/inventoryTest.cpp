@@ -483,8 +483,8 @@ void expectScreenMatchesGolden(const std::string& name) {
 TEST(Inventory, TheSecondGamesListScreenMatchesItsGolden) {
     InventoryWorld world(2);
     ScreenTexts texts;
-    const int32_t previousHeight = menuLineHeight;
-    menuLineHeight = 14;
+    const int32_t previousHeight = messageLineHeight;
+    messageLineHeight = 14;
     world.hold({kKey, kLamp, kStone});
     for (int i = 0; i < screenBytes; ++i)
         screenBuffer[i] = uint8_t(200 + (i % 320 + i / 320) % 7); // the backdrop
@@ -493,7 +493,7 @@ TEST(Inventory, TheSecondGamesListScreenMatchesItsGolden) {
     ASSERT_EQ(inventoryView.actionCount, 2);
     drawActionList(1);
     expectScreenMatchesGolden("inventoryListVeld2");
-    menuLineHeight = previousHeight;
+    messageLineHeight = previousHeight;
 }
 
 TEST(Inventory, TheFirstGamesHighlightPulsesAndSwellsAfterAMove) {
@@ -522,7 +522,7 @@ TEST(Inventory, TheFirstGamesHighlightPulsesAndSwellsAfterAMove) {
         std::memset(screenBuffer, 0, sizeof screenBuffer);
         drawInventoryList(0, 1, 15);
         frameClockNs = previousClock;
-        const int y = frameInnerRect[1] + 1 + menuLineHeight; // the second line's bar
+        const int y = frameWindow[1] + 1 + messageLineHeight; // the second line's bar
         const uint8_t* row = screenBuffer + (y + 15) * screenWidth;
         const int expected = c.colour;
         EXPECT_EQ(row[c.left], expected);
@@ -559,7 +559,7 @@ TEST(Inventory, TheFoundScreenShowsTheChoice) {
         InventoryWorld world(c.game);
         ScreenTexts texts;
         const int32_t window[4] = {48, 48, 271, 165};
-        std::copy(std::begin(window), std::end(window), frameInnerRect);
+        std::copy(std::begin(window), std::end(window), frameWindow);
         drawn.clear();
         textDrawnHook = [](int x, int y, const char* t, int colour) { drawn.push_back({x, y, colour, t}); };
         drawFoundObjectScreen(c.choice, 101, 15000);

@@ -47,7 +47,7 @@ struct OpenBook {
     std::vector<uint8_t> illustrations;
     bool illustrationsTried = false;
     bool closeMarked = false;
-    int nextSound = 0; // the third game's next entry of sequenceSampleTable
+    int nextSound = 0; // the third game's next entry of sequenceSounds
 };
 
 SpriteBank illustrationBank(OpenBook& open) {
@@ -178,10 +178,10 @@ void playPageTurnSound() {
 
 // The third game's books play the samples the script set, one after another.
 void playNextBookSample(OpenBook& open) {
-    const int count = sequenceSampleCount < kSequenceSampleSlots ? sequenceSampleCount : kSequenceSampleSlots;
+    const int count = sequenceSoundCount < kSequenceSampleSlots ? sequenceSoundCount : kSequenceSampleSlots;
     if (open.nextSound >= count || isSamplePlaying())
         return;
-    bookLastSample = sequenceSampleTable[open.nextSound++].sample;
+    bookLastSample = sequenceSounds[open.nextSound++].sample;
     lastSample = -1;
     playSample(bookLastSample);
 }
@@ -279,7 +279,7 @@ void showBook(int text, int left, int top, int right, int bottom, int demoMode, 
     open.shadowColour = shadowColour;
     open.book = book;
     const bool fifth = gameId == ORVANE;
-    open.rules = {left, top, right, bottom, fifth ? 8 : 3, fifth ? 9 : 4, menuLineHeight, fifth ? " \t" : "    "};
+    open.rules = {left, top, right, bottom, fifth ? 8 : 3, fifth ? 9 : 4, messageLineHeight, fifth ? " \t" : "    "};
     int size = 0;
     uint8_t* entry = loadPakOrExit(gameLanguage.c_str(), text, &size);
     open.size = size_t(size > 0 ? size : 0);

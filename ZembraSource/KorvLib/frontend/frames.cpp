@@ -8,20 +8,20 @@
 #include <algorithm>
 #include <cstring>
 
-int32_t frameInnerRect[4] = {0, 0, 0, 0};
+int32_t frameWindow[4] = {0, 0, 0, 0};
 
 namespace {
 
 constexpr int lastColumn = screenWidth - 1, lastRow = screenHeight - 1;
 
 void setInnerRect(int left, int top, int right, int bottom) {
-    frameInnerRect[0] = left;
-    frameInnerRect[1] = top;
-    frameInnerRect[2] = right;
-    frameInnerRect[3] = bottom;
+    frameWindow[0] = left;
+    frameWindow[1] = top;
+    frameWindow[2] = right;
+    frameWindow[3] = bottom;
 }
 
-void clipToInnerRect() { setScreenClip(frameInnerRect[0], frameInnerRect[1], frameInnerRect[2], frameInnerRect[3]); }
+void clipToInnerRect() { setScreenClip(frameWindow[0], frameWindow[1], frameWindow[2], frameWindow[3]); }
 
 // Clears the part of a box that lies on the screen, in screenBuffer only.
 void clearScreenBox(int left, int top, int right, int bottom) {
@@ -73,7 +73,7 @@ void drawFrameVeld2(int left, int top, int right, int bottom) {
     for (int n = 0; n < 8; ++n)
         getSpriteSize(n, pieces, w[n], h[n]);
     setInnerRect(left + w[6], top + h[4], right - w[7] - 1, bottom - h[5] - 1);
-    fillScreenRect(frameInnerRect[0], frameInnerRect[1], frameInnerRect[2], frameInnerRect[3], 0);
+    fillScreenRect(frameWindow[0], frameWindow[1], frameWindow[2], frameWindow[3], 0);
     // A bank without its edge pieces (zero steps) draws no edges rather than looping for ever.
     if (w[4] > 0)
         for (int x = left + w[0]; x < right - w[1]; x += w[4]) {

@@ -22,7 +22,7 @@ void runOrvaneGame();
 
 // ---- Start routines, title screen and main menus of the first four games (game thread) ----
 // Height of a text line of the menus, books and pause menu: 16 in games 0 and 1, 14 in 2 and 3.
-extern int32_t menuLineHeight;
+extern int32_t messageLineHeight;
 // The second game's inventory sprite bank: entry 18 of "OBR_RESS" and its size, loaded once by its
 // start routine (null when it could not be).
 extern uint8_t* veld2InventorySprites;
@@ -211,7 +211,7 @@ extern std::vector<uint8_t> previousPageOverlay;
 // animate their page turns (READ_ON_PICTURE clears it).
 extern int32_t boundBook;
 extern int32_t bookPageTurnAnimation;
-// Third game: the sample of sequenceSampleTable the open book played last, -1 none (a game reset
+// Third game: the sample of sequenceSounds the open book played last, -1 none (a game reset
 // clears it).
 extern int32_t bookLastSample;
 // A CD-track page voice plays (stopBookVoice clears it).
@@ -230,7 +230,7 @@ extern bool introRunning;
 // Picture sequences of the spin-off, the second and the third game: plays sequence n of the game
 // `times` times (0 or less: until a key or the end of its archive; fade flags: bit 0 fade out
 // before, bits 1-2 fade in at the first frame), a frame every 4 ticks (5 in the third game), with
-// the samples of sequenceSampleTable at their frames; a key skips it. A damaged frame ends it with
+// the samples of sequenceSounds at their frames; a key skips it. A damaged frame ends it with
 // a "[SEQ]" line.
 void playSequence(int sequence, int fadeFlags, int times);
 // The first game's ending, the burning tree, from "ENDSEQ"; nothing in the other games.
@@ -361,12 +361,12 @@ void drawSpriteClipped(int x, int y, int n, int clipRight, int clipBottom);
 // Width and height of sprite n (0 and 0 when the bank does not hold it).
 void getSpriteSize(int n, const SpriteBank& bank, int& width, int& height);
 // Clears a box of screenBuffer centred on the point and draws the game's frame around it; the
-// frame's inner box goes to frameInnerRect and becomes the clip box.
+// frame's inner box goes to frameWindow and becomes the clip box.
 void drawBigFrame(int centreX, int centreY, int width, int height);
 // The second game's frame from interfaceSprites around a box.
 void drawFrameVeld2(int left, int top, int right, int bottom);
 // Left, top, right, bottom of the inner box of the last frame drawn.
-extern int32_t frameInnerRect[4];
+extern int32_t frameWindow[4];
 
 // ---- What the inventory screens and the game loop use of the front end (game thread) ----
 // The inventory kind is game constant 25 (0, 1 or 2). The box the selected object turns in (left,
@@ -403,7 +403,7 @@ void runOrvaneInventory();
 void runPauseMenu();
 // The two switches of the pause menu, 1 on: the music (switching it off ends the CD music) and the
 // sound effects (no sample nor menu sound starts while it is 0).
-extern int32_t musicOn;
+extern int32_t musicEnabled;
 extern int32_t soundOn;
 // The pause menu's entries by id (the difficulty in the third game only). The message an entry
 // shows (the switches' by their state), the id at a position in the game's order (-1 past its

@@ -20,8 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kNewGame = 0, kQuit = 2, kDifficulty = 2, kVeld3Quit = 3;
 
 int entryCount() { return gameId == VELD3 ? 4 : 3; }
-int rowHeight() { return gameId == VELD1 ? 16 : gameId == VELD2 ? menuLineHeight : 14; }
-int firstRowY() { return gameId == VELD1 ? 76 : gameId == VELD2 ? 100 - (3 * menuLineHeight) / 2 : 79; }
+int rowHeight() { return gameId == VELD1 ? 16 : gameId == VELD2 ? messageLineHeight : 14; }
+int firstRowY() { return gameId == VELD1 ? 76 : gameId == VELD2 ? 100 - (3 * messageLineHeight) / 2 : 79; }
 int rowY(int row) { return firstRowY() + row * rowHeight(); }
 
 // The entry under a point in game units, -1 when none.
@@ -55,8 +55,8 @@ void drawHighlightBar(int row) {
     const int w = menuHighlightWidening(now, menuHighlightStart);
     int left = 10 - w, right = 309 + w, minimum = 8, maximum = 311;
     if (gameId == VELD2) {
-        left = frameInnerRect[0] - w, right = frameInnerRect[2] + w;
-        minimum = frameInnerRect[0], maximum = frameInnerRect[2];
+        left = frameWindow[0] - w, right = frameWindow[2] + w;
+        minimum = frameWindow[0], maximum = frameWindow[2];
     }
     left = left < minimum ? minimum : left;
     right = right > maximum ? maximum : right;

@@ -33,7 +33,7 @@ void playLoadedGame() {
 } // namespace
 
 void runOrvaneGame() {
-    menuLineHeight = 14;
+    messageLineHeight = 14;
     orvaneNewGameRequested = orvaneQuitRequested = false;
     orvaneScreenCalls.playVideo(0);
     orvaneScreenCalls.playVideo(1);

@@ -50,7 +50,7 @@ void drawVeld2Thumbnail(int innerLeft, int innerTop) {
         return;
     const int height = (10 * width) / 16;
     drawBigFrame(innerLeft + 2 + width / 2, innerTop + height / 2 + 2, width, height);
-    drawPauseThumbnail(frameInnerRect[0], frameInnerRect[1], frameInnerRect[2], frameInnerRect[3], secondPictureBuffer);
+    drawPauseThumbnail(frameWindow[0], frameWindow[1], frameWindow[2], frameWindow[3], secondPictureBuffer);
 }
 
 } // namespace
@@ -60,7 +60,7 @@ int getPauseEntryText(int id) {
     case pauseResume: return 48;
     case pauseSave: return 45;
     case pauseLoad: return 46;
-    case pauseMusic: return musicOn ? 41 : 42;
+    case pauseMusic: return musicEnabled ? 41 : 42;
     case pauseSound: return soundOn ? 44 : 43;
     case pauseDetail: return 49;
     case pauseDifficulty: return 53;
@@ -85,7 +85,7 @@ int getPauseEntryY(int id) {
     const int position = std::max(getPauseEntryIndex(id), 0);
     if (gameId == VELD3)
         return rowTop(position);
-    return (frameInnerRect[3] - frameInnerRect[1]) / 2 + frameInnerRect[1] + 16 * position - 56;
+    return (frameWindow[3] - frameWindow[1]) / 2 + frameWindow[1] + 16 * position - 56;
 }
 
 int hitTestPauseMenu() {
@@ -118,9 +118,9 @@ void drawPauseThumbnail(int x1, int y1, int x2, int y2, const uint8_t* source) {
 void drawPauseMenuEntries(int selection) {
     if (pauseMenuPicture)
         std::memcpy(auxScreenBuffer, pauseMenuPicture, size_t(screenBytes));
-    frameInnerRect[0] = frameInnerRect[1] = 0;
-    frameInnerRect[2] = screenWidth - 1;
-    frameInnerRect[3] = screenHeight - 1;
+    frameWindow[0] = frameWindow[1] = 0;
+    frameWindow[2] = screenWidth - 1;
+    frameWindow[3] = screenHeight - 1;
     setScreenClip(0, 0, screenWidth - 1, screenHeight - 1);
     drawEntryTexts(selection, 1);
     const int position = getPauseEntryIndex(selection);
@@ -131,8 +131,8 @@ void drawPauseMenuEntries(int selection) {
     int leftWidth = 0, leftHeight = 0, rightWidth = 0, rightHeight = 0;
     getSpriteSize(1, sprites, leftWidth, leftHeight);
     getSpriteSize(2, sprites, rightWidth, rightHeight);
-    drawSprite(154 - leftWidth - half, y + (menuLineHeight - leftHeight) / 2, 1, sprites);
-    drawSprite(166 + half, y + (menuLineHeight - rightHeight) / 2, 2, sprites);
+    drawSprite(154 - leftWidth - half, y + (messageLineHeight - leftHeight) / 2, 1, sprites);
+    drawSprite(166 + half, y + (messageLineHeight - rightHeight) / 2, 2, sprites);
 }
 
 void drawPauseMenu(int selection) {
@@ -144,14 +144,14 @@ void drawPauseMenu(int selection) {
         fillScreenRect(0, 0, screenWidth - 1, screenHeight - 1, 0);
     drawBigFrame(160, 100, 320, 200);
     int32_t inner[4];
-    std::memcpy(inner, frameInnerRect, sizeof inner);
+    std::memcpy(inner, frameWindow, sizeof inner);
     if (gameId == VELD2) {
         drawVeld2Thumbnail(inner[0], inner[1]);
     } else {
         drawBigFrame(80, 55, 120, 70);
         drawPauseThumbnail(23, 23, 136, 91, secondPictureBuffer);
     }
-    std::memcpy(frameInnerRect, inner, sizeof inner);
+    std::memcpy(frameWindow, inner, sizeof inner);
     setScreenClip(inner[0], inner[1], inner[2], inner[3]);
     drawEntryTexts(selection, 15);
 }

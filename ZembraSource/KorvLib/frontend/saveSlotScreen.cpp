@@ -66,7 +66,7 @@ std::string slotText(int slot, const SlotInfo& info, bool saving) {
 
 void drawSlotRows(const SlotInfo (&slots)[kSlotCount], int selected, bool saving) {
     drawBigFrame(160, 100, 280, 180);
-    const int t = gameId == VELD2 ? frameInnerRect[0] + 2 : 28;
+    const int t = gameId == VELD2 ? frameWindow[0] + 2 : 28;
     const uint64_t now = getMillisecondTicks();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const int y = rowY(slot);
@@ -90,7 +90,7 @@ void drawPreview(const SlotInfo (&slots)[kSlotCount], int selected, PreviewCache
     int box[4] = {183, 43, 286, 126};
     if (gameId == VELD2)
         for (int i = 0; i < 4; ++i)
-            box[i] = frameInnerRect[i];
+            box[i] = frameWindow[i];
     if (cache.slot != selected || !std::equal(box, box + 4, cache.box)) {
         cache.slot = selected;
         std::copy(box, box + 4, cache.box);

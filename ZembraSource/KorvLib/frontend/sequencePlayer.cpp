@@ -69,9 +69,9 @@ bool loadSequenceFrame(const char* name, int frame, int& frameLimit) {
 }
 
 void playFrameSamples(int frame) {
-    for (int k = 0; k < sequenceSampleCount && k < kSequenceSampleSlots; ++k)
-        if (sequenceSampleTable[k].frame == frame)
-            playSample(sequenceSampleTable[k].sample);
+    for (int k = 0; k < sequenceSoundCount && k < kSequenceSampleSlots; ++k)
+        if (sequenceSounds[k].frame == frame)
+            playSample(sequenceSounds[k].sample);
 }
 
 } // namespace

@@ -4,6 +4,6 @@
 #include "frontend/startRoutines.h"
 
 void runPimbGame() {
-    menuLineHeight = 16;
+    messageLineHeight = 16;
     startGame(16, 1, 1);
 }

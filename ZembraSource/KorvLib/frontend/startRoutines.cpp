@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-int32_t menuLineHeight = 16;
+int32_t messageLineHeight = 16;
 
 [[noreturn]] static void quitTheGame() { quitGame(); }
 

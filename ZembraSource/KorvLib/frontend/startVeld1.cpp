@@ -67,7 +67,7 @@ int showIntroVeld1() {
 }
 
 void runVeld1Game() {
-    menuLineHeight = 16;
+    messageLineHeight = 16;
     applyPalette(currentPalette);
     while (!isQuitRequested()) {
         enableSmokeEffect(true);

@@ -10,7 +10,7 @@ uint8_t* veld2InventorySprites = nullptr;
 int32_t veld2InventorySpritesSize = 0;
 
 void runVeld2Game() {
-    menuLineHeight = 14;
+    messageLineHeight = 14;
     if (!veld2InventorySprites)
         veld2InventorySprites = loadPak("OBR_RESS", 18, &veld2InventorySpritesSize);
     startGame(8, 0, 0);

@@ -9,7 +9,7 @@
 bool introRunning = false;
 
 void runVeld3Game() {
-    menuLineHeight = 14;
+    messageLineHeight = 14;
     while (!isQuitRequested()) {
         introRunning = true;
         startGame(1, 0, 0);

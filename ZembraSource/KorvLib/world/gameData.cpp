@@ -185,7 +185,7 @@ void resetGameState() {
     cameraTargetActor = -1;
     cameraTargetObject = -1;
     forgetHiddenHorse();
-    sequenceSampleCount = 0;
+    sequenceSoundCount = 0;
     overlayScreenActive = false;
     groundLevel = 100;
     darkRooms.clear();

@@ -47,15 +47,15 @@ void clearListBox(int x1, int y1, int x2, int y2, const int32_t (&window)[4]) {
         restoreDimmedRect(x1, y1, x2, y2);
     else
         fillScreenRect(x1, y1, x2, y2, 0);
-    std::copy(std::begin(window), std::end(window), frameInnerRect);
+    std::copy(std::begin(window), std::end(window), frameWindow);
 }
 
 } // namespace
 
 void drawFoundObjectScreen(int choice, int name, int distance) {
     const bool fifth = gameId == ORVANE;
-    const int x1 = fifth ? 0 : frameInnerRect[0], y1 = fifth ? 0 : frameInnerRect[1];
-    const int x2 = fifth ? screenWidth - 1 : frameInnerRect[2], y2 = fifth ? screenHeight - 1 : frameInnerRect[3];
+    const int x1 = fifth ? 0 : frameWindow[0], y1 = fifth ? 0 : frameWindow[1];
+    const int x2 = fifth ? screenWidth - 1 : frameWindow[2], y2 = fifth ? screenHeight - 1 : frameWindow[3];
     fillScreenRect(x1, y1, x2, y2, 0);
     if (fifth && dimmedSnapshotReady && auxScreenBuffer)
         copyScreen(dimmedSnapshot, auxScreenBuffer);
@@ -89,7 +89,7 @@ int drawInventoryList(int first, int selected, int colour) {
     int top = 0;
     if (isOlderGame()) {
         drawBigFrame(160, 50, 320, 100);
-        top = frameInnerRect[1] + 1;
+        top = frameWindow[1] + 1;
     } else {
         clearListBox(27, 25, 292, 98, {30, 27, 288, 95});
         top = 28;
@@ -101,7 +101,7 @@ int drawInventoryList(int first, int selected, int colour) {
         if (object < 0)
             continue; // a damaged entry shows as an empty line
         const int name = worldObjects[size_t(object)].foundName;
-        const int y = top + line * menuLineHeight;
+        const int y = top + line * messageLineHeight;
         if (index != selected) {
             drawCentredMessageShadow(160, y, name, unselectedColour());
         } else if (!isOlderGame()) {
@@ -127,11 +127,11 @@ void drawActionList(int selected) {
         top = 150 - 8 * count;
     } else {
         clearListBox(162, 100, 292, 174, {166, 104, 288, 170});
-        top = 139 - (menuLineHeight * count) / 2;
+        top = 139 - (messageLineHeight * count) / 2;
     }
     for (int line = 0; line < count; ++line) {
         const int message = inventoryView.actions[line];
-        const int y = top + line * menuLineHeight;
+        const int y = top + line * messageLineHeight;
         if (line != selected) {
             drawCentredMessageShadow(240, y, message, unselectedColour());
         } else if (!isOlderGame()) {

@@ -56,8 +56,8 @@ void drawBackdrop(bool firstTime) {
         break;
     default:
         drawBigFrame(80, 150, 160, 100);
-        std::copy(std::begin(frameInnerRect), std::end(frameInnerRect), inventoryView.modelBox);
-        setProjectionParameters((frameInnerRect[0] + frameInnerRect[2]) / 2, (frameInnerRect[1] + frameInnerRect[3]) / 2, 128,
+        std::copy(std::begin(frameWindow), std::end(frameWindow), inventoryView.modelBox);
+        setProjectionParameters((frameWindow[0] + frameWindow[2]) / 2, (frameWindow[1] + frameWindow[3]) / 2, 128,
                                 300, 298);
         break;
     }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-SequenceSample sequenceSampleTable[kSequenceSampleSlots];
-int32_t sequenceSampleCount = 0;
+SequenceSample sequenceSounds[kSequenceSampleSlots];
+int32_t sequenceSoundCount = 0;
 bool overlayScreenActive = false;
 int32_t groundLevel = 100;
 std::vector<int32_t> darkRooms;

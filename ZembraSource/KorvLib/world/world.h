@@ -172,8 +172,8 @@ struct SequenceSample {
     int32_t sample = 0;
 };
 constexpr int kSequenceSampleSlots = 30;
-extern SequenceSample sequenceSampleTable[kSequenceSampleSlots];
-extern int32_t sequenceSampleCount; // entries in use
+extern SequenceSample sequenceSounds[kSequenceSampleSlots];
+extern int32_t sequenceSoundCount; // entries in use
 // Game loop state the scripts set: whether a screen is shown over the scene, and frame drawing's
 // ground level (SET_GROUND; 100 at the start of a game).
 extern bool overlayScreenActive;

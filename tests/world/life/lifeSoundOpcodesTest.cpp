@@ -259,19 +259,19 @@ TEST(LifeSoundOpcodes, DefSequenceSampleFillsTheTableOfTheFirstFourGames) {
     };
     for (const Case& c : cases) {
         SoundWorld world(c.game);
-        sequenceSampleCount = 5;
+        sequenceSoundCount = 5;
         const std::string log = world.runScript([&](LifeAssembler& a) {
             a.op(LM_DEF_SEQUENCE_SAMPLE).word(c.count);
             for (int i = 0; i < c.count; ++i)
                 a.word(i == 0 ? -2 : 10 * i).word(i == 0 ? -3 : 100 + i);
         });
         EXPECT_TRUE(world.ranToTheEnd()) << c.what;
-        EXPECT_EQ(sequenceSampleCount, c.kept) << c.what;
+        EXPECT_EQ(sequenceSoundCount, c.kept) << c.what;
         if (c.kept > 0) {
-            EXPECT_EQ(sequenceSampleTable[0].frame, 65534) << c.what; // words taken unsigned
-            EXPECT_EQ(sequenceSampleTable[0].sample, 65533) << c.what;
-            EXPECT_EQ(sequenceSampleTable[c.kept - 1].frame, 10 * (c.kept - 1)) << c.what;
-            EXPECT_EQ(sequenceSampleTable[c.kept - 1].sample, 100 + c.kept - 1) << c.what;
+            EXPECT_EQ(sequenceSounds[0].frame, 65534) << c.what; // words taken unsigned
+            EXPECT_EQ(sequenceSounds[0].sample, 65533) << c.what;
+            EXPECT_EQ(sequenceSounds[c.kept - 1].frame, 10 * (c.kept - 1)) << c.what;
+            EXPECT_EQ(sequenceSounds[c.kept - 1].sample, 100 + c.kept - 1) << c.what;
         }
         EXPECT_EQ(contains(log, "[LIFE] DEF_SEQUENCE_SAMPLE in script 0: 33 samples, the first 30 kept\n"), c.count > 30)
             << c.what << "\n"

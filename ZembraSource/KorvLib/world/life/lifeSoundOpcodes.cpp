@@ -154,9 +154,9 @@ void lifeDefSequenceSample(LifeRun&) {
         const uint16_t frame = uint16_t(readLifeWord());
         const uint16_t sample = uint16_t(readLifeWord());
         if (i < kSequenceSampleSlots)
-            sequenceSampleTable[i] = {frame, sample};
+            sequenceSounds[i] = {frame, sample};
     }
-    sequenceSampleCount = count < kSequenceSampleSlots ? count : kSequenceSampleSlots;
+    sequenceSoundCount = count < kSequenceSampleSlots ? count : kSequenceSampleSlots;
     if (count > kSequenceSampleSlots)
         std::printf("[LIFE] DEF_SEQUENCE_SAMPLE in script %d: %d samples, the first %d kept\n", currentLifeNumber, int(count),
                     kSequenceSampleSlots);
