@@ -10,6 +10,9 @@
         frame hand-over) through its internal headers;
       - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
       - `platform` includes nothing of the other subsystems, `data` nothing above it;
+      - the engine reaches `options` (the options window, the custom pictures) only through the
+        hooks that the game program installs: no other engine folder includes it, only the game
+        program, the launcher and the tests, fuzz targets and benchmarks;
       - `platform` runs only four hooks of its own: the game program's frame and the step between
         frames (game thread), the main pass (main thread) and the quit steps; every other step
         of a frame belongs to the renderer's frame;
@@ -26,7 +29,8 @@
       - no object of our libraries defines an explicitly weak symbol, and none of the program's
         symbols is one;
       - the ground floors do not call up: no symbol that `platform` needs is defined by another
-        library, no symbol that `data` needs by a library above it;
+        library, no symbol that `data` needs by a library above it; no engine library but `options`
+        needs a symbol that `options` defines;
       - `processFoundLife` is defined once in our libraries, by the LIFE interpreter (no stand-in),
         and where the program links it, that strong definition is the one it has.
 """
@@ -40,6 +44,9 @@ LIBRARY_FOLDERS = ["gpu", "mixer"]  # our own libraries beside KorvLib
 UPPER = ["world", "render", "audio", "frontend", "options", "generated", "game"]
 # What each ground floor may include of the other folders.
 FLOOR_MAY_INCLUDE = {"platform": {"platform", "gpu"}, "data": {"data", "platform"}}
+# Features that the engine reaches only through hooks: the folders of ZembraSource that may include
+# them (beside themselves, the tests, fuzz targets and benchmarks).
+HOOKED_FEATURES = {"options": {"game", "launcher"}}
 
 # Faces for one kind of caller, beside their folder's face: header -> the paths that may include it.
 NARROW_FACES = {
@@ -142,6 +149,11 @@ def checkSources(root):
                 if folder not in FLOOR_MAY_INCLUDE[owner]:
                     breaches.append(f"{where}: `{owner}` is a ground floor and never includes `{folder}`")
                     continue
+            if folder in HOOKED_FEATURES and rel.startswith("ZembraSource/") and owner != folder and \
+                    owner not in HOOKED_FEATURES[folder]:
+                breaches.append(f"{where}: `{owner}` reaches `{folder}` only through the hooks that the game program "
+                                f"installs (engineHooks.h)")
+                continue
             if owner in LIBRARY_FOLDERS and rel.startswith("ZembraSource/") and folder != owner:
                 breaches.append(f"{where}: `{owner}` knows nothing of KorvLib")
                 continue
@@ -386,11 +398,18 @@ def checkProgram(program, libraries):
     defined = {name: definedSymbols(library) for name, library in byName.items()}
     floors = {"Korv_platform": [n for n in defined if n != "Korv_platform"],
               "Korv_data": [n for n in defined if n not in ("Korv_data", "Korv_platform")]}
+    # The engine reaches the hooked features only through the hooks that the game program installs.
+    for feature in HOOKED_FEATURES:
+        library = f"Korv_{feature}"
+        if library in defined:
+            for folder in KORV_FOLDERS:
+                if folder != feature and f"Korv_{folder}" in byName:
+                    floors.setdefault(f"Korv_{folder}", []).append(library)
     for floor, above in floors.items():
         if floor not in byName:
             continue
         needed = {name for kind, name in symbolTable(byName[floor], "--undefined-only")}
-        for other in above:
+        for other in sorted(set(above)):
             for symbol in sorted(needed & defined[other]):
                 breaches.append(f"{floor} calls up into {other}: {symbol}")
 

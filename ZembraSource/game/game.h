@@ -22,8 +22,15 @@ void installProgramHooks();
 // first pass) the window and input events.
 void runMainPass(bool firstPass);
 // The end of the renderer's start-up (graphicsReadyHook, game thread): points the engine's hooks
-// at the options window, the text overlay and the per-object visual fixes of the detected game.
+// at the options window, the custom pictures, the text overlay, the controller help and the
+// per-object visual fixes of the detected game.
 void onGraphicsReady();
+// optionsWindowHook: the options window's UI frame, at the end of every displayed frame.
+void drawOptionsUi();
+// frameBeginHook: at the start of every displayed frame, before its UI frame opens (the UI may not
+// change its fonts inside a frame): the menu fonts the first time the options window is open, then
+// the custom pictures' step.
+void beginOptionsUiFrame();
 // Each waitNextFrame: the fifth game's chained sounds, and the options window when its key asks.
 void runBetweenFrames();
 // quitGame's stop steps: controller, CD audio and voices, audio engine, OPL chip, voice cache,

@@ -16,13 +16,22 @@ bool optionsAction() { return isCapturingBinding() ? true : toggleOptionsWindow(
 
 } // namespace
 
+void drawOptionsUi() { drawOptionsWindow(); }
+
+void beginOptionsUiFrame() {
+    prepareMenuFonts();
+    updateCustomPictures();
+}
+
 void onGraphicsReady() {
+    optionsWindowHook = drawOptionsUi;
     keyDownHook = ignoreKey;
     optionsActionHook = optionsAction;
     uiInputCaptureHook = isOptionsWindowOpen;
     optionsLoopHook = isOptionsLoopNeeded;
-    installControllerHelpHook();
     installCustomPictureHooks();
+    frameBeginHook = beginOptionsUiFrame;
     installTextOverlayHooks();
+    installControllerHelpHook();
     loadObjectVisualFixes();
 }

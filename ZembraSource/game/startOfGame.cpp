@@ -9,7 +9,7 @@
 
 void loadGameResources() {
     allocateAuxScreenBuffer();
-    musicOn = startMusicDriver() ? 1 : 0; // the pause menu's switch shows whether music can play
+    musicEnabled = startMusicDriver() ? 1 : 0; // the pause menu's switch shows whether music can play
     openFirstController();
     allocatePictureBuffers();
     resizePoseSnapshots(25);

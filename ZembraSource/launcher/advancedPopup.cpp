@@ -35,7 +35,7 @@ void logOption(const char* key, bool value) { launcherLog("Advanced option: %s=%
 void beginRow(int labelRow, int helpRow, float labelX) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text(labelRow));
-    drawHelpMarker(text(helpRow));
+    helpMarker(text(helpRow));
     ImGui::SameLine();
     if (ImGui::GetCursorPosX() < labelX)
         ImGui::SetCursorPosX(labelX);
@@ -50,7 +50,7 @@ int rowCombo(const char* id, const std::string& preview, const std::vector<std::
 void checkboxRow(const char* key, int labelRow, int helpRow, bool& field) {
     if (ImGui::Checkbox(text(labelRow), &field))
         logOption(key, field);
-    drawHelpMarker(text(helpRow));
+    helpMarker(text(helpRow));
 }
 
 // Spacing, a heading in the accent colour and a separator.
@@ -77,7 +77,7 @@ void drawFrameLimitRow(LauncherSettings& settings, float labelX) {
         settings.frameLimit = frameLimitChoices[picked];
         launcherLog("Advanced option: frameLimit=%d", int(settings.frameLimit));
     }
-    drawNavHelpTooltip(text(3));
+    helpTooltipForFocusedItem(text(3));
 }
 
 void drawAspectRow(LauncherSettings& settings, float labelX) {
@@ -97,7 +97,7 @@ void drawAspectRow(LauncherSettings& settings, float labelX) {
         }
         ImGui::EndCombo();
     }
-    drawNavHelpTooltip(text(7));
+    helpTooltipForFocusedItem(text(7));
 }
 
 void drawResolutionRow(LauncherSettings& settings, float labelX) {
@@ -109,15 +109,15 @@ void drawResolutionRow(LauncherSettings& settings, float labelX) {
     for (int width : widths) {
         if (width == settings.resolution)
             current = int(items.size());
-        items.push_back(formatResolutionLabel(width, uiLanguageIndex, settings.aspect));
+        items.push_back(formatResolution(width, uiLanguageIndex, settings.aspect));
     }
     const int picked =
-        rowCombo("##resolution", formatResolutionLabel(settings.resolution, uiLanguageIndex, settings.aspect), items, current);
+        rowCombo("##resolution", formatResolution(settings.resolution, uiLanguageIndex, settings.aspect), items, current);
     if (picked >= 0) {
         settings.resolution = widths[size_t(picked)];
         launcherLog("Advanced option: resolution=%d", int(settings.resolution));
     }
-    drawNavHelpTooltip(text(16));
+    helpTooltipForFocusedItem(text(16));
     ImGui::EndDisabled();
 }
 
@@ -141,7 +141,7 @@ void drawIntegerRows(LauncherSettings& settings, float labelX) {
         settings.integerScale = scales[size_t(picked)];
         launcherLog("Advanced option: integerScale=%d", int(settings.integerScale));
     }
-    drawNavHelpTooltip(text(20));
+    helpTooltipForFocusedItem(text(20));
 
     const IntegerPicture picture =
         computeIntegerPicture(settings.integerScale, settings.integerResolution, settings.aspect, desktopWidth, desktopHeight);
@@ -161,7 +161,7 @@ void drawIntegerRows(LauncherSettings& settings, float labelX) {
         settings.integerResolution = sizes[size_t(picked)].value;
         launcherLog("Advanced option: integerResolution=%d", int(settings.integerResolution));
     }
-    drawNavHelpTooltip(text(25));
+    helpTooltipForFocusedItem(text(25));
     ImGui::EndDisabled();
     ImGui::EndDisabled();
 }
@@ -176,7 +176,7 @@ void drawScanlineLevelRow(LauncherSettings& settings, float labelX) {
         settings.scanlineLevel = level;
         launcherLog("Advanced option: scanlineLevel=%d", level);
     }
-    drawNavHelpTooltip(text(47));
+    helpTooltipForFocusedItem(text(47));
     ImGui::Unindent();
     ImGui::EndDisabled();
 }
@@ -204,7 +204,7 @@ void drawRendererRow(std::string& renderer, float labelX) {
         renderer = graphicsEngines[picked].option;
         launcherLog("Advanced option: renderer=%s", renderer.c_str());
     }
-    drawNavHelpTooltip(text(56));
+    helpTooltipForFocusedItem(text(56));
 }
 
 void drawAntialiasingRow(int32_t& antialiasing, float labelX) {
@@ -216,7 +216,7 @@ void drawAntialiasingRow(int32_t& antialiasing, float labelX) {
         antialiasing = picked;
         launcherLog("Advanced option: antialiasing=%d", int(antialiasing));
     }
-    drawNavHelpTooltip(text(53));
+    helpTooltipForFocusedItem(text(53));
 }
 
 bool noteTexturePackState(int32_t packState, int32_t& previousState, bool& customBackgrounds) {
@@ -234,7 +234,7 @@ void drawTexturePackRow(LauncherState& state, const LauncherFonts& fonts, const 
     noteTexturePackState(pack, previousPackState, state.settings.customBackgrounds);
     ImGui::AlignTextToFramePadding();
     ImGui::TextColored(colourOf(colText), "%s", text(121));
-    drawHelpMarker(text(122));
+    helpMarker(text(122));
     const float a = layout.uiScale;
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 size(ImGui::GetContentRegionAvail().x, (layout.touch ? 44.0f : 36.0f) * a);
@@ -308,7 +308,7 @@ void drawAdvancedPopup(LauncherState& state, const LauncherFonts& fonts, const L
         advancedPopupOpen = false;
     }
     ImGui::Dummy(ImVec2(1, 4 * a));
-    applyDragScroll();
+    dragScrollWindow();
     ImGui::EndPopup();
     ImGui::PopStyleVar();
 }

@@ -5,6 +5,7 @@
 
 #include "frontend/frontend.h"
 #include "options/options.h"
+#include "platform/platform.h"
 
 #include "launcherFontFacesEmbedded.h"
 
@@ -44,18 +45,7 @@ LauncherLayout computeLayout(float width, float height, float displayScale, bool
 LauncherLayout computeWindowLayout(SDL_Window* window) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    // SDL2 has no window display scale: the drawable's pixels per window unit, else the display's
-    // DPI over 96.
-    int pixelWidth = 0, pixelHeight = 0;
-    SDL_GetRendererOutputSize(SDL_GetRenderer(window), &pixelWidth, &pixelHeight);
-    float scale = width > 0 && pixelWidth > 0 ? float(pixelWidth) / float(width) : 1.0f;
-    if (scale <= 1.0f) {
-        float dpi = 0.0f;
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f)
-            scale = std::max(scale, dpi / 96.0f);
-    }
-    return computeLayout(float(width), float(height), scale, isLauncherTouchMode());
+    return computeLayout(float(width), float(height), getDisplayScale(window), isLauncherTouchMode());
 }
 
 LauncherFonts buildLauncherFonts(float u) {
@@ -77,7 +67,7 @@ bool needsFontRebuild(float uiScale, float lastScale) {
     return lastScale <= 0.0f || uiScale > lastScale * rebuildStep || uiScale < lastScale / rebuildStep;
 }
 
-void applyLauncherStyle(const LauncherLayout& layout) { applyOptionsTheme(1.0f, layout.uiScale, layout.touch != 0); }
+void applyLauncherStyle(const LauncherLayout& layout) { applyMenuStyle(1.0f, layout.uiScale, layout.touch != 0); }
 
 bool updateLauncherFonts(const LauncherLayout& layout, LauncherFonts& fonts) {
     const bool touch = layout.touch != 0;

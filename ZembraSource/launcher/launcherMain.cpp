@@ -51,12 +51,6 @@ void watchLauncherStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// DPI / 96 of a display; 0 when unknown.
-float displayContentScale(int display) {
-    float dpi = 0.0f;
-    return SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f ? dpi / 96.0f : 0.0f;
-}
-
 void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* window) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     noteLauncherPointerEvent(event);
@@ -158,7 +152,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = SDL_Rect{0, 0, 0, 0};
     int width = 0, height = 0;
-    computeLauncherWindowSize(state.settings, usable.w, usable.h, displayContentScale(0), width, height);
+    computeLauncherWindowSize(state.settings, usable.w, usable.h, getDisplayScale(nullptr), width, height);
     Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (state.settings.windowMaximized)
         windowFlags |= SDL_WINDOW_MAXIMIZED;

@@ -75,7 +75,7 @@ TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
     const std::vector<Damage> cases = {
         {"OBR_RESS.PAK", "OBR_RESS"},
         {"640/OBR_RESS.PAK", "[TEST] The play ended\n"},
-        {"CAMERX00.PAK", "[MAIN] CAMERX00: entry 1 of camera 2 is no 640 x 400 picture"},
+        {"CAMERX00.PAK", "[TEST] The play ended\n"}, // the cameras' own pictures, without a word
         {"CAMERA00.PAK", "[PAK] Warning: entry 0 of 'CAMERA00' is cut short", true}, // the camera table
         {"FRANCAIS.PAK", "FRANCAIS"},
         {"SAL00.PAK", "SAL00"},

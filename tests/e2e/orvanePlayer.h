@@ -364,6 +364,7 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     highMenuPicture.clear();
     forgetWindowsEditionCameras();
     installCustomPictureHooks();
+    frameBeginHook = updateCustomPictures; // the program's frame start, without the menu fonts
     programScreenHook = fullScreenPictureHook;
     programOwnSizeHook = pictureAtOwnSizeHook;
     sequenceFrameHook = countVideoFrame;
@@ -385,6 +386,7 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     customMaskHook = nullptr;
     maskLoadedHook = nullptr;
     backdropTextureHook = nullptr;
+    frameBeginHook = nullptr;
     return run;
 }
 

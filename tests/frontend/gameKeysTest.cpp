@@ -142,6 +142,16 @@ TEST_F(GameKeys, TheOptionsActionActsOncePerPressAndTheUiHoldsTheKeysUntilReleas
     }
 }
 
+TEST_F(GameKeys, WithoutTheOptionsWindowItsActionOpensNothingAndTheGameKeepsItsKeys) {
+    // A build without the options window leaves its hooks null (SetUp).
+    Keyboard f1AndUp({SDL_SCANCODE_F1, SDL_SCANCODE_UP}), up({SDL_SCANCODE_UP});
+    for (Keyboard* keys : {&f1AndUp, &up, &f1AndUp}) {
+        finishInputPass(keys->state.data(), int(keys->state.size()), nullptr, 0);
+        EXPECT_FALSE(isGameInputBlocked());
+        EXPECT_EQ(JoyD, 0x01);
+    }
+}
+
 TEST_F(GameKeys, AnEmptyListIsNeverDown) {
     setActionBindings(ACTION_MAP, {});
     std::vector<uint8_t> all(SDL_NUM_SCANCODES, 1);

@@ -80,7 +80,7 @@ protected:
         drawn.clear();
         lastHighlighted.clear();
         textDrawnHook = recordText;
-        musicOn = soundOn = 1;
+        musicEnabled = soundOn = 1;
         gameOver = 0;
         menuKeyLatch = false;
         needCameraRefresh = 0;
@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override {
         pauseMenuServices = savedServices;
-        musicOn = soundOn = 1;
+        musicEnabled = soundOn = 1;
         gameOver = 0;
         menuKeyLatch = false;
         MenuTest::TearDown();
@@ -180,7 +180,7 @@ TEST_F(PauseMenu, RowsSwitchesAndWaysOutPerGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useGameWithTexts(c.game, "");
-        musicOn = soundOn = 1;
+        musicEnabled = soundOn = 1;
         gameOver = 0;
         calls.clear();
         lastHighlighted.clear();
@@ -188,7 +188,7 @@ TEST_F(PauseMenu, RowsSwitchesAndWaysOutPerGame) {
         EXPECT_FALSE(ranOutOfInput) << "the menu did not end\n" << log;
         EXPECT_EQ(joined(calls), c.calls);
         EXPECT_EQ(lastHighlighted, c.highlighted);
-        EXPECT_EQ(musicOn, c.musicAfter);
+        EXPECT_EQ(musicEnabled, c.musicAfter);
         EXPECT_EQ(soundOn, c.soundAfter);
         EXPECT_EQ(gameOver, c.gameOverAfter);
         EXPECT_EQ(getGameClockFreezeDepth(), 0);
@@ -219,7 +219,7 @@ TEST_F(PauseMenu, SwitchingTheMusicOffEndsTheRequestedMusic) {
     currentMusic = 5;
     const std::string log =
         run(settle() + press(0, kDown) + press(0, kDown) + press(0, kDown) + press(0, kRight) + press(0, kLeft) + press(kEsc));
-    EXPECT_EQ(musicOn, 1);
+    EXPECT_EQ(musicEnabled, 1);
     EXPECT_EQ(currentMusic, -1);
     EXPECT_EQ(countOf(log, "[MUSIC] Music -1 requested"), 1) << "only switching off asks for no music\n" << log;
 }
@@ -244,7 +244,7 @@ TEST_F(PauseMenu, EntriesAreDrawnAndHitInEachGamesRows) {
     std::vector<uint8_t> pointers = writeSpriteBank(pieces);
     frameSpriteBank = pointers.data();
     frameSpriteBankSize = int32_t(pointers.size());
-    musicOn = 0;
+    musicEnabled = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
         useGameWithTexts(c.game, "");

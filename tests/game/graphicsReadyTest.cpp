@@ -22,6 +22,7 @@ protected:
     void TearDown() override {
         if (isOptionsWindowOpen())
             toggleOptionsWindow();
+        optionsWindowHook = frameBeginHook = nullptr;
         keyDownHook = nullptr;
         optionsActionHook = nullptr;
         uiInputCaptureHook = optionsLoopHook = nullptr;
@@ -34,6 +35,9 @@ protected:
 };
 
 TEST_F(GraphicsReady, TheOptionsActionTogglesTheWindowThatTakesTheInput) {
+    // The frame reaches the options window and the custom pictures through these two.
+    EXPECT_EQ(optionsWindowHook, drawOptionsUi);
+    EXPECT_EQ(frameBeginHook, beginOptionsUiFrame);
     ASSERT_NE(keyDownHook, nullptr);
     keyDownHook(58); // F1's scancode: keys reach the window through the options action, not here
     EXPECT_NE(textDrawnHook, nullptr);

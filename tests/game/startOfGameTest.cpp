@@ -68,7 +68,7 @@ TEST_P(GameResourcesTest, StartOfGameResourcesLoad) {
 
     launchLanguage = gameId == ORVANE ? "" : fixture.language;
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: " + std::string(fixture.language) + "\n"));
-    musicOn = 0;
+    musicEnabled = 0;
     loadGameResources();
 
     EXPECT_EQ(gameFont.size, int32_t(font.size()));
@@ -91,7 +91,7 @@ TEST_P(GameResourcesTest, StartOfGameResourcesLoad) {
     EXPECT_EQ(specialObjectCache->budget, 10000);
     ASSERT_NE(cameraPictureBuffer, nullptr);
     ASSERT_NE(backgroundBuffer, nullptr);
-    EXPECT_EQ(musicOn, 1); // the emulated AdLib runs, so the pause menu's switch is on
+    EXPECT_EQ(musicEnabled, 1); // the emulated AdLib runs, so the pause menu's switch is on
     shutdownAdlib();
 
     std::memset(currentPalette, 0, sizeof(currentPalette));

@@ -101,10 +101,10 @@ TEST(IntegerPicture, ResolutionListsFollowTheAspect) {
     EXPECT_EQ(resolutionChoices(0), (std::vector<int>{0, 320, 640, 800, 1024, 1280, 1440, 1600, 1920}));
     EXPECT_EQ(resolutionChoices(2), resolutionChoices(1));
     EXPECT_EQ(resolutionChoices(4), (std::vector<int>{0, 800, 1280, 1600, 1920, 2560, 3840}));
-    EXPECT_EQ(formatResolutionLabel(1280, 0, 3), "1280 \u00d7 720");
-    EXPECT_EQ(formatResolutionLabel(320, 0, 0), "320 \u00d7 200 (original)");
-    EXPECT_EQ(formatResolutionLabel(1024, 0, 1), "1024 \u00d7 768");
-    EXPECT_EQ(formatResolutionLabel(0, 7, 0), "Automatic"); // a language outside 0 to 4 reads as English
+    EXPECT_EQ(formatResolution(1280, 0, 3), "1280 \u00d7 720");
+    EXPECT_EQ(formatResolution(320, 0, 0), "320 \u00d7 200 (original)");
+    EXPECT_EQ(formatResolution(1024, 0, 1), "1024 \u00d7 768");
+    EXPECT_EQ(formatResolution(0, 7, 0), "Automatic"); // a language outside 0 to 4 reads as English
 }
 
 // ---- UI frames ----

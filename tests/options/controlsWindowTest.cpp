@@ -245,11 +245,20 @@ TEST(PadParts, EachControllerTypeNamesTheParts) {
 }
 
 TEST(PadParts, KeyLabels) {
-    EXPECT_EQ(getBindingLabel(key(44)), "Space");
-    EXPECT_EQ(getBindingLabel(key(58)), "F1");
-    EXPECT_EQ(getBindingLabel(key(0)), "?");
-    EXPECT_EQ(getBindingLabel(key(300)), "?"); // a scancode without a name
-    EXPECT_EQ(getBindingLabel(button(0)), "?");
+    struct Case {
+        InputBinding binding;
+        const char* label;
+    };
+    const Case cases[] = {
+        {key(44), "Space"}, {key(58), "F1"}, {key(4), "A"},
+        // The top row's digits are the keys' own names, not numbers standing for nameless keys.
+        {key(30), "1"}, {key(31), "2"}, {key(35), "6"}, {key(38), "9"}, {key(39), "0"},
+        {key(89), "Keypad 1"},
+        {key(0), "?"}, {key(300), "?"}, // scancodes without a name
+        {button(0), "?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(getBindingLabel(c.binding), c.label) << c.binding.code;
 }
 
 class ControllerEditor : public UiTest {

@@ -243,15 +243,14 @@ TEST_F(CustomPicturesTest, TheFifthGamesOwnPicturesServeWhateverTheOption) {
     data.writePak("CAMERX00", pak);
 
     options.customBackgrounds = false;
-    // An entry of another size is said to be no picture once, not at each look-up.
+    // An entry of another size is no source, nor is a missing archive, and the look-ups say nothing
+    // of either.
     const std::string log = captureLog([] {
         for (int i = 0; i < 2; ++i)
             EXPECT_FALSE(customFileForPicture("CAMERA07", 1, false).found);
+        EXPECT_FALSE(findEditionMask("CYMERA07", 0, 1, 1).found);
     });
-    EXPECT_EQ(countOf(log, "[MAIN] CAMERX07: entry 15 of camera 1 is no 640 x 400 picture (256767 bytes read): the camera's own "
-                           "picture is shown\n"),
-              1)
-        << log;
+    EXPECT_TRUE(log.empty() || log == "[MAIN] CAMERX07: Windows edition, 2 cameras with their light and masks\n") << log;
     struct Case {
         const char* what;
         CustomFile file;

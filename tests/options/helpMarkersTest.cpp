@@ -21,9 +21,9 @@ void drawRow() {
     ImGui::SetNextWindowPos(ImVec2(10, 10));
     ImGui::Begin("rows", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar);
     ImGui::Checkbox("VSync", &checked);
-    drawHelpMarker("Avoids tearing.");
+    helpMarker("Avoids tearing.");
     ImGui::Checkbox("Bloom", &checked);
-    drawNavHelpTooltip("Glows.");
+    helpTooltipForFocusedItem("Glows.");
     ImGui::End();
 }
 

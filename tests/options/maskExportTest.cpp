@@ -96,7 +96,10 @@ TEST_F(MaskExport, MaskEntriesOfTheLaterGamesWriteEachWholeRecord) {
     masks.addStored(maskEntry({maskRecord(300, 190, 12, 15, 30)})); // camera 1: no picture, spans past the picture's end
     data.writePak("MASK00", masks);
 
-    ASSERT_EQ(run(), ExportDone);
+    int state = 0;
+    const std::string log = captureLog([&] { state = run(); });
+    ASSERT_EQ(state, ExportDone);
+    EXPECT_EQ(countOf(log, "[PAK]"), 0) << "a camera without a picture is passed over without a message:\n" << log;
     EXPECT_EQ(getMaskExportCount(), 2);
     expectMask("CAMERA00_000_mask_0_0.png", recordPixels(10, 0, 200, 2, 3));
     expectMask("CAMERA00_001_mask_0_0.png", recordPixels(300, 190, 12, 15, 30));
@@ -124,7 +127,10 @@ TEST_F(MaskExport, TheFifthGameSkipsItsPlaceholdersAndNamesMasksByRoom) {
     masks.addStored(maskRecord(0, 0, 201, 0, 1));
     data.writePak("MK000000", masks);
 
-    ASSERT_EQ(run(), ExportDone);
+    int state = 0;
+    const std::string log = captureLog([&] { state = run(); });
+    ASSERT_EQ(state, ExportDone);
+    EXPECT_EQ(countOf(log, "[PAK]"), 0) << "a camera without a second picture is passed over without a message:\n" << log;
     EXPECT_EQ(getMaskExportCount(), 1);
     expectMask("CAMERA00_000_mask_2_3.png", recordPixels(40, 50, 20, 1, 9));
     EXPECT_FALSE(isExported("masks/CAMERA00_000_mask_0_0.png"));

@@ -1,6 +1,7 @@
 // The options window's edits against the main thread's readers: the volumes that the main pass
 // applies and the options file that a full-screen switch saves there, while the touch editor's
-// drags write the touch options. Run under ThreadSanitizer too.
+// drags write the touch options, and the graphics engine's name written while a save reads it.
+// Run under ThreadSanitizer too.
 #include "options/options.h"
 #include "options/optionsPage.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -94,4 +97,69 @@ TEST(OptionsThreads, TheMusicSliderMovesWhileTheMainThreadReadsAndSaves) {
     toggleOptionsWindow();
     const std::string log = captureLog(frame);
     EXPECT_EQ(countOf(log, "[CFG] Settings saved\n"), 1) << log;
+}
+
+// The graphics engine's value as the options file holds it; empty when the line is missing.
+std::string savedRenderer(const std::string& path) {
+    std::ifstream in(path);
+    const std::string key = "graphics.renderer = ";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size(), line.find_last_not_of('\r') + 1 - key.size()); // the file's lines end in CR LF
+    return "";
+}
+
+TEST(OptionsThreads, TheGraphicsEngineIsChosenWhileTheMainThreadSaves) {
+    ScratchFolder scratch;
+    CurrentDirectory here(scratch.path());
+    captureLog(loadOptionsFile); // no file here: the defaults ("auto")
+    UiHarness ui(1920, 1080);
+    auto frame = [&ui] { ui.frame(drawOptionsWindow); };
+    ImGuiIO& io = ImGui::GetIO();
+    auto pressActivate = [&] {
+        io.NavInputs[ImGuiNavInput_Activate] = 1;
+        frame();
+        io.NavInputs[ImGuiNavInput_Activate] = 0;
+        frame();
+    };
+    LogCapture log;
+    toggleOptionsWindow();
+    frame();
+    frame();
+    ImGuiWindow* page = ImGui::FindWindowByName("##advancedOptions");
+    ASSERT_NE(page, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0}, torn{0};
+    std::thread mainSide([&] {
+        while (!stop.load()) {
+            EXPECT_TRUE(saveOptionsFile());
+            const std::string saved = savedRenderer(scratch.file("veld_remaster.cfg"));
+            if (saved != "auto" && saved != "opengl")
+                torn.fetch_add(1);
+            passes.fetch_add(1);
+        }
+    });
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        storeSharedOption(options.renderer, sizeof options.renderer, "auto");
+        // Open the engine's list from the controller and take its entry.
+        ImGui::FocusWindow(page);
+        ImGui::SetFocusID(ImHashStr("##renderer", 0, page->ID), page);
+        GImGui->NavDisableHighlight = false;
+        pressActivate();
+        frame();
+        pressActivate();
+        ASSERT_STREQ(options.renderer, "opengl") << "round " << round;
+    }
+    while (passes.load() < 20) // the saves overlapped the choices
+        std::this_thread::yield();
+    stop.store(true);
+    mainSide.join();
+    toggleOptionsWindow();
+    frame();
+    const std::string text = log.text();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(countOf(text, "[CFG] Advanced option (F1): renderer=opengl (from the next start)\n"), rounds);
+    EXPECT_EQ(savedRenderer(scratch.file("veld_remaster.cfg")), "opengl");
 }

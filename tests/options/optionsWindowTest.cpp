@@ -6,6 +6,7 @@
 
 #include "data/data.h"
 #include "frontend/frontend.h"
+#include "platform/platform.h"
 
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
@@ -101,6 +102,26 @@ TEST_F(OptionsWindow, ThePageIsCentredAtItsWidthAndTheThemeIsPutBack) {
     EXPECT_NEAR(page->Pos.y + page->Size.y / 2, 540, 1);
     EXPECT_LE(page->Size.y, 0.94f * 1080 + 0.5f);
     EXPECT_FLOAT_EQ(ImGui::GetStyle().FrameRounding, roundingBefore); // the program's other UI keeps its look
+}
+
+// The window takes the display's scale, which the window's pixels per unit do not give on X11: a
+// 1280 x 720 window on a 150 % desktop gets 1.2, not the floor of 0.8.
+TEST(OptionsWindowScale, ThePageFollowsTheDisplaysScaleNotTheWindowsPixels) {
+    ScratchFolder scratch;
+    CurrentDirectory here(scratch.path());
+    captureLog(loadOptionsFile);
+    UiHarness ui(1280, 720); // one pixel per unit, as X11 reports whatever the desktop's scaling
+    const WindowView saved = windowView;
+    windowView.displayScale = 1.5f; // what the main thread saw of the display
+    toggleOptionsWindow();
+    ui.frame(drawOptionsWindow);
+    ui.frame(drawOptionsWindow);
+    ImGuiWindow* page = ImGui::FindWindowByName(pageName);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FLOAT_EQ(page->Size.x, 470 * 1.2f);
+    toggleOptionsWindow();
+    captureLog([&ui] { ui.frame(drawOptionsWindow); });
+    windowView = saved;
 }
 
 TEST_F(OptionsWindow, F1VsyncOffAndEscapeSaveTheFileOnce) {
@@ -216,9 +237,9 @@ TEST(DisplayRows, ResolutionNames) {
         {1000, 0, "1000 \u00d7 750"}, // a width in neither table is still named
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatResolutionLabel(c.width, 0, c.aspect), c.text) << c.width << " " << c.aspect;
-    EXPECT_EQ(formatResolutionLabel(320, 2, 0), "320 \u00d7 200 (d'origine)");
-    EXPECT_EQ(formatResolutionLabel(0, 4, 0), "Automatisch");
+        EXPECT_EQ(formatResolution(c.width, 0, c.aspect), c.text) << c.width << " " << c.aspect;
+    EXPECT_EQ(formatResolution(320, 2, 0), "320 \u00d7 200 (d'origine)");
+    EXPECT_EQ(formatResolution(0, 4, 0), "Automatisch");
 }
 
 TEST(DisplayRows, IntegerScalingChoices) {

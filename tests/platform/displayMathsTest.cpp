@@ -133,3 +133,27 @@ TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
 }
 
 } // namespace
+
+// The display scale that the options window, the touch controls and the launcher share: a window
+// of more pixels than units says the desktop's scale there, else the display's DPI over 96 does.
+TEST(DisplayMaths, TheDisplayScaleOfAWindow) {
+    const struct {
+        const char* what;
+        int windowWidth, pixelWidth;
+        float dpi, scale;
+    } cases[] = {
+        {"an ordinary display", 1280, 1280, 96, 1.0f},
+        {"a 150 % desktop of one pixel per unit", 1280, 1280, 144, 1.5f},
+        {"a touch laptop at 150 %", 1920, 1920, 144, 1.5f},
+        {"a high-density window", 1280, 2560, 96, 2.0f},
+        {"a high-density window, no DPI", 1280, 2560, 0, 2.0f},
+        {"a display of fewer dots than 96", 1280, 1280, 72, 1.0f},
+        {"no window: the display's DPI", 0, 0, 120, 1.25f},
+        {"nothing reported", 0, 0, 0, 1.0f},
+        {"a drawable of nothing", 1280, 0, 0, 1.0f},
+        {"a scale of nothing counts as 1", 1280, 64, 0, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(displayScaleFrom(c.windowWidth, c.pixelWidth, c.dpi), c.scale) << c.what;
+    EXPECT_FLOAT_EQ(getDisplayScale(nullptr), 1.0f) << "no video: nothing reported";
+}

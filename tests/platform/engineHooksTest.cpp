@@ -5,10 +5,12 @@
 TEST(EngineHooks, EveryHookIsNullUntilItsFeatureInstallsIt) {
     const void* hooks[] = {
         (void*)graphicsReadyHook,
+        (void*)optionsWindowHook,
         (void*)keyDownHook,
         (void*)optionsActionHook,
         (void*)uiInputCaptureHook,
         (void*)optionsLoopHook,
+        (void*)frameBeginHook,
         (void*)customBackgroundHook,
         (void*)customMaskHook,
         (void*)backgroundCopyHook,

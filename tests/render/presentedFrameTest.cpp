@@ -12,12 +12,15 @@
 #include "render/cameras.h"
 #include "render/screenEffects.h"
 #include "platform/engineHooks.h"
+#include "options/options.h"
 #include "goldenPicture.h"
 #include "support/logCapture.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -144,6 +147,44 @@ TEST_F(CheckeredFrame, TheBackgroundOfAGameFrameReachesTheWindow) {
         for (int x = 20; x < 320; x += 40)
             ASSERT_EQ(windowPixel(pixels, x, y), paletteColour(background[size_t(y * 320 + x)])) << "at " << x << "," << y;
     EXPECT_EQ(gpu::getStats().glErrors, 0u);
+}
+
+// The options window and the custom pictures reach the frame only through their two hooks: left
+// null (a build without them) the frame runs and shows the game even with the window open; set,
+// the frame's start runs its hook before the UI frame opens and its end runs the other inside it.
+int frameBeginCalls = 0, windowCalls = 0;
+bool beganInsideUiFrame = false, windowInsideUiFrame = false;
+
+TEST_F(CheckeredFrame, TheOptionsWindowAndTheCustomPicturesComeOnlyThroughTheirHooks) {
+    ASSERT_EQ(frameBeginHook, nullptr);
+    ASSERT_EQ(optionsWindowHook, nullptr);
+    ASSERT_FALSE(isOptionsWindowOpen());
+    toggleOptionsWindow(); // as the options action would, were it installed
+    prepareScene();
+    runGameFrame();
+    runGameFrame();
+    EXPECT_EQ(ImGui::FindWindowByName("##advancedOptions"), nullptr) << "the frame drew the options window itself";
+    const std::vector<uint8_t> pixels = windowPicture();
+    EXPECT_EQ(windowPixel(pixels, 20, 20), paletteColour(background[20 * 320 + 20]));
+
+    frameBeginCalls = windowCalls = 0;
+    frameBeginHook = [] {
+        ++frameBeginCalls;
+        beganInsideUiFrame = GImGui->WithinFrameScope;
+    };
+    optionsWindowHook = [] {
+        ++windowCalls;
+        windowInsideUiFrame = GImGui->WithinFrameScope;
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        runGameFrame();
+    frameBeginHook = nullptr;
+    optionsWindowHook = nullptr;
+    toggleOptionsWindow();
+    EXPECT_EQ(frameBeginCalls, 3);
+    EXPECT_EQ(windowCalls, 3);
+    EXPECT_FALSE(beganInsideUiFrame) << "the frame's start may still change the UI's fonts";
+    EXPECT_TRUE(windowInsideUiFrame);
 }
 
 // What the first frame draws with is made at the start, and its draws into the window are rehearsed

@@ -312,6 +312,9 @@ void resetTouchLayout();
 // "axis:<axis>+" or "-". parseBinding is false for a text that names nothing.
 bool parseBinding(const std::string& text, InputBinding& binding);
 std::string formatBinding(const InputBinding& binding);
+// A key's name as the binding texts write it (the windowing library's, or the other generation's
+// for its keys); empty for a scancode without a name.
+std::string scancodeName(int32_t code);
 // A list of binding texts joined by ", ", as the options file holds it.
 std::string formatBindingList(const std::vector<InputBinding>& bindings);
 // The bindings of a comma-separated list of texts; pieces that name nothing are left out.
@@ -404,12 +407,16 @@ extern Options options; // every setting of the options file, read and written i
 // Guards the `touch.` options: the touch controls' editor drags them on the main thread while the
 // options window changes sizes and opacity and the options file is written on the game thread.
 extern std::mutex touchOptionsMutex;
-// Option scalars that one thread writes while another reads them (the volumes, which the main
-// thread applies; the controller switches): every access on either side goes through these.
+// Options that one thread writes while another reads them (the volumes, which the main thread
+// applies; the controller switches; the texts that a save on another thread writes out): every
+// access on either side goes through these. A text is stored cut to `size` bytes with its zero,
+// and read whole.
 int32_t loadSharedOption(const int32_t& field);
 void storeSharedOption(int32_t& field, int32_t value);
 bool loadSharedOption(const bool& field);
 void storeSharedOption(bool& field, bool value);
+std::string loadSharedOption(const char* field);
+void storeSharedOption(char* field, size_t size, const char* text);
 
 // ---- Names without regard to case ----
 // The entry of `folder` named `name` without regard to case (exact name first); empty when none.

@@ -51,19 +51,6 @@ int32_t scancodeFromName(const std::string& name) {
     return found == table.end() ? 0 : found->second;
 }
 
-std::string scancodeName(int32_t code) {
-    if (const KeyName* k = findByCode(renamedKeys, renamedKeyCount, code))
-        return k->name;
-    if (code >= firstForeignScancode) {
-        const KeyName* k = findByCode(foreignKeys, foreignKeyCount, code - firstForeignScancode);
-        return k ? k->name : "";
-    }
-    if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES)
-        return "";
-    const char* name = SDL_GetScancodeName(SDL_Scancode(code));
-    return name ? name : "";
-}
-
 // "key:<number>": the newer generation's scancode number, as a file written there may hold it.
 int32_t scancodeFromNumber(const std::string& text) {
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -106,6 +93,19 @@ bool commaEndsKeyName(std::string_view piece) {
 }
 
 } // namespace
+
+std::string scancodeName(int32_t code) {
+    if (const KeyName* k = findByCode(renamedKeys, renamedKeyCount, code))
+        return k->name;
+    if (code >= firstForeignScancode) {
+        const KeyName* k = findByCode(foreignKeys, foreignKeyCount, code - firstForeignScancode);
+        return k ? k->name : "";
+    }
+    if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES)
+        return "";
+    const char* name = SDL_GetScancodeName(SDL_Scancode(code));
+    return name ? name : "";
+}
 
 int32_t scancodeFromNewerGeneration(int32_t newerCode) {
     if (newerCode > SDL_SCANCODE_UNKNOWN && newerCode < 257)

@@ -4,10 +4,15 @@
 #include "data/inputBinding.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 Options options;
 std::mutex touchOptionsMutex;
+
+namespace {
+std::mutex sharedTextLock; // a text option is written and read whole
+} // namespace
 
 const char* const touchPartNames[TOUCH_PART_COUNT] = {"stick", "dpad", "buttons", "back", "start", "rt"};
 
@@ -46,3 +51,13 @@ bool loadSharedOption(const bool& field) {
 }
 
 void storeSharedOption(bool& field, bool value) { std::atomic_ref<bool>(field).store(value, std::memory_order_relaxed); }
+
+void storeSharedOption(char* field, size_t size, const char* text) {
+    std::lock_guard<std::mutex> hold(sharedTextLock);
+    std::snprintf(field, size, "%s", text);
+}
+
+std::string loadSharedOption(const char* field) {
+    std::lock_guard<std::mutex> hold(sharedTextLock);
+    return field;
+}

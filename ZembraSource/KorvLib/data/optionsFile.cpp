@@ -222,19 +222,22 @@ std::string keyLine(const char* key) {
     const OptionKey* k = findOptionKey(key);
     std::string line = std::string(key) + " = ";
     switch (k->kind) {
-    // Either thread may save while the other changes a value (the volumes, the controller switches).
+    // Either thread may save while the other changes a value (the volumes, the controller switches,
+    // the graphics engine's name).
     case VALUE_BOOL: line += boolText(loadSharedOption(*static_cast<bool*>(k->field()))); break;
     case VALUE_INT: line += std::to_string(loadSharedOption(*static_cast<int32_t*>(k->field()))); break;
-    case VALUE_TEXT:
+    case VALUE_TEXT: {
+        const std::string text = loadSharedOption(static_cast<const char*>(k->field()));
         if (k->quoted) {
             line += '"';
-            line += fileText(static_cast<char*>(k->field()));
+            line += fileText(text.c_str());
             line += '"';
         } else { // without quotes, blanks at the ends would be lost on reading, and an empty
                  // value would not be read at all: an empty renderer name chooses automatically
-            line += unquotedText(static_cast<char*>(k->field()));
+            line += unquotedText(text.c_str());
         }
         break;
+    }
     }
     return line;
 }

@@ -404,7 +404,7 @@ void runOrvaneInventory();
 void runPauseMenu();
 // The two switches of the pause menu, 1 on: the music (switching it off ends the CD music) and the
 // sound effects (no sample nor menu sound starts while it is 0).
-extern int32_t musicOn;
+extern int32_t musicEnabled;
 extern int32_t soundOn;
 // The pause menu's entries by id (the difficulty in the third game only). The message an entry
 // shows (the switches' by their state), the id at a position in the game's order (-1 past its

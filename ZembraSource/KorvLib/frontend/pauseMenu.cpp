@@ -58,9 +58,9 @@ void drawAndShow(int selection) {
 }
 
 void switchMusic() {
-    musicOn = !musicOn;
-    std::printf("[MENU] Pause menu: music %s\n", musicOn ? "on" : "off");
-    if (!musicOn)
+    musicEnabled = !musicEnabled;
+    std::printf("[MENU] Pause menu: music %s\n", musicEnabled ? "on" : "off");
+    if (!musicEnabled)
         playMusic(-1);
     playSound("Navigation.wav");
 }

@@ -60,7 +60,7 @@ int getPauseEntryText(int id) {
     case pauseResume: return 48;
     case pauseSave: return 45;
     case pauseLoad: return 46;
-    case pauseMusic: return musicOn ? 41 : 42;
+    case pauseMusic: return musicEnabled ? 41 : 42;
     case pauseSound: return soundOn ? 44 : 43;
     case pauseDetail: return 49;
     case pauseDifficulty: return 53;

@@ -304,12 +304,9 @@ void updateTouchControls(bool uiTakesInput) {
     if (uiTakesInput && !t.inputBlocked)
         releaseAllTouches();
     t.inputBlocked = uiTakesInput;
-    // The display scale: drawable pixels per window unit.
     int windowWidth, windowHeight, width, height;
     getMainWindowSizes(&windowWidth, &windowHeight, &width, &height);
-    float scale = windowWidth > 0 ? float(width) / float(windowWidth) : 1.0f;
-    if (scale <= 0.1f)
-        scale = 1.0f;
+    const float scale = mainWindow ? getDisplayScale(mainWindow) : 1.0f;
     int vx = 0, vy = 0, vw = 0, vh = 0;
     getViewport(&vx, &vy, &vw, &vh);
     if (width > 0 && height > 0)

@@ -12,8 +12,8 @@ namespace {
 // A checkbox row with its help, logged when it changes.
 bool drawCheatRow(int labelRow, int helpRow, bool* value, int language) {
     const bool changed = ImGui::Checkbox(optionsText(labelRow, language), value);
-    drawNavHelpTooltip(optionsText(helpRow, language));
-    drawHelpMarker(optionsText(helpRow, language));
+    helpTooltipForFocusedItem(optionsText(helpRow, language));
+    helpMarker(optionsText(helpRow, language));
     return changed;
 }
 
@@ -36,7 +36,7 @@ void drawSubWindowTitle(int row, int language) {
     ImFont* large = getMenuFonts().large;
     if (large)
         ImGui::PushFont(large);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(optionsTitleColourPacked), "%s", optionsText(row, language));
+    ImGui::TextColored(uiColour(optionsTitleColour), "%s", optionsText(row, language));
     if (large)
         ImGui::PopFont();
     ImGui::Separator();

@@ -151,13 +151,13 @@ void drawControllerTab(ControlsEditorState& state, BindingLists& lists, bool& mo
     ImGui::BeginDisabled(capturing);
     if (ImGui::Checkbox(optionsText(68, language), &modernStick))
         changed = true;
-    drawNavHelpTooltip(optionsText(69, language));
-    drawHelpMarker(optionsText(69, language));
+    helpTooltipForFocusedItem(optionsText(69, language));
+    helpMarker(optionsText(69, language));
     ImGui::SameLine(0.0f, 2.0f * ImGui::GetFontSize());
     if (ImGui::Checkbox(optionsText(70, language), &vibration))
         changed = true;
-    drawNavHelpTooltip(optionsText(71, language));
-    drawHelpMarker(optionsText(71, language));
+    helpTooltipForFocusedItem(optionsText(71, language));
+    helpMarker(optionsText(71, language));
     ImGui::TextDisabled("%s", optionsText(103, language));
     // The on-screen controls' editor, once the screen was touched: only a touch screen shows them.
     if (wasTouchInputSeen()) {

@@ -15,7 +15,6 @@ namespace {
 // The replacements' files are looked at again at most this often.
 constexpr double recheckSeconds = 0.5;
 double lastCustomCheck = 0;
-bool hooksInstalled = false;
 
 } // namespace
 
@@ -39,8 +38,6 @@ void onCameraPictureLoaded(const char* name, int entry, const uint8_t* pixels) {
 }
 
 void updateCustomPictures() {
-    if (!hooksInstalled)
-        return;
     if (!customPicturesActive()) {
         releaseCustomPictures();
         decodedPictures.clear();
@@ -69,7 +66,6 @@ void installCustomPictureHooks() {
     fullScreenPictureHook = onFullScreenPicture;
     sequenceFrameHook = onSequenceFrame;
     pictureAtOwnSizeHook = showPictureAtOwnSize;
-    hooksInstalled = true; // the frame start's step (updateCustomPictures)
     customBackgroundHook = getCustomBackgroundTexture;
     customMaskHook = getCustomMaskTexture;
     backgroundCopyHook = checkBackgroundShowsPicture;

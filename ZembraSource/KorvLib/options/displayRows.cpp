@@ -42,14 +42,14 @@ int largestCommonFactor(int fullWidth, int fullHeight, int wanted) {
     return 1;
 }
 
-void endOptionRow(const char* help) { drawNavHelpTooltip(help); }
+void endOptionRow(const char* help) { helpTooltipForFocusedItem(help); }
 
 } // namespace
 
 void beginOptionRow(float winW, const char* label, const char* help) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label);
-    drawHelpMarker(help);
+    helpMarker(help);
     ImGui::SameLine();
     const float column = 0.4f * winW;
     if (ImGui::GetCursorPosX() < column)
@@ -57,7 +57,7 @@ void beginOptionRow(float winW, const char* label, const char* help) {
     ImGui::SetNextItemWidth(-FLT_MIN);
 }
 
-std::string formatResolutionLabel(int width, int language, int aspect) {
+std::string formatResolution(int width, int language, int aspect) {
     if (width < 1)
         return optionsText(17, language);
     if (isWideAspect(aspect))
@@ -132,11 +132,11 @@ void drawResolutionRow(float winW, int32_t& resolution, bool disabled) {
     const int aspect = options.aspect;
     ImGui::BeginDisabled(disabled);
     beginOptionRow(winW, optionsText(15, language), optionsText(16, language));
-    if (ImGui::BeginCombo("##resolution", formatResolutionLabel(resolution, language, aspect).c_str())) {
+    if (ImGui::BeginCombo("##resolution", formatResolution(resolution, language, aspect).c_str())) {
         const std::vector<int> sizes = resolutionChoices(aspect);
         for (size_t i = 0; i < sizes.size(); ++i) {
             ImGui::PushID(int(i));
-            if (ImGui::Selectable(formatResolutionLabel(sizes[i], language, aspect).c_str(), sizes[i] == resolution)) {
+            if (ImGui::Selectable(formatResolution(sizes[i], language, aspect).c_str(), sizes[i] == resolution)) {
                 resolution = sizes[i];
                 std::printf("[CFG] Advanced option (F1): resolution=%d\n", int(resolution));
             }
@@ -202,14 +202,14 @@ void drawRendererRow(float winW) {
     if (ImGui::BeginCombo("##renderer", graphicsEngines[current].name)) {
         for (int i = 0; i < graphicsEngineCount; ++i)
             if (ImGui::Selectable(graphicsEngines[i].name, i == current)) {
-                std::snprintf(options.renderer, sizeof options.renderer, "%s", graphicsEngines[i].option);
+                storeSharedOption(options.renderer, sizeof options.renderer, graphicsEngines[i].option);
                 std::printf("[CFG] Advanced option (F1): renderer=%s (from the next start)\n", options.renderer);
             }
         ImGui::EndCombo();
     }
     endOptionRow(optionsText(56, language));
     if (findGraphicsEngine(startRenderer.c_str()) != findGraphicsEngine(options.renderer))
-        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(optionsTitleColourPacked), "%s", optionsText(57, language));
+        ImGui::TextColored(uiColour(optionsTitleColour), "%s", optionsText(57, language));
 }
 
 void drawAntialiasingRow(float winW, int32_t& antialiasing) {

@@ -5,11 +5,8 @@
 #include "data/data.h"
 #include "render/render.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <string>
 
 namespace {
@@ -19,18 +16,6 @@ constexpr int editionHeight = 400;
 constexpr int editionPixels = editionWidth * editionHeight;
 // 640 x 400 colour indices followed by a palette of 256 R, G, B bytes.
 constexpr int editionPictureBytes = editionPixels + 768;
-
-// The picture entries already said to be unusable (the look-up is repeated every half second).
-std::mutex reportedMutex;
-std::set<std::string> reportedEntries;
-
-void reportUnusablePicture(const std::string& pak, int camera, int entry, int size) {
-    std::lock_guard<std::mutex> lock(reportedMutex);
-    if (!reportedEntries.insert(pak + ":" + std::to_string(entry)).second)
-        return;
-    std::printf("[MAIN] %s: entry %d of camera %d is no 640 x 400 picture (%d bytes read): the camera's own picture is shown\n",
-                pak.c_str(), entry, camera, size);
-}
 
 } // namespace
 
@@ -58,11 +43,9 @@ CustomFile findEditionPicture(const char* name, int camera, bool isSequence) {
     WindowsEditionCamera record;
     if (pak.empty() || !findWindowsEditionCamera(pak.c_str(), camera, record))
         return file;
-    const int size = getPakSize(pak.c_str(), record.picture);
-    if (size != editionPictureBytes) {
-        reportUnusablePicture(pak, camera, record.picture, size);
+    // An entry of another size is no source, and no message: the camera's own picture is shown.
+    if (getPakSize(pak.c_str(), record.picture) != editionPictureBytes)
         return file;
-    }
     file.found = true;
     file.editionPak = pak;
     file.editionEntry = record.picture;

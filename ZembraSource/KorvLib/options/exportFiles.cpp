@@ -34,7 +34,8 @@ int exportPictureEntry(const char* pak, int picture) {
 }
 
 bool readExportPictureEntry(const char* pak, int entry, int game, ExportPicture& indices, ExportPalette* palette) {
-    if (getPakSize(pak, entry) < exportPictureBytes)
+    // A camera without a picture (an entry the archive does not hold) is passed over without a word.
+    if (entry < 0 || entry >= getPakNumFiles(pak) || getPakSize(pak, entry) < exportPictureBytes)
         return false;
     int size = 0;
     uint8_t* bytes = loadPak(pak, entry, &size);

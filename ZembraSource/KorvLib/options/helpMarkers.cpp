@@ -70,7 +70,7 @@ void pushHelpColours() {
     ImGui::PushStyleColor(ImGuiCol_Text, ImU32(0xff3068e8));
 }
 
-void drawHelpMarker(const char* help) {
+void helpMarker(const char* help) {
     const bool rested = hasNavRested(); // for the item drawn before the marker
     ImGui::SameLine();
     ImGui::PushID(help);
@@ -104,7 +104,7 @@ void drawHelpMarker(const char* help) {
     ImGui::PopID();
 }
 
-void drawNavHelpTooltip(const char* help) {
+void helpTooltipForFocusedItem(const char* help) {
     if (hasNavRested() && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
         showHelpTooltip(help);
 }
@@ -119,7 +119,7 @@ ScrollGlide glideScroll(float scrollY, float maxScrollY, float velocity, float d
     return next;
 }
 
-void applyDragScroll() {
+void dragScrollWindow() {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiIO& io = ImGui::GetIO();

@@ -13,7 +13,8 @@
 struct ImFont;
 struct ImVec2;
 
-// One UI frame of the window; the end of every displayed frame calls it, open or not (game thread).
+// One UI frame of the window; the end of every displayed frame calls it through optionsWindowHook,
+// open or not (game thread).
 void drawOptionsWindow();
 // Opens the window when it is closed and closes it when it is open; returns whether it was open.
 // The options action calls it on the main thread.
@@ -47,8 +48,8 @@ void installControllerHelpHook();
 // Custom pictures (replacements of higher resolution for the game's pictures and masks): once the
 // renderer runs, fills the engine's picture hooks and creates the custom folders (game thread).
 void installCustomPictureHooks();
-// Game thread, at the start of each displayed frame: installs and releases the replacements of the
-// shown pictures and, every half second, looks at their files again.
+// Game thread, at the start of each displayed frame (through frameBeginHook): installs and releases
+// the replacements of the shown pictures and, every half second, looks at their files again.
 void updateCustomPictures();
 
 // ---- Shared with the launcher ----
@@ -59,7 +60,7 @@ ImFont* addFontFromBytes(const unsigned char* bytes, size_t size, const char* na
 ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
 // The options theme on the UI's current style: sizes scaled by `scale`, touch sizes in touch mode,
 // window backgrounds at the opacity windowAlpha.
-void applyOptionsTheme(float windowAlpha, float scale, bool touchMode);
+void applyMenuStyle(float windowAlpha, float scale, bool touchMode);
 // The navigation focus ring (2 pixels, 3 outside the rectangle) around the last item when it holds
 // the keyboard or gamepad focus; the launcher's controls use it too.
 void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);
@@ -67,18 +68,18 @@ void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float roundi
 // The option texts: row r of the table in language l (l outside 0..4 reads as English).
 const char* optionsText(int row, int language);
 // A row's "(?)" help marker on the same line, with the text as a tooltip or, when clicked, a popup.
-void drawHelpMarker(const char* help);
+void helpMarker(const char* help);
 // The help text as a tooltip once the navigation has rested on the last item (no popup open).
-void drawNavHelpTooltip(const char* help);
+void helpTooltipForFocusedItem(const char* help);
 // At the end of a window's contents: finger dragging scrolls it, with a glide after the release.
-void applyDragScroll();
+void dragScrollWindow();
 // A label, its help marker and, from labelColumn, a full-width slider from 0 to 100; true when the
 // value changed in this frame.
 bool drawSliderRow(const char* id, int labelRow, int helpRow, int32_t& value, int language, float labelColumn);
 
 // Picture sizes of the display rows. The shown name of a resolution width (0 automatic) for an
 // aspect mode.
-std::string formatResolutionLabel(int width, int language, int aspect);
+std::string formatResolution(int width, int language, int aspect);
 // The resolution widths offered for an aspect mode, 0 (automatic) first.
 std::vector<int> resolutionChoices(int aspect);
 // The shown name of an integer scaling value (0 off, below 0 automatic, else a height factor).

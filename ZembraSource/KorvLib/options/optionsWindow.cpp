@@ -21,6 +21,9 @@ bool cheatsWindowFocus = false;
 bool touchEditing = false;
 ControlsEditorState controlsEditor;
 std::vector<std::vector<InputBinding>> editedBindings;
+const ColourF& optionsTitleColour = optionsHeadingColour;
+
+ImVec4 uiColour(const ColourF& colour) { return ImVec4(colour.r, colour.g, colour.b, colour.a); }
 
 namespace {
 
@@ -125,12 +128,12 @@ void checkboxRow(const char* name, int labelRow, int helpRow, bool& field) {
         storeSharedOption(field, value);
         logOption(name, value);
     }
-    drawHelpMarker(text(helpRow));
+    helpMarker(text(helpRow));
 }
 
 void heading(int row) {
     ImGui::Spacing();
-    ImGui::TextColored(colour(optionsHeadingColourPacked), "%s", text(row));
+    ImGui::TextColored(uiColour(optionsSectionColour), "%s", text(row));
     ImGui::Separator();
 }
 
@@ -153,7 +156,7 @@ void drawFrameLimitRow(float winW) {
         }
         ImGui::EndCombo();
     }
-    drawNavHelpTooltip(text(3));
+    helpTooltipForFocusedItem(text(3));
 }
 
 void drawAspectRow(float winW) {
@@ -172,7 +175,7 @@ void drawAspectRow(float winW) {
         }
         ImGui::EndCombo();
     }
-    drawNavHelpTooltip(text(7));
+    helpTooltipForFocusedItem(text(7));
 }
 
 void drawFullscreenRow() {
@@ -181,7 +184,7 @@ void drawFullscreenRow() {
         requestFullscreenToggle(); // the main thread switches, then stores and saves the wish
         std::printf("[CFG] Advanced option (F1): fullscreen=%s\n", fullscreen ? "true" : "false");
     }
-    drawHelpMarker(text(14));
+    helpMarker(text(14));
 }
 
 void drawScanlineLevelRow(float winW) {
@@ -193,7 +196,7 @@ void drawScanlineLevelRow(float winW) {
         storeOption(options.scanlineLevel, level);
         std::printf("[CFG] Advanced option (F1): scanlineLevel=%d\n", level);
     }
-    drawNavHelpTooltip(text(47));
+    helpTooltipForFocusedItem(text(47));
     ImGui::Unindent();
     ImGui::EndDisabled();
 }
@@ -204,8 +207,8 @@ void drawExportRow(int labelRow, int helpRow, int state, int count, void (*start
     if (ImGui::Button(text(labelRow)))
         start();
     ImGui::EndDisabled();
-    drawHelpMarker(text(helpRow));
-    const ImVec4 title = colour(optionsTitleColourPacked);
+    helpMarker(text(helpRow));
+    const ImVec4 title = uiColour(optionsTitleColour);
     if (state == 1)
         ImGui::TextColored(title, "%s %d", text(32), count);
     else if (state == 2 && countFirst)
@@ -237,7 +240,7 @@ void drawTitle(int row) {
     const MenuFonts& fonts = getMenuFonts();
     if (fonts.large)
         ImGui::PushFont(fonts.large);
-    ImGui::TextColored(colour(optionsTitleColourPacked), "%s", text(row));
+    ImGui::TextColored(uiColour(optionsTitleColour), "%s", text(row));
     if (fonts.large)
         ImGui::PopFont();
 }
@@ -297,7 +300,7 @@ void drawMainPage(const OptionsWindowMetrics& m, bool touchMode) {
     if (hasSequencesToExport())
         drawExportRow(38, 39, getSequenceExportState(), getSequenceExportCount(), startSequenceExport, 40, true);
     drawButtonGrid(m.scale, touchMode);
-    applyDragScroll();
+    dragScrollWindow();
     ImGui::End();
 }
 
@@ -348,7 +351,7 @@ void drawControlsPart(float scale) {
     OptionsUiStyle style;
     style.scale = scale;
     style.fontScale = 1.0f;
-    style.titleColour = colour(optionsTitleColourPacked);
+    style.titleColour = uiColour(optionsTitleColour);
     style.titleFont = getMenuFonts().large;
     getControllerDrawingTexture(&style.drawingTexture, &style.drawingAspect);
     const ControllerSettings& controller = getControllerSettings();
@@ -363,7 +366,7 @@ void drawControlsPart(float scale) {
 bool drawSliderRow(const char* id, int labelRow, int helpRow, int32_t& value, int language, float labelColumn) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(optionsText(labelRow, language));
-    drawHelpMarker(optionsText(helpRow, language));
+    helpMarker(optionsText(helpRow, language));
     ImGui::SameLine();
     if (ImGui::GetCursorPosX() < labelColumn)
         ImGui::SetCursorPosX(labelColumn);
@@ -371,7 +374,7 @@ bool drawSliderRow(const char* id, int labelRow, int helpRow, int32_t& value, in
     int edited = value;
     const bool changed = ImGui::SliderInt(id, &edited, 0, 100, "%d", ImGuiSliderFlags_AlwaysClamp) && edited != value;
     value = edited;
-    drawNavHelpTooltip(optionsText(helpRow, language));
+    helpTooltipForFocusedItem(optionsText(helpRow, language));
     return changed;
 }
 
@@ -389,7 +392,7 @@ OptionsWindowMetrics computeOptionsWindowMetrics(float width, float height, floa
     return m;
 }
 
-void applyOptionsTheme(float alpha, float scale, bool touchMode) {
+void applyMenuStyle(float alpha, float scale, bool touchMode) {
     ImGuiStyle style; // the library's defaults
     style.WindowPadding = ImVec2(22, 18);
     style.WindowRounding = 6;
@@ -448,10 +451,12 @@ void drawOptionsWindow() {
     optionsWindowWasOpen = true;
 
     ImGuiIO& io = ImGui::GetIO();
-    const OptionsWindowMetrics m = computeOptionsWindowMetrics(io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+    // The display's scale, as the main thread saw it before this frame (the window's pixels per
+    // unit are not it: 1 on X11 whatever the desktop's scaling).
+    const OptionsWindowMetrics m = computeOptionsWindowMetrics(io.DisplaySize.x, io.DisplaySize.y, windowView.displayScale);
     const bool touchMode = isOptionsTouchMode();
     const ImGuiStyle savedStyle = ImGui::GetStyle();
-    applyOptionsTheme(windowAlpha, m.scale, touchMode);
+    applyMenuStyle(windowAlpha, m.scale, touchMode);
     const float savedFontScale = io.FontGlobalScale;
     io.FontGlobalScale = m.scale / getUiScale();
     const MenuFonts& fonts = getMenuFonts();

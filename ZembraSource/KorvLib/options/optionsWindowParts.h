@@ -4,6 +4,7 @@
 #pragma once
 #include "data/inputBinding.h"
 #include "options/options.h"
+#include "platform/platform.h"
 
 #include <imgui.h>
 
@@ -39,8 +40,11 @@ struct ControllerFrameState;
 
 // ---- The window's theme and rows ----
 
-constexpr uint32_t optionsTitleColourPacked = 0xff70a0f6;
-constexpr uint32_t optionsHeadingColourPacked = 0xff2860e2;
+// Window titles and status lines: the heading colour made before main (optionsHeadingColour);
+// the main page's section headings take the section colour (optionsSectionColour).
+extern const ColourF& optionsTitleColour;
+// A colour made before main as the UI's colour.
+ImVec4 uiColour(const ColourF& colour);
 
 
 // ---- Controls window ----

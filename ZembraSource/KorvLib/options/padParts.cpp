@@ -107,12 +107,8 @@ int getControllerActionRow(int action) {
 }
 
 std::string getBindingLabel(const InputBinding& binding) {
-    // The options file's text without its "key:"; a key without a name is written as its number.
-    const std::string text = formatBinding(binding);
-    const std::string name = text.substr(text.find(':') == std::string::npos ? text.size() : text.find(':') + 1);
-    if (binding.kind != BINDING_KEY || name.empty() || name.find_first_not_of("0123456789") == std::string::npos)
-        return "?";
-    return name;
+    const std::string name = binding.kind == BINDING_KEY ? scancodeName(binding.code) : "";
+    return name.empty() ? "?" : name;
 }
 
 int findActionOfBinding(const BindingLists& lists, const InputBinding& binding) {

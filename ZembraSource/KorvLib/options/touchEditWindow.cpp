@@ -59,7 +59,7 @@ void drawTouchEditWindow(float scale) {
     const float labelColumn = 0.38f * ImGui::GetContentRegionAvail().x;
     const int part = getSelectedTouchPart();
     if (part >= 0 && part < TOUCH_PART_COUNT) {
-        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(optionsTitleColourPacked), "%s: %s", optionsText(129, language),
+        ImGui::TextColored(uiColour(optionsTitleColour), "%s: %s", optionsText(129, language),
                            getTouchPartName(part));
         ImGui::SameLine(labelColumn);
         drawTouchSlider("##touchSize", &options.touchParts[part].size, 50, 200);

@@ -1,10 +1,12 @@
 #include "platform/engineHooks.h"
 
 void (*graphicsReadyHook)() = nullptr;
+void (*optionsWindowHook)() = nullptr;
 void (*keyDownHook)(int) = nullptr;
 bool (*optionsActionHook)() = nullptr;
 bool (*uiInputCaptureHook)() = nullptr;
 bool (*optionsLoopHook)() = nullptr;
+void (*frameBeginHook)() = nullptr;
 bool (*customBackgroundHook)(CustomBackgroundInfo*) = nullptr;
 uint16_t (*customMaskHook)(int, int, bool*, float[4]) = nullptr;
 void (*backgroundCopyHook)(const uint8_t*) = nullptr;

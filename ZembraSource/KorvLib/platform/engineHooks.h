@@ -16,10 +16,12 @@ struct ObjectScale {
 };
 
 extern void (*graphicsReadyHook)();
+extern void (*optionsWindowHook)(); // the frame's end, inside the UI frame: the options window
 extern void (*keyDownHook)(int scancode);
 extern bool (*optionsActionHook)();
 extern bool (*uiInputCaptureHook)();
 extern bool (*optionsLoopHook)();
+extern void (*frameBeginHook)(); // the frame's start, before the UI frame opens
 extern bool (*customBackgroundHook)(CustomBackgroundInfo* info);
 extern uint16_t (*customMaskHook)(int roomView, int mask, bool* rectIsGameSpace, float rect[4]);
 extern void (*backgroundCopyHook)(const uint8_t* background320x200);

@@ -37,7 +37,8 @@ void copyWindowView() {
     }
     if (v.pixelWidth <= 0 || v.pixelHeight <= 0 || (SDL_GetWindowFlags(mainWindow) & SDL_WINDOW_MINIMIZED))
         v.pixelWidth = v.pixelHeight = 0;
-    v.displayScale = v.width > 0 && v.pixelWidth > 0 ? float(v.pixelWidth) / float(v.width) : 1.0f;
+    v.pixelScale = v.width > 0 && v.pixelWidth > 0 ? float(v.pixelWidth) / float(v.width) : 1.0f;
+    v.displayScale = getDisplayScale(mainWindow);
     v.mouseButtons = SDL_GetMouseState(&v.mouseX, &v.mouseY);
     if (mouseHiddenFromUi) { // the UI keeps the last place it saw, with no button held
         v.mouseX = windowView.mouseX;

@@ -103,7 +103,7 @@ void newImGuiPlatformFrame(bool gamepadActive) {
     bool minimised = v.pixelWidth <= 0 || v.pixelHeight <= 0;
     io.DisplaySize = minimised ? ImVec2(0, 0) : ImVec2(float(v.width), float(v.height));
     if (!minimised)
-        io.DisplayFramebufferScale = ImVec2(v.displayScale, v.displayScale);
+        io.DisplayFramebufferScale = ImVec2(v.pixelScale, v.pixelScale);
 
     using clock = std::chrono::steady_clock;
     static clock::time_point last;

@@ -10,6 +10,12 @@
 #include "platform/engineHooks.h"
 #include "platform/staticDefaults.h"
 
+// ---- Colours of the options window, made before main ----
+// Headings and status lines (titles of its windows, the exports' progress, notes), and the section
+// titles of its main page.
+extern const ColourF optionsHeadingColour;
+extern const ColourF optionsSectionColour;
+
 // ---- Game clock ----
 // The 60 Hz game clock as the game reads it, and its freeze around screens that stop play.
 extern int32_t gameTimer;      // the clock the game reads: chronos, script timers, cache stamps
@@ -142,7 +148,8 @@ uint32_t handOverFrame(FrameTurn turn);
 struct WindowView {
     int width = 0, height = 0;           // window size in screen units
     int pixelWidth = 0, pixelHeight = 0; // drawable size in pixels (0 while minimised)
-    float displayScale = 1.0f;           // pixels per screen unit
+    float pixelScale = 1.0f;             // pixels per screen unit
+    float displayScale = 1.0f;           // the window's display scale (getDisplayScale)
     int mouseX = 0, mouseY = 0;          // in screen units, relative to the window
     uint32_t mouseButtons = 0;           // SDL button mask
     bool focused = false;
@@ -201,8 +208,15 @@ void passEventToImGui(const SDL_Event* event);
 // Main thread: while set, the UI sees neither the mouse's moves nor its buttons (the input code
 // holds back touch-made mouse events that belong to its on-screen controls).
 void hideMouseFromUi(bool hidden);
-// The height of display 0's desktop mode in pixels and its DPI / 96; each 0 when not reported.
+// The height of display 0's desktop mode in pixels (0 when not reported) and its display scale.
 void getPrimaryDisplayMetrics(int* desktopHeight, float* dpiScale);
+// The display scale of a window, by which the options window, the touch controls and the launcher
+// size what they draw: its drawable pixels per window unit when above 1 (a high-density window),
+// else the larger of that and its display's DPI / 96; without a window, display 0's DPI / 96. 1
+// when nothing is reported or the result is not above 0.1. The thread that owns the window.
+float getDisplayScale(SDL_Window* window);
+// Its rule, from the window's width in units and in pixels and the display's DPI (each 0: unknown).
+float displayScaleFrom(int windowWidth, int pixelWidth, float dpi);
 // The desktop mode's size, in pixels, of the display that holds the game window; 0 x 0 when unknown.
 void getWindowDesktopSize(int* width, int* height);
 // Game thread: starts the UI library's window back end (key map, clipboard) for the main window.

@@ -1,4 +1,4 @@
-#include "platform/staticDefaults.h"
+#include "platform/platform.h"
 
 ColourF colourFromPacked(uint32_t rgba) {
     const float s = 1.0f / 255.0f;

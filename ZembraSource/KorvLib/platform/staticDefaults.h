@@ -9,6 +9,3 @@ struct ColourF {
 
 // Four 8-bit components packed R lowest to A highest, each scaled by the float 1/255.
 ColourF colourFromPacked(uint32_t rgba);
-
-extern const ColourF optionsHeadingColour;
-extern const ColourF optionsSectionColour;

@@ -1,14 +1,14 @@
 // The display layer's frame, the one owner of what every frame does on the game thread: starting
 // the renderer, then at each turn of the frame (drawFrame) the frame's close (the game view's
-// batches and texts, the touch controls, the options window, the UI pass, the glass and the post
-// effects, the submission, the frame limit), the hand-over, and the next frame's open (the window's
-// size, the UI frame, the scene target, the game view).
+// batches and texts, the touch controls, the options window's hook, the UI pass, the glass and the
+// post effects, the submission, the frame limit), the hand-over, and the next frame's open (the
+// window's size, the frame-begin hook, the UI frame, the scene target, the game view). The options
+// window and the custom pictures are reached only through their hooks: a build without them runs.
 #include "render/render.h"
 
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "gpu/gpu.h"
-#include "options/options.h"
 #include "platform/platform.h"
 #include "render/imguiRenderer.h"
 #include "render/screenEffects.h"
@@ -185,7 +185,10 @@ void beginDisplayFrame() {
         if (size != gameRenderSize)
             gameRenderSize = size;
     }
-    prepareMenuFonts(); // outside the UI frame, which may not change its fonts
+    // The replacements of the shown pictures are in place before anything of the frame is drawn;
+    // the hook runs outside the UI frame, which may not change its fonts.
+    if (frameBeginHook)
+        frameBeginHook();
     newImGuiPlatformFrame(isGamepadActive());
     feedGamepadToImGui(getOpenController());
     beginImGuiFrame(255);
@@ -194,9 +197,7 @@ void beginDisplayFrame() {
     bindEffectsSceneTarget(gameRenderSize.width, gameRenderSize.height); // the scene target, or the window
     gpu::setViewClear(0, gpu::ClearColor | gpu::ClearDepth | gpu::ClearStencil, 0x000000FF, 1.0f, 0);
     gpu::touch(0);
-    // The replacements of the shown pictures are in place before anything of the frame is drawn.
-    updateCustomPictures();
-    passSidePicture();
+    passSidePicture(); // after the custom pictures' step of the frame begin
 }
 
 static void holdFrameLimit() {
@@ -214,7 +215,8 @@ static void holdFrameLimit() {
 void endDisplayFrame() {
     if (hasImGuiRenderer()) { // the UI's steps draw into the UI frame
         drawTouchControls();
-        drawOptionsWindow();
+        if (optionsWindowHook)
+            optionsWindowHook();
     }
     endImGuiFrame();
     if (hasScreenEffects())

@@ -23,6 +23,9 @@ constexpr int maxTableBytes = 63999;
 
 std::vector<WindowsEditionCamera> readTable(const char* archive) {
     std::vector<WindowsEditionCamera> records;
+    const int entries = getPakNumFiles(archive);
+    if (entries < 1)
+        return records; // no such archive (the second pictures' of a floor without them): no table, no word
     const int size = getPakSize(archive, 0);
     if (size <= 0 || size > maxTableBytes || size % 12 != 0)
         return records; // a picture or nothing: not a table
@@ -30,7 +33,6 @@ std::vector<WindowsEditionCamera> readTable(const char* archive) {
     uint8_t* bytes = loadPak(archive, 0, &loaded);
     if (!bytes)
         return records;
-    const int entries = getPakNumFiles(archive);
     EntryReader in(bytes, size_t(loaded));
     for (int i = 0; i < size / 12; ++i) {
         const int32_t u = in.s32(), v = in.s32(), w = in.s32();
