@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "data/implodeDecoder.h"
 #include "support/implodeEncoder.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,10 @@ void expectBothDecode(const std::vector<uint8_t>& packed, const std::vector<uint
     bool ok = false;
     EXPECT_EQ(explode(packed, expected.size(), info, &ok), expected);
     EXPECT_TRUE(ok);
-    if (haveUnzip) {
+    if (haveUnzip)
         EXPECT_EQ(unzipDecodes(packed, expected, info), expected);
-    }
+    else
+        EXPECT_FALSE(toolsRequired()) << "unzip missing";
 }
 
 ImplodeToken literal(uint8_t b) {

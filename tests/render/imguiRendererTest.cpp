@@ -3,6 +3,7 @@
 
 #include "gpu/gpu.h"
 #include "support/gpuWindow.h"
+#include "support/missingTools.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -15,7 +16,7 @@ namespace {
 TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
     GpuWindow gl;
     if (!gl.open(64, 64) && !gl.window)
-        GTEST_SKIP() << gl.error;
+        SKIP_WITHOUT_TOOL() << gl.error;
     ASSERT_TRUE(gl.isOpen()) << gl.error;
 
     initImGuiRenderer(18.0f, nullptr);
@@ -61,7 +62,7 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
 TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
     GpuWindow gl;
     if (!gl.open(64, 64) && !gl.window)
-        GTEST_SKIP() << gl.error;
+        SKIP_WITHOUT_TOOL() << gl.error;
     ASSERT_TRUE(gl.isOpen()) << gl.error;
     std::thread([] { prepareImGuiFont(20.0f); }).join();
     initImGuiRenderer(20.0f, nullptr);

@@ -7,6 +7,7 @@
 #include "render/render.h"
 #include "render/screenEffects.h"
 #include "support/gpuWindow.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <epoxy/gl.h>
@@ -79,7 +80,7 @@ protected:
 
 #define OPEN_OR_SKIP(...)                                                                                                        \
     if (!open(__VA_ARGS__))                                                                                                      \
-    GTEST_SKIP() << gpuWindow.error
+    SKIP_WITHOUT_TOOL() << gpuWindow.error
 
 TEST_F(EffectsChain, TheFadeScalesTheSceneAndSuspendingGivesTheAllOffPicture) {
     OPEN_OR_SKIP(32, 20, 16, 10);
