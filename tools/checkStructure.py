@@ -3,6 +3,8 @@
 
   checkStructure.py sources ROOT
       - no weak symbol in our sources (`__attribute__((weak))`, `#pragma weak`);
+      - every source file that a comment names (`name.cpp`, `name.h`, `name.py`, `name.sh`) is a
+        file of the tree, so no comment sends a reader to a file that is gone;
       - code outside a subsystem folder includes only that folder's face (`world/world.h`) and the
         record headers the face itself includes; tests may include the internals of the folder
         they test (tests/world/life tests world), and so may the fuzz targets and benchmarks, which
@@ -133,7 +135,7 @@ def checkSources(root):
         owner, rel = ownerOfFile(root, path)
         for match in WEAK.finditer(text):
             line = text.count("\n", 0, match.start()) + 1
-            breaches.append(f"{rel}:{line}: weak symbol (a stand-in is a plain definition in its own ...StandIn.cpp)")
+            breaches.append(f"{rel}:{line}: weak symbol (every function has one plain definition)")
         for match in INCLUDE.finditer(text):
             included = match.group(1)
             folder = folderOfHeader(included)
@@ -171,6 +173,45 @@ def checkSources(root):
 DECLARATION = re.compile(r"^(?!typedef|using|return|static_assert|friend|extern)[A-Za-z_][^;{}()=#/]*?\b(operator\S+|\w+)\s*\([^;{}]*\)[^;{}()]*;"
                          r"|^extern\s+[^;(]*?\b(\w+)\s*(?:\[[^\]]*\])*\s*;"
                          r"|^extern\s+[^;(]*\(\s*\*\s*(\w+)", re.M)
+
+
+# A source file's name in a comment: not a part of a path or of a pattern ("<name>Bench.cpp").
+NAMED_FILE = re.compile(r"(?<![\w/.<>*-])([A-Za-z_][\w]*\.(?:cpp|h|py|sh))\b")
+COMMENTED_SUFFIXES = SOURCE_SUFFIXES + (".py", ".sh", ".txt", ".cmake")
+
+
+def commentsOf(path, text):
+    """The comment lines of a file: `//` comments in C++, `#` comments elsewhere."""
+    cpp = path.endswith(SOURCE_SUFFIXES)
+    for number, line in enumerate(text.split("\n"), 1):
+        if cpp:
+            at = line.find("//")
+            if at >= 0:
+                yield number, line[at:]
+        elif line.lstrip().startswith("#") and not line.lstrip().startswith("#!"):
+            yield number, line
+
+
+def checkCommentNames(root):
+    """Every source file a comment names exists somewhere in the tree."""
+    names = set()
+    commented = []
+    for base, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "build")
+        for name in files:
+            names.add(name)
+            if name.endswith(COMMENTED_SUFFIXES):
+                commented.append(os.path.join(base, name))
+    breaches = []
+    for path in sorted(commented):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        rel = os.path.relpath(path, root).replace(os.sep, "/")
+        for number, comment in commentsOf(path, text):
+            for named in NAMED_FILE.findall(comment):
+                if named not in names:
+                    breaches.append(f"{rel}:{number}: a comment names {named}, which is no file of the tree")
+    return breaches
 
 
 def checkDeclaredOnce(root):
@@ -440,7 +481,7 @@ def objectsDefining(library, prefix):
 def main(argv):
     if len(argv) >= 3 and argv[1] == "sources":
         breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
-        breaches += checkPlatformHooks(argv[2])
+        breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2])
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])
     else:

@@ -91,6 +91,15 @@ PROBES = [
       "ZembraSource/game/graphicsReady.cpp": '#include "options/options.h"\nvoid drawOptionsUi() { drawOptionsWindow(); }\n',
       "ZembraSource/launcher/optionsWindows.cpp": '#include "options/options.h"\n'},
      None),
+    ("a comment names a file that is gone",
+     {"ZembraSource/KorvLib/world/user.cpp": "// The loader (see loaderStandIn.cpp) gives the entries.\n" +
+      BASE["ZembraSource/KorvLib/world/user.cpp"]},
+     "world/user.cpp:1: a comment names loaderStandIn.cpp, which is no file of the tree"),
+    ("comments name files of the tree, paths and patterns",
+     {"ZembraSource/KorvLib/world/user.cpp": "// Entries as data.h and records.h say; <name>Fuzz.cpp, sys/stat.h.\n" +
+      BASE["ZembraSource/KorvLib/world/user.cpp"],
+      "tools/CMakeLists.txt": "# The user (user.cpp) and the probes of each *Fuzz.cpp.\n"},
+     None),
     ("a face part holds member functions",
      {"ZembraSource/KorvLib/data/entryReader.h": "#pragma once\nstruct EntryReader {\n    int u16() { return 0; }\n};\n"},
      None),

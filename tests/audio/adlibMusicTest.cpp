@@ -9,6 +9,7 @@
 #include "audio/audio.h"
 #include "audio/adlibDriver.h"
 #include "support/adlibSongWriter.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 extern "C" { // built as C by the library, declared without linkage in its header
@@ -46,7 +47,7 @@ size_t firstSoundFrom(const std::vector<int16_t>& s, size_t from) {
 
 TEST(AdlibMusic, NoteOfSemitone9AtOctave4SoundsAt439Hz) {
     if (!haveTool("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        SKIP_WITHOUT_TOOL() << "sox is not installed";
     RegisterLog log;
     ASSERT_EQ(startSong(heldNoteSong()), 0);
     std::vector<int16_t> lead = renderSamples(750); // the first tick keys the note at its end
@@ -70,7 +71,7 @@ TEST(AdlibMusic, NoteOfSemitone9AtOctave4SoundsAt439Hz) {
 
 TEST(AdlibMusic, SecondEmulatorFedTheSameWritesGivesTheSamePitch) {
     if (!haveTool("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        SKIP_WITHOUT_TOOL() << "sox is not installed";
     RegisterLog log;
     startSong(heldNoteSong());
     std::vector<int16_t> ours = renderSamples(750 + 44100);

@@ -13,6 +13,7 @@
 #include "audio/adlibOutput.h"
 #include "support/adlibSongWriter.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 TEST(AdlibSource, InstanceGivesTheChipSamplesTimesThreeOver16384) {
@@ -41,7 +42,7 @@ TEST(AdlibSource, InstanceGivesTheChipSamplesTimesThreeOver16384) {
 
 TEST(AdlibSource, PlaysAsAToneOnTheMixer) {
     if (!haveTool("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        SKIP_WITHOUT_TOOL() << "sox is not installed";
     mixer::Engine engine;
     ASSERT_EQ(engine.init(0, mixer::Backend::Offline), mixer::kOk);
     AdlibSource source;

@@ -168,19 +168,23 @@ TEST_F(CdAudio, ATrackWhoseImageCannotBeReadHasEndedAtOnce) {
         int64_t first, end;
     } cases[] = {
         {"missing image", "nowhere.bin", 0, 4000},
+        {"a folder as the image", "folder", 0, 4000},
         {"range past the end of the file", "short.bin", 10000, 20000},
         {"empty range", "short.bin", 400, 400},
         {"reversed range", "short.bin", 400, 100},
     };
     scratch.write("short.bin", std::vector<uint8_t>(1000, 7));
+    std::filesystem::create_directory(scratch.path() / "folder");
     for (int64_t limit : {int64_t(2) << 20, int64_t(0)}) {
         cdTrackMemoryLimit = limit;
         for (const Case& c : cases) {
             CdTrackSource source(c.file, c.first, c.end);
             std::unique_ptr<mixer::AudioSourceInstance> instance(source.createInstance());
             ASSERT_NE(instance, nullptr) << c.what;
-            EXPECT_TRUE(pullAll(static_cast<CdTrackInstance&>(*instance)).empty()) << c.what;
-            EXPECT_TRUE(instance->hasEnded()) << c.what;
+            CdTrackInstance& track = static_cast<CdTrackInstance&>(*instance);
+            EXPECT_EQ(track.bytesHeld(), 0) << c.what << ": nothing set aside for bytes that are not there";
+            EXPECT_TRUE(track.hasEnded()) << c.what;
+            EXPECT_TRUE(pullAll(track).empty()) << c.what;
         }
     }
     // A track cut short by its file ends where the bytes end.

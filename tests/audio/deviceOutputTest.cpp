@@ -3,6 +3,7 @@
 #include "audioFixture.h"
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <chrono>
@@ -22,7 +23,7 @@ double statValue(const std::string& stat, const std::string& name) {
 
 TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
     if (!haveTool("sox"))
-        GTEST_SKIP() << "sox missing";
+        SKIP_WITHOUT_TOOL() << "sox missing";
     ScratchFolder folder;
     ASSERT_EQ(
         runCommand("sox -n -r 8000 -c 1 -b 8 -e unsigned '" + folder.file("s.voc") + "' synth 0.5 sine 440 gain -1 2>/dev/null"),
@@ -38,7 +39,7 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
     soundOn = 1;
     std::string log = captureLog([] { initAudio(); });
     if (log.find("Audio output: SDL2") == std::string::npos)
-        GTEST_SKIP() << log;
+        SKIP_WITHOUT_TOOL() << log;
     applyAudioVolumes(100, 50);
     // Let the bus volume finish its short ramp before the sound starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

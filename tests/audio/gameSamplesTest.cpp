@@ -4,6 +4,7 @@
 #include "audio/audioEngine.h"
 #include "audio/gameSamples.h"
 #include "audioFixture.h"
+#include "support/missingTools.h"
 #include "support/rawDeflate.h"
 #include "support/scratchFolder.h"
 
@@ -56,7 +57,7 @@ TEST_F(GameSamples, rawLayoutGivesRateLengthAndValues) {
 // An 8-bit VOC written by sox is, past its signature, the games' raw layout.
 TEST_F(GameSamples, soxVocPlaysAsRawSampleAtItsRateWithExactValues) {
     if (!haveTool("sox"))
-        GTEST_SKIP() << "sox missing";
+        SKIP_WITHOUT_TOOL() << "sox missing";
     ScratchFolder folder;
     ASSERT_EQ(
         runCommand("sox -n -r 8000 -c 1 -b 8 -e unsigned '" + folder.file("s.voc") + "' synth 0.25 sine 440 gain -1 2>/dev/null"),
@@ -378,7 +379,7 @@ TEST_F(GameSamples, compressedEntryPlaysThroughTheCache) {
 // formats that sox and ffmpeg write plays at its pitch.
 TEST_F(GameSamples, soundFilesInEveryFormatPlayFromMemory) {
     if (!haveTool("sox") || !haveTool("ffmpeg"))
-        GTEST_SKIP() << "sox or ffmpeg missing";
+        SKIP_WITHOUT_TOOL() << "sox or ffmpeg missing";
     ScratchFolder folder;
     const GameId previous = gameId;
     gameId = ORVANE;

@@ -3,6 +3,7 @@
 #include "data/entryReader.h"
 #include "midiOracle.h"
 #include "support/dataFolder.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(HmpToMidi, ConvertedSongsReadAsExpectedByTheReferenceTools) {
     if (!haveTool("midicsv") || !haveMido())
-        GTEST_SKIP() << "midicsv or python3 mido is missing";
+        SKIP_WITHOUT_TOOL() << "midicsv or python3 mido is missing";
     // 90 beats per minute; a melody on channel 0 and a drum hit on channel 9 at tick 130. A sysex 20
     // ticks after the first note is dropped with its delta: the note ends 30 ticks after it began.
     const Bytes melody = {0x80, 0x90, 60,   100, 0x94, 0xF0, 2,  0x7E, 0xF7, 0x9E, 0x90, 60, 0,
@@ -164,7 +165,7 @@ TEST(HmpToMidi, OtherInputIsNotASong) {
 // flute's tune on channel 0 and the strings' drone on channel 1.
 TEST(HmpToMidi, TheSecondDemosSongIsMidiTheReferenceToolReads) {
     if (!haveTool("midicsv"))
-        GTEST_SKIP() << "midicsv is missing";
+        SKIP_WITHOUT_TOOL() << "midicsv is missing";
     DataFolder data;
     std::filesystem::copy_file(std::string(ZEMBRA_ORVANE_DEMO_DIR) + "/MUSIC.PAK", data.path() / "MUSIC.PAK");
     int size = 0;

@@ -2,6 +2,7 @@
 #include "audio/midiFile.h"
 #include "data/entryReader.h"
 #include "midiOracle.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_P(PackagedSong, MatchesTheReferenceReader) {
     char path[64];
     std::snprintf(path, sizeof path, "/usr/share/planetblupi/music/music%03d.mid", GetParam());
     if (!haveMido() || !std::filesystem::exists(path))
-        GTEST_SKIP() << "python3 mido or the packaged songs are not installed";
+        SKIP_WITHOUT_TOOL() << "python3 mido or the packaged songs are not installed";
     expectMatchesOracle(path);
 }
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(MidiFileLoader, PackagedSong, testing::Range(0, 10));
 
 TEST(MidiFileLoader, WrittenSongsMatchTheReferenceReader) {
     if (!haveMido() || !haveTool("abc2midi") || !haveTool("csvmidi"))
-        GTEST_SKIP() << "abc2midi, csvmidi or mido is missing";
+        SKIP_WITHOUT_TOOL() << "abc2midi, csvmidi or mido is missing";
     ScratchFolder folder;
     // Two voices with a tempo change in the middle, bends and controllers written by hand.
     folder.write("tune.abc", "X:1\nT:Test\nM:3/4\nL:1/8\nQ:1/4=96\nK:D\nV:1\n"

@@ -2,6 +2,7 @@
 #include "audio/soundFont.h"
 #include "audio/synthRecords.h"
 #include "sf2Builder.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ std::string referencePresetList(const std::string& font) {
 
 TEST(SoundFontLoading, PresetListsEqualTheReferenceSynthesiser) {
     if (!haveTool("fluidsynth"))
-        GTEST_SKIP() << "fluidsynth is not installed";
+        SKIP_WITHOUT_TOOL() << "fluidsynth is not installed";
     for (const char* font : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GS.sf2"}) {
         SCOPED_TRACE(font);
         SynthPtr synth(loadSoundFontFile(font));

@@ -6,6 +6,7 @@
 #include "data/entryReader.h"
 #include "midiOracle.h"
 #include "sf2Builder.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "support/soundAnalysis.h"
 
@@ -372,7 +373,7 @@ TEST(SynthRendering, DamagedPositionsNeverReadPastThePool) {
 TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {
     const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     if (!haveTool("fluidsynth") || !haveTool("sox") || !haveTool("csvmidi"))
-        GTEST_SKIP() << "fluidsynth, sox or csvmidi is missing";
+        SKIP_WITHOUT_TOOL() << "fluidsynth, sox or csvmidi is missing";
     SynthPtr synth(loadSoundFontFile(font));
     ASSERT_NE(synth, nullptr);
     ScratchFolder folder;
@@ -493,7 +494,7 @@ std::vector<Heard> hear(ScratchFolder& folder, const std::string& wav, const std
 TEST(SynthRendering, SingleNotesMatchTheReferenceSynthesiserInPitchAndLevel) {
     const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     if (!haveTool("fluidsynth") || !haveMido())
-        GTEST_SKIP() << "fluidsynth or python3-mido is missing";
+        SKIP_WITHOUT_TOOL() << "fluidsynth or python3-mido is missing";
     ScratchFolder folder;
 
     // FluidSynth's level against ours on a sine without attenuation, at full velocity.

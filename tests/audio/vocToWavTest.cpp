@@ -4,6 +4,7 @@
 #include "data/entryReader.h"
 #include "mixer/mixer.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ std::vector<uint8_t> type9(uint32_t rate, uint8_t bits, uint8_t channels, uint16
 struct SoxVoc : ::testing::Test {
     void SetUp() override {
         if (!haveTool("sox"))
-            GTEST_SKIP() << "sox missing";
+            SKIP_WITHOUT_TOOL() << "sox missing";
     }
     ScratchFolder folder;
 };

@@ -4,6 +4,7 @@
 #include "data/cdImage.h"
 #include "discFixtures.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,7 @@ class CdImageFromTools : public testing::TestWithParam<IsoMaker> {};
 
 TEST_P(CdImageFromTools, ReadsEveryFileOfTheFirstTwoLevelsAsIsoinfoExtractsIt) {
     if (!haveDiscTools())
-        GTEST_SKIP() << "disc tools missing";
+        SKIP_WITHOUT_TOOL() << "disc tools missing";
     ScratchFolder s;
     writeGameTree(s, "tree");
     const std::string iso = s.file("game.iso");
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Makers, CdImageFromTools,
 
 TEST(CdImage, RawMode1AndMode2ImagesReadTheSameAsTheIso) {
     if (!haveDiscTools())
-        GTEST_SKIP() << "disc tools missing";
+        SKIP_WITHOUT_TOOL() << "disc tools missing";
     ScratchFolder s;
     writeGameTree(s, "tree");
     const std::string iso = s.file("game.iso");
@@ -179,7 +180,7 @@ TEST(CdImage, RawMode1AndMode2ImagesReadTheSameAsTheIso) {
 
 TEST(CdImage, AudioTrackOffsetsMatchWhatBchunkSplits) {
     if (!haveDiscTools() || !haveTool("sox") || !haveTool("bchunk"))
-        GTEST_SKIP() << "sox or bchunk missing";
+        SKIP_WITHOUT_TOOL() << "sox or bchunk missing";
     for (int pregap : {0, 150}) {
         SCOPED_TRACE(pregap);
         ScratchFolder s;
@@ -332,6 +333,13 @@ TEST(CueSheet, FileNamesNeverReachOutsideTheSheetsFolder) {
     dots.parseCueText("FILE a BINARY\nFILE \"..\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", s.path() / "disc");
     ASSERT_EQ(dots.tracks.size(), 1u);
     EXPECT_TRUE(dots.tracks[0].file.empty());
+    // A name holding a NUL byte names no file, not the folder where the system's reading of it stops.
+    CdImage nul;
+    nul.path = s.file("disc/image.bin");
+    nul.parseCueText("FILE a BINARY\nFILE \"" + std::string(1, '\0') + "x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+                     s.path() / "disc");
+    ASSERT_EQ(nul.tracks.size(), 1u);
+    EXPECT_TRUE(nul.tracks[0].file.empty()) << nul.tracks[0].file;
 }
 
 TEST(CueSheet, FindsTheImageOfTheFirstFileLine) {
@@ -368,7 +376,7 @@ void putBoth32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 
 TEST(CdImage, DamagedImagesGiveSafeResults) {
     if (!haveDiscTools())
-        GTEST_SKIP() << "disc tools missing";
+        SKIP_WITHOUT_TOOL() << "disc tools missing";
     ScratchFolder s;
     writeGameTree(s, "tree");
     ASSERT_TRUE(makeIso("genisoimage", 1, s.file("tree"), s.file("game.iso")));

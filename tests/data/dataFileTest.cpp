@@ -6,6 +6,7 @@
 #include "data/data.h"
 #include "data/languagePacks.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -67,7 +68,7 @@ TEST_F(FileLayerTest, FindsDataFolderFilesInAnyLetterCase) {
 
 TEST_F(FileLayerTest, ReadsMissingFilesFromTheGamesCdImage) {
     if (!haveTool("genisoimage"))
-        GTEST_SKIP() << "genisoimage missing";
+        SKIP_WITHOUT_TOOL() << "genisoimage missing";
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"),
                           {{"ORVANE/PURSUIT.PAK", "pursuit on the disc"},
                            {"ORVANE/BOTH.PAK", "disc copy"},
@@ -173,7 +174,7 @@ TEST_F(FileLayerTest, AFolderLanguagePackComesBeforeTheDataFolder) {
 
 TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     scratch.write("pack/FRANCAIS.PAK", std::string(4000, 's'));
     scratch.write("pack/SAMPLES.PAK", "spanish samples");
     scratch.write("pack/LISTLIFE.PAK", std::string(5000, 'l'));
@@ -206,7 +207,7 @@ TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
 
 TEST_F(FileLayerTest, ACdImageLanguagePackOfTheFifthGame) {
     if (!haveTool("genisoimage"))
-        GTEST_SKIP() << "genisoimage missing";
+        SKIP_WITHOUT_TOOL() << "genisoimage missing";
     std::filesystem::create_directories(scratch.file("Languages/French"));
     ASSERT_TRUE(
         makeIsoOf(scratch, scratch.file("Languages/French/Orvane FR.iso"),
@@ -231,7 +232,7 @@ TEST_F(FileLayerTest, ACdImageLanguagePackOfTheFifthGame) {
 
 TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
     if (!haveTool("genisoimage"))
-        GTEST_SKIP() << "genisoimage missing";
+        SKIP_WITHOUT_TOOL() << "genisoimage missing";
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("game.iso"), {{"ORVANE/CAMERA.PAK", std::string(10000, 'c')}}));
     gameCdImagePath = "game.iso";
     gameCdFolder = "ORVANE";

@@ -5,6 +5,7 @@
 #include "data/dataFolders.h"
 #include "discFixtures.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F(FolderSetupTest, StoreInstallationIsFoundFromAFolderInsideIt) {
 
 TEST_F(FolderSetupTest, PlayersCdImageWithCueSheet) {
     if (!haveTool("genisoimage"))
-        GTEST_SKIP() << "genisoimage is missing";
+        SKIP_WITHOUT_TOOL() << "genisoimage is missing";
     for (const char* folder : {"ORVANE", "MORROWS"}) {
         resetFolderSetupForTests();
         const fs::path disc = root / ("disc" + std::string(folder));

@@ -1,6 +1,7 @@
 // The method-4 decoder against gzip's own deflate output.
 #include "data/data.h"
 #include "data/deflateDecoder.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ uint32_t inflate(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) 
 
 TEST(DeflateDecoder, DecodesGzipsRawDeflate) {
     if (!haveTool("gzip"))
-        GTEST_SKIP() << "gzip missing";
+        SKIP_WITHOUT_TOOL() << "gzip missing";
     for (size_t size : {size_t(1), size_t(1000), size_t(200000)}) {
         const std::vector<uint8_t> data = sample(size);
         const std::vector<uint8_t> packed = gzipRawDeflate(data);

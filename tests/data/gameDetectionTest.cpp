@@ -4,6 +4,7 @@
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/pakWriter.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_F(GameDetectionTest, WindowsEditionByItsCameraTable) {
 
 TEST_F(GameDetectionTest, CdImagesOfTheGames) {
     if (!haveTool("genisoimage"))
-        GTEST_SKIP() << "genisoimage is missing";
+        SKIP_WITHOUT_TOOL() << "genisoimage is missing";
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("third.iso"), {{"KESTOV3/AN1.PAK", "x"}}));
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("fifth.iso"), {{"ORVANE/PURSUIT.PAK", "x"}}));
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("plain.iso"), {{"OTHER/README.TXT", "x"}}));

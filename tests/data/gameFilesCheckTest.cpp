@@ -5,6 +5,7 @@
 #include "data/gameFilesCheck.h"
 #include "discFixtures.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -317,7 +318,7 @@ TEST_F(GameFilesCheckTest, UnwritableCacheIsSkippedAndTheOldOneStaysWhole) {
 
 TEST_F(GameFilesCheckTest, CdImageFilesShareTheImageStamp) {
     if (!haveTool("genisoimage"))
-        GTEST_SKIP() << "genisoimage is missing";
+        SKIP_WITHOUT_TOOL() << "genisoimage is missing";
     scratch.write("tree/ORVANE/PURSUIT.PAK", patternBytes("p", 900));
     scratch.write("tree/ORVANE/320/LISTHYB.PAK", patternBytes("h", 90));
     scratch.write("tree/ORVANE/README.TXT", "x");

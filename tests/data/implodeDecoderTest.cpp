@@ -4,6 +4,7 @@
 #include "data/implodeDecoder.h"
 #include "explodeReference.h"
 #include "support/implodeEncoder.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +82,10 @@ void expectBothDecode(const std::vector<uint8_t>& packed, const std::vector<uint
     uint32_t delivered = 0;
     EXPECT_EQ(explode(packed, expected.size(), info, &delivered), expected);
     EXPECT_EQ(delivered, expected.size());
-    if (haveUnzip) {
+    if (haveUnzip)
         EXPECT_EQ(unzipDecodes(packed, expected, info), expected);
-    }
+    else
+        EXPECT_FALSE(toolsRequired()) << "unzip missing";
 }
 
 ImplodeToken literal(uint8_t b) {

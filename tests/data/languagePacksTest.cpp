@@ -5,6 +5,7 @@
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 
 #include <filesystem>
 
@@ -59,7 +60,7 @@ TEST_F(LanguagePackTest, AnIncompleteFolderIsNotUsedAndNamesWhatItLacks) {
 
 TEST_F(LanguagePackTest, ZipPacksQualifyByTheirThreeArchives) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     scratch.write("full/FRANCAIS.PAK", "f");
     scratch.write("full/SAMPLES.PAK", "s");
     scratch.write("full/LISTLIFE.PAK", std::string(3000, 'l'));
@@ -135,7 +136,7 @@ TEST_F(LanguagePackTest, InstalledLanguageOfAThirdGameFolder) {
 
 TEST_F(LanguagePackTest, ThirdGameCdImageWithItsCueSheet) {
     if (!haveTool("genisoimage") || !haveTool("sox") || !haveTool("python3"))
-        GTEST_SKIP() << "tools missing";
+        SKIP_WITHOUT_TOOL() << "tools missing";
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("de.iso"), {{"KESTOV3/DEUTSCH.PAK", "deutsch"}, {"KESTOV3/X.PAK", "x"}}));
     ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + quoted(scratch.file("music.raw")) +
                          " synth 0.2 sine 440 2>/dev/null"),

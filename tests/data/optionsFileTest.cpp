@@ -2,6 +2,7 @@
 #include "data/data.h"
 #include "data/dataFolders.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <SDL.h>
@@ -81,9 +82,10 @@ TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
     EXPECT_EQ(capture.text(), "[CFG] Settings saved\n");
     EXPECT_EQ(runCommand("diff '" + golden("defaults.cfg") + "' '" + path() + "'"), 0);
     EXPECT_TRUE(otherFiles().empty());
-    if (haveTool("file")) {
+    if (haveTool("file"))
         EXPECT_NE(commandOutput("file -b '" + path() + "'").find("with CRLF line terminators"), std::string::npos);
-    }
+    else
+        EXPECT_FALSE(toolsRequired()) << "file missing";
     EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
 }
 

@@ -7,6 +7,7 @@
 #include "support/hex.h"
 #include "support/implodeEncoder.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/rawDeflate.h"
 #include "support/scratchFolder.h"
@@ -67,7 +68,7 @@ int quietSize(const char* name, int index) {
 
 TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     DataFolder data;
     const std::vector<uint8_t> plain = pattern(1000), text = pattern(30000), filler = pattern(4096);
     const std::vector<uint8_t> imploded4 = implode(text, 4), imploded2 = implode(plain, 2);

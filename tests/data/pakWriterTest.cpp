@@ -1,6 +1,7 @@
 // The test PAK writer and the independent python3 writer must agree byte for byte, so that
 // either can stand as the reference for the archive reader.
 #include "support/hex.h"
+#include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/rawDeflate.h"
 #include "support/scratchFolder.h"
@@ -9,7 +10,7 @@
 
 TEST(PakWriter, AgreesWithThePythonWriter) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     const std::string text = "The quick brown fox jumps over the lazy dog, again and again and again.";
     const std::vector<uint8_t> stored = {1, 2, 3, 4, 5, 250, 0, 7};
 

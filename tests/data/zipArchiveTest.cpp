@@ -7,6 +7,7 @@
 #include "discFixtures.h"
 #include "support/littleEndian.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ std::string fill(std::string command, const std::string& zip, const std::string&
 
 TEST(ZipArchive, ReadsEveryEntryAsUnzipExtractsIt) {
     if (!haveZipTools())
-        GTEST_SKIP() << "zip tools missing";
+        SKIP_WITHOUT_TOOL() << "zip tools missing";
     const ZipMaker makers[] = {
         {"zipfile stored", "python3 {writer} {zip} {dir}"},
         {"zipfile deflated", "python3 {writer} {zip} {dir} --method deflated"},
@@ -113,7 +114,7 @@ size_t findBytes(const std::vector<uint8_t>& bytes, const std::string& what, siz
 
 TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
     if (!haveZipTools())
-        GTEST_SKIP() << "zip tools missing";
+        SKIP_WITHOUT_TOOL() << "zip tools missing";
     ScratchFolder s;
     s.write("one/data.bin", std::string(5000, 'd'));
     ASSERT_TRUE(makeZip(s.file("good.zip"), s.file("one"), "--method deflated"));
@@ -179,7 +180,7 @@ TEST(ZipArchive, RefusesDamagedArchivesAndEntries) {
 
 TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
     if (!haveZipTools())
-        GTEST_SKIP() << "zip tools missing";
+        SKIP_WITHOUT_TOOL() << "zip tools missing";
     ScratchFolder s;
     s.write("in/a.txt", "hello");
     s.write("in/b.txt", "world");
@@ -205,7 +206,7 @@ TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
 
 TEST(TexturePacks, IndexesEveryPackOnceAndTheFirstPackInNameOrderWins) {
     if (!haveZipTools())
-        GTEST_SKIP() << "zip tools missing";
+        SKIP_WITHOUT_TOOL() << "zip tools missing";
     ScratchFolder s;
     s.write("a/VELD1/Room01.png", "from a");
     s.write("a/VELD1/Masks/M1.PNG", "mask of a");

@@ -11,6 +11,7 @@
 
 #include "../render/goldenPicture.h"
 #include "support/dataFolder.h"
+#include "support/missingTools.h"
 #include "support/soundAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,11 @@ int farPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int 
 void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
 #ifndef ZEMBRA_DEFAULT_SOUNDFONT
     std::printf("[TEST] No General MIDI soundfont: the song is not compared\n");
+    EXPECT_FALSE(toolsRequired()) << "no General MIDI soundfont (timgm6mb-soundfont)";
 #else
     if (!haveTool("fluidsynth") || !haveTool("sox")) {
         std::printf("[TEST] fluidsynth or sox is missing: the song is not compared\n");
+        EXPECT_FALSE(toolsRequired()) << "fluidsynth or sox missing";
         return;
     }
     ASSERT_EQ(heard.size(), OrvanePlay::kHeardFrames * 2) << "the song was not heard";

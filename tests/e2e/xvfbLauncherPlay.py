@@ -31,6 +31,7 @@ launcher_log = os.path.join(home, "Zembra", "launcher.log")
 game_log = os.path.join(home, "Zembra", "UserData", "Orvane", "zembra.log")
 ACCENT = (226, 96, 40)   # the PLAY button's fill and the popups' accent buttons
 VALID = (96, 196, 116)   # the dot of a valid data folder
+SCREEN = (1920, 1200)
 limit = 60 * (int(os.getloadavg()[0]) // os.cpu_count() + 1)
 started = []             # processes to end if the script stops early
 results = {}
@@ -55,16 +56,42 @@ def read(path):
 
 
 def wait_for(what, test, pause=0.1):
+    """Until the test gives a true value, which is returned."""
     deadline = time.time() + limit
     while time.time() < deadline:
-        if test():
-            return
+        value = test()
+        if value:
+            return value
         time.sleep(pause)
     fail("timed out waiting for " + what)
 
 
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=limit).stdout.split()
+
+
+def click(window, point):
+    """Pointer onto the point, then the button pressed and let go: the windowing library keeps a press
+    for the next frame, so the UI sees it held in one frame and let go in a later one, with the
+    pointer (which stays there) over the point in both."""
+    xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]))
+    xdotool("mousedown", "1")
+    xdotool("mouseup", "1")
+    step("clicked at %d, %d" % point)
+
+
+def park_pointer(window):
+    """The pointer to a corner of the screen outside the window."""
+    attributes = WindowAttributes()
+    display = x11.XOpenDisplay(None)
+    x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+    x11.XCloseDisplay(display)
+    for x, y in ((0, 0), (SCREEN[0] - 1, SCREEN[1] - 1)):
+        if not (attributes.x <= x < attributes.x + attributes.width and attributes.y <= y < attributes.y + attributes.height):
+            xdotool("mousemove", str(x), str(y))
+            step("pointer parked at %d, %d" % (x, y))
+            return
+    fail("no corner of the screen lies outside the window")
 
 
 # ---- The window's pixels, read with libX11 through ctypes ----
@@ -132,9 +159,10 @@ def count_colour(rows, colour):
     return sum(row_mask(row, tables).count(1) for row in rows)
 
 
-def accent_middle(w, h, rows):
-    """The middle of the tallest band of rows holding a long run of the accent's shades: the accent
-    button on top (PLAY, or a popup's "play anyway"; frames and texts are a row or two high)."""
+def accent_box(w, h, rows):
+    """The box (left, top, right, bottom) of the tallest band of rows holding a long run of the
+    accent's shades: the accent button on top (PLAY, or a popup's "play anyway"; frames and texts
+    are a row or two high), as wide as the run in its middle row."""
     near = channel_tables(ACCENT, 48)
     runs = {}  # row: (length, start) of its longest run
     for y, row in enumerate(rows):
@@ -153,9 +181,8 @@ def accent_middle(w, h, rows):
     if not bands:
         return None
     tallest = max(bands, key=len)
-    y = tallest[len(tallest) // 2]
-    length, start = runs[y]
-    return start + length // 2, y
+    length, start = runs[tallest[len(tallest) // 2]]
+    return start, tallest[0], start + length - 1, tallest[-1]
 
 
 def stop_all(*_):
@@ -179,7 +206,7 @@ with open(os.path.join(home, "Zembra", "launcher.cfg"), "w") as f:
 
 try:
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
                             pass_fds=[write_end], stderr=subprocess.DEVNULL)
     started.append(xvfb.pid)
     os.close(write_end)
@@ -197,6 +224,10 @@ try:
     wait_for("the launcher's window", lambda: "Window " in read(launcher_log))
     window = int(xdotool("search", "--sync", "--pid", str(launcher.pid))[0])
     step("launcher window %d" % window)
+    # The pointer starts at the screen's centre, over the launcher's window, where it would hover
+    # whatever lies there: it is put off the window (the windows are centred; the launcher reads the
+    # pointer where it really is) before anything is looked at.
+    park_pointer(window)
     wait_for("the data folder's check", lambda: "data folder OK" in read(launcher_log))
 
     # The dot: a valid folder shows it green. The screen is read again until the frame shows it.
@@ -207,24 +238,36 @@ try:
     wait_for("the green dot", green, 0.5)
     step("green dot")
 
-    # PLAY, then "play anyway" if the launcher asks about the files: the accent button on top.
-    def clicked_to_start():
+    # PLAY: the accent button. The pointer stays on it until the click has had its effect: the game
+    # started, or the popup about the files, whose "play anyway" is the accent button on top then,
+    # apart from PLAY (which the pointer's hover only reshades and rings).
+    def accent_button():
+        w, h, rows = pixels_of(window)
+        return accent_box(w, h, rows)
+
+    def middle(box):
+        return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+    def apart(a, b):
+        return a[2] < b[0] or b[2] < a[0] or a[3] < b[1] or b[3] < a[1]
+    play = wait_for("the PLAY button", accent_button, 0.5)
+    click(window, middle(play))
+
+    def started_or_popup():
         text = read(launcher_log)
         if "Zembra started" in text or "ERROR" in text:
-            return True
-        w, h, rows = pixels_of(window)
-        middle = accent_middle(w, h, rows)
-        if middle:
-            # Moved there first, then pressed and let go a few frames apart: the screens see each.
-            xdotool("mousemove", "--window", str(window), str(middle[0]), str(middle[1]))
-            time.sleep(0.5)
-            xdotool("mousedown", "1")
-            time.sleep(0.5)
-            xdotool("mouseup", "1")
-            step("clicked at %d, %d" % middle)
-        time.sleep(2)
-        return "Zembra started" in read(launcher_log)
-    wait_for("the game's start", clicked_to_start, 0.5)
+            return "started"
+        box = accent_button()
+        return box if box and apart(box, play) else None
+    answer = wait_for("the game's start or the files popup", started_or_popup, 0.5)
+    if answer != "started":
+        step("files popup")
+        click(window, middle(answer))
+    wait_for("the game's start", lambda: "Zembra started" in read(launcher_log) or "ERROR" in read(launcher_log))
+    if "ERROR" in read(launcher_log):
+        fail("the launcher logged an error")
+    # Off the launcher's window and off the game's, whose menu follows the pointer.
+    park_pointer(window)
     step("game started")
     results["launcher"] = launcher.wait(timeout=limit)
     step("launcher ended")

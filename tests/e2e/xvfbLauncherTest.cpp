@@ -3,6 +3,7 @@
 // PLAY starts the game with --game orvane in the demo's folder (the table of editions lists only
 // some files of the edition, so the demo's other files ask nothing), the game's first menu appears (the Windows edition's, made at 640 x 400 too), and
 // closing the game's window ends it with exit 0.
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 TEST(XvfbLauncher, PlayStartsTheFifthGameOnTheDemoAndClosingItsWindowEndsIt) {
     for (const char* tool : {"Xvfb", "xdotool", "python3"})
         if (!haveTool(tool))
-            GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it): the launcher is not played on a virtual X server";
+            SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it): the launcher is not played on a virtual X server";
     ScratchFolder folder;
     const std::string script = sourceDir() + "/tests/e2e/xvfbLauncherPlay.py";
     const int result = runCommand("timeout -k 5 560 python3 '" + script + "' '" + ZEMBRA_LAUNCHER_FOLDER + "' '" +

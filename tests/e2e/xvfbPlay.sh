@@ -134,6 +134,11 @@ window=$(timeout "$limit" xdotool search --sync --pid "$zembra" | head -n 1)
 xdotool windowsize "$window" 400 250 windowmove "$window" 0 0 windowraise "$window" windowfocus --sync "$window" ||
     { step "could not size and focus the window"; exit 1; }
 step "window $window on $DISPLAY"
+# The pointer: the menus and the hero choice follow it, and the server starts it at the screen's
+# centre, over the right hero of the sized window, where the program may or may not have seen it
+# yet. It is put over the left hero, the one the keys choose, before the first key: the program sees
+# the move before that key (the server keeps their order), so no screen later sees it move.
+xdotool mousemove --window "$window" 100 125 || { step "could not place the pointer"; exit 1; }
 
 waitFor "[FADE] in" 1
 step "title"
@@ -143,10 +148,12 @@ step "main menu"
 pressFor Return "[MENU] Main menu: new game"
 waitFor "[FADE] in" 3
 step "hero choice"
-pressFor Return "[MAIN] Book: reading text 2"
+pressFor Return "[MAIN] Book: reading text "
+# Whichever hero was chosen, its description is the book the log names.
+book=$(grep -oE '\[MAIN\] Book: reading text [0-9]+' zembra.log | head -n 1 | grep -oE '[0-9]+$')
 waitFor "[MAIN] Book: page 0 shown"
-step "hero description"
-pressFor Return "[MAIN] Book: text 2 closed"
+step "hero description (text $book)"
+pressFor Return "[MAIN] Book: text $book closed"
 waitFor "over the 3D scene" 1
 step "opening"
 pressFor Return "[MAIN] Start routine: floor 0 room 0, play" # skips the opening

@@ -3,6 +3,7 @@
 // window, which holds the game still and takes its keys, and closes it, the hero runs on into the
 // second room, F11 asks for full screen (not granted: the frames keep the window's size), and closing
 // the window as a window manager does ends the program with exit code 0.
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesTheWindow) {
     for (const char* tool : {"Xvfb", "xdotool", "python3"})
         if (!haveTool(tool))
-            GTEST_SKIP() << tool
+            SKIP_WITHOUT_TOOL() << tool
                          << " is missing (scripts/install-deps installs it): the program is not played on a virtual X server";
     ScratchFolder folder;
     const std::string script = sourceDir() + "/tests/e2e/xvfbPlay.sh";

@@ -12,6 +12,7 @@
 #include "support/hex.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "support/worldDataWriter.h"
 #include "smallSaveWorld.h"
@@ -868,6 +869,7 @@ TEST(SavePreviewTest, ThePngDecodesWithEveryReaderAndItsChunksCarryTheirCrc) {
         EXPECT_EQ(folder.read("raw.rgb"), rgb);
     } else {
         std::printf("ffprobe or ffmpeg missing: their checks are skipped\n");
+        EXPECT_FALSE(toolsRequired()) << "ffprobe or ffmpeg missing";
     }
     const std::string check = "import struct, sys, zlib\n"
                               "d = open(sys.argv[1], 'rb').read(); p = 8; bad = 0\n"

@@ -222,10 +222,7 @@ TEST_F(SlotScreen, AThirdGameSaveOfTheFrenchDataLoadsOnlyUnderFrench) {
     gameLanguage = "ENGLISH";
     writeSlot(1);
     writeFile(makeSaveFileName(1, ".LNG"), bytesOf("FRANCAIS"));
-    if (slotLanguageMatches(1)) {
-        gameLanguage = previousLanguage;
-        GTEST_SKIP() << "the saves do not read their language files yet";
-    }
+    EXPECT_FALSE(slotLanguageMatches(1));
     const Inputs chooseSlot1 = settle() + press(0, kDown) + press(kEnter);
     EXPECT_EQ(runScreen(0, chooseSlot1 + press(kEsc)), -1);
     EXPECT_EQ(runScreen(1, chooseSlot1), 1);

@@ -1,5 +1,6 @@
 // Every shader the tests embed compiles with the reference GLSL compiler.
 #include "gpuTestShadersEmbedded.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 TEST(GpuShaders, EveryEmbeddedShaderPassesTheReferenceCompiler) {
     if (!haveTool("glslangValidator"))
-        GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
+        SKIP_WITHOUT_TOOL() << "glslangValidator (glslang-tools) is not installed";
     ScratchFolder folder;
     ASSERT_GT(gpuTestShaders::embeddedFileCount, 0u);
     for (size_t i = 0; i < gpuTestShaders::embeddedFileCount; ++i) {

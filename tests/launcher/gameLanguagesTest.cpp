@@ -1,6 +1,7 @@
 // The game languages a folder offers: the installed one told by the size of FRANCAIS.PAK, then
 // the complete language folders and the stored ".language" archives of the languages root.
 #include "gameFolderFixture.h"
+#include "support/missingTools.h"
 
 namespace fs = std::filesystem;
 
@@ -87,7 +88,7 @@ TEST_F(GameLanguagesTest, anIncompleteFolderIsLoggedAndNotOffered) {
 
 TEST_F(GameLanguagesTest, storedArchivesAreOfferedAndDeflatedOnesAreNot) {
     if (!haveTool("zip") || !haveTool("zipinfo"))
-        GTEST_SKIP() << "Info-ZIP is not installed";
+        SKIP_WITHOUT_TOOL() << "Info-ZIP is not installed";
     touch("data/PURSUIT.PAK");
     sized("data/FRANCAIS.PAK", 7278);
     archive("Italian", true);

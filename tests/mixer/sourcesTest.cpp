@@ -1,4 +1,5 @@
 // Decoded and streamed sources against files that sox wrote, and the SDL2 output measured by sox.
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "testSources.h"
 
@@ -42,7 +43,7 @@ std::vector<float> pullAll(AudioSource& source) {
 struct SoxFiles : ::testing::Test {
     void SetUp() override {
         if (!haveTool("sox"))
-            GTEST_SKIP() << "sox missing";
+            SKIP_WITHOUT_TOOL() << "sox missing";
     }
     ScratchFolder folder;
     std::string make(const std::string& name, const std::string& args) {
@@ -163,7 +164,7 @@ class DiskOutput : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(DiskOutput, diskDriverReceivesTheMixAt44100) {
     if (!haveTool("sox"))
-        GTEST_SKIP() << "sox missing";
+        SKIP_WITHOUT_TOOL() << "sox missing";
     ScratchFolder folder;
     const std::string out = folder.file("out.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -171,7 +172,7 @@ TEST_P(DiskOutput, diskDriverReceivesTheMixAt44100) {
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     Engine engine;
     if (engine.init(kClipRoundoff, GetParam()) != kOk)
-        GTEST_SKIP() << "no disk audio driver in this SDL";
+        SKIP_WITHOUT_TOOL() << "no disk audio driver in this SDL";
     EXPECT_EQ(engine.deviceIsFloat(), GetParam() != Backend::Sdl2Signed16);
     EXPECT_STREQ(engine.getBackendString(), "SDL2");
     EXPECT_EQ(engine.getBackendSamplerate(), 44100u);

@@ -3,6 +3,7 @@
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ class WindowMode : public testing::Test {
 protected:
     void SetUp() override {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "no video driver: " << SDL_GetError();
+            SKIP_WITHOUT_TOOL() << "no video driver: " << SDL_GetError();
         mainWindow = SDL_CreateWindow("KORV", 0, 0, 1410, 890, 0);
         ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
         saved = displayOptions;

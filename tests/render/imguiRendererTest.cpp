@@ -3,6 +3,7 @@
 
 #include "gpu/gpu.h"
 #include "support/gpuWindow.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
     GpuWindow gl;
     if (!gl.open(64, 64) && !gl.window)
-        GTEST_SKIP() << gl.error;
+        SKIP_WITHOUT_TOOL() << gl.error;
     ASSERT_TRUE(gl.isOpen()) << gl.error;
 
     initImGuiRenderer(18.0f, nullptr);
@@ -62,7 +63,7 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
 TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
     GpuWindow gl;
     if (!gl.open(64, 64) && !gl.window)
-        GTEST_SKIP() << gl.error;
+        SKIP_WITHOUT_TOOL() << gl.error;
     ASSERT_TRUE(gl.isOpen()) << gl.error;
     std::thread([] { prepareImGuiFont(20.0f); }).join();
     initImGuiRenderer(20.0f, nullptr);

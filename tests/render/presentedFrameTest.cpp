@@ -15,6 +15,7 @@
 #include "options/options.h"
 #include "goldenPicture.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -49,11 +50,11 @@ protected:
         options.integerResolution = 0;
         std::strcpy(options.renderer, "auto");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "no video driver: " << SDL_GetError();
+            SKIP_WITHOUT_TOOL() << "no video driver: " << SDL_GetError();
         prepareWindowForRendering();
         window = SDL_CreateWindow("frame", 0, 0, windowWidth, windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window)
-            GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+            SKIP_WITHOUT_TOOL() << "no OpenGL window: " << SDL_GetError();
         mainWindow = window;
         windowView.width = windowView.pixelWidth = windowWidth;
         windowView.height = windowView.pixelHeight = windowHeight;

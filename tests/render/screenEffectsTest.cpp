@@ -10,6 +10,7 @@
 #include "render/screenEffects.h"
 #include "support/dataFolder.h"
 #include "support/gpuWindow.h"
+#include "support/missingTools.h"
 #include "support/mainSide.h"
 #include "support/scratchFolder.h"
 #include "world/world.h"
@@ -84,7 +85,7 @@ protected:
 
 #define OPEN_OR_SKIP(...)                                                                                                        \
     if (!open(__VA_ARGS__))                                                                                                      \
-    GTEST_SKIP() << gpuWindow.error
+    SKIP_WITHOUT_TOOL() << gpuWindow.error
 
 TEST_F(EffectsChain, TheFadeScalesTheSceneAndSuspendingGivesTheAllOffPicture) {
     OPEN_OR_SKIP(32, 20, 16, 10);

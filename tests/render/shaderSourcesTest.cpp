@@ -1,4 +1,5 @@
 // Every shader of the renderer passes the reference GLSL compiler.
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "render/render.h"
 
@@ -8,7 +9,7 @@
 
 TEST(ShaderSources, EveryShaderCompilesWithTheReferenceCompiler) {
     if (!haveTool("glslangValidator"))
-        GTEST_SKIP() << "glslangValidator is not installed";
+        SKIP_WITHOUT_TOOL() << "glslangValidator is not installed";
     const std::filesystem::path folder = std::filesystem::path(sourceDir()) / "ZembraSource/KorvLib/render/shaders";
     std::string vertexFiles, fragmentFiles;
     int count = 0;

@@ -11,6 +11,7 @@
 #include "support/fontKit.h"
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
+#include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -263,7 +264,7 @@ TEST_F(TextOverlay, TheEightHundredAndFirstTextDropsTheOldestTwoHundred) {
 TEST_F(TextOverlay, AStillSceneComposesTheCanvasOnce) {
     GpuWindow window;
     if (!window.open(64, 40))
-        GTEST_SKIP() << window.error;
+        SKIP_WITHOUT_TOOL() << window.error;
     const DisplaySize savedSize = gameRenderSize;
     gameRenderSize = {1440, 1080};
     uint8_t palette[768] = {};

@@ -6,6 +6,7 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/objectPlacement.h"
+#include "support/missingTools.h"
 
 #include <sstream>
 
@@ -75,7 +76,7 @@ TEST(CollisionBoxes, PlainBuilders) {
 
 TEST(CollisionBoxes, TurnedBoxAgreesWithFloatingPointRotation) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     const int cases[][9] = {
         {-100, 100, -2000, 0, -50, 50, 0, 256, 0},    {-100, 300, -500, 10, -80, 40, 0, 100, 0},
         {-30, 60, -900, -100, -70, 20, 40, 300, 700}, {-400, 400, -400, 400, -400, 400, 900, 13, 511},

@@ -8,6 +8,7 @@
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/objectPlacement.h"
+#include "support/missingTools.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,7 @@ void loadSample(WorldFolder& world, int game, bool etage, int number = 2) {
 
 TEST(Floor, RoomsAndCamerasMatchPythonsOwnReading) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     struct Case {
         int game;
         bool etage;

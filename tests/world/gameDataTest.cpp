@@ -11,6 +11,7 @@
 #include "world/trackMovement.h"
 
 #include "data/data.h"
+#include "support/missingTools.h"
 
 #include <algorithm>
 #include <fstream>
@@ -83,7 +84,7 @@ std::string python(const std::string& arguments) {
 
 TEST(WorldDataWriter, AgreesWithThePythonWriterByteForByte) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     ScratchFolder folder;
     for (int game : {0, 4}) {
         WorldDataSpec spec = sampleGame(game, 3);
@@ -125,7 +126,7 @@ TEST(WorldDataWriter, AgreesWithThePythonWriterByteForByte) {
 
 TEST(GameData, LoadedObjectsMatchPythonsOwnReading) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     for (int game : {0, 4}) {
         WorldFolder world(game);
         writeWorldData(sampleGame(game, 5), world.path());

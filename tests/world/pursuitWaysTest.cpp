@@ -3,6 +3,7 @@
 // checked by python3: legs clear of the obstacles and at most 3000 long, lengths against
 // math.isqrt, and each way against Dijkstra's shortest way on the same graph.
 #include "worldFixture.h"
+#include "support/missingTools.h"
 #include "support/wayMapWriter.h"
 #include "world/pursuitWays.h"
 
@@ -415,7 +416,7 @@ bool insideAnyObstacle(const WayMapSpec& map, int x, int z) {
 
 TEST(PursuitWays, WaysAgreeWithPythonOnGeneratedMaps) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     WorldFolder world(ORVANE);
     std::ostringstream out;
     int queries = 0;

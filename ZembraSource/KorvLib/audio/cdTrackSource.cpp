@@ -54,9 +54,15 @@ CdTrackInstance::CdTrackInstance(const CdTrackSource& source) {
     // A cue sheet can claim more than the image holds: the track ends where the image's bytes end,
     // and nothing is set aside for the bytes that are not there.
     std::error_code error;
-    const int64_t imageSize =
-        length > 0 && !file.empty() ? int64_t(std::min<uintmax_t>(std::filesystem::file_size(file, error), INT64_MAX)) : 0;
-    if (length > 0 && !file.empty() && !error && first + length > imageSize) {
+    const bool sized = length > 0 && !file.empty(); // a drive's medium has no file to size
+    const int64_t imageSize = sized ? int64_t(std::min<uintmax_t>(std::filesystem::file_size(file, error), INT64_MAX)) : 0;
+    if (sized && error) {
+        // No size, no bytes: a missing image or something other than a file (a folder) has no
+        // sound, and nothing is set aside for the length the sheet claims.
+        std::printf("[AL] CD image: %s cannot be read (%s): the track has no sound\n", file.string().c_str(),
+                    error.message().c_str());
+        length = 0;
+    } else if (sized && first + length > imageSize) {
         const int64_t held = std::max<int64_t>(0, imageSize - first) / 4 * 4;
         std::printf("[AL] CD image: the track's bytes %" PRId64 " to %" PRId64 " lie past the end of %s (%" PRId64
                     " bytes): it ends after %" PRId64 " bytes\n",

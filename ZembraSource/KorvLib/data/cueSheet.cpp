@@ -75,7 +75,8 @@ bool readCueSheetText(const fs::path& cuePath, std::string& text) {
 std::string plainCueFileName(const std::string& name) {
     size_t slash = name.find_last_of('/');
     std::string plain = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (plain == "." || plain == "..")
+    // A NUL byte ends the name where the system reads it: such a name would stand for its folder.
+    if (plain == "." || plain == ".." || plain.find('\0') != std::string::npos)
         return {};
     return plain;
 }

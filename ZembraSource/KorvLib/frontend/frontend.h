@@ -13,7 +13,7 @@ class SmackerVideo;
 
 // Start routines of the five games (game thread): title, menus, new, loaded and demonstration
 // games. The trilogy's return only once the program has begun to quit; the spin-off's when its one
-// game ends; the fifth game's (stand-in in orvaneStartStandIn.cpp) when the player quits.
+// game ends; the fifth game's (orvaneStart.cpp) when the player quits.
 void runVeld1Game();
 void runPimbGame();
 void runVeld2Game();
@@ -394,8 +394,8 @@ void restoreDimmedRect(int x1, int y1, int x2, int y2);
 void drawInventorySpritesVeld3();
 // At the inventory's closing: the dimmed scene and backdrop freed, the snapshot requested again.
 void freeDimmedScreen();
-// Stand-ins until the front end builds them; each is in a ...StandIn.cpp of its own.
-// Fifth game (orvaneInventoryStandIn.cpp): its own inventory screen over the current inventory.
+// Fifth game (orvaneInventory.cpp): its own inventory screen over the current inventory, with the
+// objects turning and their actions listed.
 void runOrvaneInventory();
 
 // ---- The screens the game loop opens (game thread) ----
@@ -435,7 +435,7 @@ struct PauseMenuServices {
     void (*playSound)(const char* path);
 };
 extern PauseMenuServices pauseMenuServices;
-// The fifth game's menu in game mode (orvaneGameMenuStandIn.cpp), likewise.
+// The fifth game's menu in game mode (orvaneStart.cpp), with the game clock frozen while it is open.
 void runOrvaneGameMenu();
 // Third game's map (entry 48 of "OBR_RESS") with a blinking arrow where the player is, until a key
 // or the action is pressed, or for 600 ticks when there is an arrow; with the game clock frozen.
