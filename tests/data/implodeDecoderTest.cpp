@@ -185,7 +185,7 @@ TEST(ImplodeDecoder, FillsTheOutputExactlyWhenTheStreamHoldsMore) {
 // the whole 32 KB blocks before it. The python decoder written from the format is the judge.
 TEST(ImplodeDecoder, StreamsThatEndEarlyDecodeOnWithZeroBits) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     const std::vector<uint8_t> data = textLike(6000, 4);
     const std::vector<uint8_t> packed = implode(data, 4), packedBig = implode(data, 2);
     auto cut = [](const std::vector<uint8_t>& stream, size_t length) {

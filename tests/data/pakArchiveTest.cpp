@@ -266,7 +266,7 @@ TEST(PakArchive, IndicesOutsideTheTableWarnAndNeverReadOutsideTheFile) {
 // (damaged, or a stored size 0 read as 4096) gives what it decoded, the rest zeros, and one line.
 TEST(PakArchive, CompressedEntriesLoadAsFarAsTheirDataDecodes) {
     if (!haveTool("python3"))
-        GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_TOOL() << "python3 missing";
     DataFolder data;
     const std::vector<uint8_t> text = pattern(5000);
     PakWriter pak;
