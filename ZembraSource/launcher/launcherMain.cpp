@@ -114,7 +114,7 @@ void drawLauncherContent(LauncherState& state, const LauncherFonts& fonts, const
     ImGui::PushFont(fonts[0]);
     drawMainScreen(state, fonts, layout, actions);
     ImGui::PopFont();
-    applyDragScroll();
+    dragScrollWindow();
     ImGui::EndChild();
 }
 
