@@ -98,7 +98,7 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
     EXPECT_LT(opening, playing);
     EXPECT_EQ(text.find("Warning"), std::string::npos) << text; // masks, bodies and pictures read whole
     // The opening's chime, and the tune once play begins.
-    EXPECT_NE(text.find("[MAIN] [SOUND] Sample 0 by object 0 (life 1), floor 7 room 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] [SOUND] Sample 0 by object 0 (life 2), floor 7 room 1"), std::string::npos) << text;
     EXPECT_NE(text.find("[MUSIC] Music 4: AdLib (LISTMUS 0)"), std::string::npos) << text;
     // The hero turned both ways, ran and walked, and came back to its first heading.
     EXPECT_TRUE(play.sawTurnAnimation);
@@ -120,6 +120,10 @@ TEST(DemoPlay, TheHeroWalksIntoTheSecondRoomTakesTheLanternSavesAndLoads) {
     EXPECT_TRUE(play.lanternHeldSeen);
     EXPECT_NE(text.find("[MLOOP] Inventory opened by key 0x17"), std::string::npos) << text;
     EXPECT_NE(text.find("[INV] Inventory closed: no action (object 1, action 0x0)\n"), std::string::npos) << text;
+    // Looked at from the inventory, the lantern's own script says what it is; nothing else runs for it.
+    EXPECT_NE(text.find("[INV] Inventory closed: action chosen (object 1, action 0x1)\n"), std::string::npos) << text;
+    EXPECT_TRUE(play.lookedAt);
+    EXPECT_EQ(text.find("[LIFE] Movement mode"), std::string::npos) << text;
     EXPECT_EQ(text.find("[MAIN] Start routine: quit"), std::string::npos) << "the menu's quit was chosen";
 
     // Saved in the third slot from the pause menu, the game changed by the walk back into the first

@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint8_t kForward = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08, kRun = 0x40;
 constexpr uint8_t kEnter = 28, kEsc = 27, kInventoryKey = 23;
+constexpr int kLanternLookText = 31; // the message the lantern's script shows when it is looked at
 constexpr int kMenuTicks = 15, kPlayTicks = 5; // ticks a frame in the menus and in play
 
 } // namespace
@@ -236,21 +237,24 @@ int DemoScript::step() {
         if (pressAt(10, kEnter))
             next(inventory);
         return kPlayTicks;
-    case inventory: // open the inventory, look at it, leave it
+    case inventory: // open the inventory, see the lantern, leave it; open it again and look at the lantern
         if (inPhase == 16)
             captureAt = 2;
-        if (inPhase == 8)
-            key = kInventoryKey;
-        else if (inPhase == 9)
+        if (inPhase == 8 || inPhase == 9 || inPhase == 30 || inPhase == 31)
             key = kInventoryKey;
         else if (inPhase == 20) {
             lanternHeldSeen = worldObjects.size() > 1 && (worldObjects[1].foundFlag & 0x8000) != 0;
             key = kEsc;
         } else if (inPhase == 21)
             key = kEsc;
+        else if (inPhase == 40 || inPhase == 41 || inPhase == 48 || inPhase == 49) // the list, then its action
+            key = kEnter;
         else
             key = 0;
-        if (inPhase == 30)
+        if (inPhase > 50 && !lookedAt)
+            for (const MessageSlot& slot : messageSlots)
+                lookedAt = lookedAt || (slot.entry && slot.entry == findTextEntry(kLanternLookText));
+        if (inPhase == 60)
             next(save);
         return kPlayTicks;
     case save: { // the pause menu's second entry, the slot, then Esc back to the game

@@ -65,6 +65,7 @@ struct DemoScript {
     bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
     int betaAfterTurns = -1, heroRoomAtDoor = -1, stepsBack = 0;
     bool lanternHeldSeen = false;
+    bool lookedAt = false; // the lantern's words shown once it was looked at in the inventory
     // Frames on the way to the lantern in which the hero was drawn whole enough to be seen, or not.
     int heroSeenFrames = 0, heroUnseenFrames = 0;
     std::string heroFirstUnseen;

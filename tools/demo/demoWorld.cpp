@@ -29,8 +29,10 @@ enum Opcode {
     opCameraTarget = 51
 };
 constexpr int kHero = 0, kLantern = 1, kNarrator = 2;
-constexpr int kLanternName = 30, kOpeningText = 60, kHintText = 61; // 41 to 49 are the pause menu's
-constexpr int kHeroScript = 0, kOpeningScript = 1;
+constexpr int kLanternName = 30, kLanternLook = 31, kOpeningText = 60, kHintText = 61; // 41 to 49: the pause menu's
+constexpr int kHeroScript = 0, kLanternScript = 1, kOpeningScript = 2;
+enum Test { testAction = 18 };
+constexpr int kLookAction = 1; // the inventory's first action, "Look at it"
 constexpr int kFirstPass = 0, kOpeningShown = 1, kOpeningPasses = 2; // variables
 
 // Every picture and larger entry is imploded, as the first game kept them; small ones are stored.
@@ -70,6 +72,18 @@ Bytes heroScript() {
     return s.bytes();
 }
 
+// The lantern's found life, run when it is taken and when an action is chosen for it in the
+// inventory: looked at, it says what it is. (Without one of its own it ran script 0, the hero's,
+// on a stand-in actor that has no movement mode.)
+Bytes lanternScript() {
+    LifeAssembler s(kGame);
+    s.op(opIfEqual).test(testAction).lit(kLookAction).jump("end");
+    s.op(opMessage).word(kLanternLook);
+    s.label("end");
+    s.end();
+    return s.bytes();
+}
+
 // The opening: a line of text and a chime, then the game ends after 150 passes (Enter skips it).
 Bytes openingScript() {
     LifeAssembler s(kGame);
@@ -104,6 +118,7 @@ std::vector<int16_t> lanternObject() {
     w[4] = 1;               // its body in the inventory
     w[5] = kLanternName;
     w[6] = 0x0001; // one action: look at it
+    w[7] = kLanternScript;
     w[25] = 1;     // weight
     return w;
 }
@@ -205,6 +220,7 @@ std::string messages() {
            "@22:Take it\r\n"
            "@23:Look at it\r\n"
            "@30:a brass lantern\r\n"
+           "@31:A brass lantern, cold, its glass whole.\r\n"
            "@41:Music on\r\n"
            "@42:Music off\r\n"
            "@43:Sound off\r\n"
@@ -278,7 +294,7 @@ std::map<std::string, Bytes> worldFiles() {
     files["LISTBOD2.PAK"] = pakOf({heroBody(rampCloth), lanternBody(1)});
     files["LISTANIM.PAK"] = pakOf(animations);
     files["LISTANI2.PAK"] = pakOf(animations);
-    files["LISTLIFE.PAK"] = pakOf({heroScript(), openingScript()});
+    files["LISTLIFE.PAK"] = pakOf({heroScript(), lanternScript(), openingScript()});
     files["LISTTRAK.PAK"] = pakOf({LifeAssembler(kGame).word(2).bytes()}); // one track: its end
     files["LISTSAMP.PAK"] = pakOf({chimeSample(), doorSample()});
     files["LISTMUS.PAK"] = pakOf({demoSong()});
