@@ -172,19 +172,29 @@ TEST_F(FileLayerTest, AFolderLanguagePackComesBeforeTheDataFolder) {
     expectExistsAgreesWithOpen({"FRANCAIS.PAK", "SAMPLES.PAK", "OTHER.PAK", "NONE.PAK", "cd/ORVANE/FRANCAIS.PAK"});
 }
 
-TEST_F(FileLayerTest, AZipLanguagePackIsReadStoredOrDeflated) {
+// A ZIP pack is used only when its three archives are stored; its other files are read stored or
+// deflated.
+TEST_F(FileLayerTest, AZipLanguagePackWithStoredArchivesIsReadStoredOrDeflated) {
     if (!haveTool("python3"))
         SKIP_WITHOUT_TOOL() << "python3 missing";
     scratch.write("pack/FRANCAIS.PAK", std::string(4000, 's'));
     scratch.write("pack/SAMPLES.PAK", "spanish samples");
     scratch.write("pack/LISTLIFE.PAK", std::string(5000, 'l'));
     scratch.write("pack/cd/ORVANE/VOICES.PAK", "spanish voices");
-    ASSERT_TRUE(
-        makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"), "--deflate LISTLIFE.PAK cd/ORVANE/VOICES.PAK"));
     scratch.write("data/OTHER.PAK", "shared");
     scratch.write("data/SAMPLES.PAK", "french samples");
     dataFolderPath = "data/";
 
+    // A deflated archive: the pack is not used, and the data folder answers.
+    ASSERT_TRUE(
+        makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"), "--deflate LISTLIFE.PAK cd/ORVANE/VOICES.PAK"));
+    EXPECT_EQ(captureLog([] { EXPECT_FALSE(selectLanguagePack("Spanish")); }),
+              "[MAIN] Language folder Languages/Spanish/ not found: the installed language\n");
+    EXPECT_FALSE(languageZipInUse);
+    expectReads({{"SAMPLES.PAK", "french samples"}, {"LISTLIFE.PAK", std::nullopt}, {"cd/ORVANE/VOICES.PAK", std::nullopt}});
+
+    // The three archives stored, another file deflated: the pack is used.
+    ASSERT_TRUE(makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"), "--deflate cd/ORVANE/VOICES.PAK"));
     LogCapture capture;
     ASSERT_TRUE(selectLanguagePack("Spanish"));
     const std::string log = capture.text();
