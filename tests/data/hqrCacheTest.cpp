@@ -114,7 +114,7 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     };
     const Case cases[] = {
         {"budget size", [&] { return (void*)cache->get(0); }, "[HQR] ARCH entry 0 too large (1000 >= 1000), skipping"},
-        {"size beyond the file", [&] { return (void*)cache->get(2); }, ""},
+        {"size beyond the file", [&] { return (void*)cache->get(2); }, "[PAK] Error: entry 2 of 'ARCH' declares 1048576 bytes, more than the file holds"},
         {"damaged animation", [&] { return (void*)cache->getAnimation(3); }, "[HQR] ARCH entry 3 is damaged, skipping"},
         {"unknown method", [&] { return (void*)cache->get(4); }, ""},
         {"missing archive", [&] { return (void*)missing->get(0); }, "numFiles=0"},
