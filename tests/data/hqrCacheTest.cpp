@@ -94,11 +94,10 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     PakWriter pak;
     pak.addStored(bytesOf(1000, 4)); // 0: budget size
     pak.addStored(bytesOf(999, 5));  // 1: one byte less
-    PakWriterEntry undecodable;      // 2: a size, but deflated data that does not decode
-    undecodable.data = {0xFF, 0xFF, 0xFF, 0xFF};
-    undecodable.method = 4;
-    undecodable.unpackedSize = 500;
-    pak.add(undecodable);
+    PakWriterEntry beyondFile;       // 2: a header stating more bytes than the file holds
+    beyondFile.data = bytesOf(10, 6);
+    beyondFile.packedSize = 0x100000;
+    pak.add(beyondFile);
     pak.addStored({0xFF, 0xFF, 0xFF, 0xFF}); // 3: no animation
     PakWriterEntry unknown;                  // 4: unknown method
     unknown.data = bytesOf(10, 7);
@@ -115,7 +114,7 @@ TEST(HqrCache, EveryRefusalLeavesNothingHeldAndTheClockRunning) {
     };
     const Case cases[] = {
         {"budget size", [&] { return (void*)cache->get(0); }, "[HQR] ARCH entry 0 too large (1000 >= 1000), skipping"},
-        {"does not decode", [&] { return (void*)cache->get(2); }, "[HQR] ARCH entry 2 could not be loaded, skipping"},
+        {"size beyond the file", [&] { return (void*)cache->get(2); }, "[PAK] Error: entry 2 of 'ARCH' declares 1048576 bytes, more than the file holds"},
         {"damaged animation", [&] { return (void*)cache->getAnimation(3); }, "[HQR] ARCH entry 3 is damaged, skipping"},
         {"unknown method", [&] { return (void*)cache->get(4); }, ""},
         {"missing archive", [&] { return (void*)missing->get(0); }, "numFiles=0"},

@@ -273,26 +273,33 @@ TEST_F(InventoryBackdrops, NearestColoursMatchPython) {
 }
 
 // The second game's picture missing or short: a line and a black backdrop. Its bank damaged: no
-// sprite. Nothing is read past an entry (the sanitizer would stop the test).
+// sprite. Nothing is read past an entry (the sanitizer would stop the test). An archive that ends
+// before entry 15 reads a slot beyond its table as the entry, which loads as an empty buffer.
 TEST_F(InventoryBackdrops, TheSecondGamesDamagedEntriesDrawNothing) {
+    enum class Picture { Given, PastTheEnd, SizeBeyondTheFile };
     struct Case {
         const char* name;
-        std::vector<uint8_t> picture; // empty: the archive ends before entry 15
+        Picture kind;
+        std::vector<uint8_t> picture;
         std::vector<uint8_t> bank;
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"short picture", std::vector<uint8_t>(63999, 5), {}, "[INV] Entry 15 of OBR_RESS is shorter than a picture"},
-        {"missing picture", {}, {}, "[INV] Entry 15 of OBR_RESS is missing"},
+        {"short picture", Picture::Given, std::vector<uint8_t>(63999, 5), {}, "[INV] Entry 15 of OBR_RESS is shorter than a picture"},
+        {"picture past the archive's end", Picture::PastTheEnd, {}, {}, "[INV] Entry 15 of OBR_RESS is shorter than a picture"},
+        {"missing picture", Picture::SizeBeyondTheFile, {}, {}, "[INV] Entry 15 of OBR_RESS is missing"},
         {"bank whose sprite runs past its end",
+         Picture::Given,
          std::vector<uint8_t>(64000, 0),
          {4, 0, 4, 0, 0, 0, 0, 0, 9, 0, 9, 0, 1},
          "runs past the bank's end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.picture.empty())
+        if (c.kind == Picture::PastTheEnd)
             writeResources({}, 15);
+        else if (c.kind == Picture::SizeBeyondTheFile)
+            writeResourcesWithOversizedEntry(15);
         else
             writeResources({{15, c.picture}});
         useKind(VELD2, 1);

@@ -146,21 +146,29 @@ TEST_F(MapScreen, AKeyPressedDuringTheFadesClosesItRightAfter) {
 }
 
 TEST_F(MapScreen, AShortOrMissingMapIsNotShown) {
+    // An archive that ends before entry 48 reads a slot beyond its table as the entry, which loads
+    // as an empty buffer: too short as well. Only a header stating more bytes than the file leaves
+    // no entry at all.
+    enum class Damage { Short, PastTheEnd, SizeBeyondTheFile };
     struct Case {
         const char* name;
-        std::vector<uint8_t> bytes; // empty: the archive ends before entry 48
+        Damage damage;
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"short", std::vector<uint8_t>(64767, 7), "[MLOOP] Map not shown: entry 48 of OBR_RESS is too short"},
-        {"missing", {}, "[MLOOP] Map not shown: entry 48 of OBR_RESS is missing"},
+        {"short", Damage::Short, "[MLOOP] Map not shown: entry 48 of OBR_RESS is too short"},
+        {"past the archive's end", Damage::PastTheEnd, "[MLOOP] Map not shown: entry 48 of OBR_RESS is too short"},
+        {"size beyond the file", Damage::SizeBeyondTheFile, "[MLOOP] Map not shown: entry 48 of OBR_RESS is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.bytes.empty())
+        if (c.damage == Damage::Short) {
+            writeResources({{48, std::vector<uint8_t>(64767, 7)}});
+        } else if (c.damage == Damage::PastTheEnd) {
             writeResources({}, 48);
-        else
-            writeResources({{48, c.bytes}});
+        } else {
+            writeResourcesWithOversizedEntry(48);
+        }
         const std::string log = openMap(0, 1, repeat(nothing(), 10));
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         EXPECT_EQ(countOf(log, "[MLOOP] Map closed"), 0);

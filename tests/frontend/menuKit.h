@@ -151,6 +151,19 @@ protected:
         }
         scratch.writePak("OBR_RESS", pak);
     }
+    // The resource archive with the header of entry `damaged` stating more bytes than the file holds
+    // (the one damage that leaves no entry at all).
+    void writeResourcesWithOversizedEntry(int damaged, int count = 60) {
+        PakWriter pak;
+        for (int i = 0; i < count; ++i) {
+            PakWriterEntry entry;
+            entry.data = resourceEntry(i);
+            if (i == damaged)
+                entry.packedSize = 0x100000;
+            pak.add(entry);
+        }
+        scratch.writePak("OBR_RESS", pak);
+    }
     // The language archive: its texts as entries 0, 1, ... (the books read them).
     void writeLanguageTexts(const std::vector<std::string>& texts) {
         PakWriter pak;

@@ -423,10 +423,11 @@ TEST_F(Ending, ADamagedFlameFrameIsAppliedAsFarAsItGoesAndAMissingArchiveEndsItS
     EXPECT_EQ(countOf(missing.text(), "[SEQ] Ending: ENDSEQ.PAK missing\n"), 1);
     EXPECT_EQ(frames, 1);
 
-    // Entry 0 there but unreadable (a compression method no archive uses), the flame frames whole.
+    // Entry 0 there but unreadable (its header states more bytes than the file holds), the flame
+    // frames whole.
     PakWriterEntry entry0;
     entry0.data = std::vector<uint8_t>(64770, 1);
-    entry0.method = 9;
+    entry0.packedSize = 0x100000;
     PakWriter unreadable;
     unreadable.add(entry0);
     unreadable.addStored(std::vector<uint8_t>(4, 0));

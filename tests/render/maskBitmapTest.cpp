@@ -174,14 +174,19 @@ std::vector<uint8_t> entryOfOneMask(int x, int y, int length) {
     return out;
 }
 
-// Which archive the masks come from: NASK while the game's constant says so, MASK otherwise; a
-// missing entry leaves no masks with a warning.
+// Which archive the masks come from: NASK while the game's constant says so, MASK otherwise; an
+// entry that cannot be loaded leaves no masks with a warning, and so does one read past the
+// archive's table (an empty buffer).
 TEST_F(CameraMaskArchives, TheSecondMaskArchiveWhileTheConstantAsks) {
     DataFolder folder;
     resetFileLayerForTests();
     PakWriter mask, nask;
     mask.addStored(entryOfOneMask(10, 10, 5));
     nask.addStored(entryOfOneMask(50, 50, 5));
+    PakWriterEntry beyondFile; // 1: a header stating more bytes than the file holds
+    beyondFile.data = entryOfOneMask(50, 50, 5);
+    beyondFile.packedSize = 0x100000;
+    nask.add(beyondFile);
     folder.writePak("MASK01", mask);
     folder.writePak("NASK01", nask);
     gameId = VELD3;
@@ -193,8 +198,15 @@ TEST_F(CameraMaskArchives, TheSecondMaskArchiveWhileTheConstantAsks) {
     readCameraMasks(0);
     EXPECT_FALSE(isMaskPixelSet(0, 0, 10, 10));
     EXPECT_TRUE(isMaskPixelSet(0, 0, 50, 50));
-    const std::string log = captureLog([] { readCameraMasks(4); });
-    EXPECT_EQ(countOf(log, "[MASK] Warning: loadPak returned NULL for NASK01 index 4"), 1) << log;
+    const std::string log = captureLog([] { readCameraMasks(1); });
+    EXPECT_EQ(countOf(log, "[MASK] Warning: loadPak returned NULL for NASK01 index 1"), 1) << log;
+    EXPECT_TRUE(maskBitmaps.empty());
+    EXPECT_TRUE(maskTextures.empty());
+    readCameraMasks(0);
+    ASSERT_TRUE(isMaskPixelSet(0, 0, 50, 50));
+    const std::string pastTable = captureLog([] { readCameraMasks(4); });
+    EXPECT_EQ(countOf(pastTable, "[PAK] Warning: DOS buffer skipover - loadPak index 4 for 'NASK01' (numFiles=2)"), 1)
+        << pastTable;
     EXPECT_TRUE(maskBitmaps.empty());
     EXPECT_TRUE(maskTextures.empty());
 }

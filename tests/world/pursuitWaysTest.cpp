@@ -110,6 +110,17 @@ TEST(PursuitWays, DamagedEntriesLeaveNoMapAndNoWay) {
         {"no archive", [&] { std::filesystem::remove(world.folder.file("PURSUIT.PAK")); }, 0, kNoWays},
         {"an archive without entries", pakOf({}), 0, kNoWays},
         {"an entry of 12 bytes", pakOf({std::vector<uint8_t>(goodEntry.begin(), goodEntry.begin() + 12)}), 0, kNoWays},
+        {"an entry whose header states more bytes than the file",
+         [&] {
+             PakWriter pak;
+             PakWriterEntry beyond;
+             beyond.data = goodEntry;
+             beyond.packedSize = 0x100000;
+             pak.add(beyond);
+             world.folder.writePak("PURSUIT", pak);
+         },
+         0, kNoWays},
+        // What does not decode reads as zeros: a map of no obstacles and no areas.
         {"an entry that does not decode",
          [&] {
              PakWriter pak;
@@ -120,7 +131,7 @@ TEST(PursuitWays, DamagedEntriesLeaveNoMapAndNoWay) {
              pak.add(garbage);
              world.folder.writePak("PURSUIT", pak);
          },
-         0, kNoWays},
+         0, "[PAK] Warning: entry 0 of 'PURSUIT' decodes to 0 of its 400 bytes (method 4), the rest read as zeros\n"},
         {"one byte shorter than its counts", pakOf({oneShort}), 0, kShorter},
         {"a negative obstacle count", pakOf({withCount(0xFFFFFFFF)}), 0, kShorter},
         // Ten times these counts wraps round to a few bytes in 32 bits.

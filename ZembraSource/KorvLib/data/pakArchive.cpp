@@ -183,17 +183,37 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
     return result;
 }
 
+// Says why an entry's header cannot be used; false when it can.
+bool refusedHeader(HeaderRead read, const char* name, int index, const PakEntryHeader& header) {
+    switch (read) {
+    case HeaderRead::Ok: return false;
+    case HeaderRead::Unreadable: std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name); break;
+    case HeaderRead::LargerThanFile:
+        std::printf("[PAK] Error: entry %d of '%s' declares %u bytes, more than the file holds\n", index, name,
+                    header.packedSize);
+        break;
+    }
+    return true;
+}
+
 // One open of the archive: the entry's size, and its bytes when the size is above 0 and below
-// sizeLimit. `function` names the caller in the index warning.
+// sizeLimit. `function` names the caller in the index warning. A header that cannot be used is
+// logged when the bytes are asked for (a size alone is asked quietly).
 PakEntry readPakEntry(const char* function, const char* name, int index, uint32_t sizeLimit) {
     PakEntry entry;
     PakFile pak;
     const bool opened = pak.open(name);
     warnIndex(function, name, index, pak);
-    PakEntryHeader header;
-    int64_t dataStart;
-    if (!opened || readEntryHeader(pak, index, header, dataStart) != HeaderRead::Ok)
+    if (!opened)
         return entry;
+    PakEntryHeader header;
+    int64_t dataStart = 0;
+    const HeaderRead read = readEntryHeader(pak, index, header, dataStart);
+    if (read != HeaderRead::Ok) {
+        if (sizeLimit > 0)
+            refusedHeader(read, name, index, header);
+        return entry;
+    }
     entry.size = deliveredSize(header);
     if (entry.size > 0 && uint32_t(entry.size) < sizeLimit)
         entry.bytes = loadEntryData(pak, name, index, header, dataStart);
@@ -221,16 +241,8 @@ uint8_t* loadPak(const char* name, int index, int* size) {
         return nullptr;
     PakEntryHeader header;
     int64_t dataStart;
-    switch (readEntryHeader(pak, index, header, dataStart)) {
-    case HeaderRead::Ok: break;
-    case HeaderRead::Unreadable:
-        std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name);
+    if (refusedHeader(readEntryHeader(pak, index, header, dataStart), name, index, header))
         return nullptr;
-    case HeaderRead::LargerThanFile:
-        std::printf("[PAK] Error: entry %d of '%s' declares %u bytes, more than the file holds\n", index, name,
-                    header.packedSize);
-        return nullptr;
-    }
     uint8_t* result = loadEntryData(pak, name, index, header, dataStart);
     if (result && size)
         *size = deliveredSize(header);
