@@ -266,8 +266,11 @@ try:
     wait_for("the game's start", lambda: "Zembra started" in read(launcher_log) or "ERROR" in read(launcher_log))
     if "ERROR" in read(launcher_log):
         fail("the launcher logged an error")
-    # Off the launcher's window and off the game's, whose menu follows the pointer.
-    park_pointer(window)
+    # Off the launcher's window and off the game's, whose menu follows the pointer. The launcher's
+    # window may be gone already, so it is not asked where it is: the windows are centred, and the
+    # screen's corner lies outside both.
+    xdotool("mousemove", "0", "0")
+    step("pointer parked at 0, 0")
     step("game started")
     results["launcher"] = launcher.wait(timeout=limit)
     step("launcher ended")
