@@ -214,6 +214,17 @@ protected:
 // Three pages of the test font's letters.
 const std::string threePages = "AAA BBB\r\n#PCCC\r\n#PABC\x1a";
 
+// Each line is in the log, after the one before it.
+void expectLinesInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
+}
+
 TEST_F(BookReader, ThePlayerTurnsAndClosesTheBook) {
     struct Case {
         const char* name;
@@ -285,13 +296,7 @@ TEST_F(BookReader, ThePlayerTurnsAndClosesTheBook) {
         writeTexts({"", c.text});
         const std::string log = read(VELD1, c.mode, -1, c.inputs);
         EXPECT_FALSE(ranOutOfInput) << log;
-        size_t at = 0;
-        for (const std::string& line : c.lines) {
-            const size_t found = log.find(line, at);
-            EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-            if (found != std::string::npos)
-                at = found + line.size();
-        }
+        expectLinesInOrder(log, c.lines);
         for (const std::string& part : c.absent)
             EXPECT_EQ(countOf(log, part), 0) << part << "\n" << log;
         if (c.mode == 2) {
@@ -336,13 +341,7 @@ TEST_F(BookReader, AFullPageWithOnlyBlanksLeftIsFollowedByAnEmptyLastPage) {
         const std::string log = readText(c.game, c.text, fullPageThenBlanks, c.inputs);
         EXPECT_FALSE(ranOutOfInput) << log;
         EXPECT_EQ(countOf(log, "[MAIN] Book: page 0 shown (last)"), 0) << log;
-        size_t at = 0;
-        for (const std::string& line : c.lines) {
-            const size_t found = log.find(line, at);
-            EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-            if (found != std::string::npos)
-                at = found + line.size();
-        }
+        expectLinesInOrder(log, c.lines);
     }
 }
 

@@ -282,8 +282,8 @@ std::vector<TestOperands> testOperandKinds(int game) {
         if (line.empty())
             continue;
         const std::vector<std::string> c = cells(line);
-        const TestOperands kind = c[0] == "one word"    ? TestOperands::OneWord
-                                  : c[0] == "two words" ? TestOperands::TwoWords
+        const TestOperands kind = c[0] == "one word"                ? TestOperands::OneWord
+                                  : c[0] == "two words"             ? TestOperands::TwoWords
                                   : c[0] == "one nested expression" ? TestOperands::Nested
                                                                     : TestOperands::Nothing;
         for (const std::string& entry : splitTop(c[game == 0 ? 1 : 2], ',')) {
@@ -410,6 +410,20 @@ template <class Body> void withQuittingPlayer(Body body) {
     key = JoyD = Click = 0;
 }
 
+// Writes the scripts as LISTLIFE's entries and runs each in turn with a quitting player; `check`
+// gets the script's number, the names of the instructions run and the word the cursor stopped at.
+template <class Check> void runEachScript(LayoutWorld& world, const std::vector<std::vector<uint8_t>>& entries, Check check) {
+    ASSERT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), entries));
+    listLife = createHqrCache("LISTLIFE", 65000);
+    withQuittingPlayer([&] {
+        for (size_t life = 0; life < entries.size(); ++life) {
+            int stoppedAt = 0;
+            std::vector<std::string> names = world.runLogged(int(life), stoppedAt);
+            check(life, names, stoppedAt);
+        }
+    });
+}
+
 } // namespace
 
 TEST(LifeOperandLayouts, EveryOpcodeOfEveryGameTakesTheWordsOfItsRow) {
@@ -438,28 +452,22 @@ TEST(LifeOperandLayouts, EveryOpcodeOfEveryGameTakesTheWordsOfItsRow) {
             cases.push_back({&row, int(script.words.size())});
             entries.push_back(script.finish(varRaw, endRaw));
         }
-        ASSERT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), entries));
-        listLife = createHqrCache("LISTLIFE", 65000);
-        withQuittingPlayer([&] {
-            for (size_t life = 0; life < cases.size(); ++life) {
-                const Case& c = cases[life];
-                SCOPED_TRACE(c.row->name + " (" + c.row->operands + ")");
-                int stoppedAt = 0;
-                std::vector<std::string> names = world.runLogged(int(life), stoppedAt);
-                if (c.row->name == "—" && !names.empty())
-                    names.front() = "—"; // a row without a name: the log's name for it is not the point here
-                // These end the run (a picture only when its key ends the game's introduction).
-                const std::string& name = c.row->name;
-                const bool stops = name == "END" || name == "RETURN" || name == "GAME_OVER" || name == "WAIT_GAME_OVER" ||
-                                   (name == "PICTURE" && names.size() == 1);
-                if (stops) {
-                    EXPECT_EQ(names, std::vector<std::string>{c.row->name}) << world.lastLog;
-                    EXPECT_EQ(stoppedAt, c.words) << world.lastLog;
-                } else {
-                    EXPECT_EQ(names, (std::vector<std::string>{c.row->name, "VAR", "END"})) << world.lastLog;
-                    EXPECT_EQ(stoppedAt, c.words + 5) << world.lastLog;
-                    EXPECT_EQ(world.variables[kMarkVariable], 77) << world.lastLog;
-                }
+        runEachScript(world, entries, [&](size_t life, std::vector<std::string>& names, int stoppedAt) {
+            const Case& c = cases[life];
+            SCOPED_TRACE(c.row->name + " (" + c.row->operands + ")");
+            if (c.row->name == "—" && !names.empty())
+                names.front() = "—"; // a row without a name: the log's name for it is not the point here
+            // These end the run (a picture only when its key ends the game's introduction).
+            const std::string& name = c.row->name;
+            const bool stops = name == "END" || name == "RETURN" || name == "GAME_OVER" || name == "WAIT_GAME_OVER" ||
+                               (name == "PICTURE" && names.size() == 1);
+            if (stops) {
+                EXPECT_EQ(names, std::vector<std::string>{c.row->name}) << world.lastLog;
+                EXPECT_EQ(stoppedAt, c.words) << world.lastLog;
+            } else {
+                EXPECT_EQ(names, (std::vector<std::string>{c.row->name, "VAR", "END"})) << world.lastLog;
+                EXPECT_EQ(stoppedAt, c.words + 5) << world.lastLog;
+                EXPECT_EQ(world.variables[kMarkVariable], 77) << world.lastLog;
             }
         });
     }
@@ -496,18 +504,12 @@ TEST(LifeOperandLayouts, EveryTestTypeTakesItsOperandsWithAndWithoutAnObjectPref
                 entries.push_back(script.finish(varRaw, endRaw));
             }
         }
-        ASSERT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), entries));
-        listLife = createHqrCache("LISTLIFE", 65000);
-        withQuittingPlayer([&] {
-            for (size_t life = 0; life < cases.size(); ++life) {
-                const Case& c = cases[life];
-                SCOPED_TRACE("test type " + std::to_string(c.type) + (c.prefixed ? " on an object" : ""));
-                int stoppedAt = 0;
-                const std::vector<std::string> names = world.runLogged(int(life), stoppedAt);
-                EXPECT_EQ(names, (std::vector<std::string>{"VAR", "VAR", "END"})) << world.lastLog;
-                EXPECT_EQ(stoppedAt, c.words + 5) << world.lastLog;
-                EXPECT_EQ(world.variables[kMarkVariable], 77) << world.lastLog;
-            }
+        runEachScript(world, entries, [&](size_t life, std::vector<std::string>& names, int stoppedAt) {
+            const Case& c = cases[life];
+            SCOPED_TRACE("test type " + std::to_string(c.type) + (c.prefixed ? " on an object" : ""));
+            EXPECT_EQ(names, (std::vector<std::string>{"VAR", "VAR", "END"})) << world.lastLog;
+            EXPECT_EQ(stoppedAt, c.words + 5) << world.lastLog;
+            EXPECT_EQ(world.variables[kMarkVariable], 77) << world.lastLog;
         });
     }
 }
