@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -305,6 +307,76 @@ TEST(DemoData, TheSecondDemosFoundScreenKeepsTheSceneUprightAndItsTextsReadable)
     const std::map<int, std::string> messages = demoMessages("FRANCAIS");
     for (int number : {20, 21, 22})
         EXPECT_EQ(messages.count(number), 1u) << "message " << number;
+}
+
+// A save's preview keeps the scene in colours 16 to 143 of the game's palette, each pixel the nearest
+// of them (the smallest squared distance, the lowest of equal ones). Every lively colour that the
+// second demo's camera pictures and bodies show (the doors' and the hero's shirt's green, the key's
+// gold, the faces) has one of its own hue there, so the load drum shows the saved scene in its
+// colours, not in greys and browns.
+TEST(DemoData, TheSecondDemosSavePreviewKeepsTheScenesHues) {
+    DataFolder data;
+    orvaneDemo::copyOrvaneDemo(data.path());
+    struct Hsv {
+        double hue, saturation, value;
+    };
+    const auto hsv = [](const std::vector<uint8_t>& palette, int colour) {
+        const uint8_t* c = &palette[size_t(colour * 3)];
+        const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]}), span = high - low;
+        double hue = 0;
+        if (span > 0)
+            hue = high == c[0]   ? 60.0 * (c[1] - c[2]) / span
+                  : high == c[1] ? 120 + 60.0 * (c[2] - c[0]) / span
+                                 : 240 + 60.0 * (c[0] - c[1]) / span;
+        return Hsv{hue < 0 ? hue + 360 : hue, high ? double(span) / high : 0, high / 255.0};
+    };
+    const auto nearestPreviewColour = [](const std::vector<uint8_t>& palette, int colour) {
+        int best = 16, bestDistance = -1;
+        for (int entry = 16; entry <= 143; ++entry) {
+            int distance = 0;
+            for (int k = 0; k < 3; ++k)
+                distance += (palette[size_t(colour * 3 + k)] - palette[size_t(entry * 3 + k)]) *
+                            (palette[size_t(colour * 3 + k)] - palette[size_t(entry * 3 + k)]);
+            if (bestDistance < 0 || distance < bestDistance)
+                best = entry, bestDistance = distance;
+        }
+        return best;
+    };
+    std::set<int> bodyColours;
+    for (int index = 0; index < getPakNumFiles("LISTBODY"); ++index) {
+        const std::vector<uint8_t> bytes = entry("LISTBODY", index);
+        const std::unique_ptr<Body> body = parseBody(bytes.data(), bytes.size(), ORVANE);
+        ASSERT_TRUE(body) << "body " << index;
+        for (const BodyPrimitive& primitive : body->primitives)
+            bodyColours.insert(primitive.colour);
+    }
+    const std::vector<uint8_t> table = entry("CAMERA00", 0);
+    ASSERT_EQ(table.size(), 4u * 12);
+    for (size_t row = 0; row < 4; ++row) {
+        SCOPED_TRACE("camera " + std::to_string(row));
+        const std::vector<uint8_t> camera = entry("CAMERA00", table[row * 12] | table[row * 12 + 1] << 8);
+        ASSERT_GE(camera.size(), size_t(kPixels + 768));
+        const std::vector<uint8_t> palette(camera.end() - 768, camera.end());
+        const std::set<int> pictureColours(camera.begin(), camera.begin() + kPixels);
+        const std::set<int>* shownBy[2] = {&pictureColours, &bodyColours};
+        const char* names[2] = {"the picture's", "a body's"};
+        int greens[2] = {0, 0};
+        for (int source = 0; source < 2; ++source)
+            for (int colour : *shownBy[source]) {
+                const Hsv shown = hsv(palette, colour);
+                if (shown.saturation < 0.3 || shown.value < 0.2)
+                    continue; // greys and darks: nothing to lose
+                const int kept = nearestPreviewColour(palette, colour);
+                const Hsv preview = hsv(palette, kept);
+                const double hueApart = std::min(std::fabs(shown.hue - preview.hue), 360 - std::fabs(shown.hue - preview.hue));
+                EXPECT_LE(hueApart, 12) << names[source] << " colour " << colour << " becomes " << kept;
+                EXPECT_GE(preview.saturation, 0.6 * shown.saturation)
+                    << names[source] << " colour " << colour << " becomes " << kept;
+                greens[source] += shown.hue > 120 && shown.hue < 180 ? 1 : 0;
+            }
+        EXPECT_GT(greens[0], 0) << "no green door in the picture";
+        EXPECT_GT(greens[1], 0) << "no green shirt";
+    }
 }
 
 } // namespace

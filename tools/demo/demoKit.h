@@ -18,6 +18,9 @@ constexpr int kPictureHead = 770; // the title's and the intro's pictures: a hea
 // Colour ramps of the palette (32 shades each, dark to light).
 enum Ramp { rampStone = 32, rampFloor = 64, rampCloth = 128, rampSkin = 160, rampGold = 192, rampDoor = 224 };
 constexpr int kRampShades = 32;
+// The second demo's shorter ramps of the door's green, the gold and the skin among colours 16 to 143,
+// the only ones a save's preview is drawn in (each to the next's start, the last to fifthRampsEnd).
+enum FifthGameRamp { fifthGreen = 96, fifthGold = 108, fifthSkin = 118, fifthRampsEnd = 128 };
 
 // Named colours of the interface.
 constexpr uint8_t kBlack = 0, kShadow = 4, kPaperInk = 26, kWhite = 15, kYellow = 14, kFrameLight = 9, kFrameDark = 8;

@@ -23,6 +23,13 @@ void setRamp(Bytes& p, int first, int count, int r, int g, int b) {
     }
 }
 
+// The lightest shades of the ramps the scenes' bodies and doors are drawn in.
+struct Hue {
+    int r, g, b;
+};
+constexpr Hue kSkin{240, 190, 150}, kGold{255, 210, 80}, kGreen{80, 170, 130};
+void setRamp(Bytes& p, int first, int count, Hue hue) { setRamp(p, first, count, hue.r, hue.g, hue.b); }
+
 void fillRect(Bytes& pixels, int x1, int y1, int x2, int y2, uint8_t colour) {
     for (int y = std::max(y1, 0); y <= std::min(y2, kHeight - 1); ++y)
         for (int x = std::max(x1, 0); x <= std::min(x2, kWidth - 1); ++x)
@@ -85,9 +92,9 @@ Bytes palette() {
     for (int s = 0; s < kPaperShades; ++s)
         setColour(p, kPaper + s, 150 + s * 5, 122 + s * 5, 80 + s * 5);
     setRamp(p, rampCloth, kRampShades, 70, 110, 220);
-    setRamp(p, rampSkin, kRampShades, 240, 190, 150);
-    setRamp(p, rampGold, kRampShades, 255, 210, 80);
-    setRamp(p, rampDoor, kRampShades, 80, 170, 130);
+    setRamp(p, rampSkin, kRampShades, kSkin);
+    setRamp(p, rampGold, kRampShades, kGold);
+    setRamp(p, rampDoor, kRampShades, kGreen);
     return p;
 }
 
@@ -100,6 +107,13 @@ Bytes fifthGamePalette() {
         const double k = 0.45 * (16 - s) / 15;
         setColour(p, 16 + s, int(200 * k), int(180 * k), int(150 * k));
     }
+    // A save's preview keeps the scene in colours 16 to 143 only: shorter ramps of the door's green,
+    // the gold and the skin take the place of the first demo's greys, menu highlight and paper there,
+    // which the second demo does not draw with, so that the hero's shirt, the doors, the key and the
+    // faces keep their hues in it.
+    setRamp(p, fifthGreen, fifthGold - fifthGreen, kGreen);
+    setRamp(p, fifthGold, fifthSkin - fifthGold, kGold);
+    setRamp(p, fifthSkin, fifthRampsEnd - fifthSkin, kSkin);
     return p;
 }
 

@@ -236,12 +236,19 @@ std::vector<Bytes> resourceEntries(int scale) {
     return entries;
 }
 
-// A shading table: 64 levels of the 256 colours, each colour darkened along its ramp.
+// A shading table: 64 levels of the 256 colours, each colour darkened along its ramp (32 colours
+// long, the short ones of 96 to 127 apart).
 Bytes shadeTable() {
+    const auto rampStart = [](int c) {
+        for (int start : {fifthSkin, fifthGold, fifthGreen})
+            if (c >= start && c < fifthRampsEnd)
+                return start;
+        return c & ~31;
+    };
     Bytes table(16384);
     for (int level = 0; level < 64; ++level)
         for (int c = 0; c < 256; ++c) {
-            const int ramp = c & ~31, shade = c & 31;
+            const int ramp = rampStart(c), shade = c - ramp;
             table[size_t(level * 256 + c)] = c < 32 ? uint8_t(c) : uint8_t(ramp + shade * (64 - level) / 64);
         }
     return table;
