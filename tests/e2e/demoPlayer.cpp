@@ -311,7 +311,7 @@ GameViewTarget* target = nullptr;
 const int* captureAt = nullptr;           // the player's mark of the frame to keep
 std::function<bool()> effectsOn = nullptr; // whether the program's post effects are on by now
 DemoRun* run = nullptr;
-uint32_t pictureReady[4] = {};
+uint32_t pictureReady[DemoRun::kPictureCount] = {};
 std::vector<uint8_t> lastBackground; // the last picture sent to the background
 
 void (*programBackgroundCopy)(const uint8_t*) = nullptr; // the program's own hook, called on

@@ -60,7 +60,7 @@ struct DemoScript {
     int waited = 0;       // frames spent waiting for phases to begin
     int captureAt = -1;   // set for the frame whose picture is kept: an index of DemoRun::pictures, or
                           // kSlotScreenCapture
-    static constexpr int kSlotScreenCapture = 4;
+    static constexpr int kSlotScreenCapture = -2;
     // What was seen.
     bool sawRunAnimation = false, sawWalkAnimation = false, sawTurnAnimation = false;
     int betaAfterTurns = -1, heroRoomAtDoor = -1, stepsBack = 0;
@@ -99,8 +99,9 @@ struct DemoRun {
     std::string log;
     int frames = 0;
     // RGBA 320 x 200, top row first: the first room, the lantern's found screen and the inventory (the second
-    // demo: the menu, the first room and the second room).
-    std::vector<uint8_t> pictures[4];
+    // demo: the menu, the first room, the second room, the load drum and the chaser by the hero).
+    static constexpr int kPictureCount = 5;
+    std::vector<uint8_t> pictures[kPictureCount];
     // The save slot screen as it was sent to the background: 320 x 200 palette indices. (The post
     // effects are on by then: the drawn frame does not reach the picture read back.)
     std::vector<uint8_t> slotScreen;

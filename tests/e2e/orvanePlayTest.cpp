@@ -172,7 +172,9 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_NE(newGame, std::string::npos) << text;
     ASSERT_NE(started, std::string::npos) << text;
     EXPECT_LT(newGame, started);
-    // The key found on the way to the door, taken from its found screen, then the door.
+    // The key, seen on the floor from the start, found on the way to the door, taken from its found
+    // screen, then the door.
+    EXPECT_TRUE(play.keyDrawnOnTheFloor);
     EXPECT_TRUE(play.keyFound);
     const size_t keyTaken = text.find("[INV] Object 2 offered (mode 0): taken\n");
     EXPECT_NE(keyTaken, std::string::npos) << text;
@@ -187,8 +189,9 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     // The chaser's way from the first room round the wall to the door, then to the hero.
     EXPECT_NE(text.find("[MAIN] Way of object 3 (room 5) to object 0: 2 legs"), std::string::npos) << text;
     EXPECT_GE(play.chaserDistance, 0);
-    // It came to the hero by the door and again wherever he went in the room after.
+    // It came to the hero by the door and again wherever he went in the room after, drawn each time.
     ASSERT_EQ(play.heroWhenReached.size(), 3u) << text;
+    EXPECT_EQ(play.chaserDrawnWhenReached, std::vector<bool>(3, true)) << "the chaser came unseen";
     for (size_t i = 1; i < play.heroWhenReached.size(); ++i)
         EXPECT_GT(std::hypot(play.heroWhenReached[i][0] - play.heroWhenReached[i - 1][0],
                              play.heroWhenReached[i][1] - play.heroWhenReached[i - 1][1]),
@@ -249,7 +252,7 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     const auto [x1, y1, x2, y2] = play.heroBox;
     EXPECT_GT(x2 - x1, 8);
     EXPECT_GT(y2 - y1, 30);
-    EXPECT_EQ(farPixels(room, camera, 0, {play.heroBox}), 0);
+    EXPECT_EQ(farPixels(room, camera, 0, play.drawnBoxes[1]), 0);
     std::vector<uint8_t> masked(64000, 0);
     int maskedBottom = -1;
     for (int m = 0; m < cameras[0][1]; ++m) {
@@ -289,12 +292,33 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_NE(text.find("[MAIN] Custom mask CAMERA00_002_mask_0_1.png (640x400, part "), std::string::npos) << text;
     const std::vector<uint8_t>& second = run.pictures[2];
     ASSERT_EQ(second.size(), 320u * 200 * 4) << "the second room was not read back";
-    std::vector<std::array<int, 4>> actors = {play.heroBoxSecond};
-    if (play.chaserRoomSecond == kFirstRoom + 1)
-        actors.push_back(play.chaserBoxSecond);
-    EXPECT_EQ(farPixels(second, drawnByPython(data, "CAMERX00.PAK " + std::to_string(high[2][0]), "--halved"), 2, actors), 0);
+    const std::vector<std::array<int, 4>>& actors = play.drawnBoxes[2];
+    const std::vector<uint8_t> highPicture = drawnByPython(data, "CAMERX00.PAK " + std::to_string(high[2][0]), "--halved");
+    EXPECT_EQ(farPixels(second, highPicture, 2, actors), 0);
     EXPECT_GT(farPixels(second, drawnByPython(data, "CAMERA00.PAK " + std::to_string(cameras[2][0])), 8, actors), 1000)
         << "the 320 x 200 picture is shown";
+    // The chaser beside the hero: the room's picture everywhere but where the actors stand, and within
+    // its box the chaser's body over much of the picture.
+    const std::vector<uint8_t>& reached = run.pictures[4];
+    ASSERT_EQ(reached.size(), 320u * 200 * 4) << "the chaser's arrival was not read back";
+    EXPECT_EQ(farPixels(reached, highPicture, 2, play.drawnBoxes[4]), 0) << "elsewhere than the second room";
+    const auto [cx1, cy1, cx2, cy2] = play.chaserBoxReached;
+    const auto [hx1, hy1, hx2, hy2] = play.heroBoxReached;
+    EXPECT_GT(cy2 - cy1, 30) << "the chaser's box";
+    int chaserBoxPixels = 0, chaserDrawn = 0;
+    for (int y = std::max(cy1, 0); y <= std::min(cy2, 199); ++y)
+        for (int x = std::max(cx1, 0); x <= std::min(cx2, 319); ++x) {
+            if (x >= hx1 && x <= hx2 && y >= hy1 && y <= hy2)
+                continue; // the hero's, when the two boxes meet
+            const size_t at = size_t(y * 320 + x) * 4;
+            ++chaserBoxPixels;
+            for (size_t k = 0; k < 3; ++k)
+                if (std::abs(reached[at + k] - highPicture[at + k]) > 8) {
+                    ++chaserDrawn;
+                    break;
+                }
+        }
+    EXPECT_GT(chaserDrawn, chaserBoxPixels / 4) << "of " << chaserBoxPixels << " pixels of the chaser's box, beside the hero";
 
     // The load drum after the save: its front face shows slot 0's band of the slot strip, with the
     // slot's number and the save's preview, as python draws it from the drum body, the strip and the

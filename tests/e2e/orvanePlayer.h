@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -28,7 +29,7 @@ namespace orvaneDemo {
 inline constexpr uint8_t kForward = 0x01, kUp = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08;
 constexpr uint8_t kEnter = 28, kEsc = 27;
 constexpr int kMenuTicks = 15, kPlayTicks = 5;
-constexpr int kFirstRoom = 5, kChaser = 3, kLampLit = 1;
+constexpr int kFirstRoom = 5, kKey = 2, kChaser = 3, kLampLit = 1;
 // Entries of the resource archive shown as screens: the load drum, the save drum, the inventory and
 // the menu.
 constexpr int kLoadScreen = 3, kSaveScreen = 4, kInventoryScreen = 5, kMenuScreen = 1;
@@ -88,10 +89,11 @@ struct OrvanePlay {
     Phase phase = video;
     int inPhase = 0, waited = 0, captureAt = -1, seen = 1; // the menu is the first screen
     int framesHeldAtStart = 0, heroRoomAtDoor = -1;
-    bool keyFound = false;
+    bool keyFound = false, keyDrawnOnTheFloor = false;
     int chaserDistance = -1; // hero to chaser when it stopped by the hero
     // Where the hero stood each time the chaser came to him: by the door, then after each of the
-    // moves below (a turn held for some frames, then a walk).
+    // moves below (a turn held for some frames, then a walk); and whether the chaser was drawn then, in
+    // the room shown and on the screen.
     struct Move {
         uint8_t turn;
         int turnFrames, walkFrames;
@@ -99,9 +101,13 @@ struct OrvanePlay {
     static constexpr Move kMoves[2] = {{kLeft, 4, 18}, {kRight, 8, 36}};
     size_t moves = 0;
     std::vector<std::array<int, 2>> heroWhenReached;
+    std::vector<bool> chaserDrawnWhenReached;
+    int closest = 0, framesSinceCloser = 0; // the chaser's nearest to the hero so far, and since when
     std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
-    std::array<int, 4> heroBoxSecond{}, chaserBoxSecond{}; // the hero's and the chaser's in the second room's
-    int chaserRoomSecond = -1;
+    std::array<int, 4> heroBoxSecond{}; // the hero's in the second room's
+    std::array<int, 4> chaserBoxReached{}, heroBoxReached{}; // in the frame kept when the chaser first came to him
+    // The screen boxes of the actors drawn in each kept frame of a room.
+    std::array<std::vector<std::array<int, 4>>, 5> drawnBoxes;
     std::string savePath;         // the drum's save, where the program keeps it
     GameState whenSaved, afterWalking, whenLoaded;
     std::string timedOut;
@@ -116,6 +122,21 @@ struct OrvanePlay {
         return slot >= 0 && slot < kActorSlots ? &actors[slot] : nullptr;
     }
     const Actor* hero() const { return actorOf(0); }
+    static std::array<int, 4> screenBox(const Actor& a) { return {a.screenX1, a.screenY1, a.screenX2, a.screenY2}; }
+    // Whether an actor is among those drawn, with its screen box on the 320 x 200 screen.
+    static bool drawn(const Actor* a) {
+        if (!a || !std::count(visibleActors, visibleActors + visibleActorCount, int32_t(a - actors)))
+            return false;
+        return a->screenX2 >= 0 && a->screenX1 < 320 && a->screenY2 >= 0 && a->screenY1 < 200;
+    }
+    // Keeps the frame as picture `index`, with the boxes of the actors drawn.
+    void keepFrame(int index) {
+        captureAt = index;
+        drawnBoxes[size_t(index)].clear();
+        for (int i = 0; i < visibleActorCount; ++i)
+            if (visibleActors[i] >= 0 && visibleActors[i] < kActorSlots)
+                drawnBoxes[size_t(index)].push_back(screenBox(actors[visibleActors[i]]));
+    }
     void next(Phase p) {
         phase = p;
         inPhase = 0;
@@ -187,8 +208,9 @@ struct OrvanePlay {
             if (waitFor(currentFloor == 0 && currentRoom == kFirstRoom && inGame(), "the first room"))
                 return kPlayTicks;
             if (inPhase == 20) {
-                captureAt = 1;
-                heroBox = {hero()->screenX1, hero()->screenY1, hero()->screenX2, hero()->screenY2};
+                keepFrame(1);
+                heroBox = screenBox(*hero());
+                keyDrawnOnTheFloor = drawn(actorOf(kKey));
             }
             if (inPhase == 21)
                 next(walk);
@@ -216,12 +238,8 @@ struct OrvanePlay {
         case secondRoom: // a few steps on, then stand still; the room's picture is kept
             JoyD = inPhase < 6 ? kForward : 0;
             if (inPhase == 11) {
-                captureAt = 2;
-                heroBoxSecond = {hero()->screenX1, hero()->screenY1, hero()->screenX2, hero()->screenY2};
-                if (const Actor* chaser = actorOf(kChaser)) {
-                    chaserRoomSecond = chaser->room;
-                    chaserBoxSecond = {chaser->screenX1, chaser->screenY1, chaser->screenX2, chaser->screenY2};
-                }
+                keepFrame(2);
+                heroBoxSecond = screenBox(*hero());
             }
             if (inPhase == 12)
                 next(chased);
@@ -230,9 +248,20 @@ struct OrvanePlay {
             const Actor* chaser = actorOf(kChaser);
             if (chaser) { // both placed in the shown room's coordinates, whichever room they stand in
                 const int distance = int(std::hypot(chaser->worldX - hero()->worldX, chaser->worldZ - hero()->worldZ));
-                if (distance < 1000 && inPhase > 10) {
+                if (inPhase == 1 || distance < closest - 2) {
+                    closest = distance;
+                    framesSinceCloser = 0;
+                }
+                // Beside him, where his body stops it.
+                if (closest < 1000 && ++framesSinceCloser > 20) {
                     chaserDistance = distance;
                     heroWhenReached.push_back({hero()->roomX, hero()->roomZ});
+                    chaserDrawnWhenReached.push_back(chaser->room == currentRoom && drawn(chaser));
+                    if (heroWhenReached.size() == 1) {
+                        keepFrame(4);
+                        chaserBoxReached = screenBox(*chaser);
+                        heroBoxReached = screenBox(*hero());
+                    }
                     if (moves < std::size(kMoves))
                         next(moveOn);
                     else

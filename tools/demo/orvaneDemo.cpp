@@ -521,6 +521,10 @@ FixtureCamera cameraRecord(const DemoCamera& c) {
     const int16_t x1 = int16_t(c.zoneX1 / 10 - 50), x2 = int16_t(c.zoneX2 / 10 + 50);
     const int16_t z1 = -50, z2 = int16_t(r.sizeZ / 10 + 50);
     view.polygons = {{{x1, z1}, {x2, z1}, {x2, z2}, {x1, z2}}};
+    // The fifth game draws an actor other than the one the camera follows only where its room view
+    // says it can be seen: here the whole room, so the chaser, the key and the lamp show wherever they
+    // stand in it.
+    view.visibility = {{0, 0, int16_t(r.sizeX), int16_t(r.sizeZ)}};
     camera.views = {view};
     return camera;
 }
