@@ -172,17 +172,19 @@ TEST_F(FileLayerTest, AFolderLanguagePackComesBeforeTheDataFolder) {
     expectExistsAgreesWithOpen({"FRANCAIS.PAK", "SAMPLES.PAK", "OTHER.PAK", "NONE.PAK", "cd/ORVANE/FRANCAIS.PAK"});
 }
 
-// A ZIP pack is used only when its three archives are stored; its other files are read stored or
-// deflated.
-TEST_F(FileLayerTest, AZipLanguagePackWithStoredArchivesIsReadStoredOrDeflated) {
+// A ZIP pack is used only when its three archives are stored; of its other files only the stored
+// ones are read, a deflated one is looked for in the next places.
+TEST_F(FileLayerTest, AZipLanguagePackWithStoredArchivesIsReadFromItsStoredEntriesOnly) {
     if (!haveTool("python3"))
         SKIP_WITHOUT_TOOL() << "python3 missing";
     scratch.write("pack/FRANCAIS.PAK", std::string(4000, 's'));
     scratch.write("pack/SAMPLES.PAK", "spanish samples");
     scratch.write("pack/LISTLIFE.PAK", std::string(5000, 'l'));
     scratch.write("pack/cd/ORVANE/VOICES.PAK", "spanish voices");
+    scratch.write("pack/cd/ORVANE/TALK.PAK", "spanish talk");
     scratch.write("data/OTHER.PAK", "shared");
     scratch.write("data/SAMPLES.PAK", "french samples");
+    scratch.write("data/cd/ORVANE/VOICES.PAK", "french voices");
     dataFolderPath = "data/";
 
     // A deflated archive: the pack is not used, and the data folder answers.
@@ -191,23 +193,25 @@ TEST_F(FileLayerTest, AZipLanguagePackWithStoredArchivesIsReadStoredOrDeflated) 
     EXPECT_EQ(captureLog([] { EXPECT_FALSE(selectLanguagePack("Spanish")); }),
               "[MAIN] Language folder Languages/Spanish/ not found: the installed language\n");
     EXPECT_FALSE(languageZipInUse);
-    expectReads({{"SAMPLES.PAK", "french samples"}, {"LISTLIFE.PAK", std::nullopt}, {"cd/ORVANE/VOICES.PAK", std::nullopt}});
+    expectReads({{"SAMPLES.PAK", "french samples"}, {"LISTLIFE.PAK", std::nullopt}, {"cd/ORVANE/VOICES.PAK", "french voices"}});
 
-    // The three archives stored, another file deflated: the pack is used.
+    // The three archives stored, another file deflated: the pack is used for its stored files, and the
+    // deflated one is read from the data folder.
     ASSERT_TRUE(makeZip(scratch.file("Languages/Spanish.language"), scratch.file("pack"), "--deflate cd/ORVANE/VOICES.PAK"));
     LogCapture capture;
     ASSERT_TRUE(selectLanguagePack("Spanish"));
     const std::string log = capture.text();
-    EXPECT_NE(log.find("[MAIN] Language pack: Languages/Spanish.language (4 files)"), std::string::npos) << log;
+    EXPECT_NE(log.find("[MAIN] Language pack: Languages/Spanish.language (5 files)"), std::string::npos) << log;
     EXPECT_TRUE(languageZipInUse);
 
     expectReads({{"FRANCAIS.PAK", std::string(4000, 's')},
                  {"LISTLIFE.PAK", std::string(5000, 'l')},
                  {"SAMPLES.PAK", "spanish samples"},
-                 {"cd/ORVANE/VOICES.PAK", "spanish voices"},
-                 {"CD/orvane/voices.pak", "spanish voices"},
+                 {"cd/ORVANE/VOICES.PAK", "french voices"},
+                 {"CD/orvane/talk.pak", "spanish talk"},
                  {"OTHER.PAK", "shared"}});
-    expectExistsAgreesWithOpen({"FRANCAIS.PAK", "LISTLIFE.PAK", "cd/ORVANE/VOICES.PAK", "OTHER.PAK", "NONE.PAK"});
+    EXPECT_EQ(readLanguagePackFile("cd/ORVANE/VOICES.PAK"), nullptr);
+    expectExistsAgreesWithOpen({"FRANCAIS.PAK", "LISTLIFE.PAK", "cd/ORVANE/VOICES.PAK", "cd/ORVANE/TALK.PAK", "OTHER.PAK", "NONE.PAK"});
 
     const ByteBuffer* once = readLanguagePackFile("LISTLIFE.PAK");
     ASSERT_NE(once, nullptr);

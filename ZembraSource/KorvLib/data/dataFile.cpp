@@ -36,6 +36,13 @@ const char* skipPrefixNoCase(const char* name, const char* prefix) {
     return startsWithNoCase(name, prefix) ? name + std::strlen(prefix) : nullptr;
 }
 
+// The language ZIP's entry of a name when the pack is a ZIP and the entry is stored: a language pack
+// holds the game's archives as they are, and a deflated entry is not one of its files.
+const ZipEntry* storedLanguageZipEntry(const char* name) {
+    const ZipEntry* entry = languageZipInUse ? languageZip.findEntry(name) : nullptr;
+    return entry && entry->method == 0 ? entry : nullptr;
+}
+
 // The one search order of the file layer. With `into` it opens the file there (a failed read from
 // an image or archive goes on to the next place); without it, it tells whether the file is found.
 bool searchDataFile(const char* name, DataFile* into) {
@@ -62,12 +69,12 @@ bool searchDataFile(const char* name, DataFile* into) {
             }
         }
         if (!into) {
-            if (languageZipInUse && languageZip.findEntry(name))
+            if (storedLanguageZipEntry(name))
                 return true;
             if (languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name))
                 return true;
         } else {
-            const ZipEntry* zipEntry = languageZipInUse && rest ? languageZip.findEntry(name) : nullptr;
+            const ZipEntry* zipEntry = rest ? storedLanguageZipEntry(name) : nullptr;
             if (zipEntry && languageZip.readEntry(*zipEntry, into->buffer)) {
                 into->memory = &into->buffer;
                 return true;
@@ -132,7 +139,7 @@ bool dataFileExists(const char* name) { return searchDataFile(name, nullptr); }
 const char* stripCdPrefix(const char* name) { return name ? skipPrefixNoCase(name, "cd/ORVANE/") : nullptr; }
 
 const ByteBuffer* readLanguagePackFile(const char* name) {
-    const ZipEntry* zipEntry = languageZipInUse ? languageZip.findEntry(name) : nullptr;
+    const ZipEntry* zipEntry = storedLanguageZipEntry(name);
     if (!zipEntry && !(languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name)))
         return nullptr;
     std::lock_guard<std::mutex> lock(fileCacheMutex);
