@@ -351,6 +351,15 @@ TEST(DemoData, TheSecondDemosSettingMenusCanBeRead) {
         }
     }
 
+    // The volume bars' marks, on black: the selected bar's (colour 240) and the other's (234), the
+    // selected one the lighter.
+    const std::vector<uint8_t> volumeScreen = entry(117);
+    ASSERT_EQ(volumeScreen.size(), size_t(kPixels + 768));
+    const std::vector<uint8_t> volumePalette(volumeScreen.end() - 768, volumeScreen.end());
+    for (int mark : {240, 234})
+        EXPECT_GE(contrast(luminance(volumePalette, mark), luminance(volumePalette, 0)), kReadable) << "colour " << mark;
+    EXPECT_GT(luminance(volumePalette, 240), 1.5 * luminance(volumePalette, 234));
+
     // The soundfont menu: its title, its active entry, its other entries and its footer over the
     // panel, the first two and the others over the selection bar too.
     const std::vector<uint8_t> background = entry(123);

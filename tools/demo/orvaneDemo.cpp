@@ -279,7 +279,13 @@ Bytes volumeBackground() {
             for (int x = 0; x < 50; ++x)
                 p.pixels[size_t((154 + y) * kWidth + b.x + x)] = plate[size_t(y * 50 + x)];
     }
-    return withFifthGamePalette(p.pixels);
+    // The program marks the selected bar's value in colour 240 and the other's in 234, on black: here a
+    // light gold and a grey, which the bars' place in the door's green ramp would leave dim.
+    Bytes picture = withFifthGamePalette(p.pixels);
+    const uint8_t marks[2][3] = {{250, 225, 130}, {150, 150, 150}};
+    std::copy(marks[0], marks[0] + 3, picture.begin() + kPixels + 240 * 3);
+    std::copy(marks[1], marks[1] + 3, picture.begin() + kPixels + 234 * 3);
+    return picture;
 }
 Bytes volumeButton(const char* word) {
     Picture p(50, 46, 0);
@@ -687,7 +693,9 @@ std::map<std::string, Bytes> orvaneFiles() {
 
     files["PURSUIT.PAK"] = pakOf({wayMapEntry(floorWays())});
 
-    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1), keyBody(2), heroBody(rampSkin, true), lanternBody(3),
+    // The lantern, carried from the start, is seen only in the inventory: there at three times its size
+    // in the first demo, to be seen in the screen's window as the key is.
+    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(3), keyBody(2), heroBody(rampSkin, true), lanternBody(3),
                                    keyBody(4)});
     files["LISTANIM.PAK"] = pakOf(heroAnimations());
     files["LISTLIFE.PAK"] = pakOf({heroScript(), chaserScript(), keyScript()});
