@@ -1,8 +1,8 @@
 // The second demo (the fifth game's formats) damaged on purpose, each of its archives and videos cut
-// to half its length in turn, and played in-process from the start video to the quit: the game either
-// ends through the file error (its line and exit 1) or logs what it could not read and plays on to
-// the end. Never a signal, a hang or a sanitizer report: each play runs in a child of its own (a
-// death test), bounded by an alarm.
+// to half its length (or in the middle of an entry the play reads) in turn, and played in-process from
+// the start video to the quit: the game either ends through the file error (its line and exit 1) or
+// logs what it could not read and plays on to the end. Never a signal, a hang or a sanitizer report:
+// each play runs in a child of its own (a death test), bounded by an alarm.
 #include "orvanePlayer.h"
 
 #include "data/data.h"
@@ -33,12 +33,12 @@ constexpr unsigned kChildSeconds = 120;                                // a play
 struct Damage {
     const char* file;
     std::string line;          // what the log must say of it
-    bool inFirstEntry = false; // cut in the middle of entry 0 (the camera table) rather than at half the file
+    int cutEntry = -1;         // cut in the middle of this entry rather than at half the file
 };
 
-// Where a PAK archive's entry 0 has half its bytes: past the offset table, the entry's head (its extra
-// head bytes, the sizes, method, a name) and half the entry.
-uintmax_t middleOfFirstEntry(const fs::path& file) {
+// Where a PAK archive's entry has half its bytes: past the entry's head (its extra head bytes, the
+// sizes, method, a name) and half the entry.
+uintmax_t middleOfEntry(const fs::path& file, int index) {
     std::ifstream in(file, std::ios::binary);
     const auto word = [&in](uintmax_t at) {
         uint8_t b[4] = {};
@@ -46,7 +46,7 @@ uintmax_t middleOfFirstEntry(const fs::path& file) {
         in.read(reinterpret_cast<char*>(b), 4);
         return uint32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
     };
-    const uintmax_t entry = word(4), extra = word(entry);
+    const uintmax_t entry = word(4 + 4 * uintmax_t(index)), extra = word(entry);
     const uintmax_t head = entry + (extra > 4 ? extra : 4);
     const uintmax_t nameLength = word(head + 10) & 0xFFFF;
     return head + 12 + nameLength + (word(head + 4) / 2);
@@ -73,10 +73,10 @@ bool endedSafely(int status) { return WIFEXITED(status) && (WEXITSTATUS(status) 
 TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<Damage> cases = {
-        {"OBR_RESS.PAK", "OBR_RESS"},
+        {"OBR_RESS.PAK", "OBR_RESS", 54}, // the shade table, read at the start
         {"640/OBR_RESS.PAK", "[TEST] The play ended\n"},
         {"CAMERX00.PAK", "[TEST] The play ended\n"}, // the cameras' own pictures, without a word
-        {"CAMERA00.PAK", "[PAK] Warning: entry 0 of 'CAMERA00' is cut short", true}, // the camera table
+        {"CAMERA00.PAK", "[PAK] Warning: entry 0 of 'CAMERA00' is cut short", 0}, // the camera table
         {"FRANCAIS.PAK", "FRANCAIS"},
         {"SAL00.PAK", "SAL00"},
         {"CAMSAL00.PAK", "CAMSAL00"},
@@ -100,13 +100,14 @@ TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
             fs::create_directory(folder);
             orvaneDemo::copyOrvaneDemo(folder);
             const fs::path file = folder / cases[i].file;
-            fs::resize_file(file, cases[i].inFirstEntry ? middleOfFirstEntry(file) : fs::file_size(file) / 2);
+            fs::resize_file(file, cases[i].cutEntry >= 0 ? middleOfEntry(file, cases[i].cutEntry) : fs::file_size(file) / 2);
         }
         setenv(kCopiesVariable, parentCopies->path().c_str(), 1);
     }
     const fs::path copies = std::getenv(kCopiesVariable);
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(std::string(cases[i].file) + (cases[i].inFirstEntry ? " cut in its first entry" : " cut to half its length"));
+        SCOPED_TRACE(std::string(cases[i].file) + (cases[i].cutEntry >= 0 ? " cut in entry " + std::to_string(cases[i].cutEntry)
+                                                                           : std::string(" cut to half its length")));
         EXPECT_EXIT(playDamagedCopy(copies / std::to_string(i)), endedSafely,
                     testing::AllOf(Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error")), HasSubstr(cases[i].line),
                                    testing::AnyOf(HasSubstr("[FILE] Error"), HasSubstr("[TEST] The play ended"))));

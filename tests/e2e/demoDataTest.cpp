@@ -273,7 +273,7 @@ TEST(DemoData, TheSecondDemosScreensArePixelsThenTheirPalette) {
     DataFolder data;
     orvaneDemo::copyOrvaneDemo(data.path());
     constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
-    for (int index : {1, 3, 4, 5}) {
+    for (int index : {1, 3, 4, 5, 116, 117, 123}) {
         SCOPED_TRACE("entry " + std::to_string(index));
         const std::vector<uint8_t> screen = entry(index);
         ASSERT_EQ(screen.size(), size_t(kPixels + 768));
@@ -282,6 +282,107 @@ TEST(DemoData, TheSecondDemosScreensArePixelsThenTheirPalette) {
             other += screen[at] == kMortar || (screen[at] >= kFirstBrick && screen[at] <= kLastBrick) ? 0 : 1;
         EXPECT_EQ(other, 0) << "pixels of the top rows not of the wall";
     }
+}
+
+// The words of the second demo's difficulty and volume menus, on their plates and the wall (as python
+// draws them from the archive, the plates normal and highlighted), and the soundfont menu's texts in the
+// colours it takes from its background's palette (the nearest to those it asks for), stand out from
+// what they are written on.
+TEST(DemoData, TheSecondDemosSettingMenusCanBeRead) {
+    DataFolder data;
+    orvaneDemo::copyOrvaneDemo(data.path());
+    constexpr double kReadable = 4.5;
+    const std::string archive = data.file("OBR_RESS.PAK") + " ";
+    const auto drawn = [&](const std::string& groups) {
+        commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + data.file("screen.rgba") + " " +
+                      groups);
+        return data.read("screen.rgba");
+    };
+    const auto place = [&](int entry, int x, int y) {
+        return archive + std::to_string(entry) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
+    };
+    struct Words {
+        std::string picture;
+        int x1, y1, x2, y2; // a line of a text and what it is written on, nothing else
+        const char* what;
+    };
+    const std::string normalPlates = archive + "116 " + place(96, 41, 37) + place(98, 122, 37) + place(100, 206, 37);
+    const std::string highlightedPlates = archive + "116 " + place(97, 41, 37) + place(99, 122, 37) + place(101, 206, 37);
+    const std::string volumes = archive + "117", pressed = archive + "117 " + place(91, 1, 154) + place(105, 270, 154);
+    std::vector<Words> texts = {{normalPlates, 0, 10, 319, 28, "the difficulty menu's name"},
+                                {volumes, 0, 10, 319, 28, "the volume menu's name"},
+                                {volumes, 76, 47, 243, 57, "music"},
+                                {volumes, 76, 101, 243, 111, "sounds"}};
+    for (const std::string& buttons : {volumes, pressed}) // cancel and confirm
+        for (int x : {4, 273})
+            texts.push_back({buttons, x, 172, x + 43, 182, "a volume button"});
+    for (const std::string& plates : {normalPlates, highlightedPlates}) // easy, normal and hard
+        for (int x : {41, 122, 206})
+            texts.push_back({plates, x + 3, 128, x + 68, 136, "a difficulty plate"});
+    std::map<std::string, std::vector<uint8_t>> pictures;
+    for (const Words& t : texts) {
+        SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(t.x1) + ", " + std::to_string(t.y1));
+        if (!pictures.count(t.picture))
+            pictures[t.picture] = drawn(t.picture);
+        const std::vector<uint8_t>& rgba = pictures[t.picture];
+        ASSERT_EQ(rgba.size(), size_t(kPixels * 4));
+        // The text's ink: the colour of the box that the wall's stones and the plates do not use, the
+        // lightest when both are (white over the wall, the darkest stone over a plate).
+        std::map<std::array<uint8_t, 3>, int> colours;
+        for (int y = t.y1; y <= t.y2; ++y)
+            for (int x = t.x1; x <= t.x2; ++x) {
+                const uint8_t* c = &rgba[size_t(y * 320 + x) * 4];
+                ++colours[{c[0], c[1], c[2]}];
+            }
+        const auto lum = [](const std::array<uint8_t, 3>& c) { return luminance(std::vector<uint8_t>(c.begin(), c.end()), 0); };
+        std::array<uint8_t, 3> ink = colours.begin()->first;
+        const bool white = colours.count({255, 255, 255}) > 0;
+        for (const auto& [colour, count] : colours) {
+            if (white ? colour == std::array<uint8_t, 3>{255, 255, 255} : lum(colour) < lum(ink))
+                ink = colour;
+        }
+        EXPECT_GT(colours[ink], 10) << "no text";
+        EXPECT_GE(colours.size(), 2u);
+        for (const auto& [colour, count] : colours) {
+            if (colour != ink) {
+                EXPECT_GE(contrast(lum(colour), lum(ink)), kReadable)
+                    << int(colour[0]) << ", " << int(colour[1]) << ", " << int(colour[2]) << " under the text";
+            }
+        }
+    }
+
+    // The volume bars' marks, on black: the selected bar's (colour 240) and the other's (234), the
+    // selected one the lighter.
+    const std::vector<uint8_t> volumeScreen = entry(117);
+    ASSERT_EQ(volumeScreen.size(), size_t(kPixels + 768));
+    const std::vector<uint8_t> volumePalette(volumeScreen.end() - 768, volumeScreen.end());
+    for (int mark : {240, 234})
+        EXPECT_GE(contrast(luminance(volumePalette, mark), luminance(volumePalette, 0)), kReadable) << "colour " << mark;
+    EXPECT_GT(luminance(volumePalette, 240), 1.5 * luminance(volumePalette, 234));
+
+    // The soundfont menu: its title, its active entry, its other entries and its footer over the
+    // panel, the first two and the others over the selection bar too.
+    const std::vector<uint8_t> background = entry(123);
+    ASSERT_EQ(background.size(), size_t(kPixels + 768));
+    const std::vector<uint8_t> palette(background.end() - 768, background.end());
+    const auto nearest = [&](int r, int g, int b) {
+        int best = 0, bestDistance = -1;
+        for (int c = 0; c < 256; ++c) {
+            const int dr = palette[size_t(c * 3)] - r, dg = palette[size_t(c * 3 + 1)] - g, db = palette[size_t(c * 3 + 2)] - b;
+            if (bestDistance < 0 || dr * dr + dg * dg + db * db < bestDistance)
+                best = c, bestDistance = dr * dr + dg * dg + db * db;
+        }
+        return luminance(palette, best);
+    };
+    const double fill = nearest(24, 24, 28), bar = nearest(95, 62, 30);
+    const double title = nearest(245, 205, 95), other = nearest(205, 205, 205), footer = nearest(130, 130, 130);
+    for (double ink : {title, other, footer})
+        EXPECT_GE(contrast(ink, fill), kReadable);
+    for (double ink : {title, other})
+        EXPECT_GE(contrast(ink, bar), kReadable);
+    const std::map<int, std::string> messages = demoMessages("FRANCAIS");
+    ASSERT_EQ(messages.count(40), 1u) << "the soundfont menu's title";
+    EXPECT_NE(messages.at(40).find("SoundFont"), std::string::npos);
 }
 
 // The second demo's found screen draws the scene behind the object in colours 16 to 31 from its

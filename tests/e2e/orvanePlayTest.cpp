@@ -355,3 +355,185 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
 }
 
 } // namespace
+
+namespace {
+
+// The start menu's settings, each opened by its button and left as a player would: the soundfont list
+// (left with Esc), the volumes (music one step up, then cancelled with Esc) and the difficulty (one
+// choice right, taken with Enter); then quit. One frame of each screen is kept.
+struct MenuVisit {
+    int row, screen;                      // the menu's row chosen, the resource picture it shows
+    std::vector<std::array<int, 3>> keys; // frame of the screen, key, JoyD: each held two frames
+    int keepAt;                           // the frame of the screen kept (as picture `row` % 3)
+};
+const MenuVisit kMenuVisits[] = {{3, 123, {{12, kEsc, 0}}, 8},
+                                 {4, 117, {{6, 0, kRight}, {14, kEsc, 0}}, 10},
+                                 {6, 116, {{6, 0, kRight}, {14, kEnter, 0}}, 10},
+                                 {7, -1, {}, -1}};
+constexpr int kSoundFontPicture = 0, kVolumePicture = 1, kDifficultyPicture = 2;
+
+struct MenuPlayer {
+    enum Phase { video, menu, screen, quitting, done } phase = video;
+    size_t visit = 0;
+    int inPhase = 0, waited = 0, captureAt = -1, seen = 1;
+    std::vector<int> keptScreens; // the screen each kept picture shows, by its index
+    std::string timedOut;
+
+    bool at(int frame) const { return inPhase >= frame && inPhase < frame + 2; }
+    // The next phase, which waits for a screen to open once more than it had when the key that opens
+    // it was pressed (`seenAfter`).
+    int seenAfter = 0;
+    void expect(int entry) { seenAfter = entry >= 0 ? screensShown[size_t(entry)].load() + 1 : 0; }
+    void next(Phase p) {
+        phase = p;
+        inPhase = 0;
+        seen = seenAfter;
+    }
+    bool opened(int entry) {
+        if (screensShown[size_t(entry)].load() >= seen)
+            return true;
+        inPhase = 0;
+        if (++waited > 1500) {
+            timedOut = "screen " + std::to_string(entry) + " after visit " + std::to_string(visit);
+            phase = done;
+        }
+        return false;
+    }
+    int step() {
+        ++inPhase;
+        captureAt = -1;
+        key = JoyD = Click = 0;
+        const MenuVisit& v = kMenuVisits[visit];
+        switch (phase) {
+        case video: // Esc skips the start video once it shows; the intro follows, then the menu
+            if (startVideoFrames.load() < 3) {
+                inPhase = 0;
+                return kMenuTicks;
+            }
+            key = at(4) ? kEsc : 0;
+            if (inPhase == 8)
+                phase = menu;
+            return kMenuTicks;
+        case menu: { // from the first row, down (or up, round past the first) to the row, then Enter
+            if (!opened(kMenuScreen))
+                return kMenuTicks;
+            const int steps = v.row <= 4 ? v.row : 8 - v.row;
+            for (int s = 0; s < steps; ++s)
+                JoyD = at(6 + 4 * s) ? (v.row <= 4 ? kDown : kUp) : JoyD;
+            key = at(6 + 4 * steps) ? kEnter : 0;
+            if (inPhase == 6 + 4 * steps)
+                expect(v.screen);
+            if (inPhase == 10 + 4 * steps)
+                next(v.screen < 0 ? quitting : screen);
+            return kMenuTicks;
+        }
+        case screen: {
+            if (!opened(v.screen))
+                return kMenuTicks;
+            for (const auto& [frame, k, joy] : v.keys)
+                if (at(frame))
+                    key = uint8_t(k), JoyD = uint8_t(joy);
+            if (inPhase == v.keepAt) {
+                captureAt = int(keptScreens.size());
+                keptScreens.push_back(v.screen);
+            }
+            if (inPhase == v.keys.back()[0])
+                expect(kMenuScreen);
+            if (inPhase == v.keys.back()[0] + 6) {
+                ++visit;
+                next(menu);
+            }
+            return kMenuTicks;
+        }
+        case quitting: // the quit ends the play
+            if (inPhase > 200) {
+                timedOut = "the quit";
+                phase = done;
+            }
+            return kMenuTicks;
+        case done: return 0;
+        }
+        return 0;
+    }
+};
+
+// The nearest colour of a palette to a colour (the lowest of equal ones), as the menus choose theirs.
+int nearestColour(const std::vector<uint8_t>& palette, int r, int g, int b) {
+    int best = 0, bestDistance = -1;
+    for (int c = 0; c < 256; ++c) {
+        const int dr = palette[size_t(c * 3)] - r, dg = palette[size_t(c * 3 + 1)] - g, db = palette[size_t(c * 3 + 2)] - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance)
+            best = c, bestDistance = distance;
+    }
+    return best;
+}
+
+// Pixels of an RGBA picture of a palette colour inside a box.
+int pixelsOf(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& palette, int colour, int x1, int y1, int x2, int y2) {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            count += std::equal(&rgba[size_t(y * 320 + x) * 4], &rgba[size_t(y * 320 + x) * 4 + 3], &palette[size_t(colour * 3)]);
+    return count;
+}
+
+// Each setting the start menu offers opens its screen, drawn from the demo's own pictures as python
+// draws them from its archive, and reads nothing the demo lacks.
+TEST(OrvaneDemoMenus, EachSettingOfTheStartMenuOpensItsScreen) {
+    DataFolder data;
+    copyOrvaneDemo(data.path());
+    CurrentDirectory here(data.path());
+    MenuPlayer player;
+    const DemoRun run = playSteps([&player] { return player.step(); }, &player.captureAt);
+    const std::string& text = run.log;
+
+    EXPECT_EQ(player.timedOut, "") << text;
+    EXPECT_EQ(player.phase, MenuPlayer::quitting) << text;
+    EXPECT_EQ(text.find("[MAIN] Orvane screen: entry"), std::string::npos) << text; // no background missing
+    EXPECT_EQ(text.find("has no song"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
+    for (const char* line : {"[MAIN] Orvane menu: sound setup\n", "[MUSIC] Music 2: MUSIC.PAK song, repeated\n",
+                             "[MAIN] Orvane soundfont: VeskGM6mb\n", "[MAIN] Orvane menu: volume\n",
+                             "[MAIN] Orvane volumes: left unchanged\n", "[MAIN] Orvane menu: difficulty\n",
+                             "[MAIN] Orvane difficulty: hard\n", "[MAIN] Orvane menu: quit\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    ASSERT_EQ(player.keptScreens, (std::vector<int>{123, 117, 116}));
+
+    // The soundfont menu: its background round the panel the program draws, and in the panel the title
+    // (a message of the demo's texts) and the one soundfont, the active one, in the title's colour.
+    const std::vector<uint8_t>& soundFonts = run.pictures[kSoundFontPicture];
+    ASSERT_EQ(soundFonts.size(), 320u * 200 * 4) << "the soundfont menu was not read back";
+    EXPECT_EQ(farPixels(soundFonts, drawnByPython(data, "OBR_RESS.PAK 123"), 0, {{36, 12, 283, 187}}), 0);
+    int size = 0;
+    uint8_t* bytes = loadPak("OBR_RESS", 123, &size);
+    ASSERT_TRUE(bytes && size == 64768);
+    const std::vector<uint8_t> palette(bytes + 64000, bytes + size);
+    std::free(bytes);
+    const int title = nearestColour(palette, 245, 205, 95);
+    EXPECT_GT(pixelsOf(soundFonts, palette, title, 37, 17, 282, 26), 40) << "no title";
+    EXPECT_GT(pixelsOf(soundFonts, palette, title, 37, 40, 282, 49), 20) << "no active soundfont";
+
+    // The volumes: the background as python draws it but for the two bars, each cleared to black but
+    // for its indicator.
+    const std::vector<uint8_t>& volumes = run.pictures[kVolumePicture];
+    ASSERT_EQ(volumes.size(), 320u * 200 * 4) << "the volume menu was not read back";
+    EXPECT_EQ(farPixels(volumes, drawnByPython(data, "OBR_RESS.PAK 117"), 0, {{81, 64, 238, 71}, {81, 118, 238, 125}}), 0);
+    for (int row : {64, 118}) {
+        int lit = 0;
+        for (int y = row; y < row + 8; ++y)
+            for (int x = 81; x <= 238; ++x)
+                lit += volumes[size_t(y * 320 + x) * 4] + volumes[size_t(y * 320 + x) * 4 + 1] > 0 ? 1 : 0;
+        EXPECT_EQ(lit, 24) << "the bar at " << row;
+    }
+
+    // The difficulty: the three plates on their background, the hard one highlighted.
+    const std::vector<uint8_t>& difficulty = run.pictures[kDifficultyPicture];
+    ASSERT_EQ(difficulty.size(), 320u * 200 * 4) << "the difficulty menu was not read back";
+    EXPECT_EQ(farPixels(difficulty, drawnByPython(data, "OBR_RESS.PAK 116 OBR_RESS.PAK 96 41 37 OBR_RESS.PAK 98 122 37 "
+                                                        "OBR_RESS.PAK 100 206 37 OBR_RESS.PAK 101 206 37"),
+                        0),
+              0);
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ constexpr int kLoadScreen = 3, kSaveScreen = 4, kInventoryScreen = 5, kMenuScree
 
 // What the game thread showed, for the player on the main side.
 inline std::atomic<int> startVideoFrames{0}, scriptVideoFrames{0};
-inline std::array<std::atomic<int>, 8> screensShown{}; // times each resource picture was opened as a screen
+inline std::array<std::atomic<int>, 124> screensShown{}; // times each resource picture was opened as a screen
 inline void countVideoFrame(const char* name, int, const uint8_t*) {
     if (std::string(name) == "AN0")
         ++startVideoFrames;
@@ -385,8 +386,9 @@ inline void copyOrvaneDemo(const std::filesystem::path& folder) {
 }
 
 // Plays the second demo in the data folder set for it (see playRoutine), with the program's
-// pictures of the Windows edition (640 x 400) shown over the screen.
-inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
+// pictures of the Windows edition (640 x 400) shown over the screen: `step` sets the keys of each next
+// frame and returns its ticks (0: quit); the frame in which *captureAt holds a picture's index is kept.
+inline DemoRun playSteps(const std::function<int()>& step, const int* captureAt, bool captureLog = true) {
     startVideoFrames = scriptVideoFrames = 0;
     for (std::atomic<int>& count : screensShown)
         count = 0;
@@ -400,12 +402,7 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     fullScreenPictureHook = countScreen;
     pictureAtOwnSizeHook = keepOwnSizePicture;
     initAudioWithoutDevice(); // the engine mixed as the player pulls it, frame by frame
-    const auto stepAndListen = [&player] {
-        const int ticks = player.step();
-        player.listen(ticks);
-        return ticks;
-    };
-    DemoRun run = playRoutine(stepAndListen, &player.captureAt, nullptr, runOrvaneGame, captureLog);
+    DemoRun run = playRoutine(step, captureAt, nullptr, runOrvaneGame, captureLog);
     shutdownAudio();
     sequenceFrameHook = nullptr;
     fullScreenPictureHook = nullptr;
@@ -417,6 +414,15 @@ inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
     backdropTextureHook = nullptr;
     frameBeginHook = nullptr;
     return run;
+}
+
+inline DemoRun play(OrvanePlay& player, bool captureLog = true) {
+    const auto stepAndListen = [&player] {
+        const int ticks = player.step();
+        player.listen(ticks);
+        return ticks;
+    };
+    return playSteps(stepAndListen, &player.captureAt, captureLog);
 }
 
 } // namespace orvaneDemo

@@ -162,7 +162,8 @@ struct ButtonEntries {
 constexpr ButtonEntries kButtons[8] = {{102, 103, "New"},    {111, 110, "Save"},  {93, 92, "Load"},
                                        {113, 112, "Sound"},  {115, 114, "Volume"}, {109, 108, "Intro"},
                                        {95, 94, "Level"},    {107, 106, "Quit"}};
-constexpr int kResourceEntries = 120;
+// The archive reaches the soundfont menu's background, its last entry.
+constexpr int kResourceEntries = 124;
 
 // A screen's background: the stone wall, a dark window in the middle and the screen's name above it
 // (none for the inventory, whose own plate names it). Nothing else is written on it: the inventory
@@ -224,6 +225,101 @@ void addScreens(std::vector<Bytes>& entries) {
     entries[40] = plate(">", rampStone, 14, 14);
     entries[41] = plate("<", rampStone, 14, 14);
     entries[42] = plate("Inventory", rampGold, 56, 14);
+}
+
+// The wall with a screen's name at its top, for the menus whose items are drawn over it.
+Picture namedWall(const std::string& name) {
+    Picture p = stoneWall(1);
+    p.centredText(12, name, kWhite, 2);
+    return p;
+}
+
+// The difficulty menu: its name, then three plates drawn over the wall (72 x 120 at y 37), each with its
+// word and one to three gems for how hard it is; gold when highlighted.
+Bytes difficultyPlate(const char* word, int gems, bool highlighted) {
+    const int ramp = highlighted ? rampGold : rampStone;
+    Picture p(72, 120, uint8_t(ramp + (highlighted ? 10 : 6)));
+    p.fill(2, 2, 69, 117, uint8_t(ramp + (highlighted ? 24 : 16)));
+    p.fill(8, 10, 63, 70, uint8_t(rampCloth + (highlighted ? 20 : 8)));
+    for (int g = 0; g < gems; ++g) {
+        const int x = 36 - gems * 7 + g * 14 + 2;
+        p.fill(x, 34, x + 9, 45, uint8_t(rampGold + (highlighted ? 28 : 22)));
+    }
+    p.text((72 - textWidth(word)) / 2, 92, word, highlighted ? uint8_t(rampStone) : kWhite, 1);
+    return spriteOf(p);
+}
+
+// The volume menu: two bars (their 158 x 8 rows at y 64 and 118 the program clears and marks), each in a
+// dark frame under its name, and the cancel and confirm plates in the corners, which the program draws
+// gold (entries 91 and 105) while they are pointed at or pressed.
+constexpr int kVolumeRows[2] = {64, 118};
+Bytes volumePlate(const char* word, bool highlighted) {
+    const int ramp = highlighted ? rampGold : rampStone;
+    Picture p(50, 46, uint8_t(ramp + (highlighted ? 10 : 8)));
+    p.fill(2, 2, 47, 43, uint8_t(ramp + 24));
+    p.text((50 - textWidth(word)) / 2, 20, word, uint8_t(rampStone), 1);
+    return p.pixels;
+}
+Bytes volumeBackground() {
+    Picture p = namedWall("Volume");
+    const char* names[2] = {"Music", "Sounds"};
+    for (int bar = 0; bar < 2; ++bar) {
+        const int y = kVolumeRows[bar];
+        p.fill(74, y - 20, 245, y + 11, uint8_t(rampStone + 1));
+        p.fill(79, y - 2, 240, y + 9, uint8_t(rampStone + 6));
+        p.text(81, y - 15, names[bar], kWhite, 1);
+    }
+    const struct {
+        const char* word;
+        int x;
+    } buttons[2] = {{"Cancel", 1}, {"OK", 270}};
+    for (const auto& b : buttons) {
+        const Bytes plate = volumePlate(b.word, false);
+        for (int y = 0; y < 46; ++y)
+            for (int x = 0; x < 50; ++x)
+                p.pixels[size_t((154 + y) * kWidth + b.x + x)] = plate[size_t(y * 50 + x)];
+    }
+    // The program marks the selected bar's value in colour 240 and the other's in 234, on black: here a
+    // light gold and a grey, which the bars' place in the door's green ramp would leave dim.
+    Bytes picture = withFifthGamePalette(p.pixels);
+    const uint8_t marks[2][3] = {{250, 225, 130}, {150, 150, 150}};
+    std::copy(marks[0], marks[0] + 3, picture.begin() + kPixels + 240 * 3);
+    std::copy(marks[1], marks[1] + 3, picture.begin() + kPixels + 234 * 3);
+    return picture;
+}
+Bytes volumeButton(const char* word) {
+    Picture p(50, 46, 0);
+    p.pixels = volumePlate(word, true);
+    return spriteOf(p);
+}
+
+// The soundfont menu's background: the wall round the panel the program draws over its middle. The
+// program takes the panel's colours from this palette, the nearest to those it asks for: colours 64 to
+// 69, which the wall does not use, are those (frame, fill, bar, title, entries, footer), so that the
+// footer's grey stands out from the fill as well as the rest.
+Bytes soundFontBackground() {
+    Bytes picture = withFifthGamePalette(namedWall("").pixels);
+    const uint8_t panel[6][3] = {{170, 140, 80}, {24, 24, 28}, {95, 62, 30}, {245, 205, 95}, {205, 205, 205}, {130, 130, 130}};
+    for (int c = 0; c < 6; ++c)
+        std::copy(panel[c], panel[c] + 3, picture.begin() + kPixels + (rampFloor + c) * 3);
+    return picture;
+}
+
+// The menus the main menu's sound setup, volume and difficulty open: their backgrounds and pictures.
+void addSettingMenus(std::vector<Bytes>& entries) {
+    entries[116] = withFifthGamePalette(namedWall("Difficulty").pixels);
+    const struct {
+        const char* word;
+        int normal, highlighted;
+    } levels[3] = {{"Easy", 96, 97}, {"Normal", 98, 99}, {"Hard", 100, 101}};
+    for (int level = 0; level < 3; ++level) {
+        entries[size_t(levels[level].normal)] = difficultyPlate(levels[level].word, level + 1, false);
+        entries[size_t(levels[level].highlighted)] = difficultyPlate(levels[level].word, level + 1, true);
+    }
+    entries[117] = volumeBackground();
+    entries[91] = volumeButton("Cancel");
+    entries[105] = volumeButton("OK");
+    entries[123] = soundFontBackground();
 }
 
 std::vector<Bytes> resourceEntries(int scale) {
@@ -300,10 +396,18 @@ Bytes knockSound() {
 
 // ---- The song ----
 
-// The song in the fifth game's HMP form: a 904-byte head (the track count at 48, the tempo in beats a
+// A song in the fifth game's HMP form: a 904-byte head (the track count at 48, the tempo in beats a
 // minute at 56), then a chunk a track (its length, head included, at 4 of its 12-byte head) of MIDI
-// events each after its delta time (7 bits a byte, lowest first, the last byte's top bit set).
-Bytes demoHmpSong() {
+// events each after its delta time (7 bits a byte, lowest first, the last byte's top bit set). A tune
+// of notes 40 ticks long on an instrument (channel 0) over a drone on another (channel 1), a note
+// every 160 ticks.
+struct HmpTune {
+    std::vector<int> notes;
+    int instrument;
+    std::vector<int> drone;
+    int droneInstrument;
+};
+Bytes hmpSong(const HmpTune& tune) {
     const auto put32 = [](Bytes& out, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -313,13 +417,11 @@ Bytes demoHmpSong() {
             out.push_back(uint8_t(ticks & 127));
         out.push_back(uint8_t(0x80 | ticks));
     };
-    // A slow tune in A minor on a flute (channel 0), a string drone under it (channel 1).
-    const int tune[] = {69, 72, 76, 74, 72, 71, 69, 64, 65, 69, 72, 71, 69, 67, 69, 69};
     std::vector<Bytes> tracks(2);
     Bytes& melody = tracks[0];
     delta(melody, 0);
-    melody.insert(melody.end(), {0xC0, 73});
-    for (int note : tune) {
+    melody.insert(melody.end(), {0xC0, uint8_t(tune.instrument)});
+    for (int note : tune.notes) {
         delta(melody, 0);
         melody.insert(melody.end(), {0x90, uint8_t(note), 90});
         delta(melody, 40);
@@ -327,13 +429,12 @@ Bytes demoHmpSong() {
     }
     Bytes& drone = tracks[1];
     delta(drone, 0);
-    drone.insert(drone.end(), {0xC1, 48});
-    for (int bar = 0; bar < 4; ++bar) {
-        const uint8_t note = bar == 2 ? 41 : 45;
+    drone.insert(drone.end(), {0xC1, uint8_t(tune.droneInstrument)});
+    for (int note : tune.drone) {
         delta(drone, 0);
-        drone.insert(drone.end(), {0x91, note, 70});
+        drone.insert(drone.end(), {0x91, uint8_t(note), 70});
         delta(drone, 160);
-        drone.insert(drone.end(), {0x91, note, 0});
+        drone.insert(drone.end(), {0x91, uint8_t(note), 0});
     }
     Bytes song(904, 0);
     std::memcpy(song.data(), "HMIMIDIP", 8);
@@ -348,6 +449,17 @@ Bytes demoHmpSong() {
         song.insert(song.end(), t.begin(), t.end());
     }
     return song;
+}
+
+// The game's song: a slow tune in A minor on a flute over a string drone.
+Bytes demoHmpSong() {
+    return hmpSong({{69, 72, 76, 74, 72, 71, 69, 64, 65, 69, 72, 71, 69, 67, 69, 69}, 73, {45, 45, 41, 45}, 48});
+}
+
+// Music 2, which the soundfont menu plays while a soundfont is chosen: a brighter tune in C on a piano
+// over a cello, to hear the instruments by.
+Bytes settingsHmpSong() {
+    return hmpSong({{60, 64, 67, 72, 71, 67, 64, 65, 69, 72, 69, 65, 67, 71, 74, 72}, 0, {48, 53, 55, 48}, 42});
 }
 
 // ---- The world ----
@@ -535,7 +647,8 @@ std::string orvaneMessages() {
            "@21:Leave it\r\n"
            "@22:Take it\r\n"
            "@30:a brass lantern\r\n"
-           "@31:an iron key\r\n";
+           "@31:an iron key\r\n"
+           "@40:Choose a SoundFont\r\n";
 }
 
 Bytes orvaneConstants() {
@@ -580,11 +693,13 @@ std::map<std::string, Bytes> orvaneFiles() {
 
     files["PURSUIT.PAK"] = pakOf({wayMapEntry(floorWays())});
 
-    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(1), keyBody(2), heroBody(rampSkin, true), lanternBody(3),
+    // The lantern, carried from the start, is seen only in the inventory: there at three times its size
+    // in the first demo, to be seen in the screen's window as the key is.
+    files["LISTBODY.PAK"] = pakOf({heroBody(rampDoor), lanternBody(3), keyBody(2), heroBody(rampSkin, true), lanternBody(3),
                                    keyBody(4)});
     files["LISTANIM.PAK"] = pakOf(heroAnimations());
     files["LISTLIFE.PAK"] = pakOf({heroScript(), chaserScript(), keyScript()});
-    files["MUSIC.PAK"] = pakOf({demoHmpSong()});
+    files["MUSIC.PAK"] = pakOf({demoHmpSong(), Bytes{0}, settingsHmpSong()}); // music 1: none
     files["LISTTRAK.PAK"] = pakOf({LifeAssembler(kGame).word(2).bytes()});
     files["SAMPLES.PAK"] = pakOf({bellSound(), knockSound()});
     files["PRIORITY.OBR"] = {5, 5};
@@ -593,6 +708,7 @@ std::map<std::string, Bytes> orvaneFiles() {
     resources[0] = interfaceSprites();
     resources[2] = fifthFontBytes(kWhite);
     addScreens(resources);
+    addSettingMenus(resources);
     resources[54] = shadeTable();
     files["OBR_RESS.PAK"] = pakOf(resources);
     files["640/OBR_RESS.PAK"] = pakOf(resourceEntries(2));
