@@ -43,6 +43,20 @@ const ZipEntry* storedLanguageZipEntry(const char* name) {
     return entry && entry->method == 0 ? entry : nullptr;
 }
 
+// The bytes cached under the name: looked up under the lock, else read by `read` (still under it,
+// so that threads asking at once share one read) and kept. Null when the read fails.
+template <typename Read>
+const ByteBuffer* readCachedFile(std::map<std::string, ByteBuffer>& cache, const char* name, const Read& read) {
+    std::lock_guard<std::mutex> lock(fileCacheMutex);
+    auto cached = cache.find(name);
+    if (cached != cache.end())
+        return &cached->second;
+    ByteBuffer bytes;
+    if (!read(bytes))
+        return nullptr;
+    return &cache.emplace(name, std::move(bytes)).first->second;
+}
+
 // The one search order of the file layer. With `into` it opens the file there (a failed read from
 // an image or archive goes on to the next place); without it, it tells whether the file is found.
 bool searchDataFile(const char* name, DataFile* into) {
@@ -142,18 +156,12 @@ const ByteBuffer* readLanguagePackFile(const char* name) {
     const ZipEntry* zipEntry = storedLanguageZipEntry(name);
     if (!zipEntry && !(languageCdImageInUse && languageCdImage.hasFile(languageCdFolder, name)))
         return nullptr;
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = languagePackFileCache.find(name);
-    if (cached != languagePackFileCache.end())
-        return &cached->second;
-    ByteBuffer bytes;
-    // The ZIP's entry when there is one, else (or when it cannot be read) the CD image's file.
-    bool read = zipEntry && languageZip.readEntry(*zipEntry, bytes);
-    if (!read && languageCdImageInUse)
-        read = languageCdImage.readFile(languageCdFolder, name, bytes);
-    if (!read)
-        return nullptr;
-    return &languagePackFileCache.emplace(name, std::move(bytes)).first->second;
+    return readCachedFile(languagePackFileCache, name, [&](ByteBuffer& bytes) {
+        // The ZIP's entry when there is one, else (or when it cannot be read) the CD image's file.
+        if (zipEntry && languageZip.readEntry(*zipEntry, bytes))
+            return true;
+        return languageCdImageInUse && languageCdImage.readFile(languageCdFolder, name, bytes);
+    });
 }
 
 bool gameCdImageHasFile(const std::string& folder, const std::string& name) {
@@ -197,14 +205,7 @@ const ByteBuffer* readGameCdFileCached(const char* name) {
     std::string folder, file;
     if (!findInGameCdImage(name, folder, file))
         return nullptr;
-    std::lock_guard<std::mutex> lock(fileCacheMutex);
-    auto cached = gameCdFileCache.find(name);
-    if (cached != gameCdFileCache.end())
-        return &cached->second;
-    ByteBuffer bytes;
-    if (!readGameCdImageFile(folder, file, bytes))
-        return nullptr;
-    return &gameCdFileCache.emplace(name, std::move(bytes)).first->second;
+    return readCachedFile(gameCdFileCache, name, [&](ByteBuffer& bytes) { return readGameCdImageFile(folder, file, bytes); });
 }
 
 bool DataFile::open(const char* name) {

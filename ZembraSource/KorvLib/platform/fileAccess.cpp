@@ -97,13 +97,10 @@ bool isRegularFile(const char* path) {
 }
 
 bool fileExists(const char* path) {
-    // Only a regular file: opening a named pipe would wait for a writer for ever.
-    if (!isRegularFile(path))
+    std::FILE* file = nullptr;
+    if (openRegularFile(path, &file) != FileOpenResult::Opened)
         return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
+    std::fclose(file);
     return true;
 }
 
