@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 using namespace orvaneKit;
@@ -172,16 +171,8 @@ TEST_F(OrvaneInventoryTest, AnObjectWithoutActionsClosesOnConfirm) {
 // camera picture's sharper replacement is not drawn through it), and no longer once it is closed.
 TEST_F(OrvaneInventoryTest, TheGameCountsItsScreenOpenWhileItShows) {
     holdObjects({1});
-    static std::vector<bool> openAtUpload;
-    openAtUpload.clear();
-    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
-    menuScreenOpen = false;
-    play(repeat(nothing(), 2) + press(kEsc) + settle(), [] {
+    playCoveringTheGame(repeat(nothing(), 2) + press(kEsc) + settle(), [] {
         runOrvaneInventory();
         return 0;
     });
-    backgroundCopyHook = nullptr;
-    ASSERT_FALSE(openAtUpload.empty());
-    EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
-    EXPECT_FALSE(menuScreenOpen);
 }

@@ -8,6 +8,7 @@
 #include "support/hex.h"
 #include "support/spriteAnimationWriter.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -188,6 +189,20 @@ protected:
                 });
             },
             body);
+    }
+    // Plays a screen from no screen open, expecting it to count as covering the game's picture at
+    // every upload of its own (at least one) and no longer once it is closed; what play returns.
+    template <class Body> auto playCoveringTheGame(const Inputs& inputs, Body body) {
+        static std::vector<bool> openAtUpload;
+        openAtUpload.clear();
+        backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
+        menuScreenOpen = false;
+        auto result = play(inputs, body);
+        backgroundCopyHook = nullptr;
+        EXPECT_FALSE(openAtUpload.empty());
+        EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
+        EXPECT_FALSE(menuScreenOpen);
+        return result;
     }
     // The resource archive "OBR_RESS" with the entries set so far (others 16 bytes).
     void writeOrvaneResources(int count = 124) {

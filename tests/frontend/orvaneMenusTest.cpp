@@ -263,17 +263,9 @@ TEST_F(OrvaneMenuTest, TheInGameMenuActsOnItsChoices) {
 // (no custom background of the room is drawn through it, its fades are its own), and as before
 // once it is closed.
 TEST_F(OrvaneMenuTest, TheGameCountsTheInGameMenuOpenWhileItShows) {
-    static std::vector<bool> openAtUpload;
-    openAtUpload.clear();
-    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
-    menuScreenOpen = false;
-    play(repeat(nothing(), 6) + press(kEsc) + settle(), [] {
+    playCoveringTheGame(repeat(nothing(), 6) + press(kEsc) + settle(), [] {
         runOrvaneGameMenu();
         return 0;
     });
-    backgroundCopyHook = nullptr;
-    ASSERT_FALSE(openAtUpload.empty());
-    EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
-    EXPECT_FALSE(menuScreenOpen);
     EXPECT_FALSE(ranOutOfInput);
 }

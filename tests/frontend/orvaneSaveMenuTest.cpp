@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 using namespace orvaneKit;
@@ -82,15 +81,7 @@ TEST_F(OrvaneSaveMenuTest, AnEmptySlotCannotBeLoadedButCanBeSaved) {
 // The drum's screen covers the game's picture: while it shows, the game counts a menu screen as open
 // (the camera picture's sharper replacement is not drawn through it), and no longer once it is closed.
 TEST_F(OrvaneSaveMenuTest, TheGameCountsItsScreenOpenWhileItShows) {
-    static std::vector<bool> openAtUpload;
-    openAtUpload.clear();
-    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
-    menuScreenOpen = false;
-    EXPECT_TRUE(play(repeat(nothing(), 2) + press(kEnter) + settle(), [] { return runOrvaneSaveMenu(true); }));
-    backgroundCopyHook = nullptr;
-    ASSERT_FALSE(openAtUpload.empty());
-    EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
-    EXPECT_FALSE(menuScreenOpen);
+    EXPECT_TRUE(playCoveringTheGame(repeat(nothing(), 2) + press(kEnter) + settle(), [] { return runOrvaneSaveMenu(true); }));
 }
 
 TEST_F(OrvaneSaveMenuTest, AClickChoosesTheSlotInFrontWhereverThePointerIs) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 using namespace orvaneKit;
@@ -205,8 +204,6 @@ TEST_F(OrvaneSettingsTest, AMouseButtonFiresWhereItWasPressed) {
 // custom background of the room is drawn through it, its fades are its own), and no longer once it
 // is closed.
 TEST_F(OrvaneSettingsTest, TheGameCountsEachMenuOpenWhileItShows) {
-    static std::vector<bool> openAtUpload;
-    backgroundCopyHook = [](const uint8_t*) { openAtUpload.push_back(menuScreenOpen); };
     CurrentDirectory inFonts{fonts.path()};
     const struct {
         const char* name;
@@ -214,16 +211,10 @@ TEST_F(OrvaneSettingsTest, TheGameCountsEachMenuOpenWhileItShows) {
     } menus[] = {{"soundfont", runOrvaneSoundFontMenu}, {"volume", runOrvaneVolumeMenu}, {"difficulty", runOrvaneDifficultyMenu}};
     for (const auto& menu : menus) {
         SCOPED_TRACE(menu.name);
-        openAtUpload.clear();
-        menuScreenOpen = false;
-        play(repeat(nothing(), 2) + press(kEsc) + settle(), [&menu] {
+        playCoveringTheGame(repeat(nothing(), 2) + press(kEsc) + settle(), [&menu] {
             menu.run();
             return 0;
         });
-        ASSERT_FALSE(openAtUpload.empty());
-        EXPECT_EQ(std::count(openAtUpload.begin(), openAtUpload.end(), false), 0);
-        EXPECT_FALSE(menuScreenOpen);
         EXPECT_FALSE(ranOutOfInput);
     }
-    backgroundCopyHook = nullptr;
 }

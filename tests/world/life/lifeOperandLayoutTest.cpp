@@ -4,6 +4,7 @@
 // words its row gives, so that the instruction after it is the next one run.
 #include "lifeWorld.h"
 
+#include "data/data.h"
 #include "frontend/frontend.h"
 #include "render/render.h"
 #include "support/mainSide.h"
@@ -155,15 +156,6 @@ const char* const kTestOperands = R"(
 )";
 constexpr int kTestTypesFirstGame = 39, kTestTypesLaterGames = 43;
 
-std::string trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool startsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
-
 // Splits at `separator` outside parentheses.
 std::vector<std::string> splitTop(const std::string& text, char separator) {
     std::vector<std::string> parts(1);
@@ -176,7 +168,7 @@ std::vector<std::string> splitTop(const std::string& text, char separator) {
             parts.back() += c;
     }
     for (std::string& part : parts)
-        part = trim(part);
+        part = std::string(trimText(part, " "));
     return parts;
 }
 
@@ -199,11 +191,11 @@ constexpr int kListLength = 2;
 // The operands of one game as letters: W a word, N the count word of a list, E an expression, J a
 // jump offset; '?' where the text is not understood; false when no variant names the game.
 bool operandLetters(const std::string& text, int game, std::string& letters) {
-    const std::string t = trim(text);
+    const std::string t(trimText(text, " "));
     if (t == "none")
         return true;
-    if (startsWith(t, "game id")) { // variants by game: "game ids 0-1: ...; 2-4: ..."
-        const std::string body = t.substr(startsWith(t, "game ids ") ? 9 : 8);
+    if (t.starts_with("game id")) { // variants by game: "game ids 0-1: ...; 2-4: ..."
+        const std::string body = t.substr(t.starts_with("game ids ") ? 9 : 8);
         for (const std::string& variant : splitTop(body, ';')) {
             const size_t colon = variant.find(':');
             if (colon != std::string::npos && inRange(variant.substr(0, colon), game))
@@ -223,7 +215,7 @@ bool operandLetters(const std::string& text, int game, std::string& letters) {
                 letters += inner;
         } else if (item == "W n") {
             letters += 'N';
-        } else if (startsWith(item, "n × ")) {
+        } else if (item.starts_with("n × ")) {
             std::string one = item.substr(std::string("n × ").size());
             if (one.front() == '(')
                 one = one.substr(1, one.size() - 2);
@@ -294,7 +286,7 @@ std::vector<TestOperands> testOperandKinds(int game) {
             bool applies = true;
             if (open != std::string::npos) {
                 const std::string games = entry.substr(open + 1, entry.find(')') - open - 1); // "game ids 1-3", "game id 4 only"
-                std::string range = games.substr(startsWith(games, "game ids ") ? 9 : 8);
+                std::string range = games.substr(games.starts_with("game ids ") ? 9 : 8);
                 range = range.substr(0, range.find(' '));
                 applies = inRange(range, game);
             }
@@ -391,7 +383,7 @@ struct LayoutWorld : LifeWorld {
         std::istringstream lines(log);
         const std::string head = "[LIFE] Actor ", ours = " | Life " + std::to_string(life) + " | Opcode ";
         for (std::string line; std::getline(lines, line);)
-            if (startsWith(line, head) && line.find(ours) != std::string::npos)
+            if (line.starts_with(head) && line.find(ours) != std::string::npos)
                 names.push_back(line.substr(line.find("-> ") + 3));
         lastLog = log;
         return names;
