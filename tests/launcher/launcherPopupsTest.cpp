@@ -131,15 +131,7 @@ TEST_F(LauncherPopupsTest, TheCheckPopupOpensOnlyAfter300Milliseconds) {
 }
 
 TEST_F(LauncherPopupsTest, ABuildWithoutReleaseAddressesSaysSoInTheUpdatePopup) {
-    // The texts a frame shows, as the UI's log takes them (it hands them over as the popup ends).
-    auto shownTexts = [&] {
-        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::LogToClipboard();
-        drawLauncherPopups(state, fonts, layout);
-        ImGui::Render();
-        return std::string(ImGui::GetClipboardText());
-    };
+    auto shownTexts = [&] { return textsShownInFrame([&] { drawLauncherPopups(state, fonts, layout); }); };
     UpdaterSettings none; // the test build's: no addresses
     none.launcherFolder = "/nowhere/";
     setUpdaterSettings(none);

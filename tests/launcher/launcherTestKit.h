@@ -57,3 +57,14 @@ inline bool isLauncherPopupOpen(const char* popup) {
             return true;
     return false;
 }
+
+// The texts one UI frame of `draw` shows, as the UI's log takes them (it hands them over as a
+// popup or window ends).
+template <typename Draw> std::string textsShownInFrame(Draw draw) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    draw();
+    ImGui::Render();
+    return std::string(ImGui::GetClipboardText());
+}

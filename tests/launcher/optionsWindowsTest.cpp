@@ -177,15 +177,7 @@ protected:
 };
 
 TEST_F(OptionsWindowsTest, WithoutThePacksAddressTheDownloadButtonIsOffAndSaysWhy) {
-    // The texts a frame shows, as the UI's log takes them (it hands them over as the popup ends).
-    auto shownTexts = [&] {
-        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::LogToClipboard();
-        drawAdvancedPopup(state, fonts, layout);
-        ImGui::Render();
-        return std::string(ImGui::GetClipboardText());
-    };
+    auto shownTexts = [&] { return textsShownInFrame([&] { drawAdvancedPopup(state, fonts, layout); }); };
     setTexturePackSourceForTests({}); // the test build's: no address
     ImGui::GetIO().DisplaySize = ImVec2(960, 3000); // the whole popup in view
     openAdvanced();

@@ -49,15 +49,10 @@ TEST(OptionsThreads, TheMusicSliderMovesWhileTheMainThreadReadsAndSaves) {
     frame();
     ImGuiWindow* page = ImGui::FindWindowByName("##advancedOptions");
     ASSERT_NE(page, nullptr);
-    ImGui::FocusWindow(page);
-    ImGui::SetFocusID(ImHashStr(optionsText(84, getUiLanguage()), 0, page->ID), page); // AUDIO
-    GImGui->NavDisableHighlight = false;
+    UiHarness::focusItem(page, optionsText(84, getUiLanguage())); // AUDIO
+    ui.pressNav(ImGuiNavInput_Activate, drawOptionsWindow);
+    frame();
     ImGuiIO& io = ImGui::GetIO();
-    io.NavInputs[ImGuiNavInput_Activate] = 1;
-    frame();
-    io.NavInputs[ImGuiNavInput_Activate] = 0;
-    frame();
-    frame();
     ImGuiWindow* audio = ImGui::FindWindowByName("##audioWindow");
     ASSERT_TRUE(audio && audio->Active);
 
@@ -115,13 +110,7 @@ TEST(OptionsThreads, TheGraphicsEngineIsChosenWhileTheMainThreadSaves) {
     captureLog(loadOptionsFile); // no file here: the defaults ("auto")
     UiHarness ui(1920, 1080);
     auto frame = [&ui] { ui.frame(drawOptionsWindow); };
-    ImGuiIO& io = ImGui::GetIO();
-    auto pressActivate = [&] {
-        io.NavInputs[ImGuiNavInput_Activate] = 1;
-        frame();
-        io.NavInputs[ImGuiNavInput_Activate] = 0;
-        frame();
-    };
+    auto pressActivate = [&ui] { ui.pressNav(ImGuiNavInput_Activate, drawOptionsWindow); };
     LogCapture log;
     toggleOptionsWindow();
     frame();
@@ -144,9 +133,7 @@ TEST(OptionsThreads, TheGraphicsEngineIsChosenWhileTheMainThreadSaves) {
     for (int round = 0; round < rounds; ++round) {
         storeSharedOption(options.renderer, sizeof options.renderer, "auto");
         // Open the engine's list from the controller and take its entry.
-        ImGui::FocusWindow(page);
-        ImGui::SetFocusID(ImHashStr("##renderer", 0, page->ID), page);
-        GImGui->NavDisableHighlight = false;
+        UiHarness::focusItem(page, "##renderer");
         pressActivate();
         frame();
         pressActivate();

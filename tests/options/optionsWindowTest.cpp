@@ -18,12 +18,6 @@ namespace {
 
 const char* const pageName = "##advancedOptions";
 
-// The id of a labelled item drawn at the top level of a window.
-ImGuiID itemId(const char* window, const char* label) {
-    ImGuiWindow* w = ImGui::FindWindowByName(window);
-    return w ? ImHashStr(label, 0, w->ID) : 0;
-}
-
 class OptionsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,12 +33,7 @@ protected:
     }
     void frame(float seconds = 1.0f / 60.0f) { ui.frame(drawOptionsWindow, seconds); }
     // One frame with a gamepad navigation input held, then one with it released.
-    void pressNav(ImGuiNavInput input) {
-        ImGui::GetIO().NavInputs[input] = 1.0f;
-        frame();
-        ImGui::GetIO().NavInputs[input] = 0.0f;
-        frame();
-    }
+    void pressNav(ImGuiNavInput input) { ui.pressNav(input, drawOptionsWindow); }
     void pressKey(ImGuiKey key) {
         ImGui::GetIO().KeysDown[key] = true;
         frame();
@@ -55,9 +44,7 @@ protected:
     void activate(const char* label) {
         ImGuiWindow* page = ImGui::FindWindowByName(pageName);
         ASSERT_NE(page, nullptr);
-        ImGui::FocusWindow(page);
-        ImGui::SetFocusID(itemId(pageName, label), page);
-        GImGui->NavDisableHighlight = false; // as after a navigation move
+        UiHarness::focusItem(page, label);
         pressNav(ImGuiNavInput_Activate);
     }
     ScratchFolder scratch;

@@ -37,6 +37,21 @@ public:
         draw();
         ImGui::Render();
     }
+    // A frame of `draw` with a navigation input held (Activate: the controller's A), then one with
+    // it released.
+    void pressNav(ImGuiNavInput input, const std::function<void()>& draw) {
+        ImGui::GetIO().NavInputs[input] = 1.0f;
+        frame(draw);
+        ImGui::GetIO().NavInputs[input] = 0.0f;
+        frame(draw);
+    }
+    // Puts the navigation on a labelled item drawn at the top level of a window, with its highlight
+    // shown, as after a navigation move.
+    static void focusItem(ImGuiWindow* window, const char* label) {
+        ImGui::FocusWindow(window);
+        ImGui::SetFocusID(ImHashStr(label, 0, window->ID), window);
+        GImGui->NavDisableHighlight = false;
+    }
     // Whether a window of that name was drawn in the last frame.
     static bool shown(const char* name) {
         ImGuiWindow* window = ImGui::FindWindowByName(name);

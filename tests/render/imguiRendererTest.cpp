@@ -2,9 +2,9 @@
 #include "render/imguiRenderer.h"
 
 #include "gpu/gpu.h"
+#include "support/fontKit.h"
 #include "support/gpuWindow.h"
 #include "support/missingTools.h"
-#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -106,13 +106,10 @@ TEST(ImGuiRendererFont, TheUiWritesInRobotoWithTheIconsMergedIn) {
     const float narrow = mono->CalcTextSizeA(15.0f, 1000, 0, "iiii").x, wide = mono->CalcTextSizeA(15.0f, 1000, 0, "WWWW").x;
     EXPECT_EQ(narrow, wide); // monospaced
     EXPECT_LT(text->CalcTextSizeA(18.0f, 1000, 0, "iiii").x, text->CalcTextSizeA(18.0f, 1000, 0, "WWWW").x);
-    ScratchFolder scratch;
     const char* const families[3] = {"Roboto", "DejaVu Sans Mono", "FontAwesome"};
     for (int i = 0; i < 3; ++i) {
         const ImFontConfig& face = atlas.ConfigData[i];
-        const auto* bytes = static_cast<const uint8_t*>(face.FontData);
-        scratch.write("face", std::vector<uint8_t>(bytes, bytes + face.FontDataSize));
-        EXPECT_EQ(commandOutput("fc-scan --format '%{family[0]}' '" + scratch.file("face") + "'"), families[i]);
+        EXPECT_EQ(fontFamilyOf(static_cast<const uint8_t*>(face.FontData), size_t(face.FontDataSize)), families[i]);
     }
 }
 

@@ -623,11 +623,12 @@ TEST_F(EffectFrame, AWideCustomPictureInFullScreenFillsTheSideBars) {
         for (int y = 4; y < 200; y += 7)
             for (int x = 0; x < 400; x += 3) {
                 const bool bar = x < 40 || x >= 360;
-                if (bar)
+                if (bar) {
                     ASSERT_EQ(windowPixel(shown, x, y), c.bars ? expected(x) : (std::array<uint8_t, 3>{0, 0, 0}))
                         << c.what << " at " << x << "," << y;
-                else if (besideBody(x, y, 1))
+                } else if (besideBody(x, y, 1)) {
                     ASSERT_EQ(windowPixel(shown, x, y), expected(x)) << c.what << " at " << x << "," << y;
+                }
             }
         if (c.bars)
             expectGolden(shown, "effectSidePicture", "render", windowWidth, windowHeight, 1);

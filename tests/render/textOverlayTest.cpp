@@ -115,13 +115,11 @@ TEST(OverlayImages, CodePage437AsPythonDecodesIt) {
 // face that fontconfig names, and the overlay takes it.
 TEST(OverlayFaces, EachGamesFaceIsCarriedInTheProgram) {
     const char* const families[5] = {"Blankenburg_UNZ1A", "EB Garamond", "Linux Libertine O", "Roboto Slab", "Zainer"};
-    ScratchFolder scratch;
     const GameId previous = gameId;
     for (int game = 0; game < 5; ++game) {
         const OverlayFace& face = overlayFaces[game];
         ASSERT_NE(face.bytes, nullptr) << game;
-        scratch.write("face", std::vector<uint8_t>(face.bytes, face.bytes + face.size));
-        EXPECT_EQ(commandOutput("fc-scan --format '%{family[0]}' '" + scratch.file("face") + "'"), families[game]) << game;
+        EXPECT_EQ(fontFamilyOf(face.bytes, face.size), families[game]) << game;
         gameId = GameId(game);
         resetTextOverlayForTests();
         std::string log = captureLog([&] { EXPECT_TRUE(prepareOverlayFont()) << game; });

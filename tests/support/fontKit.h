@@ -1,8 +1,14 @@
-// A small bitmap font for tests that need some font: codes 32 to 126, 7 rows, every glyph solid;
-// widths A 5, B 6, C 4, i 1, W 7, no glyph for the others.
+// Fonts for tests: a small bitmap font for tests that need some font, and fontconfig's name of a
+// TrueType face held in memory.
 #pragma once
+#include "support/scratchFolder.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+// Codes 32 to 126, 7 rows, every glyph solid; widths A 5, B 6, C 4, i 1, W 7, no glyph for the others.
 
 inline std::vector<uint8_t> solidBitmapFont() {
     const int stride = 4; // 32 columns of ink
@@ -18,4 +24,12 @@ inline std::vector<uint8_t> solidBitmapFont() {
         font.push_back(uint8_t(value & 0xFF));
     }
     return font;
+}
+
+// The first family name that fontconfig's fc-scan reads in a face's bytes (written to a file of
+// their own); empty when it reads none.
+inline std::string fontFamilyOf(const uint8_t* bytes, size_t size) {
+    ScratchFolder scratch;
+    scratch.write("face", std::vector<uint8_t>(bytes, bytes + size));
+    return commandOutput("fc-scan --format '%{family[0]}' '" + scratch.file("face") + "'");
 }
