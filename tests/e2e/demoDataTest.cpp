@@ -3,11 +3,13 @@
 // blue and the right one green, as their descriptions say), and the texts stand out from what they
 // are written on.
 #include "demoPlayer.h"
+#include "orvanePictures.h"
 #include "orvanePlayer.h"
 
 #include "data/data.h"
 
 #include "support/dataFolder.h"
+#include "support/paletteColours.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,12 @@ double luminance(const std::vector<uint8_t>& palette, int colour) {
     return sum;
 }
 double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+// The contrast a text needs to be read over what it is written on.
+constexpr double kReadable = 4.5;
+
+// The second demo's stone wall: the mortar and the bricks' shades of the stone ramp (from 32).
+constexpr int kMortar = 32 + 4, kFirstBrick = 32 + 8, kLastBrick = 32 + 13;
+bool isWall(int colour) { return colour == kMortar || (colour >= kFirstBrick && colour <= kLastBrick); }
 
 TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
     DataFolder data;
@@ -75,7 +83,6 @@ TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
 
     // A hero's description is written in colour 15 on entry 14, the intro's in 26 on entry 7, the
     // menus' rows not chosen in colour 4 on black: each stands out from every pixel it may lie on.
-    constexpr double kReadable = 4.5;
     EXPECT_GE(contrast(luminance(palette, 4), luminance(palette, 0)), kReadable);
     for (const auto& [background, ink] : {std::pair{14, 15}, std::pair{7, 26}}) {
         const std::vector<uint8_t> paper = entry(background);
@@ -85,7 +92,6 @@ TEST(DemoData, PicturesAreWrittenAsTheirScreensReadThemAndTheirTextsCanBeRead) {
             worst = std::min(worst, contrast(luminance(palette, c), luminance(palette, ink)));
         EXPECT_GE(worst, kReadable) << "colour " << ink << " on entry " << background;
     }
-
 }
 
 // The demo's font: the head (first code, its rows, the strip's bytes a row, the table's place, most
@@ -183,7 +189,6 @@ TEST(DemoData, ThePauseMenusEntriesBesideTheThumbnailClearItsFrame) {
 TEST(DemoData, TheTextsOverPicturesStandOutFromThem) {
     DataFolder data;
     copyDemoData(data.path());
-    constexpr double kReadable = 4.5;
     const auto worstOver = [](const std::vector<uint8_t>& picture, const std::vector<uint8_t>& palette, int ink, int y1, int y2,
                               int width) {
         double worst = 1e9;
@@ -205,8 +210,6 @@ TEST(DemoData, TheTextsOverPicturesStandOutFromThem) {
     const std::vector<uint8_t> menu = entry(1);
     ASSERT_EQ(menu.size(), size_t(kPixels + 768));
     const std::vector<uint8_t> menuPalette(menu.end() - 768, menu.end());
-    constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
-    const auto isWall = [&](int c) { return c == kMortar || (c >= kFirstBrick && c <= kLastBrick); };
     std::set<int> inks;
     for (size_t at = 190 * 320; at < 197 * 320; ++at)
         if (!isWall(menu[at]))
@@ -223,10 +226,8 @@ TEST(DemoData, TheTextsOverPicturesStandOutFromThem) {
     const std::vector<uint8_t> inventoryPalette(inventory.end() - 768, inventory.end());
     // The menu's chosen button (new game, at 39, 1) as python draws it over the background: its word on
     // rows 36 to 42 stands out from the button's gold.
-    const std::string drawn = orvane.file("menu.rgba");
-    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + drawn + " " + orvane.file("OBR_RESS.PAK") + " 1 " +
-                  orvane.file("OBR_RESS.PAK") + " 102 39 1");
-    const std::vector<uint8_t> rgba = orvane.read("menu.rgba");
+    const std::vector<uint8_t> rgba =
+        orvaneDemo::drawnByPython(orvane, orvane.file("OBR_RESS.PAK") + " 1 " + orvane.file("OBR_RESS.PAK") + " 102 39 1");
     ASSERT_EQ(rgba.size(), size_t(kPixels * 4));
     const auto rgbLuminance = [&](int x, int y) {
         std::vector<uint8_t> colour(rgba.begin() + (y * 320 + x) * 4, rgba.begin() + (y * 320 + x) * 4 + 3);
@@ -254,13 +255,12 @@ TEST(DemoData, TheSecondDemosInventoryBackgroundLeavesRoomForThePlateAndTheName)
     orvaneDemo::copyOrvaneDemo(data.path());
     const std::vector<uint8_t> background = entry(5);
     ASSERT_GE(background.size(), size_t(kPixels + 768));
-    constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
     int written = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const int c = background[size_t(y * 320 + x)];
             const bool window = x >= 90 && x <= 229 && y >= 30 && y <= 159;
-            if (!window && c != kMortar && (c < kFirstBrick || c > kLastBrick))
+            if (!window && !isWall(c))
                 ++written;
         }
     EXPECT_EQ(written, 0) << "pixels written on the wall";
@@ -272,14 +272,13 @@ TEST(DemoData, TheSecondDemosInventoryBackgroundLeavesRoomForThePlateAndTheName)
 TEST(DemoData, TheSecondDemosScreensArePixelsThenTheirPalette) {
     DataFolder data;
     orvaneDemo::copyOrvaneDemo(data.path());
-    constexpr int kStone = 32, kMortar = kStone + 4, kFirstBrick = kStone + 8, kLastBrick = kStone + 13;
     for (int index : {1, 3, 4, 5, 116, 117, 123}) {
         SCOPED_TRACE("entry " + std::to_string(index));
         const std::vector<uint8_t> screen = entry(index);
         ASSERT_EQ(screen.size(), size_t(kPixels + 768));
         int other = 0;
         for (size_t at = 0; at < 320 * 10; ++at)
-            other += screen[at] == kMortar || (screen[at] >= kFirstBrick && screen[at] <= kLastBrick) ? 0 : 1;
+            other += isWall(screen[at]) ? 0 : 1;
         EXPECT_EQ(other, 0) << "pixels of the top rows not of the wall";
     }
 }
@@ -291,13 +290,7 @@ TEST(DemoData, TheSecondDemosScreensArePixelsThenTheirPalette) {
 TEST(DemoData, TheSecondDemosSettingMenusCanBeRead) {
     DataFolder data;
     orvaneDemo::copyOrvaneDemo(data.path());
-    constexpr double kReadable = 4.5;
     const std::string archive = data.file("OBR_RESS.PAK") + " ";
-    const auto drawn = [&](const std::string& groups) {
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py " + data.file("screen.rgba") + " " +
-                      groups);
-        return data.read("screen.rgba");
-    };
     const auto place = [&](int entry, int x, int y) {
         return archive + std::to_string(entry) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
     };
@@ -323,7 +316,7 @@ TEST(DemoData, TheSecondDemosSettingMenusCanBeRead) {
     for (const Words& t : texts) {
         SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(t.x1) + ", " + std::to_string(t.y1));
         if (!pictures.count(t.picture))
-            pictures[t.picture] = drawn(t.picture);
+            pictures[t.picture] = orvaneDemo::drawnByPython(data, t.picture);
         const std::vector<uint8_t>& rgba = pictures[t.picture];
         ASSERT_EQ(rgba.size(), size_t(kPixels * 4));
         // The text's ink: the colour of the box that the wall's stones and the plates do not use, the
@@ -365,15 +358,7 @@ TEST(DemoData, TheSecondDemosSettingMenusCanBeRead) {
     const std::vector<uint8_t> background = entry(123);
     ASSERT_EQ(background.size(), size_t(kPixels + 768));
     const std::vector<uint8_t> palette(background.end() - 768, background.end());
-    const auto nearest = [&](int r, int g, int b) {
-        int best = 0, bestDistance = -1;
-        for (int c = 0; c < 256; ++c) {
-            const int dr = palette[size_t(c * 3)] - r, dg = palette[size_t(c * 3 + 1)] - g, db = palette[size_t(c * 3 + 2)] - b;
-            if (bestDistance < 0 || dr * dr + dg * dg + db * db < bestDistance)
-                best = c, bestDistance = dr * dr + dg * dg + db * db;
-        }
-        return luminance(palette, best);
-    };
+    const auto nearest = [&](int r, int g, int b) { return luminance(palette, nearestColour(palette, r, g, b)); };
     const double fill = nearest(24, 24, 28), bar = nearest(95, 62, 30);
     const double title = nearest(245, 205, 95), other = nearest(205, 205, 205), footer = nearest(130, 130, 130);
     for (double ink : {title, other, footer})
@@ -402,7 +387,7 @@ TEST(DemoData, TheSecondDemosFoundScreenKeepsTheSceneUprightAndItsTextsReadable)
         const std::vector<uint8_t> palette(camera.end() - 768, camera.end());
         for (int c = 17; c <= 31; ++c) {
             EXPECT_LE(luminance(palette, c), luminance(palette, c - 1)) << "colour " << c << " is lighter than " << c - 1;
-            EXPECT_GE(contrast(luminance(palette, 16), luminance(palette, c)), 4.5) << "colour 16 on " << c;
+            EXPECT_GE(contrast(luminance(palette, 16), luminance(palette, c)), kReadable) << "colour 16 on " << c;
         }
     }
     const std::map<int, std::string> messages = demoMessages("FRANCAIS");
@@ -432,16 +417,8 @@ TEST(DemoData, TheSecondDemosSavePreviewKeepsTheScenesHues) {
         return Hsv{hue < 0 ? hue + 360 : hue, high ? double(span) / high : 0, high / 255.0};
     };
     const auto nearestPreviewColour = [](const std::vector<uint8_t>& palette, int colour) {
-        int best = 16, bestDistance = -1;
-        for (int entry = 16; entry <= 143; ++entry) {
-            int distance = 0;
-            for (int k = 0; k < 3; ++k)
-                distance += (palette[size_t(colour * 3 + k)] - palette[size_t(entry * 3 + k)]) *
-                            (palette[size_t(colour * 3 + k)] - palette[size_t(entry * 3 + k)]);
-            if (bestDistance < 0 || distance < bestDistance)
-                best = entry, bestDistance = distance;
-        }
-        return best;
+        const uint8_t* c = &palette[size_t(colour * 3)];
+        return nearestColour(palette, c[0], c[1], c[2], 16, 143);
     };
     std::set<int> bodyColours;
     for (int index = 0; index < getPakNumFiles("LISTBODY"); ++index) {

@@ -1,6 +1,7 @@
 // The second demo data set, in the fifth game's formats, played in-process as a player would (see
 // orvanePlayer.h); two of its frames are compared with pictures kept beside the test and with what
 // python3 draws from the demo's archives.
+#include "orvanePictures.h"
 #include "orvanePlayer.h"
 
 #include "data/data.h"
@@ -12,6 +13,7 @@
 #include "../render/goldenPicture.h"
 #include "support/dataFolder.h"
 #include "support/missingTools.h"
+#include "support/paletteColours.h"
 #include "support/soundAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +30,6 @@
 namespace {
 
 using namespace orvaneDemo;
-
-// What python3 draws from the demo's archives (tools/fixtures/orvaneScreenPicture.py): a picture
-// entry with 2D animations over it (with "--halved", a 640 x 400 one at half its size), or a mask.
-std::string screenPictureScript() { return "python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py "; }
-std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments, const std::string& mode = "") {
-    const std::string out = data.file("drawn.rgba");
-    commandOutput(screenPictureScript() + mode + " " + out + " " + arguments);
-    return data.read("drawn.rgba");
-}
 
 // The Windows edition's camera table of an archive as python reads it: picture entry and mask count.
 std::vector<std::array<int, 2>> cameraTable(DataFolder& data, const char* archive) {
@@ -354,10 +347,6 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     expectTheSongHeard(play.heard, data);
 }
 
-} // namespace
-
-namespace {
-
 // The start menu's settings, each opened by its button and left as a player would: the soundfont list
 // (left with Esc), the volumes (music one step up, then cancelled with Esc) and the difficulty (one
 // choice right, taken with Enter); then quit. One frame of each screen is kept.
@@ -457,18 +446,6 @@ struct MenuPlayer {
     }
 };
 
-// The nearest colour of a palette to a colour (the lowest of equal ones), as the menus choose theirs.
-int nearestColour(const std::vector<uint8_t>& palette, int r, int g, int b) {
-    int best = 0, bestDistance = -1;
-    for (int c = 0; c < 256; ++c) {
-        const int dr = palette[size_t(c * 3)] - r, dg = palette[size_t(c * 3 + 1)] - g, db = palette[size_t(c * 3 + 2)] - b;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance)
-            best = c, bestDistance = distance;
-    }
-    return best;
-}
-
 // Pixels of an RGBA picture of a palette colour inside a box.
 int pixelsOf(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& palette, int colour, int x1, int y1, int x2, int y2) {
     int count = 0;
@@ -510,7 +487,7 @@ TEST(OrvaneDemoMenus, EachSettingOfTheStartMenuOpensItsScreen) {
     ASSERT_TRUE(bytes && size == 64768);
     const std::vector<uint8_t> palette(bytes + 64000, bytes + size);
     std::free(bytes);
-    const int title = nearestColour(palette, 245, 205, 95);
+    const int title = nearestColour(palette, 245, 205, 95); // as the menu chooses its colours
     EXPECT_GT(pixelsOf(soundFonts, palette, title, 37, 17, 282, 26), 40) << "no title";
     EXPECT_GT(pixelsOf(soundFonts, palette, title, 37, 40, 282, 49), 20) << "no active soundfont";
 

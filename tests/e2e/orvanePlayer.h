@@ -104,11 +104,10 @@ struct OrvanePlay {
     std::vector<std::array<int, 2>> heroWhenReached;
     std::vector<bool> chaserDrawnWhenReached;
     int closest = 0, framesSinceCloser = 0; // the chaser's nearest to the hero so far, and since when
-    std::array<int, 4> heroBox{}; // the hero's screen box in the first room's kept frame
-    std::array<int, 4> heroBoxSecond{}; // the hero's in the second room's
+    std::array<int, 4> heroBox{};           // the hero's screen box in the first room's kept frame
     std::array<int, 4> chaserBoxReached{}, heroBoxReached{}; // in the frame kept when the chaser first came to him
     // The screen boxes of the actors drawn in each kept frame of a room.
-    std::array<std::vector<std::array<int, 4>>, 5> drawnBoxes;
+    std::array<std::vector<std::array<int, 4>>, DemoRun::kPictureCount> drawnBoxes;
     std::string savePath;         // the drum's save, where the program keeps it
     GameState whenSaved, afterWalking, whenLoaded;
     std::string timedOut;
@@ -238,10 +237,8 @@ struct OrvanePlay {
             return kPlayTicks;
         case secondRoom: // a few steps on, then stand still; the room's picture is kept
             JoyD = inPhase < 6 ? kForward : 0;
-            if (inPhase == 11) {
+            if (inPhase == 11)
                 keepFrame(2);
-                heroBoxSecond = screenBox(*hero());
-            }
             if (inPhase == 12)
                 next(chased);
             return kPlayTicks;

@@ -165,14 +165,21 @@ constexpr ButtonEntries kButtons[8] = {{102, 103, "New"},    {111, 110, "Save"},
 // The archive reaches the soundfont menu's background, its last entry.
 constexpr int kResourceEntries = 124;
 
+// The wall with a screen's name at its top (none where the name is empty): the screens' and the
+// setting menus' backgrounds start from it.
+Picture namedWall(const std::string& name) {
+    Picture p = stoneWall(1);
+    p.centredText(12, name, kWhite, 2);
+    return p;
+}
+
 // A screen's background: the stone wall, a dark window in the middle and the screen's name above it
 // (none for the inventory, whose own plate names it). Nothing else is written on it: the inventory
 // writes its object's name below the window.
 Bytes screenBackground(const std::string& name) {
-    Picture p = stoneWall(1);
+    Picture p = namedWall(name);
     p.fill(90, 30, 229, 159, uint8_t(rampStone + 1));
     p.fill(92, 32, 227, 157, kBlack);
-    p.centredText(12, name, kWhite, 2);
     return withFifthGamePalette(p.pixels);
 }
 
@@ -227,13 +234,6 @@ void addScreens(std::vector<Bytes>& entries) {
     entries[42] = plate("Inventory", rampGold, 56, 14);
 }
 
-// The wall with a screen's name at its top, for the menus whose items are drawn over it.
-Picture namedWall(const std::string& name) {
-    Picture p = stoneWall(1);
-    p.centredText(12, name, kWhite, 2);
-    return p;
-}
-
 // The difficulty menu: its name, then three plates drawn over the wall (72 x 120 at y 37), each with its
 // word and one to three gems for how hard it is; gold when highlighted.
 Bytes difficultyPlate(const char* word, int gems, bool highlighted) {
@@ -253,12 +253,12 @@ Bytes difficultyPlate(const char* word, int gems, bool highlighted) {
 // dark frame under its name, and the cancel and confirm plates in the corners, which the program draws
 // gold (entries 91 and 105) while they are pointed at or pressed.
 constexpr int kVolumeRows[2] = {64, 118};
-Bytes volumePlate(const char* word, bool highlighted) {
+Picture volumePlate(const char* word, bool highlighted) {
     const int ramp = highlighted ? rampGold : rampStone;
     Picture p(50, 46, uint8_t(ramp + (highlighted ? 10 : 8)));
     p.fill(2, 2, 47, 43, uint8_t(ramp + 24));
     p.text((50 - textWidth(word)) / 2, 20, word, uint8_t(rampStone), 1);
-    return p.pixels;
+    return p;
 }
 Bytes volumeBackground() {
     Picture p = namedWall("Volume");
@@ -274,10 +274,10 @@ Bytes volumeBackground() {
         int x;
     } buttons[2] = {{"Cancel", 1}, {"OK", 270}};
     for (const auto& b : buttons) {
-        const Bytes plate = volumePlate(b.word, false);
-        for (int y = 0; y < 46; ++y)
-            for (int x = 0; x < 50; ++x)
-                p.pixels[size_t((154 + y) * kWidth + b.x + x)] = plate[size_t(y * 50 + x)];
+        const Picture plate = volumePlate(b.word, false);
+        for (int y = 0; y < plate.height; ++y)
+            for (int x = 0; x < plate.width; ++x)
+                p.pixels[size_t((154 + y) * kWidth + b.x + x)] = plate.pixels[size_t(y * plate.width + x)];
     }
     // The program marks the selected bar's value in colour 240 and the other's in 234, on black: here a
     // light gold and a grey, which the bars' place in the door's green ramp would leave dim.
@@ -287,11 +287,7 @@ Bytes volumeBackground() {
     std::copy(marks[1], marks[1] + 3, picture.begin() + kPixels + 234 * 3);
     return picture;
 }
-Bytes volumeButton(const char* word) {
-    Picture p(50, 46, 0);
-    p.pixels = volumePlate(word, true);
-    return spriteOf(p);
-}
+Bytes volumeButton(const char* word) { return spriteOf(volumePlate(word, true)); }
 
 // The soundfont menu's background: the wall round the panel the program draws over its middle. The
 // program takes the panel's colours from this palette, the nearest to those it asks for: colours 64 to
