@@ -164,8 +164,7 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
     }
     if (method == 0)
         return packed;
-    // Not cleared here: the decoder writes the bytes it delivers, and the rest is cleared below.
-    uint8_t* result = static_cast<uint8_t*>(std::malloc(header.unpackedSize));
+    uint8_t* result = static_cast<uint8_t*>(std::calloc(header.unpackedSize, 1));
     if (!result) {
         std::printf("[PAK] Error: no memory for entry %d of '%s' (%u bytes)\n", index, name, header.unpackedSize);
         std::free(packed);
