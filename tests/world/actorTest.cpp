@@ -205,6 +205,32 @@ TEST(Actors, LaterGamesActivateSeenObjectsWithABodyWithoutTheirLife) {
     EXPECT_EQ(actors[slot].worldObjectIndex, -1);
 }
 
+// Objects become active inside another actor's step (a room change through a link, a redraw):
+// the new actor gets its track, and the actor whose step it is stays the current one.
+TEST(Actors, ActivationSetsUpTheNewActorAndKeepsTheCurrentOne) {
+    for (const int game : {VELD1, PIMB, VELD2, ORVANE}) {
+        SCOPED_TRACE(testing::Message() << "game " << game);
+        resetWorld(game);
+        twoRoomFloor();
+        worldObjects = {objectAt(0, 0, 0, 0, 0)};
+        WorldObject& o = worldObjects[0];
+        o.lifeMode = 1, o.life = 1;
+        o.trackMode = 2, o.trackNumber = 5;
+        Actor& stepping = placeTestActor(9, -2, 0, 0, 0, 0, ZV{});
+        stepping.life = stepping.lifeMode = 1; // stays where it is
+        stepping.trackMode = 0;
+        currentActorIndex = 9;
+        currentActor = &stepping;
+        updateActorsInRoom();
+        ASSERT_GE(o.actorIndex, 0);
+        EXPECT_EQ(actors[o.actorIndex].trackMode, 2);
+        EXPECT_EQ(actors[o.actorIndex].trackNumber, 5);
+        EXPECT_EQ(currentActorIndex, 9);
+        EXPECT_EQ(currentActor, &stepping);
+        EXPECT_EQ(stepping.trackMode, 0);
+    }
+}
+
 TEST(Actors, TheDrawListHoldsSeenActorsWithABody) {
     resetWorld(VELD3);
     twoRoomFloor();

@@ -6,6 +6,7 @@
 
 #include "support/lifeAssembler.h"
 #include "support/mainSide.h"
+#include "world/animationActions.h"
 #include "world/life/lifeOpcodes.h"
 
 namespace {
@@ -33,11 +34,15 @@ namespace {
 // Floor 0: room 0 seen by floor cameras 0 (its zone x 0..100) and 1 (x 100..200), with a link to
 // room 1 at x 2000..3000; room 1 seen by camera 2. One object, the player's, with script 0.
 struct LoopWorld {
-    WorldFolder world{VELD1};
+    WorldFolder world;
     Options savedOptions = options;
     uint64_t (*savedClock)() = millisecondClock;
 
-    explicit LoopWorld(const LifeAssembler& script, const std::function<void(WorldDataSpec&)>& change = {}) {
+    explicit LoopWorld(const LifeAssembler& script, const std::function<void(WorldDataSpec&)>& change = {})
+        : LoopWorld(VELD1, script, change) {}
+    // The same world in another game's files (the camera pictures carry their palette there).
+    LoopWorld(int game, const LifeAssembler& script, const std::function<void(WorldDataSpec&)>& change = {})
+        : world(game) {
         options.enableNativeLifeScripts = false;
         options.logLifeScripts = false;
         millisecondClock = testClock;
@@ -46,9 +51,9 @@ struct LoopWorld {
         key = JoyD = Click = 0;
 
         WorldDataSpec spec;
-        spec.game = VELD1;
+        spec.game = game;
         spec.hasObjects = spec.hasVars = spec.hasDefines = true;
-        std::vector<int16_t> player = objectWords(VELD1, 0, 0, 500, 0, 0);
+        std::vector<int16_t> player = objectWords(game, 0, 0, 500, 0, 0);
         player[2] = 0x40; // crosses scene zones
         player[16] = 1;   // lives in its room
         player[17] = 0;   // script 0
@@ -56,6 +61,7 @@ struct LoopWorld {
         spec.vars = std::vector<int16_t>(8, 0);
         spec.defines = std::vector<int16_t>(64, 0);
         FixtureFloor floor;
+        floor.etage = game != ORVANE; // the fifth game's rooms are entries of SAL00.PAK
         FixtureRoom first, second;
         first.cameras = {0, 1};
         first.zones = {{2000, 3000, -100, 100, -1000, 1000, 1, int(kZoneRoomLink)}};
@@ -79,8 +85,9 @@ struct LoopWorld {
         writeWorldData(spec, world.path());
 
         PakWriter pictures;
+        const size_t pictureBytes = size_t(screenBytes) + (game == VELD1 ? 0 : 768);
         for (size_t camera = 0; camera < spec.floors[0].cameras.size(); ++camera)
-            pictures.addStored(std::vector<uint8_t>(screenBytes, uint8_t(camera + 1)));
+            pictures.addStored(std::vector<uint8_t>(pictureBytes, uint8_t(camera + 1)));
         world.folder.writePak("CAMERA00", pictures);
         EXPECT_TRUE(writeLifeArchive(world.folder.file("LISTLIFE.PAK"), {script.bytes()}));
         restartFrameHandOver();
@@ -398,6 +405,53 @@ TEST(MainLoop, TheOptionsWindowRunsItsFramesOverTheFrozenGame) {
     EXPECT_FALSE(menuScreenOpen);
     EXPECT_EQ(getGameClock(), 500) << "the frames of the window do not count";
     EXPECT_EQ(getGameClockFreezeDepth(), 0);
+}
+
+// In the second and the spin-off game a link zone changes the room at once, in the camera target's
+// own step, and the object waiting in the new room (the chair, in room 1 under the player's fist)
+// becomes active there. The player is at its hit frame: the hit lands in that same pass.
+TEST(MainLoop, ThePlayersHitLandsInThePassInWhichALinkChangesTheRoom) {
+    for (const int game : {PIMB, VELD2}) {
+        SCOPED_TRACE(testing::Message() << "game " << game);
+        LifeAssembler script(game);
+        script.end();
+        LoopWorld loop(game, script, [game](WorldDataSpec& spec) {
+            std::vector<int16_t> chair = objectWords(game, 0, 1, -500, 0, 0);
+            chair[16] = game == PIMB ? 1 : 2; // active while its room is the current one
+            chair[17] = 0;
+            spec.objects.push_back(chair);
+        });
+        captureLog([] {
+            ASSERT_TRUE(enterGameAt(0, 0));
+            cameraTargetObject = 0;
+            updateActorsInRoom();
+        });
+        ASSERT_EQ(cameraTargetActor, 0);
+        ASSERT_EQ(worldObjects[1].actorIndex, -1) << "the chair waits in room 1";
+        Actor& player = actors[0];
+
+        int playerHit = -2, chairHitBy = -2, chairSlot = -2;
+        std::vector<std::function<void()>> inputs(5, [] {});
+        inputs[2] = [&] {
+            player.roomX = 2500; // into the link to room 1, 500 units short of the chair
+            player.anim = player.actionAnim = 3;
+            player.animActionType = kActionHitting;
+            player.actionX = player.actionY = player.actionZ = 0;
+            player.hitBoxSize = 200;
+        };
+        inputs[3] = [&] { // as pass 2 left them
+            chairSlot = worldObjects[1].actorIndex;
+            playerHit = player.hit;
+            chairHitBy = chairSlot >= 0 ? actors[chairSlot].hitBy : -2;
+        };
+        const std::string log = loop.play(pastTheFirstFade(inputs), [] { mainLoop(1); });
+
+        EXPECT_NE(log.find("[MLOOP] Camera 0 of room 1 (floor camera 2)\n"), std::string::npos) << log;
+        EXPECT_EQ(currentRoom, 1);
+        EXPECT_EQ(chairSlot, 1);
+        EXPECT_EQ(playerHit, 1) << "the player hit the chair";
+        EXPECT_EQ(chairHitBy, 0);
+    }
 }
 
 TEST(MainLoop, ADemonstrationEndsOnAKeyAndEscapeEndsItInTheSecondAndThirdGamesOnly) {

@@ -86,8 +86,12 @@ void followCameraTarget(int object, int slot) {
         cameraTargetActor = int16_t(slot >= 0 && slot < kActorSlots ? slot : -1);
 }
 
-// Makes a world object active; false when every slot is taken.
+// Makes a world object active; false when every slot is taken. The current actor is the new one
+// only while it is set up: activations happen inside another actor's step (a room change through
+// a link zone, a redraw), whose action must still act on that actor.
 bool activate(int index, bool setTracksInPlace) {
+    const int32_t callerSlot = currentActorIndex;
+    Actor* const caller = currentActor;
     WorldObject& o = worldObjects[size_t(index)];
     const int32_t slot = copyObjectToActor(o.body, o.zvType, o.foundName, uint16_t(o.flags & ~kActorTestCol), o.x, o.y, o.z,
                                            o.floor, o.room, o.alpha, o.beta, o.gamma, o.anim, o.frame, o.animType, o.animInfo);
@@ -106,6 +110,8 @@ bool activate(int index, bool setTracksInPlace) {
     a.trackPosition = o.trackPosition;
     if (setTracksInPlace)
         a.mark = o.mark; // the track goes on where the object left it
+    currentActorIndex = callerSlot;
+    currentActor = caller;
     return true;
 }
 
