@@ -6,8 +6,13 @@
 
 #include "support/lifeAssembler.h"
 #include "support/mainSide.h"
+#include "support/sampleBytes.h"
+#include "support/soundProbe.h"
 #include "world/animationActions.h"
 #include "world/life/lifeOpcodes.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -451,6 +456,52 @@ TEST(MainLoop, ThePlayersHitLandsInThePassInWhichALinkChangesTheRoom) {
         EXPECT_EQ(chairSlot, 1);
         EXPECT_EQ(playerHit, 1) << "the player hit the chair";
         EXPECT_EQ(chairHitBy, 0);
+    }
+}
+
+// FADE_MUSIC(-1) while a music plays: once the fade has run its 180 ticks the music is asked for
+// with -1, which stops the first game's CD track and the fifth game's song; until then they play.
+TEST(MainLoop, AFadeToSilenceStopsTheCdTrackAndTheFifthGamesSong) {
+    for (const int game : {VELD1, ORVANE}) {
+        SCOPED_TRACE(testing::Message() << "game " << game);
+        LifeAssembler script(game);
+        script.op(LM_INC).word(0);
+        script.op(LM_IF_EGAL).var(0).lit(1).jump("on").op(LM_FADE_MUSIC);
+        if (game == ORVANE)
+            script.word(0).word(-1).word(0); // the fifth game's words around the music
+        else
+            script.word(-1);
+        script.label("on").end();
+        LoopWorld loop(game, script);
+        OfflineAudio audio;
+        // The first game's music 3 is CD track 3, played from its file; the fifth game's songs go
+        // to a recording MIDI player.
+        loop.world.folder.write("02.wav", waveBytes(4000));
+        std::optional<RecordingMusicPlayers> recording;
+        if (game == ORVANE)
+            recording.emplace();
+        captureLog([] {
+            ASSERT_TRUE(enterGameAt(0, 0));
+            playMusic(3);
+        });
+        RecordingMusicPlayers::calls.clear();
+        const auto musicPlays = [game] {
+            if (game != ORVANE)
+                return isCdMusicPlaying();
+            const std::vector<std::string>& calls = RecordingMusicPlayers::calls;
+            return std::find(calls.begin(), calls.end(), "midi stop") == calls.end();
+        };
+        ASSERT_TRUE(musicPlays());
+
+        bool playsDuringTheFade = false;
+        std::vector<std::function<void()>> inputs(200, [] {});
+        inputs[100] = [&] { playsDuringTheFade = musicPlays() && currentMusic == -2; };
+        const std::string log = loop.play(pastTheFirstFade(inputs), [] { mainLoop(1); });
+
+        EXPECT_TRUE(playsDuringTheFade) << log;
+        EXPECT_EQ(count(log, "[MUSIC] Music -1 requested\n"), 1) << log;
+        EXPECT_FALSE(musicPlays());
+        EXPECT_EQ(currentMusic, -1);
     }
 }
 

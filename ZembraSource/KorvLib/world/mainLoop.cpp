@@ -247,10 +247,9 @@ void updateMusicQueue() {
     if (currentMusic == -2) {
         if (getElapsedTicks(musicFadeChrono) <= kMusicFadeTicks)
             return;
-        if (queuedMusic == -1)
-            currentMusic = -1; // a fade to silence
-        else
-            playMusic(queuedMusic);
+        // Also for -1 (a fade to silence): the request stops the CD track or the fifth game's
+        // song, which the fade of the AdLib driver does not reach.
+        playMusic(queuedMusic);
         queuedMusic = -1;
         return;
     }
