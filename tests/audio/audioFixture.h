@@ -44,6 +44,7 @@ struct AudioFixture : ::testing::Test {
         soundOn = 1;
         setGameClock(0);
         resetSampleState();
+        clearSampleEntryCache();
         resetSequenceSamples();
         queuedSample = -1;
     }

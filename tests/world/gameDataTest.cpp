@@ -12,6 +12,8 @@
 
 #include "data/data.h"
 #include "support/missingTools.h"
+#include "support/sampleBytes.h"
+#include "support/soundProbe.h"
 
 #include <algorithm>
 #include <fstream>
@@ -273,6 +275,54 @@ TEST(GameData, ResetGameStateClearsThePerGameState) {
         EXPECT_EQ(slot.ticks, 0);
     }
     EXPECT_EQ(queuedSample, -1);
+}
+
+// A game left with a loop that its scripts asked for pass after pass, the pass it was left in
+// included: the next game starts with none of it. There the old loop's sample starts looping while
+// a one-shot sample plays, and a loop asked for in one pass only keeps looping.
+TEST(GameData, ResetGameStateForgetsTheLoopingSampleOfTheAbandonedGame) {
+    resetWorld(VELD2);
+    DataFolder folder;
+    OfflineAudio audio;
+    soundOn = 1;
+    PakWriter samples;
+    samples.addStored(rawTone(4000));         // 0: a one-shot sample
+    samples.addStored(waveBytes(4000, 8000)); // 1: a loop
+    folder.writePak("LISTSAMP", samples);
+    clearSampleEntryCache();
+    uint8_t priorities[] = {0, 7};
+    samplePriorities = priorities;
+    samplePriorityCount = 2;
+
+    captureLog([] {
+        for (int pass = 0; pass < 2; ++pass) {
+            repeatSample(1);
+            checkRepeatSample();
+        }
+        repeatSample(1);
+        queuedSample = 0;
+    });
+    ASSERT_EQ(OfflineAudio::loopingSample(), 1);
+    ASSERT_EQ(loopingPriority, 7);
+    captureLog([] { resetGameState(); });
+    EXPECT_EQ(OfflineAudio::voices(), 0);
+    EXPECT_EQ(OfflineAudio::loopingSample(), -1);
+    EXPECT_EQ(loopingPriority, -1);
+    EXPECT_FALSE(OfflineAudio::loopAsked());
+    EXPECT_EQ(repeatPasses, 0);
+    EXPECT_EQ(lastSample, -1);
+    EXPECT_EQ(queuedSample, -1);
+
+    const std::string log = captureLog([] {
+        playSample(0);
+        repeatSample(1); // the first pass
+        checkRepeatSample();
+        checkRepeatSample(); // the second, without the request
+    });
+    EXPECT_EQ(OfflineAudio::loopingVoices(), 1) << log;
+    EXPECT_EQ(log.find("Looping sample no longer asked for"), std::string::npos) << log;
+    samplePriorities = nullptr;
+    samplePriorityCount = 0;
 }
 
 TEST(GameData, ResetGameStateForgetsTheTicksOfTheAbandonedGame) {

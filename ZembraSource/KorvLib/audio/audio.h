@@ -92,6 +92,10 @@ void stopLoopingSamples();
 void stopAllSamples();
 // Drops the samples whose voice has ended, freeing their sources.
 void pruneFinishedSamples();
+// A new game or a loaded save: stops every game sample and puts the sample state back to its
+// start (last, skipped and queued sample, the looping sample and its priority, the repeat count,
+// the fifth game's channels). The menus' interface sound goes on.
+void resetSampleState();
 // Menu sounds ("Back.wav", "Navigation.wav", "Select.wav"), one at a time.
 void playUiSound(const char* path);
 // Logs a sound event with the running script's actor, life, floor, room and the tick.

@@ -406,10 +406,6 @@ void playUiSound(const char* path) {
 
 void resetSampleState() {
     stopAllSamples();
-    if (audioEngine && uiSoundHandle)
-        audioEngine->stop(uiSoundHandle);
-    uiSoundHandle = 0;
-    uiSoundSource.reset();
     lastSample = lastSkippedSample = queuedSample = currentLoopingSample = loopingPriority = -1;
     repeatAsked = false;
     repeatPasses = 0;
@@ -418,5 +414,4 @@ void resetSampleState() {
         channelLoop[c] = false;
         channelStartTick[c] = 0;
     }
-    clearSampleEntryCache();
 }

@@ -49,5 +49,3 @@ void removeSampleAt(size_t index);
 void stopChannelSamples(int channel);
 void setChannelSampleVolume(int channel, float volume);
 void playSampleOnChannel(int channel, const uint8_t* data, int size, bool looping, float volume);
-// Resets the module's state (tests): stops everything and puts every variable to its start value.
-void resetSampleState();

@@ -169,9 +169,7 @@ void resetGameState() {
     inventoryCounts[0] = inventoryCounts[1] = 0;
     inHand[0] = inHand[1] = -1;
     currentAction = 0;
-    stopAllSamples();
-    lastSample = -1;
-    queuedSample = -1;
+    resetSampleState();
     bookLastSample = -1;
     stopMusic();
     roomDarkness = 0;
