@@ -573,6 +573,7 @@ uint8_t* loadPak(const char* name, int index, int* size = nullptr);
 struct PakEntry {
     uint8_t* bytes = nullptr; // malloc'd; null when not loaded
     int size = 0;             // what getPakSize gives for the entry, also when it is not loaded
+    bool readable = false;    // the archive opened and the entry's header can be used, as loadPak needs
 };
 // The entry's size and, when that is above 0 and below sizeLimit, its bytes as loadPak delivers
 // them, from one open of NAME.PAK: for callers that look at the size before they load (a cache's
