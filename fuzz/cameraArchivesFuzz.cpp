@@ -1,8 +1,8 @@
 // The camera archives over any data folder, for a game chosen by the first byte: the fifth game's
-// Windows-edition camera tables, camera pictures (each only when its entry can be read and holds bytes: a missing
-// picture ends the program by design), the run-length masks of both layouts (without the back
-// end's textures, which do not read the files), and the camera's 2D animations with their
-// 640 x 400 forms.
+// Windows-edition camera tables, camera pictures (each only when its entry can be read: a missing
+// picture ends the program by design; one of an unknown method keeps the previous picture), the
+// run-length masks of both layouts (without the back end's textures, which do not read the files),
+// and the camera's 2D animations with their 640 x 400 forms.
 #include "fuzzFolder.h"
 
 #include "data/data.h"
@@ -34,12 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     getCameraCount("CAMERA00");
     hasWindowsEditionCameras();
     for (int camera = 0; camera < 2; ++camera) {
-        // An entry of an unknown method loads as a buffer of size 0: no picture either.
-        int pictureSize = 0;
-        if (uint8_t* picture = loadPak("CAMERA00", mapCameraEntry("CAMERA00", camera), &pictureSize)) {
+        if (uint8_t* picture = loadPak("CAMERA00", mapCameraEntry("CAMERA00", camera))) {
             std::free(picture);
-            if (pictureSize > 0)
-                loadCameraPicture(camera);
+            loadCameraPicture(camera);
         }
         if (camera == 0) { // the mask decoder has its own target; one camera's masks suffice here
             readCameraMaskBitmaps(camera);

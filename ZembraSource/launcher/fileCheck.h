@@ -19,7 +19,7 @@ struct FileCheckProgress {
     std::vector<std::string> unknownFiles;
     std::vector<std::string> missingFiles;
     bool accepted = false;
-    bool editionUnlisted = false; // the table lists only some files of the edition: none is called unknown
+    bool editionUnlisted = false; // the table lists only some files of the edition: only listed ones are called unknown
 };
 
 // Stops a running check, forgets the last result and starts a new check of the sources, with the

@@ -92,8 +92,8 @@ void logFileCheckResult(LauncherState& state) {
     if (!progress.ran)
         launcherLog("Game files: not checked (the check could not start)");
     else if (progress.editionUnlisted)
-        launcherLog("Game files: this edition's files are not listed here; only missing files among those listed are "
-                    "reported (%d files checked)",
+        launcherLog("Game files: this edition's files are not listed here; only files among those listed are reported, "
+                    "missing or changed (%d files checked)",
                     int(progress.filesTotal));
     else if (state.unknownFiles.empty() && state.missingFiles.empty())
         launcherLog("Game files: a known edition (%d files checked)", int(progress.filesTotal));

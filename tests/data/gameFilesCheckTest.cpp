@@ -189,7 +189,7 @@ TEST_F(GameFilesCheckTest, MissingAndUnknownFiles) {
 // called unknown; the check says so once and reports only the missing files among the rows.
 TEST_F(GameFilesCheckTest, AnEditionListedInPartReportsOnlyItsMissingRows) {
     addRow(6, "PURSUIT.PAK", 100, zlibCrc(patternBytes("PURSUIT.PAK", 100)));
-    addRow(6, "CAMERA07.PAK", 10, 0x12345678);
+    addRow(6, "CAMERA07.PAK", 10, zlibCrc(patternBytes("CAMERA07.PAK", 10)));
     editions.partial[6] = true;
     scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 100));
     for (int i = 0; i < 30; ++i)
@@ -198,8 +198,8 @@ TEST_F(GameFilesCheckTest, AnEditionListedInPartReportsOnlyItsMissingRows) {
 
     std::string log;
     GameFilesReport report = run(folderSource("game"), log);
-    EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only missing files among those listed "
-                   "are reported\n"
+    EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only files among those listed are "
+                   "reported, missing or changed\n"
                    "[MAIN] Game files: 1 needed files are missing (the game will close or freeze when it needs them):\n"
                    "[MAIN]   CAMERA07.PAK\n");
     EXPECT_TRUE(report.editionUnlisted);
@@ -207,15 +207,60 @@ TEST_F(GameFilesCheckTest, AnEditionListedInPartReportsOnlyItsMissingRows) {
     EXPECT_EQ(report.filesRead, 32); // measured and cached all the same
 
     // Nothing missing: the line alone, not "a known edition".
-    scratch.write("game/CAMERA07.PAK", "now here");
+    scratch.write("game/CAMERA07.PAK", patternBytes("CAMERA07.PAK", 10));
     run(folderSource("game"), log);
-    EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only missing files among those listed "
-                   "are reported\n");
+    EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only files among those listed are "
+                   "reported, missing or changed\n");
 
     // The built-in table knows no edition whole yet.
     for (int kind = 0; kind <= 5; ++kind)
         EXPECT_FALSE(knowsEveryFileOfKind(*getKnownEditions(), kind)) << kind;
     EXPECT_TRUE(knowsEveryFileOfKind(editions, 2));
+}
+
+// With only some files listed, a file that bears the name of a row of its game (any release) is
+// still compared: one whose size and CRC match no row is reported, from the cache as when read; a
+// name outside those rows, or only in another game's rows, stays silent.
+TEST_F(GameFilesCheckTest, AnEditionListedInPartStillReportsItsListedFilesThatDiffer) {
+    knownFiles(6, "game", {{"PURSUIT.PAK", 100}, {"OBJETS.OBR", 50}});
+    addRow(7, "LISTLIFE.PAK", 40, zlibCrc(patternBytes("LISTLIFE.PAK", 40))); // another release's file
+    addRow(11, "OBJETS.OBR", 7, 0x7);                                         // the Windows edition's own
+    addRow(2, "MER.PAK", 79049, 0x4BC43BD9);                                  // the second game's
+    editions.partial.fill(true);
+    std::vector<uint8_t> damaged = patternBytes("PURSUIT.PAK", 100);
+    damaged[7] ^= 0x01;
+    scratch.write("game/PURSUIT.PAK", damaged);
+    scratch.write("game/LISTLIFE.PAK", patternBytes("LISTLIFE.PAK", 40));
+    scratch.write("game/MER.PAK", "the second game's name, in the fifth game's folder");
+    scratch.write("game/FLOOR07.PAK", "a file the rows do not list");
+    const std::string expected =
+        "[MAIN] Game files: this edition's files are not listed here; only files among those listed are reported, "
+        "missing or changed\n"
+        "[MAIN] Game files: 1 are in no edition we know (another edition, changed or damaged; it may not work well):\n"
+        "[MAIN]   PURSUIT.PAK 100 0x" +
+        hex8(zlibCrc(damaged)) + "\n";
+    std::string log;
+    GameFilesReport report = run(folderSource("game"), log);
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(report.filesRead, 5);
+    report = run(folderSource("game"), log);
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(report.filesRead, 0);
+
+    // Another release's file of another size, and the Windows edition's file in its own folder.
+    scratch.write("game/LISTLIFE.PAK", patternBytes("LISTLIFE.PAK", 41));
+    touch("game/LISTLIFE.PAK", 5);
+    report = run(folderSource("game"), log);
+    EXPECT_EQ(report.unknown, (std::vector<std::string>{"LISTLIFE.PAK 41 0x" + hex8(zlibCrc(patternBytes("LISTLIFE.PAK", 41))),
+                                                        "PURSUIT.PAK 100 0x" + hex8(zlibCrc(damaged))}));
+    scratch.write("win/OBJETS.OBR", patternBytes("OBJETS.OBR", 50)); // a fifth-game row: known in any folder
+    scratch.write("win/MER.PAK", "x");
+    report = run(folderSource("win", 5), log);
+    EXPECT_TRUE(report.unknown.empty()) << log;
+    scratch.write("win/OBJETS.OBR", "changed");
+    touch("win/OBJETS.OBR", 5);
+    report = run(folderSource("win", 5), log);
+    EXPECT_EQ(report.unknown, std::vector<std::string>{"OBJETS.OBR 7 0x" + hex8(zlibCrc(scratch.read("win/OBJETS.OBR")))});
 }
 
 TEST_F(GameFilesCheckTest, WindowsEditionKeepsItsHighResolutionArchivesApart) {

@@ -29,6 +29,7 @@ std::vector<uint8_t> pattern(size_t size) {
 struct Loaded {
     std::vector<uint8_t> bytes;
     bool ok = false;
+    bool readable = false; // loadPakEntry: the header can be used
     std::string log;
 };
 
@@ -51,6 +52,7 @@ Loaded loadEntry(const char* name, int index, uint32_t sizeLimit, int& size) {
     Loaded r;
     r.log = captureLog([&] { entry = loadPakEntry(name, index, sizeLimit); });
     r.ok = entry.bytes != nullptr;
+    r.readable = entry.readable;
     if (entry.bytes)
         r.bytes.assign(entry.bytes, entry.bytes + entry.size);
     std::free(entry.bytes);
@@ -126,10 +128,12 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         }
         EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
 
-        // One open gives the size and the same bytes; an entry of size 0 is not loaded at all.
+        // One open gives the size and the same bytes; an entry of size 0 is not loaded at all, but
+        // one of an unknown method is readable, as loadPak loads it.
         int size = -1;
         const Loaded entry = loadEntry("MIXED", c.index, UINT32_MAX, size);
         EXPECT_EQ(size, c.size);
+        EXPECT_EQ(entry.readable, r.ok);
         EXPECT_EQ(entry.ok, c.bytes != nullptr && c.size > 0);
         EXPECT_EQ(entry.bytes, r.bytes);
         EXPECT_EQ(entry.log, c.size ? r.log : "");
@@ -145,6 +149,7 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
     int size = -1;
     const Loaded missing = loadEntry("NOSUCH", 0, UINT32_MAX, size);
     EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.readable);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(missing.log, "[PAK] Warning: DOS buffer skipover - loadPak index 0 for 'NOSUCH' (numFiles=0)\n");
 }

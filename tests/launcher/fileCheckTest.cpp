@@ -121,7 +121,7 @@ TEST_F(LauncherFileCheckTest, ACheckWhoseThreadCannotStartSaysItDidNotRun) {
 }
 
 // With only some files of the edition listed, files outside the rows are no warning: a real copy
-// plays without the files popup unless a listed file is missing.
+// plays without the files popup unless a listed file is missing or differs from its rows.
 TEST_F(LauncherFileCheckTest, FilesMerelyUnlistedAreNoWarning) {
     gameFile("PURSUIT.PAK", "pursuit bytes", true);
     gameFile("EXTRA.PAK", "not in the rows", false);
@@ -138,6 +138,12 @@ TEST_F(LauncherFileCheckTest, FilesMerelyUnlistedAreNoWarning) {
     progress = waitForCheck();
     EXPECT_TRUE(progress.unknownFiles.empty());
     EXPECT_EQ(progress.missingFiles, std::vector<std::string>{"RESS.PAK"});
+
+    scratch.write("game/RESS.PAK", "0123456789"); // listed, of its size but not its CRC: reported
+    start();
+    progress = waitForCheck();
+    EXPECT_TRUE(progress.missingFiles.empty());
+    EXPECT_EQ(progress.unknownFiles, std::vector<std::string>{"RESS.PAK 10 0x" + pythonCrcText(scratch.file("game/RESS.PAK"))});
 }
 
 TEST_F(LauncherFileCheckTest, TheAcceptedTextIsTheCrcOfTheResultLines) {

@@ -122,6 +122,68 @@ TEST_F(CameraPictureTest, GoodPicturesLoadAndDamagedOnesLeaveThePreviousPicture)
     }
 }
 
+// An entry of a method no decoder knows copies nothing: the picture on screen stays, its palette is
+// taken again and the hook hears of the camera, and the game goes on. Only an entry that cannot be
+// read at all ends the program.
+TEST_F(CameraPictureTest, AnEntryOfAnUnknownMethodKeepsThePictureAndOnlyAnUnreadableOneEnds) {
+    for (const GameId game : {VELD1, VELD2}) {
+        for (const uint8_t method : {uint8_t(2), uint8_t(200)}) {
+            SCOPED_TRACE(std::to_string(int(game)) + " method " + std::to_string(int(method)));
+            DataFolder folder;
+            resetFileLayerForTests();
+            useGame(game, 2);
+            PakWriter pak;
+            pak.addStored(picture(1, 64768));
+            pak.addStored(picture(2, 64768));
+            PakWriterEntry unknown;
+            unknown.data = picture(0x5A, 64768);
+            unknown.method = method;
+            pak.add(unknown);
+            folder.writePak("CAMERA02", pak);
+            std::memset(cameraPictureBuffer, 0x11, 64000);
+            std::memset(cameraPictureBuffer + 64000, 0x05, 768);
+            std::memset(currentPalette, 0x22, 768);
+            bool result = true;
+            const std::string log = captureLog([&] { result = loadCameraPicture(2); });
+            EXPECT_FALSE(result);
+            EXPECT_EQ(cameraPictureBuffer[12345], 0x11);
+            EXPECT_EQ(cameraPictureBuffer[64000 + 100], 0x05);
+            EXPECT_EQ(currentPalette[100], game == VELD1 ? 0x22 : 5 * 255 / 63);
+            EXPECT_EQ(hookArchive, "CAMERA02");
+            EXPECT_EQ(hookNumber, 2);
+            EXPECT_EQ(countOf(log, "[MAIN] Camera 2 of floor 2: entry 2 of CAMERA02 is stored by a method the game does "
+                                   "not know; the previous picture is kept\n"),
+                      1)
+                << log;
+            EXPECT_EQ(countOf(log, "[FILE] Error"), 0) << log;
+            // The next camera's picture loads as ever.
+            ASSERT_TRUE(loadCameraPicture(1));
+            EXPECT_EQ(cameraPictureBuffer[12345], 2);
+        }
+    }
+
+    struct Unreadable {
+        const char* what;
+        bool archive;
+    } unreadable[] = {{"the archive is missing", false}, {"the entry states more bytes than the file", true}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Unreadable& u : unreadable) {
+        SCOPED_TRACE(u.what);
+        DataFolder folder;
+        resetFileLayerForTests();
+        useGame(VELD2, 3);
+        if (u.archive) {
+            PakWriter pak;
+            PakWriterEntry beyondFile;
+            beyondFile.data = picture(3, 64768);
+            beyondFile.packedSize = 0x100000;
+            pak.add(beyondFile);
+            folder.writePak("CAMERA03", pak);
+        }
+        EXPECT_EXIT(loadCameraPicture(0), testing::ExitedWithCode(1), "");
+    }
+}
+
 // Pimbleroth and the second game put their fixed colours over the first 16 entries.
 TEST_F(CameraPictureTest, TheSecondGamePutsItsFixedColoursFirst) {
     DataFolder folder;

@@ -483,15 +483,16 @@ struct GameFilesReport {
     std::vector<std::string> unknown; // "NAME size 0xCRC" of files in no known edition
     std::vector<std::string> missing; // needed files that are absent
     int32_t filesRead = 0;            // files whose bytes were read (the others came from the cache)
-    // The table lists only some files of a source's edition: files outside its rows are not
-    // reported as unknown, only the missing files among its rows.
+    // The table lists only some files of a source's edition: files outside its game's rows are not
+    // reported as unknown, only the files among its rows that are missing or differ from every row.
     bool editionUnlisted = false;
 };
 
 // The candidate files of a source: of its image folder in key order, or of its folder in byte order.
 std::vector<std::string> listGameFileNames(const GameFilesSource& source, const KnownEditions& editions);
 // Measures one file (from the cache when its stamp is unchanged) and reports it when it is in no
-// known edition (only when the table lists every file of the source's edition).
+// known edition (when the table lists only some files of the source's edition, only a file that
+// bears the name of a row of that game's lists).
 void checkGameFile(const GameFilesSource& source, const std::string& name, FileCheckCache& cache, GameFilesReport& report,
                    const KnownEditions& editions);
 // Adds the needed files of the source's edition that are not among the candidate names, and marks
@@ -573,6 +574,7 @@ uint8_t* loadPak(const char* name, int index, int* size = nullptr);
 struct PakEntry {
     uint8_t* bytes = nullptr; // malloc'd; null when not loaded
     int size = 0;             // what getPakSize gives for the entry, also when it is not loaded
+    bool readable = false;    // the archive opened and the entry's header can be used, as loadPak needs
 };
 // The entry's size and, when that is above 0 and below sizeLimit, its bytes as loadPak delivers
 // them, from one open of NAME.PAK: for callers that look at the size before they load (a cache's

@@ -54,11 +54,37 @@ bool isSaveFileName(const std::string& upperName) {
     return true;
 }
 
+bool nameInList(const std::string& upperName, const std::vector<KnownEditionFile>& list) {
+    for (const KnownEditionFile& row : list)
+        if (upperName == row.name)
+            return true;
+    return false;
+}
+
 bool nameInAnyList(const std::string& upperName, const KnownEditions& editions) {
     for (const auto& list : editions)
-        for (const KnownEditionFile& row : list)
-            if (upperName == row.name)
-                return true;
+        if (nameInList(upperName, list))
+            return true;
+    return false;
+}
+
+// The lists of the releases of a source kind's game (the GameFilesSource numbering).
+std::vector<size_t> listsOfKind(int32_t kind) {
+    switch (kind) {
+    case 0: return {0};
+    case 1: return {1};
+    case 2: return {2, 3};
+    case 3: return {4, 5};
+    case 4: return {6, 7, 8, 9, 10};
+    case 5: return {11};
+    default: return {};
+    }
+}
+
+bool isNameInListsOfKind(const std::string& upperName, const KnownEditions& editions, int32_t kind) {
+    for (size_t list : listsOfKind(kind))
+        if (nameInList(upperName, editions[list]))
+            return true;
     return false;
 }
 
@@ -203,12 +229,13 @@ void checkGameFile(const GameFilesSource& source, const std::string& name, FileC
             cache.entries[key] = FileCheckEntry{stamp, crc, size};
     }
 
-    // With only some files of the edition listed, a file outside the rows says nothing.
-    if (!knowsEveryFileOfKind(editions, source.kind))
-        return;
     std::string upperName = toUpperAscii(name);
     size_t slash = upperName.find('/');
     std::string compared = slash == std::string::npos ? upperName : upperName.substr(slash + 1);
+    // With only some files of the edition listed, a file outside its game's rows says nothing: it
+    // may be one the table does not know yet. A listed file is compared all the same.
+    if (!knowsEveryFileOfKind(editions, source.kind) && !isNameInListsOfKind(compared, editions, source.kind))
+        return;
     for (const auto& list : editions)
         for (const KnownEditionFile& row : list)
             if (row.size == size && row.crc == crc && compared == row.name)
@@ -343,8 +370,8 @@ GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path&
     writeFileCheckCache(cache, cachePath);
 
     if (report.editionUnlisted)
-        std::printf("[MAIN] Game files: this edition's files are not listed here; only missing files among those listed "
-                    "are reported\n");
+        std::printf("[MAIN] Game files: this edition's files are not listed here; only files among those listed are "
+                    "reported, missing or changed\n");
     else if (report.missing.empty() && report.unknown.empty())
         std::printf("[MAIN] Game files: a known edition\n");
     if (!report.missing.empty()) {

@@ -20,7 +20,8 @@ struct KnownEditionFile {
 constexpr size_t knownEditionListCount = 12;
 struct KnownEditions : std::array<std::vector<KnownEditionFile>, knownEditionListCount> {
     // Lists that hold only some files of their edition: a file missing from them is no sign of
-    // another edition, so the check reports only the missing files among their rows.
+    // another edition, so the check reports only the files among their rows that are missing or
+    // match no row.
     std::array<bool, knownEditionListCount> partial{};
 };
 

@@ -214,6 +214,7 @@ PakEntry readPakEntry(const char* function, const char* name, int index, uint32_
             refusedHeader(read, name, index, header);
         return entry;
     }
+    entry.readable = true;
     entry.size = deliveredSize(header);
     if (entry.size > 0 && uint32_t(entry.size) < sizeLimit)
         entry.bytes = loadEntryData(pak, name, index, header, dataStart);

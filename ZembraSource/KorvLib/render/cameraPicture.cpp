@@ -73,10 +73,10 @@ bool loadCameraPicture(int camera) {
     }
 
     const PakEntry loaded = loadPakEntry(archive.c_str(), entry, pictureBufferSize + 1);
-    if (loaded.size <= 0 || (!loaded.bytes && loaded.size <= pictureBufferSize))
+    if (!loaded.readable || (!loaded.bytes && loaded.size > 0 && loaded.size <= pictureBufferSize))
         fatalFileError(archive.c_str());
     const int needed = screenBytes + (gameId == VELD1 ? 0 : paletteBytes);
-    if (loaded.size > pictureBufferSize || loaded.size < needed) {
+    if (loaded.size > 0 && (loaded.size > pictureBufferSize || loaded.size < needed)) {
         std::printf("[MAIN] Camera %d of floor %d: entry %d of %s holds %d bytes, not a picture (%d to %d bytes); the "
                     "previous picture is kept\n",
                     camera, int(currentFloor), entry, archive.c_str(), loaded.size, needed, pictureBufferSize);
@@ -85,7 +85,15 @@ bool loadCameraPicture(int camera) {
     }
     if (!cameraPictureBuffer)
         allocatePictureBuffers();
-    std::memcpy(cameraPictureBuffer, loaded.bytes, size_t(loaded.size));
+    // An entry of a method no decoder knows delivers no byte: nothing is copied and the game plays
+    // on with the picture it has, whose palette and hook follow as for a loaded one.
+    const bool copied = loaded.size > 0;
+    if (copied)
+        std::memcpy(cameraPictureBuffer, loaded.bytes, size_t(loaded.size));
+    else
+        std::printf("[MAIN] Camera %d of floor %d: entry %d of %s is stored by a method the game does not know; the "
+                    "previous picture is kept\n",
+                    camera, int(currentFloor), entry, archive.c_str());
     std::free(loaded.bytes);
 
     if (gameId != VELD1) {
@@ -99,5 +107,5 @@ bool loadCameraPicture(int camera) {
     }
     if (cameraPictureLoadedHook)
         cameraPictureLoadedHook(archive.c_str(), handedOn, cameraPictureBuffer);
-    return true;
+    return copied;
 }

@@ -106,7 +106,9 @@ void replaceBodyTexture(int number, const std::vector<uint8_t>& pixels);
 // Loads camera N of the current floor (its special or second picture where the game state asks for
 // one) into cameraPictureBuffer, takes its palette and calls cameraPictureLoadedHook. An entry
 // larger than the buffer or shorter than a picture (and its palette) is refused with a "[MAIN]"
-// line and leaves the previous picture: false then. A missing picture ends the program.
+// line and leaves the previous picture: false then. An entry of an unknown method copies nothing
+// (a "[MAIN]" line, false) but takes the palette and calls the hook as a loaded one does. A
+// picture that cannot be read at all ends the program.
 bool loadCameraPicture(int camera);
 // Fifth game: whether camera N of the current floor shows its second picture (a game constant
 // says so); false for the other games.

@@ -13,6 +13,7 @@
 #include "world/life/lifeInterpreter.h"
 #include "world/life/lifeOpcodeHandlers.h"
 #include "world/objectPlacement.h"
+#include "render/render.h"
 
 namespace {
 
@@ -123,20 +124,61 @@ TEST(LifeWithoutActor, OpcodesWriteTheWorldObjectRecord) {
     }
 }
 
-TEST(LifeWithoutActor, OtherOpcodesAreSkippedByTheirOperandsInEveryGame) {
-    for (int game : {0, 1, 2, 3, 4}) {
+// An opcode that an object without actor cannot take: the first four games log it and take only
+// its opcode and target words, so the next word is read as the next opcode whatever operands the
+// opcode has elsewhere; the fifth game steps over its operands without a line.
+TEST(LifeWithoutActor, OtherOpcodesTakeOnlyTheirOwnWordsButInTheFifthGame) {
+    const std::string texts = "@9:nine\r\n";
+    ASSERT_GT(buildTextTable(reinterpret_cast<const uint8_t*>(texts.data()), texts.size()), 0);
+    struct Case {
+        const char* what;
+        int game;
+        int canonical;
+        std::function<void(LifeAssembler&)> code; // the instruction; MESSAGE 9 and the script's end follow
+    };
+    const Case cases[] = {
+        {"first game, SPEED (an expression elsewhere)", 0, LM_SPEED, [](LifeAssembler& a) { a.word(0x8045).word(kLoose); }},
+        {"first game, SET_BETA (two words elsewhere)", 0, 45, [](LifeAssembler& a) { a.opOn(kLoose, 45); }},
+        {"spin-off, HIT (expressions elsewhere)", 1, 16, [](LifeAssembler& a) { a.opOn(kLoose, 16); }},
+        {"second game, SET_BETA", 2, 45, [](LifeAssembler& a) { a.opOn(kLoose, 45); }},
+        {"third game, SET_BETA", 3, 45, [](LifeAssembler& a) { a.opOn(kLoose, 45); }},
+        {"fifth game, SET_BETA with its words", 4, 45, [](LifeAssembler& a) { a.opOn(kLoose, 45).word(12).word(34); }},
+        {"fifth game, HIT with an expression", 4, 16,
+         [](LifeAssembler& a) { a.opOn(kLoose, 16).word(1).word(2).word(3).word(4).test(29, {5}).word(6); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearGameMessages();
+        TargetWorld world(c.game);
+        char line[80] = "";
+        if (c.game != ORVANE)
+            std::snprintf(line, sizeof line, "[LIFE] Unsupported opcode %X when actor isn't in floor\n",
+                          LifeAssembler(c.game).rawOpcode(c.canonical));
+        const std::string log = world.runScript([&](LifeAssembler& a) {
+            c.code(a);
+            a.op(LM_MESSAGE).word(9);
+        });
+        EXPECT_TRUE(world.ranToTheEnd()) << log;
+        EXPECT_STREQ(messageSlots[0].entry ? messageSlots[0].entry->text : "(no message)", "nine") << log;
+        EXPECT_EQ(log, line);
+    }
+    clearGameMessages();
+}
+
+// The last instruction of a script, of an opcode an object without actor cannot take: the first
+// four games read no operand for it, so the run ends at END and not past the entry.
+TEST(LifeWithoutActor, AnOpcodeItCannotTakeJustBeforeEndEndsTheRunThere) {
+    for (int game : {0, 2}) {
         TargetWorld world(game);
         LifeAssembler a(game);
-        a.opOn(kLoose, 45).word(12).word(34);                                     // SET_BETA: two words
-        a.opOn(kLoose, 16).word(1).word(2).word(3).word(4).test(29, {5}).word(6); // HIT with an expression
-        a.setVar(0, 8).end();
+        a.opOn(kLoose, 45).end();
         world.load({a});
         const std::string log = world.run(0);
-        EXPECT_EQ(vars[0], 8) << game;
-        char line[64];
-        std::snprintf(line, sizeof line, "[LIFE] Unsupported opcode %X when actor isn't in floor", a.rawOpcode(45));
-        const bool logged = contains(log, line);
-        EXPECT_EQ(logged, game != ORVANE) << game << log;
+        char line[80];
+        std::snprintf(line, sizeof line, "[LIFE] Unsupported opcode %X when actor isn't in floor\n", a.rawOpcode(45));
+        EXPECT_EQ(log, line) << game;
+        EXPECT_EQ(currentActorIndex, 0);
+        EXPECT_EQ(currentLifeNumber, -1);
     }
 }
 

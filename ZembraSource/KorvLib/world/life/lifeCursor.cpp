@@ -98,14 +98,17 @@ void skipLifeExpression(int game) {
 
 void skipLifeExpressionAtCursor() { skipLifeExpression(ORVANE); }
 
-void skipLifeOperands(const char* format, int game) {
+namespace {
+
+// The operands of an operand-letter list, each expression skipped by skipExpression.
+template <typename SkipExpression> void skipOperandLetters(const char* format, SkipExpression skipExpression) {
     if (!format)
         return;
     for (const char* letter = format; *letter && !lifeRunFault; ++letter) {
         switch (*letter) {
         case 'W':
         case 'J': readLifeWord(); break;
-        case 'E': skipLifeExpression(game); break;
+        case 'E': skipExpression(); break;
         case 'C': { // count, values, offset
             const int16_t count = readLifeWord();
             for (int i = 0; i < count && !lifeRunFault; ++i)
@@ -116,7 +119,7 @@ void skipLifeOperands(const char* format, int game) {
         case 'L': {
             const int16_t count = readLifeWord();
             for (int i = 0; i < count && !lifeRunFault; ++i)
-                skipLifeExpression(game);
+                skipExpression();
             break;
         }
         case 'P': {
@@ -130,8 +133,14 @@ void skipLifeOperands(const char* format, int game) {
     }
 }
 
+} // namespace
+
+void skipLifeOperands(const char* format, int game) {
+    skipOperandLetters(format, [game] { skipLifeExpression(game); });
+}
+
 void skipLifeInstruction(int raw) {
     if (raw < 0 || raw >= kLifeRawOpcodesLaterGames)
         return;
-    skipLifeOperands(lifeOperandFormats[raw], 4);
+    skipOperandLetters(lifeOperandFormats[raw], skipLifeExpressionAtCursor);
 }

@@ -38,16 +38,50 @@ void skipOperands(int raw, int canonical) {
         skipLifeOperands(getLifeOperandFormat(gameId, canonical), gameId);
 }
 
-// Opcodes the interpreter does not run: the fifth game steps over their operands, the others take
-// only the opcode word and read on.
+// Opcodes the interpreter does not run.
 bool isUnknownLifeOpcode(int canonical) {
     return canonical < 0 || canonical == LM_CAMERA || canonical == LM_STOP_BETA || canonical == LM_DO_NORMAL_ZV ||
            canonical == LM_SPEED || !lifeOpcodeHandlers[canonical];
 }
 
-void skipUnknownOperands(int raw) {
+// The opcodes that write the record of a target world object without actor.
+bool writesObjectWithoutActor(int canonical) {
+    switch (canonical) {
+    case LM_ANIM_ONCE:
+    case LM_ANIM_ALL_ONCE:
+    case LM_ANIM_REPEAT:
+    case LM_ANIM_RESET:
+    case LM_BODY:
+    case LM_BODY_RESET:
+    case LM_MOVE:
+    case LM_LIFE_MODE:
+    case LM_LIFE:
+    case LM_TYPE:
+    case LM_STAGE:
+    case LM_ANGLE:
+    case LM_TEST_COL:
+    case LM_FOUND_NAME:
+    case LM_FOUND_BODY:
+    case LM_FOUND_FLAG:
+    case LM_FOUND_WEIGHT:
+    case LM_START_CHRONO: return true;
+    default: return false;
+    }
+}
+
+// One rule for an instruction that is not run, on an actor or on an object without one: the fifth
+// game steps over its operands, the others take only the opcode (and target) words and read on.
+void skipUnrunOperands(int raw) {
     if (gameId == ORVANE)
         skipLifeInstruction(raw);
+}
+
+// Steps over an instruction's operands as its run reads them.
+void skipInstructionOperands(int raw, int canonical, bool withoutActor) {
+    if (isUnknownLifeOpcode(canonical) || (withoutActor && !writesObjectWithoutActor(canonical)))
+        skipUnrunOperands(raw);
+    else
+        skipOperands(raw, canonical);
 }
 
 int16_t worldObjectWord() { return readLifeWord(); }
@@ -55,13 +89,10 @@ int16_t worldObjectWord() { return readLifeWord(); }
 // Whether the instruction's operands lie inside the entry, walked before it runs: a cut
 // instruction would act on the zeros read past the end, so it is not run and the run stops with
 // the read's "[LIFE]" line.
-bool operandsInsideEntry(int raw, int canonical) {
+bool operandsInsideEntry(int raw, int canonical, bool withoutActor) {
     {
         LifeCursorScope keep;
-        if (isUnknownLifeOpcode(canonical))
-            skipUnknownOperands(raw);
-        else
-            skipOperands(raw, canonical);
+        skipInstructionOperands(raw, canonical, withoutActor);
         if (!lifeRunFault)
             return true;
     }
@@ -76,6 +107,12 @@ void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int
     if (options.logLifeScripts)
         std::printf("[LIFE] Actor %d | Life %d | Opcode 0x%02X -> %s (not-in-floor)\n", -1, lifeNumber, raw,
                     getLifeOpcodeName(canonical));
+    if (!writesObjectWithoutActor(canonical)) {
+        if (gameId != ORVANE)
+            std::printf("[LIFE] Unsupported opcode %X when actor isn't in floor\n", raw);
+        skipUnrunOperands(raw);
+        return;
+    }
     const bool later = gameId != VELD1;
     switch (canonical) {
     case LM_ANIM_ONCE:
@@ -132,13 +169,8 @@ void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int
     case LM_FOUND_BODY: object.foundBody = readLifeWord(); break;
     case LM_FOUND_FLAG: object.foundFlag = uint16_t((object.foundFlag & 0xE000) | uint16_t(readLifeWord())); break;
     case LM_FOUND_WEIGHT: object.trackPosition = readLifeWord(); break;
-    case LM_START_CHRONO: break;
-    default:
-        // Every game skips the operands: the next word is then an opcode again.
-        if (gameId != ORVANE)
-            std::printf("[LIFE] Unsupported opcode %X when actor isn't in floor\n", raw);
-        skipOperands(raw, canonical);
-        break;
+    case LM_START_CHRONO:
+    default: break;
     }
 }
 
@@ -146,7 +178,7 @@ void dispatchLifeOpcode(LifeRun& run) {
     const int canonical = run.canonical;
     if (isUnknownLifeOpcode(canonical)) {
         std::printf("[LIFE] Unknown opcode %X in processLife\n", run.raw);
-        skipUnknownOperands(run.raw);
+        skipUnrunOperands(run.raw);
     } else {
         lifeOpcodeHandlers[canonical](run);
     }
@@ -220,14 +252,17 @@ void processLife(int lifeNumber, bool callFoundLife) {
                 std::printf("[LIFE] Unsupported newVar = -1\n");
                 continue;
             }
-            if (!operandsInsideEntry(raw, canonical))
+            const bool known = target >= 0 && target < int(worldObjects.size());
+            const int slot = known ? worldObjects[size_t(target)].actorIndex : 0;
+            const bool withoutActor = known && (slot < 0 || slot >= kActorSlots);
+            if (!operandsInsideEntry(raw, canonical, withoutActor))
                 break;
             if (!isLifeObject(target, "target prefix")) {
-                skipOperands(raw, canonical);
+                skipInstructionOperands(raw, canonical, false);
                 continue;
             }
             WorldObject& object = worldObjects[size_t(target)];
-            if (object.actorIndex == -1 || object.actorIndex < 0 || object.actorIndex >= kActorSlots) {
+            if (withoutActor) {
                 if (object.actorIndex != -1)
                     std::printf("[LIFE] World object %d names actor slot %d: taken as without actor\n", target,
                                 object.actorIndex);
@@ -241,7 +276,7 @@ void processLife(int lifeNumber, bool callFoundLife) {
             currentActorIndex = object.actorIndex;
             currentActor = &actors[object.actorIndex];
             targeted = true;
-        } else if (!operandsInsideEntry(raw, canonical)) {
+        } else if (!operandsInsideEntry(raw, canonical, false)) {
             break;
         }
         if (options.logLifeScripts)
