@@ -9,7 +9,8 @@
         record headers the face itself includes; tests may include the internals of the folder
         they test (tests/world/life tests world), and so may the fuzz targets and benchmarks, which
         exercise one folder's internals each; tests may also drive the platform's mechanisms (window,
-        frame hand-over) through its internal headers;
+        frame hand-over) through its internal headers; every include is judged by the file it
+        names, however it is written (<world/world.h>, "../world/world.h");
       - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
       - `platform` includes nothing of the other subsystems, `data` nothing above it;
       - the engine reaches `options` (the options window, the custom pictures) only through the
