@@ -49,7 +49,7 @@
 namespace {
 
 constexpr int Width = 1280, Height = 800;
-constexpr uint8_t kEnter = 28;
+constexpr uint8_t kEnter = 28, kEsc = 27;
 constexpr int kMenuTicks = 15, kPlayTicks = 5;
 
 
@@ -119,12 +119,24 @@ void setEffects(const Block& b) {
     screenEffects.keepSceneTarget = b.composited;
 }
 
+// The second demo's menu (the resource archive's picture shown as its screen) opened: counted on the
+// game thread, the program's own hook of full-screen pictures called on.
+std::atomic<int> orvaneMenusShown{0};
+void (*programScreenHook)(const char*, int) = nullptr;
+void countOrvaneMenu(const char* archive, int entry) {
+    if (std::string(archive) == "OBR_RESS" && entry == 1)
+        ++orvaneMenusShown;
+    if (programScreenHook)
+        programScreenHook(archive, entry);
+}
+
 // The player: Enter through the title, the menu's new game, the left hero and its description,
 // Enter to skip the opening, then the first room: a few frames to settle, the measured frames
-// with no key held, and the quit. In the second demo the start video ends by itself and Enter
-// chooses the picture-button menu's new game.
+// with no key held, and the quit. In the second demo Esc skips the start videos (each pressed and
+// let go, as a video skips only once the keys held at its start are let go) until the
+// picture-button menu opens, where Enter chooses its new game.
 struct Player {
-    enum Phase { title, menu, heroChoice, heroText, opening, play, done };
+    enum Phase { title, videos, menu, heroChoice, heroText, opening, play, done };
     Phase phase = title;
     bool fifthGame = false;
     int inPhase = 0, waited = 0;
@@ -149,16 +161,27 @@ struct Player {
         switch (phase) {
         case title:
             if (fifthGame) {
-                if (pressAt(24, kEnter))
-                    next(play);
+                next(videos);
                 return kMenuTicks;
             }
             if (pressAt(12, kEnter))
                 next(menu);
             return kMenuTicks;
+        case videos: // Esc now and then until the menu is shown; Esc does nothing there
+            if (orvaneMenusShown.load() > 0) {
+                key = 0;
+                next(menu);
+                return kMenuTicks;
+            }
+            key = inPhase % 8 < 2 ? kEsc : 0;
+            if (inPhase > 400) {
+                failure = "the game did not reach the menu";
+                next(done);
+            }
+            return kMenuTicks;
         case menu:
-            if (pressAt(24, kEnter))
-                next(heroChoice);
+            if (pressAt(fifthGame ? 12 : 24, kEnter))
+                next(fifthGame ? play : heroChoice);
             return kMenuTicks;
         case heroChoice:
             if (pressAt(24, kEnter))
@@ -352,6 +375,8 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
     // effects' targets. No frame limit: the frames are timed, not paced.
     installProgramHooks();
     drawFrameHook = drawTimedFrame;
+    programScreenHook = fullScreenPictureHook;
+    fullScreenPictureHook = countOrvaneMenu;
     loadOptionsFile();
     options.frameLimit = 0;
     setEffects(blocks[1]); // the menus without effects, to reach the room sooner
@@ -389,6 +414,7 @@ void demoFrameAgainstABareQuad(benchmark::State& state) {
         shutdownAdlib();
         startRoutineCalls = savedCalls;
     }
+    fullScreenPictureHook = programScreenHook;
     player = nullptr;
     quadTexture = 0xFFFF;
 

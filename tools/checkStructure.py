@@ -9,7 +9,8 @@
         record headers the face itself includes; tests may include the internals of the folder
         they test (tests/world/life tests world), and so may the fuzz targets and benchmarks, which
         exercise one folder's internals each; tests may also drive the platform's mechanisms (window,
-        frame hand-over) through its internal headers;
+        frame hand-over) through its internal headers; every include is judged by the file it
+        names, however it is written (<world/world.h>, "../world/world.h");
       - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
       - `platform` includes nothing of the other subsystems, `data` nothing above it;
       - the engine reaches `options` (the options window, the custom pictures) only through the
@@ -65,7 +66,10 @@ FACE_PARTS = {
 }
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# An include in either form: the opening mark (" or <) and the path written.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
+# The build's include folders, in the order the compiler searches them.
+INCLUDE_ROOTS = ["ZembraSource/KorvLib", "ZembraSource", "tests"]
 WEAK = re.compile(r"__attribute__\s*\(\(\s*(?:__)?weak(?:__)?\b|^\s*#\s*pragma\s+weak\b", re.M)
 
 
@@ -89,6 +93,35 @@ def faceOf(folder):
     return f"{folder}/{folder}.h"
 
 
+def includedFile(root, includer, mark, written):
+    """The file of the tree that an include names, from the root, as the compiler finds it: for the
+    quoted form first beside the including file, then in each include folder. Where no such file
+    exists, the one it would name: beside the including file for a path that starts with . or ..,
+    in the first include folder for any other."""
+    beside = [os.path.join(os.path.dirname(includer), written)] if mark == '"' else []
+    candidates = [os.path.normpath(c) for c in beside + [os.path.join(root, base, written) for base in INCLUDE_ROOTS]]
+    found = next((c for c in candidates if os.path.isfile(c)), None)
+    if found is None:
+        found = candidates[0] if beside and written.startswith(("./", "../")) else candidates[len(beside)]
+    return os.path.relpath(found, root).replace(os.sep, "/")
+
+
+def includedHeader(root, includer, mark, written):
+    """The include path from the sources' include folder ("options/options.h") of the file an
+    include names, however it is written (<options/options.h>, "../options/options.h"); None for a
+    file outside ZembraSource."""
+    path = includedFile(root, includer, mark, written)
+    for base in ("ZembraSource/KorvLib/", "ZembraSource/"):
+        if path.startswith(base):
+            return path[len(base):]
+    return None
+
+
+def includesOf(root, path, text):
+    """(match, header) of each include of a file's text, header as includedHeader gives it."""
+    return [(m, includedHeader(root, path, m.group(1), m.group(2))) for m in INCLUDE.finditer(text)]
+
+
 def allowedFromOutside(root, folder, cache={}):
     """The face of a folder and the record headers that the face includes, and those that they
     include in turn: what the face brings along is what it offers."""
@@ -104,7 +137,8 @@ def allowedFromOutside(root, folder, cache={}):
             path = os.path.join(base, header)
             if os.path.exists(path):
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    pending += [included for included in INCLUDE.findall(f.read()) if folderOfHeader(included) == folder]
+                    pending += [included for _, included in includesOf(root, path, f.read())
+                                if included and folderOfHeader(included) == folder]
         cache[folder] = allowed
     return cache[folder]
 
@@ -136,13 +170,15 @@ def checkSources(root):
         for match in WEAK.finditer(text):
             line = text.count("\n", 0, match.start()) + 1
             breaches.append(f"{rel}:{line}: weak symbol (every function has one plain definition)")
-        for match in INCLUDE.finditer(text):
-            included = match.group(1)
-            folder = folderOfHeader(included)
+        for match, included in includesOf(root, path, text):
+            folder = folderOfHeader(included) if included else None
             if folder is None:
                 continue
             line = text.count("\n", 0, match.start()) + 1
-            where = f"{rel}:{line}: includes \"{included}\""
+            mark, written = match.group(1), match.group(2)
+            where = f"{rel}:{line}: includes {mark}{written}{'>' if mark == '<' else mark}"
+            if written != included:
+                where += f" (that is \"{included}\")"
             if included in NARROW_FACES:
                 if not rel.startswith(NARROW_FACES[included]):
                     breaches.append(f"{where}: a face only for {', '.join(NARROW_FACES[included])}")
@@ -350,9 +386,9 @@ def checkRecordClasses(root):
     return breaches
 
 
-# The hooks that the platform's mechanisms themselves run: once a frame the game program's frame
-# (which hands the frame over in its middle) and the step between frames, once a pass of the main
-# thread its main pass, and the quit steps.
+# The hooks that the platform's mechanisms themselves run: twice a frame the game program's frame
+# (its close, which ends with the hand-over, and its open, which starts with it) and once the step
+# between frames, once a pass of the main thread its main pass, and the quit steps.
 PLATFORM_RUNS = {"drawFrameHook", "betweenFramesHook", "mainPassHook", "quitHook"}
 HOOK = re.compile(r"^extern\s+[^;(]*\(\s*\*\s*(\w+Hook)\s*\)", re.M)
 

@@ -58,6 +58,17 @@ int use(Cache& cache, EntryReader& reader) {
 """,
 }
 
+
+def upwardInclude(form):
+    """The probe of the renderer including the options window's face written as `form`."""
+    resolved = "" if form[1:-1] == "options/options.h" else ' (that is "options/options.h")'
+    return (f"the renderer includes the options window's face as {form}",
+            {"ZembraSource/KorvLib/options/options.h": "#pragma once\nvoid drawOptionsWindow();\n",
+             "ZembraSource/KorvLib/render/render.h": "#pragma once\n",
+             "ZembraSource/KorvLib/render/displayFrame.cpp": f"#include {form}\nvoid endFrame() {{ drawOptionsWindow(); }}\n"},
+            f"includes {form}{resolved}: `render` reaches `options` only through the hooks")
+
+
 # Each probe: what it adds or replaces, and a piece of the breach line it must give (None: holds).
 PROBES = [
     ("the tree as it is", {}, None),
@@ -86,6 +97,20 @@ PROBES = [
       "ZembraSource/KorvLib/render/render.h": "#pragma once\n",
       "ZembraSource/KorvLib/render/displayFrame.cpp": '#include "options/options.h"\nvoid endFrame() { drawOptionsWindow(); }\n'},
      '`render` reaches `options` only through the hooks'),
+    *[upwardInclude(form) for form in ("<options/options.h>", '"../options/options.h"', '"../../KorvLib/options/options.h"',
+                                       '"render/../options/options.h"', '"./../options/options.h"')],
+    ("the platform includes the world's face in angle brackets",
+     {"ZembraSource/KorvLib/platform/window.cpp": "#include <world/world.h>\n"},
+     "includes <world/world.h>: `platform` is a ground floor and never includes `world`"),
+    ("an internal header included by a path from the including file",
+     {"ZembraSource/KorvLib/world/pool.cpp": '#include "../data/internal.h"\nvoid run(Pool& p) { p.submit(); }\n'},
+     'includes "../data/internal.h" (that is "data/internal.h"): an internal header of `data`'),
+    ("a folder's own header beside the including file, a face in angle brackets, a test's helper by a path",
+     {"ZembraSource/KorvLib/data/pool.cpp": '#include "internal.h"\nvoid run(Pool& p) { p.submit(); }\n',
+      "ZembraSource/KorvLib/world/face.cpp": "#include <data/data.h>\n#include <vector>\n",
+      "tests/render/goldenPicture.h": "#pragma once\n",
+      "tests/e2e/play.cpp": '#include "../render/goldenPicture.h"\n'},
+     None),
     ("the game program and the launcher include the options window's face",
      {"ZembraSource/KorvLib/options/options.h": "#pragma once\nvoid drawOptionsWindow();\n",
       "ZembraSource/game/graphicsReady.cpp": '#include "options/options.h"\nvoid drawOptionsUi() { drawOptionsWindow(); }\n',

@@ -35,12 +35,18 @@ TEST(EngineHooks, EveryHookIsNullUntilItsFeatureInstallsIt) {
 }
 
 TEST(StaticDefaults, OptionsColoursComeFromTheirBytes) {
-    EXPECT_EQ(optionsHeadingColour.a, 1.0f);
-    EXPECT_NEAR(optionsHeadingColour.r, 0.9647f, 1e-4f);
-    EXPECT_NEAR(optionsHeadingColour.g, 160 / 255.0f, 1e-6f);
-    EXPECT_NEAR(optionsHeadingColour.b, 112 / 255.0f, 1e-6f);
-    EXPECT_NEAR(optionsSectionColour.r, 226 / 255.0f, 1e-6f);
-    EXPECT_NEAR(optionsSectionColour.g, 96 / 255.0f, 1e-6f);
-    EXPECT_NEAR(optionsSectionColour.b, 40 / 255.0f, 1e-6f);
-    EXPECT_EQ(optionsSectionColour.a, 1.0f);
+    // Packed as the UI packs a colour: alpha in the top byte, then blue, green, red in the low byte.
+    const struct {
+        const char* use;
+        const ColourF& colour;
+        uint32_t packed;
+    } colours[] = {{"titles and status lines", optionsTitleColour, 0xff70a0f6u},
+                   {"section headings", optionsHeadingColour, 0xff2860e2u}};
+    for (const auto& c : colours) {
+        EXPECT_NEAR(c.colour.r, (c.packed & 0xFF) / 255.0f, 1e-6f) << c.use;
+        EXPECT_NEAR(c.colour.g, (c.packed >> 8 & 0xFF) / 255.0f, 1e-6f) << c.use;
+        EXPECT_NEAR(c.colour.b, (c.packed >> 16 & 0xFF) / 255.0f, 1e-6f) << c.use;
+        EXPECT_EQ(c.colour.a, 1.0f) << c.use;
+    }
+    EXPECT_NEAR(optionsTitleColour.r, 0.9647f, 1e-4f);
 }

@@ -4,6 +4,7 @@
 // its scripts use the fifth game's numbering and its sounds are WAVE files.
 #include "demoKit.h"
 #include "support/lifeAssembler.h"
+#include "support/littleEndian.h"
 #include "support/pakWriter.h"
 #include "support/rawDeflate.h"
 #include "support/spriteAnimationWriter.h"
@@ -348,24 +349,24 @@ Bytes shadeTable() {
 
 // ---- Sounds ----
 
+// A WAVE file of 8-bit mono PCM samples: its 44-byte head, then the samples.
 Bytes waveOf(const std::vector<uint8_t>& pcm, uint32_t rate) {
-    Bytes w(44);
-    const auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            w[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    std::memcpy(&w[0], "RIFF", 4);
-    put32(4, uint32_t(36 + pcm.size()));
-    std::memcpy(&w[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    w[20] = 1; // PCM, mono, 8 bits
-    w[22] = 1;
-    put32(24, rate);
-    put32(28, rate);
-    w[32] = 1;
-    w[34] = 8;
-    std::memcpy(&w[36], "data", 4);
-    put32(40, uint32_t(pcm.size()));
+    Bytes w;
+    w.reserve(44 + pcm.size());
+    const auto tag = [&w](const char* four) { w.insert(w.end(), four, four + 4); };
+    tag("RIFF");
+    put32(w, uint32_t(36 + pcm.size()));
+    tag("WAVE");
+    tag("fmt ");
+    put32(w, 16);   // the format chunk's size
+    put16(w, 1);    // PCM
+    put16(w, 1);    // mono
+    put32(w, rate); // samples a second
+    put32(w, rate); // bytes a second
+    put16(w, 1);    // bytes a sample
+    put16(w, 8);    // bits a sample
+    tag("data");
+    put32(w, uint32_t(pcm.size()));
     w.insert(w.end(), pcm.begin(), pcm.end());
     return w;
 }

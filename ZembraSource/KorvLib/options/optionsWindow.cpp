@@ -21,7 +21,6 @@ bool cheatsWindowFocus = false;
 bool touchEditing = false;
 ControlsEditorState controlsEditor;
 std::vector<std::vector<InputBinding>> editedBindings;
-const ColourF& optionsTitleColour = optionsHeadingColour;
 
 ImVec4 uiColour(const ColourF& colour) { return ImVec4(colour.r, colour.g, colour.b, colour.a); }
 
@@ -133,7 +132,7 @@ void checkboxRow(const char* name, int labelRow, int helpRow, bool& field) {
 
 void heading(int row) {
     ImGui::Spacing();
-    ImGui::TextColored(uiColour(optionsSectionColour), "%s", text(row));
+    ImGui::TextColored(uiColour(optionsHeadingColour), "%s", text(row));
     ImGui::Separator();
 }
 

@@ -40,9 +40,6 @@ struct ControllerFrameState;
 
 // ---- The window's theme and rows ----
 
-// Window titles and status lines: the heading colour made before main (optionsHeadingColour);
-// the main page's section headings take the section colour (optionsSectionColour).
-extern const ColourF& optionsTitleColour;
 // A colour made before main as the UI's colour.
 ImVec4 uiColour(const ColourF& colour);
 

@@ -11,10 +11,10 @@
 #include "platform/staticDefaults.h"
 
 // ---- Colours of the options window, made before main ----
-// Headings and status lines (titles of its windows, the exports' progress, notes), and the section
-// titles of its main page.
+// Titles and status lines (titles of its windows, the exports' progress, notes), and the section
+// headings of its main page.
+extern const ColourF optionsTitleColour;
 extern const ColourF optionsHeadingColour;
-extern const ColourF optionsSectionColour;
 
 // ---- Game clock ----
 // The 60 Hz game clock as the game reads it, and its freeze around screens that stop play.

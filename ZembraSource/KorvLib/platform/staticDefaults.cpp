@@ -5,5 +5,5 @@ ColourF colourFromPacked(uint32_t rgba) {
     return {float(rgba & 0xFF) * s, float((rgba >> 8) & 0xFF) * s, float((rgba >> 16) & 0xFF) * s, float(rgba >> 24) * s};
 }
 
-const ColourF optionsHeadingColour = colourFromPacked(246u | 160u << 8 | 112u << 16 | 255u << 24);
-const ColourF optionsSectionColour = colourFromPacked(226u | 96u << 8 | 40u << 16 | 255u << 24);
+const ColourF optionsTitleColour = colourFromPacked(246u | 160u << 8 | 112u << 16 | 255u << 24);
+const ColourF optionsHeadingColour = colourFromPacked(226u | 96u << 8 | 40u << 16 | 255u << 24);
