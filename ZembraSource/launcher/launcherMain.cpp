@@ -52,7 +52,7 @@ void watchLauncherStopSignals() {
 }
 
 void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* window) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    passEventToImGui(&event);
     noteLauncherPointerEvent(event);
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
@@ -191,6 +191,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
 
 void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
     ImGui::SetCurrentContext(w.ui);
+    beginUiEventPass();
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handleEvent(event, state, w.window);

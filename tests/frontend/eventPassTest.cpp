@@ -1,14 +1,21 @@
 // The event pass with events pushed into SDL's queue: which key presses reach the options
-// window's key hook, window changes, and touch-made mouse presses on the controls.
+// window's key hook, window changes, touch-made mouse presses on the controls, and what the UI
+// frames after a pass see of its presses.
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "frontend/menuInput.h"
 #include "frontend/touchControls.h"
 
+#include "platform/frameHandOver.h"
 #include "platform/platform.h"
+#include "support/missingTools.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -135,6 +142,141 @@ TEST_F(EventPass, ATouchMadePressOnTheControlsIsCapturedUntilItsRelease) {
     push(SDL_MOUSEBUTTONDOWN, 0, 1184, 678); // a real mouse is never held back
     pumpMainThreadEvents();
     EXPECT_FALSE(touchMouseCaptured);
+}
+
+// The UI's frames as the game runs them: the main thread's event pass and its copy of the window,
+// then the game thread's UI frame.
+class UiEventPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            SKIP_WITHOUT_TOOL() << "no video driver: " << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        mainWindow = SDL_CreateWindow("KORV", 0, 0, 640, 400, 0);
+        ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
+        ImGui::SetCurrentContext(ImGui::CreateContext());
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.Fonts->AddFontDefault();
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+        startImGuiPlatform();
+        frame(); // a pass with nothing held back from another test
+    }
+    void TearDown() override {
+        if (ImGui::GetCurrentContext() != previousUi) {
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+            ImGui::SetCurrentContext(previousUi);
+        }
+        if (mainWindow)
+            SDL_DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    // One main-thread pass, then the UI frame that it lets start, running `draw`.
+    static void frame(const std::function<void()>& draw = {}) {
+        pumpMainThreadEvents();
+        copyWindowView();
+        newImGuiPlatformFrame(false);
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        if (draw)
+            draw();
+        ImGui::Render();
+    }
+    static void pushKey(uint32_t type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+    static void pushButton(uint32_t type, uint8_t button) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        SDL_PushEvent(&e);
+    }
+    ImGuiContext* previousUi = ImGui::GetCurrentContext();
+};
+
+// The mouse button the menus read (a click in one frame, held in it, let go in the next), pressed
+// and let go between two frames, once or twice.
+TEST_F(UiEventPass, AClickBetweenTwoFramesIsDownForOneFrameThenUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint32_t>> passes; // the events of each pass, in order
+        std::vector<bool> held;                    // the menus' mouse in the frame after each pass
+        std::vector<bool> clicked;
+    };
+    const uint32_t down = SDL_MOUSEBUTTONDOWN, up = SDL_MOUSEBUTTONUP;
+    const Case cases[] = {
+        {"instant click", {{down, up}, {}, {}}, {true, false, false}, {true, false, false}},
+        {"two instant clicks", {{down, up, down, up}, {}}, {true, false}, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t pass = 0; pass < c.passes.size(); ++pass) {
+            for (uint32_t type : c.passes[pass])
+                pushButton(type, SDL_BUTTON_LEFT);
+            frame();
+            const MenuMouse mouse = readMenuMouse();
+            EXPECT_EQ(mouse.held, c.held[pass]) << "frame " << pass;
+            EXPECT_EQ(mouse.clicked, c.clicked[pass]) << "frame " << pass;
+        }
+    }
+    // The right button reaches the UI the same way.
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    frame();
+    EXPECT_TRUE(ImGui::GetIO().MouseClicked[ImGuiMouseButton_Right]);
+    frame();
+    EXPECT_FALSE(ImGui::GetIO().MouseDown[ImGuiMouseButton_Right]);
+}
+
+// A key read by the UI, pressed and let go between two frames: Escape closes an open list as a held
+// Escape does, and is up in the frame after.
+TEST_F(UiEventPass, AnEscapeBetweenTwoFramesClosesAnOpenList) {
+    bool listShown = false;
+    auto window = [&] {
+        ImGui::Begin("Options");
+        if (ImGui::BeginPopup("##list")) {
+            listShown = true;
+            ImGui::TextUnformatted("an entry");
+            ImGui::EndPopup();
+        }
+        ImGui::End();
+    };
+    frame([&] {
+        ImGui::Begin("Options");
+        ImGui::OpenPopup("##list");
+        ImGui::End();
+        window();
+    });
+    listShown = false;
+    frame(window);
+    ASSERT_TRUE(listShown);
+
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    listShown = false;
+    frame(window);
+    EXPECT_FALSE(listShown);
+    EXPECT_TRUE(ImGui::IsKeyDown(SDL_SCANCODE_ESCAPE)); // down for this one frame
+    frame(window);
+    EXPECT_FALSE(ImGui::IsKeyDown(SDL_SCANCODE_ESCAPE));
+
+    // A key held over several passes is let go in the pass of its release, not one later.
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+    frame();
+    frame();
+    EXPECT_TRUE(ImGui::IsKeyDown(SDL_SCANCODE_TAB));
+    pushKey(SDL_KEYUP, SDL_SCANCODE_TAB);
+    frame();
+    EXPECT_FALSE(ImGui::IsKeyDown(SDL_SCANCODE_TAB));
 }
 
 } // namespace

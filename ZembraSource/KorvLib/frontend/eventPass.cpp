@@ -106,6 +106,7 @@ void handleInputEvent(const SDL_Event& e) {
 void pumpMainThreadEvents() {
     JoyD = Click = key = 0;
     updateTouchControls(uiInputCaptureHook && uiInputCaptureHook());
+    beginUiEventPass();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         const bool uiSees = routeToUi(event);

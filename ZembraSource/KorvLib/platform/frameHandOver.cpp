@@ -39,7 +39,8 @@ void copyWindowView() {
         v.pixelWidth = v.pixelHeight = 0;
     v.pixelScale = v.width > 0 && v.pixelWidth > 0 ? float(v.pixelWidth) / float(v.width) : 1.0f;
     v.displayScale = getDisplayScale(mainWindow);
-    v.mouseButtons = SDL_GetMouseState(&v.mouseX, &v.mouseY);
+    // A button pressed in this pass counts as down for this frame even when already let go.
+    v.mouseButtons = SDL_GetMouseState(&v.mouseX, &v.mouseY) | uiMousePressesOfPass();
     if (mouseHiddenFromUi) { // the UI keeps the last place it saw, with no button held
         v.mouseX = windowView.mouseX;
         v.mouseY = windowView.mouseY;

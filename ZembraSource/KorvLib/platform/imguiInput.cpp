@@ -8,10 +8,23 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <bitset>
 #include <cfloat>
 #include <chrono>
 
 StickNavState stickNavState;
+
+namespace {
+
+// What the UI has not yet seen in a frame. This version of the UI library keeps no queue of
+// input: it reads the keys and buttons as they stand when its frame starts, so a press let go
+// before then would be lost (a touchpad tap, a remote desktop's click, a quick key).
+constexpr int uiKeyCount = 512; // the UI's key table
+std::bitset<uiKeyCount> keysPressedInPass;
+std::bitset<uiKeyCount> keyReleasesHeldBack;
+uint32_t mousePressesInPass = 0;
+
+} // namespace
 
 static float axis(SDL_GameController* pad, SDL_GameControllerAxis which) {
     return float(SDL_GameControllerGetAxis(pad, which)) / 32767.0f;
@@ -122,11 +135,43 @@ void newImGuiPlatformFrame(bool gamepadActive) {
         io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
 }
 
+static bool isUiReady() { return ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData; }
+
+void beginUiEventPass() {
+    // The releases held back in the last pass reach the UI first: the frame since then saw those
+    // keys down, the next one sees them up.
+    if (isUiReady())
+        for (int scancode = 0; scancode < uiKeyCount; ++scancode)
+            if (keyReleasesHeldBack[size_t(scancode)]) {
+                SDL_Event release{};
+                release.type = SDL_KEYUP;
+                release.key.keysym.scancode = SDL_Scancode(scancode);
+                ImGui_ImplSDL2_ProcessEvent(&release);
+            }
+    keyReleasesHeldBack.reset();
+    keysPressedInPass.reset();
+    mousePressesInPass = 0;
+}
+
+uint32_t uiMousePressesOfPass() { return mousePressesInPass; }
+
 void passEventToImGui(const SDL_Event* event) {
-    if (!ImGui::GetCurrentContext() || !ImGui::GetIO().BackendPlatformUserData)
+    if (!isUiReady())
         return;
-    if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) &&
-        (event->key.keysym.scancode < 0 || event->key.keysym.scancode >= 512))
-        return; // beyond the UI's key table
+    if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) {
+        const int scancode = event->key.keysym.scancode;
+        if (scancode < 0 || scancode >= uiKeyCount)
+            return; // beyond the UI's key table
+        const size_t k = size_t(scancode);
+        if (event->type == SDL_KEYDOWN) {
+            keysPressedInPass[k] = true;
+            keyReleasesHeldBack[k] = false;
+        } else if (keysPressedInPass[k]) { // pressed since the last frame: up after the next one
+            keyReleasesHeldBack[k] = true;
+            return;
+        }
+    } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
+        mousePressesInPass |= SDL_BUTTON(event->button.button);
+    }
     ImGui_ImplSDL2_ProcessEvent(event);
 }

@@ -151,7 +151,7 @@ struct WindowView {
     float pixelScale = 1.0f;             // pixels per screen unit
     float displayScale = 1.0f;           // the window's display scale (getDisplayScale)
     int mouseX = 0, mouseY = 0;          // in screen units, relative to the window
-    uint32_t mouseButtons = 0;           // SDL button mask
+    uint32_t mouseButtons = 0;           // SDL button mask: held, or pressed since the last frame
     bool focused = false;
 };
 extern WindowView windowView;
@@ -203,8 +203,15 @@ bool isZoomedAspect();
 // Integer-scaled picture size for a window, or false (also shown by the options window).
 bool findIntegerScale(int integerScale, int aspect, int windowWidth, int windowHeight, int* width, int* height);
 // Main thread: hands an event (keys, text, wheel, focus) to the UI library once its context exists.
+// A key pressed and let go in the same event pass is down for the next UI frame: its release is
+// held back until the following pass.
 union SDL_Event;
 void passEventToImGui(const SDL_Event* event);
+// Main thread, before each event pass: hands the UI the releases held back in the previous one and
+// forgets that pass's presses.
+void beginUiEventPass();
+// The mouse buttons pressed in the current event pass (SDL button mask), even if already let go.
+uint32_t uiMousePressesOfPass();
 // Main thread: while set, the UI sees neither the mouse's moves nor its buttons (the input code
 // holds back touch-made mouse events that belong to its on-screen controls).
 void hideMouseFromUi(bool hidden);
