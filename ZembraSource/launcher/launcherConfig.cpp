@@ -44,9 +44,10 @@ bool holdsControlCharacter(std::string_view text) {
 }
 
 std::string storableSettingsText(const std::string& text) {
-    if (!holdsControlCharacter(text))
+    // A tab or another control character stays on its line and reads back as it was written.
+    if (!holdsLineBreak(text))
         return text;
-    launcherLog("ERROR: a setting's text holds a line break or another control character: stored empty");
+    launcherLog("ERROR: a setting's text holds a line break: stored empty");
     return {};
 }
 

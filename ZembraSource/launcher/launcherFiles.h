@@ -39,8 +39,9 @@ std::string trimSettingsText(const std::string& text);
 bool parseSettingsLine(const std::string& line, std::string& key, std::string& value);
 // Whether a text holds a control character (below 0x20, or DEL).
 bool holdsControlCharacter(std::string_view text);
-// A text as a settings file stores it: as it is, or empty (logged) when it holds a control
-// character, which could end its line and start one of its own.
+// A text as a settings file stores it: as it is (tabs and other control characters included), or
+// empty (logged) when it holds a line break (holdsLineBreak), which could end its line and start
+// one of its own.
 std::string storableSettingsText(const std::string& text);
 // A settings file read whole (at most `limit` bytes). Unreadable (with the reason in `why`) for a
 // file that is there but cannot be read whole: not a regular file, no rights, a read error, too

@@ -217,14 +217,11 @@ const char* const launcherTexts[launcherTextRows * launcherLanguageCount] = {
     "Aufgebaut auf dem KORV-Engine-Projekt, freie Software unter dessen Lizenz. Das Spiel gehört seinen "
     "Eigentümern: Du brauchst deine eigene Kopie zum Spielen.",
     // 78: a chosen folder whose name cannot be stored
-    "This folder's name holds a line break or another control character: rename it or choose another folder.",
-    "El nombre de esta carpeta contiene un salto de línea u otro carácter de control: cámbialo o elige otra carpeta.",
-    "Le nom de ce dossier contient un saut de ligne ou un autre caractère de contrôle : renommez-le ou choisissez "
-    "un autre dossier.",
-    "Il nome di questa cartella contiene un a capo o un altro carattere di controllo: rinominala o scegli un'altra "
-    "cartella.",
-    "Der Name dieses Ordners enthält einen Zeilenumbruch oder ein anderes Steuerzeichen: benenne ihn um oder wähle "
-    "einen anderen Ordner.",
+    "This folder's name holds a line break: rename it or choose another folder.",
+    "El nombre de esta carpeta contiene un salto de línea: cámbialo o elige otra carpeta.",
+    "Le nom de ce dossier contient un saut de ligne : renommez-le ou choisissez un autre dossier.",
+    "Il nome di questa cartella contiene un a capo: rinominala o scegli un'altra cartella.",
+    "Der Name dieses Ordners enthält einen Zeilenumbruch: benenne ihn um oder wähle einen anderen Ordner.",
     // 79: downloads of a build made without their addresses
     "This build has no download address.", "Esta versión no tiene dirección de descarga.",
     "Cette version n'a pas d'adresse de téléchargement.", "Questa versione non ha un indirizzo di download.",

@@ -120,6 +120,8 @@ TEST_F(GameOptionsFileTest, valuesAsLoadedAndWrittenBack) {
         {"graphics.fullscreen = TRUE", "graphics.fullscreen = false"},
         {"graphics.renderer = \"opengl\"", "graphics.renderer = opengl"},
         {"audio.voices = \"Mon narrateur\"", "audio.voices = \"Mon narrateur\""},
+        {"audio.voices = \"Mon\tnarrateur\"", "audio.voices = \"Mon\tnarrateur\""}, // a tab breaks no line
+        {"audio.voices = \"Mon\vnarrateur\"", "audio.voices = \"\""},               // a vertical tab does
         {"gamedata.language=DEUTSCH", "gamedata.language = \"DEUTSCH\""},
         {"controls.run = key:Left Shift, pad:b, nonsense", "controls.run = key:Left Shift, pad:b"},
         {"controls.up =", "controls.up = "},

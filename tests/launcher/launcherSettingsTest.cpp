@@ -1,3 +1,4 @@
+#include "data/launcherSetting.h"
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
 
@@ -140,10 +141,13 @@ TEST(LauncherSettings, AFileThatCannotBeReadWholeIsLeftAsItIs) {
                        "as it is)\n"), std::string::npos) << log;
 }
 
-TEST(LauncherSettings, NoControlCharacterOfAStoredTextStartsALine) {
+TEST(LauncherSettings, NoLineBreakOfAStoredTextStartsALine) {
     LauncherFilesHere here;
     openLauncherLog();
-    const std::vector<std::string> bad = {"/x/q\"\ndebugMode = 1\n#", "/x\rdebugMode = 1", "/x\vy", "/x\x1cy", "/x\x7fy"};
+    // LF, CR, VT, FF, NUL, the file separator, and the UTF-8 next-line, line and paragraph separators.
+    const std::vector<std::string> bad = {"/x/q\"\ndebugMode = 1\n#", "/x\rdebugMode = 1", "/x\vy",       "/x\fy",
+                                          std::string("/x\0y", 4),    "/x\x1cy",           "/x\xc2\x85y", "/x\xe2\x80\xa8y",
+                                          "/x\xe2\x80\xa9y"};
     std::string written;
     for (size_t i = 0; i < bad.size(); ++i) {
         LauncherSettings settings;
@@ -158,17 +162,42 @@ TEST(LauncherSettings, NoControlCharacterOfAStoredTextStartsALine) {
         EXPECT_EQ(again.uiLanguage, "") << i;
         EXPECT_FALSE(again.debugMode) << i;
     }
-    // python's own idea of lines (it breaks at CR, VT, FF, FS, GS, RS as well as LF): seven in each.
-    const std::string lines = commandOutput(
-        "python3 -c " +
-        shellQuoted("import sys\nfor p in sys.argv[1:]:\n    t = open(p, newline='').read()\n"
-                    "    print(len(t.splitlines()), t.count('\\n'))") + written);
+    // python's own idea of lines (it breaks at CR, VT, FF, FS, GS, RS, NEL and the Unicode
+    // separators as well as LF), and a text without NUL: seven lines in each.
+    const std::string lines =
+        commandOutput("python3 -c " +
+                      shellQuoted("import sys\nfor p in sys.argv[1:]:\n    t = open(p, newline='', encoding='utf-8').read()\n"
+                                  "    print(len(t.splitlines()), t.count('\\n'), t.count('\\0'))") +
+                      written);
     std::string expected;
     for (size_t i = 0; i < bad.size(); ++i)
-        expected += "7 7\n";
+        expected += "7 7 0\n";
     EXPECT_EQ(lines, expected);
-    EXPECT_NE(here.log().find("\nERROR: a setting's text holds a line break or another control character: stored empty\n"),
-              std::string::npos);
+    EXPECT_NE(here.log().find("\nERROR: a setting's text holds a line break: stored empty\n"), std::string::npos);
+}
+
+// A folder's name may hold tabs and other control characters that break no line: saved, it reads
+// back as it was, by the launcher and by the game program.
+TEST(LauncherSettings, TabsAndOtherControlCharactersRoundTrip) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::vector<std::string> folders = {"/games/Orvane\tcopy", "/games/\tOrvane\t", "/x\x01\x1b[31m\x7f\x1fy",
+                                              "/games/Orvane \xc3\xa9t\xc3\xa9", "/x\xc2\x80\xc2\x9fy"};
+    for (const std::string& folder : folders) {
+        LauncherSettings settings;
+        settings.dataFolders[launcherGameKind] = folder;
+        settings.uiLanguage = "f\tr";
+        saveLauncherConfig(settings);
+        const std::string text = here.scratch.readText("launcher.cfg");
+        EXPECT_NE(text.find("\norvane.dataFolder = \"" + folder + "\"\n"), std::string::npos) << text;
+        LauncherSettings again;
+        loadLauncherConfig(again);
+        EXPECT_EQ(again.dataFolders[launcherGameKind], folder);
+        EXPECT_EQ(again.uiLanguage, "f\tr");
+        // The game program's reader; a folder ending in a tab loses it there, as blanks would.
+        EXPECT_EQ(findLauncherSetting(text, "orvane.dataFolder"), std::string(trimEnd(folder, "\t")));
+    }
+    EXPECT_EQ(here.log().find("stored empty"), std::string::npos) << here.log();
 }
 
 TEST(LauncherSettings, AMissingFileKeepsTheDefaults) {
