@@ -26,7 +26,8 @@ void createUserDataFolders();
 // Without a log file the launcher runs on silently.
 void openLauncherLog();
 // One line of the log, printf-style: the whole line is written and flushed as one unit (threads
-// may log at the same time). Nothing while the log is not open.
+// may log at the same time), its control characters escaped (escapeControlCharacters), so a text
+// put in it never starts a line of its own. Nothing while the log is not open.
 void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();

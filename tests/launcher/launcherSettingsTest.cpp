@@ -235,6 +235,38 @@ TEST(LauncherLog, EveryLineIsWholeWhenThreadsLogTogether) {
     EXPECT_EQ(lines, 1 + 4 * 200);
 }
 
+// Texts from outside (a folder read from launcher.cfg, a server's answer, a package's names) go
+// into the log with their control characters escaped: each call stays one line, and what a
+// carriage return would hide on a terminal stays visible.
+TEST(LauncherLog, TextsFromOutsideNeverStartALineOfTheirOwn) {
+    LauncherFilesHere here;
+    const std::string folder = here.scratch.path().string() + "/q\rdebugMode = 1\r#";
+    here.scratch.write("launcher.cfg", "orvane.dataFolder = \"" + folder + "\"\nui.language = e\x1b[2Kn\n");
+    openLauncherLog();
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.dataFolders[launcherGameKind], folder); // kept as read: only its log line is escaped
+    launcherLog("Update: the server answered %s", "1.2\r\nUpdate: installed\t\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9!");
+    const std::string log = here.log();
+    EXPECT_NE(log.find("\nLoaded launcher.cfg: ui.language=e\\x1b[2Kn orvane.dataFolder=" + here.scratch.path().string() +
+                       "/q\\rdebugMode = 1\\r#\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\nUpdate: the server answered 1.2\\r\\nUpdate: installed\\t\\x7f\\u0085\\u2028\\u2029!\n"),
+              std::string::npos)
+        << log;
+    // cat -A's view of the file: no control character but the line ends, one line per call.
+    const std::string visible = commandOutput("cat -A " + shellQuoted(here.scratch.file("launcher.log")));
+    EXPECT_EQ(visible.find('^'), std::string::npos) << visible;
+    const std::string lines = commandOutput("python3 -c " +
+                                            shellQuoted("import sys\nt = open(sys.argv[1], newline='', encoding='utf-8').read()\n"
+                                                        "print(len(t.splitlines()), t.count('\\n'))") +
+                                            " " + shellQuoted(here.scratch.file("launcher.log")));
+    const size_t lineFeeds = size_t(std::count(log.begin(), log.end(), '\n'));
+    EXPECT_EQ(lines, std::to_string(lineFeeds) + " " + std::to_string(lineFeeds) + "\n");
+    EXPECT_EQ(lineFeeds, 3u) << log; // the first line, the load and the call
+}
+
 TEST(UserData, TheMainGamesSevenFoldersAndAFileThatBlocksOne) {
     for (bool blocked : {false, true}) {
         LauncherFilesHere here;

@@ -272,6 +272,7 @@ void setupFolders(int argc, char** argv, const std::filesystem::path& programFol
 std::filesystem::path findUserRoot(const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
 // The folder of a user folder kind under "UserData" ("Orvane" for the fifth game).
 const char* getUserDataGameName(GameFolderKind kind);
+// Writes the summary of setupFolders to the log as one line, its control characters escaped.
 void printStartupMessage();
 // Launcher settings ("launcher.cfg" in the folder of findUserRoot, else an older one beside the
 // program): the value of a key, empty when absent.
