@@ -122,7 +122,13 @@ void applyLauncherConfigText(LauncherSettings& settings, const std::string& text
     }
 }
 
+void removeLeftoverSaves(const fs::path& path) {
+    for (const std::string& name : removeLeftoverTemporaries(path.string()))
+        launcherLog("Removed %s, left by a save of %s that was cut off", name.c_str(), path.filename().c_str());
+}
+
 void loadLauncherConfig(LauncherSettings& settings) {
+    removeLeftoverSaves(getLauncherConfigPath());
     std::string text, why;
     switch (readSettingsFile(getLauncherConfigPath(), maxConfigBytes, text, why)) {
     case SettingsFileState::Missing: launcherLog("launcher.cfg not found, using defaults"); return;

@@ -53,8 +53,11 @@ SettingsFileState readSettingsFile(const std::filesystem::path& path, size_t lim
 int32_t parseSettingsInteger(const std::string& value);
 // The path of launcher.cfg.
 std::filesystem::path getLauncherConfigPath();
-// Fills the launcher.cfg fields of the settings from the file; absent keys keep their values, and
-// so do all of them when the file cannot be read whole.
+// Removes what saves of a settings file cut off by a kill left beside it (removeLeftoverTemporaries),
+// each logged ("Removed <name>, left by a save of <file> that was cut off").
+void removeLeftoverSaves(const std::filesystem::path& path);
+// Fills the launcher.cfg fields of the settings from the file, after removing what cut-off saves of
+// it left; absent keys keep their values, and so do all of them when the file cannot be read whole.
 void loadLauncherConfig(LauncherSettings& settings);
 // Applies the lines of a launcher.cfg text to the settings (loadLauncherConfig's reading).
 void applyLauncherConfigText(LauncherSettings& settings, const std::string& text);

@@ -1,6 +1,7 @@
 #include "data/launcherSetting.h"
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
+#include "support/endedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,40 @@ TEST(LauncherLog, TextsFromOutsideNeverStartALineOfTheirOwn) {
     const size_t lineFeeds = size_t(std::count(log.begin(), log.end(), '\n'));
     EXPECT_EQ(lines, std::to_string(lineFeeds) + " " + std::to_string(lineFeeds) + "\n");
     EXPECT_EQ(lineFeeds, 3u) << log; // the first line, the load and the call
+}
+
+// A kill while launcher.cfg or the game's options file was saved leaves the save's temporary
+// beside it: the next start removes it when its process is gone, and nothing else.
+TEST(LauncherSettings, WhatAKilledSaveLeftIsRemovedAtTheNextStart) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string gone = std::to_string(ended), running = std::to_string(getppid());
+    here.scratch.write("launcher.cfg", "ui.language = fr\n");
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {"launcher.cfg.tmp." + gone + ".0", false},
+        {"launcher.cfg.tmp." + gone + ".17", false},
+        {"launcher.cfg.tmp." + running + ".1", true},
+        {"launcher.cfg.tmp.x", true},
+        {"launcher.cfg.bak", true},
+        {"launcher.log.tmp." + gone + ".0", true},
+    };
+    for (const auto& file : files)
+        here.scratch.write(file.name, "ui.language = ");
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.uiLanguage, "fr");
+    for (const auto& file : files)
+        EXPECT_EQ(fs::exists(here.scratch.path() / file.name), file.kept) << file.name;
+    const std::string log = here.log();
+    for (const char* n : {".0", ".17"})
+        EXPECT_NE(log.find("\nRemoved launcher.cfg.tmp." + gone + n + ", left by a save of launcher.cfg that was cut off\n"),
+                  std::string::npos)
+            << log;
 }
 
 TEST(UserData, TheMainGamesSevenFoldersAndAFileThatBlocksOne) {
