@@ -95,7 +95,9 @@ const char* const launcherTexts[launcherTextRows * launcherLanguageCount] = {
     // 38 to 43: about
     "About", "Acerca de", "À propos", "Informazioni", "Über",
     "", "", "", "", "",
-    "Created by %s", "Creado por %s", "Créé par %s", "Creato da %s", "Erstellt von %s",
+    // 40: the authors, a whole line in each language (the name takes the language's grammar)
+    "Created by the Zembra developers", "Creado por los desarrolladores de Zembra",
+    "Créé par les développeurs de Zembra", "Creato dagli sviluppatori di Zembra", "Erstellt von den Zembra-Entwicklern",
     "", "", "", "", "",
     "Thank you to everyone who tests it and reports problems: every version is better thanks to you.",
     "Gracias a todos los que lo prueban e informan de problemas: cada versión es mejor gracias a vosotros.",
