@@ -1,6 +1,6 @@
 // The launcher's reading of launcher.cfg: any bytes as the file, read into the settings; what it
 // would then write is always the seven lines, and reading those back gives the same values (a text
-// holding a control character comes back empty, as it is written).
+// holding a line break comes back empty, as it is written).
 #include "launcher/launcherFiles.h"
 #include "fuzzFolder.h"
 
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LauncherSettings again; // read back from the text saveLauncherConfig writes (no disk: fast runs)
     applyLauncherConfigText(again, written);
     // The folder, the switches and the size come back as they were written; a folder holding a
-    // control character is written empty, so that it cannot start a line of its own.
+    // line break is written empty, so that it cannot start a line of its own.
     const std::string& folder = settings.dataFolders[3];
-    if (again.dataFolders[3] != (holdsControlCharacter(folder) ? std::string() : folder) || again.debugMode != settings.debugMode ||
+    if (again.dataFolders[3] != (holdsLineBreak(folder) ? std::string() : folder) || again.debugMode != settings.debugMode ||
         again.windowWidth != settings.windowWidth || again.windowHeight != settings.windowHeight ||
         again.windowMaximized != settings.windowMaximized)
         __builtin_trap();

@@ -158,11 +158,11 @@ void handOverChosenFolder(const std::string& folder) {
 
 void takeHandedOverFolder(LauncherState& state) {
     const std::lock_guard<std::mutex> lock(folderHandoverMutex);
-    if (chosenFolderPending && holdsControlCharacter(chosenFolderText)) {
-        // Stored, its line break would write lines of its own into launcher.cfg and split the logs'.
+    if (chosenFolderPending && holdsLineBreak(chosenFolderText)) {
+        // Stored, its line break would write lines of its own into launcher.cfg.
         chosenFolderPending = false;
         state.statusMessage = launcherText(78);
-        launcherLog("ERROR: the chosen folder's name holds a line break or another control character: not used");
+        launcherLog("ERROR: the chosen folder's name holds a line break: not used");
     } else if (chosenFolderPending) {
         state.settings.dataFolders[state.chosenGame] = chosenFolderText;
         state.statusMessage.clear();

@@ -212,6 +212,7 @@ std::string mergeGameOptionsText(const std::string& text, const LauncherSettings
 void loadGameOptions(const std::string& folder, LauncherSettings& settings) {
     setGameOptionDefaults(settings);
     const fs::path path = getGameOptionsPath(folder);
+    removeLeftoverSaves(path);
     std::string text, why;
     switch (readSettingsFile(path, maxGameOptionsFileBytes, text, why)) {
     case SettingsFileState::Missing:

@@ -44,9 +44,10 @@ bool holdsControlCharacter(std::string_view text) {
 }
 
 std::string storableSettingsText(const std::string& text) {
-    if (!holdsControlCharacter(text))
+    // A tab or another control character stays on its line and reads back as it was written.
+    if (!holdsLineBreak(text))
         return text;
-    launcherLog("ERROR: a setting's text holds a line break or another control character: stored empty");
+    launcherLog("ERROR: a setting's text holds a line break: stored empty");
     return {};
 }
 
@@ -121,7 +122,13 @@ void applyLauncherConfigText(LauncherSettings& settings, const std::string& text
     }
 }
 
+void removeLeftoverSaves(const fs::path& path) {
+    for (const std::string& name : removeLeftoverTemporaries(path.string()))
+        launcherLog("Removed %s, left by a save of %s that was cut off", name.c_str(), path.filename().c_str());
+}
+
 void loadLauncherConfig(LauncherSettings& settings) {
+    removeLeftoverSaves(getLauncherConfigPath());
     std::string text, why;
     switch (readSettingsFile(getLauncherConfigPath(), maxConfigBytes, text, why)) {
     case SettingsFileState::Missing: launcherLog("launcher.cfg not found, using defaults"); return;

@@ -26,7 +26,8 @@ void createUserDataFolders();
 // Without a log file the launcher runs on silently.
 void openLauncherLog();
 // One line of the log, printf-style: the whole line is written and flushed as one unit (threads
-// may log at the same time). Nothing while the log is not open.
+// may log at the same time), its control characters escaped (escapeControlCharacters), so a text
+// put in it never starts a line of its own. Nothing while the log is not open.
 void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();
@@ -39,8 +40,9 @@ std::string trimSettingsText(const std::string& text);
 bool parseSettingsLine(const std::string& line, std::string& key, std::string& value);
 // Whether a text holds a control character (below 0x20, or DEL).
 bool holdsControlCharacter(std::string_view text);
-// A text as a settings file stores it: as it is, or empty (logged) when it holds a control
-// character, which could end its line and start one of its own.
+// A text as a settings file stores it: as it is (tabs and other control characters included), or
+// empty (logged) when it holds a line break (holdsLineBreak), which could end its line and start
+// one of its own.
 std::string storableSettingsText(const std::string& text);
 // A settings file read whole (at most `limit` bytes). Unreadable (with the reason in `why`) for a
 // file that is there but cannot be read whole: not a regular file, no rights, a read error, too
@@ -51,8 +53,11 @@ SettingsFileState readSettingsFile(const std::filesystem::path& path, size_t lim
 int32_t parseSettingsInteger(const std::string& value);
 // The path of launcher.cfg.
 std::filesystem::path getLauncherConfigPath();
-// Fills the launcher.cfg fields of the settings from the file; absent keys keep their values, and
-// so do all of them when the file cannot be read whole.
+// Removes what saves of a settings file cut off by a kill left beside it (removeLeftoverTemporaries),
+// each logged ("Removed <name>, left by a save of <file> that was cut off").
+void removeLeftoverSaves(const std::filesystem::path& path);
+// Fills the launcher.cfg fields of the settings from the file, after removing what cut-off saves of
+// it left; absent keys keep their values, and so do all of them when the file cannot be read whole.
 void loadLauncherConfig(LauncherSettings& settings);
 // Applies the lines of a launcher.cfg text to the settings (loadLauncherConfig's reading).
 void applyLauncherConfigText(LauncherSettings& settings, const std::string& text);

@@ -1,5 +1,5 @@
 // launcher.log: emptied at every start; one whole line per write, since the updater's and the
-// download's threads log too.
+// download's threads log too, and one line per call, whatever the texts put in it hold.
 #include "launcher/launcherFiles.h"
 
 #include <cstdarg>
@@ -57,7 +57,9 @@ void launcherLog(const char* format, ...) {
         line = length > 0 ? small : "";
     }
     va_end(again);
-    line += '\n';
+    // Settings, folder names, server answers and package names reach the log as they came: none of
+    // their control characters may end the line or rewrite what the reader sees of it.
+    line = escapeControlCharacters(line) + '\n';
     std::lock_guard<std::mutex> lock(logMutex);
     if (!logFile)
         return;

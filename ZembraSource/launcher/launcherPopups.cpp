@@ -24,7 +24,6 @@ bool advancedCloseRequest = false;
 namespace {
 
 constexpr const char* projectPage = "https://github.com/zembra-engine/zembra";
-constexpr const char* authorName = "the Zembra developers";
 constexpr uint64_t checkPopupDelayMs = 300;
 constexpr size_t listedMissingFiles = 6;
 
@@ -102,7 +101,7 @@ void drawAboutPopup(const LauncherFonts& fonts, const LauncherLayout& layout) {
     ImGui::Spacing();
     wrappedText(colText, launcherText(76));
     ImGui::Spacing();
-    wrappedText(colAccent, formatRow(40, authorName).c_str());
+    wrappedText(colAccent, launcherText(40));
     ImGui::Spacing();
     wrappedText(colTextDim, launcherText(77));
     ImGui::Spacing();

@@ -95,7 +95,9 @@ const char* const launcherTexts[launcherTextRows * launcherLanguageCount] = {
     // 38 to 43: about
     "About", "Acerca de", "À propos", "Informazioni", "Über",
     "", "", "", "", "",
-    "Created by %s", "Creado por %s", "Créé par %s", "Creato da %s", "Erstellt von %s",
+    // 40: the authors, a whole line in each language (the name takes the language's grammar)
+    "Created by the Zembra developers", "Creado por los desarrolladores de Zembra",
+    "Créé par les développeurs de Zembra", "Creato dagli sviluppatori di Zembra", "Erstellt von den Zembra-Entwicklern",
     "", "", "", "", "",
     "Thank you to everyone who tests it and reports problems: every version is better thanks to you.",
     "Gracias a todos los que lo prueban e informan de problemas: cada versión es mejor gracias a vosotros.",
@@ -217,14 +219,11 @@ const char* const launcherTexts[launcherTextRows * launcherLanguageCount] = {
     "Aufgebaut auf dem KORV-Engine-Projekt, freie Software unter dessen Lizenz. Das Spiel gehört seinen "
     "Eigentümern: Du brauchst deine eigene Kopie zum Spielen.",
     // 78: a chosen folder whose name cannot be stored
-    "This folder's name holds a line break or another control character: rename it or choose another folder.",
-    "El nombre de esta carpeta contiene un salto de línea u otro carácter de control: cámbialo o elige otra carpeta.",
-    "Le nom de ce dossier contient un saut de ligne ou un autre caractère de contrôle : renommez-le ou choisissez "
-    "un autre dossier.",
-    "Il nome di questa cartella contiene un a capo o un altro carattere di controllo: rinominala o scegli un'altra "
-    "cartella.",
-    "Der Name dieses Ordners enthält einen Zeilenumbruch oder ein anderes Steuerzeichen: benenne ihn um oder wähle "
-    "einen anderen Ordner.",
+    "This folder's name holds a line break: rename it or choose another folder.",
+    "El nombre de esta carpeta contiene un salto de línea: cámbialo o elige otra carpeta.",
+    "Le nom de ce dossier contient un saut de ligne : renommez-le ou choisissez un autre dossier.",
+    "Il nome di questa cartella contiene un a capo: rinominala o scegli un'altra cartella.",
+    "Der Name dieses Ordners enthält einen Zeilenumbruch: benenne ihn um oder wähle einen anderen Ordner.",
     // 79: downloads of a build made without their addresses
     "This build has no download address.", "Esta versión no tiene dirección de descarga.",
     "Cette version n'a pas d'adresse de téléchargement.", "Questa versione non ha un indirizzo di download.",

@@ -140,6 +140,14 @@ TEST_F(MidiMusic, SoundFontChoiceAndItsLogLines) {
              " could not be read\n"
              "[MUSIC] No General MIDI soundfont: the music is silent\n",
          false},
+        // A name from the options with a line break stays on the log's line.
+        {"tim\r.sf2",
+         "[MUSIC] The soundfont SoundFonts/tim\\r.sf2 could not be read\n"
+         "[MUSIC] The soundfont " +
+             defaultPath +
+             " could not be read\n"
+             "[MUSIC] No General MIDI soundfont: the music is silent\n",
+         false},
         {"tim.sf2", "[MUSIC] MIDI music with the soundfont SoundFonts/tim.sf2 (44100 Hz)\n", true},
     };
     for (const Case& c : cases) {

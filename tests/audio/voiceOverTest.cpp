@@ -112,6 +112,11 @@ TEST_F(VoiceOver, VoiceSetsReadTheirFilesInOrderAndFromTheirImage) {
     log = captureLog([] { EXPECT_EQ(getNarratorVoices(), nullptr); });
     EXPECT_NE(log.find("[VO] Narrator Empty: no voices in Voices/Empty, the game's narrator is used"), std::string::npos) << log;
     EXPECT_TRUE(captureLog([] { EXPECT_EQ(getNarratorVoices(), nullptr); }).empty()); // not retried
+    // A name from the options with a line break stays on the log's line.
+    setVoicesOption("Em\rpty");
+    log = captureLog([] { EXPECT_EQ(getNarratorVoices(), nullptr); });
+    EXPECT_NE(log.find("[VO] Narrator Em\\rpty: no voices in Voices/Em\\rpty, the game's narrator is used\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(VoiceOver, NamesFromTheOptionsAndUnlistableFoldersAreRefused) {

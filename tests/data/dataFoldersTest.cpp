@@ -161,6 +161,23 @@ TEST_F(FolderSetupTest, LauncherSettingNamesTheDataFolder) {
     EXPECT_EQ(readUiLanguageSetting(), "fr");
 }
 
+// Folder names from launcher.cfg and the command line reach the log as one line each: their line
+// breaks and other control characters are escaped there, and used as they are.
+TEST_F(FolderSetupTest, AFolderNameWithLineBreaksStaysOnTheSummarysLine) {
+    const std::string name = "q\rdebugMode = 1\r#\t\x1b[2K";
+    const std::string shown = "q\\rdebugMode = 1\\r#\\t\\x1b[2K";
+    scratch.write("elsewhere/" + name + "/PURSUIT.PAK", "marker");
+    scratch.write("program/launcher.cfg", "orvane.dataFolder = \"" + (root / "elsewhere" / name).string() + "\"\n");
+    std::string summary = setUp({});
+    EXPECT_EQ(summary, "[MAIN] Copy of the data: data in " + (root / "elsewhere").string() + "/" + shown +
+                           " (read only), everything written in " + userGame() + ", configuration in " + configuration() + "\n");
+    EXPECT_EQ(dataFolderPath, (root / "elsewhere" / name).string() + "/");
+    EXPECT_FALSE(debugMode);
+    resetFolderSetupForTests();
+    summary = setUp({"--data", (root / "start" / "a\nb\n").string()});
+    EXPECT_EQ(summary, "[MAIN] Data folder not found: " + (root / "start").string() + "/a\\nb\\n\n");
+}
+
 TEST_F(FolderSetupTest, TheLauncherFileBesideUserDataComesFirst) {
     // Where the launcher writes it: the user's folder; one beside the program counts only without it.
     scratch.write("program/launcher.cfg", "ui.language = it\ndebugMode = 1\n");

@@ -34,6 +34,9 @@ TEST(LaunchOptions, GameAndLanguageAreReadWithTheirValues) {
     EXPECT_EQ(parse({"zembra", "--lang", "--game"}), "[MAIN] Launch options: game=(default) lang=--GAME\n");
     EXPECT_EQ(parse({"zembra", "--game"}), "[MAIN] Launch options: game=(default) lang=(saved)\n");
     EXPECT_EQ(parse({"zembra"}), "[MAIN] Launch options: game=(default) lang=(saved)\n");
+    // A value with line breaks stays on the log's line.
+    EXPECT_EQ(parse({"zembra", "--game", "a\r[MAIN] b", "--lang", "x\ny"}),
+              "[MAIN] Launch options: game=a\\r[main] b lang=X\\nY\n");
 }
 
 TEST_F(DataFolderTest, TheMessageFileIsNamedAfterTheRequestedLanguage) {
@@ -101,7 +104,7 @@ TEST_F(DataFolderTest, ALanguageThatIsNotAPlainNameIsRefused) {
     writeLanguage("ENGLISH", "@1:Hello\r\n");
     std::filesystem::create_directories(std::filesystem::path(dataFolderPath) / "Languages" / "X");
     const std::pair<const char*, const char*> names[] = {
-        {"../x", "../X"}, {"..", ".."}, {".", "."}, {"a/b", "A/B"}, {"..\\x", "..\\X"}};
+        {"../x", "../X"}, {"..", ".."}, {".", "."}, {"a/b", "A/B"}, {"..\\x", "..\\X"}, {"a\rb", "A\\rB"}};
     for (const auto& [name, shown] : names) {
         SCOPED_TRACE(name);
         gameLanguage = "KEPT";

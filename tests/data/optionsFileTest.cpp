@@ -1,6 +1,7 @@
 // The options file veld_remaster.cfg: defaults, clamps, the parse rules and the exact saved text.
 #include "data/data.h"
 #include "data/dataFolders.h"
+#include "support/endedProcess.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +89,24 @@ TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
     else
         EXPECT_FALSE(toolsRequired()) << "file missing";
     EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
+}
+
+// A kill while the launcher or the game saved the file leaves the save's temporary beside it: the
+// game's next load removes it when its process is gone, and leaves a running one's alone.
+TEST_F(OptionsFile, WhatAKilledSaveLeftIsRemovedAtTheNextLoad) {
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string gone = "veld_remaster.cfg.tmp." + std::to_string(ended) + ".0";
+    const std::string running = "veld_remaster.cfg.tmp." + std::to_string(getppid()) + ".0";
+    writeFile("graphics.frameLimit = 90\r\n");
+    for (const std::string& name : {gone, running, std::string("veld_remaster.cfg.tmp.x")})
+        scratch.write(name, "graphics.frame");
+    EXPECT_EQ(captureLog([&] { loadOptionsFile(); }),
+              "[CFG] Removed " + gone + ", left by a save that was cut off\n[CFG] Settings loaded\n");
+    EXPECT_EQ(options.frameLimit, 90);
+    std::vector<std::string> left = otherFiles();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{running, "veld_remaster.cfg.tmp.x"}));
 }
 
 TEST_F(OptionsFile, EverySettingSurvivesALoadAndASave) {

@@ -5,6 +5,7 @@
 
 #include "frontend/saveSlots.h"
 #include "platform/engineHooks.h"
+#include "support/endedProcess.h"
 #include "support/logCapture.h"
 #include "support/scratchFolder.h"
 #include "support/spriteBankWriter.h"
@@ -449,11 +450,8 @@ TEST_F(SlotScreen, ANamedPipeIsNeitherASaveNorAPreview) {
 // A save killed half-way leaves its temporary: the screen removes those whose writer is gone when
 // it opens, and leaves those of running processes (this one, its parent) and other files alone.
 TEST_F(SlotScreen, OpeningTheScreenRemovesWhatKilledSavesLeft) {
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
     const std::string gone = std::to_string(ended), running = std::to_string(getpid()), parent = std::to_string(getppid());
     const auto slotFile = [](int slot, const std::string& tail) { return makeSaveFileName(slot, tail.c_str()); };
     const struct {

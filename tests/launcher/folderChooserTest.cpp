@@ -1,5 +1,6 @@
 // The folder chooser: its listing against python's, where it opens, and the keyboard driving it in
 // a UI context of the test's own, up to the folder handed to the frame loop.
+#include "launcher/fileCheck.h"
 #include "launcher/folderChooser.h"
 
 #include "launcher/launcherScreens.h"
@@ -91,6 +92,25 @@ protected:
         for (int i = 0; i < times; ++i)
             press(key);
     }
+    // With the parent as the data folder, the player browses, goes into its one folder (below "..")
+    // and accepts it; the frame loop then takes it. Whether each step showed what it should.
+    bool chooseTheOnlyFolderIn(const std::string& parent, const std::string& name) {
+        state.settings.dataFolders[launcherGameKind] = folder(parent);
+        frame(true);
+        frame();
+        if (getFolderChooserFolder() != folder(parent))
+            return false;
+        press(ImGuiKey_DownArrow);
+        press(ImGuiKey_Enter);
+        if (getFolderChooserFolder() != folder(parent + "/" + name))
+            return false;
+        press(ImGuiKey_DownArrow);
+        press(ImGuiKey_Space);
+        if (!chosenFolderPending)
+            return false;
+        takeHandedOverFolder(state);
+        return true;
+    }
     // A button of the virtual controller held for two frames, then let go for two.
     void pressPad(SDL_GameControllerButton button) {
         SDL_Joystick* joystick = SDL_GameControllerGetJoystick(pad);
@@ -177,18 +197,7 @@ TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfg
     const std::string before = "# Orvane: Newlume - launcher settings\nui.language = en\n"
                                "orvane.dataFolder = \"" + folder("games") + "\"\ndebugMode = 0\n";
     files.scratch.write("launcher.cfg", before);
-    state.settings.dataFolders[launcherGameKind] = folder("games");
-    frame(true);
-    frame();
-    ASSERT_EQ(getFolderChooserFolder(), folder("games"));
-    // "..", then the one folder; into it, then its accept button.
-    press(ImGuiKey_DownArrow);
-    press(ImGuiKey_Enter);
-    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
-    press(ImGuiKey_DownArrow);
-    press(ImGuiKey_Space);
-    ASSERT_TRUE(chosenFolderPending);
-    takeHandedOverFolder(state);
+    ASSERT_TRUE(chooseTheOnlyFolderIn("games", name));
 
     EXPECT_FALSE(chosenFolderPending);
     EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games"));
@@ -196,9 +205,25 @@ TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfg
     EXPECT_EQ(state.statusMessage, launcherText(78));
     EXPECT_EQ(files.scratch.readText("launcher.cfg"), before);
     const std::string log = files.log();
-    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line break or another control character: not used\n"),
-              std::string::npos) << log;
+    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line break: not used\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("debugMode = 1"), std::string::npos) << log;
+}
+
+TEST_F(FolderChooserTest, AFolderWhoseNameHoldsATabIsTakenAndKeptForTheNextStart) {
+    const std::string name = "Orvane\tcopy";
+    files.scratch.write("games/" + name + "/PURSUIT.PAK", "marker");
+    ASSERT_TRUE(chooseTheOnlyFolderIn("games", name));
+
+    EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games/" + name));
+    EXPECT_EQ(state.statusMessage, "");
+    const std::string log = files.log();
+    EXPECT_NE(log.find("data folder OK: " + folder("games/") + "Orvane\\tcopy"), std::string::npos) << log;
+    // The launcher's exit saves the settings again; the next start reads the folder back.
+    saveLauncherConfig(state.settings);
+    LauncherSettings next;
+    loadLauncherConfig(next);
+    EXPECT_EQ(next.dataFolders[launcherGameKind], folder("games/" + name));
+    stopFileCheck(); // the files check the valid folder started ends before its folder goes
 }
 
 TEST_F(FolderChooserTest, CancellingChangesNothing) {

@@ -2,6 +2,7 @@
 // missing ones appended in table order, every other byte of the file kept; a file that cannot be
 // read or written stays as it was.
 #include "gameFolderFixture.h"
+#include "support/endedProcess.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -120,6 +121,8 @@ TEST_F(GameOptionsFileTest, valuesAsLoadedAndWrittenBack) {
         {"graphics.fullscreen = TRUE", "graphics.fullscreen = false"},
         {"graphics.renderer = \"opengl\"", "graphics.renderer = opengl"},
         {"audio.voices = \"Mon narrateur\"", "audio.voices = \"Mon narrateur\""},
+        {"audio.voices = \"Mon\tnarrateur\"", "audio.voices = \"Mon\tnarrateur\""}, // a tab breaks no line
+        {"audio.voices = \"Mon\vnarrateur\"", "audio.voices = \"\""},               // a vertical tab does
         {"gamedata.language=DEUTSCH", "gamedata.language = \"DEUTSCH\""},
         {"controls.run = key:Left Shift, pad:b, nonsense", "controls.run = key:Left Shift, pad:b"},
         {"controls.up =", "controls.up = "},
@@ -205,6 +208,24 @@ TEST_F(GameOptionsFileTest, aWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     for (const fs::directory_entry& entry : fs::directory_iterator(userData()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_EQ(loaded().frameLimit, 90);
+}
+
+TEST_F(GameOptionsFileTest, whatAKilledSaveLeftIsRemovedAtTheNextLoad) {
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string gone = optionsFile() + ".tmp." + std::to_string(ended) + ".3";
+    const std::string running = optionsFile() + ".tmp." + std::to_string(getppid()) + ".3";
+    scratch.write(optionsFile(), "graphics.frameLimit = 90\n");
+    for (const std::string& name : {gone, running, optionsFile() + ".tmp.3"})
+        scratch.write(name, "graphics.frame");
+    EXPECT_EQ(loaded().frameLimit, 90);
+    EXPECT_FALSE(fs::exists(folder(gone)));
+    EXPECT_TRUE(fs::exists(folder(running)));
+    EXPECT_TRUE(fs::exists(folder(optionsFile() + ".tmp.3")));
+    EXPECT_NE(log().find("\nRemoved veld_remaster.cfg.tmp." + std::to_string(ended) +
+                         ".3, left by a save of veld_remaster.cfg that was cut off\n"),
+              std::string::npos)
+        << log();
 }
 
 } // namespace

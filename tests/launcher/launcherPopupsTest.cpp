@@ -130,6 +130,24 @@ TEST_F(LauncherPopupsTest, TheCheckPopupOpensOnlyAfter300Milliseconds) {
     EXPECT_FALSE(isOpen("##checkPopup"));
 }
 
+// The about popup names its authors in the interface language, the name's grammar included.
+TEST_F(LauncherPopupsTest, TheAboutPopupNamesTheAuthorsInEveryLanguage) {
+    const char* const lines[launcherLanguageCount] = {
+        "Created by the Zembra developers", "Creado por los desarrolladores de Zembra", "Créé par les développeurs de Zembra",
+        "Creato dagli sviluppatori di Zembra", "Erstellt von den Zembra-Entwicklern"};
+    frame([] { ImGui::OpenPopup("##aboutPopup"); });
+    for (int language = 0; language < launcherLanguageCount; ++language) {
+        uiLanguageIndex = language;
+        const std::string texts = textsShownInFrame([&] { drawLauncherPopups(state, fonts, layout); });
+        EXPECT_NE(texts.find(lines[language]), std::string::npos) << texts;
+        EXPECT_NE(texts.find(launcherText(76)), std::string::npos) << texts; // the popup in this language
+        if (language != 0) {
+            EXPECT_EQ(texts.find("developers"), std::string::npos) << texts;
+        }
+    }
+    uiLanguageIndex = 0;
+}
+
 TEST_F(LauncherPopupsTest, ABuildWithoutReleaseAddressesSaysSoInTheUpdatePopup) {
     auto shownTexts = [&] { return textsShownInFrame([&] { drawLauncherPopups(state, fonts, layout); }); };
     UpdaterSettings none; // the test build's: no addresses

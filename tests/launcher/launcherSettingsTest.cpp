@@ -1,5 +1,7 @@
+#include "data/launcherSetting.h"
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
+#include "support/endedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -140,10 +142,13 @@ TEST(LauncherSettings, AFileThatCannotBeReadWholeIsLeftAsItIs) {
                        "as it is)\n"), std::string::npos) << log;
 }
 
-TEST(LauncherSettings, NoControlCharacterOfAStoredTextStartsALine) {
+TEST(LauncherSettings, NoLineBreakOfAStoredTextStartsALine) {
     LauncherFilesHere here;
     openLauncherLog();
-    const std::vector<std::string> bad = {"/x/q\"\ndebugMode = 1\n#", "/x\rdebugMode = 1", "/x\vy", "/x\x1cy", "/x\x7fy"};
+    // LF, CR, VT, FF, NUL, the file separator, and the UTF-8 next-line, line and paragraph separators.
+    const std::vector<std::string> bad = {"/x/q\"\ndebugMode = 1\n#", "/x\rdebugMode = 1", "/x\vy",       "/x\fy",
+                                          std::string("/x\0y", 4),    "/x\x1cy",           "/x\xc2\x85y", "/x\xe2\x80\xa8y",
+                                          "/x\xe2\x80\xa9y"};
     std::string written;
     for (size_t i = 0; i < bad.size(); ++i) {
         LauncherSettings settings;
@@ -158,17 +163,42 @@ TEST(LauncherSettings, NoControlCharacterOfAStoredTextStartsALine) {
         EXPECT_EQ(again.uiLanguage, "") << i;
         EXPECT_FALSE(again.debugMode) << i;
     }
-    // python's own idea of lines (it breaks at CR, VT, FF, FS, GS, RS as well as LF): seven in each.
-    const std::string lines = commandOutput(
-        "python3 -c " +
-        shellQuoted("import sys\nfor p in sys.argv[1:]:\n    t = open(p, newline='').read()\n"
-                    "    print(len(t.splitlines()), t.count('\\n'))") + written);
+    // python's own idea of lines (it breaks at CR, VT, FF, FS, GS, RS, NEL and the Unicode
+    // separators as well as LF), and a text without NUL: seven lines in each.
+    const std::string lines =
+        commandOutput("python3 -c " +
+                      shellQuoted("import sys\nfor p in sys.argv[1:]:\n    t = open(p, newline='', encoding='utf-8').read()\n"
+                                  "    print(len(t.splitlines()), t.count('\\n'), t.count('\\0'))") +
+                      written);
     std::string expected;
     for (size_t i = 0; i < bad.size(); ++i)
-        expected += "7 7\n";
+        expected += "7 7 0\n";
     EXPECT_EQ(lines, expected);
-    EXPECT_NE(here.log().find("\nERROR: a setting's text holds a line break or another control character: stored empty\n"),
-              std::string::npos);
+    EXPECT_NE(here.log().find("\nERROR: a setting's text holds a line break: stored empty\n"), std::string::npos);
+}
+
+// A folder's name may hold tabs and other control characters that break no line: saved, it reads
+// back as it was, by the launcher and by the game program.
+TEST(LauncherSettings, TabsAndOtherControlCharactersRoundTrip) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::vector<std::string> folders = {"/games/Orvane\tcopy", "/games/\tOrvane\t", "/x\x01\x1b[31m\x7f\x1fy",
+                                              "/games/Orvane \xc3\xa9t\xc3\xa9", "/x\xc2\x80\xc2\x9fy"};
+    for (const std::string& folder : folders) {
+        LauncherSettings settings;
+        settings.dataFolders[launcherGameKind] = folder;
+        settings.uiLanguage = "f\tr";
+        saveLauncherConfig(settings);
+        const std::string text = here.scratch.readText("launcher.cfg");
+        EXPECT_NE(text.find("\norvane.dataFolder = \"" + folder + "\"\n"), std::string::npos) << text;
+        LauncherSettings again;
+        loadLauncherConfig(again);
+        EXPECT_EQ(again.dataFolders[launcherGameKind], folder);
+        EXPECT_EQ(again.uiLanguage, "f\tr");
+        // The game program's reader; a folder ending in a tab loses it there, as blanks would.
+        EXPECT_EQ(findLauncherSetting(text, "orvane.dataFolder"), std::string(trimEnd(folder, "\t")));
+    }
+    EXPECT_EQ(here.log().find("stored empty"), std::string::npos) << here.log();
 }
 
 TEST(LauncherSettings, AMissingFileKeepsTheDefaults) {
@@ -204,6 +234,72 @@ TEST(LauncherLog, EveryLineIsWholeWhenThreadsLogTogether) {
         ASSERT_EQ(line.substr(line.size() - longText.size()), longText);
     }
     EXPECT_EQ(lines, 1 + 4 * 200);
+}
+
+// Texts from outside (a folder read from launcher.cfg, a server's answer, a package's names) go
+// into the log with their control characters escaped: each call stays one line, and what a
+// carriage return would hide on a terminal stays visible.
+TEST(LauncherLog, TextsFromOutsideNeverStartALineOfTheirOwn) {
+    LauncherFilesHere here;
+    const std::string folder = here.scratch.path().string() + "/q\rdebugMode = 1\r#";
+    here.scratch.write("launcher.cfg", "orvane.dataFolder = \"" + folder + "\"\nui.language = e\x1b[2Kn\n");
+    openLauncherLog();
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.dataFolders[launcherGameKind], folder); // kept as read: only its log line is escaped
+    launcherLog("Update: the server answered %s", "1.2\r\nUpdate: installed\t\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9!");
+    const std::string log = here.log();
+    EXPECT_NE(log.find("\nLoaded launcher.cfg: ui.language=e\\x1b[2Kn orvane.dataFolder=" + here.scratch.path().string() +
+                       "/q\\rdebugMode = 1\\r#\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\nUpdate: the server answered 1.2\\r\\nUpdate: installed\\t\\x7f\\u0085\\u2028\\u2029!\n"),
+              std::string::npos)
+        << log;
+    // cat -A's view of the file: no control character but the line ends, one line per call.
+    const std::string visible = commandOutput("cat -A " + shellQuoted(here.scratch.file("launcher.log")));
+    EXPECT_EQ(visible.find('^'), std::string::npos) << visible;
+    const std::string lines = commandOutput("python3 -c " +
+                                            shellQuoted("import sys\nt = open(sys.argv[1], newline='', encoding='utf-8').read()\n"
+                                                        "print(len(t.splitlines()), t.count('\\n'))") +
+                                            " " + shellQuoted(here.scratch.file("launcher.log")));
+    const size_t lineFeeds = size_t(std::count(log.begin(), log.end(), '\n'));
+    EXPECT_EQ(lines, std::to_string(lineFeeds) + " " + std::to_string(lineFeeds) + "\n");
+    EXPECT_EQ(lineFeeds, 3u) << log; // the first line, the load and the call
+}
+
+// A kill while launcher.cfg or the game's options file was saved leaves the save's temporary
+// beside it: the next start removes it when its process is gone, and nothing else.
+TEST(LauncherSettings, WhatAKilledSaveLeftIsRemovedAtTheNextStart) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string gone = std::to_string(ended), running = std::to_string(getppid());
+    here.scratch.write("launcher.cfg", "ui.language = fr\n");
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {"launcher.cfg.tmp." + gone + ".0", false},
+        {"launcher.cfg.tmp." + gone + ".17", false},
+        {"launcher.cfg.tmp." + running + ".1", true},
+        {"launcher.cfg.tmp.x", true},
+        {"launcher.cfg.bak", true},
+        {"launcher.log.tmp." + gone + ".0", true},
+    };
+    for (const auto& file : files)
+        here.scratch.write(file.name, "ui.language = ");
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.uiLanguage, "fr");
+    for (const auto& file : files)
+        EXPECT_EQ(fs::exists(here.scratch.path() / file.name), file.kept) << file.name;
+    const std::string log = here.log();
+    for (const char* n : {".0", ".17"})
+        EXPECT_NE(log.find("\nRemoved launcher.cfg.tmp." + gone + n + ", left by a save of launcher.cfg that was cut off\n"),
+                  std::string::npos)
+            << log;
 }
 
 TEST(UserData, TheMainGamesSevenFoldersAndAFileThatBlocksOne) {

@@ -39,7 +39,8 @@ std::string checkedSoundFontName(const std::string& name) {
     // default soundfont serves in its place.
     if (name.empty() || isPlainFileName(name))
         return name;
-    std::printf("[MUSIC] The soundfont name %s is not a plain file name: the default soundfont is used\n", name.c_str());
+    std::printf("[MUSIC] The soundfont name %s is not a plain file name: the default soundfont is used\n",
+                escapeControlCharacters(name).c_str());
     return std::string();
 }
 
@@ -48,13 +49,14 @@ SoundFontSynth* openSoundFont(const std::string& name) {
         name.empty() ? getProgramFolder() + kDefaultSoundFontName : std::string(kSoundFontFolder) + "/" + name;
     SoundFontSynth* synth = name.empty() || isPlainFileName(name) ? loadSoundFontFile(path) : nullptr;
     if (synth == nullptr) {
-        std::printf("[MUSIC] The soundfont %s could not be read\n", path.c_str());
+        std::printf("[MUSIC] The soundfont %s could not be read\n", escapeControlCharacters(path).c_str());
         return nullptr;
     }
     const unsigned rate = getAudioSampleRate();
     synth->outputRate = rate > 0 ? float(rate) : 44100.0f;
     synth->globalGainDb = 0;
-    std::printf("[MUSIC] MIDI music with the soundfont %s (%d Hz)\n", path.c_str(), int(synth->outputRate));
+    std::printf("[MUSIC] MIDI music with the soundfont %s (%d Hz)\n", escapeControlCharacters(path).c_str(),
+                int(synth->outputRate));
     return synth;
 }
 

@@ -4,6 +4,7 @@
 #include "audio/audio.h"
 #include "audio/gameCdDrive.h"
 #include "audio/midiMusic.h"
+#include "data/data.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -111,17 +112,19 @@ std::shared_ptr<NarratorVoices> getNarratorVoices() {
     if (option.empty())
         return cached;
     if (!isPlainFileName(option)) {
-        std::printf("[VO] Narrator %s: not a plain folder name, the game's narrator is used\n", option.c_str());
+        std::printf("[VO] Narrator %s: not a plain folder name, the game's narrator is used\n",
+                    escapeControlCharacters(option).c_str());
         return cached;
     }
     auto set = std::make_shared<NarratorVoices>();
     if (set->open(fs::path("Voices") / option)) {
-        std::printf("[VO] Narrator: %s (%s)\n", option.c_str(),
+        std::printf("[VO] Narrator: %s (%s)\n", escapeControlCharacters(option).c_str(),
                     set->cdImage ? ("CD image " + utf8Name(set->cdImage->path)).c_str() : "voice files");
         cached = set;
     } else {
-        std::printf("[VO] Narrator %s: no voices in %s/%s, the game's narrator is used\n", option.c_str(), "Voices",
-                    option.c_str());
+        const std::string shown = escapeControlCharacters(option);
+        std::printf("[VO] Narrator %s: no voices in %s/%s, the game's narrator is used\n", shown.c_str(), "Voices",
+                    shown.c_str());
     }
     return cached;
 }

@@ -272,6 +272,7 @@ void setupFolders(int argc, char** argv, const std::filesystem::path& programFol
 std::filesystem::path findUserRoot(const std::filesystem::path& programFolder, const std::filesystem::path& userDataHome);
 // The folder of a user folder kind under "UserData" ("Orvane" for the fifth game).
 const char* getUserDataGameName(GameFolderKind kind);
+// Writes the summary of setupFolders to the log as one line, its control characters escaped.
 void printStartupMessage();
 // Launcher settings ("launcher.cfg" in the folder of findUserRoot, else an older one beside the
 // program): the value of a key, empty when absent.
@@ -648,3 +649,11 @@ bool readZipFiles(const std::filesystem::path& archive,
 
 // The lines of a text, in order, as views into it (the text must outlive them).
 std::vector<std::string_view> splitLines(std::string_view text);
+// Whether a text holds something that ends a line or a text for some reader: a line feed,
+// carriage return, vertical tab, form feed, NUL, the file, group and record separators, or the
+// UTF-8 next-line, line and paragraph separators. Such a text cannot be stored on one line.
+bool holdsLineBreak(std::string_view text);
+// The text as one log line shows it: every control character written as an escape ("\r", "\n",
+// "\t", "\x1b", "\u0085", "\u2028"), so that a text from outside can neither end the line
+// nor hide what follows; everything else as it is.
+std::string escapeControlCharacters(std::string_view text);

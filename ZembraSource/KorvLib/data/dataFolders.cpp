@@ -226,8 +226,13 @@ void setupFolders(int argc, char** argv, const fs::path& programFolder, const fs
 }
 
 void printStartupMessage() {
-    if (!startupMessage.empty())
-        std::fputs(startupMessage.c_str(), stdout);
+    // The folders come from the command line, launcher.cfg and the file system: their names may
+    // hold line breaks, which must not start lines of their own in the log.
+    std::string_view line = startupMessage;
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1); // the message's own line end
+    if (!line.empty())
+        std::fputs((escapeControlCharacters(line) + "\n").c_str(), stdout);
 }
 
 void resetFolderSetupForTests() {
@@ -302,11 +307,11 @@ bool openGameCdImage() {
         opened = gameCdImage.open(image, cue);
         if (opened) {
             if (!cue.empty() && (gameCdImage.tracks.empty() || gameCdImage.tracks.front().audio))
-                std::printf("[AL] CD image: cannot read the track list %s\n", cue.c_str());
+                std::printf("[AL] CD image: cannot read the track list %s\n", escapeControlCharacters(cue).c_str());
             std::printf("[AL] CD image: %d files and %d music tracks in %s\n", int(gameCdImage.files.size()),
-                        gameCdImage.countAudioTracks(), image.c_str());
+                        gameCdImage.countAudioTracks(), escapeControlCharacters(image).c_str());
         } else {
-            std::printf("[AL] CD image: no CD file system in %s\n", image.c_str());
+            std::printf("[AL] CD image: no CD file system in %s\n", escapeControlCharacters(image).c_str());
         }
     }
     gameCdImageState.store(opened ? 1 : 2, std::memory_order_release);

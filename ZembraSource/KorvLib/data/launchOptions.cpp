@@ -47,21 +47,24 @@ void parseLaunchOptions(int argc, char** argv) {
             ++i;
         }
     }
-    std::printf("[MAIN] Launch options: game=%s lang=%s\n", launchGame.empty() ? "(default)" : launchGame.c_str(),
-                launchLanguage.empty() ? "(saved)" : launchLanguage.c_str());
+    // Both come from the command line: a line break in them stays on the log's line.
+    std::printf("[MAIN] Launch options: game=%s lang=%s\n",
+                launchGame.empty() ? "(default)" : escapeControlCharacters(launchGame).c_str(),
+                launchLanguage.empty() ? "(saved)" : escapeControlCharacters(launchLanguage).c_str());
 }
 
 void applyLaunchOptions() {
     if (!launchGame.empty() && !knownGame(launchGame))
         std::printf("[MAIN] --game %s is not supported yet, starting with the data in the working directory\n",
-                    launchGame.c_str());
+                    escapeControlCharacters(launchGame).c_str());
     std::string language = launchLanguage;
     if (language.empty())
         language = toUpperAscii(std::string(options.language, strnlen(options.language, sizeof(options.language))));
     // The name becomes part of file and folder paths: one that could lead out of the data folder
     // is refused.
     if (!isPlainName(language)) {
-        std::printf("[MAIN] Language \"%s\" is not a plain name: refused, using the default language\n", language.c_str());
+        std::printf("[MAIN] Language \"%s\" is not a plain name: refused, using the default language\n",
+                    escapeControlCharacters(language).c_str());
         language.clear();
     }
     if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {

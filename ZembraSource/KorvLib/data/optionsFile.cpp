@@ -339,6 +339,9 @@ void parseOptionsText(const char* text, size_t size) {
 void loadOptionsFile() {
     resetOptionsToDefaults();
     std::string path = getOptionsFilePath();
+    // A save cut off by a kill leaves its temporary beside the file, which stayed whole.
+    for (const std::string& name : removeLeftoverTemporaries(path))
+        std::printf("[CFG] Removed %s, left by a save that was cut off\n", escapeControlCharacters(name).c_str());
     {
         std::lock_guard<std::mutex> hold(saveLock);
         keptOptionsFile.clear();

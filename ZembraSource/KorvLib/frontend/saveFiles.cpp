@@ -55,10 +55,7 @@ bool isLeftoverTemporary(const std::string& fileName) {
     const long writer = std::strtol(digits, &end, 10);
     if (end == digits || *end != '.' || writer <= 0 || writer > INT_MAX)
         return true; // not a name the program gives: nobody writes it
-    if (pid_t(writer) == ::getpid())
-        return false;
-    // EPERM: the process runs under another user.
-    return ::kill(pid_t(writer), 0) != 0 && errno == ESRCH;
+    return isProcessGone(writer);
 }
 
 } // namespace

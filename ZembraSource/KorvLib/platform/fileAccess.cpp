@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <istream>
 #include <limits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +38,23 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The process number of a temporary of replaceFileContents for `fileName`: the name is exactly
+// "<fileName>.tmp.<process>.<n>" (both decimal); else 0.
+long temporaryWriter(const std::string& name, const std::string& fileName) {
+    const std::string prefix = fileName + ".tmp.";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    const auto decimal = [](const std::string& text) {
+        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dot == std::string::npos || !decimal(rest.substr(0, dot)) || !decimal(rest.substr(dot + 1)))
+        return 0;
+    const long writer = std::strtol(rest.c_str(), nullptr, 10);
+    return writer <= INT_MAX ? writer : 0;
 }
 
 } // namespace
@@ -146,4 +167,32 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
         ::close(folder);
     }
     return true;
+}
+
+bool isProcessGone(long process) {
+    if (process <= 0 || process > INT_MAX || pid_t(process) == ::getpid())
+        return false;
+    // EPERM: the process runs under another user.
+    return ::kill(pid_t(process), 0) != 0 && errno == ESRCH;
+}
+
+std::vector<std::string> removeLeftoverTemporaries(const std::string& path) {
+    std::vector<std::string> removed;
+    const size_t slash = path.find_last_of('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = folderOf(path);
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return removed;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        const std::string where = folder + "/" + name;
+        struct stat status {};
+        if (isProcessGone(temporaryWriter(name, fileName)) && ::lstat(where.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::unlink(where.c_str()) == 0)
+            removed.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }

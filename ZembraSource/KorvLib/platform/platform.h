@@ -287,6 +287,14 @@ const char* describeFileKind(const char* path);
 // temporary of a name unique to this process and call, synced, renamed over the file, then the
 // folder synced. False with the reason in *error (may be null) when anything failed.
 bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error);
+// Whether no process of that number runs any more; this process, one of another user and a number
+// that names no process (0, negative, too large) do not count as gone.
+bool isProcessGone(long process);
+// Removes the temporaries of replaceFileContents beside `path` ("<name>.tmp.<process>.<n>") whose
+// process is gone, as a kill during a save leaves them: regular files of exactly that form only;
+// those of a running process and every other name stay. The names removed, in order. At start-up,
+// before the file is read.
+std::vector<std::string> removeLeftoverTemporaries(const std::string& path);
 // The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.

@@ -65,7 +65,7 @@ static int chooseRenderer(int argc, char** argv, const char* option) {
     for (const RendererName& n : rendererNames)
         if (std::strcmp(option, n.name) == 0)
             chosen = n.type;
-    std::printf("[BGFX] Using %s renderer (from config)\n", option);
+    std::printf("[BGFX] Using %s renderer (from config)\n", escapeControlCharacters(option).c_str());
     return chosen;
 }
 
