@@ -78,6 +78,11 @@ void watchStopSignals();
 void createFrameSemaphores();
 // Main thread: the windowing library's video part (a failure is logged and the start goes on).
 void startVideo();
+// Main thread: the windowing library's game-controller part, once, with every pad's buttons named
+// by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is
+// printed on it); false when it cannot start (SDL_GetError says why). The game and the launcher
+// both start it here.
+bool startGameControllers();
 // Main thread: the game window (1410 x 890, titled "KORV"); ends the program when it cannot be
 // made. A wish for full screen in displayOptions is applied by the loop's first pass.
 void openMainWindow();
