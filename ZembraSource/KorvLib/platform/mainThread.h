@@ -27,7 +27,7 @@ bool canShowErrorBox();
 void takeStopSignalsInMainLoop();
 void endIfStopSignalled();
 
-// The window's size as the window system has it, where the windowing library may not know it (X11
-// in full screen); false where the library's own sizes hold.
+// The window's size as the window system has it, where the windowing library may not know it (X11,
+// whose server is asked); false where the library's own sizes hold.
 struct SDL_Window;
 bool askWindowSystemSize(SDL_Window* window, int* width, int* height);

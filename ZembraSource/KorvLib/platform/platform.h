@@ -192,9 +192,13 @@ void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
 bool isRenderSizeAutomatic(const DisplayRect& viewport);
 // Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
 double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
-// Main thread, between two frames: fits the window to the aspect mode; switches full screen.
+// Main thread, between two frames: fits the window to the aspect mode; switches full screen (a
+// refusal is logged and changes nothing).
 void applyWindowAspect();
 void toggleFullscreen();
+// Main thread, once the events after a switch are taken (the next pass): logs the window's real
+// drawable size in the new mode, once.
+void reportFullscreenChange();
 // Any thread: whether the game window is full screen now; asks the main thread to switch on its
 // next pass (it stores and saves the wish itself).
 bool isWindowFullscreen();
