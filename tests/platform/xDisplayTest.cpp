@@ -1,4 +1,4 @@
-// The window on a real X server (Xvfb, with no window manager): what the
+// The window and the desktop's scale on a real X server (Xvfb, with no window manager): what the
 // windowing library does not know there is asked of the server. A program of its own: it points
 // the windowing library at that server before its video part starts.
 #include "platform/displayLayer.h"
@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
+#include "support/scratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace {
 class XServer : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!haveTool("Xvfb"))
+        if (!haveTool("Xvfb") || !haveTool("xrdb"))
             return;
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
@@ -65,7 +66,11 @@ protected:
     }
     void SetUp() override {
         if (display.empty())
-            SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+            SKIP_WITHOUT_TOOL() << "Xvfb or xrdb is missing (scripts/install-deps installs them), or Xvfb did not start";
+    }
+    // Sets the X resources of the server's screen, as a desktop does (an empty text removes them).
+    static void setResources(const std::string& text) {
+        ASSERT_EQ(runCommand("printf '" + text + "' | DISPLAY=" + display + (text.empty() ? " xrdb -remove" : " xrdb -nocpp -load")), 0);
     }
     // Events pumped until the server has answered everything asked so far.
     static void settle() {
@@ -105,6 +110,38 @@ TEST_F(XServer, FullScreenSwitchesLogTheWindowsRealDrawableSize) {
     SDL_DestroyWindow(mainWindow);
     mainWindow = nullptr;
     displayOptions = kept;
+}
+
+// The windowing library reports no DPI here; the desktop's scale is its Xft.dpi resource, or the
+// scale variable set for the program, with or without a window.
+TEST_F(XServer, TheDesktopScaleComesFromTheXResourcesWhereTheLibraryHasNone) {
+    float diagonal = 0, horizontal = 0, vertical = 0;
+    ASSERT_NE(SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical), 0) << "the library reports a DPI: " << vertical;
+    SDL_Window* window = SDL_CreateWindow("scale", 0, 0, 640, 400, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const struct {
+        const char* resources;
+        const char* variable; // SDL_VIDEO_X11_SCALING_FACTOR
+        float scale;
+    } cases[] = {
+        {"", nullptr, 1.0f},                                  // the desktop says nothing
+        {"Xft.dpi: 144\\n", nullptr, 1.5f},                   // a desktop at 150 %%
+        {"Xft.antialias: 1\\nXft.dpi:\\t192\\n", nullptr, 2.0f},
+        {"Xft.dpi: 96\\n", nullptr, 1.0f},
+        {"Xft.dpi: lots\\n", nullptr, 1.0f},                  // no number: nothing said
+        {"Xft.dpi: 144\\n", "1.25", 1.25f},                   // set for the program: it wins
+        {"", "2", 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.resources) + " / " + (c.variable ? c.variable : "no variable"));
+        setResources(c.resources);
+        SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", c.variable);
+        EXPECT_FLOAT_EQ(getDisplayScale(window), c.scale);
+        EXPECT_FLOAT_EQ(getDisplayScale(nullptr), c.scale) << "before the first window";
+    }
+    SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", nullptr);
+    setResources("");
+    SDL_DestroyWindow(window);
 }
 
 } // namespace
