@@ -82,7 +82,8 @@ std::vector<LanguageEntry> findInstalledOrvaneEdition(const DataFolderInfo& info
     std::vector<LanguageEntry> entries{{"INSTALLED", installedName}};
 
     if (info.windowsEdition) {
-        launcherLog("Orvane: Windows edition (installed %s), no language folders over it", installed.c_str());
+        launcherLog("Orvane: Windows edition (installed %s), no language folders over it",
+                    installed.empty() ? "language unknown, offered as English" : installed.c_str());
         return entries;
     }
     const fs::path root = languagesRoot(info, isDetectionDebugMode());

@@ -257,7 +257,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     watchLauncherStopSignals();
     openLauncherLog();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !startGameControllers()) {
         launcherLog("ERROR: SDL_Init failed: %s", SDL_GetError());
         return 1;
     }

@@ -2,6 +2,7 @@
 // a body, the calls beyond the screens replaced by recording fakes, and the python3 peer that writes
 // and draws the same animations (tools/fixtures/spriteAnimation.py).
 #pragma once
+#include "frontend/input.h"
 #include "frontend/orvaneScreens.h"
 #include "menuKit.h"
 
@@ -101,6 +102,21 @@ inline Input wheel(float turn) {
         testMouse = {false, 0, 0, false, false, turn};
     };
 }
+// The frame's input while the options window is open over the screen and takes the input.
+inline Input underOptionsWindow(const Input& input) {
+    return [=] {
+        input();
+        gameInputBlocked = true;
+    };
+}
+// The options window closed again; nothing held, the wheel still, the mouse off the window.
+inline Input optionsWindowClosed() {
+    return [] {
+        key = 0, JoyD = 0, Click = 0;
+        testMouse = {};
+        gameInputBlocked = false;
+    };
+}
 // A key, direction or action held with the mouse somewhere (moved or not).
 inline Input holdWithMouse(uint8_t k, uint8_t joy, float gameX, float gameY) {
     return [=] {
@@ -172,6 +188,7 @@ protected:
         entries.clear();
     }
     void TearDown() override {
+        gameInputBlocked = false;
         orvaneScreenCalls = previousCalls;
         startRoutineCalls = previousStart;
         MenuTest::TearDown();

@@ -92,6 +92,21 @@ TEST_F(OrvaneSaveMenuTest, AClickChoosesTheSlotInFrontWhereverThePointerIs) {
     EXPECT_EQ(calls.writes, (std::vector<int>{1})) << "a failed write is the menu's result";
 }
 
+// The wheel turned while the options window takes the input neither turns the drum nor sounds; with
+// the window closed it turns it one slot.
+TEST_F(OrvaneSaveMenuTest, TheWheelBehindTheOptionsWindowLeavesTheDrumAlone) {
+    EXPECT_FALSE(play(repeat(nothing(), 2) + repeat(underOptionsWindow(wheel(-1)), 3) + Inputs{optionsWindowClosed()} +
+                          repeat(nothing(), 20) + press(kEsc),
+                      [] { return runOrvaneSaveMenu(false); }));
+    EXPECT_TRUE(calls.samples.empty()) << calls.samples.size() << " drum sounds";
+    EXPECT_FALSE(ranOutOfInput);
+
+    calls.samples.clear();
+    EXPECT_FALSE(play(repeat(nothing(), 2) + Inputs{wheel(-1), wheel(0)} + repeat(nothing(), 20) + press(kEsc),
+                      [] { return runOrvaneSaveMenu(false); }));
+    EXPECT_EQ(calls.samples, (std::vector<int>{55, 56}));
+}
+
 TEST_F(OrvaneSaveMenuTest, AMissingOrDamagedDrumOrBackgroundEndsTheMenu) {
     const struct {
         const char* name;

@@ -83,6 +83,30 @@ TEST_F(OrvaneSettingsTest, AChosenSoundFontIsSavedAndAFailingOneChangesNothing) 
     EXPECT_FALSE(ranOutOfInput);
 }
 
+// The wheel turned while the options window takes the input moves nothing in the list behind it.
+TEST_F(OrvaneSettingsTest, TheWheelBehindTheOptionsWindowLeavesTheListAlone) {
+    soundFontFiles({"Alpha.sf2", "Beta.SF2"});
+    CurrentDirectory inFonts{fonts.path()};
+    LogCapture log;
+    play(repeat(nothing(), 2) + repeat(underOptionsWindow(wheel(-1)), 3) + Inputs{optionsWindowClosed()} + press(kEnter) +
+             press(kEsc),
+         [] {
+             runOrvaneSoundFontMenu();
+             return 0;
+         });
+    EXPECT_TRUE(calls.soundFonts.empty()) << "Enter took the entry the wheel had reached: " << calls.soundFonts.front();
+    EXPECT_NE(log.text().find("[MAIN] Orvane soundfont: VeskGM6mb\n"), std::string::npos) << log.text();
+    EXPECT_FALSE(ranOutOfInput);
+
+    // The same wheel with the window closed moves the choice: the first file is taken.
+    calls.soundFonts.clear();
+    play(repeat(nothing(), 2) + Inputs{wheel(-1), wheel(0)} + press(kEnter) + press(kEsc), [] {
+        runOrvaneSoundFontMenu();
+        return 0;
+    });
+    EXPECT_EQ(calls.soundFonts, (std::vector<std::string>{"Alpha.sf2"}));
+}
+
 TEST_F(OrvaneSettingsTest, SoundFontLabelsLoseTheirExtensionAndFitTheirRow) {
     const std::string longName = std::string(60, 'W') + ".sf2";
     const std::string cut = fitSoundFontLabel(longName);
@@ -197,6 +221,40 @@ TEST_F(OrvaneSettingsTest, AMouseButtonFiresWhereItWasPressed) {
     });
     EXPECT_EQ(options.musicVolume, 40);
     EXPECT_EQ(countOf(log.text(), "[MAIN] Orvane volumes: left unchanged"), 1);
+    EXPECT_FALSE(ranOutOfInput);
+}
+
+// The buttons' highlight follows the pointer only while the options window does not take the
+// input and no key is held: the pointer brought onto cancel meanwhile lights nothing until it moves
+// again with the input free.
+TEST_F(OrvaneSettingsTest, TheVolumeButtonsLightOnlyUnderAFreePointer) {
+    struct Frame {
+        bool cancelLit, inputTaken;
+    };
+    static std::vector<Frame> frames;
+    frames.clear();
+    backgroundCopyHook = [](const uint8_t* picture) {
+        frames.push_back({picture[160 * 320 + 10] == 91, isGameInputBlocked() || key != 0});
+    };
+    const Inputs inputs = repeat(nothing(), 2) + Inputs{mouseButton(200, 100, false, false)} +
+                          repeat(underOptionsWindow(mouseButton(20, 170, false, false)), 3) + Inputs{optionsWindowClosed()} +
+                          repeat(holdWithMouse(1, 0, 30, 176), 3) + repeat(mouseButton(30, 176, false, false), 2) + press(kEsc) +
+                          settle();
+    LogCapture log;
+    play(inputs, [] {
+        runOrvaneVolumeMenu();
+        return 0;
+    });
+    backgroundCopyHook = nullptr;
+    ASSERT_GE(frames.size(), 2u);
+    int litFrames = 0;
+    for (size_t k = 1; k < frames.size(); ++k) {
+        litFrames += frames[k].cancelLit;
+        if (frames[k].inputTaken)
+            EXPECT_EQ(frames[k].cancelLit, frames[k - 1].cancelLit) << "frame " << k << ": the highlight changed";
+    }
+    EXPECT_GT(litFrames, 0) << "the free pointer over cancel lights it";
+    EXPECT_NE(log.text().find("[MAIN] Orvane volumes: left unchanged\n"), std::string::npos) << log.text();
     EXPECT_FALSE(ranOutOfInput);
 }
 

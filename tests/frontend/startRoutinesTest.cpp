@@ -138,6 +138,13 @@ TEST_F(StartRoutines, TheFirstGameTakesTheChosenHero) {
         EXPECT_EQ(hero(), c.hero);
         EXPECT_EQ(countOf(log, c.hero == 1 ? "[MENU] Hero chosen: left\n" : "[MENU] Hero chosen: right\n"), 1) << log;
     }
+    // Esc leaves the choice: the log tells that no hero was chosen (neither the left one nor another).
+    calls.clear();
+    const std::string log =
+        run(VELD1, runVeld1Game, titleFadeIn() + press(kEnter) + settle() + press(kEnter) + settle() + press(kEsc) + quitChoice());
+    EXPECT_EQ(calls, (std::vector<std::string>{"quit"}));
+    EXPECT_EQ(countOf(log, "[MENU] Hero choice cancelled with Esc: no hero chosen\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "[MENU] Hero cho"), 1) << log;
 }
 
 TEST_F(StartRoutines, TimeOutsLeadToADemoTheMenuOrTheIntro) {

@@ -110,6 +110,19 @@ TEST_F(GameLanguagesTest, theWindowsEditionGivesOneEntryWhateverLiesBesideIt) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].displayName, "Italiano");
     EXPECT_NE(log().find("Orvane: Windows edition (installed ITALIANO), no language folders over it"), std::string::npos);
+
+    // A message file of no known size: the log says the language is not known, with no empty value.
+    makeIso("unknown/game.iso", {"MORROWS/PURSUIT.PAK"}, 7000);
+    const std::string before = log();
+    const std::vector<LanguageEntry> unknown = scanLanguageFolders(folder("unknown"));
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0].displayName, "English");
+    const std::string line = log().substr(before.size());
+    EXPECT_NE(line.find("Orvane: Windows edition (installed language unknown, offered as English), no language folders over it\n"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(line.find("()"), std::string::npos) << line;
+    EXPECT_EQ(line.find(" )"), std::string::npos) << line;
 }
 
 TEST_F(GameLanguagesTest, theInstalledLanguageOfACdImage) {

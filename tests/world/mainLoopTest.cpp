@@ -25,6 +25,7 @@ struct PauseMenuCall {
     bool sceneActive, menuScreenOpen;
 };
 std::vector<PauseMenuCall> pauseMenuCalls;
+bool pauseMenuQuits = false; // the player chooses Quit in it, which ends the game
 
 } // namespace
 
@@ -32,6 +33,8 @@ void runPauseMenu() {
     pauseMenuCalls.push_back({gameSceneActive(), menuScreenOpen});
     testMilliseconds += 1234;
     needCameraRefresh = 2;
+    if (pauseMenuQuits)
+        gameOver = 1;
 }
 
 namespace {
@@ -53,6 +56,7 @@ struct LoopWorld {
         millisecondClock = testClock;
         testMilliseconds = 0;
         pauseMenuCalls.clear();
+        pauseMenuQuits = false;
         key = JoyD = Click = 0;
 
         WorldDataSpec spec;
@@ -213,6 +217,27 @@ TEST(MainLoop, TheCameraFollowsThePlayerThroughALinkAndThePauseMenuOpensOnEscape
     EXPECT_TRUE(pauseMenuCalls[0].menuScreenOpen) << "the menu covers the game";
     EXPECT_FALSE(menuScreenOpen);
     EXPECT_FALSE(gameSceneActive());
+}
+
+// Quit chosen in the pause menu ends the game: the log says so, not that the game goes on.
+TEST(MainLoop, QuitInThePauseMenuEndsTheGameAndTheLogSaysSo) {
+    LifeAssembler script(VELD1);
+    script.end();
+    LoopWorld loop(script);
+    pauseMenuQuits = true;
+    std::vector<std::function<void()>> inputs(60, [] {});
+    inputs[3] = [] { key = 27; };
+    inputs[4] = [] { key = 0; };
+    const std::string log = loop.play(pastTheFirstFade(inputs), [] { startGameAt(0, 0, 1); });
+
+    EXPECT_FALSE(loop.askedToQuit) << "the loop ends by itself: " << log;
+    EXPECT_EQ(gameOver, 1);
+    ASSERT_EQ(pauseMenuCalls.size(), 1u);
+    EXPECT_NE(log.find("[MLOOP] Pause menu closed after 1234 ms\n"
+                       "[MLOOP] The pause menu ended the game\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Back to the game"), std::string::npos) << log;
 }
 
 // Room 0 of floor 0 seen by floor cameras 0 (x 0..100) and 3 (x 100..200); object 1 is the

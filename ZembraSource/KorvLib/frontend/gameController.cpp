@@ -3,6 +3,7 @@
 // that the main thread has just closed.
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 
@@ -42,12 +43,11 @@ void closeOpen() {
 } // namespace
 
 void startControllerSupport() {
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER))
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // a failure is met again by openFirstController
+    startGameControllers(); // a failure is met again by openFirstController
 }
 
 void openFirstController() {
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    if (!startGameControllers())
         return;
     std::lock_guard<std::mutex> hold(controllerLock);
     if (!controllerOpen)

@@ -118,7 +118,7 @@ int selectHero() {
             if (key == kKeyCancel && !clickHandled) {
                 std::memset(screenBuffer, 0, screenBytes);
                 fadeOutScreen(64, 0);
-                std::printf("[MENU] Hero choice left\n");
+                std::printf("[MENU] Hero choice cancelled with Esc: no hero chosen\n");
                 return -1;
             }
         }

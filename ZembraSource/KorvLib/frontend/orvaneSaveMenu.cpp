@@ -145,7 +145,8 @@ bool runOrvaneSaveMenu(bool saving) {
         drawBodyModel(-430, 0, -1520, angle, 0, 0, body.get());
 
         const MenuMouse mouse = readMenuMouse();
-        int step = mouse.wheel > 0 ? 1 : mouse.wheel < 0 ? -1 : 0;
+        const float wheel = isGameInputBlocked() ? 0.0f : mouse.wheel; // the options window takes it
+        int step = wheel > 0 ? 1 : wheel < 0 ? -1 : 0;
         if (waitRelease) {
             waitRelease = isMenuInputHeld();
         } else if (key == 27) {

@@ -121,9 +121,10 @@ void runOrvaneSoundFontMenu() {
         }
         if (takePointerMove(pointer, mouse, true, true) && entryUnderMouse >= 0)
             selected = entryUnderMouse;
-        if (mouse.wheel > 0)
+        const float wheel = isGameInputBlocked() ? 0.0f : mouse.wheel; // the options window takes it
+        if (wheel > 0)
             selected = std::max(selected - 1, 0);
-        else if (mouse.wheel < 0)
+        else if (wheel < 0)
             selected = std::min(selected + 1, count - 1);
         if (mouse.clicked && !isGameInputBlocked() && entryUnderMouse >= 0) {
             selected = entryUnderMouse;
@@ -182,10 +183,14 @@ void runOrvaneVolumeMenu() {
     int selected = 0, dragged = -1, pressed = -1, fired = -1;
     bool pressedByMouse = false, waitRelease = true, stepping = false;
     int32_t lastStepTick = 0;
+    int hovered = -1;
+    PointerMemory pointer;
     while (fired < 0 && !isQuitRequested()) {
         const MenuMouse mouse = readMenuMouse();
-        const GamePoint point = orvaneMousePoint(mouse);
-        const int hovered = volumeButtonAt(point.x, point.y);
+        if (takePointerMove(pointer, mouse, true, true)) { // not while the input is blocked or a key is held
+            const GamePoint point = orvaneMousePoint(mouse);
+            hovered = volumeButtonAt(point.x, point.y);
+        }
         std::memcpy(auxScreenBuffer, background.data(), size_t(screenBytes));
         for (int bar = 0; bar < 2; ++bar) {
             fillBox(81, kBarRows[bar], 158, 8, 0);

@@ -18,6 +18,7 @@ std::atomic<bool> windowFullscreen{false};
 
 DisplayOptions displayOptions;
 
+static bool fullscreenChangeToReport = false; // a change of mode whose outcome is not logged yet
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
 
@@ -186,8 +187,8 @@ void applyWindowAspect() {
     float ratio = aspect == 0 ? fourThree : aspect == 1 ? 1.6f : (aspect == 3 || aspect == 4) ? sixteenNine : 0.0f;
     if (windowFullscreen || ratio <= 0.0f)
         return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(mainWindow, &w, &h);
+    int w = 0, h = 0, pixelWidth = 0, pixelHeight = 0;
+    getMainWindowSizes(&w, &h, &pixelWidth, &pixelHeight); // the window's real height, also just out of full screen
     SDL_SetWindowSize(mainWindow, int(float(h) * ratio + 0.5f), h);
 }
 
@@ -196,9 +197,20 @@ bool isWindowFullscreen() { return windowFullscreen.load(); }
 void toggleFullscreen() {
     if (!mainWindow)
         return;
-    windowFullscreen.store(!windowFullscreen.load());
-    displayOptions.fullscreen = windowFullscreen.load(); // the game thread saves the changed wish
-    SDL_SetWindowFullscreen(mainWindow, windowFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const bool wanted = !windowFullscreen.load();
+    if (SDL_SetWindowFullscreen(mainWindow, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::printf("[SDL] Full screen %s refused: %s; the window stays as it was\n", wanted ? "on" : "off", SDL_GetError());
+        return;
+    }
+    windowFullscreen.store(wanted);
+    displayOptions.fullscreen = wanted; // the game thread saves the changed wish
+    fullscreenChangeToReport = true;
+}
+
+void reportFullscreenChange() {
+    if (!fullscreenChangeToReport || !mainWindow)
+        return;
+    fullscreenChangeToReport = false;
     int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0; // what became of the request
     getMainWindowSizes(&width, &height, &pixelWidth, &pixelHeight);
     std::printf("[SDL] Full screen %s: the window's drawable is %dx%d\n", windowFullscreen ? "on" : "off", pixelWidth, pixelHeight);

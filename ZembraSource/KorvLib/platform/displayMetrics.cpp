@@ -25,8 +25,8 @@ float getDisplayScale(SDL_Window* window) {
         display = SDL_GetWindowDisplayIndex(window);
     }
     float diagonal = 0, horizontal = 0, vertical = 0;
-    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0)
-        vertical = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0 || vertical <= 0)
+        vertical = readDesktopDpi(window); // the library has none (X11): the desktop's own setting
     return displayScaleFrom(width, pixelWidth, vertical);
 }
 

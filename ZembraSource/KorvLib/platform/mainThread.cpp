@@ -121,6 +121,7 @@ void quitGame() {
 static void runMainThreadPass(bool firstPass) {
     endIfStopSignalled(); // the game thread waits for the next frame: the quit steps are safe here
     SDL_PumpEvents();
+    reportFullscreenChange(); // the last pass's change, now that the window system has answered
     // The render thread keeps its GL context current for the whole run: nothing else on this
     // thread draws with GL, so it is not released between passes.
     if (mainPassHook)

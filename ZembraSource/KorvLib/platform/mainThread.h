@@ -27,7 +27,12 @@ bool canShowErrorBox();
 void takeStopSignalsInMainLoop();
 void endIfStopSignalled();
 
-// The window's size as the window system has it, where the windowing library may not know it (X11
-// in full screen); false where the library's own sizes hold.
+// The window's size as the window system has it, where the windowing library may not know it (X11,
+// whose server is asked); false where the library's own sizes hold.
 struct SDL_Window;
 bool askWindowSystemSize(SDL_Window* window, int* width, int* height);
+
+// The desktop's DPI where the windowing library reports none (0 when the desktop does not say): on
+// X11 SDL_VIDEO_X11_SCALING_FACTOR x 96 where it is set, else the X resource Xft.dpi, read from the
+// server at each call (the window's connection; without a window, a connection of its own).
+float readDesktopDpi(SDL_Window* window);

@@ -78,6 +78,11 @@ void watchStopSignals();
 void createFrameSemaphores();
 // Main thread: the windowing library's video part (a failure is logged and the start goes on).
 void startVideo();
+// Main thread: the windowing library's game-controller part, once, with every pad's buttons named
+// by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is
+// printed on it); false when it cannot start (SDL_GetError says why). The game and the launcher
+// both start it here.
+bool startGameControllers();
 // Main thread: the game window (1410 x 890, titled "KORV"); ends the program when it cannot be
 // made. A wish for full screen in displayOptions is applied by the loop's first pass.
 void openMainWindow();
@@ -187,9 +192,13 @@ void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
 bool isRenderSizeAutomatic(const DisplayRect& viewport);
 // Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
 double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
-// Main thread, between two frames: fits the window to the aspect mode; switches full screen.
+// Main thread, between two frames: fits the window to the aspect mode; switches full screen (a
+// refusal is logged and changes nothing).
 void applyWindowAspect();
 void toggleFullscreen();
+// Main thread, once the events after a switch are taken (the next pass): logs the window's real
+// drawable size in the new mode, once.
+void reportFullscreenChange();
 // Any thread: whether the game window is full screen now; asks the main thread to switch on its
 // next pass (it stores and saves the wish itself).
 bool isWindowFullscreen();

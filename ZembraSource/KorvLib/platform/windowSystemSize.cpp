@@ -1,6 +1,8 @@
 // The window's size as the window system has it. In full screen the windowing library takes the
 // display's size for the window's, whether or not the window manager made it so: an X server without
-// one (or a manager that refuses) leaves the window as it was. On X11 the server is asked.
+// one (or a manager that refuses) leaves the window as it was. Back out of full screen it keeps that
+// size, or the one it asked for, until the server reports a change, which an unchanged window never
+// does. On X11 the server is asked, in either mode.
 #include "platform/mainThread.h"
 
 #include <SDL.h>
@@ -8,7 +10,7 @@
 
 bool askWindowSystemSize(SDL_Window* window, int* width, int* height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+    if (!window)
         return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -116,7 +116,10 @@ bool openPauseMenu(int interactive, uint32_t& passCount) {
     frameKey = key;
     frameJoyD = JoyD;
     frameClick = 0;
-    std::printf("[MLOOP] Back to the game after the pause menu\n");
+    if (gameOver) // the player chose to quit (or, in the fifth game, to start anew)
+        std::printf("[MLOOP] The pause menu ended the game\n");
+    else
+        std::printf("[MLOOP] Back to the game after the pause menu\n");
     passCount = 0;
     return true;
 }

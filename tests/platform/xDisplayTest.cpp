@@ -1,0 +1,147 @@
+// The window and the desktop's scale on a real X server (Xvfb, with no window manager): what the
+// windowing library does not know there is asked of the server. A program of its own: it points
+// the windowing library at that server before its video part starts.
+#include "platform/displayLayer.h"
+#include "platform/mainThread.h"
+#include "platform/platform.h"
+#include "support/logCapture.h"
+#include "support/missingTools.h"
+#include "support/scratchFolder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Xvfb on a free display that it picks itself, 1280 x 800, for the whole suite.
+class XServer : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!haveTool("Xvfb") || !haveTool("xrdb"))
+            return;
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        server = fork();
+        if (server == 0) {
+            close(pipeEnds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        std::string number; // the server writes it once it accepts clients
+        char c = 0;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeEnds[0]);
+        if (number.empty())
+            return;
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // No session bus on this display: without the address the desktop-bus library would look
+        // for one (and keep what it allocated for it).
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            display.clear();
+    }
+    static void TearDownTestSuite() {
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
+    }
+    void SetUp() override {
+        if (display.empty())
+            SKIP_WITHOUT_TOOL() << "Xvfb or xrdb is missing (scripts/install-deps installs them), or Xvfb did not start";
+    }
+    // Sets the X resources of the server's screen, as a desktop does (an empty text removes them).
+    static void setResources(const std::string& text) {
+        ASSERT_EQ(runCommand("printf '" + text + "' | DISPLAY=" + display + (text.empty() ? " xrdb -remove" : " xrdb -nocpp -load")), 0);
+    }
+    // Events pumped until the server has answered everything asked so far.
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            SDL_PumpEvents();
+    }
+    static inline pid_t server = -1;
+    static inline std::string display;
+};
+
+// F11 without a window manager: nobody makes the window full screen, and back out of it the window
+// still has the size it had. The log tells the window's real drawable size in both modes, not the
+// display's nor the size asked for.
+TEST_F(XServer, FullScreenSwitchesLogTheWindowsRealDrawableSize) {
+    mainWindow = SDL_CreateWindow("KORV", 0, 0, 1067, 800, 0);
+    ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
+    const DisplayOptions kept = displayOptions;
+    displayOptions = {};
+    settle();
+    std::string log;
+    for (const char* mode : {"on", "off"}) {
+        log += captureLog([] {
+            toggleFullscreen();
+            settle();
+            reportFullscreenChange();
+            reportFullscreenChange(); // once
+        });
+        EXPECT_NE(log.find(std::string("[SDL] Full screen ") + mode + ": the window's drawable is 1067x800\n"), std::string::npos)
+            << log;
+    }
+    EXPECT_EQ(countOf(log, "[SDL] Full screen "), 2) << log;
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+    getMainWindowSizes(&width, &height, &pixelWidth, &pixelHeight);
+    EXPECT_EQ(width, 1067) << "what the frames are drawn at, out of full screen";
+    EXPECT_EQ(pixelHeight, 800);
+    EXPECT_FALSE(windowFullscreen);
+    SDL_DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+    displayOptions = kept;
+}
+
+// The windowing library reports no DPI here; the desktop's scale is its Xft.dpi resource, or the
+// scale variable set for the program, with or without a window.
+TEST_F(XServer, TheDesktopScaleComesFromTheXResourcesWhereTheLibraryHasNone) {
+    float diagonal = 0, horizontal = 0, vertical = 0;
+    ASSERT_NE(SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical), 0) << "the library reports a DPI: " << vertical;
+    SDL_Window* window = SDL_CreateWindow("scale", 0, 0, 640, 400, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const struct {
+        const char* resources;
+        const char* variable; // SDL_VIDEO_X11_SCALING_FACTOR
+        float scale;
+    } cases[] = {
+        {"", nullptr, 1.0f},                                  // the desktop says nothing
+        {"Xft.dpi: 144\\n", nullptr, 1.5f},                   // a desktop at 150 %%
+        {"Xft.antialias: 1\\nXft.dpi:\\t192\\n", nullptr, 2.0f},
+        {"Xft.dpi: 96\\n", nullptr, 1.0f},
+        {"Xft.dpi: lots\\n", nullptr, 1.0f},                  // no number: nothing said
+        {"Xft.dpi: 144\\n", "1.25", 1.25f},                   // set for the program: it wins
+        {"", "2", 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.resources) + " / " + (c.variable ? c.variable : "no variable"));
+        setResources(c.resources);
+        SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", c.variable);
+        EXPECT_FLOAT_EQ(getDisplayScale(window), c.scale);
+        EXPECT_FLOAT_EQ(getDisplayScale(nullptr), c.scale) << "before the first window";
+    }
+    SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", nullptr);
+    setResources("");
+    SDL_DestroyWindow(window);
+}
+
+} // namespace
