@@ -1,7 +1,7 @@
 // Replacing the program files: each file by one rename within the launcher's folder, over the file
-// it replaces, which was first linked (or copied) aside: at every moment a program's path holds a
-// whole program, the old or the new, so a launcher killed halfway still starts. A journal in the
-// update folder, written whole and synced before each step, lets that next start put everything back.
+// it replaces, which was first linked (or copied whole) aside: at every moment a program's path holds
+// a whole program, the old or the new, so a launcher killed halfway still starts. A journal in the
+// update folder, written whole and synced at each step, lets that next start put everything back.
 #include "launcher/launcherFiles.h"
 #include "launcher/updater.h"
 
@@ -55,26 +55,28 @@ bool isKind(const fs::path& path, fs::file_type type) {
 }
 
 // Keeps the installed file aside in the folder for replaced files while it stays in place: a second
-// link to it, or a copy where the file system has no links.
-void keepAside(const fs::path& installed, const fs::path& aside, std::error_code& error) {
-    fs::remove(aside, error);
-    if (!error)
-        fs::create_hard_link(installed, aside, error);
-    if (error) {
-        error.clear();
-        fs::copy_file(installed, aside, fs::copy_options::overwrite_existing, error);
+// link to it, or a whole copy where the file system has no links. Either exists there only whole.
+bool keepAside(const fs::path& installed, const fs::path& aside, std::string& error) {
+    std::error_code removed;
+    fs::remove(aside, removed);
+    if (removed) {
+        error = removed.message();
+        return false;
     }
+    return linkFile(installed.string(), aside.string(), &error) ||
+           copyFileWhole(installed.string(), aside.string(), &error);
 }
 
 // Puts one file back: its old file renamed back over the new one, or the new one removed.
 bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& oldFolder, const fs::path& target) {
     std::error_code error;
+    bool restored = true;
     if (oldMovedAside)
-        fs::rename(oldFolder / name, target / name, error);
+        restored = moveFileWhole((oldFolder / name).string(), (target / name).string(), nullptr);
     else
-        fs::remove(target / name, error);
-    launcherLog("Update: %s %s", name.c_str(), error ? "COULD NOT BE RESTORED" : "restored");
-    return !error;
+        restored = fs::remove(target / name, error) || !error;
+    launcherLog("Update: %s %s", name.c_str(), restored ? "restored" : "COULD NOT BE RESTORED");
+    return restored;
 }
 
 } // namespace
@@ -107,28 +109,30 @@ bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolde
             break;
         }
         MovedFile file{name, kind == fs::file_type::regular};
+        // The journal names a file aside only once it is there whole: a restore trusts that name.
+        std::string why;
         if (file.oldMovedAside) {
-            if (!journal.add("aside " + name)) {
-                good = false;
-                break;
-            }
-            keepAside(installed, oldFolder / name, error);
-            if (error) {
-                launcherLog("Update: ERROR: %s could not be moved aside: %s", name.c_str(), error.message().c_str());
+            if (!keepAside(installed, oldFolder / name, why)) {
+                launcherLog("Update: ERROR: %s could not be moved aside: %s", name.c_str(), why.c_str());
                 good = false;
                 break;
             }
             stepDone();
+            if (!journal.add("aside " + name)) {
+                good = false;
+                break;
+            }
         }
         const ProgramFileMoveHook hook = moveHook.load();
+        bool placed = false;
         if (!journal.add("placed " + name))
-            error = std::make_error_code(std::errc::io_error);
+            why = "the journal could not be written";
         else if (hook && !hook(name))
-            error = std::make_error_code(std::errc::operation_canceled);
+            why = std::make_error_code(std::errc::operation_canceled).message();
         else
-            fs::rename(packageFolder / name, installed, error);
-        if (error) {
-            launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), error.message().c_str());
+            placed = moveFileWhole((packageFolder / name).string(), installed.string(), &why);
+        if (!placed) {
+            launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), why.c_str());
             if (file.oldMovedAside)
                 restored = restoreFile(name, true, oldFolder, target);
             good = false;
@@ -181,7 +185,7 @@ bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, 
             std::any_of(steps.begin(), steps.end(), [&](const Step& s) { return s.aside && s.name == step->name; });
         std::error_code error;
         if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error)))
-            continue; // never moved, or already back
+            continue; // already back
         restored = restoreFile(step->name, movedAside, oldFolder, target) && restored;
     }
     std::error_code error;

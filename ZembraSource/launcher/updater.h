@@ -74,9 +74,11 @@ std::filesystem::path findPackageFolder(const std::filesystem::path& root);
 // ---- Replacing the program files ----
 // Moves the regular files directly in the package folder (not "launcher.cfg" or "UserData") into
 // the target folder, each by one rename over the one it replaces, which was first linked (or
-// copied) into the folder for replaced files: a program's path never stands empty. Before each rename the journal file says what is about to move (written whole and
-// synced). On a failure every moved file is put back (logged file by file) and the result is false;
-// the journal stays only when something could not be put back. After success it ends with "done".
+// copied whole) into the folder for replaced files: a program's path never stands empty or cut. The
+// journal file (written whole and synced) names each file kept aside once it is there whole, and
+// each file before it moves in. On a failure every moved file is put back (logged file by file) and
+// the result is false; the journal stays only when something could not be put back. After success
+// it ends with "done".
 bool replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
                          const std::filesystem::path& target, const std::filesystem::path& journal);
 // Puts back what the journal of an unfinished replacement moved (nothing for a finished one);
@@ -87,7 +89,7 @@ bool restoreFromJournal(const std::filesystem::path& journal, const std::filesys
 // a false answer makes that move fail (null: none).
 using ProgramFileMoveHook = bool (*)(const std::string& name);
 void setProgramFileMoveHook(ProgramFileMoveHook hook);
-// Tests: called after each step of a replacement: a journal line written, a file kept aside, a file
+// Tests: called after each step of a replacement: a file kept aside, a journal line written, a file
 // moved in (null: none).
 using ProgramFileStepHook = void (*)();
 void setProgramFileStepHook(ProgramFileStepHook hook);

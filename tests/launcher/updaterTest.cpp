@@ -5,14 +5,23 @@
 #include "updaterTestKit.h"
 
 #include "launcher/updater.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 
@@ -276,6 +285,23 @@ TEST(UpdatePackage, APackageThatUnpacksPastTheBoundIsRefusedBeforeAnythingIsWrit
 
 namespace {
 
+int refuseLink(const char*, const char*) {
+    errno = EPERM; // as FAT, exFAT and some network shares answer
+    return -1;
+}
+
+// Links refused by the file system while it lives, when asked.
+struct LinkRule {
+    explicit LinkRule(bool refused) {
+        if (refused)
+            fileLinkCall = refuseLink;
+    }
+    ~LinkRule() { fileLinkCall = previous; }
+    LinkRule(const LinkRule&) = delete;
+    LinkRule& operator=(const LinkRule&) = delete;
+    int (*previous)(const char*, const char*) = fileLinkCall;
+};
+
 // The second of three files fails to move in.
 bool failSecondFile(const std::string& name) { return name != "ZembraLauncher"; }
 
@@ -294,26 +320,34 @@ bool pauseBeforeSecondFile(const std::string& name) {
 } // namespace
 
 TEST(ProgramFiles, AFailedMoveRestoresTheFilesBeforeIt) {
-    UpdaterFilesHere files;
-    InstalledLauncher installed;
-    const std::string before = installed.sums();
-    const fs::path package = installed.unpackedRelease();
-    setProgramFileMoveHook(failSecondFile);
-    EXPECT_FALSE(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()));
-    setProgramFileMoveHook(nullptr);
-    EXPECT_EQ(installed.sums(), before);
-    EXPECT_FALSE(fs::exists(installed.journal()));
-    const std::string log = files.log();
-    EXPECT_NE(log.find("Update: Zembra replaced"), std::string::npos);
-    EXPECT_NE(log.find("Update: ERROR: ZembraLauncher could not be replaced"), std::string::npos);
-    EXPECT_NE(log.find("Update: Zembra restored"), std::string::npos);
-    EXPECT_EQ(log.find("libextra.so"), std::string::npos); // the third is never touched
+    for (bool linksRefused : {false, true}) {
+        SCOPED_TRACE(linksRefused ? "links refused" : "links");
+        UpdaterFilesHere files;
+        LinkRule links(linksRefused);
+        InstalledLauncher installed;
+        fs::permissions(installed.folder() / "ZembraLauncher", fs::perms(0751));
+        const std::string before = installed.sums();
+        const fs::path package = installed.unpackedRelease();
+        setProgramFileMoveHook(failSecondFile);
+        EXPECT_FALSE(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()));
+        setProgramFileMoveHook(nullptr);
+        EXPECT_EQ(installed.sums(), before);
+        EXPECT_EQ(fs::status(installed.folder() / "ZembraLauncher").permissions(), fs::perms(0751));
+        EXPECT_FALSE(fs::exists(installed.journal()));
+        const std::string log = files.log();
+        EXPECT_NE(log.find("Update: Zembra replaced"), std::string::npos);
+        EXPECT_NE(log.find("Update: ERROR: ZembraLauncher could not be replaced"), std::string::npos);
+        EXPECT_NE(log.find("Update: Zembra restored"), std::string::npos);
+        EXPECT_EQ(log.find("libextra.so"), std::string::npos); // the third is never touched
 
-    // With nothing failing, every file is the package's and the old ones wait in old/.
-    EXPECT_TRUE(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()));
-    EXPECT_EQ(installed.scratch.readText("install/ZembraLauncher"), "new launcher");
-    EXPECT_EQ(installed.scratch.readText("install/launcher.cfg"), "player's settings");
-    EXPECT_EQ(installed.scratch.readText("install/Update/old/ZembraLauncher"), "old launcher");
+        // With nothing failing, every file is the package's and the old ones wait in old/: second
+        // names of the old files, or whole copies of them with their modes.
+        EXPECT_TRUE(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()));
+        EXPECT_EQ(installed.scratch.readText("install/ZembraLauncher"), "new launcher");
+        EXPECT_EQ(installed.scratch.readText("install/launcher.cfg"), "player's settings");
+        EXPECT_EQ(installed.scratch.readText("install/Update/old/ZembraLauncher"), "old launcher");
+        EXPECT_EQ(fs::status(installed.update() / "old/ZembraLauncher").permissions(), fs::perms(0751));
+    }
 }
 
 TEST(ProgramFiles, AnInstallKilledWhileMovingIsUndoneAtTheNextStart) {
@@ -426,8 +460,154 @@ TEST(ProgramFiles, KilledAfterAnyStepBothProgramsStartAndTheNextStartRestoresOrC
             << "after step " << killAtStep << ": " << settled;
     }
     EXPECT_TRUE(finished);
-    // Three files that each replace an old one: a journal line, a link aside, a journal line and a
-    // move each, then the journal's "done".
+    // Three files that each replace an old one: a link aside, a journal line for it, a journal line
+    // and a move each, then the journal's "done".
     EXPECT_EQ(killedRuns, 13);
     EXPECT_NE(after, before);
+}
+
+namespace {
+
+// The system calls that can change a file or a folder entry: a kill before any of them sees every
+// state that a kill anywhere can leave (those that only read change nothing).
+const long changingCalls[] = {
+    SYS_write, SYS_pwrite64, SYS_writev, SYS_fsync, SYS_fdatasync, SYS_renameat, SYS_renameat2,
+    SYS_linkat, SYS_unlinkat, SYS_mkdirat, SYS_fchmod, SYS_fchmodat, SYS_ftruncate, SYS_copy_file_range,
+    SYS_sendfile, SYS_fallocate,
+#ifdef SYS_rename
+    SYS_creat, SYS_rename, SYS_link, SYS_unlink, SYS_rmdir, SYS_mkdir, SYS_chmod,
+#endif
+};
+// The low half of a call's argument as the filter loads it.
+constexpr uint32_t argumentAt(int argument) {
+    return uint32_t(offsetof(seccomp_data, args) + 8 * argument + (__BYTE_ORDER == __LITTLE_ENDIAN ? 0 : 4));
+}
+
+// Runs the body in a child that this process traces, and kills the child with SIGKILL as it enters
+// its killAt-th call that can change a file, so that it stops inside any step: inside a copy, between
+// a write and its sync. The child stops only at those calls (a seccomp filter hands just them to
+// the tracer). True when the child ended by itself first.
+bool runUnlessKilledAtSystemCall(int killAt, bool (*body)()) {
+    // An open counts when it may write: its flags (the third argument of openat) ask for it.
+    const uint32_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC;
+    std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                                       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4),
+                                       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentAt(2)),
+                                       BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, writing, 0, 1),
+                                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
+                                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+    for (long call : changingCalls) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(2);
+        raise(SIGSTOP);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the traced child did not start: status " << status;
+        return true;
+    }
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL);
+    int entered = 0, signal = 0;
+    for (;;) {
+        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
+        if (waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            return true;
+        }
+        const bool changingCall = status >> 8 == (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8));
+        signal = changingCall ? 0 : WSTOPSIG(status); // the child's own signals are passed on
+        if (changingCall && ++entered == killAt) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+    }
+}
+
+const char* const oldPrograms[] = {"#!/bin/sh\necho old launcher\n", "#!/bin/sh\necho old game\n", "old library"};
+const char* const newPrograms[] = {"#!/bin/sh\necho new launcher\n", "#!/bin/sh\necho new game\n", "new library"};
+const char* const programNames[] = {"ZembraLauncher", "Zembra", "libextra.so"};
+
+// The run's installed folder and the release unpacked in its update folder.
+fs::path runFolder, runPackage;
+bool replaceInRunFolder() {
+    return replaceProgramFiles(runPackage, runFolder / "Update/old", runFolder, runFolder / "Update/install.journal");
+}
+
+// Which whole file each program's path holds: 'o' the old, 'n' the new, '?' anything else (a cut
+// file, a lost mode, nothing).
+std::string programKinds(const fs::path& folder) {
+    std::string kinds;
+    for (int i = 0; i < 3; ++i) {
+        std::error_code error;
+        const fs::perms mode = fs::status(folder / programNames[i], error).permissions();
+        std::FILE* file = std::fopen((folder / programNames[i]).c_str(), "rb");
+        char bytes[64] = {};
+        const size_t got = file ? std::fread(bytes, 1, sizeof bytes, file) : 0;
+        if (file)
+            std::fclose(file);
+        const std::string text(bytes, got);
+        const bool modeKept = mode == (i < 2 ? fs::perms(0755) : fs::perms(0644));
+        kinds += !modeKept ? '?' : text == oldPrograms[i] ? 'o' : text == newPrograms[i] ? 'n' : '?';
+    }
+    return kinds;
+}
+
+} // namespace
+
+TEST(ProgramFiles, KilledAtAnySystemCallEveryProgramStaysWholeAndTheNextStartSettlesIt) {
+    for (bool linksRefused : {false, true}) {
+        SCOPED_TRACE(linksRefused ? "links refused" : "links");
+        UpdaterFilesHere files;
+        LinkRule links(linksRefused);
+        // One installed folder with the release unpacked in it, copied for each run.
+        ScratchFolder scratch;
+        const fs::path model = scratch.path() / "model";
+        for (int i = 0; i < 3; ++i) {
+            scratch.write(std::string("model/") + programNames[i], std::string(oldPrograms[i]));
+            fs::permissions(model / programNames[i], i < 2 ? fs::perms(0755) : fs::perms(0644));
+        }
+        const std::string package = makePackage(scratch, "1.0.5",
+                                                {{programNames[0], newPrograms[0]},
+                                                 {programNames[1], newPrograms[1]},
+                                                 {programNames[2], newPrograms[2]}});
+        ASSERT_TRUE(unpackUpdatePackage(package, model / "Update/new"));
+        ASSERT_EQ(programKinds(model), "ooo");
+
+        bool finished = false;
+        int killedRuns = 0;
+        for (int killAt = 1; !finished && killAt < 5000; ++killAt) {
+            runFolder = scratch.path() / "run";
+            fs::remove_all(runFolder);
+            fs::copy(model, runFolder, fs::copy_options::recursive);
+            runPackage = findPackageFolder(runFolder / "Update/new");
+            finished = runUnlessKilledAtSystemCall(killAt, replaceInRunFolder);
+            killedRuns += !finished;
+            const std::string kinds = programKinds(runFolder);
+            EXPECT_EQ(kinds.find('?'), std::string::npos) << "killed at call " << killAt << ": " << kinds;
+
+            // The next start, as the launcher makes it: the old files back, or the finished install kept.
+            UpdaterSettings settings;
+            settings.launcherFolder = runFolder.string();
+            setUpdaterSettings(settings);
+            removeUpdateLeftovers();
+            setUpdaterSettings(builtUpdaterSettings());
+            const std::string settled = programKinds(runFolder);
+            EXPECT_TRUE(settled == "ooo" || settled == "nnn") << "killed at call " << killAt << ": " << settled;
+            EXPECT_TRUE(!finished || settled == "nnn");
+            EXPECT_FALSE(fs::exists(runFolder / "Update")) << "killed at call " << killAt;
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(killedRuns, 13); // more than the steps: inside them too
+        EXPECT_EQ(files.log().find("COULD NOT BE RESTORED"), std::string::npos);
+    }
 }

@@ -304,6 +304,19 @@ bool isProcessGone(long process);
 // those of a running process and every other name stay. The names removed, in order. At start-up,
 // before the file is read.
 std::vector<std::string> removeLeftoverTemporaries(const std::string& path);
+// Files that must never be seen cut (fileMoves.cpp): each call has its result on disk, the folder's
+// entry included, when it returns true; false with the reason in *error (may be null).
+// A second name for a file (a hard link). Fails where the file system has no links.
+bool linkFile(const std::string& existing, const std::string& link, std::string* error);
+// The system's link call that linkFile makes; tests put one here that refuses with EPERM, as FAT,
+// exFAT and some network shares do.
+extern int (*fileLinkCall)(const char* existing, const char* link);
+// Copies a regular file, its bytes and its mode, into a temporary beside the copy's path, synced,
+// then renamed to that path: the path holds nothing or the whole copy, never a part.
+bool copyFileWhole(const std::string& from, const std::string& to, std::string* error);
+// Renames a file over another after syncing its bytes, so that the destination never turns up empty
+// after a power cut.
+bool moveFileWhole(const std::string& from, const std::string& to, std::string* error);
 // The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.
