@@ -169,16 +169,20 @@ std::vector<NativeLifeFixture> nativeLifeFixtures() {
     {
         LifeAssembler s(0);
         for (int object : {2, 6, 11}) {
-            s.opOn(object, 24).word(3);          // LIFE_MODE
-            s.opOn(object, 40).word(0xFFFF);     // TYPE
-            s.opOn(object, 48).word(17);         // FOUND_NAME
-            s.opOn(object, 49).word(0x0123);     // FOUND_FLAG
+            s.opOn(object, 24).word(3);      // LIFE_MODE
+            s.opOn(object, 40).word(0xFFFF); // TYPE
+            s.opOn(object, 48).word(17);     // FOUND_NAME
+            s.opOn(object, 49).word(0x0123); // FOUND_FLAG
+            s.opOn(object, 54).word(1);      // TEST_COL
+            s.opOn(object, 55).word(12);     // FOUND_BODY
+            s.opOn(object, 67).word(30);     // FOUND_WEIGHT
+            s.opOn(object, 31).word(-1);     // LIFE
+            s.opOn(object, 28);              // START_CHRONO, outside the target table
+            // Object 6 has no actor: there the first game takes no operand of the other opcodes and
+            // reads them as instructions, which no translation follows.
+            if (object == 6)
+                continue;
             s.opOn(object, 50).word(4);          // FOUND_LIFE
-            s.opOn(object, 54).word(1);          // TEST_COL
-            s.opOn(object, 55).word(12);         // FOUND_BODY
-            s.opOn(object, 67).word(30);         // FOUND_WEIGHT
-            s.opOn(object, 31).word(-1);         // LIFE
-            s.opOn(object, 28);                  // START_CHRONO, outside the target table
             s.opOn(object, 19).word(7).test(32); // VAR on another object: a test reads the script's actor
             s.opOn(object, 20).word(8);
         }
