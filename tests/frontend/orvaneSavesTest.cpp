@@ -298,7 +298,7 @@ TEST(OrvaneSaveFormat, ThePeerReadsOurSavesAndWritesTheSameBytes) {
     EXPECT_TRUE(theirs == bytes) << theirs.size() << " bytes against our " << bytes.size();
     OrvaneSaveContents read;
     std::string why;
-    ASSERT_EQ(parseOrvaneSave(theirs.data(), theirs.size(), 5, read, why), OrvaneParse::Parsed) << why;
+    ASSERT_EQ(parseOrvaneSave(theirs.data(), theirs.size(), 5, 0, read, why), OrvaneParse::Parsed) << why;
     EXPECT_EQ(read.state.worldObjects.size(), 360u);
     const Fields back = flatten(read, true);
     EXPECT_TRUE(back == expected) << differences(expected, back);
@@ -313,7 +313,7 @@ TEST(OrvaneSaveFormat, SixteenBitStampsComeBackAgainstTheSavedClock) {
     const std::vector<uint8_t> bytes = buildOrvaneSave(c);
     OrvaneSaveContents read;
     std::string why;
-    ASSERT_EQ(parseOrvaneSave(bytes.data(), bytes.size(), 3, read, why), OrvaneParse::Parsed) << why;
+    ASSERT_EQ(parseOrvaneSave(bytes.data(), bytes.size(), 3, 0, read, why), OrvaneParse::Parsed) << why;
     EXPECT_EQ(read.state.actors[1].yInterp.startTick, 200000 - 100);
     EXPECT_EQ(read.state.actors[1].betaInterp.startTick, 200000 - 70000 + 65536);
     EXPECT_EQ(read.state.actors[1].zv.x1, int16_t(-70000));
@@ -497,7 +497,7 @@ TEST_F(OrvaneSavesTest, TwoSavesWithoutALoadWriteTheSameZeroGameBlock) {
         const std::vector<uint8_t> bytes = readFile(makeSaveFileName(4 + i, ".OBR"));
         OrvaneSaveContents read;
         std::string why;
-        ASSERT_EQ(parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), read, why), OrvaneParse::Parsed) << why;
+        ASSERT_EQ(parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), worldObjects.size(), read, why), OrvaneParse::Parsed) << why;
         blocks[i] = read.gameBlock;
         EXPECT_EQ(read.extras[7], (OrvaneActorExtras{0, -1}));
     }
@@ -528,6 +528,51 @@ TEST_F(OrvaneSavesTest, ACountOtherThanItsEntriesAndBodiesThatNameNothingLoad) {
     EXPECT_EQ(worldObjects[5].x, 555);
     EXPECT_EQ(actors[4].body, -5);
     EXPECT_EQ(actors[4].anim, -7);
+}
+
+// A save the game wrote loads back, whatever count the save it came from carried: below, equal to
+// and above the entries its split words store, negative, and entries past the game's own six
+// objects. The object named in hand, in the inventory, by the camera and by an actor lies past the
+// count but inside the table the game indexes; it and a moved object come back from every save.
+TEST_F(OrvaneSavesTest, ASaveTheGameWroteLoadsBack) {
+    struct Case {
+        int count, stored, named;
+    };
+    const Case cases[] = {{2, 4, 3}, {-3, 4, 3}, {4, 4, 3}, {9, 4, 3}, {2, 8, 7}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("count " + std::to_string(k.count) + ", " + std::to_string(k.stored) + " stored");
+        OrvaneSaveContents first;
+        first.state = gatherSaveContents();
+        SaveContents& s = first.state;
+        s.worldObjectCount = int16_t(k.count);
+        s.worldObjects.resize(size_t(k.stored));
+        s.worldObjects[3].x = 4321;
+        s.inHand[0] = s.inventories[0][0] = s.cameraTargetObject = int16_t(k.named);
+        s.inventoryCounts[0] = 1;
+        s.actors[4] = Actor{};
+        s.actors[4].worldObjectIndex = int16_t(k.named), s.actors[4].room = 1;
+        first.thumbnail.assign(kOrvaneThumbnailBytes, 0);
+        first.palette.assign(kOrvanePaletteBytes, 0);
+        first.gameBlock.assign(kOrvaneGameBlockBytes, 0);
+        first.extras = orvaneActorExtras;
+        first.soundBlock = writeOrvaneSoundBlock(OrvaneSound{});
+        scratch.write("Saves/SAVE5.OBR", buildOrvaneSave(first));
+        // The first load, then two rounds of saving and loading what was saved.
+        for (int slot : {5, 6, 7}) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            if (slot > 5)
+                captureLog([&] { ASSERT_TRUE(writeOrvaneSave(slot)); });
+            const std::string log = captureLog([&] { EXPECT_TRUE(loadOrvaneSave(slot)); });
+            EXPECT_NE(log.find("[MAIN] Save " + std::to_string(slot) + " loaded (Orvane)"), std::string::npos) << log;
+            EXPECT_EQ(worldObjectCount, k.count);
+            EXPECT_EQ(worldObjects.size(), size_t(std::max(6, k.stored)));
+            EXPECT_EQ(inHand[0], k.named);
+            EXPECT_EQ(inventories[0][0], k.named);
+            EXPECT_EQ(cameraTargetObject, k.named);
+            EXPECT_EQ(actors[4].worldObjectIndex, k.named);
+            EXPECT_EQ(worldObjects[3].x, 4321);
+        }
+    }
 }
 
 // Foreign, damaged and cut-short files: refused with their line and nothing of the game changed.
@@ -732,7 +777,7 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
         ASSERT_TRUE(slot == oldSave || slot == newSave) << "round " << round << ": " << slot.size() << " bytes";
         OrvaneSaveContents read;
         std::string why;
-        EXPECT_EQ(parseOrvaneSave(slot.data(), slot.size(), int(CVars.size()), read, why), OrvaneParse::Parsed) << why;
+        EXPECT_EQ(parseOrvaneSave(slot.data(), slot.size(), int(CVars.size()), worldObjects.size(), read, why), OrvaneParse::Parsed) << why;
         const std::string copy = "round" + std::to_string(round);
         scratch.write(copy + ".OBR", slot);
         jobs += "read " + std::to_string(CVars.size()) + " " + scratch.file(copy + ".OBR") + " " + scratch.file(copy + ".fields") + "\n";

@@ -394,7 +394,7 @@ TEST_F(SaveFilesTest, ThePeerReadsOurSavesAndWeReadItsFieldByField) {
         EXPECT_EQ(theirs.size(), bytes[game].size());
         SaveContents read;
         const std::string log =
-            captureLog([&] { ASSERT_TRUE(readSave(theirs.data(), theirs.size(), game, int(ours[game].cvars.size()), 4, read)); });
+            captureLog([&] { ASSERT_TRUE(readSave(theirs.data(), theirs.size(), game, int(ours[game].cvars.size()), 0, 4, read)); });
         EXPECT_EQ(read.layout, saveLayoutForGame(game));
         const Fields back = flatten(read, game);
         EXPECT_TRUE(back == expected) << differences(expected, back);
@@ -438,7 +438,7 @@ TEST_F(SaveFilesTest, OlderLayoutsAreToldApartByTheirHeader) {
         const std::vector<uint8_t> bytes = scratch.read("old" + std::to_string(i) + ".OBR");
         SaveContents read;
         const std::string log =
-            captureLog([&] { EXPECT_TRUE(readSave(bytes.data(), bytes.size(), k.game, int(sample.cvars.size()), 1, read)); });
+            captureLog([&] { EXPECT_TRUE(readSave(bytes.data(), bytes.size(), k.game, int(sample.cvars.size()), 0, 1, read)); });
         EXPECT_NE(log.find(k.line), std::string::npos) << log;
         EXPECT_EQ(read.layout, k.layout);
         EXPECT_EQ(read.actors[5].roomX, sample.actors[5].roomX);
@@ -459,7 +459,7 @@ TEST_F(SaveFilesTest, SixteenBitStampsComeBackAgainstTheRestoredClock) {
     c.actors[1].betaInterp.startTick = 200000 - 70000; // more than 65535 ticks before
     const std::vector<uint8_t> bytes = writeSave(c, VELD2);
     SaveContents read;
-    captureLog([&] { ASSERT_TRUE(readSave(bytes.data(), bytes.size(), VELD2, int(c.cvars.size()), 0, read)); });
+    captureLog([&] { ASSERT_TRUE(readSave(bytes.data(), bytes.size(), VELD2, int(c.cvars.size()), 0, 0, read)); });
     EXPECT_EQ(read.actors[1].yInterp.startTick, 200000 - 100);
     EXPECT_EQ(read.actors[1].betaInterp.startTick, 200000 - 70000 + 65536);
 }
@@ -473,7 +473,7 @@ TEST_F(SaveFilesTest, TheThirdGameSplitsItsCountAndKeepsItsExtraBytes) {
     EXPECT_EQ((bytes[at] ^ kSaveXorKey) | (bytes[at + 1] ^ kSaveXorKey) << 8, 351);
     EXPECT_EQ((bytes[at + 2] ^ kSaveXorKey) | (bytes[at + 3] ^ kSaveXorKey) << 8, 9);
     SaveContents read;
-    captureLog([&] { ASSERT_TRUE(readSave(bytes.data(), bytes.size(), VELD3, int(c.cvars.size()), 0, read)); });
+    captureLog([&] { ASSERT_TRUE(readSave(bytes.data(), bytes.size(), VELD3, int(c.cvars.size()), 0, 0, read)); });
     EXPECT_EQ(read.extraBytes, std::vector<uint8_t>(kSaveExtraZeroBytes, 0));
     EXPECT_EQ(read.worldObjects.size(), 360u);
 }
@@ -567,7 +567,7 @@ TEST_F(SaveFilesTest, AKilledOrFailedSaveNeverLosesTheSlot) {
         const std::vector<uint8_t> slot = readFile(makeSaveFileName(1, ".OBR"));
         EXPECT_TRUE(slot == oldSave || slot == newSave) << "round " << round << ": " << slot.size() << " bytes";
         SaveContents read;
-        captureLog([&] { EXPECT_TRUE(readSave(slot.data(), slot.size(), VELD2, int(first.cvars.size()), 1, read)); });
+        captureLog([&] { EXPECT_TRUE(readSave(slot.data(), slot.size(), VELD2, int(first.cvars.size()), 0, 1, read)); });
     }
 
     // The next save of the slot clears what the killed ones left.
@@ -628,6 +628,18 @@ bool startSmallWorld(int game, const DataFolder& data, int scripts = 0) {
         }
     });
     return loaded;
+}
+
+// The running game's save as the peer writes it, with some fields changed, into a slot of the
+// saves folder; the peer's exit status.
+int writeByPeer(const ScratchFolder& scratch, int game, const Fields& changed, int slot) {
+    Fields fields = flatten(gatherSaveContents(), game);
+    for (const auto& [name, value] : changed)
+        fields[name] = value;
+    scratch.write("peer.fields", fieldLines(fields));
+    std::filesystem::create_directories(scratch.path() / "Saves");
+    return runCommand(peer() + " write " + std::to_string(game) + " " + layoutName(game) + " " + std::to_string(CVars.size()) +
+                      " " + makeSaveFileName(slot, ".OBR") + " < " + scratch.file("peer.fields"));
 }
 
 TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
@@ -787,19 +799,12 @@ TEST_F(SaveFilesTest, SavesLoadWithTheValuesTheGamesCarry) {
         resetFileLayerForTests();
         DataFolder data;
         ASSERT_TRUE(startSmallWorld(c.game, data));
-        Fields fields = flatten(gatherSaveContents(), c.game);
-        fields["worldObjectCount"] = std::to_string(c.count);
+        Fields fields{{"worldObjectCount", std::to_string(c.count)}, {"object5.x", "4321"}};
         if (c.game == VELD3)
             fields["storedObjects"] = std::to_string(c.stored);
         else if (c.count < 250)
             fields["object250.actorIndex"] = "77";
-        fields["object5.x"] = "4321";
-        scratch.write("carried.fields", fieldLines(fields));
-        std::filesystem::create_directories(scratch.path() / "Saves");
-        ASSERT_EQ(runCommand(peer() + " write " + std::to_string(c.game) + " " + layoutName(c.game) + " " +
-                             std::to_string(CVars.size()) + " " + makeSaveFileName(5, ".OBR") + " < " +
-                             scratch.file("carried.fields")),
-                  0);
+        ASSERT_EQ(writeByPeer(scratch, c.game, fields, 5), 0);
         const std::string log = captureLog([&] { EXPECT_TRUE(loadGame(5)); });
         EXPECT_NE(log.find("[MAIN] Loaded slot 5"), std::string::npos) << log;
         EXPECT_EQ(worldObjectCount, c.count);
@@ -809,8 +814,59 @@ TEST_F(SaveFilesTest, SavesLoadWithTheValuesTheGamesCarry) {
         captureLog([&] { ASSERT_TRUE(saveGame(6)); });
         const std::vector<uint8_t> again = readFile(makeSaveFileName(6, ".OBR"));
         SaveContents read;
-        captureLog([&] { ASSERT_TRUE(readSave(again.data(), again.size(), c.game, int(CVars.size()), 6, read)); });
+        captureLog([&] { ASSERT_TRUE(readSave(again.data(), again.size(), c.game, int(CVars.size()), size_t(countGameDataObjects()), 6, read)); });
         EXPECT_EQ(read.worldObjectCount, c.count);
+        resetFileLayerForTests();
+    }
+}
+
+// A save the game wrote loads back, whatever count the save it came from carried: below, equal to
+// and above the entries stored (the third game's split words; the other layouts store as many as
+// their count, the first game 300), negative, and entries past the game's own six objects. The
+// object named in hand, in the inventory, by the camera and by an actor lies past the count but
+// inside the table the game indexes; it and a moved object come back from every save.
+TEST_F(SaveFilesTest, ASaveTheGameWroteLoadsBack) {
+    struct Case {
+        int game;
+        int count;  // the count field of the first save
+        int stored; // the entries it stores
+        int named;  // the object in hand, in the inventory, followed by the camera, of actor 4
+    };
+    const Case cases[] = {
+        {VELD3, 2, 4, 3}, {VELD3, -3, 4, 3}, {VELD3, 4, 4, 3},     {VELD3, 9, 4, 3},     {VELD3, 2, 8, 7},
+        {VELD2, 2, 2, 5}, {VELD2, 6, 6, 5},  {VELD2, 9, 9, 8},     {PIMB, 2, 2, 5},      {PIMB, 6, 6, 5},
+        {PIMB, 9, 9, 8},  {VELD1, 2, 300, 5}, {VELD1, 6, 300, 5}, {VELD1, 320, 300, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(layoutName(c.game)) + " count " + std::to_string(c.count) + ", " + std::to_string(c.stored) +
+                     " stored");
+        resetFileLayerForTests();
+        DataFolder data;
+        ASSERT_TRUE(startSmallWorld(c.game, data));
+        worldObjects[3].x = 4321;
+        Fields fields{{"worldObjectCount", std::to_string(c.count)}, {"inventoryCount0", "1"}, {"actor4.room", "1"}};
+        if (c.game == VELD3)
+            fields["storedObjects"] = std::to_string(c.stored);
+        for (const char* name : {"inHand0", "inventory0.0", "cameraTargetObject", "actor4.worldObjectIndex"})
+            fields[name] = std::to_string(c.named);
+        ASSERT_EQ(writeByPeer(scratch, c.game, fields, 5), 0);
+        const size_t table = c.game == VELD1 ? 300u : size_t(std::max(6, c.stored));
+        const int16_t movedX = c.stored > 3 ? 4321 : 300;
+        // The first load, then two rounds of saving and loading what was saved.
+        for (int slot : {5, 6, 7}) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            if (slot > 5)
+                captureLog([&] { ASSERT_TRUE(saveGame(slot)); });
+            const std::string log = captureLog([&] { EXPECT_TRUE(loadGame(slot)); });
+            EXPECT_NE(log.find("[MAIN] Loaded slot " + std::to_string(slot)), std::string::npos) << log;
+            EXPECT_EQ(worldObjectCount, c.count);
+            EXPECT_EQ(worldObjects.size(), table);
+            EXPECT_EQ(inHand[0], c.named);
+            EXPECT_EQ(inventories[0][0], c.named);
+            EXPECT_EQ(cameraTargetObject, c.named);
+            EXPECT_EQ(actors[4].worldObjectIndex, c.named);
+            EXPECT_EQ(worldObjects[3].x, movedX);
+        }
         resetFileLayerForTests();
     }
 }

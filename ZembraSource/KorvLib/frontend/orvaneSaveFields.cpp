@@ -85,8 +85,8 @@ void stateFields(SaveStream& s, SaveContents& c) {
     s.short16(rest);
     if (!s.writing) {
         const size_t entries = size_t(std::max(first + rest, 0));
-        // A count the file cannot hold fails the stream before anything is made for it.
-        if (entries * kObjectEntryBytes > s.in.remaining())
+        // A count the file cannot hold, or no game has, fails the stream before anything is made for it.
+        if (entries > size_t(kMostSavedObjects) || entries * kObjectEntryBytes > s.in.remaining())
             s.in.seek(s.in.size + 1);
         c.worldObjects.assign(s.ok() ? entries : 0, WorldObject{});
     }
@@ -213,7 +213,8 @@ std::vector<uint8_t> buildOrvaneSave(OrvaneSaveContents& c) {
     return std::move(s.bytes);
 }
 
-OrvaneParse parseOrvaneSave(const uint8_t* bytes, size_t size, int cvarCount, OrvaneSaveContents& out, std::string& why) {
+OrvaneParse parseOrvaneSave(const uint8_t* bytes, size_t size, int cvarCount, size_t gameObjects, OrvaneSaveContents& out,
+                            std::string& why) {
     out = OrvaneSaveContents{};
     if (!checkOrvaneSaveHeader(bytes, size))
         return OrvaneParse::NotASave;
@@ -238,7 +239,7 @@ OrvaneParse parseOrvaneSave(const uint8_t* bytes, size_t size, int cvarCount, Or
     c.currentInventory = 0;
     for (Actor& a : c.actors)
         a.realZv = 0;
-    if (const char* bad = findBadSaveIndex(c)) {
+    if (const char* bad = findBadSaveIndex(c, gameObjects)) {
         why = bad;
         return OrvaneParse::Damaged;
     }

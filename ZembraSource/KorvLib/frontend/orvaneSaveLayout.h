@@ -127,9 +127,11 @@ enum class OrvaneParse { Parsed, NotASave, GameBlockDoesNotFit, Short, Damaged }
 // The header check of loads and of the drum (all unsigned): at least 16804 bytes, word 0 = 36,
 // word 3 = 16804, 16804 < word 4 < word 5 < word 6 < word 8 <= size.
 bool checkOrvaneSaveHeader(const uint8_t* bytes, size_t size);
-// Reads a whole save into `out` (`cvarCount` constants) without touching the game: every count,
-// offset and index checked against the file and the record's tables. `why` tells a damaged one.
-OrvaneParse parseOrvaneSave(const uint8_t* bytes, size_t size, int cvarCount, OrvaneSaveContents& out, std::string& why);
+// Reads a whole save into `out` (`cvarCount` constants) without touching the game: every count and
+// offset checked against the file, every index against the table the game indexes after the load
+// (its own `gameObjects` objects grown to the entries stored). `why` tells a damaged one.
+OrvaneParse parseOrvaneSave(const uint8_t* bytes, size_t size, int cvarCount, size_t gameObjects, OrvaneSaveContents& out,
+                            std::string& why);
 // The bytes of a save, its header words filled from where the blocks landed.
 std::vector<uint8_t> buildOrvaneSave(OrvaneSaveContents& contents);
 // The sound block's fields: each channel's looping sample (-1 idle) with its flag (255 playing),

@@ -33,9 +33,10 @@ void fillOrvaneActorExtras() { orvaneActorExtras.fill(kExtrasTemplate); }
 
 OrvaneSaveContents gatherOrvaneSave() {
     OrvaneSaveContents c;
+    // Every object of the table, whatever the count carried beside it: the game indexes them all,
+    // and a load grows its table to what is stored.
     c.state = gatherSaveContents();
-    // The first worldObjectCount entries, never more than the table holds.
-    c.state.worldObjects.resize(size_t(std::clamp<int>(worldObjectCount, 0, int(worldObjects.size()))));
+    c.state.worldObjects.resize(std::min<size_t>(worldObjects.size(), kMostSavedObjects));
     c.thumbnail.assign(kOrvaneThumbnailBytes, 0);
     makeOrvaneThumbnail(c.thumbnail.data());
     c.palette.assign(currentPalette, currentPalette + kOrvanePaletteBytes);
@@ -165,8 +166,11 @@ bool loadOrvaneSave(int32_t slot) {
     OrvaneSaveContents staged;
     std::string why;
     OrvaneParse parsed = OrvaneParse::NotASave;
+    // The table the save's indices go into: the game's own objects, which the load reloads (and
+    // which end it when they cannot be read).
     if (readOrvaneSaveFile(slot, bytes))
-        parsed = parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), staged, why);
+        parsed = parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), size_t(std::max(countGameDataObjects(), 0)),
+                                 staged, why);
     if (parsed == OrvaneParse::Parsed)
         if (const char* missing = findMissingSavePlace(staged.state)) {
             why = missing;

@@ -286,8 +286,11 @@ bool loadGame(int32_t slot) {
         std::printf("[MAIN] Save %d is too large to be a save: not loaded\n", slot);
         return false;
     }
+    // The table the save's indices go into: the game's own objects, which the load reloads (and
+    // which end it when they cannot be read).
+    const size_t gameObjects = size_t(std::max(countGameDataObjects(), 0));
     SaveContents staged;
-    if (!readSave(bytes.data(), bytes.size(), gameId, int(CVars.size()), slot, staged))
+    if (!readSave(bytes.data(), bytes.size(), gameId, int(CVars.size()), gameObjects, slot, staged))
         return false;
     if (!floorExists(staged.currentFloor)) {
         std::printf("[MAIN] Save %d names floor %d, which this game does not have: not loaded\n", slot, staged.currentFloor);

@@ -42,6 +42,8 @@ constexpr int kVeld1SavedObjects = 300;
 constexpr int kVeld2ObjectSlots = 400;
 // The third game's count is split at this number.
 constexpr int kVeld3CountSplit = 351;
+// The most world objects a save stores: a count is a 16-bit word, and so is the table's.
+constexpr int kMostSavedObjects = INT16_MAX;
 // Bytes a third-game save holds before its vars when it has none of its own to keep.
 constexpr size_t kSaveExtraZeroBytes = 8906;
 // The narrow layouts store this many entries of each inventory list.
@@ -86,16 +88,19 @@ SaveLayout saveLayoutForGame(int game);
 // The layout of a save's bytes for a game (`cvarCount` constants): its header words and size
 // decide; logs "[MAIN] Save %d: ... layout" for games 0, 2 and 3.
 SaveLayout detectSaveLayout(const uint8_t* bytes, size_t size, int game, int cvarCount, int slot);
-// Reads a whole save into `out`: every count, offset and index that would be read or written
-// through is checked against the file and the record's own tables; false with a "[MAIN] Save %d
-// ..." line saying what is wrong.
-bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int slot, SaveContents& out);
-// What in a staged save names an actor slot or a world object that does not exist, among the world
+// Reads a whole save into `out` for a game whose own table holds `gameObjects` world objects: every
+// count and offset is checked against the file, every index the game would read or write through
+// against the table it indexes after the load; false with a "[MAIN] Save %d ..." line saying what
+// is wrong.
+bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, size_t gameObjects, int slot, SaveContents& out);
+// What in a staged save names an actor slot or a world object that does not exist once the save is
+// in: the game's table of `tableObjects` objects grows to the entries stored. Looked at: the world
 // objects in use (the first worldObjectCount), the camera, the inventories and the actors
 // (special-object actors are freed first: a save does not hold their blocks); null when every
 // reference holds.
-const char* findBadSaveIndex(SaveContents& contents);
-// The bytes of a save of a game in that game's layout.
+const char* findBadSaveIndex(SaveContents& contents, size_t tableObjects);
+// The bytes of a save of a game in that game's layout (the third game's holds every world object
+// of `contents`, the other layouts as many as the count says, the first game 300).
 std::vector<uint8_t> writeSave(const SaveContents& contents, int game);
 // The running game as a save holds it (special objects are not saved: the caller frees them).
 SaveContents gatherSaveContents();

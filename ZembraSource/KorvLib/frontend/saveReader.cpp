@@ -1,7 +1,8 @@
 // Reads a save of the first four games into a staging record. A save is outside input: every
-// count, offset and index that the game would read or write through is checked against the file and
-// the record's tables before it is used, so that a damaged file is refused before the running game
-// is touched; values the games carry as they are (a count that differs from the entries stored, an
+// count and offset is checked against the file, and every index the game would read or write
+// through against the table it indexes once the save is in (the game's own objects grown to the
+// entries stored, the actor slots), so that a damaged file is refused before the running game is
+// touched; values the games carry as they are (a count that differs from the entries stored, an
 // unused entry's bytes) are kept.
 #include "data/data.h"
 #include "frontend/saveFields.h"
@@ -28,20 +29,20 @@ bool isObjectOrNone(int value, size_t objects) { return value >= -1 && value < i
 
 } // namespace
 
-const char* findBadSaveIndex(SaveContents& c) {
-    const size_t objects = c.worldObjects.size();
+const char* findBadSaveIndex(SaveContents& c, size_t tableObjects) {
+    // The load grows the game's table to the entries stored, never shrinks it.
+    const size_t objects = std::max(tableObjects, c.worldObjects.size());
     // The entries past the count are not in use (the first game stores 300 whatever its count).
-    const size_t inUse = std::min(objects, size_t(std::max<int>(c.worldObjectCount, 0)));
+    const size_t inUse = std::min(c.worldObjects.size(), size_t(std::max<int>(c.worldObjectCount, 0)));
     for (size_t i = 0; i < inUse; ++i)
         if (!isSlotOrNone(c.worldObjects[i].actorIndex))
             return "a world object names an actor slot that does not exist";
     if (!isSlotOrNone(c.cameraTargetActor) || !isObjectOrNone(c.cameraTargetObject, objects))
         return "the camera follows an actor or object that does not exist";
     for (int i = 0; i < 2; ++i) {
-        if (c.inventoryCounts[i] < 0)
-            return "an inventory count is negative";
         if (!isObjectOrNone(c.inHand[i], objects))
             return "the object in hand does not exist";
+        // A negative count holds nothing (the load makes it 0).
         const int listed = std::min<int>(c.inventoryCounts[i], kInventoryListSize);
         for (int k = 0; k < listed; ++k)
             if (c.inventories[i][k] < 0 || c.inventories[i][k] >= int64_t(objects))
@@ -88,7 +89,7 @@ SaveLayout detectSaveLayout(const uint8_t* bytes, size_t size, int game, int cva
     return layout;
 }
 
-bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int slot, SaveContents& out) {
+bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, size_t gameObjects, int slot, SaveContents& out) {
     out = SaveContents{};
     if (!bytes || size < kSaveHeaderBytes)
         return refuse(slot, "shorter than its header");
@@ -115,6 +116,8 @@ bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int sl
     const size_t entryBytes = size_t(wide ? kObjectWordsLaterGames : kObjectWordsFirstGame) * 2;
     if (entries < 0 || size_t(entries) * entryBytes > in.remaining())
         return refuse(slot, "its world objects do not fit the file");
+    if (entries > kMostSavedObjects)
+        return refuse(slot, "it stores more world objects than a game has");
     out.worldObjects.resize(size_t(entries));
     for (WorldObject& o : out.worldObjects)
         saveWorldObjectFields(io, o);
@@ -150,7 +153,8 @@ bool readSave(const uint8_t* bytes, size_t size, int game, int cvarCount, int sl
     }
     if (in.failed)
         return refuse(slot, "its actors are cut short");
-    if (const char* why = findBadSaveIndex(out))
+    // The first game's table is cut to the 300 entries of its save.
+    if (const char* why = findBadSaveIndex(out, game == VELD1 ? 0 : gameObjects))
         return refuse(slot, why);
     return true;
 }

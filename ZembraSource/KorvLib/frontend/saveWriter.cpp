@@ -38,7 +38,12 @@ std::vector<uint8_t> writeSave(const SaveContents& c, int game) {
     }
 
     SaveFieldWriter io{out, layout, wide ? kSaveXorKey : uint8_t(0)};
+    // As many entries as the count, except: the first game's fixed table, and the third game's
+    // split words, which store every object of the table whatever the count carried beside them
+    // (the game indexes them all, and a load grows its table to what is stored).
     int entries = std::max<int>(c.worldObjectCount, 0);
+    if (layout.thirdGameExtras)
+        entries = int(std::min<size_t>(c.worldObjects.size(), kMostSavedObjects));
     if (game == VELD1) {
         // The first game's saves hold a table of 300 under the real count; a larger world keeps
         // only those.

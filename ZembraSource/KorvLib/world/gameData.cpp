@@ -96,18 +96,27 @@ bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<W
 
 namespace {
 
-// A whole data file through the file layer; a file that cannot be opened ends the program.
-std::vector<uint8_t> readWholeFile(const char* name) {
+// A whole data file through the file layer; false when it cannot be opened or is too large to be a
+// file of the game.
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes) {
     DataFile file;
     if (!file.open(name))
-        fatalFileError(name);
+        return false;
     if (file.getSize() > maxDataFileBytes) {
         std::printf("[FILE] Error: %s is %lld bytes, too large to be a file of the game\n", name,
                     static_cast<long long>(file.getSize()));
-        fatalFileError(name);
+        return false;
     }
-    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(file.getSize(), 0)));
+    bytes.resize(size_t(std::max<int64_t>(file.getSize(), 0)));
     bytes.resize(file.read(bytes.data(), bytes.size()));
+    return true;
+}
+
+// The same, where a file that cannot be read ends the program.
+std::vector<uint8_t> readWholeFile(const char* name) {
+    std::vector<uint8_t> bytes;
+    if (!readDataFile(name, bytes))
+        fatalFileError(name);
     return bytes;
 }
 
@@ -127,6 +136,14 @@ void loadGameConstants() {
 }
 
 void createSpecialObjectCache() { specialObjectCache = createHqrMemoryCache(10000); }
+
+int32_t countGameDataObjects() {
+    std::vector<uint8_t> objectFile;
+    std::vector<WorldObject> objects;
+    if (!readDataFile("OBJETS.OBR", objectFile) || !parseWorldObjects(objectFile.data(), objectFile.size(), gameId, objects))
+        return -1;
+    return int32_t(objects.size());
+}
 
 bool loadGameData() {
     const std::vector<uint8_t> objectFile = readWholeFile("OBJETS.OBR");

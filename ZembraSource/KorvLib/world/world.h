@@ -139,6 +139,9 @@ extern int16_t inventoryEnabled;   // the inventory key works while not 0
 // Loads OBJETS.OBR, VARS.OBR and DEFINES.OBR, creates the caches and frees every actor slot.
 // A missing file ends the program; a damaged OBJETS.OBR is refused (false, a log line, nothing changed).
 bool loadGameData();
+// The objects of the table loadGameData makes (the game's OBJETS.OBR), without loading anything;
+// -1 when the file is missing or refused.
+int32_t countGameDataObjects();
 // Clears the per-game state that the data does not hold.
 void resetGameState();
 // The body and animation archives' caches (the first game picks them by this constant's value).
