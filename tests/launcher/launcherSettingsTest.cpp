@@ -1,4 +1,3 @@
-#include "data/launcherSetting.h"
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
 #include "support/endedProcess.h"
@@ -178,7 +177,7 @@ TEST(LauncherSettings, NoLineBreakOfAStoredTextStartsALine) {
 }
 
 // A folder's name may hold tabs and other control characters that break no line: saved, it reads
-// back as it was, by the launcher and by the game program.
+// back as it was (the game program's reading of such a folder: FolderSetupTest).
 TEST(LauncherSettings, TabsAndOtherControlCharactersRoundTrip) {
     LauncherFilesHere here;
     openLauncherLog();
@@ -195,8 +194,6 @@ TEST(LauncherSettings, TabsAndOtherControlCharactersRoundTrip) {
         loadLauncherConfig(again);
         EXPECT_EQ(again.dataFolders[launcherGameKind], folder);
         EXPECT_EQ(again.uiLanguage, "f\tr");
-        // The game program's reader; a folder ending in a tab loses it there, as blanks would.
-        EXPECT_EQ(findLauncherSetting(text, "orvane.dataFolder"), std::string(trimEnd(folder, "\t")));
     }
     EXPECT_EQ(here.log().find("stored empty"), std::string::npos) << here.log();
 }
