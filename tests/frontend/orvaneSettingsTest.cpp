@@ -250,8 +250,9 @@ TEST_F(OrvaneSettingsTest, TheVolumeButtonsLightOnlyUnderAFreePointer) {
     int litFrames = 0;
     for (size_t k = 1; k < frames.size(); ++k) {
         litFrames += frames[k].cancelLit;
-        if (frames[k].inputTaken)
+        if (frames[k].inputTaken) {
             EXPECT_EQ(frames[k].cancelLit, frames[k - 1].cancelLit) << "frame " << k << ": the highlight changed";
+        }
     }
     EXPECT_GT(litFrames, 0) << "the free pointer over cancel lights it";
     EXPECT_NE(log.text().find("[MAIN] Orvane volumes: left unchanged\n"), std::string::npos) << log.text();
