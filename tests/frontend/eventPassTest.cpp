@@ -63,6 +63,50 @@ TEST_F(EventPass, KeysTheProgramDoesNotTakeReachTheKeyHook) {
     EXPECT_EQ(hookedKeys, (std::vector<int>{SDL_SCANCODE_F9, SDL_SCANCODE_F10, SDL_SCANCODE_AC_BACK}));
 }
 
+int optionsActions = 0;
+
+// A press and its release inside one pass, as a remote desktop or a tool sends them: the game sees
+// the key down in that pass and up in the next, so the press acts once.
+TEST_F(EventPass, AKeyPressedAndLetGoWithinOnePassActsOnce) {
+    optionsActions = 0;
+    optionsActionHook = [] {
+        ++optionsActions;
+        return true;
+    };
+    uiInputCaptureHook = nullptr;
+    waitForInputRelease = false;
+    optionsActionWasDown = false;
+    const auto tap = [](SDL_Scancode code) {
+        pushKey(code);
+        SDL_Event up{};
+        up.type = SDL_KEYUP;
+        up.key.keysym.scancode = code;
+        SDL_PushEvent(&up);
+    };
+    tap(SDL_SCANCODE_F1);
+    pumpMainThreadEvents();
+    EXPECT_EQ(optionsActions, 1) << "an instant F1 opens the options window";
+    pumpMainThreadEvents();
+    EXPECT_EQ(optionsActions, 1) << "and only once";
+
+    struct Case {
+        SDL_Scancode code;
+        uint8_t key, click;
+    };
+    for (const Case& c : {Case{SDL_SCANCODE_RETURN, kKeyConfirm, 0}, Case{SDL_SCANCODE_ESCAPE, kKeyCancel, 0},
+                          Case{SDL_SCANCODE_SPACE, 0, 1}}) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.code));
+        tap(c.code);
+        pumpMainThreadEvents();
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(Click, c.click);
+        pumpMainThreadEvents();
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(Click, 0);
+    }
+    optionsActionHook = nullptr;
+}
+
 TEST_F(EventPass, WindowChangesAreFlagged) {
     struct Case {
         uint8_t event;

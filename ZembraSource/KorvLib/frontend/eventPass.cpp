@@ -8,12 +8,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace {
 
 std::atomic<bool> touchPointer{false};
 std::atomic<bool> touchSeen{false};
+
+// The keyboard as the game reads it for one pass: what is held, and every key pressed during the
+// pass although already let go, so that a press shorter than a frame (a remote desktop's, a
+// touchpad's, a tool's) still acts once.
+std::array<uint8_t, SDL_NUM_SCANCODES> passKeys{};
+std::array<bool, SDL_NUM_SCANCODES> keysPressedInPass{};
 
 bool isTouchMouse(const SDL_Event& e) {
     switch (e.type) {
@@ -107,8 +115,11 @@ void pumpMainThreadEvents() {
     JoyD = Click = key = 0;
     updateTouchControls(uiInputCaptureHook && uiInputCaptureHook());
     beginUiEventPass();
+    keysPressedInPass.fill(false);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN && unsigned(event.key.keysym.scancode) < keysPressedInPass.size())
+            keysPressedInPass[size_t(event.key.keysym.scancode)] = true;
         const bool uiSees = routeToUi(event);
         if (uiSees)
             passEventToImGui(&event);
@@ -124,7 +135,14 @@ void pumpMainThreadEvents() {
         handleInputEvent(event);
     }
     int numKeys = 0;
-    const uint8_t* keys = SDL_GetKeyboardState(&numKeys);
+    const uint8_t* held = SDL_GetKeyboardState(&numKeys);
+    numKeys = std::clamp(numKeys, 0, int(passKeys.size()));
+    passKeys.fill(0);
+    std::copy_n(held, numKeys, passKeys.begin());
+    for (size_t k = 0; k < passKeys.size(); ++k)
+        passKeys[k] = uint8_t(passKeys[k] || keysPressedInPass[k]);
+    const uint8_t* keys = passKeys.data();
+    numKeys = int(passKeys.size());
     GamePad* pad = getOpenController();
     publishInputFrame(keys, numKeys, pad);
     finishInputPass(keys, numKeys, pad, SDL_GetMouseState(nullptr, nullptr));
