@@ -1,5 +1,6 @@
 // Sample entries for tests: the first four games' raw layout and 8-bit WAVE files.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,13 +8,13 @@
 
 // The first four games' raw layout: 32-byte head (block length at 27, rate byte at 30), samples.
 inline std::vector<uint8_t> rawSample(uint8_t rateByte, const std::vector<uint8_t>& samples, int blockLength = -1) {
-    std::vector<uint8_t> bytes(32, 0);
+    std::vector<uint8_t> bytes(32 + samples.size(), 0);
     const int length = blockLength >= 0 ? blockLength : static_cast<int>(samples.size()) + 2;
     bytes[27] = uint8_t(length);
     bytes[28] = uint8_t(length >> 8);
     bytes[29] = uint8_t(length >> 16);
     bytes[30] = rateByte;
-    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    std::copy(samples.begin(), samples.end(), bytes.begin() + 32);
     return bytes;
 }
 
