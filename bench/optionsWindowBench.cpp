@@ -3,10 +3,16 @@
 // against the peer, the same UI frame with nothing in it; the goal is a tenth of a 60 Hz frame.
 #include "benchKit.h"
 #include "data/data.h"
+#include "data/dataFolders.h"
 #include "options/options.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -24,8 +30,19 @@ struct Ui {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-        loadOptionsFile(); // the defaults, or a file of the folder it runs in
+        // The window saves the options when it closes: into a folder of its own, not the one the
+        // benchmark runs in.
+        std::string pattern = (std::filesystem::temp_directory_path() / "zembra-options-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            folder = pattern;
+        getUserFolder() = folder.empty() ? std::string() : folder + "/";
+        loadOptionsFile(); // the defaults
     }
+    ~Ui() {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+    std::string folder;
 };
 
 Ui& ui() {
