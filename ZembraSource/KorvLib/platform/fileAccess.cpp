@@ -1,6 +1,7 @@
 // Opening outside files so that no read can block, and replacing small files so that a crash, a
 // full disk or a second process writing at the same time never leaves a cut or mixed file.
 #include "platform/platform.h"
+#include "platform/fileWrites.h"
 
 #include "platform/crashReport.h"
 
@@ -134,11 +135,22 @@ const char* describeFileKind(const char* path) {
     return kindOf(status.st_mode);
 }
 
-bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
+std::string temporaryNameFor(const std::string& path) {
     // A name no other process or thread uses: the launcher and the game may save at the same time.
-    static std::atomic<unsigned> saveCount{0};
-    const std::string temporary =
-        path + ".tmp." + std::to_string(long(::getpid())) + "." + std::to_string(saveCount.fetch_add(1));
+    static std::atomic<unsigned> count{0};
+    return path + ".tmp." + std::to_string(long(::getpid())) + "." + std::to_string(count.fetch_add(1));
+}
+
+void syncFolderOf(const std::string& path) {
+    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
+    const std::string temporary = temporaryNameFor(path);
     auto fail = [&](const char* what, int fd) {
         int code = errno;
         if (error)
@@ -160,12 +172,7 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
         return fail("cannot close", -1);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return fail("cannot rename", -1);
-    // The rename itself is on disk only once the folder is.
-    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncFolderOf(path); // the rename itself is on disk only once the folder is
     return true;
 }
 

@@ -3,12 +3,11 @@
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
+#include "platform/fileWrites.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,16 +19,6 @@ bool failed(std::string* error, const std::string& what, const std::string& path
     if (error)
         *error = what + " " + path + ": " + std::strerror(code);
     return false;
-}
-
-// The folder's entries on disk: a new, renamed or removed name counts only once they are.
-void syncFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Copies every byte from one open file to another; the errno of a failure, else 0.
@@ -56,9 +45,7 @@ bool linkFile(const std::string& existing, const std::string& link, std::string*
 }
 
 bool copyFileWhole(const std::string& from, const std::string& to, std::string* error) {
-    static std::atomic<unsigned> copyCount{0};
-    const std::string temporary =
-        to + ".tmp." + std::to_string(long(::getpid())) + "." + std::to_string(copyCount.fetch_add(1));
+    const std::string temporary = temporaryNameFor(to);
     int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (source < 0 || ::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
