@@ -168,6 +168,7 @@ bool loadGameData() {
         CVars[size_t(findCVarIndex(kCVarBodyArchive))] = bodyArchive;
 
     listLife = createHqrCache("LISTLIFE", 65000);
+    forgetMissingLifeScripts();
     listTrak = createHqrCache("LISTTRAK", 20000);
     listHyb = gameId != VELD1 ? createHqrCache("LISTHYB", 20000) : nullptr;
     initNativeLifeScripts();

@@ -347,11 +347,20 @@ TEST(LifeFaults, AnEndlessLoopStopsAtTheInstructionLimit) {
     EXPECT_EQ(currentLifeNumber, -1);
 }
 
-TEST(LifeFaults, AMissingScriptIsLogged) {
+// An actor whose script is missing asks for it every frame: the log says so once per script, and
+// again once after the scripts are loaded anew.
+TEST(LifeFaults, AMissingScriptIsLoggedOncePerScript) {
     TargetWorld world(0);
     world.load({LifeAssembler(0).end()});
-    EXPECT_TRUE(contains(world.run(7), "[LIFE] Life script 7 not found in LISTLIFE"));
+    const std::string seven = "[LIFE] Life script 7 not found in LISTLIFE\n";
+    const std::string eight = "[LIFE] Life script 8 not found in LISTLIFE\n";
+    std::string log;
+    for (int frame = 0; frame < 3; ++frame)
+        log += world.run(7) + world.run(8);
+    EXPECT_EQ(log, seven + eight);
     EXPECT_EQ(currentLifeNumber, -1);
+    world.load({LifeAssembler(0).end()});
+    EXPECT_EQ(world.run(7) + world.run(7), seven);
 }
 
 TEST(LifeFaults, VariableIndicesOutsideTheTableChangeNothing) {

@@ -17,6 +17,7 @@
 #include "world/objectPlacement.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 int32_t scriptFixLatch = -1;
 uint64_t lifeInstructionsRun = 0;
@@ -29,6 +30,10 @@ namespace {
 int lifeRunDepth = 0;
 int32_t lifeInstructionsLeft = 0;
 constexpr int kFoundLifeNesting = 8;
+
+// The scripts found missing since the scripts were last loaded: an actor whose script is missing
+// asks for it every frame, and the log says so once.
+std::unordered_set<int> missingScriptsTold;
 
 // Skips an instruction that is not run, by this game's operand layout.
 void skipOperands(int raw, int canonical) {
@@ -201,6 +206,8 @@ bool isLifeObject(int object, const char* what) {
     return false;
 }
 
+void forgetMissingLifeScripts() { missingScriptsTold.clear(); }
+
 void processLife(int lifeNumber, bool callFoundLife) {
     lifeActorIndex = currentActorIndex;
     lifeActor = currentActor;
@@ -224,7 +231,8 @@ void processLife(int lifeNumber, bool callFoundLife) {
         }
     }
     if (!entry) {
-        std::printf("[LIFE] Life script %d not found in LISTLIFE\n", lifeNumber);
+        if (missingScriptsTold.insert(lifeNumber).second)
+            std::printf("[LIFE] Life script %d not found in LISTLIFE\n", lifeNumber);
         currentLifeNumber = -1;
         return;
     }
