@@ -128,15 +128,17 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         }
         EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log;
 
-        // One open gives the size and the same bytes; an entry of size 0 is not loaded at all, but
-        // one of an unknown method is readable, as loadPak loads it.
+        // One open gives the size, the same bytes and the same lines; an entry of size 0 is not
+        // loaded at all, but one of an unknown method is readable, as loadPak loads it, and its
+        // warning is written all the same. Only measuring is quiet.
         int size = -1;
         const Loaded entry = loadEntry("MIXED", c.index, UINT32_MAX, size);
         EXPECT_EQ(size, c.size);
         EXPECT_EQ(entry.readable, r.ok);
         EXPECT_EQ(entry.ok, c.bytes != nullptr && c.size > 0);
         EXPECT_EQ(entry.bytes, r.bytes);
-        EXPECT_EQ(entry.log, c.size ? r.log : "");
+        EXPECT_EQ(entry.log, r.log);
+        EXPECT_EQ(loadEntry("MIXED", c.index, 0, size).log, "");
     }
     // At the size limit only the size is read.
     for (uint32_t limit : {0u, 29999u, 30000u, 30001u}) {

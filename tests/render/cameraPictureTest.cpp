@@ -155,11 +155,34 @@ TEST_F(CameraPictureTest, AnEntryOfAnUnknownMethodKeepsThePictureAndOnlyAnUnread
                                    "not know; the previous picture is kept\n"),
                       1)
                 << log;
+            // The archive's own warning names the method, as for any load of such an entry.
+            EXPECT_EQ(countOf(log, "[PAK] Warning: DOS buffer skipover - unknown compressionFlag " +
+                                       std::to_string(int(int8_t(method))) + "\n"),
+                      1)
+                << log;
             EXPECT_EQ(countOf(log, "[FILE] Error"), 0) << log;
             // The next camera's picture loads as ever.
             ASSERT_TRUE(loadCameraPicture(1));
             EXPECT_EQ(cameraPictureBuffer[12345], 2);
         }
+    }
+
+    // An entry of a known method that states 0 bytes reads as 4096 (the archives' size rule): it is
+    // no picture, and not one of an unknown method.
+    {
+        DataFolder folder;
+        resetFileLayerForTests();
+        useGame(VELD2, 2);
+        PakWriter pak;
+        pak.addStored(picture(1, 64768));
+        pak.addStored(picture(2, 64768));
+        PakWriterEntry empty;
+        empty.packedSize = empty.unpackedSize = 0;
+        pak.add(empty);
+        folder.writePak("CAMERA02", pak);
+        const std::string log = captureLog([&] { EXPECT_FALSE(loadCameraPicture(2)); });
+        EXPECT_EQ(countOf(log, "[MAIN] Camera 2 of floor 2: entry 2 of CAMERA02 holds 4096 bytes, not a picture"), 1) << log;
+        EXPECT_EQ(countOf(log, "method"), 0) << log;
     }
 
     struct Unreadable {

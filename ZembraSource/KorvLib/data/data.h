@@ -579,7 +579,8 @@ struct PakEntry {
 };
 // The entry's size and, when that is above 0 and below sizeLimit, its bytes as loadPak delivers
 // them, from one open of NAME.PAK: for callers that look at the size before they load (a cache's
-// budget). An entry of size 0 is not loaded and logs nothing more; sizeLimit 0 only measures.
+// budget). An entry of size 0 is not loaded; one of an unknown method logs loadPak's warning, unless
+// sizeLimit is 0, which only measures.
 PakEntry loadPakEntry(const char* name, int index, uint32_t sizeLimit = UINT32_MAX);
 // Loads an entry into the caller's buffer of `capacity` bytes; false (with a log line) when it
 // cannot be loaded or does not fit.

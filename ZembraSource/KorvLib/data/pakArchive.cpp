@@ -133,13 +133,19 @@ void warnIndex(const char* function, const char* name, int index, PakFile& pak) 
 // Bytes that an entry of an unknown method loads as: a buffer that holds none of its data.
 constexpr size_t kUnknownMethodBytes = 4096;
 
+bool isKnownMethod(uint8_t method) { return method == 0 || method == 1 || method == 4; }
+
+void warnUnknownMethod(uint8_t method) {
+    std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
+}
+
 // The bytes of an entry whose header was read from the open archive, decoded as far as its data
 // goes (what a decoder does not produce reads as zeros, with one log line); null with a log line
 // when no buffer can be had or the data cannot be read.
 uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntryHeader& header, int64_t dataStart) {
     const uint8_t method = header.compressionFlag;
-    if (method != 0 && method != 1 && method != 4) {
-        std::printf("[PAK] Warning: DOS buffer skipover - unknown compressionFlag %d\n", int(int8_t(method)));
+    if (!isKnownMethod(method)) {
+        warnUnknownMethod(method);
         uint8_t* none = static_cast<uint8_t*>(std::calloc(kUnknownMethodBytes, 1));
         if (!none)
             std::printf("[PAK] Error: no memory for entry %d of '%s' (%zu bytes)\n", index, name, kUnknownMethodBytes);
@@ -218,6 +224,8 @@ PakEntry readPakEntry(const char* function, const char* name, int index, uint32_
     entry.size = deliveredSize(header);
     if (entry.size > 0 && uint32_t(entry.size) < sizeLimit)
         entry.bytes = loadEntryData(pak, name, index, header, dataStart);
+    else if (!isKnownMethod(header.compressionFlag) && sizeLimit > 0)
+        warnUnknownMethod(header.compressionFlag); // its size is 0, so nothing is loaded: the line all the same
     return entry;
 }
 
