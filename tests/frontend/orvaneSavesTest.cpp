@@ -637,6 +637,14 @@ TEST_F(OrvaneSavesTest, DamagedFilesAreRefusedAndTheGameIsLeftAsItWas) {
     // No file at all.
     EXPECT_NE(captureLog([] { EXPECT_FALSE(loadOrvaneSave(8)); }).find("[MAIN] Save 8: not a Orvane save"), std::string::npos);
     EXPECT_EQ(gameState(), before);
+    // A good save while the game's own objects file cannot be read: the save is not blamed.
+    std::filesystem::remove(data.path() / "OBJETS.OBR");
+    resetFileLayerForTests();
+    const std::string unread = captureLog([] { EXPECT_FALSE(loadOrvaneSave(3)); });
+    EXPECT_NE(unread.find("[MAIN] Save 3 not loaded: the game's data file OBJETS.OBR cannot be read\n"), std::string::npos)
+        << unread;
+    EXPECT_EQ(unread.find("damaged"), std::string::npos) << unread;
+    EXPECT_EQ(gameState(), before);
 }
 
 TEST_F(OrvaneSavesTest, TheHeaderReaderGivesThumbnailAndPaletteOfRegularSavesOnly) {

@@ -764,6 +764,37 @@ TEST_F(SaveFilesTest, ASaveOfAPlaceOrScriptTheGameDoesNotHaveIsRefused) {
     }
 }
 
+// A save cannot be loaded while the game's own objects file cannot be read (the load reads it
+// again): the log says so, and blames neither the save nor the slot.
+TEST_F(SaveFilesTest, ASaveIsRefusedWhileTheGamesObjectsFileCannotBeRead) {
+    struct Case {
+        const char* name;
+        void (*change)(const DataFolder& data);
+    };
+    const Case cases[] = {
+        {"missing", [](const DataFolder& data) { std::filesystem::remove(data.path() / "OBJETS.OBR"); }},
+        {"cut short", [](const DataFolder& data) { std::filesystem::resize_file(data.path() / "OBJETS.OBR", 3); }},
+    };
+    for (int game : {VELD1, VELD3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(layoutName(game)) + ", OBJETS.OBR " + c.name);
+            resetFileLayerForTests();
+            DataFolder data;
+            ASSERT_TRUE(startSmallWorld(game, data));
+            captureLog([&] { ASSERT_TRUE(saveGame(2)); });
+            c.change(data);
+            resetFileLayerForTests();
+            const std::string before = runningGame();
+            const std::string log = captureLog([&] { EXPECT_FALSE(loadGame(2)); });
+            EXPECT_NE(log.find("[MAIN] Save 2 not loaded: the game's data file OBJETS.OBR cannot be read\n"), std::string::npos)
+                << log;
+            EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+            EXPECT_EQ(runningGame(), before);
+            resetFileLayerForTests();
+        }
+    }
+}
+
 // A save whose vars block is empty loads: it has no vars to copy.
 TEST_F(SaveFilesTest, ASaveWithoutVarsLoads) {
     resetFileLayerForTests();
@@ -814,7 +845,9 @@ TEST_F(SaveFilesTest, SavesLoadWithTheValuesTheGamesCarry) {
         captureLog([&] { ASSERT_TRUE(saveGame(6)); });
         const std::vector<uint8_t> again = readFile(makeSaveFileName(6, ".OBR"));
         SaveContents read;
-        captureLog([&] { ASSERT_TRUE(readSave(again.data(), again.size(), c.game, int(CVars.size()), size_t(countGameDataObjects()), 6, read)); });
+        const int32_t gameObjects = countGameDataObjects();
+        ASSERT_GE(gameObjects, 0);
+        captureLog([&] { ASSERT_TRUE(readSave(again.data(), again.size(), c.game, int(CVars.size()), size_t(gameObjects), 6, read)); });
         EXPECT_EQ(read.worldObjectCount, c.count);
         resetFileLayerForTests();
     }

@@ -166,11 +166,12 @@ bool loadOrvaneSave(int32_t slot) {
     OrvaneSaveContents staged;
     std::string why;
     OrvaneParse parsed = OrvaneParse::NotASave;
-    // The table the save's indices go into: the game's own objects, which the load reloads (and
-    // which end it when they cannot be read).
-    if (readOrvaneSaveFile(slot, bytes))
-        parsed = parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), size_t(std::max(countGameDataObjects(), 0)),
-                                 staged, why);
+    if (readOrvaneSaveFile(slot, bytes)) {
+        const int32_t gameObjects = countObjectsForSave(slot);
+        if (gameObjects < 0)
+            return false;
+        parsed = parseOrvaneSave(bytes.data(), bytes.size(), int(CVars.size()), size_t(gameObjects), staged, why);
+    }
     if (parsed == OrvaneParse::Parsed)
         if (const char* missing = findMissingSavePlace(staged.state)) {
             why = missing;

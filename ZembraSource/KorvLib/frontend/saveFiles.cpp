@@ -60,6 +60,13 @@ bool isLeftoverTemporary(const std::string& fileName) {
 
 } // namespace
 
+int32_t countObjectsForSave(int slot) {
+    const int32_t objects = countGameDataObjects();
+    if (objects < 0)
+        std::printf("[MAIN] Save %d not loaded: the game's data file OBJETS.OBR cannot be read\n", slot);
+    return objects;
+}
+
 const char* findMissingSavePlace(const SaveContents& c) {
     if (!floorExists(c.currentFloor))
         return "its floor is not in the game";
@@ -286,11 +293,11 @@ bool loadGame(int32_t slot) {
         std::printf("[MAIN] Save %d is too large to be a save: not loaded\n", slot);
         return false;
     }
-    // The table the save's indices go into: the game's own objects, which the load reloads (and
-    // which end it when they cannot be read).
-    const size_t gameObjects = size_t(std::max(countGameDataObjects(), 0));
+    const int32_t gameObjects = countObjectsForSave(slot);
+    if (gameObjects < 0)
+        return false;
     SaveContents staged;
-    if (!readSave(bytes.data(), bytes.size(), gameId, int(CVars.size()), gameObjects, slot, staged))
+    if (!readSave(bytes.data(), bytes.size(), gameId, int(CVars.size()), size_t(gameObjects), slot, staged))
         return false;
     if (!floorExists(staged.currentFloor)) {
         std::printf("[MAIN] Save %d names floor %d, which this game does not have: not loaded\n", slot, staged.currentFloor);

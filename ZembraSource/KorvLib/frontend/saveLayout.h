@@ -83,6 +83,10 @@ struct SaveContents {
 // a life script, an actor's room, or (the fifth game) an actor's body or animation. Null when the
 // save fits; else the reason, for the refusal's line.
 const char* findMissingSavePlace(const SaveContents& contents);
+// The table a save's indices go into: the world objects of the running game's OBJETS.OBR, which the
+// load reads again. -1, with the line "[MAIN] Save <slot> not loaded: the game's data file
+// OBJETS.OBR cannot be read", when that file cannot be read.
+int32_t countObjectsForSave(int slot);
 // The layout a game's saves are written in (0, 2, 3 their own; others the default).
 SaveLayout saveLayoutForGame(int game);
 // The layout of a save's bytes for a game (`cvarCount` constants): its header words and size
