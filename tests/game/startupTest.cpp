@@ -1,6 +1,8 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
+#include "support/virtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -128,31 +130,50 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The probe started without waiting for it, in the folder, with its output on the null device.
-pid_t startProbe(const ScratchFolder& folder, const std::string& mode) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
+struct StartOptions {
+    int output = -1;                      // the descriptor for standard output and error (-1: the null device)
+    std::string data;                     // the folder given with --data (default: the scratch folder)
+    std::vector<std::string> environment; // "NAME=value" in place of the test's own
+};
+
+// The probe started without waiting for it, in the folder.
+pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const StartOptions& start = {}) {
+    std::vector<std::string> environment = start.environment;
     environment.push_back("ZEMBRA_PROBE=" + mode);
     environment.push_back("XDG_DATA_HOME=" + folder.file("xdg"));
+    auto replaced = [&](const std::string& entry) {
+        for (const std::string& own : environment)
+            if (entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0)
+                return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e))
+            environment.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = STARTUP_PROBE, dataFlag = "--data", data = folder.path().string();
+    std::string program = STARTUP_PROBE, dataFlag = "--data", folderPath = folder.path().string();
+    std::string data = start.data.empty() ? folderPath : start.data;
     char* argv[] = {program.data(), dataFlag.data(), data.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folderPath.c_str());
+    if (start.output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, start.output, 1);
+        posix_spawn_file_actions_adddup2(&actions, start.output, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     // The child gets the signals' default handling and an empty mask, whatever the test runner has.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, stops;
     sigemptyset(&none);
     sigemptyset(&stops);
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         sigaddset(&stops, s);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &stops);
@@ -324,6 +345,73 @@ TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {
     EXPECT_LT(run.log.find(caught), run.log.find(end));
 }
 
+// A reader that has gone (`Zembra | head -1`, a closed terminal) is no reason to end: a fatal end
+// keeps its exit code, and a game whose log goes to standard output plays on to its own end.
+TEST(Startup, AReaderThatHasGoneEndsNothing) {
+    struct Case {
+        const char* name;
+        bool logOnOutput; // no log file can be written here
+        const char* data; // under the scratch folder
+        int exitCode;
+    };
+    const Case cases[] = {{"no data folder", false, "nowhere", 1}, {"the log on standard output", true, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        if (c.logOnOutput) {
+            folder.write("zembra.log/keep", "x");
+            folder.write("crash_log.txt/keep", "x");
+            folder.write("PERE.PAK", std::string());
+            writeStartOfGameFiles(folder);
+        }
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]); // the reader has gone before the first line
+        StartOptions start;
+        start.output = ends[1];
+        start.data = (folder.path() / c.data).string();
+        const pid_t pid = startProbe(folder, "return", start);
+        close(ends[1]);
+        ASSERT_GT(pid, 0);
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        ASSERT_NE(status, -1) << "still running after 120 s";
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        if (!c.logOnOutput) {
+            EXPECT_TRUE(has(readText(folder.path() / "zembra.log"), "[FILE] Error: no game was found in the data folder\n"));
+        }
+    }
+}
+
+// The X server going away ends the program through its own fatal end: the log says why in its last
+// line and the exit code is 1 (not Xlib's exit, which runs the static destructors under the
+// running threads).
+TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    ScratchFolder folder;
+    writeStartOfGameFiles(folder);
+    folder.write("PERE.PAK", std::string());
+    StartOptions start;
+    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t pid = startProbe(folder, "frames", start);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    server.stop();
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    ASSERT_NE(status, -1) << "still running 120 s after the X server ended\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    const std::string end = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+}
+
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     // The quit event waits in the queue from the first frame on: the first pass of the loop leaves
     // it there, so the game thread gets exactly one more frame before the second pass quits.
@@ -351,6 +439,10 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
     };
     const std::string giveData = "Give Zembra the folder that holds the game's files with --data, or start it in "
                                  "that folder (a CD image with its cue sheet works for Orvane only). Log: @/zembra.log\n";
+    // An X server that does not answer: the error box cannot be shown either, and the log says so.
+    std::string noServer = ":" + std::to_string(60000 + getpid() % 5000);
+    while (fs::exists("/tmp/.X11-unix/X" + noServer.substr(1)))
+        noServer = ":" + std::to_string(std::stoi(noServer.substr(1)) + 1);
     const Case cases[] = {
         {"no game",
          nullptr,
@@ -404,6 +496,15 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
          "to run without a display. Log: @/zembra.log\n",
          {"[SDL] FATAL: Couldn't create the window: "}},
+        {"no box",
+         "PERE.PAK",
+         "--data @",
+         "SDL_VIDEODRIVER=x11 DISPLAY=" + noServer,
+         false,
+         "Zembra: Couldn't create the window: ",
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: ", "[SDL] The error box could not be shown: "}},
     };
     auto fill = [](std::string text, const std::string& folder) {
         for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))

@@ -7,6 +7,7 @@
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
+#include "support/virtualDisplay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,27 +27,9 @@ protected:
     static void SetUpTestSuite() {
         if (!haveTool("Xvfb") || !haveTool("xrdb"))
             return;
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
+        if (!server.start())
             return;
-        server = fork();
-        if (server == 0) {
-            close(pipeEnds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        std::string number; // the server writes it once it accepts clients
-        char c = 0;
-        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeEnds[0]);
-        if (number.empty())
-            return;
-        display = ":" + number;
+        display = server.display;
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         // No session bus on this display: without the address the desktop-bus library would look
@@ -58,11 +41,7 @@ protected:
     static void TearDownTestSuite() {
         if (SDL_WasInit(SDL_INIT_VIDEO))
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-        server = -1;
+        server.stop();
     }
     void SetUp() override {
         if (display.empty())
@@ -77,7 +56,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             SDL_PumpEvents();
     }
-    static inline pid_t server = -1;
+    static inline VirtualDisplay server;
     static inline std::string display;
 };
 

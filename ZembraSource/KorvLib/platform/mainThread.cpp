@@ -42,8 +42,14 @@ static bool isHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+static std::atomic<bool> displayGone{false};
+
+void forgetDisplay() { displayGone.store(true); }
+
 bool canShowErrorBox() {
     // Without a display (the headless drivers, or no display server) a box could wait for ever.
+    if (displayGone.load())
+        return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         const char* driver = SDL_GetCurrentVideoDriver();
         return driver && !isHeadlessDriver(driver);
@@ -55,8 +61,8 @@ bool canShowErrorBox() {
 }
 
 void showErrorBox(const char* title, const char* text) {
-    if (canShowErrorBox())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+    if (canShowErrorBox() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+        std::printf("[SDL] The error box could not be shown: %s\n", SDL_GetError());
 }
 
 void checkLeaksNow() {
@@ -206,6 +212,7 @@ void openMainWindow() {
     mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
+    watchXServerConnection();
     if (displayOptions.fullscreen)
         fullscreenRequest = true;
 }

@@ -15,12 +15,14 @@ extern std::atomic<bool> gameThreadEnded;            // set once, after gameThre
 extern std::atomic<bool> quitRequested;              // set once the program has begun to end (isQuitRequested)
 extern std::atomic<bool> fullscreenRequest;          // the main-thread loop toggles full screen on its next pass
 
-// Whether the windowing library runs its offscreen driver though the request (SDL_VIDEODRIVER, a
-// comma-separated list) did not name it: it then found no display.
-bool choseOffscreenUnasked(const char* currentDriver, const char* requestedDrivers);
-
-// Whether showErrorBox can show a box: a display exists (not a headless driver, a display server).
+// Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
+// that has not gone away).
 bool canShowErrorBox();
+// The display server has gone away: no error box is tried any more.
+void forgetDisplay();
+// Once the window is open on an X server: losing the server's connection ends the program through
+// its own fatal end (a log line, the reason on the terminal, exit code 1) instead of Xlib's exit.
+void watchXServerConnection();
 
 // From the main-thread loop on, a stop signal ends the program between two frames through
 // quitHook's stop steps (stopSignals.cpp); endIfStopSignalled is that check.

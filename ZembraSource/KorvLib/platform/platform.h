@@ -73,6 +73,7 @@ void tellTerminal(const char* text);
 // Main thread, first of all (before any other thread exists): Ctrl-C, SIGTERM and SIGHUP end the
 // program at any moment with its normal end (the main-thread loop's quit steps once it runs), the
 // line "[SDL] Stopped by SIGTERM (signal 15): exit code 143" and exit code 128 + the signal.
+// SIGPIPE is ignored: a reader that has gone (a closed terminal, `| head`) ends nothing.
 void watchStopSignals();
 // Main thread: the frame hand-over's two semaphores, with the count 0 (a second call keeps them).
 void createFrameSemaphores();
@@ -84,8 +85,12 @@ void startVideo();
 // both start it here.
 bool startGameControllers();
 // Main thread: the game window (1410 x 890, titled "KORV"); ends the program when it cannot be
-// made. A wish for full screen in displayOptions is applied by the loop's first pass.
+// made, also when no display was found. A wish for full screen in displayOptions is applied by the
+// loop's first pass.
 void openMainWindow();
+// Whether the windowing library runs its offscreen driver though the request (SDL_VIDEODRIVER, a
+// comma-separated list) did not name it: it then found no display, and a window would be unseen.
+bool choseOffscreenUnasked(const char* currentDriver, const char* requestedDrivers);
 // Main thread, once: makes this thread the rendering library's render thread, or ends the program.
 void startRenderThread();
 // Main thread, once: starts the game thread "KorvMainThread", which runs body(argc, argv) with a
@@ -105,7 +110,8 @@ bool isQuitRequested();
 // Sanitizer builds: the leak check, now and once (later ends run none); nothing otherwise. For an
 // end that unloads system libraries (a GL driver) whose blocks would then be reported without names.
 void checkLeaksNow();
-// A modal error box, shown only where a display can show it (no owner window).
+// A modal error box, shown only where a display can show it (no owner window); a box that cannot be
+// shown is logged ("[SDL] The error box could not be shown: ...").
 void showErrorBox(const char* title, const char* text);
 // A fatal end, after the caller's log line: the reason and what to do on the terminal
 // ("Zembra: <reason>" and "<advice> Log: <path>"), the error box where a display shows one,

@@ -1,6 +1,6 @@
 // Ctrl-C, SIGTERM and SIGHUP end the program at any moment, start-up included: one thread waits
 // for them (every other thread has them blocked), and the program ends through its normal end
-// with exit code 128 + the signal. No work is done inside a signal handler.
+// with exit code 128 + the signal. No work is done inside a signal handler. SIGPIPE ends nothing.
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
@@ -74,6 +74,9 @@ void watchStopSignals() {
     // The windowing library would turn these signals into a quit event that nobody reads during
     // the start-up.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A reader that has gone (a closed terminal, `| head`) is no reason to end: a write to it fails
+    // and the program goes on, or ends with its own exit code.
+    std::signal(SIGPIPE, SIG_IGN);
     sigset_t set = stopSignalSet();
     // Blocked here, before any other thread exists: every thread started later inherits the mask,
     // so only the watcher ever takes these signals.
