@@ -49,6 +49,20 @@ void watchLauncherStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A terminal that has gone is no reason to end (the game it starts gets the default back).
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// A start that cannot go on, after its log line: on the terminal what went wrong and what to do, as
+// the game says it. The exit code.
+int endLauncherStart(const char* what, const std::string& error) {
+    std::string text = std::string("ZembraLauncher: ") + what + ": " + escapeControlCharacters(error) +
+                       "\nThe launcher needs a display: start it in a desktop session.";
+    const std::string log = getLauncherLogPath();
+    if (!log.empty())
+        text += " Log: " + escapeControlCharacters(log);
+    tellTerminal((text + "\n").c_str());
+    return 1;
 }
 
 void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* window) {
@@ -151,6 +165,13 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = SDL_Rect{0, 0, 0, 0};
+    // With no display server the windowing library falls back on its offscreen driver without a
+    // word: the launcher would run unseen, for ever.
+    if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        SDL_SetError("no display was found (neither an X server nor Wayland answered)");
+        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
+        return false;
+    }
     int width = 0, height = 0;
     computeLauncherWindowSize(state.settings, usable.w, usable.h, getDisplayScale(nullptr), width, height);
     Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -259,7 +280,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !startGameControllers()) {
         launcherLog("ERROR: SDL_Init failed: %s", SDL_GetError());
-        return 1;
+        return endLauncherStart("SDL_Init failed", SDL_GetError());
     }
 
     LauncherState state;
@@ -278,10 +299,11 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
 
     LauncherWindow w;
     if (!openLauncherWindow(state, w)) {
+        const std::string error = SDL_GetError();
         stopFileCheck();
         waitWhileReplacingFiles(); // also ends the update check begun above
         SDL_Quit();
-        return 1;
+        return endLauncherStart("could not create the window", error);
     }
     while (!state.quitRequested) {
         const Uint32 frameStart = SDL_GetTicks();

@@ -49,10 +49,22 @@ struct LauncherRun {
     }
     std::string log() const { return readTextAt(fs::path(files) / "launcher.log"); }
 
-    void start() {
+    // What it wrote to standard error (the terminal it was started from).
+    std::string terminal() const { return readTextAt(scratch.path() / "terminal.txt"); }
+
+    // Started with the test's environment less the variables named in `without`.
+    void start(const std::vector<std::string>& without = {}) {
         std::vector<std::string> environment = {"XDG_DATA_HOME=" + (scratch.path() / "xdg").string()};
+        auto removed = [&](const std::string& entry) {
+            if (entry.rfind("XDG_DATA_HOME=", 0) == 0)
+                return true;
+            for (const std::string& name : without)
+                if (entry.rfind(name + "=", 0) == 0)
+                    return true;
+            return false;
+        };
         for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+            if (!removed(*e))
                 environment.push_back(*e);
         std::vector<char*> envp;
         for (std::string& e : environment)
@@ -63,6 +75,8 @@ struct LauncherRun {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, scratch.path().c_str());
+        const std::string terminalFile = (scratch.path() / "terminal.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, terminalFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t none, stops;
@@ -89,6 +103,19 @@ struct LauncherRun {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+    // Waits for the program's own end, within a generous limit: its wait status, or -1 (it is then
+    // killed) when it did not end.
+    int waitForEnd() {
+        int status = 0;
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120); std::chrono::steady_clock::now() < end;) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
     }
     // The exit code after the signal; -1 when it did not end normally.
     int stopWith(int signal) {
@@ -128,6 +155,23 @@ TEST(LauncherProgram, AFirstRunInAnEmptyFolderEndsCleanlyOnSigterm) {
         // The program's own folder is left as it was.
         EXPECT_EQ(std::distance(fs::directory_iterator(run.program), fs::directory_iterator()), 1);
     }
+}
+
+// Without a display (no X server, no Wayland, no driver asked for) the windowing library would fall
+// back on its offscreen driver without a word and the launcher would run unseen for ever: it ends
+// with exit code 1 and says why on the terminal, as the game does. The tests' own offscreen driver,
+// asked for by name, keeps working (every other test here).
+TEST(LauncherProgram, WithoutADisplayItSaysWhyAndEndsWithOne) {
+    LauncherRun run(false);
+    run.start({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+    const int status = run.waitForEnd();
+    ASSERT_NE(status, -1) << "still running\n" << run.log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << run.log();
+    const std::string why = "could not create the window: no display was found (neither an X server nor Wayland answered)";
+    EXPECT_NE(run.log().find("\nERROR: " + why + "\n"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("\nWindow "), std::string::npos) << run.log();
+    EXPECT_EQ(run.terminal(), "ZembraLauncher: " + why + "\nThe launcher needs a display: start it in a desktop session. Log: " +
+                                  run.files + "/launcher.log\n");
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
