@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the structure of the source tree and of the built program; prints every breach and exits 1.
 
-  checkStructure.py sources ROOT
+  checkStructure.py sources ROOT BUILD [NINJA]
       - no weak symbol in our sources (`__attribute__((weak))`, `#pragma weak`);
       - every source file that a comment names (`name.cpp`, `name.h`, `name.py`, `name.sh`) is a
         file of the tree, so no comment sends a reader to a file that is gone;
@@ -20,6 +20,16 @@
         frames (game thread), the main pass (main thread) and the quit steps; every other step
         of a frame belongs to the renderer's frame;
       - `gpu` and `mixer` include nothing of KorvLib;
+      - no KorvLib folder, nor `gpu` or `mixer`, includes anything of the game program
+        (ZembraSource/game) or the launcher (ZembraSource/launcher);
+      - the rules between folders hold for every header the compiler read to make each object of
+        ZembraSource, as the build's own dependency records (`ninja -t deps` of BUILD) list them,
+        however the include was written (a macro, a comment inside the line, a line continuation,
+        `#include_next`, a header included by a header): the ground floors read nothing above them,
+        only the game program and the launcher read `options`, `gpu` and `mixer` nothing of
+        KorvLib, no KorvLib folder anything of the game program or the launcher. Every source of
+        KorvLib, `gpu` and `mixer` must have a current record: a build that has not made them
+        fails the check (build first) rather than passing it;
       - each function and global is declared in one header only (its owner's);
       - the headers a face includes are record headers: what code outside the folder calls or
         reads is declared in the face itself. A class of a record header offers no public member
@@ -33,7 +43,8 @@
         symbols is one;
       - the ground floors do not call up: no symbol that `platform` needs is defined by another
         library, no symbol that `data` needs by a library above it; no engine library but `options`
-        needs a symbol that `options` defines;
+        needs a symbol that `options` defines; no engine library needs a symbol that the game
+        program's library (ZembraGame) or the launcher's (ZembraLauncherCore) defines;
       - `processFoundLife` is defined once in our libraries, by the LIFE interpreter (no stand-in),
         and where the program links it, that strong definition is the one it has.
 """
@@ -47,6 +58,10 @@ LIBRARY_FOLDERS = ["gpu", "mixer"]  # our own libraries beside KorvLib
 UPPER = ["world", "render", "audio", "frontend", "options", "generated", "game"]
 # What each ground floor may include of the other folders.
 FLOOR_MAY_INCLUDE = {"platform": {"platform", "gpu"}, "data": {"data", "platform"}}
+# The programs put together above the engine: no engine folder (nor gpu, mixer) depends on them.
+PROGRAM_FOLDERS = {"game": "the game program", "launcher": "the launcher"}
+# Their libraries, as the program check names them.
+PROGRAM_LIBRARIES = ("ZembraGame", "ZembraLauncherCore")
 # Features that the engine reaches only through hooks: the folders of ZembraSource that may include
 # them (beside themselves, the tests, fuzz targets and benchmarks).
 HOOKED_FEATURES = {"options": {"game", "launcher"}}
@@ -65,7 +80,7 @@ FACE_PARTS = {
     "data/byteBuffer.h": "the buffer that whole files are read into",
 }
 
-SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
+SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc", ".inl", ".ipp")
 # An include in either form: the opening mark (" or <) and the path written.
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 # The build's include folders, in the order the compiler searches them.
@@ -171,14 +186,19 @@ def checkSources(root):
             line = text.count("\n", 0, match.start()) + 1
             breaches.append(f"{rel}:{line}: weak symbol (every function has one plain definition)")
         for match, included in includesOf(root, path, text):
+            program = included.split("/", 1)[0] if included else None
             folder = folderOfHeader(included) if included else None
-            if folder is None:
+            if folder is None and program not in PROGRAM_FOLDERS:
                 continue
             line = text.count("\n", 0, match.start()) + 1
             mark, written = match.group(1), match.group(2)
             where = f"{rel}:{line}: includes {mark}{written}{'>' if mark == '<' else mark}"
             if written != included:
                 where += f" (that is \"{included}\")"
+            if folder is None:
+                if isEngineFile(owner, rel):
+                    breaches.append(f"{where}: {upwardToProgram(owner, program)}")
+                continue
             if included in NARROW_FACES:
                 if not rel.startswith(NARROW_FACES[included]):
                     breaches.append(f"{where}: a face only for {', '.join(NARROW_FACES[included])}")
@@ -202,6 +222,117 @@ def checkSources(root):
                 continue
             if included not in allowedFromOutside(root, folder):
                 breaches.append(f"{where}: an internal header of `{folder}`; include its face \"{faceOf(folder)}\"")
+    return breaches
+
+
+def isEngineFile(owner, rel):
+    """Whether a file is part of the engine library or of gpu and mixer (not of the programs above)."""
+    return rel.startswith("ZembraSource/") and (owner in KORV_FOLDERS or owner in LIBRARY_FOLDERS)
+
+
+def upwardToProgram(owner, program):
+    return f"`{owner}` depends on {PROGRAM_FOLDERS[program]} (ZembraSource/{program}), which is put together above the engine"
+
+
+def floorMayRead(floor):
+    """The folders whose headers a ground floor may read, through the folders it may include."""
+    readable = set()
+    pending = [floor]
+    while pending:
+        folder = pending.pop()
+        if folder in readable:
+            continue
+        readable.add(folder)
+        pending += FLOOR_MAY_INCLUDE.get(folder, ())
+    return readable
+
+
+def folderOfPath(rel):
+    """The folder of ZembraSource a file of the tree lies in ("world", "gpu", "game"), or None."""
+    parts = rel.split("/")
+    if parts[0] != "ZembraSource" or len(parts) < 3:
+        return None
+    if parts[1] == "KorvLib":
+        return parts[2] if len(parts) > 3 and parts[2] in KORV_FOLDERS else None
+    return parts[1] if parts[1] in LIBRARY_FOLDERS or parts[1] in PROGRAM_FOLDERS else None
+
+
+RECORD_HEAD = re.compile(r"^(\S.*): #deps \d+, deps mtime \d+ \((\w+)\)$")
+
+
+def dependencyRecords(build, ninja):
+    """{object: (state, [files read])} from the build's dependency records, paths as ninja keeps
+    them (relative to the build folder or absolute); None where the build has no records."""
+    if not os.path.isfile(os.path.join(build, ".ninja_deps")):
+        return None
+    try:
+        output = subprocess.run([ninja, "-C", build, "-t", "deps"], check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    records = {}
+    files = None
+    for line in output.splitlines():
+        head = RECORD_HEAD.match(line)
+        if head:
+            files = []
+            records[head.group(1)] = (head.group(2), files)
+        elif line.startswith("    ") and files is not None:
+            files.append(line.strip())
+    return records
+
+
+def checkDependencies(root, build, ninja):
+    """The rules between folders, judged by every file the compiler read to make each object."""
+    records = dependencyRecords(build, ninja)
+    if records is None:
+        return [f"{build}: no dependency records of a Ninja build (.ninja_deps, `{ninja} -t deps`): build the "
+                f"tree first (cmake --build {build}); the check judges what the compiler read"]
+    realRoot = os.path.realpath(root)
+    inTree = {}
+
+    def treePath(path):
+        """The path of a file read from the root, or None for a file outside the source tree."""
+        if path not in inTree:
+            real = os.path.realpath(os.path.join(build, path))
+            rel = os.path.relpath(real, realRoot).replace(os.sep, "/")
+            inTree[path] = None if rel.startswith("../") or folderOfPath(rel) is None else rel
+        return inTree[path]
+
+    breaches = []
+    recorded = set()
+    for target, (state, files) in sorted(records.items()):
+        paths = [treePath(f) for f in files]
+        recorded.update(p for p in paths if p)
+        # The object's source is the first file read; one the build writes (a batch of sources, a
+        # copy) is judged by the folder that the object's own path mirrors.
+        source = paths[0] if paths and paths[0] else target.split("/CMakeFiles/", 1)[0] + "/"
+        owner = folderOfPath(source)
+        if owner is None:
+            continue
+        if state != "VALID":
+            breaches.append(f"{target}: its dependency record is stale ({state}): build the tree first")
+            continue
+        rel = source if paths and paths[0] else target
+        for path in dict.fromkeys(p for p in paths[1:] if p):
+            folder = folderOfPath(path)
+            if folder == owner:
+                continue
+            where = f"{rel}: reads {path}"
+            if folder in PROGRAM_FOLDERS:
+                if owner in KORV_FOLDERS or owner in LIBRARY_FOLDERS:
+                    breaches.append(f"{where}: {upwardToProgram(owner, folder)}")
+            elif owner in FLOOR_MAY_INCLUDE and folder not in floorMayRead(owner):
+                breaches.append(f"{where}: `{owner}` is a ground floor and never reads `{folder}`")
+            elif folder in HOOKED_FEATURES and owner not in HOOKED_FEATURES[folder]:
+                breaches.append(f"{where}: `{owner}` reaches `{folder}` only through the hooks that the game program "
+                                f"installs (engineHooks.h)")
+            elif owner in LIBRARY_FOLDERS and folder in KORV_FOLDERS:
+                breaches.append(f"{where}: `{owner}` knows nothing of KorvLib")
+    for path in sourceFiles(root, [f"ZembraSource/KorvLib/{f}" for f in KORV_FOLDERS] +
+                            [f"ZembraSource/{f}" for f in LIBRARY_FOLDERS]):
+        rel = os.path.relpath(path, root).replace(os.sep, "/")
+        if rel.endswith(".cpp") and rel not in recorded:
+            breaches.append(f"{rel}: no dependency record in {build}: build the tree first (cmake --build {build})")
     return breaches
 
 
@@ -482,6 +613,11 @@ def checkProgram(program, libraries):
             for folder in KORV_FOLDERS:
                 if folder != feature and f"Korv_{folder}" in byName:
                     floors.setdefault(f"Korv_{folder}", []).append(library)
+    # Nothing of the engine comes from the programs put together above it.
+    programs = [library for library in PROGRAM_LIBRARIES if library in defined]
+    for name in byName:
+        if name.startswith("Korv_"):
+            floors.setdefault(name, []).extend(programs)
     for floor, above in floors.items():
         if floor not in byName:
             continue
@@ -515,9 +651,10 @@ def objectsDefining(library, prefix):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[1] == "sources":
+    if len(argv) in (4, 5) and argv[1] == "sources":
         breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
         breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2])
+        breaches += checkDependencies(argv[2], argv[3], argv[4] if len(argv) == 5 else "ninja")
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])
     else:

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kGame = 4;       // the fifth game's formats
 constexpr int kFirstRoom = 5;  // a new game starts in room 5 of floor 0
+// The objects, by their numbers (their places in the list of objects).
 constexpr int kHero = 0, kLantern = 1, kKey = 2, kChaser = 3, kLamp = 4;
 constexpr int kHeroScript = 0, kChaserScript = 1, kKeyScript = 2;
 constexpr int kChase = 2; // variable: 1 once the hero is in the second room
@@ -665,8 +666,12 @@ std::map<std::string, Bytes> orvaneFiles() {
     WorldDataSpec spec;
     spec.game = kGame;
     spec.hasObjects = spec.hasVars = true;
-    spec.objects = {heroObject(), carriedObject(kLanternBody, 30, 1 << 0, -1), keyObject(),
-                    chaserObject(), lampObject()};
+    spec.objects.resize(kLamp + 1);
+    spec.objects[kHero] = heroObject();
+    spec.objects[kLantern] = carriedObject(kLanternBody, 30, 1 << 0, -1);
+    spec.objects[kKey] = keyObject();
+    spec.objects[kChaser] = chaserObject();
+    spec.objects[kLamp] = lampObject();
     spec.vars = std::vector<int16_t>(16, 0);
     const std::vector<DemoRoom>& rooms = orvaneRooms();
     const std::vector<DemoCamera>& cameras = demoCameras();
