@@ -1,7 +1,9 @@
 // The launcher's reading of launcher.cfg: any bytes as the file, read into the settings; what it
-// would then write is always the seven lines, and reading those back gives the same values (a text
-// holding a line break comes back empty, as it is written).
+// would then write is always the seven lines, and reading those back, by the launcher or by the
+// game program, gives the same values.
 #include "launcher/launcherFiles.h"
+
+#include "data/data.h"
 #include "fuzzFolder.h"
 
 #include <cstddef>
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     LauncherSettings settings;
     loadLauncherConfig(settings);
-    const std::string written = formatLauncherConfig(settings);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string written = formatLauncherConfig(settings, text);
     size_t lines = 0;
     for (char c : written)
         lines += c == '\n';
@@ -31,12 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     LauncherSettings again; // read back from the text saveLauncherConfig writes (no disk: fast runs)
     applyLauncherConfigText(again, written);
-    // The folder, the switches and the size come back as they were written; a folder holding a
-    // line break is written empty, so that it cannot start a line of its own.
+    // A value read from the file fits on a line, so every value comes back as it was read.
     const std::string& folder = settings.dataFolders[3];
-    if (again.dataFolders[3] != (holdsLineBreak(folder) ? std::string() : folder) || again.debugMode != settings.debugMode ||
+    if (again.dataFolders[3] != folder || again.uiLanguage != settings.uiLanguage || again.debugMode != settings.debugMode ||
         again.windowWidth != settings.windowWidth || again.windowHeight != settings.windowHeight ||
         again.windowMaximized != settings.windowMaximized)
         __builtin_trap();
+    if (findLauncherSetting(written, "orvane.dataFolder") != folder || findLauncherSetting(written, "ui.language") != settings.uiLanguage)
+        __builtin_trap(); // the game program reads what the launcher wrote
     return 0;
 }

@@ -152,7 +152,7 @@ bool isMarkedReadOnly(const fs::path& path) {
 void applyGameOptionsText(const std::string& text, LauncherSettings& settings) {
     for (std::string_view line : splitLines(text)) {
         std::string key, value;
-        if (!parseSettingsLine(std::string(line), key, value))
+        if (!parseSettingsLine(line, key, value))
             continue;
         if (const OwnedOption* option = findOwnedOption(key))
             storeValue(*option, value, settings);
@@ -183,7 +183,7 @@ std::string mergeGameOptionsText(const std::string& text, const LauncherSettings
         lastEnding = ending;
         std::string key, value;
         size_t index = owned.size();
-        if (parseSettingsLine(std::string(line), key, value))
+        if (parseSettingsLine(line, key, value))
             for (index = 0; index < owned.size() && owned[index].first != key; ++index) {
             }
         if (index < owned.size()) {

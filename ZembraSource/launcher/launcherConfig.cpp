@@ -2,6 +2,7 @@
 // "orvane.dataFolder", "debugMode"). Any lines are read; seven are written.
 #include "launcher/launcherFiles.h"
 
+#include "data/data.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -20,24 +21,6 @@ constexpr size_t maxConfigBytes = 1u << 20;
 bool parseSettingsBool(const std::string& value) { return value == "true" || value == "1"; }
 
 } // namespace
-
-std::string trimSettingsText(const std::string& text) {
-    return std::string(trimText(text, " \t\r\n"));
-}
-
-bool parseSettingsLine(const std::string& line, std::string& key, std::string& value) {
-    const std::string text = trimSettingsText(line);
-    if (text.empty() || text[0] == '#')
-        return false;
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos)
-        return false;
-    key = trimSettingsText(text.substr(0, equals));
-    value = trimSettingsText(text.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
-    return true;
-}
 
 bool holdsControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
@@ -103,7 +86,7 @@ void applyLauncherConfigText(LauncherSettings& settings, const std::string& text
                                               "orvane.dataFolder"};
     std::string key, value;
     for (std::string_view line : splitLines(text)) {
-        if (!parseSettingsLine(std::string(line), key, value))
+        if (!parseSettingsLine(line, key, value))
             continue;
         if (key == "ui.language")
             settings.uiLanguage = value;
@@ -142,10 +125,27 @@ void loadLauncherConfig(LauncherSettings& settings) {
                 settings.dataFolders[launcherGameKind].c_str());
 }
 
-std::string formatLauncherConfig(const LauncherSettings& settings) {
+namespace {
+
+// One line of a text setting. A value no line can hold (a line feed in it) is not written: the
+// file keeps the value it held, so nothing stored is lost behind the player's back.
+std::string storedTextLine(const char* key, const std::string& value, bool quoted, const std::string& previous) {
+    std::string line;
+    if (!formatSettingsLine(key, value, quoted, line)) {
+        const std::string kept = findLauncherSetting(previous, key);
+        launcherLog("ERROR: %s \"%s\" holds a line feed, which launcher.cfg cannot hold: the file keeps \"%s\"", key,
+                    value.c_str(), kept.c_str());
+        formatSettingsLine(key, kept, quoted, line); // a value read from a line fits on one
+    }
+    return line + "\n";
+}
+
+} // namespace
+
+std::string formatLauncherConfig(const LauncherSettings& settings, const std::string& previous) {
     std::string text = "# Orvane: Newlume - launcher settings\n";
-    text += "ui.language = " + storableSettingsText(settings.uiLanguage) + "\n";
-    text += "orvane.dataFolder = \"" + storableSettingsText(settings.dataFolders[launcherGameKind]) + "\"\n";
+    text += storedTextLine("ui.language", settings.uiLanguage, false, previous);
+    text += storedTextLine("orvane.dataFolder", settings.dataFolders[launcherGameKind], true, previous);
     text += std::string("debugMode = ") + (settings.debugMode ? "1" : "0") + "\n";
     text += "window.width = " + std::to_string(settings.windowWidth) + "\n";
     text += "window.height = " + std::to_string(settings.windowHeight) + "\n";
@@ -161,6 +161,6 @@ void saveLauncherConfig(const LauncherSettings& settings) {
         return;
     }
     std::string error;
-    if (!replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings), &error))
+    if (!replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings, old), &error))
         launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str());
 }

@@ -33,11 +33,8 @@ void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string getLauncherLogPath();
 
 // ---- Settings file ----
-// The text without blanks, tabs, carriage returns and line feeds at either end.
-std::string trimSettingsText(const std::string& text);
-// A "key = value" line: true with both set (one pair of double quotes around the value removed);
-// false for blank lines, comments ("#") and lines without "=".
-bool parseSettingsLine(const std::string& line, std::string& key, std::string& value);
+// Lines are read with parseSettingsLine and written with formatSettingsLine (data.h), as the game
+// program reads them.
 // Whether a text holds a control character (below 0x20, or DEL).
 bool holdsControlCharacter(std::string_view text);
 // A text as a settings file stores it: as it is (tabs and other control characters included), or
@@ -61,8 +58,9 @@ void removeLeftoverSaves(const std::filesystem::path& path);
 void loadLauncherConfig(LauncherSettings& settings);
 // Applies the lines of a launcher.cfg text to the settings (loadLauncherConfig's reading).
 void applyLauncherConfigText(LauncherSettings& settings, const std::string& text);
-// The seven lines launcher.cfg is written as.
-std::string formatLauncherConfig(const LauncherSettings& settings);
+// The seven lines launcher.cfg is written as, each reading back as the settings hold it; a text
+// no line can hold (a line feed in it) keeps its value in `previous`, the file's text (logged).
+std::string formatLauncherConfig(const LauncherSettings& settings, const std::string& previous);
 // Rewrites launcher.cfg so that a reader sees the old file or the new one, never a part; a file
 // that cannot be read whole is left as it is. A failure is logged ("ERROR: could not write
 // launcher.cfg") and the settings stay as they are.

@@ -178,6 +178,18 @@ TEST_F(FolderSetupTest, AFolderNameWithLineBreaksStaysOnTheSummarysLine) {
     EXPECT_EQ(summary, "[MAIN] Data folder not found: " + (root / "start").string() + "/a\\nb\\n\n");
 }
 
+// A folder whose name ends in a blank, a tab or a quote, or holds quotes, as the launcher stores it
+// (between double quotes): the game program finds it there.
+TEST_F(FolderSetupTest, AQuotedFolderFromTheLauncherIsTakenAsItStands) {
+    for (const std::string name : {"trail ", "trail\t", "trail\"", "in\"ner", "\"both\"", " lead"}) {
+        resetFolderSetupForTests();
+        scratch.write("elsewhere/" + name + "/PURSUIT.PAK", "marker");
+        scratch.write("program/launcher.cfg", "orvane.dataFolder = \"" + (root / "elsewhere" / name).string() + "\"\n");
+        setUp({});
+        EXPECT_EQ(dataFolderPath, (root / "elsewhere" / name).string() + "/") << name;
+    }
+}
+
 TEST_F(FolderSetupTest, TheLauncherFileBesideUserDataComesFirst) {
     // Where the launcher writes it: the user's folder; one beside the program counts only without it.
     scratch.write("program/launcher.cfg", "ui.language = it\ndebugMode = 1\n");

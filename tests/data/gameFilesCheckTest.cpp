@@ -279,6 +279,27 @@ TEST_F(GameFilesCheckTest, WindowsEditionKeepsItsHighResolutionArchivesApart) {
     EXPECT_TRUE(report.missing.empty()); // list 6 is empty here
 }
 
+// A list may hold one file in several versions (the Windows edition's two OBR_RESS.PAK): missing,
+// it is one file, in each folder checked.
+TEST_F(GameFilesCheckTest, AFileOfSeveralVersionsIsMissingOnce) {
+    addRow(11, "PURSUIT.PAK", 1, 1);
+    addRow(11, "OBR_RESS.PAK", 1, 1);
+    addRow(11, "OBR_RESS.PAK", 2, 2);
+    addRow(11, "OBR_RESS.PAK", 3, 3);
+    scratch.write("win/PURSUIT.PAK", "x");
+    std::string log;
+    GameFilesReport report = run(folderSource("win", 5), log);
+    EXPECT_EQ(report.missing, std::vector<std::string>{"OBR_RESS.PAK"});
+    EXPECT_NE(log.find("[MAIN] Game files: 1 needed files are missing (the game will close or freeze when it needs "
+                       "them):\n[MAIN]   OBR_RESS.PAK\n[MAIN] Game files"),
+              std::string::npos)
+        << log;
+    GameFilesSource other = folderSource("other", 5);
+    other.reportPrefix = "other: ";
+    findMissingGameFiles(other, {}, report, editions);
+    EXPECT_EQ(report.missing, (std::vector<std::string>{"OBR_RESS.PAK", "other: PURSUIT.PAK", "other: OBR_RESS.PAK"}));
+}
+
 TEST_F(GameFilesCheckTest, WhichNamesAreGameFiles) {
     addRow(6, "MORROWS.EXE", 1, 1);
     const std::pair<const char*, bool> cases[] = {

@@ -6,11 +6,12 @@
 
 namespace {
 
-TEST(LauncherSetting, ValuesAreTrimmedAndTheFirstExactNameWins) {
-    const std::string text = "# comment line = ignored? no: its name is '# comment line'\n"
+TEST(LauncherSetting, ValuesAreTrimmedAndTheLastExactNameWins) {
+    const std::string text = "# comment line = ignored\n"
                              "no equals sign here\n"
                              "\t orvane.dataFolder \t=  \"C:/Games/Orvane Folder\" \t\r\n"
                              "orvane.dataFolder = second\n"
+                             "\t veld1.dataFolder \t=  \"C:/Games/Veld Folder\" \t\r\n"
                              "debugMode=True\n"
                              "Ui.Language = de\n"
                              "ui.language = \"\"\n"
@@ -18,7 +19,9 @@ TEST(LauncherSetting, ValuesAreTrimmedAndTheFirstExactNameWins) {
                              "a = b = c\n"
                              "last = no line end";
     const std::pair<const char*, const char*> cases[] = {
-        {"orvane.dataFolder", "C:/Games/Orvane Folder"},
+        {"orvane.dataFolder", "second"},
+        {"veld1.dataFolder", "C:/Games/Veld Folder"},
+        {"# comment line", ""},
         {"debugMode", "True"},
         {"ui.language", ""},
         {"Ui.Language", "de"},

@@ -2,6 +2,9 @@
 #include "launcherTestKit.h"
 #include "support/endedProcess.h"
 
+#include "data/data.h"
+#include "data/launcherSetting.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -141,39 +144,96 @@ TEST(LauncherSettings, AFileThatCannotBeReadWholeIsLeftAsItIs) {
                        "as it is)\n"), std::string::npos) << log;
 }
 
-TEST(LauncherSettings, NoLineBreakOfAStoredTextStartsALine) {
+// A stored text is never emptied behind the player's back. One read from the file, whatever breaks
+// a line for other readers (CR, VT, FF, NUL, the separators, NEL, LS, PS), is written back so that it
+// reads the same, and never starts a setting of its own. A text no line can hold (a line feed, in a
+// folder the launcher found by itself) is not written: the file keeps its value, and the log says
+// which setting.
+TEST(LauncherSettings, AStoredTextIsNeverEmptied) {
     LauncherFilesHere here;
     openLauncherLog();
-    // LF, CR, VT, FF, NUL, the file separator, and the UTF-8 next-line, line and paragraph separators.
-    const std::vector<std::string> bad = {"/x/q\"\ndebugMode = 1\n#", "/x\rdebugMode = 1", "/x\vy",       "/x\fy",
-                                          std::string("/x\0y", 4),    "/x\x1cy",           "/x\xc2\x85y", "/x\xe2\x80\xa8y",
-                                          "/x\xe2\x80\xa9y"};
-    std::string written;
-    for (size_t i = 0; i < bad.size(); ++i) {
+    const std::vector<std::string> read = {"/x\rdebugMode = 1", "/x\rdebugMode = 1\r", "/x\vy",       "/x\fy",
+                                           std::string("/x\0y", 4), "/x\x1cy",           "/x\xc2\x85y", "/x\xe2\x80\xa8y",
+                                           "/x\xe2\x80\xa9y"};
+    for (const std::string& folder : read) {
+        const std::string line = "orvane.dataFolder = \"" + folder + "\"\n";
+        here.scratch.write("launcher.cfg", "ui.language = fr\n" + line);
         LauncherSettings settings;
-        settings.dataFolders[launcherGameKind] = bad[i];
-        settings.uiLanguage = "fr" + bad[i];
-        saveLauncherConfig(settings);
-        fs::copy_file(here.scratch.path() / "launcher.cfg", here.scratch.path() / ("saved" + std::to_string(i)));
-        written += " " + shellQuoted(here.scratch.file("saved" + std::to_string(i)));
+        loadLauncherConfig(settings);
+        EXPECT_EQ(settings.dataFolders[launcherGameKind], folder);
+        EXPECT_FALSE(settings.debugMode);
+        saveLauncherConfig(settings); // as PLAY and the exit do
+        const std::string text = here.scratch.readText("launcher.cfg");
+        EXPECT_NE(text.find("\n" + line), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
         LauncherSettings again;
         loadLauncherConfig(again);
-        EXPECT_EQ(again.dataFolders[launcherGameKind], "") << i;
-        EXPECT_EQ(again.uiLanguage, "") << i;
-        EXPECT_FALSE(again.debugMode) << i;
+        EXPECT_EQ(again.dataFolders[launcherGameKind], folder);
+        EXPECT_FALSE(again.debugMode);
     }
-    // python's own idea of lines (it breaks at CR, VT, FF, FS, GS, RS, NEL and the Unicode
-    // separators as well as LF), and a text without NUL: seven lines in each.
-    const std::string lines =
-        commandOutput("python3 -c " +
-                      shellQuoted("import sys\nfor p in sys.argv[1:]:\n    t = open(p, newline='', encoding='utf-8').read()\n"
-                                  "    print(len(t.splitlines()), t.count('\\n'), t.count('\\0'))") +
-                      written);
-    std::string expected;
-    for (size_t i = 0; i < bad.size(); ++i)
-        expected += "7 7 0\n";
-    EXPECT_EQ(lines, expected);
-    EXPECT_NE(here.log().find("\nERROR: a setting's text holds a line break: stored empty\n"), std::string::npos);
+    EXPECT_EQ(here.log().find("stored empty"), std::string::npos) << here.log();
+    EXPECT_EQ(here.log().find("ERROR"), std::string::npos) << here.log();
+
+    for (const std::string& kept : {std::string("/games/Orvane \" x"), std::string()}) {
+        here.scratch.write("launcher.cfg", "orvane.dataFolder = \"" + kept + "\"\n");
+        LauncherSettings settings;
+        settings.dataFolders[launcherGameKind] = "/x/q\"\ndebugMode = 1\n#";
+        saveLauncherConfig(settings);
+        const std::string text = here.scratch.readText("launcher.cfg");
+        EXPECT_NE(text.find("\norvane.dataFolder = \"" + kept + "\"\n"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
+        LauncherSettings again;
+        loadLauncherConfig(again);
+        EXPECT_EQ(again.dataFolders[launcherGameKind], kept);
+        EXPECT_FALSE(again.debugMode);
+        EXPECT_NE(here.log().find("\nERROR: orvane.dataFolder \"/x/q\"\\ndebugMode = 1\\n#\" holds a line feed, which "
+                                  "launcher.cfg cannot hold: the file keeps \"" + kept + "\"\n"),
+                  std::string::npos)
+            << here.log();
+    }
+}
+
+// What the launcher stores, the game program reads the same, the awkward values too: one reading of
+// the lines for both programs.
+TEST(LauncherSettings, TheGameProgramReadsWhatTheLauncherStored) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::vector<std::string> values = {"/games/trail ",
+                                             "/games/trail\t",
+                                             " /games/lead",
+                                             "\t",
+                                             "/games/in\"ner",
+                                             "/games/trail\"",
+                                             "\"/games/both\"",
+                                             "\"",
+                                             "\"\"",
+                                             "/games/a=b",
+                                             "#/games",
+                                             "/games/x # note",
+                                             "/games/Orvane \xc3\xa9t\xc3\xa9 \xe6\x97\xa5",
+                                             "/games/end\r",
+                                             "/x\xc2\x85y",
+                                             "",
+                                             "de"};
+    for (const std::string& value : values) {
+        LauncherSettings settings;
+        settings.dataFolders[launcherGameKind] = value;
+        settings.uiLanguage = value;
+        saveLauncherConfig(settings);
+        const std::string text = readLauncherText(getLauncherConfigPath()); // as the game program reads the file
+        EXPECT_EQ(findLauncherSetting(text, "orvane.dataFolder"), value) << text;
+        EXPECT_EQ(findLauncherSetting(text, "ui.language"), value) << text;
+        LauncherSettings again;
+        loadLauncherConfig(again);
+        EXPECT_EQ(again.dataFolders[launcherGameKind], value) << text;
+        EXPECT_EQ(again.uiLanguage, value) << text;
+    }
+    // A key written twice by hand: the later line, for both.
+    here.scratch.write("launcher.cfg", "orvane.dataFolder = \"/first\"\norvane.dataFolder = \"/second\"\n");
+    LauncherSettings settings;
+    loadLauncherConfig(settings);
+    EXPECT_EQ(settings.dataFolders[launcherGameKind], "/second");
+    EXPECT_EQ(findLauncherSetting(here.scratch.readText("launcher.cfg"), "orvane.dataFolder"), "/second");
 }
 
 // A folder's name may hold tabs and other control characters that break no line: saved, it reads

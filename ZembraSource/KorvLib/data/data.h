@@ -277,6 +277,20 @@ void printStartupMessage();
 // Launcher settings ("launcher.cfg" in the folder of findUserRoot, else an older one beside the
 // program): the value of a key, empty when absent.
 std::string readLauncherSetting(const std::string& key);
+// The value of `key` in the text of a launcher file, read as the launcher reads it: the last line
+// of that key (parseSettingsLine). Empty when absent.
+std::string findLauncherSetting(const std::string& text, const std::string& key);
+// Settings lines, the one form both programs read and the launcher writes ("key = value"; "#"
+// starts a comment line). trimSettingsText: the text without blanks, tabs, carriage returns and
+// line feeds at either end.
+std::string trimSettingsText(std::string_view text);
+// A "key = value" line: true with both set, key and value trimmed and one pair of double quotes
+// around the value removed; false for blank lines, comments and lines without "=".
+bool parseSettingsLine(std::string_view line, std::string& key, std::string& value);
+// The line (no line end) that parseSettingsLine reads back as exactly this key and value: the value
+// between double quotes when `quoted` asks for it or when it would not read back bare; false when
+// the value holds a line feed, which no line can hold.
+bool formatSettingsLine(std::string_view key, const std::string& value, bool quoted, std::string& line);
 // Game files check: after printStartupMessage; runs on its own detached thread when the folder
 // set-up found the fifth game's data, logs what is missing or unknown. Safe to leave running at exit.
 void startGameFilesCheck();

@@ -68,21 +68,19 @@ bool nameInAnyList(const std::string& upperName, const KnownEditions& editions) 
     return false;
 }
 
-// The lists of the releases of a source kind's game (the GameFilesSource numbering).
-std::vector<size_t> listsOfKind(int32_t kind) {
-    switch (kind) {
-    case 0: return {0};
-    case 1: return {1};
-    case 2: return {2, 3};
-    case 3: return {4, 5};
-    case 4: return {6, 7, 8, 9, 10};
-    case 5: return {11};
-    default: return {};
-    }
-}
+// The lists of a source kind's game (the GameFilesSource numbering): the list its edition needs
+// first, then those of the game's further releases.
+struct KindLists {
+    size_t first;
+    size_t count;
+};
+constexpr KindLists kindLists[] = {{0, 1}, {1, 1}, {2, 2}, {4, 2}, {6, 5}, {11, 1}};
+constexpr int32_t kindCount = int32_t(std::size(kindLists));
 
 bool isNameInListsOfKind(const std::string& upperName, const KnownEditions& editions, int32_t kind) {
-    for (size_t list : listsOfKind(kind))
+    if (kind < 0 || kind >= kindCount)
+        return false;
+    for (size_t list = kindLists[kind].first; list < kindLists[kind].first + kindLists[kind].count; ++list)
         if (nameInList(upperName, editions[list]))
             return true;
     return false;
@@ -257,6 +255,12 @@ void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::
     for (const std::string& name : names)
         present.push_back(toUpperAscii(name));
     auto isPresent = [&](const std::string& name) { return std::find(present.begin(), present.end(), name) != present.end(); };
+    // A list may hold one file in several versions (rows of one name): it is reported once.
+    const size_t reportedBefore = report.missing.size();
+    auto isReported = [&](const std::string& name) {
+        return std::find(report.missing.begin() + std::ptrdiff_t(reportedBefore), report.missing.end(),
+                         source.reportPrefix + name) != report.missing.end();
+    };
     const bool languagesNeeded = source.kind == 4 || source.kind == 5;
     for (const KnownEditionFile& row : editions[size_t(listIndex)]) {
         std::string name = row.name;
@@ -264,7 +268,7 @@ void findMissingGameFiles(const GameFilesSource& source, const std::vector<std::
             continue;
         if (!languagesNeeded && isLanguageFile(name))
             continue;
-        if (isPresent(name))
+        if (isPresent(name) || isReported(name))
             continue;
         if (source.kind == 5) {
             if (name.compare(0, 6, "CAMERX") == 0 || name.compare(0, 6, "CYMERX") == 0 || name == "WINMUS.PAK")
@@ -474,14 +478,4 @@ bool knowsEveryFileOfKind(const KnownEditions& editions, int32_t kind) {
     return list >= 0 && !editions.partial[size_t(list)];
 }
 
-int missingFilesListOfKind(int32_t kind) {
-    switch (kind) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return 6;
-    case 5: return 11;
-    default: return -1;
-    }
-}
+int missingFilesListOfKind(int32_t kind) { return kind >= 0 && kind < kindCount ? int(kindLists[kind].first) : -1; }

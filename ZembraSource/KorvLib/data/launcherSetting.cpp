@@ -10,13 +10,12 @@
 namespace fs = std::filesystem;
 
 std::string findLauncherSetting(const std::string& text, const std::string& key) {
-    for (std::string_view line : splitLines(text)) {
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos || trimText(line.substr(0, equals)) != key)
-            continue;
-        return std::string(trimEnd(trimStart(line.substr(equals + 1), "\t \""), "\t \"\r"));
-    }
-    return {};
+    // The later of two lines of a key wins, as in the launcher's own reading of the file.
+    std::string found, lineKey, value;
+    for (std::string_view line : splitLines(text))
+        if (parseSettingsLine(line, lineKey, value) && lineKey == key)
+            found = value;
+    return found;
 }
 
 std::string readLauncherText(const fs::path& path) {

@@ -7,9 +7,6 @@
 // The launcher file is a few lines; only its first mebibyte is read.
 constexpr size_t maxLauncherFileBytes = 1u << 20;
 
-// The value of `key` in the text of a launcher file: the first line whose trimmed name equals the
-// key exactly; blanks, tabs and double quotes trimmed around the value. Empty when absent.
-std::string findLauncherSetting(const std::string& text, const std::string& key);
 // The text of a launcher file: at most its first maxLauncherFileBytes; empty when it is missing or
 // is not a regular file.
 std::string readLauncherText(const std::filesystem::path& path);

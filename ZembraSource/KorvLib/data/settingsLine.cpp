@@ -1,0 +1,38 @@
+// The "key = value" lines of the launcher's settings: one reading and its matching writing, shared
+// by the launcher and the game program, so a value one of them stores reads the same in the other.
+#include "data/data.h"
+
+namespace {
+
+// What a settings line loses at either end of its key and of its value.
+constexpr std::string_view settingsTrim = " \t\r\n";
+
+} // namespace
+
+std::string trimSettingsText(std::string_view text) { return std::string(trimText(text, settingsTrim)); }
+
+bool parseSettingsLine(std::string_view line, std::string& key, std::string& value) {
+    const std::string_view text = trimText(line, settingsTrim);
+    if (text.empty() || text[0] == '#')
+        return false;
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    key = trimSettingsText(text.substr(0, equals));
+    value = trimSettingsText(text.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return true;
+}
+
+bool formatSettingsLine(std::string_view key, const std::string& value, bool quoted, std::string& line) {
+    // A line feed ends the line wherever it stands: no form of the line keeps it.
+    if (value.find('\n') != std::string::npos)
+        return false;
+    // Unquoted, a value keeps its form unless the reading trims its ends or takes off its quotes.
+    const bool plainReadsBack = trimText(value, settingsTrim).size() == value.size() &&
+                                !(value.size() >= 2 && value.front() == '"' && value.back() == '"');
+    line = std::string(key) + " = ";
+    line += quoted || !plainReadsBack ? '"' + value + '"' : value;
+    return true;
+}
