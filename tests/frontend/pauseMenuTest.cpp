@@ -173,7 +173,8 @@ TEST_F(PauseMenu, RowsSwitchesAndWaysOutPerGame) {
         {"a click acts on the row it is on, not on the keys' selection", VELD1,
          Inputs{mouseOnRowTop(44, false)} + up + Inputs{mouseOnRowTop(44, true), nothing(), nothing()}, "Navigation Select",
          "Quit"},
-        {"the mouse selects the third game's rows", VELD3, Inputs{mouseOnRowTop(37 + 14 * 3, false)} + enter + esc + esc,
+        {"the mouse moved onto a row selects it in the third game", VELD3,
+         Inputs{mouseAt(windowX(2), windowY(2)), mouseOnRowTop(37 + 14 * 3, false)} + enter + esc + esc,
          "Select Back", "Difficulty"},
     };
     RecordingMusicPlayers music; // switching the music off asks for none

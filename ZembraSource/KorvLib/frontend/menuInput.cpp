@@ -33,11 +33,11 @@ static MenuMouse readUiMouse() {
 
 MenuMouse (*readMenuMouse)() = readUiMouse;
 
-bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover, bool firstOnlyRemembered) {
+bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover) {
     if (!mouse.valid)
         return false;
     const bool first = memory.x == -1 && memory.y == -1;
-    if (isGameInputBlocked() || (first && firstOnlyRemembered)) {
+    if (isGameInputBlocked() || first) {
         memory = {mouse.x, mouse.y};
         return false;
     }

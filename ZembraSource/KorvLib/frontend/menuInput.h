@@ -16,9 +16,9 @@ struct PointerMemory {
 };
 // One frame of hovering: true when the mouse moved by 3 window pixels or more since the remembered
 // position while the game's input is free and no direction (nor, with keysStopHover, key) is held;
-// the position is then remembered. While the input is blocked the position is only remembered.
-// With firstOnlyRemembered the first position seen is only remembered too.
-bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover, bool firstOnlyRemembered);
+// the position is then remembered. While the input is blocked, and the first time (a pointer resting
+// where a screen opens has not chosen anything), the position is only remembered.
+bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover);
 // The mouse in 320 x 200 game units; false when it is off the window or there is no viewport.
 bool mouseGamePoint(const MenuMouse& mouse, float* gameX, float* gameY);
 

@@ -127,7 +127,7 @@ void runPauseMenu() {
         lastKey = key, lastClick = Click, lastJoyD = JoyD;
 
         const MenuMouse mouse = readMenuMouse();
-        if (takePointerMove(pointer, mouse, true, false)) {
+        if (takePointerMove(pointer, mouse, true)) {
             const int id = hitTestPauseMenu();
             if (id >= 0)
                 selection = id;
