@@ -141,7 +141,7 @@ void runPauseMenu() {
         }
 
         if (menuKeyLatch) {
-            if (lastKey == 0 && lastJoyD == 0)
+            if (lastKey == 0 && lastJoyD == 0 && lastClick == 0) // a held action button acts once too
                 menuKeyLatch = false;
             continue;
         }
