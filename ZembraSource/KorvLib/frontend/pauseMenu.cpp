@@ -72,7 +72,7 @@ void switchSound() {
         playSound("Navigation.wav");
 }
 
-enum class Outcome { stay, close, loaded };
+enum class Outcome { stay, close, quit, loaded };
 
 Outcome act(int selection) {
     switch (selection) {
@@ -94,7 +94,7 @@ Outcome act(int selection) {
             pauseMenuServices.quit();
         else
             gameOver = 1; // the main loop ends and the start routine shows its menu
-        return Outcome::close;
+        return Outcome::quit;
     case pauseDifficulty: runDifficultyMenu(); return Outcome::stay;
     default: return Outcome::stay; // the switches go with left and right; the detail entry does nothing
     }
@@ -102,7 +102,7 @@ Outcome act(int selection) {
 
 } // namespace
 
-void runPauseMenu() {
+PauseMenuEnd runPauseMenu() {
     changeMenuScreenDepth(true);
     cancelSnapshot();
     copyScreen(auxScreenBuffer, secondPictureBuffer);
@@ -183,7 +183,7 @@ void runPauseMenu() {
         unfreezeGameClock();
         waitForMenuInputRelease();
         changeMenuScreenDepth(false);
-        return;
+        return PauseMenuEnd::loaded;
     }
     requestSnapshot();
     saveOptionsFile();
@@ -196,4 +196,5 @@ void runPauseMenu() {
     needCameraRefresh = 2;
     unfreezeGameClock();
     changeMenuScreenDepth(false);
+    return outcome == Outcome::quit ? PauseMenuEnd::quit : PauseMenuEnd::resumed;
 }
