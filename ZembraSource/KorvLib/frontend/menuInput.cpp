@@ -33,6 +33,18 @@ static MenuMouse readUiMouse() {
 
 MenuMouse (*readMenuMouse)() = readUiMouse;
 
+void showUntilPressed(const std::function<void()>& showFrame) {
+    waitForMenuInputRelease();
+    bool pressed = false;
+    while (!isQuitRequested()) {
+        showFrame();
+        const bool held = !isGameInputBlocked() && (isMenuInputHeld() || readMenuMouse().clicked);
+        if (pressed && !held)
+            break;
+        pressed = pressed || held;
+    }
+}
+
 bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover) {
     if (!mouse.valid)
         return false;

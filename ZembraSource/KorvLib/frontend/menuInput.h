@@ -2,6 +2,7 @@
 // mouse's hover and click in game units, and the resource entries they cannot go without.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "frontend/frontend.h"
 
@@ -9,6 +10,9 @@
 inline bool isMenuInputHeld() { return JoyD != 0 || key != 0 || Click != 0; }
 // Waits frame by frame until key, JoyD and Click are all 0 (or the program quits).
 void waitForMenuInputRelease();
+// A message that stays until the player has pressed something and let it go: once what is held is
+// let go, showFrame draws and presents a frame (waiting for it) each pass.
+void showUntilPressed(const std::function<void()>& showFrame);
 
 // The window position of the mouse that a screen last acted on; (-1, -1) before the first.
 struct PointerMemory {
