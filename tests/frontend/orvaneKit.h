@@ -182,9 +182,15 @@ protected:
         previousStart = startRoutineCalls;
         calls = {};
         orvaneScreenCalls = recordingCalls();
-        startRoutineCalls.startGameAt = [](int floor, int room, int mode) { calls.gamesStarted.push_back({floor, room, mode}); };
+        startRoutineCalls.startGameAt = [](int floor, int room, int mode) {
+            calls.gamesStarted.push_back({floor, room, mode});
+            return true;
+        };
         startRoutineCalls.setupCamera = [] {};
-        startRoutineCalls.mainLoop = [](int) { ++calls.mainLoops; };
+        startRoutineCalls.mainLoop = [](int) {
+            ++calls.mainLoops;
+            return true;
+        };
         entries.clear();
     }
     void TearDown() override {

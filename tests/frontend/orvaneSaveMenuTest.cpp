@@ -2,8 +2,11 @@
 // saves, and the slot strip with previews and numbers against the python3 peer's drawing.
 #include "orvaneKit.h"
 
+#include "frontend/saveSlots.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace orvaneKit;
@@ -90,6 +93,39 @@ TEST_F(OrvaneSaveMenuTest, AClickChoosesTheSlotInFrontWhereverThePointerIs) {
                           Inputs{mouseButton(300, 190, true, true), mouseButton(300, 190, false, false)} + settle(),
                       [] { return runOrvaneSaveMenu(true); }));
     EXPECT_EQ(calls.writes, (std::vector<int>{1})) << "a failed write is the menu's result";
+}
+
+// A save that cannot be written does not look like one that was: the slot as the drum shows it and
+// "could not be saved" stay on the screen until the player presses something and lets it go.
+TEST_F(OrvaneSaveMenuTest, ASaveThatFailsIsToldOnScreenUntilAPress) {
+    static std::vector<std::string> texts;
+    texts.clear();
+    textDrawnHook = [](int, int, const char* text, int) { texts.push_back(text); };
+    calls.saveResult = false;
+    EXPECT_FALSE(play(repeat(nothing(), 2) + press(0, kRight) + repeat(nothing(), 20) + press(kEnter) + repeat(nothing(), 10) +
+                          press(kEnter) + settle(),
+                      [] { return runOrvaneSaveMenu(true); }));
+    textDrawnHook = nullptr;
+    EXPECT_EQ(calls.writes, (std::vector<int>{1}));
+    EXPECT_FALSE(ranOutOfInput) << "a press ends the message";
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Slot 2");
+    EXPECT_EQ(texts[1], "could not be saved");
+    EXPECT_GE(texts.size(), 2u * 10) << "shown frame after frame until the press is let go";
+    // The lines in each interface language of the launcher, English for one it does not know.
+    const std::vector<std::vector<std::string>> languages = {
+        {"en", "Slot %d", "could not be saved", "could not be loaded"},
+        {"es", "Ranura %d", "no se pudo guardar", "no se pudo cargar"},
+        {"fr", "Emplacement %d", "sauvegarde impossible", "chargement impossible"},
+        {"it", "Slot %d", "salvataggio non riuscito", "caricamento non riuscito"},
+        {"de", "Platz %d", "Speichern fehlgeschlagen", "Laden fehlgeschlagen"},
+        {"xx", "Slot %d", "could not be saved", "could not be loaded"},
+    };
+    for (const std::vector<std::string>& l : languages) {
+        const SaveFailureTexts& t = saveFailureTexts(l[0]);
+        EXPECT_EQ(std::vector<std::string>({t.slot, t.notSaved, t.notLoaded}), std::vector<std::string>(l.begin() + 1, l.end()))
+            << l[0];
+    }
 }
 
 // The wheel turned while the options window takes the input neither turns the drum nor sounds; with

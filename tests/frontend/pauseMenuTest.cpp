@@ -168,12 +168,16 @@ TEST_F(PauseMenu, RowsSwitchesAndWaysOutPerGame) {
          "Navigation Navigation Navigation Navigation Navigation Back", "Sound on"},
         {"sound stays off", VELD3, times(down, 5) + right + esc, "Navigation Navigation Navigation Navigation Navigation",
          "Sound off", 1, 0},
+        {"a held action button acts once, on a row that does nothing too", VELD1,
+         times(down, 5) + repeat(hold(0, 0, 1), 8) + repeat(nothing(), 2) + esc,
+         "Navigation Navigation Navigation Navigation Navigation Select Back", "Detail"},
         {"left and right elsewhere do nothing", VELD1, right + left + down + right + esc, "Navigation Back", "Save"},
         {"a click on a row acts on it", VELD1, Inputs{mouseOnRowTop(60, true), nothing()} + esc, "Select save Back", "Save"},
         {"a click acts on the row it is on, not on the keys' selection", VELD1,
          Inputs{mouseOnRowTop(44, false)} + up + Inputs{mouseOnRowTop(44, true), nothing(), nothing()}, "Navigation Select",
          "Quit"},
-        {"the mouse selects the third game's rows", VELD3, Inputs{mouseOnRowTop(37 + 14 * 3, false)} + enter + esc + esc,
+        {"the mouse moved onto a row selects it in the third game", VELD3,
+         Inputs{mouseAt(windowX(2), windowY(2)), mouseOnRowTop(37 + 14 * 3, false)} + enter + esc + esc,
          "Select Back", "Difficulty"},
     };
     RecordingMusicPlayers music; // switching the music off asks for none

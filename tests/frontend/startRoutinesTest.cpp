@@ -15,17 +15,22 @@ namespace {
 
 std::vector<std::string> calls;
 int32_t loadAnswer = 0;
+bool leftThroughPauseMenu = false; // the player quits, or loads a game, in the pause menu of what runs not interactive
 
-void recordStart(int floor, int room, int mode) {
+bool recordStart(int floor, int room, int mode) {
     calls.push_back("start " + std::to_string(floor) + " " + std::to_string(room) + " " + std::to_string(mode) +
                     (introRunning ? " intro" : ""));
+    return mode == 1 || !leftThroughPauseMenu;
 }
 int32_t recordLoad(bool inGame) {
     calls.push_back(inGame ? "load in game" : "load");
     return loadAnswer;
 }
 void recordCamera() { calls.push_back("camera"); }
-void recordLoop(int interactive) { calls.push_back("loop " + std::to_string(interactive)); }
+bool recordLoop(int interactive) {
+    calls.push_back("loop " + std::to_string(interactive));
+    return true;
+}
 void recordQuit() {
     calls.push_back("quit");
     quitRequested.store(true);
@@ -37,6 +42,7 @@ protected:
         MenuTest::SetUp();
         calls.clear();
         loadAnswer = 0;
+        leftThroughPauseMenu = false;
         startRoutineCalls = {recordStart, recordLoad, recordCamera, recordLoop, recordQuit};
     }
     // Runs a start routine with the inputs; what it logged.
@@ -65,6 +71,7 @@ TEST_F(StartRoutines, EachMenuChoiceLeadsToItsGame) {
         int32_t loadAnswer;
         Inputs inputs;
         std::vector<std::string> calls;
+        bool leftThroughPauseMenu = false;
     };
     const Inputs titleSkipped = titleFadeIn() + press(kEnter);
     const std::vector<Case> cases = {
@@ -98,6 +105,13 @@ TEST_F(StartRoutines, EachMenuChoiceLeadsToItsGame) {
          0,
          titleSkipped + settle() + press(kEnter) + settle() + press(kEnter) + heroDescription() + quitChoice(),
          {"start 7 1 0", "start 0 0 1", "quit"}},
+        {"first game: the opening left through its pause menu goes back to the menu, not to a new game",
+         VELD1,
+         runVeld1Game,
+         0,
+         titleSkipped + settle() + press(kEnter) + settle() + press(kEnter) + heroDescription() + quitChoice(),
+         {"start 7 1 0", "quit"},
+         true},
         {"first game: Esc at the hero choice goes back to the menu",
          VELD1,
          runVeld1Game,
@@ -115,6 +129,7 @@ TEST_F(StartRoutines, EachMenuChoiceLeadsToItsGame) {
         SCOPED_TRACE(c.name);
         calls.clear();
         loadAnswer = c.loadAnswer;
+        leftThroughPauseMenu = c.leftThroughPauseMenu;
         run(c.game, c.routine, c.inputs);
         EXPECT_EQ(calls, c.calls);
         EXPECT_FALSE(ranOutOfInput) << "the routine did not reach the quit";

@@ -26,15 +26,17 @@ struct PauseMenuCall {
 };
 std::vector<PauseMenuCall> pauseMenuCalls;
 bool pauseMenuQuits = false; // the player chooses Quit in it, which ends the game
+bool pauseMenuLoads = false; // the player loads a saved game in it
 
 } // namespace
 
-void runPauseMenu() {
+PauseMenuEnd runPauseMenu() {
     pauseMenuCalls.push_back({gameSceneActive(), menuScreenOpen});
     testMilliseconds += 1234;
     needCameraRefresh = 2;
     if (pauseMenuQuits)
         gameOver = 1;
+    return pauseMenuQuits ? PauseMenuEnd::quit : pauseMenuLoads ? PauseMenuEnd::loaded : PauseMenuEnd::resumed;
 }
 
 namespace {
@@ -56,7 +58,7 @@ struct LoopWorld {
         millisecondClock = testClock;
         testMilliseconds = 0;
         pauseMenuCalls.clear();
-        pauseMenuQuits = false;
+        pauseMenuQuits = pauseMenuLoads = false;
         key = JoyD = Click = 0;
 
         WorldDataSpec spec;
@@ -567,6 +569,52 @@ TEST(MainLoop, ADemonstrationEndsOnAKeyAndEscapeEndsItInTheSecondAndThirdGamesOn
         EXPECT_EQ(pauseMenuCalls.size(), c.pauseMenus);
         EXPECT_FALSE(gameSceneActive());
         key = Click = 0;
+    }
+}
+
+// The pause menu of a demonstration (the first game's opening): a game loaded there is played, so
+// the action button no longer ends the loop; its quit ends the loop; either way the loop tells the
+// start routine that the player left through the menu.
+TEST(MainLoop, AGameLoadedInADemonstrationsPauseMenuIsPlayedAndTheLoopSaysThePlayerLeft) {
+    struct Case {
+        const char* name;
+        bool quits, loads;
+        bool endsByItself, result;
+    };
+    const Case cases[] = {
+        {"resumed: the action button ends the demonstration", false, false, true, true},
+        {"quit: the demonstration ends", true, false, true, false},
+        {"loaded: the action button acts in the game played", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldFolder world(VELD1);
+        restartFrameHandOver();
+        pauseMenuCalls.clear();
+        pauseMenuQuits = c.quits;
+        pauseMenuLoads = c.loads;
+        gameOver = 0;
+        key = JoyD = Click = 0;
+        std::vector<std::function<void()>> inputs(12, [] {});
+        inputs[2] = [] { key = 27; };
+        inputs[3] = [] { key = 0; };
+        inputs[7] = [] { Click = 1; };
+        inputs[8] = [] { Click = 0; };
+        PlayerSide side(kTickFrame, inputs);
+        bool result = !c.result;
+        const std::string log = captureLog([&] {
+            beginGameFrame();
+            result = mainLoop(0);
+        });
+        const bool quit = side.askedToQuit();
+        side.finish();
+        EXPECT_EQ(!quit, c.endsByItself) << log;
+        EXPECT_EQ(result, c.result) << log;
+        EXPECT_EQ(pauseMenuCalls.size(), 1u);
+        EXPECT_EQ(count(log, "[MLOOP] The loaded game is played\n"), c.loads ? 1 : 0) << log;
+        key = Click = 0;
+        gameOver = 0;
+        pauseMenuQuits = pauseMenuLoads = false;
     }
 }
 

@@ -69,7 +69,7 @@ void runDifficultyMenu() {
 
         bool confirm = false;
         const MenuMouse mouse = readMenuMouse();
-        if (takePointerMove(pointer, mouse, true, true)) {
+        if (takePointerMove(pointer, mouse, true)) {
             const int row = hitTestMenuRow();
             if (row >= 0)
                 selection = row;

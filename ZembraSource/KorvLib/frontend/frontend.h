@@ -73,10 +73,10 @@ extern MenuMouse (*readMenuMouse)();
 // What the start routines run a game with: the world's startGameAt, the saves' slot screen, the
 // camera set-up and the main loop for a loaded game, and the quit; a test may put its own.
 struct StartRoutineCalls {
-    void (*startGameAt)(int floor, int room, int mode);
+    bool (*startGameAt)(int floor, int room, int mode);
     int32_t (*loadGameFromSlot)(bool inGame);
     void (*setupCamera)();
-    void (*mainLoop)(int interactive);
+    bool (*mainLoop)(int interactive);
     void (*quit)();
 };
 extern StartRoutineCalls startRoutineCalls;
@@ -399,9 +399,12 @@ void freeDimmedScreen();
 void runOrvaneInventory();
 
 // ---- The screens the game loop opens (game thread) ----
+// How the pause menu was left: back to the game, the player's quit (the game-over flag is set), or
+// a saved game loaded in place of the one played.
+enum class PauseMenuEnd { resumed, quit, loaded };
 // The pause menu of the first four games (pauseMenu.cpp): runs over a copy of the game picture
 // until the player leaves it, with the game clock frozen; on return needCameraRefresh = 2.
-void runPauseMenu();
+PauseMenuEnd runPauseMenu();
 // The two switches of the pause menu, 1 on: the music (switching it off ends the CD music) and the
 // sound effects (no sample nor menu sound starts while it is 0).
 extern int32_t musicEnabled;

@@ -67,7 +67,6 @@ int heroUnder(float gameX) { return gameX < 160 ? kLeft : kRight; }
 } // namespace
 
 int selectHero() {
-    static PointerMemory pointer; // kept for the whole run
     if (fullScreenPictureHook)
         fullScreenPictureHook("OBR_RESS", 10);
     std::memset(screenBuffer, 0, screenBytes);
@@ -87,6 +86,7 @@ int selectHero() {
                 waitNextFrame();
         }
 
+        PointerMemory pointer; // the choice shown again keeps its hero under a pointer that rests
         bool confirmed = false;
         while (!confirmed && !isQuitRequested()) {
             waitNextFrame();
@@ -105,7 +105,7 @@ int selectHero() {
             }
             const MenuMouse mouse = readMenuMouse();
             float gameX = 0, gameY = 0;
-            if (takePointerMove(pointer, mouse, false, false) && mouseGamePoint(mouse, &gameX, &gameY) && gameX >= 0 &&
+            if (takePointerMove(pointer, mouse, false) && mouseGamePoint(mouse, &gameX, &gameY) && gameX >= 0 &&
                 heroUnder(gameX) != hero) {
                 hero = heroUnder(gameX);
                 showSelection(hero);

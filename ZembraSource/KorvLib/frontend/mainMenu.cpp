@@ -106,7 +106,7 @@ int runMainMenu() {
     flushPrimitiveBatches();
     fadeInScreen(16, 0);
 
-    static PointerMemory pointer; // kept for the whole run
+    PointerMemory pointer; // each opening starts from the pointer where it rests
     const int32_t limit = gameId == VELD3 ? 900 : 65536;
     int32_t chrono = 0;
     startChrono(&chrono);
@@ -142,7 +142,7 @@ int runMainMenu() {
         }
 
         const MenuMouse mouse = readMenuMouse();
-        if (takePointerMove(pointer, mouse, true, true)) {
+        if (takePointerMove(pointer, mouse, true)) {
             if (gameId == VELD3)
                 startChrono(&chrono);
             const int row = mouseRow(mouse);

@@ -33,11 +33,23 @@ static MenuMouse readUiMouse() {
 
 MenuMouse (*readMenuMouse)() = readUiMouse;
 
-bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover, bool firstOnlyRemembered) {
+void showUntilPressed(const std::function<void()>& showFrame) {
+    waitForMenuInputRelease();
+    bool pressed = false;
+    while (!isQuitRequested()) {
+        showFrame();
+        const bool held = !isGameInputBlocked() && (isMenuInputHeld() || readMenuMouse().clicked);
+        if (pressed && !held)
+            break;
+        pressed = pressed || held;
+    }
+}
+
+bool takePointerMove(PointerMemory& memory, const MenuMouse& mouse, bool keysStopHover) {
     if (!mouse.valid)
         return false;
     const bool first = memory.x == -1 && memory.y == -1;
-    if (isGameInputBlocked() || (first && firstOnlyRemembered)) {
+    if (isGameInputBlocked() || first) {
         memory = {mouse.x, mouse.y};
         return false;
     }

@@ -54,7 +54,7 @@ void runOrvaneDifficultyMenu() {
 
         const MenuMouse mouse = readMenuMouse();
         const int underMouse = choiceAt(orvaneMousePoint(mouse));
-        if (takePointerMove(pointer, mouse, true, true) && underMouse >= 0)
+        if (takePointerMove(pointer, mouse, true) && underMouse >= 0)
             highlight = underMouse;
         if (mouse.clicked && !isGameInputBlocked() && underMouse >= 0) {
             highlight = taken = underMouse;

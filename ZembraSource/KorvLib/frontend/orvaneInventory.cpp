@@ -132,7 +132,7 @@ void runOrvaneInventory() {
             if (actionBoxes[i].holds(int(point.x), int(point.y)) && point.x >= 0)
                 actionUnderMouse = int(i);
         const int actionCount = std::max(int(actions.size()), 1);
-        if (takePointerMove(pointer, mouse, true, true) && actionUnderMouse >= 0)
+        if (takePointerMove(pointer, mouse, true) && actionUnderMouse >= 0)
             selectedAction = actionUnderMouse;
         if (mouse.clicked && !isGameInputBlocked()) {
             if (actionUnderMouse >= 0) {

@@ -129,7 +129,7 @@ int runOrvaneMainMenu(int mode) {
         const GamePoint point = orvaneMousePoint(mouse);
         const int rowUnderMouse = hitOrvaneMenuRow(point.x, point.y);
         if (pressed < 0) {
-            if (takePointerMove(pointer, mouse, true, true) && rowUnderMouse >= 0)
+            if (takePointerMove(pointer, mouse, true) && rowUnderMouse >= 0)
                 highlighted = rowUnderMouse;
             if (mouse.clicked && !isGameInputBlocked() && rowUnderMouse >= 0) {
                 highlighted = pressed = rowUnderMouse;

@@ -31,6 +31,30 @@ void setStripPixel(std::vector<uint8_t>& strip, int x, int y, uint8_t colour) {
         strip[at] = colour;
 }
 
+// A save that could not be written, told over the save screen's picture until the player presses
+// something and lets it go: the slot as its face shows it (1 to 8) and that it was not saved.
+void showSaveFailure(const std::vector<uint8_t>& background, int slot) {
+    const CoveringScreen covering;
+    const uint8_t* palette = background.data() + screenBytes;
+    const uint8_t box = nearestPaletteEntry(palette, 0, 255, 30, 20, 10);
+    const uint8_t ink = nearestPaletteEntry(palette, 0, 255, 235, 215, 160);
+    const SaveFailureTexts& texts = saveFailureTexts();
+    char first[48];
+    std::snprintf(first, sizeof first, texts.slot, slot + 1);
+    showUntilPressed([&] {
+        std::memcpy(auxScreenBuffer, background.data(), size_t(screenBytes));
+        for (int y = 78; y < 122; ++y)
+            std::memset(auxScreenBuffer + y * screenWidth + 50, box, 220);
+        std::memset(screenBuffer, 0, sizeof screenBuffer);
+        useFont(gameFont, ink);
+        drawGameText(160 - measureTextWidth(first) / 2, 86, first);
+        drawGameText(160 - measureTextWidth(texts.notSaved) / 2, 102, texts.notSaved);
+        presentOrvaneScreen();
+        waitNextFrame();
+    });
+    std::memset(screenBuffer, 0, sizeof screenBuffer); // the lines do not stay over the menu
+}
+
 // The drum's faces are texture 4096 (the primitives whose texture is the body's marker value: the
 // y of its last point) and 4097 (every other textured primitive).
 void mapDrumTextures(Body& body) {
@@ -173,5 +197,10 @@ bool runOrvaneSaveMenu(bool saving) {
     if (result < 0)
         return false;
     std::printf("[MAIN] Orvane: %s save %d\n", saving ? "writing" : "loading", result);
-    return saving ? orvaneScreenCalls.writeSave(result) : orvaneScreenCalls.loadSave(result);
+    if (!saving)
+        return orvaneScreenCalls.loadSave(result);
+    if (orvaneScreenCalls.writeSave(result))
+        return true;
+    showSaveFailure(background, result); // the menu comes back as after a save: the player must know
+    return false;
 }

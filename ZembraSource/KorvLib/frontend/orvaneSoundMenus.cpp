@@ -119,7 +119,7 @@ void runOrvaneSoundFontMenu() {
             const int entry = firstRow + int(point.y - kListTop) / kRowHeight;
             entryUnderMouse = entry < count ? entry : -1;
         }
-        if (takePointerMove(pointer, mouse, true, true) && entryUnderMouse >= 0)
+        if (takePointerMove(pointer, mouse, true) && entryUnderMouse >= 0)
             selected = entryUnderMouse;
         const float wheel = isGameInputBlocked() ? 0.0f : mouse.wheel; // the options window takes it
         if (wheel > 0)
@@ -187,7 +187,7 @@ void runOrvaneVolumeMenu() {
     PointerMemory pointer;
     while (fired < 0 && !isQuitRequested()) {
         const MenuMouse mouse = readMenuMouse();
-        if (takePointerMove(pointer, mouse, true, true)) { // not while the input is blocked or a key is held
+        if (takePointerMove(pointer, mouse, true)) { // not while the input is blocked or a key is held
             const GamePoint point = orvaneMousePoint(mouse);
             hovered = volumeButtonAt(point.x, point.y);
         }

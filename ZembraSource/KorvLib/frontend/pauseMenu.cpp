@@ -72,7 +72,7 @@ void switchSound() {
         playSound("Navigation.wav");
 }
 
-enum class Outcome { stay, close, loaded };
+enum class Outcome { stay, close, quit, loaded };
 
 Outcome act(int selection) {
     switch (selection) {
@@ -94,7 +94,7 @@ Outcome act(int selection) {
             pauseMenuServices.quit();
         else
             gameOver = 1; // the main loop ends and the start routine shows its menu
-        return Outcome::close;
+        return Outcome::quit;
     case pauseDifficulty: runDifficultyMenu(); return Outcome::stay;
     default: return Outcome::stay; // the switches go with left and right; the detail entry does nothing
     }
@@ -102,7 +102,7 @@ Outcome act(int selection) {
 
 } // namespace
 
-void runPauseMenu() {
+PauseMenuEnd runPauseMenu() {
     changeMenuScreenDepth(true);
     cancelSnapshot();
     copyScreen(auxScreenBuffer, secondPictureBuffer);
@@ -127,7 +127,7 @@ void runPauseMenu() {
         lastKey = key, lastClick = Click, lastJoyD = JoyD;
 
         const MenuMouse mouse = readMenuMouse();
-        if (takePointerMove(pointer, mouse, true, false)) {
+        if (takePointerMove(pointer, mouse, true)) {
             const int id = hitTestPauseMenu();
             if (id >= 0)
                 selection = id;
@@ -141,7 +141,7 @@ void runPauseMenu() {
         }
 
         if (menuKeyLatch) {
-            if (lastKey == 0 && lastJoyD == 0)
+            if (lastKey == 0 && lastJoyD == 0 && lastClick == 0) // a held action button acts once too
                 menuKeyLatch = false;
             continue;
         }
@@ -183,7 +183,7 @@ void runPauseMenu() {
         unfreezeGameClock();
         waitForMenuInputRelease();
         changeMenuScreenDepth(false);
-        return;
+        return PauseMenuEnd::loaded;
     }
     requestSnapshot();
     saveOptionsFile();
@@ -196,4 +196,5 @@ void runPauseMenu() {
     needCameraRefresh = 2;
     unfreezeGameClock();
     changeMenuScreenDepth(false);
+    return outcome == Outcome::quit ? PauseMenuEnd::quit : PauseMenuEnd::resumed;
 }

@@ -17,21 +17,15 @@ namespace {
 // A frame with the failure's two lines until the player presses and releases something.
 void showSlotFailure(const char* what, int slot) {
     char first[48];
-    std::snprintf(first, sizeof first, "Slot %d", slot);
-    waitForMenuInputRelease();
-    bool pressed = false;
-    while (!isQuitRequested()) {
+    std::snprintf(first, sizeof first, saveFailureTexts().slot, slot);
+    showUntilPressed([&] {
         drawBigFrame(160, 100, 200, 60);
         useFont(gameFont, 15);
         drawGameText(160 - measureTextWidth(first) / 2, 86, first);
         drawGameText(160 - measureTextWidth(what) / 2, 102, what);
         presentSlotScreen();
-        const bool held = !isGameInputBlocked() && (isMenuInputHeld() || readMenuMouse().clicked);
-        if (pressed && !held)
-            break;
-        pressed = pressed || held;
         flushPrimitiveBatches();
-    }
+    });
     menuKeyLatch = false;
 }
 
@@ -51,7 +45,7 @@ int32_t finishFlow(int32_t slot, bool succeeded, const char* action, const char*
 
 int32_t saveGameToSlot() {
     const int32_t slot = runSaveSlotScreen(1);
-    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.saveGame(slot), "saved in", "could not be saved");
+    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.saveGame(slot), "saved in", saveFailureTexts().notSaved);
 }
 
 int32_t loadGameFromSlot(bool inGame) {
@@ -61,5 +55,5 @@ int32_t loadGameFromSlot(bool inGame) {
         fadeInScreen(64, 0);
     }
     const int32_t slot = runSaveSlotScreen(0);
-    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.loadGame(slot), "loaded from", "could not be loaded");
+    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.loadGame(slot), "loaded from", saveFailureTexts().notLoaded);
 }

@@ -152,7 +152,7 @@ int32_t runSaveSlotScreen(int32_t mode) {
     }
     waitForMenuInputRelease();
 
-    static PointerMemory pointer; // kept from one opening to the next
+    PointerMemory pointer; // each opening starts from the pointer where it rests
     PreviewCache cache;
     int selected = 0, result = -2, countdown = kInputCountdown;
     while (result == -2) {
@@ -169,7 +169,7 @@ int32_t runSaveSlotScreen(int32_t mode) {
         bool click = Click != 0;
         if (countdown == 0) {
             const MenuMouse mouse = readMenuMouse();
-            if (takePointerMove(pointer, mouse, true, true) && mouseRow(mouse) >= 0)
+            if (takePointerMove(pointer, mouse, true) && mouseRow(mouse) >= 0)
                 selectSlot(selected, mouseRow(mouse));
             // A click chooses the row it lands on, even when the keys moved the selection away.
             if (mouse.clicked && !isGameInputBlocked() && mouseRow(mouse) >= 0) {

@@ -52,6 +52,18 @@ void drawThumbnailPixels(int x1, int y1, int x2, int y2, const std::vector<uint8
 // mapThumbnail into the inclusive box of screenBuffer, then drawn; nothing for an empty box or picture.
 void scaleThumbnail(int x1, int y1, int x2, int y2, const uint8_t* rgba, int width, int height);
 
+// What the player reads when a save or a load failed: the slot ("%d" its number as the screen
+// shows it) and what failed.
+struct SaveFailureTexts {
+    const char* code; // the interface language's code in launcher.cfg
+    const char* slot;
+    const char* notSaved;
+    const char* notLoaded;
+};
+// The texts in an interface language (English for an unknown one), and in the player's.
+const SaveFailureTexts& saveFailureTexts(const std::string& languageCode);
+const SaveFailureTexts& saveFailureTexts();
+
 // The slot screens' frame step: the screen picture to the background, the text layer, the next
 // frame, then both screen buffers cleared.
 void presentSlotScreen();

@@ -16,9 +16,9 @@ int32_t menuLineHeight = 16;
 
 StartRoutineCalls startRoutineCalls = {startGameAt, loadGameFromSlot, setupCamera, mainLoop, quitTheGame};
 
-void startGame(int floor, int room, int mode) {
+bool startGame(int floor, int room, int mode) {
     std::printf("[MAIN] Start routine: floor %d room %d, %s\n", floor, room, mode == 1 ? "play" : "not interactive");
-    startRoutineCalls.startGameAt(floor, room, mode);
+    return startRoutineCalls.startGameAt(floor, room, mode);
 }
 
 void playSavedGame() {

@@ -10,6 +10,7 @@
 #include "render/render.h"
 #include "world/world.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,14 +27,19 @@ void waitTicksOrPress(int ticks) {
         waitNextFrame();
 }
 
-// The new game: the hero, then the opening (which the player's keys may skip) and play.
+// The new game: the hero, then the opening (which the player's keys may skip) and play. The
+// player who quits in the opening's pause menu, or loads a game there and plays it, goes back to
+// the main menu.
 void playNewGame() {
     if (selectHero() == -1)
         return;
     waitNextFrame();
     while (key != 0 && !isQuitRequested()) // a key still held would skip the opening
         waitNextFrame();
-    startGame(7, 1, 0);
+    if (!startGame(7, 1, 0)) {
+        std::printf("[MAIN] Start routine: the opening was left through the pause menu\n");
+        return;
+    }
     startGame(0, 0, 1);
 }
 

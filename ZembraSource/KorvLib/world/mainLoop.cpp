@@ -93,8 +93,9 @@ template <typename Condition> void waitWhile(Condition held) {
         waitNextFrame();
 }
 
-// The pause menu (or the fifth game's menu) over the frozen game; false ends a demonstration.
-bool openPauseMenu(int interactive, uint32_t& passCount) {
+// The pause menu (or the fifth game's menu) over the frozen game; false ends a demonstration. Its
+// quit and a game it loaded set leftByMenu; a loaded game is played.
+bool openPauseMenu(int& interactive, uint32_t& passCount, bool& leftByMenu) {
     if (!interactive && (gameId == VELD2 || gameId == VELD3)) {
         waitWhile([] { return key == kKeyPause; });
         return false;
@@ -106,10 +107,11 @@ bool openPauseMenu(int interactive, uint32_t& passCount) {
     const uint64_t openedAt = getMillisecondTicks();
     const bool menuWasOpen = menuScreenOpen;
     menuScreenOpen = true; // its fades are the menu's, and no custom background shows through it
+    PauseMenuEnd end = PauseMenuEnd::resumed;
     if (gameId == ORVANE)
         runOrvaneGameMenu();
     else
-        runPauseMenu();
+        end = runPauseMenu();
     menuScreenOpen = menuWasOpen;
     std::printf("[MLOOP] Pause menu closed after %llu ms\n", (unsigned long long)(getMillisecondTicks() - openedAt));
     waitWhile([] { return key == kKeyPause || key == kKeyConfirm || Click != 0; });
@@ -120,6 +122,12 @@ bool openPauseMenu(int interactive, uint32_t& passCount) {
         std::printf("[MLOOP] The pause menu ended the game\n");
     else
         std::printf("[MLOOP] Back to the game after the pause menu\n");
+    if (end != PauseMenuEnd::resumed)
+        leftByMenu = true;
+    if (end == PauseMenuEnd::loaded && !interactive) {
+        interactive = 1; // the player plays the game loaded, even from a demonstration
+        std::printf("[MLOOP] The loaded game is played\n");
+    }
     passCount = 0;
     return true;
 }
@@ -314,13 +322,11 @@ bool enterGameAt(int floor, int room) {
     return true;
 }
 
-void startGameAt(int floor, int room, int interactive) {
-    if (enterGameAt(floor, room))
-        mainLoop(interactive);
-}
+bool startGameAt(int floor, int room, int interactive) { return enterGameAt(floor, room) && mainLoop(interactive); }
 
-void mainLoop(int interactive) {
+bool mainLoop(int interactive) {
     sceneActive = true;
+    bool leftByMenu = false;
     for (uint32_t passCount = 1;; ++passCount) {
         JobSystem::instance().runCompletions();
         waitNextFrame();
@@ -332,7 +338,7 @@ void mainLoop(int interactive) {
         frameClick = Click;
         updateModernStick();
 
-        if (frameKey == kKeyPause && !openPauseMenu(interactive, passCount))
+        if (frameKey == kKeyPause && !openPauseMenu(interactive, passCount, leftByMenu))
             break;
         if (frameKey == kKeyConfirm || frameKey == kKeyInventory) {
             if (!interactive)
@@ -393,4 +399,5 @@ void mainLoop(int interactive) {
         updateMusicQueue();
     }
     endLoop();
+    return !leftByMenu;
 }

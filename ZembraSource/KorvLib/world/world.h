@@ -195,13 +195,15 @@ void runInventory();
 void runObjectAction(int object, int32_t action);
 // ---- Game loop (game thread) ----
 // The start routines' entry: loads the game data and the floor, enters the room, sets the first
-// camera up and runs mainLoop(interactive).
-void startGameAt(int floor, int room, int interactive);
+// camera up and runs mainLoop(interactive); false when the game did not start or mainLoop's is false.
+bool startGameAt(int floor, int room, int interactive);
 // What startGameAt does before the loop: a new game's data, state, floor, room and first camera;
 // false (logged) when the game data cannot be loaded.
 bool enterGameAt(int floor, int room);
-// One pass a frame until the game ends; interactive 0 is a demonstration that a key ends.
-void mainLoop(int interactive);
+// One pass a frame until the game ends; interactive 0 is a demonstration that a key ends. A game
+// loaded from the pause menu is played, also in a demonstration. False when the player left the
+// game started here through the pause menu (its quit, or a loaded game, played until it ended).
+bool mainLoop(int interactive);
 // This pass's copies of the key, the direction input and the action button (the main thread
 // writes key, JoyD and Click; scripts read the copies so that a pass sees one input).
 extern uint8_t frameKey;
