@@ -138,6 +138,8 @@ void drawUpdatePopup(LauncherState& state, const LauncherFonts& fonts, const Lau
     case 4: wrappedText(colError, launcherText(29)); break;
     case 5: wrappedText(colText, formatRow(33, latest.c_str()).c_str()); break;
     case 6: wrappedText(colText, formatRow(34, latest.c_str()).c_str()); break;
+    case 8: wrappedText(colError, launcherText(80)); break;
+    case 9: wrappedText(colError, launcherText(81)); break;
     default: wrappedText(colError, launcherText(35)); break;
     }
     ImGui::Spacing();

@@ -1,4 +1,4 @@
-// The launcher's texts: 80 rows in English, Spanish, French, Italian and German (row r, language l
+// The launcher's texts: 82 rows in English, Spanish, French, Italian and German (row r, language l
 // at r x 5 + l). Rows that no screen of this launcher shows are empty.
 #include "launcher/launcherTexts.h"
 
@@ -228,6 +228,22 @@ const char* const launcherTexts[launcherTextRows * launcherLanguageCount] = {
     "This build has no download address.", "Esta versión no tiene dirección de descarga.",
     "Cette version n'a pas d'adresse de téléchargement.", "Questa versione non ha un indirizzo di download.",
     "Diese Version hat keine Download-Adresse.",
+    // 80, 81: updates that another launcher holds, or that could not all be undone
+    "Another launcher is installing an update; nothing was changed here.",
+    "Otro lanzador está instalando una actualización; aquí no se cambió nada.",
+    "Un autre lanceur installe une mise à jour ; rien n'a été modifié ici.",
+    "Un altro avvio sta installando un aggiornamento; qui non è stato cambiato nulla.",
+    "Ein anderer Starter installiert gerade eine Aktualisierung; hier wurde nichts geändert.",
+    "The update could not be installed, and some program files could not be put back yet: open the launcher "
+    "again to restore them. See launcher.log.",
+    "No se pudo instalar la actualización y algunos archivos del programa aún no se pudieron restaurar: vuelve a "
+    "abrir el lanzador para restaurarlos. Ver launcher.log.",
+    "La mise à jour n'a pas pu être installée et certains fichiers du programme n'ont pas encore pu être rétablis : "
+    "relancez le lanceur pour les rétablir. Voir launcher.log.",
+    "Impossibile installare l'aggiornamento e alcuni file del programma non sono ancora stati ripristinati: riapri "
+    "l'avvio per ripristinarli. Vedi launcher.log.",
+    "Die Aktualisierung konnte nicht installiert werden, und einige Programmdateien konnten noch nicht "
+    "zurückgesetzt werden: öffne den Starter erneut, um sie wiederherzustellen. Siehe launcher.log.",
 };
 
 const char* const languageCodes[launcherLanguageCount] = {"en", "es", "fr", "it", "de"};

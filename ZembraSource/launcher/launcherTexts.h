@@ -8,7 +8,7 @@
 struct LauncherSettings;
 struct SDL_Window;
 
-constexpr int launcherTextRows = 80;
+constexpr int launcherTextRows = 82;
 constexpr int launcherLanguageCount = 5;
 // Row r in language l is entry r x 5 + l.
 extern const char* const launcherTexts[launcherTextRows * launcherLanguageCount];

@@ -18,6 +18,7 @@ namespace {
 
 std::atomic<ProgramFileMoveHook> moveHook{nullptr};
 std::atomic<ProgramFileStepHook> stepHook{nullptr};
+std::atomic<ProgramFileMoveHook> restoreHook{nullptr};
 
 void stepDone() {
     if (const ProgramFileStepHook hook = stepHook.load())
@@ -67,15 +68,55 @@ bool keepAside(const fs::path& installed, const fs::path& aside, std::string& er
            copyFileWhole(installed.string(), aside.string(), &error);
 }
 
-// Puts one file back: its old file renamed back over the new one, or the new one removed.
-bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& oldFolder, const fs::path& target) {
+// Whether the installed file still is the one kept aside: its second name, or a whole copy of its
+// bytes and mode. Then it was never replaced and nothing needs putting back.
+bool isStillTheOldFile(const fs::path& installed, const fs::path& aside) {
     std::error_code error;
+    if (fs::equivalent(installed, aside, error))
+        return true;
+    const fs::file_status a = fs::symlink_status(installed, error), b = fs::symlink_status(aside, error);
+    if (!fs::is_regular_file(a) || !fs::is_regular_file(b) || a.permissions() != b.permissions())
+        return false;
+    const uintmax_t size = fs::file_size(installed, error);
+    if (error || size != fs::file_size(aside, error) || error || size > maxUnpackedPackageBytes)
+        return false;
+    std::string installedBytes, asideBytes;
+    return readRegularFileUpTo(installed.c_str(), "LAUNCHER", size_t(size), installedBytes) &&
+           readRegularFileUpTo(aside.c_str(), "LAUNCHER", size_t(size), asideBytes) && installedBytes == asideBytes;
+}
+
+// Puts one file back: its old file renamed back over the new one (or, where the rename cannot be
+// made, as from another device, copied whole over it), or the new one removed. A file that still
+// is its old one only loses the copy kept aside.
+bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& oldFolder, const fs::path& target) {
+    const fs::path installed = target / name, aside = oldFolder / name;
+    std::error_code error;
+    std::string why;
     bool restored = true;
-    if (oldMovedAside)
-        restored = moveFileWhole((oldFolder / name).string(), (target / name).string(), nullptr);
+    if (oldMovedAside && isStillTheOldFile(installed, aside)) {
+        fs::remove(aside, error);
+        launcherLog("Update: %s was not replaced, it stays as it was", name.c_str());
+        return true;
+    }
+    if (!oldMovedAside && !fs::exists(fs::symlink_status(installed, error)) && !error) {
+        launcherLog("Update: %s was not placed", name.c_str());
+        return true;
+    }
+    if (oldMovedAside) {
+        const ProgramFileMoveHook hook = restoreHook.load();
+        const bool refused = hook && !hook(name);
+        if (refused)
+            why = std::make_error_code(std::errc::cross_device_link).message();
+        restored = (!refused && moveFileWhole(aside.string(), installed.string(), &why)) ||
+                   (copyFileWhole(aside.string(), installed.string(), &why) && (fs::remove(aside, error) || !error));
+    } else if (!fs::remove(installed, error) && error) {
+        restored = false;
+        why = error.message();
+    }
+    if (restored)
+        launcherLog("Update: %s restored", name.c_str());
     else
-        restored = fs::remove(target / name, error) || !error;
-    launcherLog("Update: %s %s", name.c_str(), restored ? "restored" : "COULD NOT BE RESTORED");
+        launcherLog("Update: %s COULD NOT BE RESTORED: %s", name.c_str(), why.c_str());
     return restored;
 }
 
@@ -85,8 +126,10 @@ void setProgramFileMoveHook(ProgramFileMoveHook hook) { moveHook.store(hook); }
 
 void setProgramFileStepHook(ProgramFileStepHook hook) { stepHook.store(hook); }
 
-bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolder, const fs::path& target,
-                         const fs::path& journalPath) {
+void setProgramFileRestoreHook(ProgramFileMoveHook hook) { restoreHook.store(hook); }
+
+ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolder, const fs::path& target,
+                                       const fs::path& journalPath) {
     std::error_code error;
     fs::create_directories(oldFolder, error);
     std::vector<std::string> names;
@@ -132,9 +175,10 @@ bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolde
         else
             placed = moveFileWhole((packageFolder / name).string(), installed.string(), &why);
         if (!placed) {
+            // The move may have failed after its rename (the folder's sync): the file is put back
+            // whatever happened, and one that stayed as it was is only told so.
             launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), why.c_str());
-            if (file.oldMovedAside)
-                restored = restoreFile(name, true, oldFolder, target);
+            restored = restoreFile(name, file.oldMovedAside, oldFolder, target);
             good = false;
             break;
         }
@@ -143,13 +187,14 @@ bool replaceProgramFiles(const fs::path& packageFolder, const fs::path& oldFolde
         launcherLog("Update: %s replaced", name.c_str());
     }
     if (good && journal.add("done"))
-        return true;
+        return ProgramFilesResult::Replaced;
     for (const MovedFile& file : moved)
         restored = restoreFile(file.name, file.oldMovedAside, oldFolder, target) && restored;
     // What could not be put back stays in the journal for the next start.
-    if (restored)
-        fs::remove(journalPath, error);
-    return false;
+    if (!restored)
+        return ProgramFilesResult::LeftToRestore;
+    fs::remove(journalPath, error);
+    return ProgramFilesResult::Unchanged;
 }
 
 bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, const fs::path& target) {

@@ -7,6 +7,8 @@
 #include "launcher/transfers.h"
 #include "launcher/updater.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -122,6 +124,19 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
     return true;
 }
 
+// Only one launcher at a time installs or puts back the program files: a second one started
+// meanwhile would undo an install under the first. The lock is on the launcher's folder and goes
+// with its holder, also at a kill; when it is not Held, the log says why and what is left alone.
+FileLockResult lockProgramFiles(const UpdaterSettings& settings, const char* leftAlone, int& lock) {
+    std::string why;
+    const FileLockResult result = lockFileExclusively(settings.launcherFolder, &lock, &why);
+    if (result == FileLockResult::Busy)
+        launcherLog("Update: another launcher is installing an update: %s", leftAlone);
+    else if (result == FileLockResult::Failed)
+        launcherLog("Update: ERROR: %s: %s", why.c_str(), leftAlone);
+    return result;
+}
+
 void runCheck(std::string) { checkForUpdate(); }
 void runInstall(std::string version) { installUpdate(version); }
 
@@ -156,16 +171,22 @@ void removeUpdateLeftovers() {
         return;
     const fs::path folder = getUpdateFolder();
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(folder, error);
-    if (!fs::exists(status))
+    if (!fs::exists(fs::symlink_status(folder, error)))
         return;
+    int lock = -1;
+    if (lockProgramFiles(settings, "its files and the program files are left alone", lock) != FileLockResult::Held)
+        return;
+    const fs::file_status status = fs::symlink_status(folder, error);
     const fs::path journal = folder / "install.journal";
     if (fs::is_directory(status) && fs::exists(fs::symlink_status(journal, error)) &&
         !restoreFromJournal(journal, folder / "old", settings.launcherFolder)) {
         launcherLog("Update: leftovers of the last update kept: program files wait to be restored");
+        unlockFile(lock);
         return;
     }
-    fs::remove_all(folder, error);
+    if (fs::exists(status))
+        fs::remove_all(folder, error);
+    unlockFile(lock);
     launcherLog("Update: leftovers of the last update %s", error ? "could not be removed" : "removed");
 }
 
@@ -206,11 +227,22 @@ void checkForUpdate() {
 
 void installUpdate(const std::string& version) {
     const UpdaterSettings settings = currentSettings();
-    bool good = !updaterOff(settings);
+    if (updaterOff(settings)) {
+        launcherLog("Update: failed, nothing was changed");
+        updateState.store(7);
+        return;
+    }
+    int lock = -1;
+    const FileLockResult locked = lockProgramFiles(settings, "nothing was changed", lock);
+    if (locked != FileLockResult::Held) {
+        updateState.store(locked == FileLockResult::Busy ? 8 : 7);
+        return;
+    }
     const fs::path update = getUpdateFolder(), journal = update / "install.journal";
     const fs::path package = update / getPackageName(version), unpacked = update / "new", old = update / "old";
     std::error_code error;
-    if (good && fs::exists(fs::symlink_status(journal, error))) {
+    bool good = true;
+    if (fs::exists(fs::symlink_status(journal, error))) {
         launcherLog("Update: ERROR: the last install left program files to restore: open the launcher again");
         good = false;
     }
@@ -229,25 +261,37 @@ void installUpdate(const std::string& version) {
         good = false;
     }
     if (good) {
-        std::unique_lock<std::mutex> lock(gateMutex);
+        std::unique_lock<std::mutex> gate(gateMutex);
         if (closing) {
             launcherLog("Update: the launcher is closing, no file is replaced");
             good = false;
         }
         replacingFiles = good;
     }
+    ProgramFilesResult result = ProgramFilesResult::Unchanged;
     if (good) {
-        good = replaceProgramFiles(folder, old, settings.launcherFolder, journal);
-        std::lock_guard<std::mutex> lock(gateMutex);
+        result = replaceProgramFiles(folder, old, settings.launcherFolder, journal);
+        std::lock_guard<std::mutex> gate(gateMutex);
         replacingFiles = false;
         gateOpened.notify_all();
     }
-    if (!settings.launcherFolder.empty()) {
-        fs::remove(package, error);
-        fs::remove_all(unpacked, error);
+    fs::remove(package, error);
+    fs::remove_all(unpacked, error);
+    unlockFile(lock);
+    switch (result) {
+    case ProgramFilesResult::Replaced:
+        launcherLog("Update: done, the launcher must be opened again");
+        updateState.store(6);
+        break;
+    case ProgramFilesResult::Unchanged:
+        launcherLog("Update: failed, nothing was changed");
+        updateState.store(7);
+        break;
+    case ProgramFilesResult::LeftToRestore:
+        launcherLog("Update: failed, and program files could not be put back: the next start restores them");
+        updateState.store(9);
+        break;
     }
-    launcherLog("Update: %s", good ? "done, the launcher must be opened again" : "failed, nothing was changed");
-    updateState.store(good ? 6 : 7);
 }
 
 void startUpdateCheck() {
@@ -272,7 +316,7 @@ std::string getLatestVersion() {
 
 void startUpdateInstall() {
     const int32_t state = updateState.load();
-    if (state != 3 && state != 7)
+    if (state != 3 && state != 7 && state != 8)
         return;
     {
         std::lock_guard<std::mutex> lock(gateMutex);

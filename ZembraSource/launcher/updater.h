@@ -76,19 +76,25 @@ std::filesystem::path findPackageFolder(const std::filesystem::path& root);
 // the target folder, each by one rename over the one it replaces, which was first linked (or
 // copied whole) into the folder for replaced files: a program's path never stands empty or cut. The
 // journal file (written whole and synced) names each file kept aside once it is there whole, and
-// each file before it moves in. On a failure every moved file is put back (logged file by file) and
-// the result is false; the journal stays only when something could not be put back. After success
-// it ends with "done".
-bool replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
-                         const std::filesystem::path& target, const std::filesystem::path& journal);
-// Puts back what the journal of an unfinished replacement moved (nothing for a finished one);
-// true when every file is back as it was (the journal is then removed).
+// each file before it moves in. On a failure every moved file is put back (logged file by file:
+// restored, or not replaced at all) and the result is Unchanged; when something could not be put
+// back it is LeftToRestore and the journal stays for the next start. After success (Replaced) the
+// journal ends with "done".
+enum class ProgramFilesResult { Replaced, Unchanged, LeftToRestore };
+ProgramFilesResult replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
+                                       const std::filesystem::path& target, const std::filesystem::path& journal);
+// Puts back what the journal of an unfinished replacement moved (nothing for a finished one); a file
+// that was never replaced only loses its copy aside. True when every file is back as it was (the
+// journal is then removed).
 bool restoreFromJournal(const std::filesystem::path& journal, const std::filesystem::path& oldFolder,
                         const std::filesystem::path& target);
 // Tests: called with each file's name just before its new file is renamed into the target folder;
 // a false answer makes that move fail (null: none).
 using ProgramFileMoveHook = bool (*)(const std::string& name);
 void setProgramFileMoveHook(ProgramFileMoveHook hook);
+// Tests: called with each file's name just before its old file is renamed back into the target
+// folder; a false answer makes that rename fail as one across file systems does (null: none).
+void setProgramFileRestoreHook(ProgramFileMoveHook hook);
 // Tests: called after each step of a replacement: a file kept aside, a journal line written, a file
 // moved in (null: none).
 using ProgramFileStepHook = void (*)();

@@ -447,26 +447,33 @@ TEST_F(SlotScreen, ANamedPipeIsNeitherASaveNorAPreview) {
     EXPECT_NE(log.text().find("is a named pipe, not a regular file: not read"), std::string::npos) << log.text();
 }
 
-// A save killed half-way leaves its temporary: the screen removes those whose writer is gone when
-// it opens, and leaves those of running processes (this one, its parent) and other files alone.
+// A save killed half-way leaves its temporary: the screen removes, when it opens, those nobody
+// writes any more (of an ended process, or of this process's number but not being written: an
+// earlier run in a PID namespace), each logged, and leaves those of running processes and every
+// name the saves never give alone.
 TEST_F(SlotScreen, OpeningTheScreenRemovesWhatKilledSavesLeft) {
     const pid_t ended = endedProcessId();
     ASSERT_GT(ended, 0);
-    const std::string gone = std::to_string(ended), running = std::to_string(getpid()), parent = std::to_string(getppid());
+    const std::string gone = std::to_string(ended), self = std::to_string(getpid()), parent = std::to_string(getppid());
     const auto slotFile = [](int slot, const std::string& tail) { return makeSaveFileName(slot, tail.c_str()); };
     const struct {
         std::string name;
         bool kept;
     } files[] = {
         {slotFile(3, ".OBR.tmp." + gone + ".0"), false}, {slotFile(3, ".png.tmp." + gone + ".1"), false},
-        {slotFile(6, ".OBR.tmp.x"), false},              {slotFile(4, ".OBR.tmp." + running + ".7"), true},
+        {slotFile(4, ".OBR.tmp." + self + ".4294967295"), false}, {slotFile(6, ".OBR.tmp.x"), true},
         {slotFile(5, ".OBR.tmp." + parent + ".2"), true}, {"OTHER.tmp." + gone + ".0", true},
     };
     for (const auto& file : files)
         writeFile(file.name, bytesOf("part of a save"));
+    LogCapture log;
     EXPECT_EQ(runScreen(0, settle() + press(kEsc)), -1);
-    for (const auto& file : files)
+    for (const auto& file : files) {
         EXPECT_EQ(std::filesystem::exists(file.name), file.kept) << file.name;
+        const std::string line = "[SAVE] Removed " + std::filesystem::path(file.name).filename().string() +
+                                 ", left by a save that was cut off\n";
+        EXPECT_EQ(log.text().find(line) != std::string::npos, !file.kept) << log.text();
+    }
 }
 
 TEST_F(SlotScreen, TheFlowsSaveAndLoadTheChosenSlotAndTellAFailure) {

@@ -174,6 +174,31 @@ TEST_F(LauncherPopupsTest, ABuildWithoutReleaseAddressesSaysSoInTheUpdatePopup) 
     setUpdaterSettings(builtUpdaterSettings());
 }
 
+// A failed install tells what it left: nothing changed, another launcher installing, or program
+// files that the next start puts back.
+TEST_F(LauncherPopupsTest, TheUpdatePopupTellsWhatAFailedInstallLeft) {
+    UpdaterSettings addressed;
+    addressed.launcherFolder = "/nowhere/";
+    addressed.latestAddress = "https://127.0.0.1:9/latest";
+    addressed.downloadBase = "https://127.0.0.1:9/";
+    addressed.publicKeyHex = std::string(64, '0');
+    setUpdaterSettings(addressed);
+    frame([] { ImGui::OpenPopup("##updatePopup"); });
+    const struct {
+        int32_t state;
+        int row;
+    } failures[] = {{7, 35}, {8, 80}, {9, 81}};
+    for (const auto& failure : failures) {
+        setUpdateStateForTests(failure.state, "1.0.5");
+        frame();
+        const std::string texts = textsShownInFrame([&] { drawLauncherPopups(state, fonts, layout); });
+        for (const auto& other : failures)
+            EXPECT_EQ(texts.find(launcherText(other.row)) != std::string::npos, other.row == failure.row)
+                << failure.state << ": " << texts;
+    }
+    setUpdaterSettings(builtUpdaterSettings());
+}
+
 TEST_F(LauncherPopupsTest, PopupsThatHoldTheirContentShowNoScrollBar) {
     state.unknownFiles = {"EXTRA.PAK 5 0x8587D865"};
     state.fileCheckStartTicks = 0;

@@ -4,6 +4,7 @@
 
 #include "data/data.h"
 #include "data/launcherSetting.h"
+#include "platform/fileWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,32 @@ TEST(LauncherSettings, WhatAKilledSaveLeftIsRemovedAtTheNextStart) {
         EXPECT_NE(log.find("\nRemoved launcher.cfg.tmp." + gone + n + ", left by a save of launcher.cfg that was cut off\n"),
                   std::string::npos)
             << log;
+}
+
+// In a PID namespace the launcher has the same process number at every start: what a killed save
+// of an earlier run left at the names this run's saves come to neither blocks the settings nor stays.
+TEST(LauncherSettings, WhatAnEarlierRunOfThisProcessNumberLeftBlocksNothing) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::string path = getLauncherConfigPath().string();
+    const std::string current = temporaryNameFor(path);
+    const size_t dot = current.rfind('.');
+    const unsigned long next = std::stoul(current.substr(dot + 1)) + 1;
+    for (unsigned long n = next; n < next + 3; ++n)
+        here.scratch.write(fs::path(current.substr(0, dot + 1) + std::to_string(n)).filename().string(), "ui.language = ");
+    LauncherSettings settings;
+    settings.uiLanguage = "de";
+    saveLauncherConfig(settings);
+    EXPECT_EQ(here.log().find("could not write launcher.cfg"), std::string::npos) << here.log();
+    LauncherSettings read;
+    loadLauncherConfig(read);
+    EXPECT_EQ(read.uiLanguage, "de");
+    EXPECT_NE(here.log().find("Removed launcher.cfg.tmp." + std::to_string(getpid()) + "." + std::to_string(next) +
+                              ", left by a save of launcher.cfg that was cut off\n"),
+              std::string::npos)
+        << here.log();
+    for (const auto& entry : fs::directory_iterator(here.scratch.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
 }
 
 TEST(UserData, TheMainGamesSevenFoldersAndAFileThatBlocksOne) {

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -281,4 +283,98 @@ TEST_F(UpdaterRelease, TheEndWaitsForFilesBeingMoved) {
     EXPECT_FALSE(closedWhileMoving.load());
     EXPECT_EQ(getUpdateState(), 6) << files.log();
     EXPECT_EQ(installed.scratch.readText("install/Zembra"), "new game");
+}
+
+namespace {
+
+// Pipes between the test and a launcher it runs in a child process: the child says when its install
+// stands between two files, then waits for the test's word to go on.
+int standing[2] = {-1, -1}, goOn[2] = {-1, -1};
+bool standBeforeTheSecondFile(const std::string& name) {
+    if (name == "ZembraLauncher") {
+        const char byte = 1;
+        char answer = 0;
+        if (write(standing[1], &byte, 1) != 1 || read(goOn[0], &answer, 1) != 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Two launchers of one folder: while the first installs, the second's start leaves the update and
+// the program files alone, and so does its own install; the first's install then finishes, or, when
+// it is killed, the next start undoes it.
+TEST_F(UpdaterRelease, ASecondLauncherLeavesAnInstallUnderWayAlone) {
+    publish("1.0.5", newRelease("1.0.5"), &key, "1.0.5");
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "the first launcher killed" : "the first launcher going on");
+        const std::string before = installed.sums();
+        ASSERT_EQ(pipe(standing), 0);
+        ASSERT_EQ(pipe(goOn), 0);
+        const pid_t first = fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            setProgramFileMoveHook(standBeforeTheSecondFile);
+            installUpdate("1.0.5");
+            _exit(getUpdateState() == 6 ? 0 : 1);
+        }
+        close(standing[1]);
+        close(goOn[0]);
+        char byte = 0;
+        ASSERT_EQ(read(standing[0], &byte, 1), 1) << files.log();
+        const std::string halfway = installed.sums();
+        EXPECT_NE(halfway, before);
+
+        // The second launcher.
+        removeUpdateLeftovers();
+        EXPECT_EQ(installed.sums(), halfway);
+        EXPECT_TRUE(fs::exists(installed.journal()));
+        EXPECT_NE(files.log().find("Update: another launcher is installing an update: its files and the program files "
+                                   "are left alone\n"),
+                  std::string::npos)
+            << files.log();
+        installUpdate("1.0.5");
+        EXPECT_EQ(getUpdateState(), 8);
+        EXPECT_EQ(installed.sums(), halfway);
+        EXPECT_NE(files.log().find("Update: another launcher is installing an update: nothing was changed\n"), std::string::npos);
+
+        int status = 0;
+        if (killed)
+            kill(first, SIGKILL);
+        else
+            EXPECT_EQ(write(goOn[1], &byte, 1), 1);
+        ASSERT_EQ(waitpid(first, &status, 0), first);
+        close(standing[0]);
+        close(goOn[1]);
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+            removeUpdateLeftovers();
+            EXPECT_EQ(installed.sums(), before);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files.log();
+            EXPECT_EQ(installed.scratch.readText("install/Zembra"), "new game");
+            EXPECT_EQ(installed.scratch.readText("install/ZembraLauncher"), "new launcher 1.0.5");
+            removeUpdateLeftovers();
+        }
+        EXPECT_FALSE(fs::exists(installed.update())) << files.log();
+        EXPECT_EQ(files.log().find("COULD NOT BE RESTORED"), std::string::npos) << files.log();
+    }
+}
+
+// An install whose undoing failed says so, in the log and in the popup's state, in place of
+// "nothing was changed".
+TEST_F(UpdaterRelease, AnInstallThatCouldNotBeUndoneSaysSo) {
+    publish("1.0.5", newRelease("1.0.5"), &key, "1.0.5");
+    lostOldFile = installed.update() / "old/Zembra";
+    setProgramFileMoveHook(loseTheOldGameAndFailTheLauncher);
+    setUpdateStateForTests(3, "1.0.5");
+    startUpdateInstall();
+    EXPECT_EQ(stateAfterThread(), 9);
+    setProgramFileMoveHook(nullptr);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("Update: failed, and program files could not be put back: the next start restores them\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("nothing was changed"), std::string::npos) << log;
 }

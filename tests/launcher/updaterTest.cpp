@@ -302,6 +302,15 @@ struct LinkRule {
     int (*previous)(const char*, const char*) = fileLinkCall;
 };
 
+// The next start of a launcher in that folder.
+void startLauncherIn(const fs::path& folder) {
+    UpdaterSettings settings;
+    settings.launcherFolder = folder.string();
+    setUpdaterSettings(settings);
+    removeUpdateLeftovers();
+    setUpdaterSettings(builtUpdaterSettings());
+}
+
 // The second of three files fails to move in.
 bool failSecondFile(const std::string& name) { return name != "ZembraLauncher"; }
 
@@ -329,7 +338,8 @@ TEST(ProgramFiles, AFailedMoveRestoresTheFilesBeforeIt) {
         const std::string before = installed.sums();
         const fs::path package = installed.unpackedRelease();
         setProgramFileMoveHook(failSecondFile);
-        EXPECT_FALSE(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()));
+        EXPECT_EQ(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()),
+                  ProgramFilesResult::Unchanged);
         setProgramFileMoveHook(nullptr);
         EXPECT_EQ(installed.sums(), before);
         EXPECT_EQ(fs::status(installed.folder() / "ZembraLauncher").permissions(), fs::perms(0751));
@@ -342,11 +352,82 @@ TEST(ProgramFiles, AFailedMoveRestoresTheFilesBeforeIt) {
 
         // With nothing failing, every file is the package's and the old ones wait in old/: second
         // names of the old files, or whole copies of them with their modes.
-        EXPECT_TRUE(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()));
+        EXPECT_EQ(replaceProgramFiles(package, installed.update() / "old", installed.folder(), installed.journal()),
+                  ProgramFilesResult::Replaced);
         EXPECT_EQ(installed.scratch.readText("install/ZembraLauncher"), "new launcher");
         EXPECT_EQ(installed.scratch.readText("install/launcher.cfg"), "player's settings");
         EXPECT_EQ(installed.scratch.readText("install/Update/old/ZembraLauncher"), "old launcher");
         EXPECT_EQ(fs::status(installed.update() / "old/ZembraLauncher").permissions(), fs::perms(0751));
+    }
+}
+
+namespace {
+
+// A refusal that persists, as when the update folder lies on another device: no old file can be
+// renamed back.
+bool refuseEveryRename(const std::string&) { return false; }
+
+} // namespace
+
+// A file that failed to move in was never replaced: it is not put back, and nothing waits for it.
+// One that was replaced is put back even where its old file cannot be renamed back; what truly
+// cannot be put back is told as such.
+TEST(ProgramFiles, OnlyReplacedFilesArePutBackAndWhatCannotBeIsTold) {
+    for (bool linksRefused : {false, true}) {
+        SCOPED_TRACE(linksRefused ? "links refused" : "links");
+        {
+            UpdaterFilesHere files;
+            LinkRule links(linksRefused);
+            InstalledLauncher installed;
+            const std::string before = installed.sums();
+            setProgramFileMoveHook(failSecondFile);
+            setProgramFileRestoreHook(refuseEveryRename);
+            EXPECT_EQ(replaceProgramFiles(installed.unpackedRelease(), installed.update() / "old", installed.folder(),
+                                          installed.journal()),
+                      ProgramFilesResult::Unchanged);
+            setProgramFileMoveHook(nullptr);
+            setProgramFileRestoreHook(nullptr);
+            EXPECT_EQ(installed.sums(), before);
+            EXPECT_FALSE(fs::exists(installed.journal()));
+            EXPECT_TRUE(fs::is_empty(installed.update() / "old"));
+            const std::string log = files.log();
+            EXPECT_NE(log.find("Update: Zembra restored\n"), std::string::npos) << log;
+            EXPECT_NE(log.find("Update: ZembraLauncher was not replaced, it stays as it was\n"), std::string::npos) << log;
+            EXPECT_EQ(log.find("COULD NOT BE RESTORED"), std::string::npos) << log;
+            startLauncherIn(installed.folder());
+            EXPECT_FALSE(fs::exists(installed.update()));
+            EXPECT_NE(files.log().find("Update: leftovers of the last update removed"), std::string::npos);
+        }
+        {
+            // A journal whose last file never moved in, its whole copy aside: the next start settles it.
+            UpdaterFilesHere files;
+            InstalledLauncher installed;
+            const std::string before = installed.sums();
+            fs::create_directories(installed.update() / "old");
+            fs::copy_file(installed.folder() / "ZembraLauncher", installed.update() / "old/ZembraLauncher");
+            installed.scratch.write("install/Update/install.journal",
+                                    std::string("aside ZembraLauncher\nplaced ZembraLauncher\n"));
+            setProgramFileRestoreHook(refuseEveryRename);
+            startLauncherIn(installed.folder());
+            setProgramFileRestoreHook(nullptr);
+            EXPECT_EQ(installed.sums(), before);
+            EXPECT_FALSE(fs::exists(installed.update()));
+            EXPECT_EQ(files.log().find("wait to be restored"), std::string::npos) << files.log();
+        }
+        {
+            UpdaterFilesHere files;
+            LinkRule links(linksRefused);
+            InstalledLauncher installed;
+            lostOldFile = installed.update() / "old/Zembra";
+            setProgramFileMoveHook(loseTheOldGameAndFailTheLauncher);
+            EXPECT_EQ(replaceProgramFiles(installed.unpackedRelease(), installed.update() / "old", installed.folder(),
+                                          installed.journal()),
+                      ProgramFilesResult::LeftToRestore);
+            setProgramFileMoveHook(nullptr);
+            EXPECT_TRUE(fs::exists(installed.journal()));
+            EXPECT_NE(files.log().find("Update: Zembra COULD NOT BE RESTORED: "), std::string::npos) << files.log();
+            EXPECT_EQ(files.log().find("ZembraLauncher COULD NOT"), std::string::npos) << files.log();
+        }
     }
 }
 
@@ -373,14 +454,10 @@ TEST(ProgramFiles, AnInstallKilledWhileMovingIsUndoneAtTheNextStart) {
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_NE(installed.sums(), before); // it stopped halfway
 
-    UpdaterSettings settings;
-    settings.launcherFolder = installed.folder().string();
-    setUpdaterSettings(settings);
-    removeUpdateLeftovers();
+    startLauncherIn(installed.folder());
     EXPECT_EQ(installed.sums(), before);
     EXPECT_FALSE(fs::exists(installed.update()));
     EXPECT_NE(files.log().find("Update: leftovers of the last update removed"), std::string::npos);
-    setUpdaterSettings(builtUpdaterSettings());
 }
 
 namespace {
@@ -429,7 +506,10 @@ TEST(ProgramFiles, KilledAfterAnyStepBothProgramsStartAndTheNextStartRestoresOrC
         if (child == 0) {
             stepsDone = 0;
             setProgramFileStepHook(killAfterChosenStep);
-            _exit(replaceProgramFiles(folder, installed.update() / "old", installed.folder(), installed.journal()) ? 0 : 1);
+            _exit(replaceProgramFiles(folder, installed.update() / "old", installed.folder(), installed.journal()) ==
+                          ProgramFilesResult::Replaced
+                      ? 0
+                      : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -448,11 +528,7 @@ TEST(ProgramFiles, KilledAfterAnyStepBothProgramsStartAndTheNextStartRestoresOrC
             << "after step " << killAtStep << ": " << running;
 
         // The next start puts the old files back, or keeps a finished install.
-        UpdaterSettings settings;
-        settings.launcherFolder = installed.folder().string();
-        setUpdaterSettings(settings);
-        removeUpdateLeftovers();
-        setUpdaterSettings(builtUpdaterSettings());
+        startLauncherIn(installed.folder());
         EXPECT_FALSE(fs::exists(installed.update())) << "after step " << killAtStep;
         const std::string settled = programsOutput(installed.folder());
         EXPECT_TRUE((settled == oldPrograms && installed.sums() == before) ||
@@ -540,7 +616,8 @@ const char* const programNames[] = {"ZembraLauncher", "Zembra", "libextra.so"};
 // The run's installed folder and the release unpacked in its update folder.
 fs::path runFolder, runPackage;
 bool replaceInRunFolder() {
-    return replaceProgramFiles(runPackage, runFolder / "Update/old", runFolder, runFolder / "Update/install.journal");
+    return replaceProgramFiles(runPackage, runFolder / "Update/old", runFolder, runFolder / "Update/install.journal") ==
+           ProgramFilesResult::Replaced;
 }
 
 // Which whole file each program's path holds: 'o' the old, 'n' the new, '?' anything else (a cut
@@ -596,11 +673,7 @@ TEST(ProgramFiles, KilledAtAnySystemCallEveryProgramStaysWholeAndTheNextStartSet
             EXPECT_EQ(kinds.find('?'), std::string::npos) << "killed at call " << killAt << ": " << kinds;
 
             // The next start, as the launcher makes it: the old files back, or the finished install kept.
-            UpdaterSettings settings;
-            settings.launcherFolder = runFolder.string();
-            setUpdaterSettings(settings);
-            removeUpdateLeftovers();
-            setUpdaterSettings(builtUpdaterSettings());
+            startLauncherIn(runFolder);
             const std::string settled = programKinds(runFolder);
             EXPECT_TRUE(settled == "ooo" || settled == "nnn") << "killed at call " << killAt << ": " << settled;
             EXPECT_TRUE(!finished || settled == "nnn");

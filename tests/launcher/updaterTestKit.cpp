@@ -66,3 +66,12 @@ std::filesystem::path InstalledLauncher::unpackedRelease() const {
     EXPECT_TRUE(unpackUpdatePackage(package, update() / "new"));
     return findPackageFolder(update() / "new");
 }
+
+std::filesystem::path lostOldFile;
+
+bool loseTheOldGameAndFailTheLauncher(const std::string& name) {
+    if (name != "ZembraLauncher")
+        return true;
+    std::filesystem::remove(lostOldFile);
+    return false;
+}

@@ -52,3 +52,9 @@ struct InstalledLauncher {
     std::filesystem::path unpackedRelease() const;
     ScratchFolder scratch;
 };
+
+// A move hook (setProgramFileMoveHook) for an install that cannot be undone: as the launcher is
+// about to move in, the game's old file kept aside (at lostOldFile) is lost and the launcher's
+// move fails.
+extern std::filesystem::path lostOldFile;
+bool loseTheOldGameAndFailTheLauncher(const std::string& name);

@@ -1,19 +1,24 @@
 // The one positional read of the file layer: whole, short at the end, nothing at or past it, and
 // the same answers after an earlier read failed; whether a file is there to be read; what a save
-// cut off by a kill leaves beside the file.
+// cut off by a kill leaves beside the file; writers that say when their change is not on disk.
 #include "platform/platform.h"
+#include "platform/fileWrites.h"
 
 #include "support/endedProcess.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -75,21 +80,28 @@ TEST(FileExists, OnlyAReadableRegularFile) {
 }
 
 // A kill between the creation of a save's temporary and its rename leaves the temporary: the next
-// start removes those of processes that have ended, and nothing else.
-TEST(LeftoverTemporaries, OnlyThoseOfEndedProcessesGo) {
+// start removes those nobody writes any more (of ended processes, or of this process's number but
+// not being written by it, as an earlier run in a PID namespace leaves them), and nothing else.
+TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
     ScratchFolder folder;
     const pid_t ended = endedProcessId();
     ASSERT_GT(ended, 0);
     const std::string gone = std::to_string(ended), parent = std::to_string(getppid()), self = std::to_string(getpid());
+    // One this process is writing now.
+    std::string writing;
+    const int fd = createTemporaryFor(folder.file("settings.cfg"), 0644, writing);
+    ASSERT_GE(fd, 0);
+    const std::string writingName = std::filesystem::path(writing).filename().string();
     const struct {
         std::string name;
         bool kept;
     } files[] = {
         {"settings.cfg.tmp." + gone + ".0", false},
         {"settings.cfg.tmp." + gone + ".4294967295", false},
+        {"settings.cfg.tmp." + self + ".4294967294", false}, // this number, not being written
         {"settings.cfg", true},
         {"settings.cfg.tmp." + parent + ".1", true}, // a running writer
-        {"settings.cfg.tmp." + self + ".2", true},
+        {writingName, true},
         {"settings.cfg.tmp.x", true},
         {"settings.cfg.tmp." + gone, true},
         {"settings.cfg.tmp." + gone + ".0.old", true},
@@ -101,14 +113,22 @@ TEST(LeftoverTemporaries, OnlyThoseOfEndedProcessesGo) {
         {"settings.cfg.bak", true},
         {"my.settings.cfg.tmp." + gone + ".0", true},
     };
-    for (const auto& file : files)
+    std::vector<std::string> expected;
+    for (const auto& file : files) {
         folder.write(file.name, "part of a save");
+        if (!file.kept)
+            expected.push_back(file.name);
+    }
+    std::sort(expected.begin(), expected.end());
     std::filesystem::create_directory(folder.path() / ("settings.cfg.tmp." + gone + ".5")); // not a file
-    const std::vector<std::string> removed = removeLeftoverTemporaries(folder.file("settings.cfg"));
-    EXPECT_EQ(removed, (std::vector<std::string>{"settings.cfg.tmp." + gone + ".0", "settings.cfg.tmp." + gone + ".4294967295"}));
+    EXPECT_EQ(removeLeftoverTemporaries(folder.file("settings.cfg")), expected);
     for (const auto& file : files)
         EXPECT_EQ(std::filesystem::exists(folder.path() / file.name), file.kept) << file.name;
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / ("settings.cfg.tmp." + gone + ".5")));
+    // Once written and renamed, its name is a leftover like any other.
+    close(fd);
+    endTemporary(writing);
+    EXPECT_EQ(removeLeftoverTemporaries(folder.file("settings.cfg")), std::vector<std::string>{writingName});
     // A path without a folder part is looked up in the current folder; a missing folder gives nothing.
     folder.write("settings.cfg.tmp." + gone + ".9", "part of a save");
     {
@@ -116,6 +136,56 @@ TEST(LeftoverTemporaries, OnlyThoseOfEndedProcessesGo) {
         EXPECT_EQ(removeLeftoverTemporaries("settings.cfg"), std::vector<std::string>{"settings.cfg.tmp." + gone + ".9"});
     }
     EXPECT_TRUE(removeLeftoverTemporaries(folder.file("missing/settings.cfg")).empty());
+    // The sweep of a folder by the start of the names: a game's saves.
+    for (const std::string name : {"SAVE1.OBR.tmp." + gone + ".0", "SAVE1.png.tmp." + self + ".4294967293",
+                                   "SAVE2.OBR.tmp." + gone + ".0", std::string("SAVE1.OBR.tmp.x"), "OTHER.tmp." + gone + ".0"})
+        folder.write(name, "part of a save");
+    EXPECT_EQ(removeLeftoverTemporariesOf(folder.path().string() + "/", "SAVE1."),
+              (std::vector<std::string>{"SAVE1.OBR.tmp." + gone + ".0", "SAVE1.png.tmp." + self + ".4294967293"}));
+    EXPECT_EQ(removeLeftoverTemporariesOf(folder.path().string(), "SAVE"),
+              std::vector<std::string>{"SAVE2.OBR.tmp." + gone + ".0"});
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVE1.OBR.tmp.x"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / ("OTHER.tmp." + gone + ".0")));
+}
+
+// An earlier run of this process's number (a PID namespace gives the same one at every start) left
+// temporaries at the very names this run's writes come to: each write passes over them, and the
+// sweep removes them.
+TEST(LeftoverTemporaries, ThoseBearingThisProcessNumberNeitherStayNorBlockAWrite) {
+    ScratchFolder folder;
+    folder.write("source.bin", "whole copy");
+    struct Writer {
+        const char* what;
+        bool (*write)(const std::string& path, std::string* error);
+        const char* written;
+    };
+    const Writer writers[] = {
+        {"a replacement",
+         [](const std::string& path, std::string* error) { return replaceFileContents(path, "new = 1\n", error); }, "new = 1\n"},
+        {"a whole copy",
+         [](const std::string& path, std::string* error) {
+             return copyFileWhole((std::filesystem::path(path).parent_path() / "source.bin").string(), path, error);
+         },
+         "whole copy"},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        const std::string path = folder.file("settings.cfg");
+        // The names this process gives next, taken by an earlier run's leftovers.
+        const std::string current = temporaryNameFor(path);
+        const size_t dot = current.rfind('.');
+        const unsigned long next = std::stoul(current.substr(dot + 1)) + 1;
+        std::vector<std::string> planted;
+        for (unsigned long n = next; n < next + 3; ++n) {
+            planted.push_back(std::filesystem::path(current.substr(0, dot + 1) + std::to_string(n)).filename().string());
+            folder.write(planted.back(), "part of an earlier run's save");
+        }
+        std::string error;
+        EXPECT_TRUE(writer.write(path, &error)) << error;
+        EXPECT_EQ(folder.readText("settings.cfg"), writer.written);
+        EXPECT_EQ(removeLeftoverTemporaries(path), planted);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 2);
+    }
 }
 
 // What a save writes through: its temporary is gone once the save is done, and one that a kill
@@ -129,28 +199,83 @@ TEST(LeftoverTemporaries, ASaveKilledBeforeItsRenameLeavesOnlyWhatTheNextStartRe
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        // The temporary as replaceFileContents names it, written in part; then the kill.
-        const std::string temporary = path + ".tmp." + std::to_string(getpid()) + ".0";
+        // The temporary as the writers name it, written in part; its name told; then the kill.
+        const std::string temporary = temporaryNameFor(path);
         FILE* file = std::fopen(temporary.c_str(), "wb");
         std::fputs("new = ", file);
         std::fflush(file);
-        const char byte = 1;
-        (void)!write(ready[1], &byte, 1);
+        const std::string name = std::filesystem::path(temporary).filename().string();
+        (void)!write(ready[1], name.data(), name.size());
+        close(ready[1]);
         pause();
         _exit(0);
     }
     close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::string left;
+    char buffer[256];
+    for (ssize_t got; (got = read(ready[0], buffer, sizeof buffer)) > 0;)
+        left.append(buffer, size_t(got));
     close(ready[0]);
-    const std::string left = "settings.cfg.tmp." + std::to_string(writer) + ".0";
+    ASSERT_FALSE(left.empty());
+    ASSERT_TRUE(std::filesystem::exists(folder.path() / left));
     EXPECT_TRUE(removeLeftoverTemporaries(path).empty()); // its writer still runs
     kill(writer, SIGKILL);
     ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / left));
     EXPECT_EQ(removeLeftoverTemporaries(path), std::vector<std::string>{left});
     EXPECT_EQ(folder.readText("settings.cfg"), "old = 1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A folder that cannot be opened for reading, or a disk that answers EIO to its sync, while it lives.
+struct FolderSyncRule {
+    explicit FolderSyncRule(int code) {
+        failure = code;
+        folderSyncCall = [](const char*) {
+            errno = failure;
+            return -1;
+        };
+    }
+    ~FolderSyncRule() { folderSyncCall = previous; }
+    FolderSyncRule(const FolderSyncRule&) = delete;
+    FolderSyncRule& operator=(const FolderSyncRule&) = delete;
+    static inline int failure = 0;
+    int (*previous)(const char*) = folderSyncCall;
+};
+
+// The writers promise their change is on disk, folder entry included, when they return true: a
+// folder sync that fails makes them fail with the reason.
+TEST(FileWriters, AFolderThatCannotBeSyncedFailsTheWrite) {
+    struct Writer {
+        const char* what;
+        bool (*write)(const ScratchFolder& folder, std::string* error);
+    };
+    const Writer writers[] = {
+        {"a link", [](const ScratchFolder& f, std::string* e) { return linkFile(f.file("source"), f.file("target"), e); }},
+        {"a whole copy",
+         [](const ScratchFolder& f, std::string* e) { return copyFileWhole(f.file("source"), f.file("target"), e); }},
+        {"a move", [](const ScratchFolder& f, std::string* e) { return moveFileWhole(f.file("source"), f.file("target"), e); }},
+        {"a replacement",
+         [](const ScratchFolder& f, std::string* e) { return replaceFileContents(f.file("target"), "bytes", e); }},
+    };
+    for (const Writer& writer : writers) {
+        for (const int code : {0, EACCES, EIO}) {
+            SCOPED_TRACE(std::string(writer.what) + (code ? std::string(", ") + std::strerror(code) : ""));
+            ScratchFolder folder;
+            folder.write("source", "bytes");
+            std::string error;
+            bool written = false;
+            if (code) {
+                FolderSyncRule rule(code);
+                written = writer.write(folder, &error);
+            } else {
+                written = writer.write(folder, &error);
+            }
+            EXPECT_EQ(written, code == 0) << error;
+            if (code)
+                EXPECT_EQ(error, "cannot sync the folder " + folder.path().string() + ": " + std::strerror(code));
+            EXPECT_EQ(folder.readText("target"), "bytes");
+        }
+    }
 }
 
 } // namespace

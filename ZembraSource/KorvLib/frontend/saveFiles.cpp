@@ -13,14 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 
 std::vector<uint8_t> saveExtraBytes;
 int32_t saveReserveLong = 0;
@@ -42,20 +38,6 @@ void compactInventory(int16_t* list, int16_t& count) {
         if (std::find(list, list + out, list[i]) == list + out)
             list[out++] = list[i];
     count = int16_t(out);
-}
-
-// A temporary of replaceFileContents ("<name>.tmp.<process>.<n>") whose writer is gone (killed
-// half-way); one of a running process, this one included, is still being written.
-bool isLeftoverTemporary(const std::string& fileName) {
-    const size_t mark = fileName.rfind(".tmp.");
-    if (mark == std::string::npos)
-        return false;
-    const char* digits = fileName.c_str() + mark + 5;
-    char* end = nullptr;
-    const long writer = std::strtol(digits, &end, 10);
-    if (end == digits || *end != '.' || writer <= 0 || writer > INT_MAX)
-        return true; // not a name the program gives: nobody writes it
-    return isProcessGone(writer);
 }
 
 } // namespace
@@ -100,14 +82,9 @@ const char* findMissingSavePlace(const SaveContents& c) {
 }
 
 void removeLeftoverSaveTemporaries(int32_t slot) {
-    const std::string folder = getSavesFolder();
     const std::string prefix = slot < 0 ? "SAVE" : "SAVE" + std::to_string(slot) + ".";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && isLeftoverTemporary(name))
-            std::filesystem::remove(entry.path(), error);
-    }
+    for (const std::string& name : removeLeftoverTemporariesOf(getSavesFolder(), prefix))
+        std::printf("[SAVE] Removed %s, left by a save that was cut off\n", escapeControlCharacters(name).c_str());
 }
 
 void prepareSavesFolder(int32_t slot) {

@@ -13,10 +13,14 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,19 +39,19 @@ const char* kindOf(mode_t mode) {
 }
 
 std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The process number of a temporary of replaceFileContents for `fileName`: the name is exactly
-// "<fileName>.tmp.<process>.<n>" (both decimal); else 0.
-long temporaryWriter(const std::string& name, const std::string& fileName) {
-    const std::string prefix = fileName + ".tmp.";
-    if (name.compare(0, prefix.size(), prefix) != 0)
+// The target's name and the process number of a temporary of the whole-file writers: the name is
+// exactly "<target>.tmp.<process>.<n>" (both decimal); else a process of 0.
+long temporaryWriter(const std::string& name, std::string& target) {
+    const size_t mark = name.rfind(".tmp.");
+    if (mark == std::string::npos || mark == 0)
         return 0;
-    const std::string rest = name.substr(prefix.size());
+    const std::string rest = name.substr(mark + 5);
     const size_t dot = rest.find('.');
     const auto decimal = [](const std::string& text) {
         return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -55,7 +59,42 @@ long temporaryWriter(const std::string& name, const std::string& fileName) {
     if (dot == std::string::npos || !decimal(rest.substr(0, dot)) || !decimal(rest.substr(dot + 1)))
         return 0;
     const long writer = std::strtol(rest.c_str(), nullptr, 10);
+    target = name.substr(0, mark);
     return writer <= INT_MAX ? writer : 0;
+}
+
+// The names of the temporaries this process is writing now; every other one bearing its number is
+// a leftover of an earlier run with the same number (a PID namespace gives the same one each time).
+std::mutex writingMutex;
+std::set<std::string> temporariesBeingWritten;
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isBeingWritten(const std::string& name) {
+    std::lock_guard<std::mutex> hold(writingMutex);
+    return temporariesBeingWritten.count(name) != 0;
+}
+
+// Whether nobody writes that temporary any more: its process has ended, or it is this process's
+// and not one of those it is writing.
+bool isLeftover(long writer, const std::string& name) {
+    if (writer > 0 && pid_t(writer) == ::getpid())
+        return !isBeingWritten(name);
+    return isProcessGone(writer);
+}
+
+int defaultFolderSync(const char* folder) {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int synced = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return synced;
 }
 
 } // namespace
@@ -135,22 +174,52 @@ const char* describeFileKind(const char* path) {
     return kindOf(status.st_mode);
 }
 
+int (*folderSyncCall)(const char* folder) = defaultFolderSync;
+
 std::string temporaryNameFor(const std::string& path) {
     // A name no other process or thread uses: the launcher and the game may save at the same time.
     static std::atomic<unsigned> count{0};
     return path + ".tmp." + std::to_string(long(::getpid())) + "." + std::to_string(count.fetch_add(1));
 }
 
-void syncFolderOf(const std::string& path) {
-    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+int createTemporaryFor(const std::string& path, unsigned mode, std::string& temporary) {
+    // A name still taken (a leftover of an earlier run of this number) is passed over for the next.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        temporary = temporaryNameFor(path);
+        const std::string name = fileNameOf(temporary);
+        {
+            // Counted as being written before it exists, so that no sweep takes it for a leftover.
+            std::lock_guard<std::mutex> hold(writingMutex);
+            temporariesBeingWritten.insert(name);
+        }
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+        if (fd >= 0)
+            return fd;
+        const int code = errno;
+        endTemporary(temporary);
+        errno = code;
+        if (code != EEXIST)
+            return -1;
     }
+    return -1;
+}
+
+void endTemporary(const std::string& temporary) {
+    std::lock_guard<std::mutex> hold(writingMutex);
+    temporariesBeingWritten.erase(fileNameOf(temporary));
+}
+
+bool syncFolderOf(const std::string& path, std::string* error) {
+    const std::string folder = folderOf(path);
+    if (folderSyncCall(folder.c_str()) == 0)
+        return true;
+    if (error)
+        *error = "cannot sync the folder " + folder + ": " + std::strerror(errno);
+    return false;
 }
 
 bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::string temporary = temporaryNameFor(path);
+    std::string temporary;
     auto fail = [&](const char* what, int fd) {
         int code = errno;
         if (error)
@@ -158,12 +227,17 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
         if (fd >= 0)
             ::close(fd);
         ::unlink(temporary.c_str());
+        endTemporary(temporary);
         return false;
     };
 
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail("cannot create", -1);
+    int fd = createTemporaryFor(path, 0644, temporary);
+    if (fd < 0) {
+        // Not ours to remove: the name was taken by someone else's file.
+        if (error)
+            *error = "cannot create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
     if (!writeAll(fd, bytes.data(), bytes.size()))
         return fail("cannot write", fd);
     if (::fsync(fd) != 0)
@@ -172,8 +246,8 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
         return fail("cannot close", -1);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return fail("cannot rename", -1);
-    syncFolderOf(path); // the rename itself is on disk only once the folder is
-    return true;
+    endTemporary(temporary);
+    return syncFolderOf(path, error); // the rename itself is on disk only once the folder is
 }
 
 bool isProcessGone(long process) {
@@ -183,23 +257,60 @@ bool isProcessGone(long process) {
     return ::kill(pid_t(process), 0) != 0 && errno == ESRCH;
 }
 
-std::vector<std::string> removeLeftoverTemporaries(const std::string& path) {
+namespace {
+
+std::vector<std::string> removeLeftoversWhere(const std::string& folder,
+                                              const std::function<bool(const std::string& target)>& isOurs) {
     std::vector<std::string> removed;
-    const size_t slash = path.find_last_of('/');
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string folder = folderOf(path);
     DIR* listing = ::opendir(folder.c_str());
     if (!listing)
         return removed;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
         const std::string where = folder + "/" + name;
+        std::string target;
+        const long writer = temporaryWriter(name, target);
         struct stat status {};
-        if (isProcessGone(temporaryWriter(name, fileName)) && ::lstat(where.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            ::unlink(where.c_str()) == 0)
+        if (writer > 0 && isOurs(target) && isLeftover(writer, name) && ::lstat(where.c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode) && ::unlink(where.c_str()) == 0)
             removed.push_back(name);
     }
     ::closedir(listing);
     std::sort(removed.begin(), removed.end());
     return removed;
+}
+
+} // namespace
+
+std::vector<std::string> removeLeftoverTemporaries(const std::string& path) {
+    const std::string fileName = fileNameOf(path);
+    return removeLeftoversWhere(folderOf(path), [&](const std::string& target) { return target == fileName; });
+}
+
+std::vector<std::string> removeLeftoverTemporariesOf(const std::string& folder, const std::string& prefix) {
+    return removeLeftoversWhere(folder.empty() ? "." : folder,
+                                [&](const std::string& target) { return target.compare(0, prefix.size(), prefix) == 0; });
+}
+
+FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error) {
+    *lock = -1;
+    // Read-only: a folder can be locked too, and nothing is created.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (fd >= 0 && code == EWOULDBLOCK)
+            return FileLockResult::Busy;
+        if (error)
+            *error = "cannot lock " + path + ": " + std::strerror(code);
+        return FileLockResult::Failed;
+    }
+    *lock = fd;
+    return FileLockResult::Held;
+}
+
+void unlockFile(int lock) {
+    if (lock >= 0)
+        ::close(lock); // closing the last handle lets go of the lock
 }

@@ -40,12 +40,11 @@ int copyBytes(int from, int to) {
 bool linkFile(const std::string& existing, const std::string& link, std::string* error) {
     if (fileLinkCall(existing.c_str(), link.c_str()) != 0)
         return failed(error, "cannot link", link, errno);
-    syncFolderOf(link);
-    return true;
+    return syncFolderOf(link, error);
 }
 
 bool copyFileWhole(const std::string& from, const std::string& to, std::string* error) {
-    const std::string temporary = temporaryNameFor(to);
+    std::string temporary;
     int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (source < 0 || ::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -55,7 +54,7 @@ bool copyFileWhole(const std::string& from, const std::string& to, std::string* 
         return failed(error, "cannot read", from, code);
     }
     // Owner-only until its bytes and mode are all there; the temporary name is never the copy's.
-    int target = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int target = createTemporaryFor(to, 0600, temporary);
     int code = target < 0 ? errno : copyBytes(source, target);
     ::close(source);
     const char* what = target < 0 ? "cannot create" : code ? "cannot write" : nullptr;
@@ -67,12 +66,12 @@ bool copyFileWhole(const std::string& from, const std::string& to, std::string* 
         what = "cannot close", code = errno;
     if (!what && ::rename(temporary.c_str(), to.c_str()) != 0)
         what = "cannot rename", code = errno;
-    if (what) {
+    if (what && target >= 0)
         ::unlink(temporary.c_str());
+    endTemporary(temporary);
+    if (what)
         return failed(error, what, temporary, code);
-    }
-    syncFolderOf(to);
-    return true;
+    return syncFolderOf(to, error);
 }
 
 bool moveFileWhole(const std::string& from, const std::string& to, std::string* error) {
@@ -89,6 +88,5 @@ bool moveFileWhole(const std::string& from, const std::string& to, std::string* 
         return failed(error, "cannot sync", from, code);
     if (::rename(from.c_str(), to.c_str()) != 0)
         return failed(error, "cannot move", from, errno);
-    syncFolderOf(to);
-    return true;
+    return syncFolderOf(to, error);
 }

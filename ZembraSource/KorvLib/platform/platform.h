@@ -305,24 +305,39 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
 // Whether no process of that number runs any more; this process, one of another user and a number
 // that names no process (0, negative, too large) do not count as gone.
 bool isProcessGone(long process);
-// Removes the temporaries of replaceFileContents beside `path` ("<name>.tmp.<process>.<n>") whose
-// process is gone, as a kill during a save leaves them: regular files of exactly that form only;
-// those of a running process and every other name stay. The names removed, in order. At start-up,
-// before the file is read.
+// Removes the temporaries of the whole-file writers beside `path` ("<name>.tmp.<process>.<n>") that
+// nobody writes any more, as a kill during a save leaves them: those of an ended process, and those
+// bearing this process's own number that it is not writing now (a PID namespace gives every run the
+// same number). Regular files of exactly that form only; those of another running process and every
+// other name stay. The names removed, in order. At start-up, before the file is read.
 std::vector<std::string> removeLeftoverTemporaries(const std::string& path);
+// The same sweep for every file of the folder whose name starts with `prefix` (a game's saves).
+std::vector<std::string> removeLeftoverTemporariesOf(const std::string& folder, const std::string& prefix);
 // Files that must never be seen cut (fileMoves.cpp): each call has its result on disk, the folder's
-// entry included, when it returns true; false with the reason in *error (may be null).
+// entry included, when it returns true; false with the reason in *error (may be null), also when
+// the change was made but its folder could not be synced.
 // A second name for a file (a hard link). Fails where the file system has no links.
 bool linkFile(const std::string& existing, const std::string& link, std::string* error);
 // The system's link call that linkFile makes; tests put one here that refuses with EPERM, as FAT,
 // exFAT and some network shares do.
 extern int (*fileLinkCall)(const char* existing, const char* link);
+// Puts a folder's entries on disk (opens it for reading and syncs it): 0, else -1 with errno. Tests
+// put one here that fails as a folder that cannot be read or a disk's EIO does.
+extern int (*folderSyncCall)(const char* folder);
 // Copies a regular file, its bytes and its mode, into a temporary beside the copy's path, synced,
 // then renamed to that path: the path holds nothing or the whole copy, never a part.
 bool copyFileWhole(const std::string& from, const std::string& to, std::string* error);
 // Renames a file over another after syncing its bytes, so that the destination never turns up empty
 // after a power cut.
 bool moveFileWhole(const std::string& from, const std::string& to, std::string* error);
+// A lock between processes on a file or a folder that exists, so that two programs never change the
+// same files at once; the system lets go of it when its holder ends, also at a kill.
+enum class FileLockResult { Held, Busy, Failed };
+// Takes the lock without waiting: Held (*lock is its handle), Busy when another process holds it,
+// Failed with the reason in *error (may be null).
+FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error);
+// Lets go of a lock that lockFileExclusively took (nothing for -1).
+void unlockFile(int lock);
 // The user's folder for the program's own files, as SDL_GetPrefPath names it ("Zembra" in
 // XDG_DATA_HOME, else in ~/.local/share), with its trailing separator; empty without either
 // variable. Not created here: only a game that writes creates it.
