@@ -17,6 +17,8 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -25,8 +27,9 @@ double frameMicroseconds = 0, emptyFrameMicroseconds = 0, rebuildMilliseconds = 
 struct Launcher {
     LauncherState state;
     LauncherWindow window;
+    // The launcher's files go to a folder of the run's own, removed at exit.
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zembra-launcher-bench-" + std::to_string(getpid()));
     Launcher() {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembra-launcher-bench";
         std::filesystem::create_directories(folder);
         setLauncherFilesFolderForTests(folder.string());
         SDL_Init(SDL_INIT_VIDEO);
@@ -34,6 +37,10 @@ struct Launcher {
             std::abort();
         SDL_SetWindowSize(window.window, 960, 600);
         runLauncherFrame(state, window); // the first frame builds the fonts
+    }
+    ~Launcher() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 };
 

@@ -23,14 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of the benchmark's files, removed with the static at exit (a handler registered while
+// the static was made would run after its path is gone).
+struct BenchFolder {
+    fs::path path = fs::temp_directory_path() / ("zembra-voiceAudioBench-" + std::to_string(::getpid()));
+    BenchFolder() { fs::create_directories(path); }
+    ~BenchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const fs::path& benchFolder() {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("zembra-voiceAudioBench-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        std::atexit([] { fs::remove_all(benchFolder()); });
-        return p;
-    }();
-    return folder;
+    static const BenchFolder folder;
+    return folder.path;
 }
 
 // A VOC file: one 8-bit block at a rate byte, a second of a tone.
