@@ -170,8 +170,11 @@ TEST(LauncherProgram, WithoutADisplayItSaysWhyAndEndsWithOne) {
     const std::string why = "could not create the window: no display was found (neither an X server nor Wayland answered)";
     EXPECT_NE(run.log().find("\nERROR: " + why + "\n"), std::string::npos) << run.log();
     EXPECT_EQ(run.log().find("\nWindow "), std::string::npos) << run.log();
-    EXPECT_EQ(run.terminal(), "ZembraLauncher: " + why + "\nThe launcher needs a display: start it in a desktop session. Log: " +
-                                  run.files + "/launcher.log\n");
+    // The windowing library may say something of its own first.
+    const std::string said = "ZembraLauncher: " + why + "\nThe launcher needs a display: start it in a desktop session. Log: " +
+                             run.files + "/launcher.log\n";
+    const std::string terminal = run.terminal();
+    EXPECT_TRUE(terminal.size() >= said.size() && terminal.substr(terminal.size() - said.size()) == said) << terminal;
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {

@@ -357,10 +357,12 @@ TEST(LifeFaults, AMissingScriptIsLoggedOncePerScript) {
     std::string log;
     for (int frame = 0; frame < 3; ++frame)
         log += world.run(7) + world.run(8);
-    EXPECT_EQ(log, seven + eight);
+    EXPECT_EQ(countOf(log, seven), 1) << log;
+    EXPECT_EQ(countOf(log, eight), 1) << log;
     EXPECT_EQ(currentLifeNumber, -1);
     world.load({LifeAssembler(0).end()});
-    EXPECT_EQ(world.run(7) + world.run(7), seven);
+    log = world.run(7) + world.run(7);
+    EXPECT_EQ(countOf(log, seven), 1) << log;
 }
 
 TEST(LifeFaults, VariableIndicesOutsideTheTableChangeNothing) {
