@@ -52,6 +52,20 @@ function(zembra_embed target namespace)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
+# The tests' temporary files go to a folder of the build (TMPDIR) that a first test empties and a last
+# one checks: a test that leaves a zembra-* entry behind fails the run. zembra_test's programs get it
+# suite by suite; zembra_test_temporary_folder(), at the end of a folder's file, gives it to the
+# folder's other tests.
+set(ZEMBRA_TEST_TEMPORARY ${CMAKE_BINARY_DIR}/testTemporary)
+function(zembra_test_temporary_folder)
+  get_directory_property(tests TESTS)
+  list(REMOVE_ITEM tests temporaryFolder.fresh temporaryFolder.leftBehind)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT TMPDIR=${ZEMBRA_TEST_TEMPORARY})
+    set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED testTemporary)
+  endif()
+endfunction()
+
 # zembra_test(<name> <libraries...> [LABELS <labels...>] [SOURCES <files...>]): one GoogleTest
 # program, registered with CTest suite by suite (a suite's tests run in one start of the program),
 # made of the SOURCES given or else of every .cpp in the calling folder that an earlier program of the
@@ -60,9 +74,10 @@ endfunction()
 # program (`tsan`: also run by `make tsan`); TIMEOUT (seconds, default 300) is each test's limit (a
 # suite gets it once per test). COST (default 0) orders a first run: CTest starts the costlier tests
 # first, so that the long ones do not run alone at the end (later runs order by the times CTest
-# measured).
+# measured). EACH_TEST names suites whose tests are registered one by one (long plays that CTest can
+# then run side by side).
 function(zembra_test name)
-  cmake_parse_arguments(ZT "" "TIMEOUT;COST" "LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ZT "" "TIMEOUT;COST" "LABELS;SOURCES;EACH_TEST" ${ARGN})
   if(NOT ZT_TIMEOUT)
     set(ZT_TIMEOUT 300)
   endif()
@@ -103,7 +118,9 @@ set(SUITES_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(SUITES_TIMEOUT ${ZT_TIMEOUT})
 set(SUITES_COST ${ZT_COST})
 set(SUITES_LABELS [==[${ZT_LABELS}]==])
-set(SUITES_ENVIRONMENT [==[SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}]==])
+set(SUITES_EACH_TEST [==[${ZT_EACH_TEST}]==])
+set(SUITES_ENVIRONMENT [==[SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TMPDIR=${ZEMBRA_TEST_TEMPORARY}]==])
+set(SUITES_FIXTURES testTemporary)
 include([==[${CMAKE_SOURCE_DIR}/cmake/testSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})

@@ -2,7 +2,8 @@
 # suite's tests share one start of the sanitized program instead of one each. The suites are listed
 # by the program itself, again only when it was built anew.
 # In: SUITES_PROGRAM, SUITES_LIST (the file of add_test lines kept between runs), SUITES_FOLDER (the
-# working folder), SUITES_TIMEOUT (each test's limit), SUITES_COST, SUITES_LABELS, SUITES_ENVIRONMENT.
+# working folder), SUITES_TIMEOUT (each test's limit), SUITES_COST, SUITES_LABELS, SUITES_ENVIRONMENT,
+# SUITES_EACH_TEST (the suites registered test by test), SUITES_FIXTURES (the CTest fixtures they need).
 
 if(NOT EXISTS "${SUITES_PROGRAM}")
   add_test("${SUITES_PROGRAM}_NOT_BUILT" "${SUITES_PROGRAM}_NOT_BUILT")
@@ -20,24 +21,35 @@ if(NOT EXISTS "${SUITES_LIST}" OR "${SUITES_PROGRAM}" IS_NEWER_THAN "${SUITES_LI
   set(script "")
   set(suite "")
   set(count 0)
+  set(tests "")
+  macro(addEntry entry filter limit)
+    string(APPEND script
+      "add_test([==[${entry}]==] [==[${SUITES_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+      "set_tests_properties([==[${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${SUITES_FOLDER}]==]"
+      " TIMEOUT ${limit} COST ${SUITES_COST} ENVIRONMENT [==[${SUITES_ENVIRONMENT}]==]"
+      " LABELS [==[${SUITES_LABELS}]==] FIXTURES_REQUIRED [==[${SUITES_FIXTURES}]==])\n")
+  endmacro()
   # A suite's line is its name and a dot (and a comment for typed suites); its tests follow indented.
   macro(flushSuite)
-    if(suite AND count GREATER 0)
+    list(FIND SUITES_EACH_TEST "${suite}" eachTest) # (CTest reads this file without the policies of IN_LIST)
+    if(suite AND NOT eachTest EQUAL -1)
+      foreach(test IN LISTS tests)
+        addEntry("${suite}.${test}" "${suite}.${test}" ${SUITES_TIMEOUT})
+      endforeach()
+    elseif(suite AND count GREATER 0)
       math(EXPR limit "${SUITES_TIMEOUT} * ${count}")
-      string(APPEND script
-        "add_test([==[${suite}]==] [==[${SUITES_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${SUITES_FOLDER}]==]"
-        " TIMEOUT ${limit} COST ${SUITES_COST} ENVIRONMENT [==[${SUITES_ENVIRONMENT}]==]"
-        " LABELS [==[${SUITES_LABELS}]==])\n")
+      addEntry("${suite}" "${suite}.*" ${limit})
     endif()
   endmacro()
   foreach(line IN LISTS lines)
-    if(line MATCHES "^  ")
+    if(line MATCHES "^  ([^ ]+)")
       math(EXPR count "${count} + 1")
+      list(APPEND tests "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^([^ #]+)\\.")
       flushSuite()
       set(suite "${CMAKE_MATCH_1}")
       set(count 0)
+      set(tests "")
     endif()
   endforeach()
   flushSuite()

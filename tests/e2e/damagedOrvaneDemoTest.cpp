@@ -12,10 +12,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,48 +72,52 @@ bool endedSafely(int status) { return WIFEXITED(status) && (WEXITSTATUS(status) 
 
 } // namespace
 
-TEST(DamagedOrvaneDemo, EachArchiveCutShortEndsSafely) {
+// One test per cut file, so that the plays can run side by side.
+class DamagedOrvaneDemo : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedOrvaneDemo, CutShortEndsSafely) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::vector<Damage> cases = {
-        {"OBR_RESS.PAK", "OBR_RESS", 54}, // the shade table, read at the start
-        {"640/OBR_RESS.PAK", "[TEST] The play ended\n"},
-        {"CAMERX00.PAK", "[TEST] The play ended\n"}, // the cameras' own pictures, without a word
-        {"CAMERA00.PAK", "[PAK] Warning: entry 0 of 'CAMERA00' is cut short", 0}, // the camera table
-        {"FRANCAIS.PAK", "FRANCAIS"},
-        {"SAL00.PAK", "SAL00"},
-        {"CAMSAL00.PAK", "CAMSAL00"},
-        {"CAMERA00.PAK", "CAMERA00"},
-        {"ANIM00.PAK", "ANIM00"},
-        {"PURSUIT.PAK", "PURSUIT"},
-        {"LISTBODY.PAK", "[LIFE] Body 3 not found"}, // the chaser, in the archive's second half
-        {"LISTANIM.PAK", "LISTANIM"},
-        {"LISTLIFE.PAK", "LISTLIFE"},
-        {"LISTTRAK.PAK", "[TEST] The play ended\n"},
-        {"SAMPLES.PAK", "[SOUND] Sample missing 0"},
-        {"MUSIC.PAK", "MUSIC"},
-        {"cd/ORVANE/AN0.MUX", "AN0.MUX"},
-        {"ANIM2D/AN2.SMK", "AN2.SMK"},
-    };
-    std::optional<ScratchFolder> parentCopies;
+    const Damage& damage = GetParam();
+    std::optional<ScratchFolder> parentCopy;
     if (!std::getenv(kCopiesVariable)) {
-        parentCopies.emplace();
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const fs::path folder = parentCopies->path() / std::to_string(i);
-            fs::create_directory(folder);
-            orvaneDemo::copyOrvaneDemo(folder);
-            const fs::path file = folder / cases[i].file;
-            fs::resize_file(file, cases[i].cutEntry >= 0 ? middleOfEntry(file, cases[i].cutEntry) : fs::file_size(file) / 2);
-        }
-        setenv(kCopiesVariable, parentCopies->path().c_str(), 1);
+        parentCopy.emplace();
+        orvaneDemo::copyOrvaneDemo(parentCopy->path());
+        const fs::path file = parentCopy->path() / damage.file;
+        fs::resize_file(file, damage.cutEntry >= 0 ? middleOfEntry(file, damage.cutEntry) : fs::file_size(file) / 2);
+        setenv(kCopiesVariable, parentCopy->path().c_str(), 1);
     }
-    const fs::path copies = std::getenv(kCopiesVariable);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(std::string(cases[i].file) + (cases[i].cutEntry >= 0 ? " cut in entry " + std::to_string(cases[i].cutEntry)
-                                                                           : std::string(" cut to half its length")));
-        EXPECT_EXIT(playDamagedCopy(copies / std::to_string(i)), endedSafely,
-                    testing::AllOf(Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error")), HasSubstr(cases[i].line),
-                                   testing::AnyOf(HasSubstr("[FILE] Error"), HasSubstr("[TEST] The play ended"))));
-    }
-    if (parentCopies)
+    SCOPED_TRACE(std::string(damage.file) + (damage.cutEntry >= 0 ? " cut in entry " + std::to_string(damage.cutEntry)
+                                                                  : std::string(" cut to half its length")));
+    EXPECT_EXIT(playDamagedCopy(std::getenv(kCopiesVariable)), endedSafely,
+                testing::AllOf(Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error")), HasSubstr(damage.line),
+                               testing::AnyOf(HasSubstr("[FILE] Error"), HasSubstr("[TEST] The play ended"))));
+    if (parentCopy)
         unsetenv(kCopiesVariable);
 }
+
+namespace {
+
+// The test's name: the file's, in letters and digits, and the entry cut.
+std::string caseName(const testing::TestParamInfo<Damage>& info) {
+    std::string name;
+    for (const char* c = info.param.file; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return info.param.cutEntry >= 0 ? name + "_entry" + std::to_string(info.param.cutEntry) : name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachFile, DamagedOrvaneDemo,
+                         testing::Values(
+                             Damage{"OBR_RESS.PAK", "OBR_RESS", 54}, // the shade table, read at the start
+                             Damage{"640/OBR_RESS.PAK", "[TEST] The play ended\n"},
+                             Damage{"CAMERX00.PAK", "[TEST] The play ended\n"}, // the cameras' own pictures, without a word
+                             Damage{"CAMERA00.PAK", "[PAK] Warning: entry 0 of 'CAMERA00' is cut short", 0}, // the camera table
+                             Damage{"FRANCAIS.PAK", "FRANCAIS"}, Damage{"SAL00.PAK", "SAL00"}, Damage{"CAMSAL00.PAK", "CAMSAL00"},
+                             Damage{"CAMERA00.PAK", "CAMERA00"}, Damage{"ANIM00.PAK", "ANIM00"}, Damage{"PURSUIT.PAK", "PURSUIT"},
+                             Damage{"LISTBODY.PAK", "[LIFE] Body 3 not found"}, // the chaser, in the archive's second half
+                             Damage{"LISTANIM.PAK", "LISTANIM"}, Damage{"LISTLIFE.PAK", "LISTLIFE"},
+                             Damage{"LISTTRAK.PAK", "[TEST] The play ended\n"}, Damage{"SAMPLES.PAK", "[SOUND] Sample missing 0"},
+                             Damage{"MUSIC.PAK", "MUSIC"}, Damage{"cd/ORVANE/AN0.MUX", "AN0.MUX"},
+                             Damage{"ANIM2D/AN2.SMK", "AN2.SMK"}),
+                         caseName);

@@ -9,12 +9,50 @@
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zembra-test-XXXXXX").string();
+namespace {
+
+// A fresh folder "zembra-test-XXXXXX" inside `parent`.
+fs::path madeFolderIn(const fs::path& parent) {
+    std::string pattern = (parent / "zembra-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         std::abort();
-    root = pattern;
+    return pattern;
 }
+
+// The folder of all the scratch folders of a test program's run, removed when the program ends. A
+// death test's child ends without running the destructors of its test, so it makes its scratch
+// folders in its parent's (named by the environment to a child started anew, inherited by a forked
+// one), which the parent removes.
+constexpr const char* kRunFolderVariable = "ZEMBRA_TEST_SCRATCH";
+
+struct RunFolder {
+    fs::path path;
+    pid_t owner = 0; // the process that made it and removes it
+    RunFolder() {
+        if (const char* parents = std::getenv(kRunFolderVariable)) {
+            path = parents;
+            return;
+        }
+        path = madeFolderIn(fs::temp_directory_path());
+        owner = getpid();
+        setenv(kRunFolderVariable, path.c_str(), 1);
+    }
+    ~RunFolder() {
+        if (owner != getpid())
+            return;
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+const fs::path& runFolder() {
+    static const RunFolder folder;
+    return folder.path;
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder() : root(madeFolderIn(runFolder())) {}
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
