@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     try {
         runMainThread(argc, argv);
     } catch (const std::exception& e) {
-        std::printf("CRITICAL: Unhandled C++ exception on main thread: %s\n", e.what());
+        std::printf("CRITICAL: Unhandled C++ exception on main thread: %s\n", escapeControlCharacters(e.what()).c_str());
     } catch (...) {
         std::printf("CRITICAL: Unhandled unknown C++ exception on main thread\n");
     }

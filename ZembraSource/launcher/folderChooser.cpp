@@ -8,6 +8,7 @@
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
 #include "launcher/launcherWidgets.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -85,11 +86,12 @@ void closeChooser() {
 }
 
 // An entry of the list, opened by a click, by the activate input (Space, the gamepad's A) or by
-// Enter. The name is drawn as it is: as a label, "##" in it would hide what follows.
-bool folderEntry(const char* name) {
+// Enter. The name is drawn as it is (as a label, "##" in it would hide what follows), on its one
+// row: its control characters escaped, a line feed in it would draw over the next entry.
+bool folderEntry(const std::string& name) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::Selectable("##entry");
-    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), name);
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), escapeControlCharacters(name).c_str());
     return clicked || (ImGui::IsItemFocused() && ImGui::IsNavInputTest(ImGuiNavInput_Input, ImGuiInputReadMode_Pressed));
 }
 
@@ -115,7 +117,7 @@ void drawFolderList(float height) {
     }
     for (size_t i = 0; i < chooser.children.size(); ++i) {
         ImGui::PushID(int(i));
-        if (folderEntry(chooser.children[i].c_str()))
+        if (folderEntry(chooser.children[i]))
             next = (current / chooser.children[i]).string();
         focusLastItemOnce();
         ImGui::PopID();

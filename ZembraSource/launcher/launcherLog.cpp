@@ -1,6 +1,7 @@
 // launcher.log: emptied at every start; one whole line per write, since the updater's and the
 // download's threads log too, and one line per call, whatever the texts put in it hold.
 #include "launcher/launcherFiles.h"
+#include "platform/platform.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "launcher/launcherColours.h"
 #include "options/options.h"
+#include "platform/platform.h"
 
 #include <imgui_internal.h>
 
@@ -73,11 +74,13 @@ std::string middleEllipsis(const std::string& text, float maxWidth, const std::f
 }
 
 void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth) {
-    const std::string shown =
-        middleEllipsis(text, maxWidth, [](std::string_view part) { return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x; });
+    // Folder names hold what their owner put in them: a line feed would draw a second row.
+    const std::string whole = escapeControlCharacters(text);
+    const std::string shown = middleEllipsis(
+        whole, maxWidth, [](std::string_view part) { return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x; });
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", shown.c_str());
-    if (shown != text && ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", text.c_str());
+    if (shown != whole && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", whole.c_str());
 }
 
 void coverCrop(float width, float height, float frameW, float frameH, ImVec2& uv0, ImVec2& uv1) {

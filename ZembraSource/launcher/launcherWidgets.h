@@ -17,8 +17,9 @@ void drawTextCentred(ImDrawList* drawList, ImFont* font, float centreX, float y,
 // The same, drawn smaller when it is wider than maxWidth, so it shrinks instead of wrapping.
 void drawTextCentredFit(ImDrawList* drawList, ImFont* font, float centreX, float y, float maxWidth, ImU32 colour,
                         const char* text);
-// One line of text as a UI item, shortened in the middle to fit maxWidth; the whole text as a
-// tooltip when it was shortened and the pointer is on it.
+// One line of text as a UI item, its control characters escaped (escapeControlCharacters),
+// shortened in the middle to fit maxWidth; the whole text as a tooltip when it was shortened and
+// the pointer is on it.
 void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth);
 // The shortened text: head + "..." + tail, both cut at the start of a UTF-8 character.
 std::string middleEllipsis(const std::string& text, float maxWidth, const std::function<float(std::string_view)>& width);

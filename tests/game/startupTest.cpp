@@ -662,6 +662,29 @@ TEST(UserFolder, TheFifthGameWritesInTheUsersDataFolder) {
     EXPECT_FALSE(fs::exists(fs::path(STARTUP_PROBE).parent_path() / "UserData"));
 }
 
+// The user folder: its path holds a line feed and what looks like a line of the log. Every
+// line that names it (the folders' summary, the options file that cannot be read) keeps it on
+// that line, escaped.
+TEST(UserFolder, AUserFolderHoldingALineBreakStartsNoLineOfItsOwn) {
+    ScratchFolder folder;
+    const std::string at = fs::canonical(folder.path()).string();
+    const std::string xdg = at + "/xdg\n[MAIN] Fake line";
+    const fs::path userGame = fs::path(xdg) / "Zembra" / "UserData" / "Orvane";
+    fs::create_directories(userGame.parent_path() / "veld_remaster.cfg"); // an options file that cannot be read
+    ProbeOptions options;
+    options.marker = "PURSUIT.PAK";
+    options.environment = "XDG_DATA_HOME='" + xdg + "'";
+    ProbeRun run = runProbe(folder, "return", options, userGame);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exitCode(), 0) << run.terminal << run.log;
+    const std::string shown = at + "/xdg\\n[MAIN] Fake line/Zembra/UserData/";
+    EXPECT_TRUE(has(run.log, "[CFG] ERROR: cannot read " + shown + "veld_remaster.cfg (")) << run.log;
+    EXPECT_TRUE(has(run.log, ", configuration in " + shown + "\n")) << run.log;
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.rfind("[MAIN] Fake line", 0), 0u) << run.log;
+}
+
 TEST(UserFolder, APortableCopyWritesBesideTheProgram) {
     ScratchFolder folder;
     const std::string at = fs::canonical(folder.path()).string();

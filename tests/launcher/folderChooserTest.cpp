@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -34,6 +38,39 @@ std::vector<std::string> pythonFolders(const std::string& folder) {
     for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
         names.push_back(out.substr(start, end - start));
     return names;
+}
+
+// The text the last frame drew, one string a row, rows from the top: every glyph is found by its
+// place in the font atlas and put on the row of its line's top. Blanks draw nothing and are left out.
+std::vector<std::string> drawnRows() {
+    struct Glyph {
+        unsigned code;
+        float top; // from the line's top to the glyph's
+    };
+    std::map<std::array<float, 4>, Glyph> glyphs;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        for (const ImFontGlyph& g : font->Glyphs)
+            glyphs.emplace(std::array<float, 4>{g.U0, g.V0, g.U1, g.V1}, Glyph{g.Codepoint, g.Y0});
+    std::map<int, std::map<float, unsigned>> rows; // line top -> left edge -> character
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size; ++i) {
+            const auto found = glyphs.find({v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+            if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y)
+                continue;
+            rows[int(std::lround(v[i].pos.y - found->second.top))][v[i].pos.x] = found->second.code;
+            i += 3;
+        }
+    }
+    std::vector<std::string> text;
+    for (const auto& [top, row] : rows) {
+        std::string line;
+        for (const auto& [left, code] : row)
+            line += code < 0x80 ? std::string(1, char(code)) : "?";
+        text.push_back(line);
+    }
+    return text;
 }
 
 class FolderChooserTest : public testing::Test {
@@ -188,6 +225,38 @@ TEST_F(FolderChooserTest, TheKeyboardOpensAFolderWithANonAsciiNameAndChoosesIt) 
     EXPECT_EQ(chosenFolderText, folder("games/" + name));
     EXPECT_TRUE(fs::is_directory(chosenFolderText));
     EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games")); // the frame loop takes it
+}
+
+// A name holding a line feed is drawn on its entry's one row, the line feed escaped, and so is the
+// path above the list once the folder is opened: nothing is drawn over the next entry.
+TEST_F(FolderChooserTest, ANameHoldingALineFeedIsDrawnOnOneRowEscaped) {
+    const std::string name = "Orvane\n[MAIN] Fake line\t\x1b";
+    for (const std::string& sub : {name, std::string("zzz")})
+        fs::create_directories(folder("games/" + sub));
+    state.settings.dataFolders[launcherGameKind] = folder("games");
+    frame(true);
+    frame();
+    const std::string shown = "Orvane\\n[MAIN]Fakeline\\t\\x1b"; // as drawn: no blanks
+    std::vector<std::string> rows = drawnRows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), shown), 1) << testing::PrintToString(rows);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "zzz"), 1) << testing::PrintToString(rows);
+    for (const std::string& row : rows)
+        EXPECT_TRUE(row == shown || row.find("Fake") == std::string::npos) << row;
+
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Enter);
+    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
+    rows = drawnRows();
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [&](const std::string& row) {
+                                return row.size() > shown.size() &&
+                                       row.compare(row.size() - shown.size(), shown.size(), shown) == 0;
+                            }),
+              1)
+        << testing::PrintToString(rows);
+    for (const std::string& row : rows)
+        EXPECT_NE(row.rfind("[MAIN]Fake", 0), 0u) << row;
+    press(ImGuiKey_Escape);
 }
 
 TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfgStaysAsItWas) {

@@ -6,6 +6,7 @@
 #include "audio/narratorVoices.h"
 #include "audio/vocToWav.h"
 #include "data/data.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -183,8 +184,8 @@ void playBookPageVoc(int book, int page) {
         played = playVoiceData(decoded, size, true, label);
     }
     if (played)
-        std::printf("[VO] Voice of book %d page %d: %s narrator, %u bytes%s\n", book, page, narrator, unsigned(size),
-                    cached ? " (decoded in the background)" : "");
+        std::printf("[VO] Voice of book %d page %d: %s narrator, %u bytes%s\n", book, page,
+                    escapeControlCharacters(narrator).c_str(), unsigned(size), cached ? " (decoded in the background)" : "");
 }
 
 void clearVoiceCache() {

@@ -5,6 +5,7 @@
 #include "audio/audioEngine.h"
 #include "audio/gameCdDrive.h"
 #include "audio/voicePlayback.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
@@ -108,7 +109,7 @@ bool playCdTrack(int track) {
     if (found.source) {
         cdMusicTrackSource = std::move(found.source);
         cdMusicHandle = playOnMusicBus(*cdMusicTrackSource);
-        std::printf("[AL] Music: CD track %d from %s\n", track, found.place.c_str());
+        std::printf("[AL] Music: CD track %d from %s\n", track, escapeControlCharacters(found.place).c_str());
         return true;
     }
     if (!found.file)
@@ -131,7 +132,7 @@ bool playDriveTrack(const std::string& device, int track) {
     endCdMusicSources();
     cdMusicTrackSource = std::move(source);
     cdMusicHandle = playOnMusicBus(*cdMusicTrackSource);
-    std::printf("[AL] Playing CD audio track %d from drive %s\n", track, device.c_str());
+    std::printf("[AL] Playing CD audio track %d from drive %s\n", track, escapeControlCharacters(device).c_str());
     return true;
 }
 
@@ -160,7 +161,7 @@ void playCdTrackVoice(int track, int seconds) {
     } else if (found.source) {
         cdTrackVoiceSource = std::move(found.source);
         voiceHandle = playOnSoundBus(*cdTrackVoiceSource);
-        std::printf("[VO] Playing VO: %s from %s\n", label, found.place.c_str());
+        std::printf("[VO] Playing VO: %s from %s\n", label, escapeControlCharacters(found.place).c_str());
     } else {
         std::printf("[VO] No voice: %s not found\n", label);
         return;

@@ -59,14 +59,14 @@ CdTrackInstance::CdTrackInstance(const CdTrackSource& source) {
     if (sized && error) {
         // No size, no bytes: a missing image or something other than a file (a folder) has no
         // sound, and nothing is set aside for the length the sheet claims.
-        std::printf("[AL] CD image: %s cannot be read (%s): the track has no sound\n", file.string().c_str(),
-                    error.message().c_str());
+        std::printf("[AL] CD image: %s cannot be read (%s): the track has no sound\n",
+                    escapeControlCharacters(file.string()).c_str(), escapeControlCharacters(error.message()).c_str());
         length = 0;
     } else if (sized && first + length > imageSize) {
         const int64_t held = std::max<int64_t>(0, imageSize - first) / 4 * 4;
         std::printf("[AL] CD image: the track's bytes %" PRId64 " to %" PRId64 " lie past the end of %s (%" PRId64
                     " bytes): it ends after %" PRId64 " bytes\n",
-                    first, first + length, file.string().c_str(), imageSize, held);
+                    first, first + length, escapeControlCharacters(file.string()).c_str(), imageSize, held);
         length = held;
     }
     if (length == 0) {

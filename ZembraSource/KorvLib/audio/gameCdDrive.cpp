@@ -93,7 +93,7 @@ bool findGameCd() {
         text << table.rdbuf();
         gameCd = findGameCdInMountTable(text.str());
         if (!gameCd.folder.empty())
-            std::printf("[AL] Detected VELD1 CD (%s) in %s\n", kGameCdLabel, gameCd.folder.c_str());
+            std::printf("[AL] Detected VELD1 CD (%s) in %s\n", kGameCdLabel, escapeControlCharacters(gameCd.folder).c_str());
     });
     return !gameCd.folder.empty();
 }
@@ -142,7 +142,8 @@ std::unique_ptr<CdTrackSource> createDriveTrackSource(const std::string& device,
     const auto found = std::find_if(tracks.begin(), tracks.end(), [track](const CdDriveTrack& t) { return t.number == track; });
     if (found == tracks.end() || !found->audio || found->endSector <= found->firstSector) {
         if (!tracks.empty())
-            std::printf("[AL] CD drive %s: no audio track %d on its disc of %d tracks\n", device.c_str(), track, int(tracks.size()));
+            std::printf("[AL] CD drive %s: no audio track %d on its disc of %d tracks\n", escapeControlCharacters(device).c_str(),
+                        track, int(tracks.size()));
         return nullptr;
     }
     // The sectors are read as the track plays (ioctl reads name their sector: the instances and

@@ -7,6 +7,7 @@
 #include "audio/gameCdDrive.h"
 #include "audio/narratorVoices.h"
 #include "audio/vocToWav.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,10 +105,10 @@ void playVoiceFile(const std::string& name) {
             return;
     ByteBuffer bytes;
     if (readVoiceFromCdImage(name, bytes) && playVocData(bytes.data(), bytes.size(), name.c_str())) {
-        std::printf("[VO] Playing VO: %s (from the CD image)\n", name.c_str());
+        std::printf("[VO] Playing VO: %s (from the CD image)\n", escapeControlCharacters(name).c_str());
         return;
     }
-    std::printf("[VO] VO file not found: %s\n", name.c_str());
+    std::printf("[VO] VO file not found: %s\n", escapeControlCharacters(name).c_str());
 }
 
 void playVocByIndex(int number) {

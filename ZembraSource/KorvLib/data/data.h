@@ -666,9 +666,7 @@ bool readZipFiles(const std::filesystem::path& archive,
 std::vector<std::string_view> splitLines(std::string_view text);
 // Whether a text holds something that ends a line or a text for some reader: a line feed,
 // carriage return, vertical tab, form feed, NUL, the file, group and record separators, or the
-// UTF-8 next-line, line and paragraph separators. Such a text cannot be stored on one line.
+// UTF-8 next-line, line and paragraph separators, or a byte 0x85 outside UTF-8 (a Latin-1 reader's
+// next line). Such a text cannot be stored on one line. (A log line shows such a text through
+// escapeControlCharacters, platform.h.)
 bool holdsLineBreak(std::string_view text);
-// The text as one log line shows it: every control character written as an escape ("\r", "\n",
-// "\t", "\x1b", "\u0085", "\u2028"), so that a text from outside can neither end the line
-// nor hide what follows; everything else as it is.
-std::string escapeControlCharacters(std::string_view text);

@@ -6,6 +6,7 @@
 #include "data/folderListing.h"
 #include "data/gameDetection.h"
 #include "data/launcherSetting.h"
+#include "platform/platform.h"
 
 #include <atomic>
 #include <cstdio>

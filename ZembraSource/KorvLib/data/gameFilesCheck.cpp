@@ -349,7 +349,8 @@ void readFileCheckCache(FileCheckCache& cache, const fs::path& path) {
     if (ec)
         return;
     if (size > maxCacheFileBytes) {
-        std::printf("[MAIN] Game files: %s is too large to be the check's cache, not read\n", path.string().c_str());
+        std::printf("[MAIN] Game files: %s is too large to be the check's cache, not read\n",
+                    escapeControlCharacters(path.string()).c_str());
         return;
     }
     std::FILE* in = openRegularFileLogged(path.string().c_str(), "MAIN");
@@ -390,7 +391,7 @@ GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path&
                     "not work well):\n",
                     int(report.unknown.size()));
         for (const std::string& line : report.unknown)
-            std::printf("[MAIN]   %s\n", line.c_str());
+            std::printf("[MAIN]   %s\n", escapeControlCharacters(line).c_str());
     }
     return report;
 }
@@ -424,7 +425,7 @@ void checkGameFiles() {
     try {
         runGameFilesCheck(check.source, check.cachePath, *check.editions);
     } catch (const std::exception& error) {
-        std::printf("[MAIN] Game files: the check stopped: %s\n", error.what());
+        std::printf("[MAIN] Game files: the check stopped: %s\n", escapeControlCharacters(error.what()).c_str());
     }
     --runningChecks;
 }
@@ -447,7 +448,7 @@ void startGameFilesCheck() {
             pendingChecks().pop_back();
         }
         --runningChecks;
-        std::printf("[MAIN] Game files: the check could not start: %s\n", error.what());
+        std::printf("[MAIN] Game files: the check could not start: %s\n", escapeControlCharacters(error.what()).c_str());
     }
 }
 

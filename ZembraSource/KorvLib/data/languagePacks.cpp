@@ -142,13 +142,14 @@ bool selectLanguagePack(const std::string& language) {
             languagePackPrefix = folder;
             languageCdImageInUse = true;
             languageCdFolder = "ORVANE";
-            std::printf("[MAIN] Language CD image: %s (%d files)\n", languageCdImage.path.string().c_str(),
-                        int(languageCdImage.files.size()));
+            std::printf("[MAIN] Language CD image: %s (%d files)\n",
+                        escapeControlCharacters(languageCdImage.path.string()).c_str(), int(languageCdImage.files.size()));
             return true;
         }
         std::string missing = joinMissing(folder, {orvanePackFiles[0], orvanePackFiles[1], orvanePackFiles[2]});
         if (!missing.empty()) {
-            std::printf("[MAIN] Language folder %s not used: it lacks %s\n", folder.c_str(), missing.c_str());
+            std::printf("[MAIN] Language folder %s not used: it lacks %s\n", escapeControlCharacters(folder).c_str(),
+                        escapeControlCharacters(missing).c_str());
             return false;
         }
         languagePackPrefix = folder;
@@ -158,10 +159,11 @@ bool selectLanguagePack(const std::string& language) {
     if (openLanguageZip(folder.substr(0, folder.size() - 1), languageZip)) {
         languagePackPrefix = folder;
         languageZipInUse = true;
-        std::printf("[MAIN] Language pack: %s (%d files)\n", languageZip.path.string().c_str(), int(languageZip.entries.size()));
+        std::printf("[MAIN] Language pack: %s (%d files)\n", escapeControlCharacters(languageZip.path.string()).c_str(),
+                    int(languageZip.entries.size()));
         return true;
     }
-    std::printf("[MAIN] Language folder %s not found: the installed language\n", folder.c_str());
+    std::printf("[MAIN] Language folder %s not found: the installed language\n", escapeControlCharacters(folder).c_str());
     return false;
 }
 
@@ -183,7 +185,8 @@ bool selectLanguageCd(const std::string& language) {
             required.push_back("OBJETS.OBR");
         std::string missing = joinMissing(folder, required);
         if (!missing.empty()) {
-            std::printf("[MAIN] Language folder %s not used: it lacks %s\n", folder.c_str(), missing.c_str());
+            std::printf("[MAIN] Language folder %s not used: it lacks %s\n", escapeControlCharacters(folder).c_str(),
+                        escapeControlCharacters(missing).c_str());
             return false;
         }
         languagePackPrefix = folder;
@@ -193,8 +196,9 @@ bool selectLanguageCd(const std::string& language) {
     if (openCdImageHolding(folder, pakName, languageCdImage, "KESTOV3")) {
         languagePackPrefix = folder;
         languageCdImageInUse = true;
-        std::printf("[MAIN] Language CD image: %s (%d files, %d audio tracks)\n", languageCdImage.path.string().c_str(),
-                    int(languageCdImage.files.size()), languageCdImage.countAudioTracks());
+        std::printf("[MAIN] Language CD image: %s (%d files, %d audio tracks)\n",
+                    escapeControlCharacters(languageCdImage.path.string()).c_str(), int(languageCdImage.files.size()),
+                    languageCdImage.countAudioTracks());
         return true;
     }
     return false;

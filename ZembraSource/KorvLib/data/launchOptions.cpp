@@ -7,6 +7,7 @@
 #include "data/languagePacks.h"
 #include "data/messageTable.h"
 #include "data/optionsRecord.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,16 +69,16 @@ void applyLaunchOptions() {
         language.clear();
     }
     if (isWindowsEdition() && !language.empty() && language != "INSTALLED") {
-        std::printf("[MAIN] Orvane: Windows edition, its own language (not %s)\n", language.c_str());
+        std::printf("[MAIN] Orvane: Windows edition, its own language (not %s)\n", escapeControlCharacters(language).c_str());
         language.clear();
     }
     const bool languageAsked = !language.empty() && language != "INSTALLED";
     if (languageAsked && selectLanguagePack(language))
-        std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
+        std::printf("[MAIN] Language folder: %s\n", escapeControlCharacters(getLanguagePackPrefix()).c_str());
     // The third game's chooser runs whatever the language: without one it chooses no pack and
     // clears what an earlier choice left.
     if (launchGame == "veld3" && selectLanguageCd(language))
-        std::printf("[MAIN] Language folder: %s\n", getLanguagePackPrefix().c_str());
+        std::printf("[MAIN] Language folder: %s\n", escapeControlCharacters(getLanguagePackPrefix()).c_str());
     // The other games have one message file per language: with none asked, the message table
     // takes the first of its own order that exists (ENGLISH before FRANCAIS).
     if (gameId != ORVANE && !languageAsked)
@@ -88,8 +89,9 @@ void applyLaunchOptions() {
     const std::string pakName = messageFile + ".PAK";
     if (dataFileExists(pakName.c_str())) {
         gameLanguage = messageFile;
-        std::printf("[MAIN] Language: %s\n", messageFile.c_str());
+        std::printf("[MAIN] Language: %s\n", escapeControlCharacters(messageFile).c_str());
     } else {
-        std::printf("[MAIN] Language file %s.PAK not found, using the first available language\n", messageFile.c_str());
+        std::printf("[MAIN] Language file %s.PAK not found, using the first available language\n",
+                    escapeControlCharacters(messageFile).c_str());
     }
 }

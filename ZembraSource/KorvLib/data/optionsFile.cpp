@@ -348,7 +348,8 @@ void loadOptionsFile() {
     }
     // A file that is there but cannot be read is the player's: it is kept, never overwritten.
     auto keep = [&path](const std::string& why) {
-        std::printf("[CFG] ERROR: cannot read %s (%s): kept as it is, using defaults\n", path.c_str(), why.c_str());
+        std::printf("[CFG] ERROR: cannot read %s (%s): kept as it is, using defaults\n", escapeControlCharacters(path).c_str(),
+                    escapeControlCharacters(why).c_str());
         std::lock_guard<std::mutex> hold(saveLock);
         keptOptionsFile = path;
     };
@@ -384,7 +385,8 @@ void loadOptionsFile() {
         // Only whole lines of the first megabyte count.
         size_t lastLineEnd = text.rfind('\n', maxOptionsFileSize - 1);
         text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
-        std::printf("[CFG] WARNING: %s is larger than %zu bytes; the rest is not read\n", path.c_str(), maxOptionsFileSize);
+        std::printf("[CFG] WARNING: %s is larger than %zu bytes; the rest is not read\n", escapeControlCharacters(path).c_str(),
+                    maxOptionsFileSize);
     }
     parseOptionsText(text.data(), text.size());
     std::printf("[CFG] Settings loaded\n");
@@ -455,7 +457,7 @@ bool saveOptionsFile() {
     const std::string text = formatOptionsFile();
     auto fail = [](const std::string& why) {
         std::printf("[CFG] Failed to save config file\n");
-        std::printf("[CFG] ERROR: %s\n", why.c_str());
+        std::printf("[CFG] ERROR: %s\n", escapeControlCharacters(why).c_str());
         return false;
     };
 
@@ -466,7 +468,8 @@ bool saveOptionsFile() {
         std::filesystem::rename(path, copy, ec);
         if (ec)
             return fail("cannot move the unreadable " + path + " aside to " + copy + ": " + ec.message());
-        std::printf("[CFG] The unreadable %s is kept as %s\n", path.c_str(), copy.c_str());
+        std::printf("[CFG] The unreadable %s is kept as %s\n", escapeControlCharacters(path).c_str(),
+                    escapeControlCharacters(copy).c_str());
     }
     keptOptionsFile.clear();
 

@@ -3,6 +3,7 @@
 
 #include "data/dataFolders.h"
 #include "data/gameDetection.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,7 +64,7 @@ void scanPacks(const fs::path& folder) {
         const std::string name = packPath.filename().string();
         auto pack = std::make_unique<ZipArchive>();
         if (!pack->open(packPath)) {
-            std::printf("[MAIN] Texture pack %s: not a ZIP file, not used\n", name.c_str());
+            std::printf("[MAIN] Texture pack %s: not a ZIP file, not used\n", escapeControlCharacters(name).c_str());
             continue;
         }
         std::error_code timeError;
@@ -76,7 +77,7 @@ void scanPacks(const fs::path& folder) {
             if (texturePackIndex.emplace(entryPath, TexturePackFile{pack.get(), &entry}).second)
                 ++added;
         }
-        std::printf("[MAIN] Texture pack %s: %d pictures and masks\n", name.c_str(), added);
+        std::printf("[MAIN] Texture pack %s: %d pictures and masks\n", escapeControlCharacters(name).c_str(), added);
         texturePacks.push_back(std::move(pack));
     }
 }

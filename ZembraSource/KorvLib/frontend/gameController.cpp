@@ -28,7 +28,7 @@ void openFirstConnected() {
         openController = pad;
         controllerOpen = true;
         const char* name = SDL_GameControllerName(pad);
-        std::printf("[INP] Controller connected: %s\n", name ? name : "");
+        std::printf("[INP] Controller connected: %s\n", escapeControlCharacters(name ? name : "").c_str());
         return;
     }
 }
@@ -74,7 +74,7 @@ void controllerAdded(int deviceIndex) {
     openController = pad;
     controllerOpen = true;
     const char* name = SDL_GameControllerName(pad);
-    std::printf("[INP] Controller connected: %s\n", name ? name : "");
+    std::printf("[INP] Controller connected: %s\n", escapeControlCharacters(name ? name : "").c_str());
 }
 
 void controllerRemoved(int instanceId) {

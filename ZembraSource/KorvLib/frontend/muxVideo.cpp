@@ -6,6 +6,7 @@
 #include "data/data.h"
 #include "data/entryReader.h"
 #include "render/render.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <string>
@@ -60,12 +61,12 @@ bool openMuxVideo(int video, MuxVideo& mux, bool quiet) {
     mux.path = "cd/ORVANE/AN" + std::to_string(video) + ".MUX";
     if (!readVideoFile(mux.path.c_str(), mux.data)) {
         if (!quiet)
-            std::printf("[MAIN] Orvane video %s not found\n", mux.path.c_str());
+            std::printf("[MAIN] Orvane video %s not found\n", escapeControlCharacters(mux.path).c_str());
         return false;
     }
     EntryReader header(mux.data.data(), mux.data.size());
     if (mux.data.size() < muxHeaderBytes || header.u32At(0) != muxMagic) {
-        std::printf("[MAIN] Orvane video %s: not a MUX video\n", mux.path.c_str());
+        std::printf("[MAIN] Orvane video %s: not a MUX video\n", escapeControlCharacters(mux.path).c_str());
         return false;
     }
     mux.firstChunk = header.u16At(4);

@@ -153,7 +153,7 @@ bool writeOrvaneSave(int32_t slot) {
     std::string error;
     if (!replaceFileContents(makeSaveFileName(slot, ".OBR"), std::string(bytes.begin(), bytes.end()), &error)) {
         std::printf("[MAIN] Save %d: the file cannot be written\n", slot);
-        std::printf("[MAIN] Save %d: %s; the slot keeps its old save\n", slot, error.c_str());
+        std::printf("[MAIN] Save %d: %s; the slot keeps its old save\n", slot, escapeControlCharacters(error).c_str());
         return false;
     }
     std::printf("[MAIN] Save %d written (Orvane): %d bytes, floor %d, room %d\n", slot, int(bytes.size()), currentFloor,
@@ -184,7 +184,9 @@ bool loadOrvaneSave(int32_t slot) {
     case OrvaneParse::Short:
         std::printf("[MAIN] Save %d: the file was shorter than expected, nothing loaded\n", slot);
         return false;
-    case OrvaneParse::Damaged: std::printf("[MAIN] Save %d is damaged (%s): not loaded\n", slot, why.c_str()); return false;
+    case OrvaneParse::Damaged:
+        std::printf("[MAIN] Save %d is damaged (%s): not loaded\n", slot, escapeControlCharacters(why).c_str());
+        return false;
     }
 
     resetLifeWatch();

@@ -148,7 +148,8 @@ void runOrvaneSoundFontMenu() {
         stopMusic();
         currentMusic = keptMusic;
     }
-    std::printf("[MAIN] Orvane soundfont: %s\n", active == 0 ? kDefaultSoundFont : optionSoundFont().c_str());
+    std::printf("[MAIN] Orvane soundfont: %s\n",
+                active == 0 ? kDefaultSoundFont : escapeControlCharacters(optionSoundFont()).c_str());
 }
 
 namespace {

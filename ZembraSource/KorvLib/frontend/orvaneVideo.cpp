@@ -2,14 +2,15 @@
 // file ANIM2D/AN<n>.SMK.
 #include "frontend/frontend.h"
 #include "frontend/videoPlayback.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
 bool playOrvaneVideo(int video) {
     MuxVideo mux;
     if (openMuxVideo(video, mux, true)) {
-        std::printf("[MAIN] Orvane video %s: %d frames, %.1f s\n", mux.path.c_str(), int(mux.frameEnds.size()),
-                    double(mux.sound.size()) / mux.soundRate);
+        std::printf("[MAIN] Orvane video %s: %d frames, %.1f s\n", escapeControlCharacters(mux.path).c_str(),
+                    int(mux.frameEnds.size()), double(mux.sound.size()) / mux.soundRate);
         MuxFrameState state;
         state.video = &mux;
         startMuxFrameWalk(mux, state.walk);
@@ -22,7 +23,7 @@ bool playOrvaneVideo(int video) {
     if (!openSmackerVideo(video, smacker, path, false))
         return false;
     const std::vector<uint8_t> pcm = decodeAllSmackerAudio(smacker);
-    std::printf("[MAIN] Orvane video %s: %d frames, %.1f s\n", path.c_str(), smacker.frameCount,
+    std::printf("[MAIN] Orvane video %s: %d frames, %.1f s\n", escapeControlCharacters(path).c_str(), smacker.frameCount,
                 smacker.frameCount / smacker.framesPerSecond);
     OwnSizePicture picture;
     picture.width = smacker.width;

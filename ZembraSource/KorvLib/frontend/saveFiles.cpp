@@ -247,14 +247,16 @@ bool saveGame(int32_t slot) {
     std::filesystem::remove(previewPath, removeError);
     std::string error;
     if (!replaceFileContents(path, std::string(bytes.begin(), bytes.end()), &error)) {
-        std::printf("[MAIN] Save %d could not be written (%s): the slot keeps its old save\n", slot, error.c_str());
+        std::printf("[MAIN] Save %d could not be written (%s): the slot keeps its old save\n", slot,
+                    escapeControlCharacters(error).c_str());
         if (hadPreview)
             replaceFileContents(previewPath, std::string(oldPreview.begin(), oldPreview.end()), nullptr);
         return false;
     }
     std::printf("[MAIN] Saved slot %d (%zu bytes)\n", slot, bytes.size());
     if (gameId == VELD3 && !replaceFileContents(makeSaveFileName(slot, ".LNG"), gameLanguage, &error))
-        std::printf("[MAIN] Save %d: its language file could not be written (%s)\n", slot, error.c_str());
+        std::printf("[MAIN] Save %d: its language file could not be written (%s)\n", slot,
+                    escapeControlCharacters(error).c_str());
     writeSavePreview(slot);
     return true;
 }

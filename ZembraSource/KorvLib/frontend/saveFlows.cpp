@@ -33,10 +33,10 @@ void showSlotFailure(const char* what, int slot) {
 int32_t finishFlow(int32_t slot, bool succeeded, const char* action, const char* failure) {
     const std::string path = makeSaveFileName(slot, ".OBR");
     if (succeeded) {
-        std::printf("[SAVE] Game %s slot %d (%s)\n", action, slot, path.c_str());
+        std::printf("[SAVE] Game %s slot %d (%s)\n", action, slot, escapeControlCharacters(path).c_str());
         return 1;
     }
-    std::printf("[SAVE] ERROR: the game could not be %s slot %d (%s)\n", action, slot, path.c_str());
+    std::printf("[SAVE] ERROR: the game could not be %s slot %d (%s)\n", action, slot, escapeControlCharacters(path).c_str());
     showSlotFailure(failure, slot);
     return 0;
 }

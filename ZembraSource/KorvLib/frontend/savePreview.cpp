@@ -51,12 +51,13 @@ PreviewPicture scaleSnapshotForSave(const uint8_t* rgba, int w, int h) {
 bool writePng(const std::string& path, const uint8_t* rgb, int width, int height) {
     std::vector<uint8_t> file;
     if (!encodePng(rgb, width, height, 3, 9, file)) {
-        std::printf("[MAIN] Preview %s could not be compressed\n", path.c_str());
+        std::printf("[MAIN] Preview %s could not be compressed\n", escapeControlCharacters(path).c_str());
         return false;
     }
     std::string error;
     if (!replaceFileContents(path, std::string(file.begin(), file.end()), &error)) {
-        std::printf("[MAIN] Preview %s could not be written (%s)\n", path.c_str(), error.c_str());
+        std::printf("[MAIN] Preview %s could not be written (%s)\n", escapeControlCharacters(path).c_str(),
+                    escapeControlCharacters(error).c_str());
         return false;
     }
     return true;

@@ -140,7 +140,8 @@ bool loadSlotPreview(const std::string& path, SlotPreview& preview) {
         return false;
     std::string reason;
     if (!decodeSlotPreview(bytes.data(), bytes.size(), preview, &reason)) {
-        std::printf("[SAVE] The preview %s does not decode (%s): no preview shown\n", path.c_str(), reason.c_str());
+        std::printf("[SAVE] The preview %s does not decode (%s): no preview shown\n", escapeControlCharacters(path).c_str(),
+                    escapeControlCharacters(reason).c_str());
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "frontend/videoPlayback.h"
 
 #include "data/entryReader.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,7 +194,7 @@ bool openSmackerVideo(int video, SmackerVideo& smacker, std::string& path, bool 
         if (!readVideoFile(path.c_str(), bytes))
             continue;
         if (!smacker.open(std::move(bytes))) {
-            std::printf("[MAIN] Orvane video %s: not a Smacker video this game knows\n", path.c_str());
+            std::printf("[MAIN] Orvane video %s: not a Smacker video this game knows\n", escapeControlCharacters(path).c_str());
             return false;
         }
         return true;

@@ -25,8 +25,8 @@ bool readVideoFile(const char* name, std::vector<uint8_t>& bytes) {
         return false;
     const int64_t size = file.getSize();
     if (size > maxDataFileBytes) {
-        std::printf("[MAIN] Orvane video file %s is %lld bytes, too large to be one of the game\n", name,
-                    static_cast<long long>(size));
+        std::printf("[MAIN] Orvane video file %s is %lld bytes, too large to be one of the game\n",
+                    escapeControlCharacters(name).c_str(), static_cast<long long>(size));
         return false;
     }
     bytes.resize(size_t(size > 0 ? size : 0));
@@ -52,10 +52,11 @@ std::vector<uint8_t> findVideoReplacementSound(int video) {
         if (!readRegularFileUpTo(path.c_str(), "MAIN", maxReplacementSoundBytes, bytes) || bytes.empty())
             continue;
         if (bytes.size() > maxReplacementSoundBytes) {
-            std::printf("[MAIN] Orvane video AN%d: %s is too large for a sound; not played\n", video, path.c_str());
+            std::printf("[MAIN] Orvane video AN%d: %s is too large for a sound; not played\n", video,
+                        escapeControlCharacters(path).c_str());
             continue;
         }
-        std::printf("[MAIN] Orvane video AN%d: the sound of %s\n", video, path.c_str());
+        std::printf("[MAIN] Orvane video AN%d: the sound of %s\n", video, escapeControlCharacters(path).c_str());
         return bytes;
     }
     bytes.clear();
@@ -66,6 +67,6 @@ std::vector<uint8_t> findVideoVoice(int video) {
     const std::string path = "cd/ORVANE/AN" + std::to_string(video) + ".ogg";
     std::vector<uint8_t> bytes;
     if (readVideoFile(path.c_str(), bytes) && !bytes.empty())
-        std::printf("[MAIN] Orvane video AN%d: the language's voice (%s)\n", video, path.c_str());
+        std::printf("[MAIN] Orvane video AN%d: the language's voice (%s)\n", video, escapeControlCharacters(path).c_str());
     return bytes;
 }

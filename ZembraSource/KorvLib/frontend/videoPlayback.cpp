@@ -94,6 +94,6 @@ bool runVideoPlayback(int video, const std::string& path, const std::vector<uint
     applyPalette(currentPalette);
     menuScreenOpen = savedMenuScreenOpen;
     unfreezeGameClock();
-    std::printf("[MAIN] Orvane video %s %s\n", path.c_str(), skipped ? "skipped" : "ended");
+    std::printf("[MAIN] Orvane video %s %s\n", escapeControlCharacters(path).c_str(), skipped ? "skipped" : "ended");
     return skipped;
 }

@@ -8,6 +8,7 @@
 #include "data/data.h"
 #include "gpu/gpu.h"
 #include "render/render.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,8 +58,9 @@ bool readBackdropReplacement(int entry, BackdropSource& out) {
     int width = 0, height = 0;
     uint8_t* pixels = loadCustomFilePixels(file, &width, &height, 4);
     if (!pixels || width <= 0 || height <= 0) {
-        std::printf("[MAIN] Backdrop: %s could not be read (%s); the game's picture is used\n", file.displayName().c_str(),
-                    lastCustomPictureFailure().c_str());
+        std::printf("[MAIN] Backdrop: %s could not be read (%s); the game's picture is used\n",
+                    escapeControlCharacters(file.displayName()).c_str(),
+                    escapeControlCharacters(lastCustomPictureFailure()).c_str());
         std::free(pixels);
         return false;
     }

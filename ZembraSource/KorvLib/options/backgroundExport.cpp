@@ -4,6 +4,7 @@
 
 #include "data/data.h"
 #include "render/render.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +87,7 @@ void exportBackgrounds(int game) {
     }
     const std::string folder = getExportsFolder();
     if (!createExportFolder(folder)) {
-        std::printf("[MAIN] Background export: cannot create %s\n", folder.c_str());
+        std::printf("[MAIN] Background export: cannot create %s\n", escapeControlCharacters(folder).c_str());
         finishBackgroundExport(false);
         return;
     }
@@ -94,6 +95,7 @@ void exportBackgrounds(int game) {
     if (game == ORVANE)
         exportCameraPictures(folder, "CYMERA", palette, game);
     exportResourcePictures(folder, palette, game);
-    std::printf("[MAIN] Background export: %d pictures in %s\n", getBackgroundExportCount(), folder.c_str());
+    std::printf("[MAIN] Background export: %d pictures in %s\n", getBackgroundExportCount(),
+                escapeControlCharacters(folder).c_str());
     finishBackgroundExport(true);
 }

@@ -46,7 +46,8 @@ bool getControllerDrawingTexture(ImTextureID* texture, float* aspect) {
         size_t size = 0;
         const char* reason = "not embedded";
         if (!findEmbeddedFile("ControllerDrawing.png", &bytes, &size) || !makePictureTexture(bytes, size, drawing, &reason))
-            std::printf("[MAIN] Controls: the controller drawing could not be read (%s)\n", reason);
+            std::printf("[MAIN] Controls: the controller drawing could not be read (%s)\n",
+                        escapeControlCharacters(reason).c_str());
     }
     if (!drawing.texture || drawing.width <= 0)
         return false;
@@ -97,7 +98,8 @@ void drawControllerHelp() {
         if (!findEmbeddedFile("ControllerHint.png", &bytes, &size))
             std::printf("[MAIN] Controller help: ControllerHint.png is not embedded\n");
         else if (!makePictureTexture(bytes, size, hint, &reason))
-            std::printf("[MAIN] Controller help: ControllerHint.png could not be read (%s)\n", reason);
+            std::printf("[MAIN] Controller help: ControllerHint.png could not be read (%s)\n",
+                        escapeControlCharacters(reason).c_str());
     }
     int x = 0, y = 0, width = 0, height = 0;
     getViewport(&x, &y, &width, &height);

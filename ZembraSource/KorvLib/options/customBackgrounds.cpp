@@ -122,14 +122,15 @@ void installCustomPicture(CurrentPicture& record) {
     waitForDecode(*picture);
     const int waited = int(millisecondsSince(start));
     if (!picture->pixels) {
-        std::printf("[MAIN] Custom background %s could not be read (%s)\n", file.displayName().c_str(), picture->error.c_str());
+        std::printf("[MAIN] Custom background %s could not be read (%s)\n", escapeControlCharacters(file.displayName()).c_str(),
+                    escapeControlCharacters(picture->error).c_str());
         return;
     }
     const int width = picture->partWidth, height = picture->partHeight;
     const float ratio = float(width) / float(height);
     if (ratio < narrowestRatio) {
-        std::printf("[MAIN] Custom background %s is narrower than 4:3 (%dx%d): not used\n", file.displayName().c_str(), width,
-                    height);
+        std::printf("[MAIN] Custom background %s is narrower than 4:3 (%dx%d): not used\n",
+                    escapeControlCharacters(file.displayName()).c_str(), width, height);
         return;
     }
     record.customTexture = customTextureLayer.createPictureTexture(picture);
@@ -140,11 +141,11 @@ void installCustomPicture(CurrentPicture& record) {
     record.sixteenByTen = ratio > 1.59f && ratio < 1.61f;
     const std::string base = pictureBaseName(record.name, record.entry, record.isSequence);
     if (doneAtFirstLook)
-        std::printf("[MAIN] Custom background %s%s (%dx%d, decoded ahead)\n", base.c_str(), file.displaySuffix().c_str(), width,
-                    height);
+        std::printf("[MAIN] Custom background %s%s (%dx%d, decoded ahead)\n", escapeControlCharacters(base).c_str(),
+                    escapeControlCharacters(file.displaySuffix()).c_str(), width, height);
     else
-        std::printf("[MAIN] Custom background %s%s (%dx%d, waited %d ms)\n", base.c_str(), file.displaySuffix().c_str(), width,
-                    height, waited);
+        std::printf("[MAIN] Custom background %s%s (%dx%d, waited %d ms)\n", escapeControlCharacters(base).c_str(),
+                    escapeControlCharacters(file.displaySuffix()).c_str(), width, height, waited);
 }
 
 void recheckCustomPicture(CurrentPicture& record) {

@@ -3,6 +3,7 @@
 #include "options/customPictures.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 
 #include <charconv>
 #include <chrono>
@@ -81,7 +82,8 @@ void installCustomMask(CustomMask& entry) {
     const int waited =
         int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     if (!picture->pixels) {
-        std::printf("[MAIN] Custom mask %s could not be read (%s)\n", file.displayName().c_str(), picture->error.c_str());
+        std::printf("[MAIN] Custom mask %s could not be read (%s)\n", escapeControlCharacters(file.displayName()).c_str(),
+                    escapeControlCharacters(picture->error).c_str());
         return;
     }
     entry.texture = customTextureLayer.createPictureTexture(picture);

@@ -203,7 +203,8 @@ void drawRendererRow(float winW) {
         for (int i = 0; i < graphicsEngineCount; ++i)
             if (ImGui::Selectable(graphicsEngines[i].name, i == current)) {
                 storeSharedOption(options.renderer, sizeof options.renderer, graphicsEngines[i].option);
-                std::printf("[CFG] Advanced option (F1): renderer=%s (from the next start)\n", options.renderer);
+                std::printf("[CFG] Advanced option (F1): renderer=%s (from the next start)\n",
+                            escapeControlCharacters(options.renderer).c_str());
             }
         ImGui::EndCombo();
     }

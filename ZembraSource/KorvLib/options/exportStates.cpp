@@ -4,6 +4,7 @@
 
 #include "data/data.h"
 #include "frontend/frontend.h"
+#include "platform/platform.h"
 
 #include <atomic>
 #include <exception>
@@ -48,14 +49,14 @@ template <class Body> void launchExport(const char* name, std::atomic<int32_t>& 
         try {
             body();
         } catch (const std::exception& error) {
-            std::printf("[MAIN] %s export: stopped (%s)\n", name, error.what());
+            std::printf("[MAIN] %s export: stopped (%s)\n", name, escapeControlCharacters(error.what()).c_str());
             state.store(ExportFailed);
         }
     };
     try {
         std::thread(guarded).detach();
     } catch (const std::exception& error) {
-        std::printf("[MAIN] %s export: its thread could not start (%s)\n", name, error.what());
+        std::printf("[MAIN] %s export: its thread could not start (%s)\n", name, escapeControlCharacters(error.what()).c_str());
         state.store(ExportFailed);
     }
 }

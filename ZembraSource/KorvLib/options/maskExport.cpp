@@ -4,6 +4,7 @@
 #include "options/exportTools.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +104,7 @@ void exportMasks() {
     const std::string folder = getExportsFolder();
     const std::string masks = folder + "masks/", guides = folder + "masks_guides/";
     if (!createExportFolder(masks) || !createExportFolder(guides)) {
-        std::printf("[MAIN] Mask export: cannot create %s\n", masks.c_str());
+        std::printf("[MAIN] Mask export: cannot create %s\n", escapeControlCharacters(masks).c_str());
         finishMaskExport(false);
         return;
     }
@@ -114,6 +115,7 @@ void exportMasks() {
             addMaskCount(exportOrvaneCameraMasks(f, palette.data(), masks, guides));
     else
         exportMaskPaks(palette, masks, guides);
-    std::printf("[MAIN] Mask export: %d masks in %s (guides in %s)\n", getMaskExportCount(), masks.c_str(), guides.c_str());
+    std::printf("[MAIN] Mask export: %d masks in %s (guides in %s)\n", getMaskExportCount(),
+                escapeControlCharacters(masks).c_str(), escapeControlCharacters(guides).c_str());
     finishMaskExport(true);
 }

@@ -5,6 +5,7 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "render/render.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,7 @@ int exportSequence(const std::string& folder, const char* name) {
 
     const std::string sequenceFolder = folder + "sequences/" + name + "/";
     if (!createExportFolder(sequenceFolder)) {
-        std::printf("[MAIN] Sequence export: cannot create %s\n", sequenceFolder.c_str());
+        std::printf("[MAIN] Sequence export: cannot create %s\n", escapeControlCharacters(sequenceFolder).c_str());
         return 0;
     }
     int written = 0;
@@ -73,6 +74,6 @@ int exportAllSequences(const std::string& folder) {
 void exportSequences() {
     const std::string folder = getExportsFolder();
     const int frames = exportAllSequences(folder);
-    std::printf("[MAIN] Sequence export: %d frames in %ssequences/\n", frames, folder.c_str());
+    std::printf("[MAIN] Sequence export: %d frames in %ssequences/\n", frames, escapeControlCharacters(folder).c_str());
     finishSequenceExport(frames >= 1);
 }

@@ -3,6 +3,7 @@
 #include "options/exportTools.h"
 
 #include "frontend/frontend.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
@@ -56,7 +57,8 @@ int exportOrvaneVideos(const std::string& folder) {
         if (!exportOrvaneVideo(n, writeVideoFrame, sound))
             continue;
         if (calls > 0 && !sound.empty() && !writeExportFile(videoFolder + "sound.wav", sound.data(), sound.size()))
-            std::printf("[MAIN] Sequence export: %ssound.wav could not be written\n", videoFolder.c_str());
+            std::printf("[MAIN] Sequence export: %ssound.wav could not be written\n",
+                        escapeControlCharacters(videoFolder).c_str());
         total += written;
         std::printf("[MAIN] Background export: video AN%d, %d frames and its sound\n", n, written);
     }

@@ -26,7 +26,7 @@ std::shared_ptr<CdDrive> openCdDrive(const std::string& device) {
     // Without O_NONBLOCK the open waits for a disc, or fails on a drive with an open tray.
     const int fd = ::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        std::printf("[AL] CD drive %s cannot be opened: %s\n", device.c_str(), std::strerror(errno));
+        std::printf("[AL] CD drive %s cannot be opened: %s\n", escapeControlCharacters(device).c_str(), std::strerror(errno));
         return nullptr;
     }
     auto drive = std::make_shared<CdDrive>();
@@ -39,7 +39,8 @@ std::vector<CdDriveTrack> readCdDriveTracks(CdDrive& drive) {
     std::vector<CdDriveTrack> tracks;
     cdrom_tochdr header{};
     if (cdDriveControl(drive.fd, CDROMREADTOCHDR, &header) != 0) {
-        std::printf("[AL] CD drive %s: no table of contents (%s)\n", drive.device.c_str(), std::strerror(errno));
+        std::printf("[AL] CD drive %s: no table of contents (%s)\n", escapeControlCharacters(drive.device).c_str(),
+                    std::strerror(errno));
         return tracks;
     }
     // Each track ends where the next begins; the last at the lead-out.
@@ -48,8 +49,8 @@ std::vector<CdDriveTrack> readCdDriveTracks(CdDrive& drive) {
         entry.cdte_track = uint8_t(number <= header.cdth_trk1 ? number : CDROM_LEADOUT);
         entry.cdte_format = CDROM_LBA;
         if (cdDriveControl(drive.fd, CDROMREADTOCENTRY, &entry) != 0) {
-            std::printf("[AL] CD drive %s: track %d of its table of contents cannot be read (%s)\n", drive.device.c_str(),
-                        number, std::strerror(errno));
+            std::printf("[AL] CD drive %s: track %d of its table of contents cannot be read (%s)\n",
+                        escapeControlCharacters(drive.device).c_str(), number, std::strerror(errno));
             tracks.clear();
             return tracks;
         }
@@ -76,8 +77,8 @@ int readCdDriveAudio(CdDrive& drive, int32_t sector, int count, uint8_t* out) {
                 step = 1;
                 continue;
             }
-            std::printf("[AL] CD drive %s: sector %d cannot be read (%s)\n", drive.device.c_str(), sector + done,
-                        std::strerror(errno));
+            std::printf("[AL] CD drive %s: sector %d cannot be read (%s)\n", escapeControlCharacters(drive.device).c_str(),
+                        sector + done, std::strerror(errno));
             break;
         }
         done += request.nframes;

@@ -12,7 +12,7 @@ static int runGameCatching() {
     try {
         return gameThreadBody ? gameThreadBody(programArgc, programArgv) : 0;
     } catch (const std::exception& e) {
-        std::printf("[SDL] CRITICAL: Unhandled C++ exception on game thread: %s\n", e.what());
+        std::printf("[SDL] CRITICAL: Unhandled C++ exception on game thread: %s\n", escapeControlCharacters(e.what()).c_str());
     } catch (...) {
         std::printf("[SDL] CRITICAL: Unhandled unknown C++ exception on game thread\n");
     }

@@ -103,8 +103,8 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 // Where no log can be written: the terminal is told where and why, and the log's lines stay on
 // standard output.
 void tellNoLog(const std::string& path, const std::string& name, const std::string& why) {
-    const std::string text =
-        "Zembra: no log file: " + path + " cannot be written (" + why + "); the log's lines go to standard output\n";
+    const std::string text = "Zembra: no log file: " + escapeControlCharacters(path) + " cannot be written (" + why +
+                             "); the log's lines go to standard output\n";
     writeAll(STDERR_FILENO, text.data(), text.size());
     std::printf("[SDL] No log file: %s cannot be written (%s)\n", name.c_str(), why.c_str());
 }
@@ -172,8 +172,8 @@ void openLogFile() {
         std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
     } else {
         std::printf("[SDL] Log file: %s (zembra.log belongs to another running copy)\n", name.c_str());
-        const std::string text =
-            "Zembra: another copy of the program is running in " + folder + ": this one logs to " + logFilePath + "\n";
+        const std::string text = "Zembra: another copy of the program is running in " + escapeControlCharacters(folder) +
+                                 ": this one logs to " + escapeControlCharacters(logFilePath) + "\n";
         tellTerminal(text.c_str());
     }
     if (outputFd >= 0)

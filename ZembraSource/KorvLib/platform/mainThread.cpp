@@ -83,9 +83,10 @@ void endProcess(int code) {
 }
 
 void endWithError(const char* boxTitle, const char* boxText, const std::string& reason, const std::string& advice) {
-    std::string text = "Zembra: " + reason + "\n" + advice;
+    // The reason and the log's path may name folders of the player's, whatever they hold.
+    std::string text = "Zembra: " + escapeControlCharacters(reason) + "\n" + advice;
     if (*getLogFilePath())
-        text += std::string(advice.empty() ? "" : " ") + "Log: " + getLogFilePath();
+        text += std::string(advice.empty() ? "" : " ") + "Log: " + escapeControlCharacters(getLogFilePath());
     tellTerminal((text + "\n").c_str());
     showErrorBox(boxTitle, boxText);
     endProcess(1);
@@ -95,7 +96,7 @@ void endWithError(const char* boxTitle, const char* boxText, const std::string& 
 // exit code 1.
 [[noreturn]] static void fatalStartupError(const char* what, const char* advice) {
     const std::string error = SDL_GetError();
-    std::printf("[SDL] FATAL: %s: %s\n", what, error.c_str());
+    std::printf("[SDL] FATAL: %s: %s\n", what, escapeControlCharacters(error).c_str());
     char text[512];
     std::snprintf(text, sizeof text, "%s: %s\n\nDetails have been logged to zembra.log", what, error.c_str());
     endWithError("Critical Error", text, std::string(what) + ": " + error, advice);
@@ -108,7 +109,7 @@ static void endIfGameThreadEnded() {
     if (gameThreadResult != 0) {
         std::string text = "Zembra: stopped after an error in the game.";
         if (*getLogFilePath())
-            text += std::string(" The log tells which: ") + getLogFilePath();
+            text += std::string(" The log tells which: ") + escapeControlCharacters(getLogFilePath());
         tellTerminal((text + "\n").c_str());
     }
     endProcess(gameThreadResult);

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engineHooks.h"
@@ -67,6 +68,16 @@ const char* getLogFilePath();
 // took it over (a terminal, a pipe, a launcher's journal); nothing when there was none. Safe in a
 // signal handler.
 void tellTerminal(const char* text);
+// The character of well-formed UTF-8 at `at`: its length (1 to 4) and its code point in *code, or
+// 0 when the byte there starts no well-formed character (a stray continuation byte, a cut or
+// overlong sequence, a surrogate, a code point past U+10FFFF).
+size_t utf8CharacterAt(std::string_view text, size_t at, unsigned* code);
+// The text as one log line or one row on screen shows it: every control character written as an
+// escape ("\r", "\n", "\t", "\x1b", "\u0085", "\u2028", the bidirectional controls "\u202e",
+// "\u2066"), every byte outside UTF-8 as "\xHH" and the backslash as "\\", so that a text from
+// outside can neither end the line, reorder or hide what follows, nor pass for an escape; every
+// other character, letters of any script included, as it is.
+std::string escapeControlCharacters(std::string_view text);
 
 // Start-up and threads: the mechanisms; the game program (ZembraSource/game) calls them in its
 // start order and installs the parts they run (engineHooks.h).

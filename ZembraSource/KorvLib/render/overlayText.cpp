@@ -122,7 +122,7 @@ bool prepareOverlayFont() {
     }
     if (!overlayFontReady)
         std::printf("[OVERLAY] TrueType face %s could not be loaded: the game's own texts stay\n",
-                    face && face->name ? face->name : "(none)");
+                    escapeControlCharacters(face && face->name ? face->name : "(none)").c_str());
     gameFontBaseline = 0;
     const int width = gameGlyphWidth('a');
     for (int row = 0; row < gameFontHeight(); ++row)
