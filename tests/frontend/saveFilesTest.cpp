@@ -479,11 +479,15 @@ TEST_F(SaveFilesTest, TheThirdGameSplitsItsCountAndKeepsItsExtraBytes) {
 }
 
 // Cut-short and damaged saves of every layout: refused with a line, the running game untouched.
+bool startSmallWorld(int game, const DataFolder& data, int scripts);
+
 TEST_F(SaveFilesTest, DamagedSavesAreRefusedAndTheGameIsLeftAsItWas) {
     for (int game : {VELD1, PIMB, VELD2, VELD3}) {
         SCOPED_TRACE(layoutName(game));
-        const SaveContents sample = sampleContents(game, sampleObjects(game));
-        useGame(game, sample);
+        // The game's own objects file is there: only the save is to blame.
+        resetFileLayerForTests();
+        DataFolder data;
+        ASSERT_TRUE(startSmallWorld(game, data, 0));
         std::vector<uint8_t> whole;
         captureLog([&] { ASSERT_TRUE(saveGame(2)); });
         whole = readFile(makeSaveFileName(2, ".OBR"));
