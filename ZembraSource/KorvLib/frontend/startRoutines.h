@@ -2,7 +2,7 @@
 #pragma once
 
 // Starts the game on a floor and room in a mode (1 play, 0 an intro or a demonstration), with a
-// line in the log; false when the player left it through the pause menu (or it did not start).
+// line in the log; false when the player left it through the pause menu.
 bool startGame(int floor, int room, int mode);
 // The main menu's load choice: the slot screen, and when a save was loaded the game played from
 // it until it ends, then a fade out.

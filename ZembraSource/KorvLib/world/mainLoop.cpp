@@ -322,7 +322,7 @@ bool enterGameAt(int floor, int room) {
     return true;
 }
 
-bool startGameAt(int floor, int room, int interactive) { return enterGameAt(floor, room) && mainLoop(interactive); }
+bool startGameAt(int floor, int room, int interactive) { return !enterGameAt(floor, room) || mainLoop(interactive); }
 
 bool mainLoop(int interactive) {
     sceneActive = true;

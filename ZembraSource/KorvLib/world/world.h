@@ -195,7 +195,8 @@ void runInventory();
 void runObjectAction(int object, int32_t action);
 // ---- Game loop (game thread) ----
 // The start routines' entry: loads the game data and the floor, enters the room, sets the first
-// camera up and runs mainLoop(interactive); false when the game did not start or mainLoop's is false.
+// camera up and runs mainLoop(interactive); false only when mainLoop's is (a game that could not
+// start was not left through the pause menu).
 bool startGameAt(int floor, int room, int interactive);
 // What startGameAt does before the loop: a new game's data, state, floor, room and first camera;
 // false (logged) when the game data cannot be loaded.
