@@ -7,18 +7,6 @@ set(KORV_ROOT ${ZEMBRA_SOURCE_ROOT}/KorvLib)
 add_library(zembra_warnings INTERFACE)
 target_compile_options(zembra_warnings INTERFACE -Wall -Wextra)
 
-# zembra_precompile_standard_headers(<target>): the standard library's headers that most of our files
-# use, parsed once per target instead of once per file (they were a third to a half of a file's
-# compile time). Only the builds with tests do this: the Release build compiles every file on its
-# own, which keeps each file including what it uses.
-set(ZEMBRA_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
-    <cstring> <filesystem> <functional> <map> <memory> <mutex> <string> <thread> <unordered_map> <vector>)
-function(zembra_precompile_standard_headers target)
-  if(ZEMBRA_TESTS)
-    target_precompile_headers(${target} PRIVATE ${ZEMBRA_STANDARD_HEADERS})
-  endif()
-endfunction()
-
 # korv_module(<folder> [libraries...]): the static library Korv_<folder> made of every .cpp below
 # the calling folder. Its headers are included as "<folder>/<file>.h".
 function(korv_module folder)
@@ -30,7 +18,6 @@ function(korv_module folder)
   add_library(Korv_${folder} STATIC ${sources})
   target_include_directories(Korv_${folder} PUBLIC ${KORV_ROOT} ${ZEMBRA_SOURCE_ROOT})
   target_link_libraries(Korv_${folder} PUBLIC zembra_warnings Threads::Threads ${ARGN})
-  zembra_precompile_standard_headers(Korv_${folder})
   set_property(GLOBAL APPEND PROPERTY KORV_MODULES Korv_${folder})
 endfunction()
 
@@ -48,7 +35,6 @@ function(zembra_embed target namespace)
     COMMENT "Embedding ${namespace} files into ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out} ${dir}/${namespace}Embedded.h)
-  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON) # byte tables only
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
