@@ -104,7 +104,7 @@ TEST_F(DataFolderTest, ALanguageThatIsNotAPlainNameIsRefused) {
     writeLanguage("ENGLISH", "@1:Hello\r\n");
     std::filesystem::create_directories(std::filesystem::path(dataFolderPath) / "Languages" / "X");
     const std::pair<const char*, const char*> names[] = {
-        {"../x", "../X"}, {"..", ".."}, {".", "."}, {"a/b", "A/B"}, {"..\\x", "..\\X"}, {"a\rb", "A\\rB"}};
+        {"../x", "../X"}, {"..", ".."}, {".", "."}, {"a/b", "A/B"}, {"..\\x", "..\\\\X"}, {"a\rb", "A\\rB"}};
     for (const auto& [name, shown] : names) {
         SCOPED_TRACE(name);
         gameLanguage = "KEPT";
