@@ -25,7 +25,7 @@ namespace {
 class XServer : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!haveTool("Xvfb") || !haveTool("xrdb"))
+        if (!haveTool("Xvfb") || !haveTool("xrdb") || !haveTool("xdotool"))
             return;
         server = startVirtualDisplay(1280, 800);
         if (server.name.empty())
@@ -46,7 +46,7 @@ protected:
     }
     void SetUp() override {
         if (display.empty())
-            SKIP_WITHOUT_TOOL() << "Xvfb or xrdb is missing (scripts/install-deps installs them), or Xvfb did not start";
+            SKIP_WITHOUT_TOOL() << "Xvfb, xrdb or xdotool is missing (scripts/install-deps installs them), or Xvfb did not start";
     }
     // Sets the X resources of the server's screen, as a desktop does (an empty text removes them).
     static void setResources(const std::string& text) {
