@@ -107,6 +107,76 @@ TEST_F(EventPass, AKeyPressedAndLetGoWithinOnePassActsOnce) {
     optionsActionHook = nullptr;
 }
 
+// Return pressed with Alt switches full screen only: the game never reads it as its confirm key,
+// neither a quick press nor one held down (with its repeats, after Alt is let go); a Return
+// pressed again without Alt is the game's.
+TEST_F(EventPass, AltReturnIsNeverTheGamesConfirmKey) {
+    uiInputCaptureHook = nullptr;
+    waitForInputRelease = false;
+    // What the keyboard holds, as the windowing library reports it after its events: pushed
+    // events do not change it, so the test sets it as a real key would.
+    const auto hold = [](SDL_Scancode code, bool down) { const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr))[code] = down; };
+    const auto release = [&](SDL_Scancode code) {
+        hold(code, false);
+        SDL_Event up{};
+        up.type = SDL_KEYUP;
+        up.key.keysym.scancode = code;
+        SDL_PushEvent(&up);
+    };
+    struct Pass {
+        std::function<void()> input;
+        uint8_t key; // the game's key byte after the pass
+    };
+    struct Case {
+        const char* what;
+        std::vector<Pass> passes;
+    };
+    const Case cases[] = {
+        {"a quick Alt+Return",
+         {{[&] {
+               pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+               release(SDL_SCANCODE_RETURN);
+           },
+           0},
+          {[] {}, 0}}},
+        {"Alt+Return held, Alt let go, then Return let go",
+         {{[&] {
+               pushKey(SDL_SCANCODE_RETURN, KMOD_RALT);
+               hold(SDL_SCANCODE_RETURN, true);
+           },
+           0},
+          {[] { pushKey(SDL_SCANCODE_RETURN, KMOD_RALT, true); }, 0},
+          {[] { pushKey(SDL_SCANCODE_RETURN, 0, true); }, 0},
+          {[&] { release(SDL_SCANCODE_RETURN); }, 0}}},
+        {"Return alone, held then let go",
+         {{[&] {
+               pushKey(SDL_SCANCODE_RETURN);
+               hold(SDL_SCANCODE_RETURN, true);
+           },
+           kKeyConfirm},
+          {[] {}, kKeyConfirm},
+          {[&] { release(SDL_SCANCODE_RETURN); }, 0}}},
+        {"Return again after an Alt+Return",
+         {{[&] {
+               pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+               release(SDL_SCANCODE_RETURN);
+               pushKey(SDL_SCANCODE_RETURN);
+               release(SDL_SCANCODE_RETURN);
+           },
+           kKeyConfirm}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t pass = 0; pass < c.passes.size(); ++pass) {
+            c.passes[pass].input();
+            pumpMainThreadEvents();
+            EXPECT_EQ(key, c.passes[pass].key) << "pass " << pass;
+        }
+        hold(SDL_SCANCODE_RETURN, false);
+        pumpMainThreadEvents();
+    }
+}
+
 TEST_F(EventPass, WindowChangesAreFlagged) {
     struct Case {
         uint8_t event;
@@ -134,7 +204,7 @@ TEST_F(EventPass, AKeyPressHidesTheTouchControlsButTheBackKeyDoesNot) {
     finger.tfinger.y = 0.5f;
     {
         std::lock_guard<std::mutex> hold(touchMutex);
-        layoutTouchControls(1280, 720, 1.0f, 160, 960);
+        layoutTouchControls(1280, 720, 1280, 720, 1.0f, 160, 960);
     }
     handleTouchEvent(finger);
     auto visible = [] {
@@ -157,7 +227,7 @@ TEST_F(EventPass, ATouchMadePressOnTheControlsIsCapturedUntilItsRelease) {
     updateTouchControls(false); // the first pass hides the controls until a touch
     {
         std::lock_guard<std::mutex> hold(touchMutex);
-        layoutTouchControls(1280, 720, 1.0f, 160, 960);
+        layoutTouchControls(1280, 720, 1280, 720, 1.0f, 160, 960);
         touchLayout.visible = true;
     }
     auto push = [](uint32_t type, uint32_t which, int x, int y) {
@@ -321,6 +391,26 @@ TEST_F(UiEventPass, AnEscapeBetweenTwoFramesClosesAnOpenList) {
     pushKey(SDL_KEYUP, SDL_SCANCODE_TAB);
     frame();
     EXPECT_FALSE(ImGui::IsKeyDown(SDL_SCANCODE_TAB));
+}
+
+// Alt+Return is the full-screen key's alone: an open window does not take it as its Return.
+TEST_F(UiEventPass, AltReturnDoesNotReachTheUi) {
+    SDL_Event altReturn{};
+    altReturn.type = SDL_KEYDOWN;
+    altReturn.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    altReturn.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&altReturn);
+    frame();
+    EXPECT_FALSE(ImGui::IsKeyDown(SDL_SCANCODE_RETURN));
+    pushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN); // without Alt it is the UI's
+    frame();
+    EXPECT_TRUE(ImGui::IsKeyDown(SDL_SCANCODE_RETURN));
+    pushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    frame();
+    if (isWindowFullscreen()) // the first press switched the window: back as the other tests find it
+        toggleFullscreen();
+    displayOptions.fullscreen = false;
 }
 
 } // namespace

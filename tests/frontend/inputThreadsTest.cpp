@@ -93,7 +93,7 @@ TEST(InputThreads, TheTouchEditorsSlidersAndTheLayoutShareTheTouchSettings) {
     });
     while (!done) { // the layout on the main thread
         std::lock_guard<std::mutex> hold(touchMutex);
-        layoutTouchControls(1280, 960, 1, 160, 960);
+        layoutTouchControls(1280, 960, 1280, 960, 1, 160, 960);
         EXPECT_GE(touchLayout.stickRadius, 25.0f);
     }
     slider.join();

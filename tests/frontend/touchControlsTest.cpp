@@ -34,7 +34,7 @@ protected:
     }
     static void layout() {
         std::lock_guard<std::mutex> hold(touchMutex);
-        layoutTouchControls(kWidth, kHeight, 1.0f, 160, 960);
+        layoutTouchControls(kWidth, kHeight, kWidth, kHeight, 1.0f, 160, 960);
     }
     static void finger(uint32_t type, int id, TouchPoint at) {
         SDL_Event e{};
@@ -239,6 +239,46 @@ TEST_F(TouchDrawing, ABoundButtonAddsItsShapesAndFullOpacityCapsAt255) {
     options.touchOpacity = 200;
     layout();
     EXPECT_EQ(draw().maxAlpha, 255);
+}
+
+// The layout is in drawable pixels, the UI in window units: on a 150 % desktop, whether the window
+// has one pixel per unit or two, the A button is drawn where a finger that presses it lands.
+TEST_F(TouchDrawing, TheControlsAreDrawnWhereAFingerHitsThem) {
+    setActionBindings(ACTION_ACTION, {{BINDING_PAD_BUTTON, SDL_CONTROLLER_BUTTON_A, true}});
+    const ImU32 aFill = IM_COL32(16, 124, 16, 75); // the A button, not held, at 100 %
+    const struct {
+        const char* what;
+        float pixelsPerUnit;
+    } cases[] = {{"a drawable of the window's size", 1.0f}, {"a drawable twice the window", 2.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float k = c.pixelsPerUnit;
+        TouchPoint laidOut;
+        {
+            std::lock_guard<std::mutex> hold(touchMutex);
+            layoutTouchControls(kWidth * k, kHeight * k, kWidth, kHeight, 1.5f, int(160 * k), int(960 * k));
+            touchLayout.visible = true;
+            laidOut = touchLayout.buttonCentre[0];
+        }
+        ImGui::NewFrame();
+        drawTouchControls();
+        TouchPoint drawn;
+        int vertices = 0;
+        for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
+            if (v.col == aFill) { // the circle's rim: its centre is their mean
+                drawn.x += v.pos.x;
+                drawn.y += v.pos.y;
+                ++vertices;
+            }
+        ImGui::EndFrame();
+        ASSERT_GT(vertices, 0);
+        drawn = {drawn.x / float(vertices), drawn.y / float(vertices)};
+        EXPECT_NEAR(drawn.x, laidOut.x / k, 0.5f);
+        EXPECT_NEAR(drawn.y, laidOut.y / k, 0.5f);
+        down(1, drawn); // a finger where the button is seen
+        EXPECT_TRUE(isTouchButtonDown(SDL_CONTROLLER_BUTTON_A));
+        up(1);
+    }
 }
 
 TEST_F(TouchDrawing, TheEditorDrawsBehindTheOptionsWindow) {

@@ -1,5 +1,6 @@
 #include "platform/displayLayer.h"
 #include "platform/platform.h"
+#include "support/logCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,40 @@ TEST(DisplayMaths, TheDisplayScaleOfAWindow) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(displayScaleFrom(c.windowWidth, c.pixelWidth, c.dpi), c.scale) << c.what;
     EXPECT_FLOAT_EQ(getDisplayScale(nullptr), 1.0f) << "no video: nothing reported";
+}
+
+// A scale larger than the display can show (a typing slip in the desktop's settings: 1440 DPI for
+// 144) is bounded to what keeps 640 x 400 units on the display, never below 1 nor above 5, and
+// logged once; what the library reports goes through the same rule as the desktop's resources.
+TEST(DisplayMaths, AScaleLargerThanTheDisplayCanShowIsBounded) {
+    const struct {
+        const char* what;
+        int pixelRatio; // drawable pixels per window unit
+        float dpi;
+        int displayWidth, displayHeight;
+        float scale;
+        bool logged;
+    } cases[] = {
+        {"150 % on a 1080p display", 1, 144, 1920, 1080, 1.5f, false},
+        {"1440 DPI on a 1080p display", 1, 1440, 1920, 1080, 2.7f, true},
+        {"9600 DPI on a 1080p display", 1, 9600, 1920, 1080, 2.7f, true},
+        {"1440 DPI on a 4K display", 1, 1440, 3840, 2160, 5.0f, true},
+        {"500 % on a 4K display", 1, 480, 3840, 2160, 5.0f, false},
+        {"9600 DPI, the display's size unknown", 1, 9600, 0, 0, 5.0f, true},
+        {"200 % on an 800 x 600 display", 1, 192, 800, 600, 1.25f, true},
+        {"a tiny display keeps scale 1", 1, 96, 320, 200, 1.0f, false},
+        {"a high-density window of three pixels a unit on 1280 x 800", 3, 96, 1280, 800, 2.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float scale = 0;
+        const std::string log = captureLog([&] {
+            scale = boundDisplayScale(displayScaleFrom(1000, 1000 * c.pixelRatio, c.dpi), c.displayWidth, c.displayHeight);
+        });
+        EXPECT_FLOAT_EQ(scale, c.scale);
+        EXPECT_EQ(countOf(log, "[SDL] The desktop's scale "), c.logged ? 1 : 0) << log;
+        EXPECT_EQ(captureLog([&] { boundDisplayScale(displayScaleFrom(1000, 1000 * c.pixelRatio, c.dpi), c.displayWidth, c.displayHeight); }),
+                  "")
+            << "logged once";
+    }
 }

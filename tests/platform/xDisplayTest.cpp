@@ -1,23 +1,23 @@
 // The window and the desktop's scale on a real X server (Xvfb, with no window manager): what the
 // windowing library does not know there is asked of the server. A program of its own: it points
 // the windowing library at that server before its video part starts.
+#include "frontend/frontend.h"
 #include "platform/displayLayer.h"
+#include "platform/engineHooks.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
+#include "support/xRoundTrips.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,9 +25,9 @@ namespace {
 class XServer : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!haveTool("Xvfb") || !haveTool("xrdb"))
+        if (!haveTool("Xvfb") || !haveTool("xrdb") || !haveTool("xdotool"))
             return;
-        if (!server.start())
+        if (!server.start(1280, 800))
             return;
         display = server.display;
         setenv("DISPLAY", display.c_str(), 1);
@@ -45,7 +45,7 @@ protected:
     }
     void SetUp() override {
         if (display.empty())
-            SKIP_WITHOUT_TOOL() << "Xvfb or xrdb is missing (scripts/install-deps installs them), or Xvfb did not start";
+            SKIP_WITHOUT_TOOL() << "Xvfb, xrdb or xdotool is missing (scripts/install-deps installs them), or Xvfb did not start";
     }
     // Sets the X resources of the server's screen, as a desktop does (an empty text removes them).
     static void setResources(const std::string& text) {
@@ -92,7 +92,9 @@ TEST_F(XServer, FullScreenSwitchesLogTheWindowsRealDrawableSize) {
 }
 
 // The windowing library reports no DPI here; the desktop's scale is its Xft.dpi resource, or the
-// scale variable set for the program, with or without a window.
+// scale variable set for the program, with or without a window. A change of the resources is seen
+// once the events that tell it are taken. A scale larger than the display can show (a typing slip,
+// 1440 for 144) is bounded as a scale the library reports is, and logged once.
 TEST_F(XServer, TheDesktopScaleComesFromTheXResourcesWhereTheLibraryHasNone) {
     float diagonal = 0, horizontal = 0, vertical = 0;
     ASSERT_NE(SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical), 0) << "the library reports a DPI: " << vertical;
@@ -102,25 +104,80 @@ TEST_F(XServer, TheDesktopScaleComesFromTheXResourcesWhereTheLibraryHasNone) {
         const char* resources;
         const char* variable; // SDL_VIDEO_X11_SCALING_FACTOR
         float scale;
+        bool outOfRange;
     } cases[] = {
-        {"", nullptr, 1.0f},                                  // the desktop says nothing
-        {"Xft.dpi: 144\\n", nullptr, 1.5f},                   // a desktop at 150 %%
-        {"Xft.antialias: 1\\nXft.dpi:\\t192\\n", nullptr, 2.0f},
-        {"Xft.dpi: 96\\n", nullptr, 1.0f},
-        {"Xft.dpi: lots\\n", nullptr, 1.0f},                  // no number: nothing said
-        {"Xft.dpi: 144\\n", "1.25", 1.25f},                   // set for the program: it wins
-        {"", "2", 2.0f},
+        {"", nullptr, 1.0f, false},                                  // the desktop says nothing
+        {"Xft.dpi: 144\\n", nullptr, 1.5f, false},                   // a desktop at 150 %%
+        {"Xft.antialias: 1\\nXft.dpi:\\t192\\n", nullptr, 2.0f, false}, // 1280 x 800 holds 640 x 400 units at 200 %%
+        {"Xft.dpi: 96\\n", nullptr, 1.0f, false},
+        {"Xft.dpi: lots\\n", nullptr, 1.0f, false},                  // no number: nothing said
+        {"Xft.dpi: 1440\\n", nullptr, 2.0f, true},                   // 15 times: as much as the display shows
+        {"Xft.dpi: 9600\\n", nullptr, 2.0f, true},
+        {"Xft.dpi: 144\\n", "1.25", 1.25f, false},                   // set for the program: it wins
+        {"", "2", 2.0f, false},
+        {"", "10", 2.0f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.resources) + " / " + (c.variable ? c.variable : "no variable"));
         setResources(c.resources);
         SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", c.variable);
-        EXPECT_FLOAT_EQ(getDisplayScale(window), c.scale);
-        EXPECT_FLOAT_EQ(getDisplayScale(nullptr), c.scale) << "before the first window";
+        settle();
+        std::string log = captureLog([&] {
+            EXPECT_FLOAT_EQ(getDisplayScale(window), c.scale);
+            EXPECT_FLOAT_EQ(getDisplayScale(nullptr), c.scale) << "before the first window";
+        });
+        EXPECT_EQ(countOf(log, "[SDL] The desktop's scale "), c.outOfRange ? 1 : 0) << log;
+        if (c.outOfRange)
+            EXPECT_NE(log.find("is out of range for a 1280x800 display: 2.00 is used\n"), std::string::npos) << log;
     }
     SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", nullptr);
     setResources("");
     SDL_DestroyWindow(window);
+}
+
+// A frame of the main thread asks the server nothing: the window's size and the desktop's scale
+// come from the events the server sends anyway, which still tell another client's resize and a
+// change of the desktop's resources. A round trip costs a frame's time over a remote display.
+TEST_F(XServer, AFrameAsksTheServerNothing) {
+    setResources("Xft.dpi: 144\\n");
+    mainWindow = SDL_CreateWindow("KORV", 0, 0, 960, 720, 0);
+    ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
+    const DisplayOptions kept = displayOptions;
+    displayOptions = {};
+    mainPassHook = [](bool) { pumpMainThreadEvents(); };
+    settle();
+    prepareNextFrame(false); // the first asks, once
+    const uint64_t before = xRoundTripsOfThisThread();
+    for (int frame = 0; frame < 10; ++frame)
+        prepareNextFrame(false);
+    EXPECT_EQ(xRoundTripsOfThisThread() - before, 0u) << "round trips in ten frames";
+    EXPECT_EQ(windowView.width, 960);
+    EXPECT_FLOAT_EQ(windowView.displayScale, 1.5f);
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(mainWindow, &info));
+    ASSERT_EQ(runCommand("DISPLAY=" + display + " xdotool windowsize " + std::to_string(info.info.x11.window) + " 800 600"), 0);
+    setResources("Xft.dpi: 192\\n");
+    // The frames after the server's events (which it sends on its own time) see the change; the
+    // resources are read again then, once.
+    for (int frame = 0; frame < 5000 && (windowView.width != 800 || windowView.displayScale != 2.0f); ++frame) {
+        prepareNextFrame(false);
+        SDL_Delay(1);
+    }
+    EXPECT_EQ(windowView.width, 800);
+    EXPECT_EQ(windowView.pixelHeight, 600);
+    EXPECT_FLOAT_EQ(windowView.displayScale, 2.0f);
+    const uint64_t afterChange = xRoundTripsOfThisThread();
+    for (int frame = 0; frame < 10; ++frame)
+        prepareNextFrame(false);
+    EXPECT_EQ(xRoundTripsOfThisThread() - afterChange, 0u) << "round trips in ten frames after the change";
+
+    mainPassHook = nullptr;
+    SDL_DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+    displayOptions = kept;
+    setResources("");
 }
 
 } // namespace

@@ -5,17 +5,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool VirtualDisplay::start() {
+bool VirtualDisplay::start(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return false;
     process = fork();
+    if (process < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return false;
+    }
     if (process == 0) {
         close(pipeEnds[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 2);
         const std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
         _exit(127);
     }
     close(pipeEnds[1]);

@@ -1,5 +1,6 @@
-// A virtual X server (Xvfb, 1280 x 800, no window manager) on a display number it picks itself, for
-// tests that run programs on a real X server. Stopped when it goes.
+// A virtual X server (Xvfb, no window manager) on a display number it picks itself, for the tests and
+// benchmarks that need a real one: programs run on it, the window system's answers, events and round
+// trips. Stopped when it goes.
 #pragma once
 #include <string>
 #include <sys/types.h>
@@ -13,8 +14,9 @@ struct VirtualDisplay {
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     ~VirtualDisplay() { stop(); }
 
-    // Starts the server and waits until it takes clients; false when Xvfb is missing or did not start.
-    bool start();
+    // Starts the server with one screen of width x height at 24 bits and waits until it takes clients;
+    // false when Xvfb is missing or did not start.
+    bool start(int width = 1280, int height = 800);
     // Ends the server and waits for its end (its clients lose their connection).
     void stop();
 };

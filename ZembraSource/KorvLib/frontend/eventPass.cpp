@@ -21,7 +21,10 @@ std::atomic<bool> touchSeen{false};
 // pass although already let go, so that a press shorter than a frame (a remote desktop's, a
 // touchpad's, a tool's) still acts once.
 std::array<uint8_t, SDL_NUM_SCANCODES> passKeys{};
-std::array<bool, SDL_NUM_SCANCODES> keysPressedInPass{};
+std::array<bool, SDL_NUM_SCANCODES> gameKeysPressedInPass{};
+// Return pressed with Alt switches full screen and is never a game key: it stays out of the
+// game's keyboard until it is let go, also where a repeat or Alt's release comes first.
+bool returnTakenByFullscreen = false;
 
 bool isTouchMouse(const SDL_Event& e) {
     switch (e.type) {
@@ -48,6 +51,24 @@ bool routeToUi(const SDL_Event& e) {
         return !wasCaptured;
     }
     }
+}
+
+// A key pressed in this pass counts for the game even when already let go; Return with Alt is
+// the full-screen key's.
+void noteGameKeyPress(const SDL_Event& e) {
+    if (e.type == SDL_KEYUP && e.key.keysym.scancode == SDL_SCANCODE_RETURN)
+        returnTakenByFullscreen = false;
+    if (e.type != SDL_KEYDOWN || unsigned(e.key.keysym.scancode) >= gameKeysPressedInPass.size())
+        return;
+    if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && !e.key.repeat)
+        returnTakenByFullscreen = (e.key.keysym.mod & KMOD_ALT) != 0;
+    if (e.key.keysym.scancode != SDL_SCANCODE_RETURN || !returnTakenByFullscreen)
+        gameKeysPressedInPass[size_t(e.key.keysym.scancode)] = true;
+}
+
+// The full-screen key's Return reaches the UI neither: an open window would act on it too.
+bool isFullscreenReturn(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_RETURN && returnTakenByFullscreen;
 }
 
 void useGamepad() {
@@ -115,12 +136,11 @@ void pumpMainThreadEvents() {
     JoyD = Click = key = 0;
     updateTouchControls(uiInputCaptureHook && uiInputCaptureHook());
     beginUiEventPass();
-    keysPressedInPass.fill(false);
+    gameKeysPressedInPass.fill(false);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN && unsigned(event.key.keysym.scancode) < keysPressedInPass.size())
-            keysPressedInPass[size_t(event.key.keysym.scancode)] = true;
-        const bool uiSees = routeToUi(event);
+        noteGameKeyPress(event);
+        const bool uiSees = routeToUi(event) && !isFullscreenReturn(event);
         if (uiSees)
             passEventToImGui(&event);
         if (isTouchMouse(event)) {
@@ -140,7 +160,9 @@ void pumpMainThreadEvents() {
     passKeys.fill(0);
     std::copy_n(held, numKeys, passKeys.begin());
     for (size_t k = 0; k < passKeys.size(); ++k)
-        passKeys[k] = uint8_t(passKeys[k] || keysPressedInPass[k]);
+        passKeys[k] = uint8_t(passKeys[k] || gameKeysPressedInPass[k]);
+    if (returnTakenByFullscreen)
+        passKeys[SDL_SCANCODE_RETURN] = 0;
     const uint8_t* keys = passKeys.data();
     numKeys = int(passKeys.size());
     GamePad* pad = getOpenController();

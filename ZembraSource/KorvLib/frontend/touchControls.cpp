@@ -37,11 +37,11 @@ TouchPoint clampPart(TouchPoint c, TouchPoint half, float width, float height) {
 // Whether a binding of the actions the controls stand in for names the row.
 void findVisibleRows(bool visible[kTouchButtonCount]) {
     std::fill(visible, visible + kTouchButtonCount, false);
-    const auto bindings = getActionBindings();
+    const auto bindings = getActionBindingSet(); // the live set, not a copy: this runs every pass
     for (int action = 0; action < GAME_ACTION_COUNT; ++action) {
         if (action == ACTION_LOOK_UP || action == ACTION_LOOK_DOWN || (action == ACTION_MAP && gameId != VELD3))
             continue;
-        for (const InputBinding& b : bindings[size_t(action)]) {
+        for (const InputBinding& b : (*bindings)[size_t(action)]) {
             for (int row = 0; row < kTouchButtonCount; ++row)
                 if (b.kind == BINDING_PAD_BUTTON && touchButtons[row].code >= 0 && b.code == touchButtons[row].code)
                     visible[row] = true;
@@ -176,10 +176,13 @@ void fingerInPlay(uint32_t type, uint64_t id, float x, float y) {
 
 int backKeyScancode() { return scancodeFromNewerGeneration(282); }
 
-void layoutTouchControls(float width, float height, float scale, int viewportX, int viewportWidth) {
+void layoutTouchControls(float width, float height, float windowWidth, float windowHeight, float scale, int viewportX,
+                         int viewportWidth) {
     TouchLayout& t = touchLayout;
     t.width = width;
     t.height = height;
+    t.windowWidth = windowWidth;
+    t.windowHeight = windowHeight;
     t.scale = scale;
     // A copy: the options window changes sizes and opacity on the game thread.
     TouchPartPlacement parts[TOUCH_PART_COUNT];
@@ -310,7 +313,7 @@ void updateTouchControls(bool uiTakesInput) {
     int vx = 0, vy = 0, vw = 0, vh = 0;
     getViewport(&vx, &vy, &vw, &vh);
     if (width > 0 && height > 0)
-        layoutTouchControls(float(width), float(height), scale, vx, vw);
+        layoutTouchControls(float(width), float(height), float(windowWidth), float(windowHeight), scale, vx, vw);
     if (!t.stickActive)
         t.stickAnchor = t.stickKnob = t.stickBase;
 }
@@ -342,14 +345,12 @@ void hideTouchControls() {
 }
 
 bool isTouchOnControls(float windowX, float windowY) {
-    int windowWidth, windowHeight, pixelWidth, pixelHeight;
-    getMainWindowSizes(&windowWidth, &windowHeight, &pixelWidth, &pixelHeight);
     std::lock_guard<std::mutex> hold(touchMutex);
     const TouchLayout& t = touchLayout;
     if (!(t.editing || (t.visible && !t.inputBlocked)) || t.width <= 0)
         return false;
-    const float x = windowWidth > 0 ? windowX * t.width / float(windowWidth) : windowX;
-    const float y = windowHeight > 0 ? windowY * t.height / float(windowHeight) : windowY;
+    const float x = t.windowWidth > 0 ? windowX * t.width / t.windowWidth : windowX;
+    const float y = t.windowHeight > 0 ? windowY * t.height / t.windowHeight : windowY;
     if (t.editing)
         return t.dragging || hitTestTouchParts(x, y) >= 0;
     return hitTestTouchButtons(x, y) >= 0 || isOnTouchDpad(x, y);

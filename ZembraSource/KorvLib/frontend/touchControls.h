@@ -18,6 +18,7 @@ struct TouchPoint {
 // The state, in pixels of the window's drawable area.
 struct TouchLayout {
     float width = 0, height = 0;
+    float windowWidth = 0, windowHeight = 0; // the window in its units, which the UI draws in
     float scale = 1;
     TouchPoint buttonCentre[kTouchButtonCount];
     bool buttonVisible[kTouchButtonCount] = {};
@@ -71,8 +72,10 @@ int backKeyScancode();
 
 // Main thread, each event pass: the layout for the window's present size, scale and options.
 void updateTouchControls(bool uiTakesInput);
-// Inside the lock: the layout for a drawable size, a display scale and the game viewport.
-void layoutTouchControls(float width, float height, float scale, int viewportX, int viewportWidth);
+// Inside the lock: the layout for a drawable size, the window's size in units, a display scale and
+// the game viewport.
+void layoutTouchControls(float width, float height, float windowWidth, float windowHeight, float scale, int viewportX,
+                         int viewportWidth);
 // Inside the lock: the button row under a point (-1 none), whether it is on the D-pad, the part
 // under it in the editor (-1 none).
 int hitTestTouchButtons(float x, float y);

@@ -130,8 +130,11 @@ void drawTouchControls() {
         return;
     if (!t.editing && (!t.visible || t.inputBlocked))
         return;
-    // In play over everything; in the editor behind the options window.
-    Painter p{t.editing ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList(), t.scale > 0 ? 1.0f / t.scale : 1.0f};
+    // In play over everything; in the editor behind the options window. The layout is in drawable
+    // pixels, the UI in window units: the ratio of the two sizes, not the display scale (a 150 %
+    // desktop of one pixel per unit scales the controls' sizes, not where they are).
+    const float unit = t.windowWidth > 0 ? t.windowWidth / t.width : 1.0f;
+    Painter p{t.editing ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList(), unit};
     drawStick(p, t, t.opacity);
     drawDpad(p, t, t.opacity);
     drawButtons(p, t, t.opacity);

@@ -1,6 +1,8 @@
 // The desktop's own scale where the windowing library reports no DPI. On X11 a desktop set to 150 %
 // says so in its X resources ("Xft.dpi: 144"), which every toolkit reads; the windowing library
-// (2.26) reads neither them nor a scale variable of its own.
+// (2.26) reads neither them nor a scale variable of its own. They are read once and again only
+// after the server says they changed, never at each frame: reading them is a round trip to the
+// server and a parse.
 #include "platform/mainThread.h"
 
 #include <SDL.h>
@@ -8,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -59,18 +62,13 @@ float readXftDpi(Display* display) {
     XrmDestroyDatabase(database);
     return dpi;
 }
-#endif
 
-} // namespace
+// What was read through the window's connection, until the resources change.
+std::mutex knownDpiLock;
+bool dpiKnown = false;
+float knownDpi = 0.0f;
 
-float readDesktopDpi(SDL_Window* window) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0)
-        return 0.0f;
-    // Set for this program (the name later versions of the windowing library read): it wins.
-    if (const float factor = positiveNumber(SDL_GetHint("SDL_VIDEO_X11_SCALING_FACTOR")))
-        return factor * 96.0f;
-#if defined(SDL_VIDEO_DRIVER_X11)
+float readServerDpi(SDL_Window* window) {
     if (window) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -85,7 +83,37 @@ float readDesktopDpi(SDL_Window* window) {
     const float dpi = readXftDpi(display);
     XCloseDisplay(display);
     return dpi;
+}
+#endif
+
+} // namespace
+
+void forgetDesktopDpi() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    std::lock_guard<std::mutex> hold(knownDpiLock);
+    dpiKnown = false;
+#endif
+}
+
+float readDesktopDpi(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return 0.0f;
+    // Set for this program (the name later versions of the windowing library read): it wins.
+    if (const float factor = positiveNumber(SDL_GetHint("SDL_VIDEO_X11_SCALING_FACTOR")))
+        return factor * 96.0f;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!window) // before the first window (the launcher sizes it): once, on a connection of its own
+        return readServerDpi(nullptr);
+    watchWindowSystem(window); // before the read: a change made after it is not missed
+    std::lock_guard<std::mutex> hold(knownDpiLock);
+    if (!dpiKnown) {
+        knownDpi = readServerDpi(window);
+        dpiKnown = true;
+    }
+    return knownDpi;
 #else
+    (void)window;
     return 0.0f;
 #endif
 }

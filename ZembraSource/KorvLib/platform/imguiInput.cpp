@@ -20,7 +20,7 @@ namespace {
 // input: it reads the keys and buttons as they stand when its frame starts, so a press let go
 // before then would be lost (a touchpad tap, a remote desktop's click, a quick key).
 constexpr int uiKeyCount = 512; // the UI's key table
-std::bitset<uiKeyCount> keysPressedInPass;
+std::bitset<uiKeyCount> uiKeysPressedInPass;
 std::bitset<uiKeyCount> keyReleasesHeldBack;
 uint32_t mousePressesInPass = 0;
 
@@ -149,7 +149,7 @@ void beginUiEventPass() {
                 ImGui_ImplSDL2_ProcessEvent(&release);
             }
     keyReleasesHeldBack.reset();
-    keysPressedInPass.reset();
+    uiKeysPressedInPass.reset();
     mousePressesInPass = 0;
 }
 
@@ -164,9 +164,9 @@ void passEventToImGui(const SDL_Event* event) {
             return; // beyond the UI's key table
         const size_t k = size_t(scancode);
         if (event->type == SDL_KEYDOWN) {
-            keysPressedInPass[k] = true;
+            uiKeysPressedInPass[k] = true;
             keyReleasesHeldBack[k] = false;
-        } else if (keysPressedInPass[k]) { // pressed since the last frame: up after the next one
+        } else if (uiKeysPressedInPass[k]) { // pressed since the last frame: up after the next one
             keyReleasesHeldBack[k] = true;
             return;
         }

@@ -124,8 +124,7 @@ void quitGame() {
     endProcess(0);
 }
 
-// One pass of the main-thread loop, from the event pump to the rendered frame.
-static void runMainThreadPass(bool firstPass) {
+void prepareNextFrame(bool firstPass) {
     endIfStopSignalled(); // the game thread waits for the next frame: the quit steps are safe here
     SDL_PumpEvents();
     reportFullscreenChange(); // the last pass's change, now that the window system has answered
@@ -139,6 +138,11 @@ static void runMainThreadPass(bool firstPass) {
         SDL_RaiseWindow(mainWindow);
     applyWindowAspect();
     copyWindowView();
+}
+
+// One pass of the main-thread loop, from the event pump to the rendered frame.
+static void runMainThreadPass(bool firstPass) {
+    prepareNextFrame(firstPass);
     frameReadySemaphore->release();
 
     for (;;) {

@@ -24,17 +24,29 @@ void forgetDisplay();
 // its own fatal end (a log line, the reason on the terminal, exit code 1) instead of Xlib's exit.
 void watchXServerConnection();
 
+// A pass's work before the game thread may build its next frame: stop signals, events
+// (mainPassHook), the window's mode and the copy of the window for the frame (windowView).
+void prepareNextFrame(bool firstPass);
+
 // From the main-thread loop on, a stop signal ends the program between two frames through
 // quitHook's stop steps (stopSignals.cpp); endIfStopSignalled is that check.
 void takeStopSignalsInMainLoop();
 void endIfStopSignalled();
 
-// The window's size as the window system has it, where the windowing library may not know it (X11,
-// whose server is asked); false where the library's own sizes hold.
+// The window's size as the window system has it, where the windowing library may not know it (X11:
+// the server is asked once for each window, then its events keep the size); false where the
+// library's own sizes hold. Main thread.
 struct SDL_Window;
 bool askWindowSystemSize(SDL_Window* window, int* width, int* height);
+// On X11, from the first call with a window on: the server's events that tell the window's size
+// and a change of the desktop's resources reach askWindowSystemSize and readDesktopDpi as the main
+// thread takes its events; true when the watch begins. Nothing elsewhere.
+bool watchWindowSystem(SDL_Window* window);
 
 // The desktop's DPI where the windowing library reports none (0 when the desktop does not say): on
-// X11 SDL_VIDEO_X11_SCALING_FACTOR x 96 where it is set, else the X resource Xft.dpi, read from the
-// server at each call (the window's connection; without a window, a connection of its own).
+// X11 SDL_VIDEO_X11_SCALING_FACTOR x 96 where it is set, else the X resource Xft.dpi: through the
+// window's connection, read once and again after the resources change; without a window, asked at
+// each call on a connection of its own.
 float readDesktopDpi(SDL_Window* window);
+// The desktop's resources changed: the next readDesktopDpi reads them again.
+void forgetDesktopDpi();

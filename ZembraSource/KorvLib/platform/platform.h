@@ -246,10 +246,14 @@ void getPrimaryDisplayMetrics(int* desktopHeight, float* dpiScale);
 // The display scale of a window, by which the options window, the touch controls and the launcher
 // size what they draw: its drawable pixels per window unit when above 1 (a high-density window),
 // else the larger of that and its display's DPI / 96; without a window, display 0's DPI / 96. 1
-// when nothing is reported or the result is not above 0.1. The thread that owns the window.
+// when nothing is reported or the result is not above 0.1; bounded by boundDisplayScale. The
+// thread that owns the window.
 float getDisplayScale(SDL_Window* window);
 // Its rule, from the window's width in units and in pixels and the display's DPI (each 0: unknown).
 float displayScaleFrom(int windowWidth, int pixelWidth, float dpi);
+// The scale, at most what keeps 640 x 400 units on the display (never below 1; the display's
+// size 0 x 0 when unknown) and at most 5; a larger one is logged once.
+float boundDisplayScale(float scale, int displayWidth, int displayHeight);
 // The desktop mode's size, in pixels, of the display that holds the game window; 0 x 0 when unknown.
 void getWindowDesktopSize(int* width, int* height);
 // Game thread: starts the UI library's window back end (key map, clipboard) for the main window.
