@@ -1,7 +1,9 @@
 // Runs one fuzz target without libFuzzer: `fuzzReplay <target> <folders or files...>` feeds the
 // named target every file of the given folders or files, then a fixed, seeded set of mutations of
 // them, so that the test build keeps each reader honest under the sanitizers. ZEMBRA_FUZZ_RUNS sets
-// the number of mutated inputs (default 3000).
+// the number of mutated inputs (default 3000). `--part K/N` (before the target's name) feeds only the
+// seeds and mutations whose numbers leave K modulo N: the N parts of a slow target, run apart, feed
+// together exactly what one whole run feeds, since every part draws the same sequence of mutations.
 #include "fuzzTargets.h"
 
 #include <algorithm>
@@ -23,6 +25,18 @@ static std::vector<uint8_t> readFile(const fs::path& p) {
 }
 
 int main(int argc, char** argv) {
+    long part = 0, parts = 1;
+    if (argc > 2 && std::string_view(argv[1]) == "--part") {
+        char* slash = nullptr;
+        part = std::strtol(argv[2], &slash, 10);
+        parts = slash && *slash == '/' ? std::strtol(slash + 1, nullptr, 10) : 0;
+        if (parts < 1 || part < 0 || part >= parts) {
+            std::fprintf(stderr, "fuzzReplay: \"--part %s\" is not K/N with 0 <= K < N\n", argv[2]);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     const FuzzTarget* target = nullptr;
     for (size_t t = 0; argc > 1 && t < fuzzTargetCount; ++t)
         if (std::string_view(argv[1]) == fuzzTargets[t].name)
@@ -48,8 +62,9 @@ int main(int argc, char** argv) {
         }
     }
     seeds.push_back({});
-    for (const auto& s : seeds)
-        testOneInput(s.data(), s.size());
+    for (size_t i = 0; i < seeds.size(); ++i)
+        if (long(i % size_t(parts)) == part)
+            testOneInput(seeds[i].data(), seeds[i].size());
 
     long runs = 3000;
     if (const char* env = std::getenv("ZEMBRA_FUZZ_RUNS"))
@@ -88,8 +103,12 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        testOneInput(input.data(), input.size());
+        if (r % parts == part)
+            testOneInput(input.data(), input.size());
     }
-    std::printf("replayed %zu seeds and %ld mutations\n", seeds.size(), runs);
+    if (parts > 1)
+        std::printf("replayed part %ld of %ld of %zu seeds and %ld mutations\n", part + 1, parts, seeds.size(), runs);
+    else
+        std::printf("replayed %zu seeds and %ld mutations\n", seeds.size(), runs);
     return 0;
 }
