@@ -3,7 +3,6 @@
 #include "support/endedProcess.h"
 
 #include "data/data.h"
-#include "data/launcherSetting.h"
 #include "platform/fileWrites.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +220,7 @@ TEST(LauncherSettings, TheGameProgramReadsWhatTheLauncherStored) {
         settings.dataFolders[launcherGameKind] = value;
         settings.uiLanguage = value;
         saveLauncherConfig(settings);
-        const std::string text = readLauncherText(getLauncherConfigPath()); // as the game program reads the file
+        const std::string text = here.scratch.readText("launcher.cfg"); // read by the game program's rule below
         EXPECT_EQ(findLauncherSetting(text, "orvane.dataFolder"), value) << text;
         EXPECT_EQ(findLauncherSetting(text, "ui.language"), value) << text;
         LauncherSettings again;
