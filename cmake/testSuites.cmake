@@ -1,16 +1,19 @@
 # Read by CTest before it runs the tests: one test per GoogleTest suite of a test program, so that a
 # suite's tests share one start of the sanitized program instead of one each. The suites are listed
-# by the program itself, again only when it was built anew.
+# by the program itself, again only when it was built anew or the settings below changed.
 # In: SUITES_PROGRAM, SUITES_LIST (the file of add_test lines kept between runs), SUITES_FOLDER (the
 # working folder), SUITES_TIMEOUT (each test's limit), SUITES_COST, SUITES_LABELS, SUITES_ENVIRONMENT,
-# SUITES_EACH_TEST (the suites registered test by test), SUITES_FIXTURES (the CTest fixtures they need).
+# SUITES_EACH_TEST (the suites registered test by test), SUITES_FIXTURES (the CTest fixtures they need),
+# SUITES_SETTINGS (the file that sets these: the list is made again when they change, as when the
+# program is built anew).
 
 if(NOT EXISTS "${SUITES_PROGRAM}")
   add_test("${SUITES_PROGRAM}_NOT_BUILT" "${SUITES_PROGRAM}_NOT_BUILT")
   return()
 endif()
 
-if(NOT EXISTS "${SUITES_LIST}" OR "${SUITES_PROGRAM}" IS_NEWER_THAN "${SUITES_LIST}")
+if(NOT EXISTS "${SUITES_LIST}" OR "${SUITES_PROGRAM}" IS_NEWER_THAN "${SUITES_LIST}"
+   OR "${SUITES_SETTINGS}" IS_NEWER_THAN "${SUITES_LIST}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${SUITES_LIST}")
   execute_process(COMMAND "${SUITES_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${SUITES_FOLDER}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
