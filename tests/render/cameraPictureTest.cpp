@@ -122,6 +122,15 @@ TEST_F(CameraPictureTest, GoodPicturesLoadAndDamagedOnesLeaveThePreviousPicture)
     }
 }
 
+// CAMERA02 of cameras 0 and 1, pictures of colours 1 and 2, and a third entry as given.
+void writeTwoPicturesAnd(DataFolder& folder, const PakWriterEntry& third) {
+    PakWriter pak;
+    pak.addStored(picture(1, 64768));
+    pak.addStored(picture(2, 64768));
+    pak.add(third);
+    folder.writePak("CAMERA02", pak);
+}
+
 // An entry of a method no decoder knows copies nothing: the picture on screen stays, its palette is
 // taken again and the hook hears of the camera, and the game goes on. Only an entry that cannot be
 // read at all ends the program.
@@ -132,14 +141,10 @@ TEST_F(CameraPictureTest, AnEntryOfAnUnknownMethodKeepsThePictureAndOnlyAnUnread
             DataFolder folder;
             resetFileLayerForTests();
             useGame(game, 2);
-            PakWriter pak;
-            pak.addStored(picture(1, 64768));
-            pak.addStored(picture(2, 64768));
             PakWriterEntry unknown;
             unknown.data = picture(0x5A, 64768);
             unknown.method = method;
-            pak.add(unknown);
-            folder.writePak("CAMERA02", pak);
+            writeTwoPicturesAnd(folder, unknown);
             std::memset(cameraPictureBuffer, 0x11, 64000);
             std::memset(cameraPictureBuffer + 64000, 0x05, 768);
             std::memset(currentPalette, 0x22, 768);
@@ -173,13 +178,9 @@ TEST_F(CameraPictureTest, AnEntryOfAnUnknownMethodKeepsThePictureAndOnlyAnUnread
         DataFolder folder;
         resetFileLayerForTests();
         useGame(VELD2, 2);
-        PakWriter pak;
-        pak.addStored(picture(1, 64768));
-        pak.addStored(picture(2, 64768));
         PakWriterEntry empty;
         empty.packedSize = empty.unpackedSize = 0;
-        pak.add(empty);
-        folder.writePak("CAMERA02", pak);
+        writeTwoPicturesAnd(folder, empty);
         const std::string log = captureLog([&] { EXPECT_FALSE(loadCameraPicture(2)); });
         EXPECT_EQ(countOf(log, "[MAIN] Camera 2 of floor 2: entry 2 of CAMERA02 holds 4096 bytes, not a picture"), 1) << log;
         EXPECT_EQ(countOf(log, "method"), 0) << log;
