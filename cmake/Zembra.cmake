@@ -7,6 +7,18 @@ set(KORV_ROOT ${ZEMBRA_SOURCE_ROOT}/KorvLib)
 add_library(zembra_warnings INTERFACE)
 target_compile_options(zembra_warnings INTERFACE -Wall -Wextra)
 
+# zembra_batch_library(<target>): in the builds with tests a library's files compile sixteen at a
+# time. Half to four fifths of a file's compile time there went to parsing the standard library's and
+# our faces' headers once more, and their inline functions were instrumented once per file: batched,
+# the engine's libraries build in half the processor time. The Release and fuzz builds compile every
+# file on its own, which keeps each file including what it uses. A batch is one translation unit, so
+# two files of one library never give one file-level name (unnamed namespace, static) to two things.
+function(zembra_batch_library target)
+  if(ZEMBRA_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZEMBRA_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
 # korv_module(<folder> [libraries...]): the static library Korv_<folder> made of every .cpp below
 # the calling folder. Its headers are included as "<folder>/<file>.h".
 function(korv_module folder)
@@ -18,6 +30,7 @@ function(korv_module folder)
   add_library(Korv_${folder} STATIC ${sources})
   target_include_directories(Korv_${folder} PUBLIC ${KORV_ROOT} ${ZEMBRA_SOURCE_ROOT})
   target_link_libraries(Korv_${folder} PUBLIC zembra_warnings Threads::Threads ${ARGN})
+  zembra_batch_library(Korv_${folder})
   set_property(GLOBAL APPEND PROPERTY KORV_MODULES Korv_${folder})
 endfunction()
 

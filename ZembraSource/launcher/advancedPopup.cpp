@@ -27,8 +27,6 @@ int32_t previousPackState = 0;
 
 const char* text(int row) { return optionsText(row, uiLanguageIndex); }
 
-ImVec4 colourOf(ImU32 colour) { return ImGui::ColorConvertU32ToFloat4(colour); }
-
 void logOption(const char* key, bool value) { launcherLog("Advanced option: %s=%s", key, value ? "true" : "false"); }
 
 // A row's label and help marker, then the cursor at the control column on the same line.

@@ -38,7 +38,7 @@ fs::path languagesRoot(const DataFolderInfo& info, bool debug) {
     return getUserDataPath() / getUserDataGameName(folderKindOrvane) / "Languages";
 }
 
-bool isFolder(const fs::path& path) {
+bool isExistingFolder(const fs::path& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);
 }
@@ -93,7 +93,7 @@ std::vector<LanguageEntry> findInstalledOrvaneEdition(const DataFolderInfo& info
         // The game program finds the folder without regard to case; so does the offer.
         const fs::path found = findEntryNoCase(root, row.folderName);
         const fs::path folder = found.empty() ? root / row.folderName : found;
-        if (isFolder(folder)) {
+        if (isExistingFolder(folder)) {
             const std::string missing = findMissingOrvaneLanguageFiles(folder);
             if (missing.empty())
                 entries.push_back({row.code, row.displayName});

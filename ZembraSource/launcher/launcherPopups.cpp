@@ -37,8 +37,6 @@ bool cancelArmed = false;
 bool nonModalPopupOnTop = false;
 bool cancelWasDown = false;
 
-ImVec4 colourOf(ImU32 colour) { return ImGui::ColorConvertU32ToFloat4(colour); }
-
 void wrappedText(ImU32 colour, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::TextWrapped("%s", text);

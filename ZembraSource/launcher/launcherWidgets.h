@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// A palette colour (launcherColours.h) as ImGui's style and text colours take it.
+inline ImVec4 colourOf(ImU32 colour) { return ImGui::ColorConvertU32ToFloat4(colour); }
+
 // The text at the font's own size, its left edge at centreX minus half its width.
 void drawTextCentred(ImDrawList* drawList, ImFont* font, float centreX, float y, ImU32 colour, const char* text);
 // The same, drawn smaller when it is wider than maxWidth, so it shrinks instead of wrapping.

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool haveEngine() { return audioEngine != nullptr && audioEngine->isRunning(); }
+bool voiceEngineRunning() { return audioEngine != nullptr && audioEngine->isRunning(); }
 
 bool endsWithVoc(const std::string& path) { return path.size() >= 4 && equalsNoCase(path.substr(path.size() - 4), ".voc"); }
 
@@ -90,7 +90,7 @@ bool playVocData(const uint8_t* voc, size_t size, const char* label) {
 }
 
 void playVoiceFile(const std::string& name) {
-    if (!haveEngine() || name.empty())
+    if (!voiceEngineRunning() || name.empty())
         return;
     stopVoice();
     const char* extensions[] = {"", ".voc", ".ogg", ".wav", ".mp3"};
@@ -112,7 +112,7 @@ void playVoiceFile(const std::string& name) {
 }
 
 void playVocByIndex(int number) {
-    if (!haveEngine() || number < 0)
+    if (!voiceEngineRunning() || number < 0)
         return;
     char name[32];
     std::snprintf(name, sizeof name, "%06d.VOC", number);

@@ -16,7 +16,7 @@ ModernStick modernStick;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kStickPi = 3.14159265358979f;
 constexpr float kHoldAngle = 0.785f; // after a camera cut the walk keeps its world direction within this
 
 // A direction difference as a signed angle, -512..511.
@@ -102,11 +102,11 @@ void updateModernStick() {
     }
     bool pick = true;
     if (m.hold) {
-        float d = std::fmod(a - m.heldAngle, 2 * kPi);
-        if (d > kPi)
-            d -= 2 * kPi;
-        else if (d <= -kPi)
-            d += 2 * kPi;
+        float d = std::fmod(a - m.heldAngle, 2 * kStickPi);
+        if (d > kStickPi)
+            d -= 2 * kStickPi;
+        else if (d <= -kStickPi)
+            d += 2 * kStickPi;
         if (std::fabs(d) <= kHoldAngle)
             pick = false;
         else

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr int kRows = 8;
+constexpr int kMenuRows = 8;
 constexpr int kHighResolutionBytes = 640 * 400 + 768;
 constexpr int kChoiceDelayTicks = 8;
 constexpr const char* kHighResolutionArchive = "640/OBR_RESS";
 
 void loadSet(OrvaneMenuPictures::Set& set, bool normal, const char* archive) {
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < kMenuRows; ++row)
         set[size_t(row)] =
             loadSpriteAnimation(normal ? orvaneMenuEntries[row].normal : orvaneMenuEntries[row].highlighted, archive);
 }
@@ -35,7 +35,7 @@ void loadHighResolution(OrvaneMenuPictures& m) {
     m.highResolution = true;
     loadSet(m.highlighted640, false, kHighResolutionArchive);
     loadSet(m.normal640, true, kHighResolutionArchive);
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < kMenuRows; ++row) {
         const int entry = orvaneMenuEntries[row].highlighted;
         m.doubled[size_t(row)] = getPakSize(kHighResolutionArchive, entry) == getPakSize("OBR_RESS", entry);
     }
@@ -58,7 +58,7 @@ void drawRow640(OrvaneMenuPictures& m, int row, bool highlighted, int offset) {
 
 void drawOrvaneMenuHighResolution(OrvaneMenuPictures& m, int highlighted, int offset, int state) {
     std::memcpy(m.picture640.data(), m.background640.data(), m.picture640.size());
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < kMenuRows; ++row)
         if (row != highlighted)
             drawRow640(m, row, false, 0);
     drawRow640(m, highlighted, true, offset);
@@ -75,7 +75,7 @@ void drawOrvaneMenuHighResolution(OrvaneMenuPictures& m, int highlighted, int of
 void drawOrvaneMenuScreen(const OrvaneMenuPictures& m, int highlighted, int offset) {
     std::memcpy(auxScreenBuffer, m.background.data(), size_t(screenBytes));
     if (m.windowsEdition)
-        for (int row = 0; row < kRows; ++row)
+        for (int row = 0; row < kMenuRows; ++row)
             if (row != highlighted)
                 renderSpriteAnimationFrame(m.normal[size_t(row)].get(), orvaneMenuEntries[row].x, orvaneMenuEntries[row].y,
                                            auxScreenBuffer, screenWidth, screenHeight);
@@ -141,7 +141,7 @@ int runOrvaneMainMenu(int mode) {
                 playMenuSound("Back.wav");
                 result = -1;
             } else if (JoyD & 0x0F) {
-                highlighted = wrapStep(highlighted, (JoyD & 0x05) ? -1 : 1, kRows); // up or left: back
+                highlighted = wrapStep(highlighted, (JoyD & 0x05) ? -1 : 1, kMenuRows); // up or left: back
                 waitRelease = true;
                 playMenuSound("Navigation.wav");
             } else if (key == 28 || Click) {

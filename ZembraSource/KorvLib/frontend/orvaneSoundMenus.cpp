@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kVisibleRows = 9, kRowHeight = 14, kListTop = 39, kLabelWidth = 223;
+constexpr int kVisibleRows = 9, kSoundRowHeight = 14, kListTop = 39, kLabelWidth = 223;
 constexpr const char* kDefaultSoundFont = "VeskGM6mb";
 
 // A filled box of the screen picture, cut to the screen.
@@ -105,8 +105,8 @@ void runOrvaneSoundFontMenu() {
         for (int k = 0; k < kVisibleRows && firstRow + k < count; ++k) {
             const int entry = firstRow + k;
             if (entry == selected)
-                fillBox(42, kListTop + kRowHeight * k, 236, 13, colour.bar);
-            drawCentredText(40 + kRowHeight * k, labels[size_t(entry)], entry == active ? colour.active : colour.entry);
+                fillBox(42, kListTop + kSoundRowHeight * k, 236, 13, colour.bar);
+            drawCentredText(40 + kSoundRowHeight * k, labels[size_t(entry)], entry == active ? colour.active : colour.entry);
         }
         drawCentredText(171, "SoundFonts   .sf2", colour.footer);
         presentOrvaneScreen();
@@ -115,8 +115,8 @@ void runOrvaneSoundFontMenu() {
         const MenuMouse mouse = readMenuMouse();
         const GamePoint point = orvaneMousePoint(mouse);
         int entryUnderMouse = -1;
-        if (point.x >= 36 && point.x <= 283 && point.y >= kListTop && point.y - kListTop < kRowHeight * kVisibleRows) {
-            const int entry = firstRow + int(point.y - kListTop) / kRowHeight;
+        if (point.x >= 36 && point.x <= 283 && point.y >= kListTop && point.y - kListTop < kSoundRowHeight * kVisibleRows) {
+            const int entry = firstRow + int(point.y - kListTop) / kSoundRowHeight;
             entryUnderMouse = entry < count ? entry : -1;
         }
         if (takePointerMove(pointer, mouse, true) && entryUnderMouse >= 0)

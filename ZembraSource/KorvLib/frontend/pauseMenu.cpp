@@ -18,7 +18,7 @@ PauseMenuServices pauseMenuServices = {saveGameToSlot, loadGameFromSlot, quitGam
 
 namespace {
 
-constexpr uint8_t kUp = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08;
+constexpr uint8_t kPadUp = 0x01, kPadDown = 0x02, kPadLeft = 0x04, kPadRight = 0x08;
 // The snapshot's read-back arrives after two frames.
 constexpr int kSnapshotPass = 3;
 
@@ -157,15 +157,15 @@ PauseMenuEnd runPauseMenu() {
             menuKeyLatch = true;
             outcome = Outcome::close;
         }
-        if (lastJoyD == kUp || lastJoyD == kDown) {
+        if (lastJoyD == kPadUp || lastJoyD == kPadDown) {
             int count = 0;
             while (getPauseEntryId(count) >= 0)
                 ++count;
-            const int step = lastJoyD == kUp ? count - 1 : 1;
+            const int step = lastJoyD == kPadUp ? count - 1 : 1;
             selection = getPauseEntryId((getPauseEntryIndex(selection) + step) % count);
             playSound("Navigation.wav");
             menuKeyLatch = true;
-        } else if ((lastJoyD == kLeft || lastJoyD == kRight) && (selection == pauseMusic || selection == pauseSound)) {
+        } else if ((lastJoyD == kPadLeft || lastJoyD == kPadRight) && (selection == pauseMusic || selection == pauseSound)) {
             if (selection == pauseMusic)
                 switchMusic();
             else

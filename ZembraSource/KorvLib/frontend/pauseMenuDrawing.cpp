@@ -19,11 +19,11 @@ constexpr int kVeld3Order[] = {pauseResume, pauseSave,  pauseLoad,   pauseDiffic
                                pauseMusic,  pauseSound, pauseDetail, pauseQuit};
 constexpr int kOrderSize = int(std::size(kOrder)), kVeld3OrderSize = int(std::size(kVeld3Order));
 
-int entryCount() { return gameId == VELD3 ? kVeld3OrderSize : kOrderSize; }
+int pauseEntryCount() { return gameId == VELD3 ? kVeld3OrderSize : kOrderSize; }
 
 // Rows of the first three games step by 16 pixels, the third game's by 14 from the top of its picture.
 int rowTop(int position) { return gameId == VELD3 ? 37 + 14 * position : 44 + 16 * position; }
-int rowHeight() { return gameId == VELD3 ? 14 : 16; }
+int pauseRowHeight() { return gameId == VELD3 ? 14 : 16; }
 
 int textWidth(int message) {
     const TextEntry* entry = findTextEntry(message);
@@ -31,7 +31,7 @@ int textWidth(int message) {
 }
 
 void drawEntryTexts(int selection, int selectedColour) {
-    for (int position = 0; position < entryCount(); ++position) {
+    for (int position = 0; position < pauseEntryCount(); ++position) {
         const int id = getPauseEntryId(position);
         if (id == selection)
             drawCentredMessage(160, getPauseEntryY(id), getPauseEntryText(id), selectedColour, 4);
@@ -43,7 +43,7 @@ void drawEntryTexts(int selection, int selectedColour) {
 // The second game's thumbnail takes the margin left of the widest entry; none when under 40 pixels.
 void drawVeld2Thumbnail(int innerLeft, int innerTop) {
     int margin = 160;
-    for (int position = 0; position < entryCount(); ++position)
+    for (int position = 0; position < pauseEntryCount(); ++position)
         margin = std::min(margin, 160 - textWidth(getPauseEntryText(getPauseEntryId(position))) / 2);
     const int width = margin - (innerLeft + 2) - 6;
     if (width < 40)
@@ -69,13 +69,13 @@ int getPauseEntryText(int id) {
 }
 
 int getPauseEntryId(int position) {
-    if (position < 0 || position >= entryCount())
+    if (position < 0 || position >= pauseEntryCount())
         return -1;
     return gameId == VELD3 ? kVeld3Order[position] : kOrder[position];
 }
 
 int getPauseEntryIndex(int id) {
-    for (int position = 0; position < entryCount(); ++position)
+    for (int position = 0; position < pauseEntryCount(); ++position)
         if (getPauseEntryId(position) == id)
             return position;
     return -1;
@@ -92,8 +92,8 @@ int hitTestPauseMenu() {
     float x = 0, y = 0;
     if (!mouseGamePoint(readMenuMouse(), &x, &y) || x < 0 || x > 320)
         return -1;
-    for (int position = 0; position < entryCount(); ++position)
-        if (y >= float(rowTop(position)) && y < float(rowTop(position) + rowHeight()))
+    for (int position = 0; position < pauseEntryCount(); ++position)
+        if (y >= float(rowTop(position)) && y < float(rowTop(position) + pauseRowHeight()))
             return getPauseEntryId(position);
     return -1;
 }

@@ -20,7 +20,7 @@ uint64_t slotSelectTime = 0;
 namespace {
 
 constexpr int kSlotCount = 9;
-constexpr int kFirstRowY = 30, kRowHeight = 16;
+constexpr int kFirstRowY = 30, kSlotRowHeight = 16;
 constexpr int kInputCountdown = 15; // frames in which Enter and clicks do nothing
 
 struct SlotInfo {
@@ -36,21 +36,21 @@ struct PreviewCache {
     SlotPreview preview;
 };
 
-int rowY(int slot) { return kFirstRowY + kRowHeight * slot; }
+int slotRowY(int slot) { return kFirstRowY + kSlotRowHeight * slot; }
 
 // The row under a point in game units (x 28..160), -1 when none.
-int rowAt(float gameX, float gameY) {
+int slotRowAt(float gameX, float gameY) {
     if (gameX < 28 || gameX > 160)
         return -1;
     for (int slot = 0; slot < kSlotCount; ++slot)
-        if (gameY >= float(rowY(slot)) && gameY < float(rowY(slot) + kRowHeight))
+        if (gameY >= float(slotRowY(slot)) && gameY < float(slotRowY(slot) + kSlotRowHeight))
             return slot;
     return -1;
 }
 
-int mouseRow(const MenuMouse& mouse) {
+int mouseSlotRow(const MenuMouse& mouse) {
     float x = 0, y = 0;
-    return mouseGamePoint(mouse, &x, &y) ? rowAt(x, y) : -1;
+    return mouseGamePoint(mouse, &x, &y) ? slotRowAt(x, y) : -1;
 }
 
 std::string slotText(int slot, const SlotInfo& info, bool saving) {
@@ -69,7 +69,7 @@ void drawSlotRows(const SlotInfo (&slots)[kSlotCount], int selected, bool saving
     const int t = gameId == VELD2 ? frameInnerRect[0] + 2 : 28;
     const uint64_t now = getMillisecondTicks();
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const int y = rowY(slot);
+        const int y = slotRowY(slot);
         const std::string text = slotText(slot, slots[slot], saving);
         int colour = 4;
         if (slot == selected) {
@@ -169,11 +169,11 @@ int32_t runSaveSlotScreen(int32_t mode) {
         bool click = Click != 0;
         if (countdown == 0) {
             const MenuMouse mouse = readMenuMouse();
-            if (takePointerMove(pointer, mouse, true) && mouseRow(mouse) >= 0)
-                selectSlot(selected, mouseRow(mouse));
+            if (takePointerMove(pointer, mouse, true) && mouseSlotRow(mouse) >= 0)
+                selectSlot(selected, mouseSlotRow(mouse));
             // A click chooses the row it lands on, even when the keys moved the selection away.
-            if (mouse.clicked && !isGameInputBlocked() && mouseRow(mouse) >= 0) {
-                selectSlot(selected, mouseRow(mouse));
+            if (mouse.clicked && !isGameInputBlocked() && mouseSlotRow(mouse) >= 0) {
+                selectSlot(selected, mouseSlotRow(mouse));
                 click = true;
             }
         }

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int paletteBytes = 768;
-constexpr int keyFrameBytes = paletteBytes + screenBytes + 2; // palette, picture, frames to play
+constexpr int sequencePaletteBytes = 768;
+constexpr int keyFrameBytes = sequencePaletteBytes + screenBytes + 2; // palette, picture, frames to play
 
 bool sequenceKeyDown() { return key != 0 && !isGameInputBlocked(); }
 
@@ -52,9 +52,9 @@ bool loadSequenceFrame(const char* name, int frame, int& frameLimit, std::vector
         loaded = size >= keyFrameBytes;
         if (loaded) {
             useGamePalette(entry);
-            std::memcpy(cameraPictureBuffer, entry + paletteBytes, screenBytes);
+            std::memcpy(cameraPictureBuffer, entry + sequencePaletteBytes, screenBytes);
             EntryReader reader(entry, size_t(size));
-            frameLimit = reader.u16At(paletteBytes + screenBytes);
+            frameLimit = reader.u16At(sequencePaletteBytes + screenBytes);
         } else {
             std::printf("[SEQ] Sequence %s: its key frame holds %d bytes, not %d; the sequence stops\n", name, size,
                         keyFrameBytes);

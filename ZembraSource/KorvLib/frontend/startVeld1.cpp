@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kCVarIntroSample = 0, kCVarIntroText = 3, kCVarHero = 8;
+constexpr int kCVarIntroSample = 0, kCVarIntroText = 3, kStartHeroCVar = 8;
 constexpr int kPictureHead = 770;
 
 // Waits up to `ticks` game ticks, or until a key or the action button.
@@ -88,7 +88,7 @@ void runVeld1Game() {
             case -1:
                 if (isQuitRequested())
                     break;
-                setGameConstant(kCVarHero, std::rand() & 1);
+                setGameConstant(kStartHeroCVar, std::rand() & 1);
                 startGame(7, 1, 0);
                 demo = true; // back to the title
                 break;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kPictureHead = 770;         // the picture's pixels follow a head of this size
+constexpr int kTitlePictureHead = 770;    // the picture's pixels follow a head of this size
 constexpr int kFlightTop = 141 * 320;     // the body flies over rows 0 to 140
 constexpr int kStillTicks = 180;          // the picture alone, before the flight
 constexpr int kFlightEndDistance = 16000; // the flight ends untouched beyond this distance
@@ -41,7 +41,7 @@ void drawTitleBody(Body* body, int beta, int distance) {
 
 int showTitleScreen() {
     stopMusic();
-    uint8_t* picture = loadResourceOrExit(2, kPictureHead + screenBytes);
+    uint8_t* picture = loadResourceOrExit(2, kTitlePictureHead + screenBytes);
     if (fullScreenPictureHook)
         fullScreenPictureHook("OBR_RESS", 2);
     int bodySize = 0;
@@ -65,8 +65,8 @@ int showTitleScreen() {
     applyPalette(black);
     copyPaletteEntries(titlePalette, currentPalette);
 
-    std::memcpy(composeBuffer, picture + kPictureHead, screenBytes);
-    std::memcpy(secondPictureBuffer, picture + kPictureHead, screenBytes);
+    std::memcpy(composeBuffer, picture + kTitlePictureHead, screenBytes);
+    std::memcpy(secondPictureBuffer, picture + kTitlePictureHead, screenBytes);
     std::free(picture);
     uploadBackgroundRect(composeBuffer, 0, 0, screenWidth, screenHeight);
     raiseMainWindow();

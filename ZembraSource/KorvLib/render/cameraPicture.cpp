@@ -25,9 +25,9 @@ std::string floorArchive(const char* pattern) {
 }
 
 // The constant at a CVars position; 0 past the end.
-int cvarAt(int index) { return index >= 0 && index < int(CVars.size()) ? CVars[size_t(index)] : 0; }
+int pictureCVarAt(int index) { return index >= 0 && index < int(CVars.size()) ? CVars[size_t(index)] : 0; }
 // The constant of a logical number; 0 when the game has none.
-int cvarOfId(int id) { return hasCVar(id) ? cvarAt(findCVarIndex(id)) : 0; }
+int cvarOfId(int id) { return hasCVar(id) ? pictureCVarAt(findCVarIndex(id)) : 0; }
 
 // The resource entry that replaces the camera's picture, -1 when none.
 int specialPictureEntry(int camera) {
@@ -41,7 +41,7 @@ int specialPictureEntry(int camera) {
         return camera == 1 ? 5 : camera == 11 ? 6 : camera == 12 ? 7 : camera == 13 ? 8 : -1;
     if (gameId == VELD3)
         for (const SpecialPictureRow& row : thirdGameSpecialPictures)
-            if (row.floor == currentFloor && row.room == currentRoom && row.camera == camera && cvarAt(row.cvarIndex) != 0)
+            if (row.floor == currentFloor && row.room == currentRoom && row.camera == camera && pictureCVarAt(row.cvarIndex) != 0)
                 return row.entry;
     return -1;
 }
@@ -52,7 +52,7 @@ bool hasSecondCameraPicture(int camera) {
     if (gameId != ORVANE)
         return false;
     for (const SecondPictureRow& row : fifthGameSecondPictures)
-        if (row.floor == currentFloor && row.camera == camera && cvarAt(row.cvarIndex) != 0)
+        if (row.floor == currentFloor && row.camera == camera && pictureCVarAt(row.cvarIndex) != 0)
             return true;
     return false;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const FloorCamera* currentFloorCamera() {
+const FloorCamera* wallsFloorCamera() {
     if (currentCamera < 0 || currentCamera >= int(roomCameras.size()))
         return nullptr;
     return roomCameras[size_t(currentCamera)];
@@ -16,7 +16,7 @@ const FloorCamera* currentFloorCamera() {
 
 // The current camera's view of a room, or -1.
 int roomViewOf(int room) {
-    const FloorCamera* camera = currentFloorCamera();
+    const FloorCamera* camera = wallsFloorCamera();
     for (size_t v = 0; camera && v < camera->roomViews.size(); ++v)
         if (camera->roomViews[v].room == room)
             return int(v);
@@ -75,7 +75,7 @@ bool isHiddenBehindRoomWall(Actor& actor, int x, int y, int z, int alpha, int be
     int view = -1, centreX = 0, centreY = 0;
     if (!findWallTestPoint(actor, x, y, z, alpha, beta, gamma, body, view, centreX, centreY))
         return false;
-    const std::vector<CameraMask>& masks = currentFloorCamera()->roomViews[size_t(view)].masks;
+    const std::vector<CameraMask>& masks = wallsFloorCamera()->roomViews[size_t(view)].masks;
     for (size_t m = 0; m < masks.size(); ++m)
         if (maskConcernsObject(actor, masks[m]) && isMaskPixelSet(view, int(m), centreX, centreY))
             return true;

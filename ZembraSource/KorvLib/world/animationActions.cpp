@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kCVarHitSample = 9;
 constexpr int kCVarBouncer = 11;
-constexpr uint16_t kFoundPlaced = 0x4000;
-constexpr uint16_t kFoundThrown = 0x1000;
 constexpr int kProbeStep = 100;
 constexpr int kProbeHalfSize = 200;
 

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr uint8_t kEscape = kKeyCancel, kConfirm = kKeyConfirm;
+constexpr uint8_t kInventoryEscape = kKeyCancel, kInventoryConfirm = kKeyConfirm;
 constexpr uint8_t kUp = kJoyUp, kDown = kJoyDown, kLeft = kJoyLeft, kRight = kJoyRight;
-constexpr int kVisibleLines = 5;
+constexpr int kInventoryVisibleLines = 5;
 constexpr int kModelDistance = 24000;
 constexpr int64_t kKeyRepeatTicks = 2621440; // a held key repeats only after this long
 constexpr int kListColour = 15, kListColourInActions = 14;
@@ -86,7 +86,7 @@ void backToList(InventoryScreen& s) {
 }
 
 void handleListInput(InventoryScreen& s) {
-    if (key == kConfirm || Click || (JoyD & (kLeft | kRight)) == (kLeft | kRight)) {
+    if (key == kInventoryConfirm || Click || (JoyD & (kLeft | kRight)) == (kLeft | kRight)) {
         playMenuSound("Select.wav");
         s.inActions = true;
         s.action = 0;
@@ -104,7 +104,7 @@ void handleListInput(InventoryScreen& s) {
 }
 
 void handleActionInput(InventoryScreen& s) {
-    if (key == kConfirm || Click) {
+    if (key == kInventoryConfirm || Click) {
         if (s.action < 0 || s.action >= inventoryView.actionCount)
             return; // no action to choose: only the directions and Escape lead out
         playMenuSound("Select.wav");
@@ -145,7 +145,7 @@ void handleInput(InventoryScreen& s) {
         return;
     s.latched = true;
     s.heldTicks = 0;
-    if (key == kEscape) {
+    if (key == kInventoryEscape) {
         playMenuSound("Back.wav");
         s.closing = true;
     } else if (s.inActions) {
@@ -244,7 +244,7 @@ void runInventory() {
             break;
         if (s.selected < s.first)
             --s.first;
-        else if (s.selected >= s.first + kVisibleLines)
+        else if (s.selected >= s.first + kInventoryVisibleLines)
             ++s.first;
         if (!s.inActions && (s.selected != s.shownSelected || s.first != s.shownFirst))
             showSelection(s);

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr uint16_t kFoundPlaced = 0x4000;
-constexpr uint16_t kFoundHeld = 0x8000;
-constexpr uint16_t kFoundThrown = 0x1000;
-
 // The actor of a world object, or null; the slot must point back at the object.
 Actor* actorOf(const WorldObject& object) {
     const int index = int(&object - worldObjects.data());

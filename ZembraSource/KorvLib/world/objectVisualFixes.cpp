@@ -26,7 +26,7 @@ std::string fixTextForGame(int game) {
     return text;
 }
 
-int wrapTurn(int angle) { return ((angle % 1024) + 1024) % 1024; }
+int wrapVisualTurn(int angle) { return ((angle % 1024) + 1024) % 1024; }
 
 } // namespace
 
@@ -83,9 +83,9 @@ bool applyObjectVisualFix(int slot, int* x, int* y, int* z, int* alpha, int* bet
         if (!matches)
             continue;
         *x += f.dx, *y += f.dy, *z += f.dz;
-        *alpha = wrapTurn(*alpha + f.dalpha);
-        *beta = wrapTurn(*beta + f.dbeta);
-        *gamma = wrapTurn(*gamma + f.dgamma);
+        *alpha = wrapVisualTurn(*alpha + f.dalpha);
+        *beta = wrapVisualTurn(*beta + f.dbeta);
+        *gamma = wrapVisualTurn(*gamma + f.dgamma);
         scale->scale[0] = float(f.sizeX) / 100.0f;
         scale->scale[1] = float(f.sizeY) / 100.0f;
         scale->scale[2] = float(f.sizeZ) / 100.0f;

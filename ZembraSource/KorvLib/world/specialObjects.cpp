@@ -11,15 +11,15 @@
 
 namespace {
 
-uint32_t randomState = 12345;
+uint32_t specialRandomState = 12345;
 
 // A pseudo-random number of 0 to 32767.
-int nextRandom() {
-    randomState = randomState * 1103515245u + 12345u;
-    return int((randomState >> 16) & 0x7FFF);
+int nextSpecialRandom() {
+    specialRandomState = specialRandomState * 1103515245u + 12345u;
+    return int((specialRandomState >> 16) & 0x7FFF);
 }
 
-int randomBetween(int a, int b) { return b > a ? a + nextRandom() % (b - a) : a; }
+int randomBetween(int a, int b) { return b > a ? a + nextSpecialRandom() % (b - a) : a; }
 
 struct Kind {
     int blockBytes; // 0: no block
@@ -45,7 +45,7 @@ void fillParticles(int kind, uint8_t* block, const ZV& relative) {
     switch (kind) {
     case 0: {
         static const int shades[] = {144, 192, 48};
-        w.word(shades[nextRandom() % 3]);
+        w.word(shades[nextSpecialRandom() % 3]);
         w.word(30);
         for (int i = 0; i < 30; ++i) {
             w.word(randomBetween(relative.x1, relative.x2));
@@ -53,8 +53,8 @@ void fillParticles(int kind, uint8_t* block, const ZV& relative) {
             w.word(randomBetween(relative.z1, relative.z2));
         }
         for (int i = 0; i < 30; ++i) {
-            w.word(150 + nextRandom() % 150);
-            w.word(30 + nextRandom() % 50);
+            w.word(150 + nextSpecialRandom() % 150);
+            w.word(30 + nextSpecialRandom() % 50);
         }
         break;
     }
@@ -62,13 +62,13 @@ void fillParticles(int kind, uint8_t* block, const ZV& relative) {
         w.word(16);
         w.word(20);
         for (int i = 0; i < 20; ++i) {
-            w.word(nextRandom() % 120 - 60);
-            w.word(nextRandom() % 30 - 15);
-            w.word(nextRandom() % 120 - 60);
+            w.word(nextSpecialRandom() % 120 - 60);
+            w.word(nextSpecialRandom() % 30 - 15);
+            w.word(nextSpecialRandom() % 120 - 60);
         }
         for (int i = 0; i < 20; ++i) {
-            w.word(100 + nextRandom() % 100);
-            w.word(20 + nextRandom() % 30);
+            w.word(100 + nextSpecialRandom() % 100);
+            w.word(20 + nextSpecialRandom() % 30);
         }
         break;
     case 4:
@@ -82,9 +82,9 @@ void fillParticles(int kind, uint8_t* block, const ZV& relative) {
             w.word(0);
             w.word(0);
             w.word(0);
-            w.word(nextRandom() % 25 - 12);
-            w.word(nextRandom() % 10 - 14);
-            w.word(nextRandom() % 25 - 12);
+            w.word(nextSpecialRandom() % 25 - 12);
+            w.word(nextSpecialRandom() % 10 - 14);
+            w.word(nextSpecialRandom() % 25 - 12);
         }
         break;
     default: break;

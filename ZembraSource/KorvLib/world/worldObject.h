@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+// The high bits of WorldObject::foundFlag.
+constexpr uint16_t kFoundThrown = 0x1000;
+constexpr uint16_t kFoundPlaced = 0x4000;
+constexpr uint16_t kFoundHeld = 0x8000;
+
 // One object of the game world, active in the current room or not; the fields in file order.
 struct WorldObject {
     int16_t actorIndex = -1; // slot in actors, -1 when not active
@@ -11,7 +16,7 @@ struct WorldObject {
     int16_t zvType = 0; // 0 max, 1 normal, 2 square, 3 rotated, 4 a box of the room
     int16_t foundBody = 0;
     int16_t foundName = 0;  // message number; for zvType 4 also the room box's parameter
-    uint16_t foundFlag = 0; // low bits: allowed actions; 0x1000 thrown, 0x4000 placed, 0x8000 held
+    uint16_t foundFlag = 0; // low bits: allowed actions; kFoundThrown, kFoundPlaced, kFoundHeld
     int16_t foundLife = 0;
     int16_t x = 0, y = 0, z = 0;            // in the coordinates of its room
     int16_t alpha = 0, beta = 0, gamma = 0; // while thrown, alpha holds the thrower's index

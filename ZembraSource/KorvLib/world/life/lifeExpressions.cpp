@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kMaxExpressionDepth = 64;
+constexpr int kMaxEvaluationDepth = 64;
 int depth = 0;
 uint32_t randomState = 0x2545F491u;
 
@@ -318,10 +318,10 @@ int32_t evaluate() {
         skipLifeTestOperands(gameId, type);
         return 0;
     }
-    if (depth >= kMaxExpressionDepth) {
+    if (depth >= kMaxEvaluationDepth) {
         if (!lifeRunFault)
             std::printf("[LIFE] Script %d: expressions nested deeper than %d, run stopped\n", currentLifeNumber,
-                        kMaxExpressionDepth);
+                        kMaxEvaluationDepth);
         lifeRunFault = true;
         return 0;
     }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kHeldFlag = 0x8000;
-
 // The objects of an inventory, with their held bit set or cleared; bad entries are skipped.
 void markInventory(int inventory, bool held) {
     const int count = inventoryCounts[inventory];
@@ -28,7 +26,7 @@ void markInventory(int inventory, bool held) {
         if (!isLifeObject(object, "inventory"))
             continue;
         uint16_t& flags = worldObjects[size_t(object)].foundFlag;
-        flags = held ? uint16_t(flags | kHeldFlag) : uint16_t(flags & ~kHeldFlag);
+        flags = held ? uint16_t(flags | kFoundHeld) : uint16_t(flags & ~kFoundHeld);
     }
 }
 

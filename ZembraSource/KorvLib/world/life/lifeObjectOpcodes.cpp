@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint16_t kPlacedFlag = 0x4000;
-constexpr uint16_t kHeldFlag = 0x8000;
 
 } // namespace
 
@@ -64,7 +63,7 @@ void lifeDelete(LifeRun& run) {
     WorldObject& o = worldObjects[size_t(object)];
     if (o.foundBody != -1) {
         if (gameId == VELD1)
-            o.foundFlag &= uint16_t(~kHeldFlag);
+            o.foundFlag &= uint16_t(~kFoundHeld);
         o.foundFlag |= kPlacedFlag;
     }
 }

@@ -23,7 +23,7 @@ std::string* lifeDumpCapture = nullptr;
 
 constexpr int kDumpInstructionLimit = 10000;
 // Deeper nesting of FOUND is damage; the text stops there and the walk ends.
-constexpr int kMaxExpressionDepth = 64;
+constexpr int kMaxDumpDepth = 64;
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
@@ -53,18 +53,18 @@ const TestName sharedTests[34] = {
     {"GAMMA", true},     {"IN_HAND", false}, {"HIT_FORCE", true},     {"CAMERA", false},    {"RANDOM", false},
     {"FALLING", true},   {"ROOM", true},     {"LIFE", true},          {"OBJ_FOUND", false},
 };
-const TestName firstGameTests[6] = {
+const TestName firstGameTestNames[6] = {
     {"ROOM_Y", true}, {"TEST_ZV_END_ANIM", false}, {"CURRENT_MUSIC", false}, {"CVars", false}, {"STAGE", true}, {"THROWN", false},
 };
-const TestName laterGameTests[4] = {{"CURRENT_MUSIC", false}, {"CVars", false}, {"STAGE", true}, {"THROWN", false}};
+const TestName laterGameTestNames[4] = {{"CURRENT_MUSIC", false}, {"CVars", false}, {"STAGE", true}, {"THROWN", false}};
 
 TestName testName(int game, int type) {
     if (type >= 1 && type <= 33)
         return sharedTests[type];
     if (game == 0 && type >= 34 && type <= 39)
-        return firstGameTests[type - 34];
+        return firstGameTestNames[type - 34];
     if (game != 0 && type >= 34 && type <= 37)
-        return laterGameTests[type - 34];
+        return laterGameTestNames[type - 34];
     return {nullptr, true};
 }
 
@@ -95,10 +95,10 @@ std::string expression(int game, int depth) {
         break;
     }
     case 3:
-        if (depth >= kMaxExpressionDepth) {
+        if (depth >= kMaxDumpDepth) {
             if (!lifeRunFault)
                 std::printf("[LIFE] Script %d: expressions nested deeper than %d, dump stopped\n", currentLifeNumber,
-                            kMaxExpressionDepth);
+                            kMaxDumpDepth);
             lifeRunFault = true;
             return text + "(...)";
         }

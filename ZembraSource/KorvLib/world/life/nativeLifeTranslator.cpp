@@ -27,10 +27,10 @@ int translatorGame = 0;
 
 const char* const kGeneratedFileName = "nativeLifeScripts_generated.cpp";
 constexpr int kTranslateInstructionLimit = 10000;
-constexpr int kMaxExpressionDepth = 64;
+constexpr int kMaxTranslationDepth = 64;
 constexpr int kHighestTranslatedOpcode = 107;
 
-std::string word() { return std::to_string(int(readLifeWord())); }
+std::string lifeWordText() { return std::to_string(int(readLifeWord())); }
 
 // Getters of the tests without the object prefix, by test type (first game's numbering).
 const char* const getterNames[40] = {
@@ -56,7 +56,7 @@ std::vector<std::string> testOperands(int type, int depth) {
     const int kind = type < 64 ? lifeTestOperands[translatorGame][size_t(type)] : 0;
     std::vector<std::string> items;
     if (kind == 3) {
-        if (depth >= kMaxExpressionDepth) {
+        if (depth >= kMaxTranslationDepth) {
             lifeRunFault = true;
             items.push_back("0");
         } else {
@@ -64,7 +64,7 @@ std::vector<std::string> testOperands(int type, int depth) {
         }
     } else {
         for (int i = 0; i < kind; ++i)
-            items.push_back(word());
+            items.push_back(lifeWordText());
     }
     return items;
 }
@@ -79,12 +79,12 @@ std::string joined(const std::vector<std::string>& items) {
 std::string expression(int depth) {
     const int16_t head = readLifeWord();
     if (head == -1)
-        return word();
+        return lifeWordText();
     if (head == 0)
-        return "life_GetVar(" + word() + ")";
+        return "life_GetVar(" + lifeWordText() + ")";
     const int type = head & 0x7FFF;
     if (head & 0x8000) {
-        const std::string object = word();
+        const std::string object = lifeWordText();
         std::string text = "life_ObjGetField(" + object + ", " + formatHexByte(type - 1);
         for (const std::string& operand : testOperands(type, depth))
             text += ", " + operand;
@@ -116,16 +116,16 @@ struct Instruction {
     std::vector<Operand> operands;
 };
 
-const char* operandLayout(int canonical) {
+const char* translatedOperandLayout(int canonical) {
     if (const char* layout = getLifeOperandFormat(translatorGame, canonical))
         return layout;
     return "";
 }
 
 void readOperands(Instruction& in) {
-    for (const char* letter = operandLayout(in.canonical); *letter && !lifeRunFault; ++letter) {
+    for (const char* letter = translatedOperandLayout(in.canonical); *letter && !lifeRunFault; ++letter) {
         switch (*letter) {
-        case 'W': in.operands.push_back({'W', word()}); break;
+        case 'W': in.operands.push_back({'W', lifeWordText()}); break;
         case 'E': in.operands.push_back({'E', lifeExprToNative()}); break;
         case 'J': {
             const int at = lifeCursorOffset();
@@ -138,7 +138,7 @@ void readOperands(Instruction& in) {
             const int count = readLifeWord();
             Operand values{'V', ""};
             for (int i = 0; i < count && !lifeRunFault; ++i) {
-                values.text += (i ? " && switchVal != " : "switchVal != ") + word();
+                values.text += (i ? " && switchVal != " : "switchVal != ") + lifeWordText();
                 ++values.count;
             }
             in.operands.push_back(values);
@@ -152,8 +152,8 @@ void readOperands(Instruction& in) {
             const int count = uint16_t(readLifeWord());
             Operand pairs{'P', ""};
             for (int i = 0; i < count && !lifeRunFault; ++i) {
-                const std::string frame = word();
-                pairs.text += (i ? ", " : " ") + frame + ", " + word();
+                const std::string frame = lifeWordText();
+                pairs.text += (i ? ", " : " ") + frame + ", " + lifeWordText();
                 ++pairs.count;
             }
             in.operands.push_back(pairs);
@@ -188,7 +188,7 @@ std::vector<Instruction> walkScript(const int16_t* words, int32_t byteSize) {
         if (in.canonical < 0 || in.canonical > kHighestTranslatedOpcode) {
             in.unhandled = true;
             if (in.canonical > kHighestTranslatedOpcode) // later games: keep the walk on the instructions
-                skipLifeOperands(operandLayout(in.canonical), translatorGame);
+                skipLifeOperands(translatedOperandLayout(in.canonical), translatorGame);
         } else {
             readOperands(in);
         }
