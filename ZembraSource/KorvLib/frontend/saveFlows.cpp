@@ -15,9 +15,11 @@ SaveSlotCalls saveSlotCalls = {saveGame, loadGame, slotLanguageMatches};
 namespace {
 
 // A frame with the failure's two lines until the player presses and releases something.
-void showSlotFailure(const char* what, int slot) {
+void showSlotFailure(bool saving, int slot) {
+    const SaveFailureTexts& texts = saveFailureTexts();
+    const char* what = saving ? texts.notSaved : texts.notLoaded;
     char first[48];
-    std::snprintf(first, sizeof first, saveFailureTexts().slot, slot);
+    std::snprintf(first, sizeof first, texts.slot, slot);
     showUntilPressed([&] {
         drawBigFrame(160, 100, 200, 60);
         useFont(gameFont, 15);
@@ -30,14 +32,15 @@ void showSlotFailure(const char* what, int slot) {
 }
 
 // The end of a flow: its log line, and a failure told to the player; 1 when the save or load succeeded.
-int32_t finishFlow(int32_t slot, bool succeeded, const char* action, const char* failure) {
+int32_t finishFlow(int32_t slot, bool succeeded, bool saving) {
+    const char* action = saving ? "saved in" : "loaded from";
     const std::string path = makeSaveFileName(slot, ".OBR");
     if (succeeded) {
         std::printf("[SAVE] Game %s slot %d (%s)\n", action, slot, escapeControlCharacters(path).c_str());
         return 1;
     }
     std::printf("[SAVE] ERROR: the game could not be %s slot %d (%s)\n", action, slot, escapeControlCharacters(path).c_str());
-    showSlotFailure(failure, slot);
+    showSlotFailure(saving, slot);
     return 0;
 }
 
@@ -45,7 +48,7 @@ int32_t finishFlow(int32_t slot, bool succeeded, const char* action, const char*
 
 int32_t saveGameToSlot() {
     const int32_t slot = runSaveSlotScreen(1);
-    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.saveGame(slot), "saved in", saveFailureTexts().notSaved);
+    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.saveGame(slot), true);
 }
 
 int32_t loadGameFromSlot(bool inGame) {
@@ -55,5 +58,5 @@ int32_t loadGameFromSlot(bool inGame) {
         fadeInScreen(64, 0);
     }
     const int32_t slot = runSaveSlotScreen(0);
-    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.loadGame(slot), "loaded from", saveFailureTexts().notLoaded);
+    return slot < 0 ? 0 : finishFlow(slot, saveSlotCalls.loadGame(slot), false);
 }
