@@ -95,11 +95,15 @@ void storeValue(const OwnedOption& option, const std::string& value, LauncherSet
     }
 }
 
-std::string ownedLine(const OwnedOption& option, const LauncherSettings& settings) {
+// The line of one owned setting; `previous` is the file's text, whose value a text no line can
+// hold leaves in place.
+std::string ownedLine(const OwnedOption& option, const LauncherSettings& settings, const std::string& previous) {
     std::string line = std::string(option.key) + " = ";
     switch (option.form) {
-    case OptionForm::QuotedText: return line + '"' + storableSettingsText(settings.*option.text) + '"';
-    case OptionForm::PlainText: return line + storableSettingsText(settings.*option.text);
+    case OptionForm::QuotedText:
+    case OptionForm::PlainText:
+        return storableSettingsLine("veld_remaster.cfg", option.key, settings.*option.text,
+                                    option.form == OptionForm::QuotedText, previous);
     case OptionForm::Boolean: return line + (settings.*option.flag ? "true" : "false");
     case OptionForm::Integer: return line + std::to_string(settings.*option.integer);
     }
@@ -108,10 +112,10 @@ std::string ownedLine(const OwnedOption& option, const LauncherSettings& setting
 
 // The owned lines to write, in table order: the 22 settings, and the twelve control lines when the
 // settings hold the twelve binding lists (before any options were loaded they hold none).
-std::vector<std::pair<std::string, std::string>> ownedLines(const LauncherSettings& settings) {
+std::vector<std::pair<std::string, std::string>> ownedLines(const LauncherSettings& settings, const std::string& previous) {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const OwnedOption& option : ownedOptions)
-        lines.emplace_back(option.key, ownedLine(option, settings));
+        lines.emplace_back(option.key, ownedLine(option, settings, previous));
     if (settings.bindings.size() == size_t(GAME_ACTION_COUNT)) {
         for (int action = 0; action < GAME_ACTION_COUNT; ++action) {
             const std::string key = std::string("controls.") + controlActionNames[action];
@@ -161,8 +165,10 @@ void applyGameOptionsText(const std::string& text, LauncherSettings& settings) {
     }
 }
 
-std::string mergeGameOptionsText(const std::string& text, const LauncherSettings& settings) {
-    auto owned = ownedLines(settings);
+namespace {
+
+// The file's text with the owned lines in place of theirs and the missing ones appended.
+std::string mergeOwnedLines(const std::string& text, const std::vector<std::pair<std::string, std::string>>& owned) {
     std::vector<bool> written(owned.size(), false);
     std::string out;
     out.reserve(text.size() + 2048);
@@ -209,6 +215,12 @@ std::string mergeGameOptionsText(const std::string& text, const LauncherSettings
     return out;
 }
 
+} // namespace
+
+std::string mergeGameOptionsText(const std::string& text, const LauncherSettings& settings) {
+    return mergeOwnedLines(text, ownedLines(settings, text));
+}
+
 void loadGameOptions(const std::string& folder, LauncherSettings& settings) {
     setGameOptionDefaults(settings);
     const fs::path path = getGameOptionsPath(folder);
@@ -237,14 +249,15 @@ bool saveGameOptions(const std::string& folder, const LauncherSettings& settings
         launcherLog("ERROR: could not write %s (it cannot be read: %s; kept as it is)", path.c_str(), why.c_str());
         return false;
     }
+    const auto owned = ownedLines(settings, text);
     std::string error;
-    if (isMarkedReadOnly(path) || !replaceFileContents(path.string(), mergeGameOptionsText(text, settings), &error)) {
+    if (isMarkedReadOnly(path) || !replaceFileContents(path.string(), mergeOwnedLines(text, owned), &error)) {
         launcherLog("ERROR: could not write %s (read-only, or a protected folder)%s%s", path.c_str(),
                     error.empty() ? "" : ": ", error.c_str());
         return false;
     }
     std::string summary;
-    for (const auto& [key, line] : ownedLines(settings))
+    for (const auto& [key, line] : owned)
         summary += (summary.empty() ? "" : "; ") + line;
     launcherLog("Wrote to veld_remaster.cfg: %s", summary.c_str());
     return true;

@@ -15,9 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file is a few lines; a larger one is not the launcher's and is left alone.
-constexpr size_t maxConfigBytes = 1u << 20;
-
 bool parseSettingsBool(const std::string& value) { return value == "true" || value == "1"; }
 
 } // namespace
@@ -26,38 +23,18 @@ bool holdsControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-std::string storableSettingsText(const std::string& text) {
-    // A tab or another control character stays on its line and reads back as it was written.
-    if (!holdsLineBreak(text))
-        return text;
-    launcherLog("ERROR: a setting's text holds a line break: stored empty");
-    return {};
-}
-
-SettingsFileState readSettingsFile(const fs::path& path, size_t limit, std::string& text, std::string& why) {
-    text.clear();
-    std::FILE* file = nullptr;
-    switch (openRegularFile(path.c_str(), &file)) {
-    case FileOpenResult::Absent: return SettingsFileState::Missing;
-    case FileOpenResult::NotRegular: why = std::string(describeFileKind(path.c_str())) + ", not a regular file"; return SettingsFileState::Unreadable;
-    case FileOpenResult::Unreadable: why = std::strerror(errno); return SettingsFileState::Unreadable;
-    case FileOpenResult::Opened: break;
-    }
-    char chunk[16384];
-    size_t got = 0;
-    while (text.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed)
-        why = std::strerror(error);
-    else if (text.size() > limit)
-        why = "larger than " + std::to_string(limit) + " bytes";
-    else
-        return SettingsFileState::Read;
-    text.clear();
-    return SettingsFileState::Unreadable;
+std::string storableSettingsLine(const char* file, const char* key, const std::string& value, bool quoted,
+                                 const std::string& previous) {
+    // A tab, a carriage return or another control character stays on its line and reads back as
+    // it was written; only a line feed ends the line wherever it stands.
+    std::string line;
+    if (formatSettingsLine(key, value, quoted, line))
+        return line;
+    const std::string kept = findLauncherSetting(previous, key);
+    launcherLog("ERROR: %s \"%s\" holds a line feed, which %s cannot hold: the file keeps \"%s\"", key, value.c_str(),
+                file, kept.c_str());
+    formatSettingsLine(key, kept, quoted, line); // a value read from a line fits on one
+    return line;
 }
 
 int32_t parseSettingsInteger(const std::string& value) {
@@ -113,7 +90,7 @@ void removeLeftoverSaves(const fs::path& path) {
 void loadLauncherConfig(LauncherSettings& settings) {
     removeLeftoverSaves(getLauncherConfigPath());
     std::string text, why;
-    switch (readSettingsFile(getLauncherConfigPath(), maxConfigBytes, text, why)) {
+    switch (readSettingsFile(getLauncherConfigPath(), maxLauncherFileBytes, text, why)) {
     case SettingsFileState::Missing: launcherLog("launcher.cfg not found, using defaults"); return;
     case SettingsFileState::Unreadable:
         launcherLog("ERROR: cannot read launcher.cfg (%s): default settings, the file is kept as it is", why.c_str());
@@ -127,17 +104,8 @@ void loadLauncherConfig(LauncherSettings& settings) {
 
 namespace {
 
-// One line of a text setting. A value no line can hold (a line feed in it) is not written: the
-// file keeps the value it held, so nothing stored is lost behind the player's back.
 std::string storedTextLine(const char* key, const std::string& value, bool quoted, const std::string& previous) {
-    std::string line;
-    if (!formatSettingsLine(key, value, quoted, line)) {
-        const std::string kept = findLauncherSetting(previous, key);
-        launcherLog("ERROR: %s \"%s\" holds a line feed, which launcher.cfg cannot hold: the file keeps \"%s\"", key,
-                    value.c_str(), kept.c_str());
-        formatSettingsLine(key, kept, quoted, line); // a value read from a line fits on one
-    }
-    return line + "\n";
+    return storableSettingsLine("launcher.cfg", key, value, quoted, previous) + "\n";
 }
 
 } // namespace
@@ -156,7 +124,7 @@ std::string formatLauncherConfig(const LauncherSettings& settings, const std::st
 void saveLauncherConfig(const LauncherSettings& settings) {
     // A file that could not be read whole holds what this run never saw: it is left as it is.
     std::string old, why;
-    if (readSettingsFile(getLauncherConfigPath(), maxConfigBytes, old, why) == SettingsFileState::Unreadable) {
+    if (readSettingsFile(getLauncherConfigPath(), maxLauncherFileBytes, old, why) == SettingsFileState::Unreadable) {
         launcherLog("ERROR: could not write launcher.cfg (it cannot be read: %s; kept as it is)", why.c_str());
         return;
     }

@@ -37,15 +37,12 @@ std::string getLauncherLogPath();
 // program reads them.
 // Whether a text holds a control character (below 0x20, or DEL).
 bool holdsControlCharacter(std::string_view text);
-// A text as a settings file stores it: as it is (tabs and other control characters included), or
-// empty (logged) when it holds a line break (holdsLineBreak), which could end its line and start
-// one of its own.
-std::string storableSettingsText(const std::string& text);
-// A settings file read whole (at most `limit` bytes). Unreadable (with the reason in `why`) for a
-// file that is there but cannot be read whole: not a regular file, no rights, a read error, too
-// large; a save then leaves it as it is, so that no line of it is lost.
-enum class SettingsFileState { Read, Missing, Unreadable };
-SettingsFileState readSettingsFile(const std::filesystem::path& path, size_t limit, std::string& text, std::string& why);
+// The line (no line end) of a text setting in a settings file (`file`, for the log): the value as
+// it is, tabs, carriage returns and other control characters included, reading back the same
+// (formatSettingsLine). A value no line can hold (a line feed in it) is not written: the line
+// keeps the value the file's text `previous` holds, and the log names the setting.
+std::string storableSettingsLine(const char* file, const char* key, const std::string& value, bool quoted,
+                                 const std::string& previous);
 // The leading decimal number of a value (blanks and a sign before the digits), 0 without digits.
 int32_t parseSettingsInteger(const std::string& value);
 // The path of launcher.cfg.

@@ -209,15 +209,25 @@ TEST_F(FolderSetupTest, TheLauncherFileBesideUserDataComesFirst) {
     EXPECT_EQ(findUserRoot(fs::path(), fs::path()), fs::path());
 }
 
-TEST_F(FolderSetupTest, ALargeLauncherFileIsReadUpToItsFirstMebibyte) {
-    const std::string first = "ui.language = fr\n";
-    std::string text = first + std::string(maxLauncherFileBytes - first.size() - 1, '#') + "\n";
-    ASSERT_EQ(text.size(), maxLauncherFileBytes);
-    text += "orvane.dataFolder = beyond\n";
-    scratch.write("program/launcher.cfg", text);
-    setUp({});
-    EXPECT_EQ(readUiLanguageSetting(), "fr");
-    EXPECT_EQ(readLauncherSetting("orvane.dataFolder"), "");
+// launcher.cfg is read whole or not at all, as the launcher reads it: a file larger than the
+// launcher's limit gives neither program a setting, and the log says why.
+TEST_F(FolderSetupTest, ALauncherFileIsReadWholeUpToTheLimitAndNotAtAllAbove) {
+    for (const size_t size : {maxLauncherFileBytes, maxLauncherFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        resetFolderSetupForTests();
+        const std::string first = "ui.language = fr\n", last = "orvane.dataFolder = beyond\n";
+        const std::string text = first + std::string(size - first.size() - last.size() - 1, '#') + "\n" + last;
+        ASSERT_EQ(text.size(), size);
+        scratch.write("program/launcher.cfg", text);
+        const std::string log = setUp({});
+        const bool whole = size <= maxLauncherFileBytes;
+        EXPECT_EQ(readUiLanguageSetting(), whole ? "fr" : "");
+        EXPECT_EQ(readLauncherSetting("orvane.dataFolder"), whole ? "beyond" : "");
+        const std::string line = "[MAIN] WARNING: " + (program / "launcher.cfg").string() +
+                                 " cannot be read (larger than 1048576 bytes): the launcher's settings are not used\n";
+        EXPECT_EQ(log.find(line) != std::string::npos, !whole) << log;
+        EXPECT_EQ(log.find("launcher.cfg"), log.rfind("launcher.cfg")) << log; // one line, however often it was read
+    }
 }
 
 TEST_F(FolderSetupTest, RelativeLauncherSettingIsTakenFromTheStartingFolder) {

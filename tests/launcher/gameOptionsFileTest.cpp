@@ -122,7 +122,7 @@ TEST_F(GameOptionsFileTest, valuesAsLoadedAndWrittenBack) {
         {"graphics.renderer = \"opengl\"", "graphics.renderer = opengl"},
         {"audio.voices = \"Mon narrateur\"", "audio.voices = \"Mon narrateur\""},
         {"audio.voices = \"Mon\tnarrateur\"", "audio.voices = \"Mon\tnarrateur\""}, // a tab breaks no line
-        {"audio.voices = \"Mon\vnarrateur\"", "audio.voices = \"\""},               // a vertical tab does
+        {"audio.voices = \"Mon\vnarrateur\"", "audio.voices = \"Mon\vnarrateur\""}, // nor does a vertical tab here
         {"gamedata.language=DEUTSCH", "gamedata.language = \"DEUTSCH\""},
         {"controls.run = key:Left Shift, pad:b, nonsense", "controls.run = key:Left Shift, pad:b"},
         {"controls.up =", "controls.up = "},
@@ -137,6 +137,41 @@ TEST_F(GameOptionsFileTest, valuesAsLoadedAndWrittenBack) {
         const std::string text = scratch.readText(optionsFile());
         EXPECT_EQ(text.substr(0, text.find('\n')), c.writtenBack);
     }
+}
+
+// A narrator is chosen by its folder's name, which may hold what breaks a line for some other
+// reader (CR, NEL, LS, PS, a Windows-1252 ellipsis): read from the file, it is written back as it
+// was and reads the same at the next start. A name no line can hold (a line feed) is not written:
+// the file keeps the narrator it named, and the log says which setting.
+TEST_F(GameOptionsFileTest, aNarratorIsNeverEmptied) {
+    const std::vector<std::string> names = {"Mon\rnarrateur", "Mon narrateur\r",  "Mon\xc2\x85narrateur",
+                                            "Mon\xe2\x80\xa8narrateur", "Mon\xe2\x80\xa9narrateur", "Mon narrateur\x85",
+                                            std::string("Mon\0narrateur", 14)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(escapeControlCharacters(name));
+        const std::string line = "audio.voices = \"" + name + "\"";
+        scratch.write(optionsFile(), "cheats.enabled = true\n" + line + "\n");
+        LauncherSettings settings = loaded();
+        EXPECT_EQ(settings.voices, name);
+        ASSERT_TRUE(saveGameOptions(folder("data"), settings)); // as PLAY and the exit do
+        const std::string text = scratch.readText(optionsFile());
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << escapeControlCharacters(text);
+        EXPECT_EQ(loaded().voices, name);
+    }
+    EXPECT_EQ(log().find("ERROR"), std::string::npos) << log();
+
+    scratch.write(optionsFile(), "audio.voices = \"Mon narrateur\"\n");
+    LauncherSettings settings = loaded();
+    settings.voices = "Mon\naudio.musicVolume = 0";
+    ASSERT_TRUE(saveGameOptions(folder("data"), settings));
+    const std::string text = scratch.readText(optionsFile());
+    EXPECT_EQ(text.substr(0, text.find('\n')), "audio.voices = \"Mon narrateur\"");
+    EXPECT_EQ(loaded().voices, "Mon narrateur");
+    EXPECT_EQ(loaded().musicVolume, 100);
+    EXPECT_NE(log().find("\nERROR: audio.voices \"Mon\\naudio.musicVolume = 0\" holds a line feed, which "
+                         "veld_remaster.cfg cannot hold: the file keeps \"Mon narrateur\"\n"),
+              std::string::npos)
+        << log();
 }
 
 TEST_F(GameOptionsFileTest, aMissingFileGivesDefaultsAndTheFirstSaveWritesTheOwnedLinesInOrder) {

@@ -124,6 +124,29 @@ TEST(LauncherSettings, AFileThatCannotBeWrittenIsLoggedAndTheOldOneStays) {
     EXPECT_EQ(here.scratch.readText("launcher.cfg"), "ui.language = it\n");
 }
 
+// The launcher reads launcher.cfg as the game program does: whole up to the limit, not at all above
+// it (the game program's side: FolderSetupTest).
+TEST(LauncherSettings, AFileIsReadWholeUpToTheLimitAndNotAtAllAbove) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    for (const size_t size : {maxLauncherFileBytes, maxLauncherFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        const std::string first = "ui.language = fr\n", last = "orvane.dataFolder = \"/beyond\"\n";
+        const std::string text = first + std::string(size - first.size() - last.size() - 1, '#') + "\n" + last;
+        ASSERT_EQ(text.size(), size);
+        here.scratch.write("launcher.cfg", text);
+        LauncherSettings settings;
+        loadLauncherConfig(settings);
+        const bool whole = size <= maxLauncherFileBytes;
+        EXPECT_EQ(settings.uiLanguage, whole ? "fr" : "en");
+        EXPECT_EQ(settings.dataFolders[launcherGameKind], whole ? "/beyond" : "");
+    }
+    EXPECT_NE(here.log().find("\nERROR: cannot read launcher.cfg (larger than 1048576 bytes): default settings, the "
+                              "file is kept as it is\n"),
+              std::string::npos)
+        << here.log();
+}
+
 TEST(LauncherSettings, AFileThatCannotBeReadWholeIsLeftAsItIs) {
     LauncherFilesHere here;
     openLauncherLog();

@@ -291,6 +291,16 @@ bool parseSettingsLine(std::string_view line, std::string& key, std::string& val
 // between double quotes when `quoted` asks for it or when it would not read back bare; false when
 // the value holds a line feed, which no line can hold.
 bool formatSettingsLine(std::string_view key, const std::string& value, bool quoted, std::string& line);
+// A settings file (launcher.cfg, the options file as the launcher rewrites it) read whole, at most
+// `limit` bytes. Unreadable, with the reason in `why`, for a file that is there but cannot be read
+// whole: not a regular file, no rights, a read error, larger than the limit. Both programs read
+// launcher.cfg through it, so one file gives them one set of settings; a writer leaves an
+// unreadable file as it is, so that no line of it is lost.
+enum class SettingsFileState { Read, Missing, Unreadable };
+// launcher.cfg is a few lines: a larger one is not the launcher's, and neither program reads it
+// (the launcher runs on its defaults and leaves it as it is; the game takes no setting from it).
+constexpr size_t maxLauncherFileBytes = 1u << 20;
+SettingsFileState readSettingsFile(const std::filesystem::path& path, size_t limit, std::string& text, std::string& why);
 // Game files check: after printStartupMessage; runs on its own detached thread when the folder
 // set-up found the fifth game's data, logs what is missing or unknown. Safe to leave running at exit.
 void startGameFilesCheck();

@@ -229,11 +229,13 @@ void setupFolders(int argc, char** argv, const fs::path& programFolder, const fs
 void printStartupMessage() {
     // The folders come from the command line, launcher.cfg and the file system: their names may
     // hold line breaks, which must not start lines of their own in the log.
-    std::string_view line = startupMessage;
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1); // the message's own line end
-    if (!line.empty())
-        std::fputs((escapeControlCharacters(line) + "\n").c_str(), stdout);
+    for (const std::string& message : {takeLauncherFileMessage(), startupMessage}) {
+        std::string_view line = message;
+        if (!line.empty() && line.back() == '\n')
+            line.remove_suffix(1); // the message's own line end
+        if (!line.empty())
+            std::fputs((escapeControlCharacters(line) + "\n").c_str(), stdout);
+    }
 }
 
 void resetFolderSetupForTests() {
@@ -257,6 +259,7 @@ void resetFolderSetupForTests() {
     exeFolder.clear();
     userRoot.clear();
     unusableDataFolder.clear();
+    takeLauncherFileMessage();
 }
 
 const std::string& getGameCdImagePath() { return gameCdImagePath; }

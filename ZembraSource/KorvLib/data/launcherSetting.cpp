@@ -4,10 +4,18 @@
 
 #include "data/dataFolders.h"
 
-#include <algorithm>
-#include <fstream>
+#include <mutex>
+#include <utility>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Why launcher.cfg was not read, for the log: it is read before the log is open.
+std::mutex launcherFileMessageLock;
+std::string launcherFileMessage;
+
+} // namespace
 
 std::string findLauncherSetting(const std::string& text, const std::string& key) {
     // The later of two lines of a key wins, as in the launcher's own reading of the file.
@@ -19,18 +27,19 @@ std::string findLauncherSetting(const std::string& text, const std::string& key)
 }
 
 std::string readLauncherText(const fs::path& path) {
-    std::error_code ec;
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec || !checkRegularFile(path.string().c_str(), "MAIN"))
-        return {};
-    size = std::min<uintmax_t>(size, maxLauncherFileBytes); // a larger file is read up to the limit
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string text(size_t(size), '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount() > 0 ? in.gcount() : 0));
+    std::string text, why;
+    if (readSettingsFile(path, maxLauncherFileBytes, text, why) == SettingsFileState::Unreadable) {
+        std::lock_guard<std::mutex> hold(launcherFileMessageLock);
+        if (launcherFileMessage.empty())
+            launcherFileMessage = "[MAIN] WARNING: " + path.string() + " cannot be read (" + why +
+                                  "): the launcher's settings are not used\n";
+    }
     return text;
+}
+
+std::string takeLauncherFileMessage() {
+    std::lock_guard<std::mutex> hold(launcherFileMessageLock);
+    return std::exchange(launcherFileMessage, std::string());
 }
 
 std::string readLauncherSetting(const std::string& key) {

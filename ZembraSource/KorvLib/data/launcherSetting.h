@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <string>
 
-// The launcher file is a few lines; only its first mebibyte is read.
-constexpr size_t maxLauncherFileBytes = 1u << 20;
-
-// The text of a launcher file: at most its first maxLauncherFileBytes; empty when it is missing or
-// is not a regular file.
+// The text of a launcher file, read whole (readSettingsFile); empty when it is missing or cannot be
+// read whole (not a regular file, larger than maxLauncherFileBytes (data.h)...), which is noted for the log.
 std::string readLauncherText(const std::filesystem::path& path);
+// The log line saying why launcher.cfg was not read (with its line end), once; empty when it was.
+std::string takeLauncherFileMessage();
 // The language the player chose for the program's own windows ("ui.language").
 std::string readUiLanguageSetting();

@@ -1,6 +1,11 @@
-// The "key = value" lines of the launcher's settings: one reading and its matching writing, shared
-// by the launcher and the game program, so a value one of them stores reads the same in the other.
+// The "key = value" lines of the launcher's settings and the reading of a whole settings file: one
+// reading and its matching writing, shared by the launcher and the game program, so a value one of
+// them stores reads the same in the other.
 #include "data/data.h"
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -35,4 +40,30 @@ bool formatSettingsLine(std::string_view key, const std::string& value, bool quo
     line = std::string(key) + " = ";
     line += quoted || !plainReadsBack ? '"' + value + '"' : value;
     return true;
+}
+
+SettingsFileState readSettingsFile(const std::filesystem::path& path, size_t limit, std::string& text, std::string& why) {
+    text.clear();
+    std::FILE* file = nullptr;
+    switch (openRegularFile(path.c_str(), &file)) {
+    case FileOpenResult::Absent: return SettingsFileState::Missing;
+    case FileOpenResult::NotRegular: why = std::string(describeFileKind(path.c_str())) + ", not a regular file"; return SettingsFileState::Unreadable;
+    case FileOpenResult::Unreadable: why = std::strerror(errno); return SettingsFileState::Unreadable;
+    case FileOpenResult::Opened: break;
+    }
+    char chunk[16384];
+    size_t got = 0;
+    while (text.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed)
+        why = std::strerror(error);
+    else if (text.size() > limit)
+        why = "larger than " + std::to_string(limit) + " bytes";
+    else
+        return SettingsFileState::Read;
+    text.clear();
+    return SettingsFileState::Unreadable;
 }
