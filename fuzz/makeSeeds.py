@@ -237,9 +237,26 @@ tip = [(100, 20), (160, 120), (40, 90)]
 block0 = polygon_block([([(-100, -100, 100, 100)], [square, tip]), ([(0, 0, 5, 5), (-50, -50, 50, 50)], [tip])])
 block1 = polygon_block([([(-3000, -3000, 3000, 3000)], [[(5, 195)], [(0, 0), (319, 199)]])])
 record = bytes(20) + block0 + block1
+
+
+def shared_block(mask_count, polygons):
+    """mask_count masks of one zone, all naming the same polygons."""
+    heads_size = 2 + mask_count * 12
+    head = struct.pack("<H", mask_count) + (struct.pack("<HH", 1, heads_size) + struct.pack("<4h", -100, -100, 100, 100)) * mask_count
+    body = struct.pack("<H", len(polygons))
+    for polygon in polygons:
+        body += struct.pack("<H", len(polygon)) + b"".join(struct.pack("<2h", *p) for p in polygon)
+    return head + body
+
+
+# Edges over the whole 16-bit range of rows: a mask of 2 polygons of 64 points, named by 20 masks
+# (more polygons make each mutation of the seed slow to fill under the sanitizers, not the edges).
+zigzag = [(i * 5, 32767 if i % 2 else -32768) for i in range(64)]
+far_block = shared_block(20, [zigzag] * 2)
 write_seeds("polygonMasksFuzz", {
     "twoViews": bytes([2]) + struct.pack("<HH", 20, 20 + len(block0)) + record,
     "oneView": bytes([1]) + struct.pack("<H", 20) + bytes(20) + block0,
+    "farEdgesShared": bytes([1]) + struct.pack("<H", 20) + bytes(20) + far_block,
 })
 
 # Camera archives: the fifth game's Windows edition (a camera table, pictures, lights, masks and the

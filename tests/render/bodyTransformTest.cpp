@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -162,6 +163,112 @@ TEST(BodyTransform, ScaleAboutTheLowestPointAndSelfParentsStayStill) {
     // whose parent is itself.
     EXPECT_EQ(transformedPoints[2].x, -100);
     EXPECT_EQ(transformedPoints[2].y, -400);
+}
+
+// A body of one pivot point (0) and one point (0, 0, 100) per bone record after the first; bone
+// records given as {number, parent}, the bone order their storage order.
+Body boneChain(const std::vector<std::pair<int, int>>& records) {
+    Body body;
+    body.flags = 2;
+    body.points.push_back({0, 0, 0});
+    for (size_t r = 0; r < records.size(); ++r) {
+        BodyBone bone;
+        bone.firstPoint = int16_t(r == 0 ? 0 : body.points.size());
+        bone.pointCount = 1;
+        bone.pivotPoint = 0;
+        bone.boneNumber = uint8_t(records[r].first);
+        bone.parentBone = uint8_t(records[r].second);
+        if (r > 0)
+            body.points.push_back({0, 0, 100});
+        body.bones.push_back(bone);
+        body.boneOrder.push_back(int16_t(r));
+    }
+    return body;
+}
+
+// The turns each record gets, by a plain search of the walk's links: from every turning record,
+// each record it reaches (a later record within the window of bone count - number records from the
+// turning one, whose parent is that one's number and not its own) turns once, however many ways
+// lead to it.
+std::vector<int> turnsByReach(const Body& body, const std::vector<bool>& turning) {
+    const int count = int(body.bones.size());
+    std::vector<int> turns(size_t(count), 0);
+    for (int from = 0; from < count; ++from) {
+        if (!turning[size_t(from)])
+            continue;
+        std::vector<bool> reached(size_t(count), false);
+        std::vector<int> open = {from};
+        reached[size_t(from)] = true;
+        while (!open.empty()) {
+            const int r = open.back();
+            open.pop_back();
+            const int number = body.bones[size_t(r)].boneNumber;
+            for (int j = r + 1; j < std::min(count, r + std::max(0, count - number)); ++j) {
+                const BodyBone& b = body.bones[size_t(j)];
+                if (!reached[size_t(j)] && b.parentBone == number && b.parentBone != b.boneNumber)
+                    reached[size_t(j)] = true, open.push_back(j);
+            }
+        }
+        for (int j = 0; j < count; ++j)
+            turns[size_t(j)] += reached[size_t(j)];
+    }
+    return turns;
+}
+
+TEST(BodyTransform, EachWalkTurnsABoneOnceEvenWhenBoneNumbersRepeat) {
+    useCamera(0, 0, 0);
+    // Bone numbers that repeat: 1, then "2 under 1" and "1 under 2" in turn, so that every record
+    // hangs from all the records before it of the other number.
+    std::vector<std::pair<int, int>> repeated = {{1, 255}};
+    for (int r = 1; r < 30; ++r)
+        repeated.push_back(r % 2 ? std::pair{2, 1} : std::pair{1, 2});
+    // A proper tree of 40 bones, each numbered by its record and hanging from an earlier one.
+    std::vector<std::pair<int, int>> tree = {{0, 255}};
+    std::mt19937 random(7);
+    for (int r = 1; r < 40; ++r)
+        tree.push_back({r, std::uniform_int_distribution<int>(0, r - 1)(random)});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> records;
+        std::vector<int> turningRecords; // besides the first, which carries the object's angles
+        int logLines; // over two transforms
+    } const cases[] = {
+        {"repeated numbers", repeated, {}, 1},
+        // The same records: the same body, already reported.
+        {"repeated numbers, three records turning", repeated, {3, 10, 27}, 0},
+        {"proper tree", tree, {}, 0},
+        {"proper tree, some bones turning", tree, {1, 2, 5, 9, 17, 30}, 0},
+    };
+    BodyPoint once = {0, 0, 100};
+    for (const Case& c : cases) {
+        Body body = boneChain(c.records);
+        std::vector<bool> turning(c.records.size(), false);
+        turning[0] = true;
+        for (int r : c.turningRecords) {
+            body.bones[size_t(r)].transform[1] = 256;
+            turning[size_t(r)] = true;
+        }
+        const std::string log = captureLog([&] {
+            prepareBodyTransform(0, 0, 0, 0, 256, 0, &body);
+            prepareBodyTransform(0, 0, 0, 0, 256, 0, &body);
+        });
+        EXPECT_EQ(countOf(log, "[RNDR] Bone numbers repeat"), c.logLines) << c.name << ": " << log;
+        const std::vector<int> turns = turnsByReach(body, turning);
+        // The work of the walks: at most every record once per turning record.
+        int64_t turnsByWalks = 0;
+        for (size_t r = 0; r < turns.size(); ++r)
+            turnsByWalks += turns[r] - (turning[r] ? 1 : 0);
+        EXPECT_EQ(childBoneTurns, turnsByWalks) << c.name;
+        for (size_t r = 1; r < c.records.size(); ++r) {
+            BodyPoint expected = once;
+            for (int t = 0; t < turns[r]; ++t)
+                rotatePoints(&expected, 1, 0, 256, 0);
+            const BodyPoint& p = transformedPoints[body.bones[r].firstPoint];
+            EXPECT_TRUE(p.x == expected.x && p.y == expected.y && p.z == expected.z)
+                << c.name << ": record " << r << " turned " << turns[r] << " times should be at " << expected.x << ","
+                << expected.y << "," << expected.z << ", is at " << p.x << "," << p.y << "," << p.z;
+        }
+    }
 }
 
 TEST(BodyTransform, CoordinatesPastSixteenBitsWrapAsTheGamesStoredThem) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -409,6 +410,42 @@ TEST_F(DrawSceneFrames, TwoCubesBehindMasksAndOneInFrontMatchTheirPicture) {
     EXPECT_GT(maskedLeft, 100);
     EXPECT_GT(maskedRight, 100);
     EXPECT_GT(cubeLeft, 500);
+}
+
+// A flame standing where a mask's zone holds it: the mask is not drawn over it, so the whole disc
+// shows, computed here from the projection (x distances scaled by 5/6 for the pixel shape).
+TEST_F(DrawSceneFrames, AFlameInAMaskedZoneIsDrawnWhole) {
+    Actor& flame = actors[3];
+    flame.worldObjectIndex = -1;
+    flame.flags = 0x20;
+    flame.anim = 3; // the big flame, colour 255
+    flame.room = 0;
+    flame.endFrame = 100;
+    flame.worldX = -250, flame.worldY = 100, flame.worldZ = -1000; // zone units (0, 0): the first mask's zone
+    scene.setList({3});
+    frameTicks = 0;
+    beginGameView();
+    scene.drawFrame();
+    const std::vector<uint8_t> pixels = target.finish();
+    // Depth 2000 - 1000, focal 300: centre (160 - 75, 100 + 30), radius 300 x 65 / 1000; inside the
+    // first mask's rectangle 60..110 x 110..150.
+    const double centreX = 85, centreY = 130, radius = 19.5;
+    const auto picture = [](int x, int y) { return 0x10 + (y * 16 / 200 + x / 80) % 16; };
+    int flamePixels = 0, wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const double dx = (x + 0.5 - centreX) * 5 / 6, dy = y + 0.5 - centreY;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (std::abs(distance - radius) < 0.75)
+                continue; // the rim, where rounding decides
+            const int expected = distance < radius ? 255 : picture(x, y);
+            const int index = indexAt(pixels, x, y);
+            flamePixels += expected == 255;
+            if (index != expected && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << index << ", expected " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(flamePixels, 1100); // about pi x 19.5 x 23.4
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -130,6 +131,43 @@ TEST_F(PolygonMasksTest, CameraRecordMasksBecomeBitmapsAndTextures) {
     EXPECT_EQ(texture.x2, 123);
     EXPECT_EQ(texture.y2, 83);
     EXPECT_EQ(maskTextures.at(1).size(), 1u);
+}
+
+// Edges that run over the whole 16-bit range, and masks that share their polygons: the fill walks
+// only the picture's rows of an edge (and a picture's height before it), and polygons read once
+// for a camera are not filled again.
+TEST_F(PolygonMasksTest, FarReachingEdgesAndSharedPolygonsCostOnlyThePicturesRows) {
+    std::vector<int16_t> zigzag;
+    for (int i = 0; i < 64; ++i)
+        zigzag.push_back(int16_t(i * 5)), zigzag.push_back(int16_t(i % 2 ? 32767 : -32768));
+    RecordMask far;
+    far.polygons = {zigzag, zigzag, zigzag, zigzag};
+    std::vector<uint16_t> offsets;
+    auto record = cameraRecord({{far}}, offsets);
+    maskEdgeRowsVisited = 0;
+    buildCameraMasksFrom(record.data(), record.data() + record.size(), offsets.data(), int(offsets.size()), 0);
+    const int64_t rowsOfOneMask = maskEdgeRowsVisited;
+    const int64_t edges = 4 * 64;
+    EXPECT_LE(rowsOfOneMask, edges * 2 * 200) << "rows walked for " << edges << " edges";
+
+    constexpr int kMasks = 8;
+    offsets.clear();
+    record = cameraRecord({std::vector<RecordMask>(kMasks, far)}, offsets);
+    // Every mask's polygons at the first mask's: each header is a zone count, the polygons' offset
+    // and one zone of four words.
+    for (int m = 1; m < kMasks; ++m)
+        std::copy_n(&record[offsets[0] + 4], 2, &record[offsets[0] + 4 + size_t(m) * 12]);
+    maskEdgeRowsVisited = 0;
+    buildCameraMasksFrom(record.data(), record.data() + record.size(), offsets.data(), int(offsets.size()), 0);
+    EXPECT_EQ(maskEdgeRowsVisited, rowsOfOneMask);
+    ASSERT_EQ(maskBitmaps.at(0).size(), size_t(kMasks));
+    // Every mask the same bitmap, with the polygons' box.
+    for (int m = 0; m < kMasks; ++m) {
+        EXPECT_TRUE(maskBitmaps[0][size_t(m)].pixels == maskBitmaps[0][0].pixels) << "mask " << m;
+        EXPECT_EQ(maskBitmaps[0][size_t(m)].x2, 315) << "mask " << m;
+        EXPECT_TRUE(maskBitmaps[0][size_t(m)].textured) << "mask " << m;
+    }
+    EXPECT_GT(std::count(maskBitmaps[0][0].pixels.begin(), maskBitmaps[0][0].pixels.end(), 255), 1000);
 }
 
 // Counts above the games' limits are refused as the games did; data past the record skips that mask

@@ -213,10 +213,11 @@ TEST_F(SpecialObjects, FlamesAndBodiesKindByKind) {
         std::vector<SpecialObjectDisc> discs;
         std::array<int32_t, 4> box;
     } const cases[] = {
-        // Depth 1000, 0.9 of its time left: radius 300 x 0.9 x 35 / 1000.
-        {"flame", VELD1, 2, 0, 10, {{160, 100, 1000, 144, 9.45f}}, {160, 100, 160, 100}},
-        {"big flame of the first game", VELD1, 3, 0, 5, {{160, 100, 1000, 255, 15.6f}}, {160, 100, 160, 100}},
-        {"big flame of the second", PIMB, 3, 0, 5, {{160, 100, 1000, 255, 15.6f}}, {160, 100, 160, 100}},
+        // Depth 1000, 0.9 of its time left: radius 300 x 0.9 x 35 / 1000. A flame's box stays
+        // empty, so that no mask is drawn over it.
+        {"flame", VELD1, 2, 0, 10, {{160, 100, 1000, 144, 9.45f}}, {32000, 32000, -32000, -32000}},
+        {"big flame of the first game", VELD1, 3, 0, 5, {{160, 100, 1000, 255, 15.6f}}, {32000, 32000, -32000, -32000}},
+        {"big flame of the second", PIMB, 3, 0, 5, {{160, 100, 1000, 255, 15.6f}}, {32000, 32000, -32000, -32000}},
         // Depth 40: behind the nearest plane, nothing drawn and the box left empty.
         {"flame behind the camera", VELD1, 2, -960, 10, {}, {32000, 32000, -32000, -32000}},
         // A body kind without a body: the box is the body renderer's empty one.

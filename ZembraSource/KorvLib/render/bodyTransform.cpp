@@ -23,6 +23,7 @@ float bodyScale[6] = {1, 1, 1, 0, 0, 0};
 float scalePivots[3] = {0, 0, 0};
 bool cutEnabled = false;
 float cutLevel = 0;
+int64_t childBoneTurns = 0;
 
 namespace {
 
@@ -54,20 +55,42 @@ void rotateBone(const BodyBone& bone, int alpha, int beta, int gamma) {
     rotatePoints(&transformedPoints[bone.firstPoint], bone.pointCount, alpha, beta, gamma);
 }
 
-// A bone's children among the records that follow it, turned with it; self-parents are skipped
-// and the depth is bounded by the bone count, so a damaged tree cannot loop.
-void rotateChildren(Body& body, int record, int alpha, int beta, int gamma, int depth) {
+// The bones below a turning record, turned with it: a record below the bone numbered N lies among
+// the (bone count - N) records that start with that bone's and names N as its parent (a record
+// naming itself is left still). The links only lead forward, so one pass over the following records
+// finds them all, and each is turned once however many records of a repeated number lead to it;
+// in a proper tree, where one way leads to each, that is the walk down the tree.
+void rotateChildren(Body& body, int record, int alpha, int beta, int gamma) {
     const int boneCount = int(body.bones.size());
-    if (depth >= boneCount)
-        return;
-    const int number = body.bones[record].boneNumber;
-    const int end = std::min(boneCount, record + std::max(0, boneCount - number));
-    for (int j = record + 1; j < end; ++j) {
-        const BodyBone& child = body.bones[j];
-        if (child.parentBone != number || child.parentBone == child.boneNumber)
+    // For each bone number, the end of the windows of the turned records that carry it.
+    int windowEnd[256] = {};
+    const auto open = [&](int r) {
+        const int number = body.bones[size_t(r)].boneNumber;
+        windowEnd[number] = std::max(windowEnd[number], std::min(boneCount, r + std::max(0, boneCount - number)));
+    };
+    open(record);
+    int furthest = windowEnd[body.bones[size_t(record)].boneNumber];
+    for (int j = record + 1; j < furthest; ++j) {
+        const BodyBone& bone = body.bones[size_t(j)];
+        if (bone.parentBone == bone.boneNumber || windowEnd[bone.parentBone] <= j)
             continue;
-        rotateBone(child, alpha, beta, gamma);
-        rotateChildren(body, j, alpha, beta, gamma, depth + 1);
+        rotateBone(bone, alpha, beta, gamma);
+        ++childBoneTurns;
+        open(j);
+        furthest = std::max(furthest, windowEnd[bone.boneNumber]);
+    }
+}
+
+// Whether two bone records carry one number; logged once for such a body.
+void noteRepeatedBoneNumbers(const Body& body) {
+    bool seen[256] = {};
+    for (const BodyBone& bone : body.bones) {
+        if (seen[bone.boneNumber]) {
+            if (firstLogFor(body))
+                std::printf("[RNDR] Bone numbers repeat in a body: each bone turns once with the bones above it\n");
+            return;
+        }
+        seen[bone.boneNumber] = true;
     }
 }
 
@@ -246,6 +269,7 @@ int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, B
     std::copy(body.points.begin(), body.points.end(), transformedPoints);
     copyModelPoints(body);
     transformedPointCount = count;
+    childBoneTurns = 0;
 
     if (body.flags & 8) {
         for (int16_t record : body.boneOrder) {
@@ -256,6 +280,7 @@ int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, B
                 rotateBone(bone, bone.extraRotation[0], bone.extraRotation[1], bone.extraRotation[2]);
         }
     } else {
+        noteRepeatedBoneNumbers(body);
         if (!body.bones.empty()) {
             body.bones[0].transform[0] = int16_t(alpha);
             body.bones[0].transform[1] = int16_t(beta);
@@ -268,7 +293,7 @@ int transformAnimatedBody(int x, int y, int z, int alpha, int beta, int gamma, B
             if (bone.transformKind == 0) {
                 const int16_t* w = bone.transform;
                 rotateBone(bone, w[0], w[1], w[2]);
-                rotateChildren(body, record, w[0], w[1], w[2], 0);
+                rotateChildren(body, record, w[0], w[1], w[2]);
             } else if (bone.transformKind == 1 || bone.transformKind == 2) {
                 applyTranslationOrZoom(bone);
             }

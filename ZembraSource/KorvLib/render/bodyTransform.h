@@ -21,6 +21,9 @@ extern float bodyScale[6];                              // x, y, z factors, then
 extern float scalePivots[3];
 extern bool cutEnabled; // set by setCutLevel; the primitives' clip reads them
 extern float cutLevel;
+// Bone records turned with a parent by the last animated transform (each walk from a turning bone
+// turns a bone below it once).
+extern int64_t childBoneTurns;
 
 // Turns `count` points by three 1/1024-turn angles in the games' integer steps; an angle whose
 // value is 0 skips its step.

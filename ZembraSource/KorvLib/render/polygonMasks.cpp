@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 thread_local uint8_t* maskRasterTarget = nullptr;
+thread_local int64_t maskEdgeRowsVisited = 0;
 
 namespace {
 
@@ -22,29 +24,40 @@ constexpr int maxMaskCount = 256, maxPolygonCount = 256, maxPointCount = 64;
 struct CrossingRows {
     int16_t x[screenHeight][maxCrossings];
     uint8_t count[screenHeight] = {};
+    int fullRows = 0;
 
     void add(int y, int x) {
         if (y < 0 || y >= screenHeight || count[y] >= maxCrossings)
             return;
         this->x[y][count[y]++] = int16_t(x);
+        fullRows += count[y] == maxCrossings;
     }
 };
 
 enum class Heading { None, Down, Up, Flat };
 
+// The crossings of an edge's rows, x accumulated row by row from its start. A damaged record's edge
+// may run over the whole 16-bit range: more than a picture's height of rows before the picture are
+// jumped over (x taken at the first row of the picture), and the walk ends past the picture.
 void addEdge(CrossingRows& rows, int x0, int y0, int x1, int y1, Heading& heading) {
     if (y0 < y1) {
         const double slope = double(x1 - x0) / double(y1 - y0);
+        int y = y0;
         double x = x0;
-        for (int y = y0; y < y1; ++y, x += slope)
+        if (-y0 > screenHeight)
+            y = 0, x = x0 + slope * double(-y0);
+        for (const int end = std::min(y1, screenHeight); y < end; ++y, x += slope, ++maskEdgeRowsVisited)
             rows.add(y, int(x + 0.5));
         if (heading == Heading::Up)
             rows.add(y0, x0); // a tip: the vertex row is filled
         heading = Heading::Down;
     } else if (y0 > y1) {
         const double slope = double(x1 - x0) / double(y0 - y1);
+        int y = y0;
         double x = x0;
-        for (int y = y0; y > y1; --y, x += slope)
+        if (y0 - (screenHeight - 1) > screenHeight)
+            y = screenHeight - 1, x = x0 + slope * double(y0 - y);
+        for (const int end = std::max(y1, -1); y > end; --y, x += slope, ++maskEdgeRowsVisited)
             rows.add(y, int(x + 0.5));
         if (heading == Heading::Down)
             rows.add(y0, x0);
@@ -117,7 +130,8 @@ void fillMaskPolygon(const int16_t* points, int count, uint8_t value) {
     Heading heading = Heading::None;
     const int last = count - 1;
     addEdge(*rows, points[last * 2], points[last * 2 + 1], points[0], points[1], heading);
-    for (int i = 0; i < last; ++i)
+    // Once every row holds all the crossings it keeps, the other edges can add none.
+    for (int i = 0; i < last && rows->fullRows < screenHeight; ++i)
         addEdge(*rows, points[i * 2], points[i * 2 + 1], points[i * 2 + 2], points[i * 2 + 3], heading);
     const int b = points[last * 2 + 1], d = points[1];
     if ((b < d && heading == Heading::Up) || (b > d && heading == Heading::Down) || (b == d && heading == Heading::Flat))
@@ -186,6 +200,11 @@ void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint1
     const size_t size = size_t(end - record);
     maskBitmaps.resize(size_t(viewCount));
     int kept = 0;
+    struct FilledMask {
+        size_t polygonsAt;
+        int view, mask;
+    };
+    std::vector<FilledMask> filled;
     for (int v = 0; v < viewCount; ++v) {
         EntryReader in(record, size);
         const size_t block = maskOffsets[v];
@@ -216,6 +235,16 @@ void buildCameraMasksFrom(const uint8_t* record, const uint8_t* end, const uint1
                 break;
             }
             position += 4 + size_t(zoneCount) * 8;
+            // Masks that name the same polygons (a damaged record may name them again and again)
+            // share the bitmap filled the first time.
+            const size_t polygonsAt = block + polygons;
+            const auto same = std::find_if(filled.begin(), filled.end(),
+                                           [polygonsAt](const FilledMask& f) { return f.polygonsAt == polygonsAt; });
+            if (same != filled.end()) {
+                maskBitmaps[size_t(v)].push_back(maskBitmaps[size_t(same->view)][size_t(same->mask)]);
+                continue;
+            }
+            filled.push_back({polygonsAt, v, int(maskBitmaps[size_t(v)].size())});
             MaskBitmap& bitmap = maskBitmaps[size_t(v)].emplace_back();
             maskRasterTarget = bitmap.pixels.data();
             int box[4] = {screenWidth - 1, screenHeight - 1, 0, 0};

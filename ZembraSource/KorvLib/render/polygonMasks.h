@@ -4,6 +4,9 @@
 
 #include "render/render.h" // maskRasterTarget, drawMaskLine and fillMaskPolygon
 
+// Rows the polygon fills of this thread have walked along their edges, for the checks of its work.
+extern thread_local int64_t maskEdgeRowsVisited;
+
 // Every pixel outside 0..319 x 0..199 is skipped.
 void plotMaskPixel(int x, int y, uint8_t value);
 void drawMaskSpan(int x1, int x2, int y, uint8_t value);

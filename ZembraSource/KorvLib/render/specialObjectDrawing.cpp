@@ -98,12 +98,10 @@ void drawFlame(const Actor& object, int kind, float remaining) {
     FloatPoint p;
     if (projectPoint(float(object.worldX), float(object.worldY), float(object.worldZ), p)) {
         const float radius = float(projectionParameters.focalX) * remaining * (kind == 3 ? 65.0f : 35.0f) / p.z;
-        if (radius > 0.1f) {
-            // The flame's box holds its centre, as a particle's does, so that frame drawing
-            // restores where it stood.
-            growDrawnBox(p.x, p.y);
+        // The box stays empty: frame drawing then draws no mask over the flame, which shows whole
+        // in front of the picture (a box of its centre alone would cut a mask's square out of it).
+        if (radius > 0.1f)
             drawDisc(p.x, p.y, p.z, kind == 3 ? 255 : 144, radius);
-        }
     }
     flushPrimitiveBatches();
 }
