@@ -28,8 +28,9 @@ endfunction()
 # zembra_parse_each_file(<target>): the object library <target>_eachFile parses each source of the
 # tree that <target> compiles on its own, with the target's own include folders, definitions,
 # options and libraries, as the Release build compiles it; a parse writes no code (-fsyntax-only,
-# cmake/parseOnly.sh), a quarter of a sanitized compile. Its dependency records name each file,
-# which the structure check (tools/checkStructure.py) reads beside the batches'.
+# cmake/parseOnly.sh): it takes a little over half the processor time of the file's sanitized
+# compile. Its dependency records name each file, which the structure check (tools/checkStructure.py)
+# reads beside the batches'.
 function(zembra_parse_each_file target)
   get_target_property(sources ${target} SOURCES)
   set(own "")
