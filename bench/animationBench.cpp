@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,7 +25,7 @@ double actorsPerSecond = 0;
 double allocationsPerPass = -1;
 
 struct BenchWorld {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembraAnimationBench";
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zembra-animationBench-" + std::to_string(getpid()));
 
     BenchWorld() {
         std::filesystem::create_directories(folder);

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <fstream>
 #include <vector>
 
@@ -91,8 +92,8 @@ void drawSceneOfTwentyActors(benchmark::State& state) {
     orientCamera(60, 0, 0);
     placeCamera(0, -1500, -2500);
     setProjectionParameters(160, 100, 1000, 300, 300);
-    char pattern[] = "/tmp/zembraDrawSceneBenchXXXXXX";
-    const char* made = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "zembra-drawSceneBench-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
     if (!made) {
         state.SkipWithError("no scratch folder");
         return;

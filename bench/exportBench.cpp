@@ -34,7 +34,7 @@ std::vector<uint8_t> paintPicture(int seed, bench::Lcg& random) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("zembraExportBench" + std::to_string(::getpid()));
+    const fs::path root = fs::temp_directory_path() / ("zembra-exportBench-" + std::to_string(::getpid()));
     fs::create_directories(root / "data");
     fs::create_directories(root / "peer");
     bench::Lcg random{7};

@@ -75,7 +75,7 @@ LifeAssembler heroScript(int game) {
 }
 
 struct BenchWorld {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembraLifeBench";
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zembra-lifeBench-" + std::to_string(getpid()));
     std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
 
     BenchWorld() {

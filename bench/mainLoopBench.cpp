@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ double allocationsPerPass = 0;
 long peakKilobytes = 0;
 
 struct BenchWorld {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembraMainLoopBench";
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zembra-mainLoopBench-" + std::to_string(getpid()));
 
     BenchWorld() {
         std::filesystem::create_directories(folder);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <fstream>
 #include <vector>
 
@@ -61,8 +62,8 @@ struct MenuData {
     OrvaneMenuPictures menu;
     bool ready = false;
     MenuData() {
-        char pattern[] = "/tmp/zembraOrvaneMenuBenchXXXXXX";
-        if (!mkdtemp(pattern))
+        std::string pattern = (std::filesystem::temp_directory_path() / "zembra-orvaneMenuBench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
             return;
         folder = pattern;
         writeMenuData(folder);

@@ -10,13 +10,55 @@ target_compile_options(zembra_warnings INTERFACE -Wall -Wextra)
 # zembra_batch_library(<target>): in the builds with tests a library's files compile sixteen at a
 # time. Half to four fifths of a file's compile time there went to parsing the standard library's and
 # our faces' headers once more, and their inline functions were instrumented once per file: batched,
-# the engine's libraries build in half the processor time. The Release and fuzz builds compile every
-# file on its own, which keeps each file including what it uses. A batch is one translation unit, so
-# two files of one library never give one file-level name (unnamed namespace, static) to two things.
+# the engine's libraries build in half the processor time. A batch is one translation unit, so two
+# files of one library never give one file-level name (unnamed namespace, static) to two things. In a
+# batch a file also sees what the files before it included: so that a file that misses an include
+# fails here as in the Release build, each file is also parsed on its own (zembra_parse_each_file).
 function(zembra_batch_library target)
   if(ZEMBRA_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZEMBRA_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 16)
+    if(ZEMBRA_UNITY_TESTS)
+      # At the end of the calling folder, when the library's files, options and links are all known
+      # (a deferred call reads its arguments' variables when it runs: the name goes in as written).
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL zembra_parse_each_file [[${target}]])")
+    endif()
   endif()
+endfunction()
+
+# zembra_parse_each_file(<target>): the object library <target>_eachFile parses each source of the
+# tree that <target> compiles on its own, with the target's own include folders, definitions,
+# options and libraries, as the Release build compiles it; a parse writes no code (-fsyntax-only,
+# cmake/parseOnly.sh): it takes a little over half the processor time of the file's sanitized
+# compile. Its dependency records name each file, which the structure check (tools/checkStructure.py)
+# reads beside the batches'.
+function(zembra_parse_each_file target)
+  get_target_property(sources ${target} SOURCES)
+  set(own "")
+  set(headers "")
+  foreach(source ${sources})
+    get_filename_component(source ${source} ABSOLUTE)
+    string(FIND "${source}" "${CMAKE_BINARY_DIR}/" generated)
+    if(source MATCHES "\\.(cpp|c)$" AND NOT generated EQUAL 0)
+      list(APPEND own ${source})
+    elseif(generated EQUAL 0 AND NOT source MATCHES "\\.(cpp|c)$")
+      list(APPEND headers ${source}) # generated headers: made before the files that include them
+    endif()
+  endforeach()
+  if(NOT own)
+    return()
+  endif()
+  add_library(${target}_eachFile OBJECT ${own} ${headers})
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_property(TARGET ${target}_eachFile PROPERTY ${property} "${value}")
+    else()
+      set_property(TARGET ${target}_eachFile PROPERTY ${property} "")
+    endif()
+  endforeach()
+  set(parseOnly sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/parseOnly.sh)
+  set_target_properties(${target}_eachFile PROPERTIES CXX_COMPILER_LAUNCHER "${parseOnly}"
+                        C_COMPILER_LAUNCHER "${parseOnly}")
 endfunction()
 
 # korv_module(<folder> [libraries...]): the static library Korv_<folder> made of every .cpp below
@@ -25,7 +67,7 @@ function(korv_module folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources) # a module whose first source has not come yet
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
-    file(WRITE ${sources} "")
+    file(CONFIGURE OUTPUT ${sources} CONTENT "") # written once: a new run of CMake compiles nothing again
   endif()
   add_library(Korv_${folder} STATIC ${sources})
   target_include_directories(Korv_${folder} PUBLIC ${KORV_ROOT} ${ZEMBRA_SOURCE_ROOT})

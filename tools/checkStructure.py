@@ -27,9 +27,12 @@
         however the include was written (a macro, a comment inside the line, a line continuation,
         `#include_next`, a header included by a header): the ground floors read nothing above them,
         only the game program and the launcher read `options`, `gpu` and `mixer` nothing of
-        KorvLib, no KorvLib folder anything of the game program or the launcher. Every source of
-        KorvLib, `gpu` and `mixer` must have a current record: a build that has not made them
-        fails the check (build first) rather than passing it;
+        KorvLib, no KorvLib folder anything of the game program or the launcher. Each breach names
+        the source whose compile read the header, and the line of its include where the source
+        compiled on its own reads it (the build's compile_commands.json gives the command). Every
+        source of KorvLib, `gpu` and `mixer` must have a current record: a build that has not made
+        them, or a file of the tree changed after the object made from it, fails the check (build
+        first) rather than passing it;
       - each function and global is declared in one header only (its owner's);
       - the headers a face includes are record headers: what code outside the folder calls or
         reads is declared in the face itself. A class of a record header offers no public member
@@ -48,8 +51,10 @@
       - `processFoundLife` is defined once in our libraries, by the LIFE interpreter (no stand-in),
         and where the program links it, that strong definition is the one it has.
 """
+import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -281,8 +286,93 @@ def dependencyRecords(build, ninja):
     return records
 
 
+def readsBySource(paths, target):
+    """{source: [files read]} of one record, paths from the root (None for files outside the tree's
+    folders). A record of a batch lists each of its sources, each followed by the headers first read
+    while compiling it; a record of one source lists that source first. Where the record holds no
+    source of the tree (a file the build writes), the object's path stands for it."""
+    reads = {}
+    current = None
+    for path in paths:
+        if path is None:
+            continue
+        if path.endswith((".cpp", ".c")):
+            current = path
+            reads.setdefault(current, [])
+        else:
+            if current is None:
+                current = target
+                reads.setdefault(current, [])
+            reads[current].append(path)
+    return reads
+
+
+def compileCommands(build):
+    """{source's real path: (folder, arguments)} of the build's sources compiled one by one, from its
+    compile_commands.json (a batch's own entry names the batch, not the source)."""
+    try:
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+            entries = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    commands = {}
+    for entry in entries:
+        arguments = entry.get("arguments") or shlex.split(entry.get("command", ""))
+        source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+        commands[source] = (entry["directory"], arguments)
+    return commands
+
+
+LINE_MARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"((?: \d)*)$', re.M)
+DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
+DROPPED = {"-c", "-MD", "-MMD", "-fsyntax-only"}
+
+
+def includeLines(command, source, headers):
+    """{header's real path: the line of the source's include through which the compiler first read
+    it}, from the preprocessor's line markers: any include that the source itself writes, however
+    written (a macro, a comment, a continuation, #include_next), and for a header read through
+    another header the line that includes that one. Headers it never reads alone are left out."""
+    directory, arguments = command
+    kept = []
+    skip = False
+    for argument in arguments:
+        if skip:
+            skip = False
+        elif argument in DROPPED_WITH_VALUE:
+            skip = True
+        elif argument not in DROPPED:
+            kept.append(argument)
+    result = subprocess.run(kept + ["-E"], cwd=directory, capture_output=True, text=True, errors="replace")
+    if result.returncode != 0:
+        return {}
+    with open(source, encoding="utf-8", errors="replace") as f:
+        sourceLines = f.read().split("\n")
+    lines = {}
+    group = None
+    current = None
+    for marker in LINE_MARKER.finditer(result.stdout):
+        number, name, flags = int(marker.group(1)), marker.group(2), marker.group(3).split()
+        path = os.path.realpath(os.path.join(directory, name.replace('\\"', '"').replace("\\\\", "\\")))
+        if "1" in flags:
+            if current == source:
+                group = [path]
+            elif group is not None:
+                group.append(path)
+        elif "2" in flags and path == source and group is not None:
+            line = number - 1  # the marker gives the line after the include
+            while line > 1 and sourceLines[line - 2].endswith("\\"):
+                line -= 1
+            for header in group:
+                lines.setdefault(header, line)
+            group = None
+        current = path
+    return {header: lines[header] for header in headers if header in lines}
+
+
 def checkDependencies(root, build, ninja):
-    """The rules between folders, judged by every file the compiler read to make each object."""
+    """The rules between folders, judged by every file the compiler read to make each object, each
+    breach named by the source whose compile read the header; and every record current."""
     records = dependencyRecords(build, ninja)
     if records is None:
         return [f"{build}: no dependency records of a Ninja build (.ninja_deps, `{ninja} -t deps`): build the "
@@ -300,34 +390,63 @@ def checkDependencies(root, build, ninja):
 
     breaches = []
     recorded = set()
+    found = {}  # (source, header) -> the breach's reason, in the order found
+    changed = {}  # a file of the tree newer than an object made from it -> that object
+    modified = {}  # a file of the tree -> its time of change
     for target, (state, files) in sorted(records.items()):
         paths = [treePath(f) for f in files]
         recorded.update(p for p in paths if p)
-        # The object's source is the first file read; one the build writes (a batch of sources, a
-        # copy) is judged by the folder that the object's own path mirrors.
-        source = paths[0] if paths and paths[0] else target.split("/CMakeFiles/", 1)[0] + "/"
-        owner = folderOfPath(source)
-        if owner is None:
+        reads = readsBySource(paths, target)
+        if not any(folderOfPath(source) for source in reads):
             continue
         if state != "VALID":
             breaches.append(f"{target}: its dependency record is stale ({state}): build the tree first")
             continue
-        rel = source if paths and paths[0] else target
-        for path in dict.fromkeys(p for p in paths[1:] if p):
-            folder = folderOfPath(path)
-            if folder == owner:
-                continue
-            where = f"{rel}: reads {path}"
-            if folder in PROGRAM_FOLDERS:
-                if owner in KORV_FOLDERS or owner in LIBRARY_FOLDERS:
-                    breaches.append(f"{where}: {upwardToProgram(owner, folder)}")
-            elif owner in FLOOR_MAY_INCLUDE and folder not in floorMayRead(owner):
-                breaches.append(f"{where}: `{owner}` is a ground floor and never reads `{folder}`")
-            elif folder in HOOKED_FEATURES and owner not in HOOKED_FEATURES[folder]:
-                breaches.append(f"{where}: `{owner}` reaches `{folder}` only through the hooks that the game program "
-                                f"installs (engineHooks.h)")
-            elif owner in LIBRARY_FOLDERS and folder in KORV_FOLDERS:
-                breaches.append(f"{where}: `{owner}` knows nothing of KorvLib")
+        # A file edited after the object was made: the record tells what the compiler read then.
+        try:
+            made = os.stat(os.path.join(build, target)).st_mtime_ns
+        except OSError:
+            made = -1
+        for path in dict.fromkeys(p for p in paths if p):
+            if path not in modified:
+                modified[path] = os.stat(os.path.join(root, path)).st_mtime_ns
+            if path not in changed and modified[path] > made:
+                changed[path] = target
+        for source, headers in reads.items():
+            owner = folderOfPath(source)
+            for path in headers:
+                folder = folderOfPath(path)
+                if folder == owner or (source, path) in found:
+                    continue
+                if folder in PROGRAM_FOLDERS:
+                    if owner in KORV_FOLDERS or owner in LIBRARY_FOLDERS:
+                        found[(source, path)] = upwardToProgram(owner, folder)
+                elif owner in FLOOR_MAY_INCLUDE and folder not in floorMayRead(owner):
+                    found[(source, path)] = f"`{owner}` is a ground floor and never reads `{folder}`"
+                elif folder in HOOKED_FEATURES and owner not in HOOKED_FEATURES[folder]:
+                    found[(source, path)] = (f"`{owner}` reaches `{folder}` only through the hooks that the game "
+                                             f"program installs (engineHooks.h)")
+                elif owner in LIBRARY_FOLDERS and folder in KORV_FOLDERS:
+                    found[(source, path)] = f"`{owner}` knows nothing of KorvLib"
+    for path, target in changed.items():
+        breaches.append(f"{path}: changed after {target} was made from it: build the tree first "
+                        f"(cmake --build {build}); the check judges what the compiler read")
+    # Each breach names the source, and the line of its include where the source compiled alone reads
+    # the header.
+    commands = compileCommands(build) if found else {}
+    bySource = {}
+    for source, header in found:
+        bySource.setdefault(source, []).append(header)
+    lines = {}
+    for source, headers in bySource.items():
+        real = os.path.realpath(os.path.join(root, source))
+        if real in commands:
+            at = includeLines(commands[real], real, [os.path.realpath(os.path.join(root, h)) for h in headers])
+            lines.update({(source, h): at[os.path.realpath(os.path.join(root, h))] for h in headers
+                          if os.path.realpath(os.path.join(root, h)) in at})
+    for (source, header), reason in found.items():
+        line = f":{lines[(source, header)]}" if (source, header) in lines else ""
+        breaches.append(f"{source}{line}: reads {header}: {reason}")
     for path in sourceFiles(root, [f"ZembraSource/KorvLib/{f}" for f in KORV_FOLDERS] +
                             [f"ZembraSource/{f}" for f in LIBRARY_FOLDERS]):
         rel = os.path.relpath(path, root).replace(os.sep, "/")

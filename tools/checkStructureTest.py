@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
 """The structure check against small source trees of its own: each probe adds a few files to a tree
 that holds, and the check must find the breach it plants (or none, for the probes that hold). Each
-tree's sources are compiled by the real compiler under Ninja, so the dependency records that the
-check reads are real ones.
+tree is built under Ninja by the build's own cmake/Zembra.cmake as the test build builds the real
+tree, each library in batches and each file parsed on its own, so the dependency records that the
+check reads are of the same kinds as the real ones.
 
-  checkStructureTest.py [CXX [NINJA]]"""
+  checkStructureTest.py [CXX [NINJA [CMAKE [PART/PARTS]]]]
+
+With PART/PARTS (e.g. 2/3) it runs every PARTS-th probe from the PART-th on, so that the probes can
+run as several tests side by side; the probes of the program check and of an unbuilt tree go with
+the first part."""
 import concurrent.futures
 import os
 import subprocess
 import sys
 import tempfile
+import time
 
 from probeTrees import reported, writeTree
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "checkStructure.py")
 CXX = sys.argv[1] if len(sys.argv) > 1 else "c++"
 NINJA = sys.argv[2] if len(sys.argv) > 2 else "ninja"
+CMAKE = sys.argv[3] if len(sys.argv) > 3 else "cmake"
+PART, PARTS = (int(n) for n in (sys.argv[4] if len(sys.argv) > 4 else "1/1").split("/"))
 
 # A tree that holds: a face with one record header, and a folder that calls what the face declares.
 BASE = {
@@ -82,21 +90,30 @@ OPTIONS_FACE = {"ZembraSource/KorvLib/options/options.h": "#pragma once\nvoid dr
                 "ZembraSource/KorvLib/render/render.h": "#pragma once\n"}
 GAME_FACE = {"ZembraSource/game/game.h": "#pragma once\nvoid onGraphicsReady();\n"}
 LAUNCHER_FACE = {"ZembraSource/launcher/launcher.h": "#pragma once\nint launcherMain(int argc, char** argv);\n"}
-READS_OPTIONS = "ZembraSource/KorvLib/render/displayFrame.cpp: reads ZembraSource/KorvLib/options/options.h: " \
-                "`render` reaches `options` only through the hooks"
 
 
-def includeWrittenAs(what, text):
+def readsOptions(source, line):
+    """The breach of a renderer's source that reads the options window's face, at its include's line
+    (None: where only the batch reads it)."""
+    at = "" if line is None else f":{line}"
+    return f"ZembraSource/KorvLib/render/{source}{at}: reads ZembraSource/KorvLib/options/options.h: " \
+           "`render` reaches `options` only through the hooks"
+
+
+def includeWrittenAs(what, text, line):
     """The renderer reaching the options window's face by an include the compiler reads as written."""
     return (f"the renderer includes the options window's face {what}",
             {**OPTIONS_FACE, "ZembraSource/KorvLib/render/displayFrame.cpp": text + "void endFrame() { drawOptionsWindow(); }\n"},
-            READS_OPTIONS)
+            readsOptions("displayFrame.cpp", line))
 
+
+DOES_NOT_BUILD = "the probe's tree does not build"
 
 # A source that the probes' build leaves out: what a build that has not made every object gives.
 UNBUILT = {"ZembraSource/KorvLib/world/later.cpp"}
 
-# Each probe: what it adds or replaces, and a piece of the breach line it must give (None: holds).
+# Each probe: what it adds or replaces, a piece of the breach line it must give (None: holds), and
+# what it replaces after the build.
 PROBES = [
     ("the tree as it is", {}, None),
     ("a function of a record header called from another folder",
@@ -146,29 +163,42 @@ PROBES = [
     ("the world includes and calls the game program",
      {**GAME_FACE, "ZembraSource/KorvLib/world/gameData.cpp": '#include "game/game.h"\nvoid loadGame() { onGraphicsReady(); }\n'},
      ['world/gameData.cpp:1: includes "game/game.h": `world` depends on the game program',
-      "ZembraSource/KorvLib/world/gameData.cpp: reads ZembraSource/game/game.h: `world` depends on the game program"]),
+      "ZembraSource/KorvLib/world/gameData.cpp:1: reads ZembraSource/game/game.h: `world` depends on the game program"]),
     ("the platform includes the game program's face in angle brackets",
      {**GAME_FACE, "ZembraSource/KorvLib/platform/cdDrive.cpp": "#include <game/game.h>\n"},
      ["includes <game/game.h>: `platform` depends on the game program",
-      "platform/cdDrive.cpp: reads ZembraSource/game/game.h: `platform` depends on the game program"]),
+      "platform/cdDrive.cpp:1: reads ZembraSource/game/game.h: `platform` depends on the game program"]),
     ("the world includes the launcher's face",
      {**LAUNCHER_FACE, "ZembraSource/KorvLib/world/gameData.cpp": '#include "launcher/launcher.h"\n'},
-     "world/gameData.cpp: reads ZembraSource/launcher/launcher.h: `world` depends on the launcher"),
+     "world/gameData.cpp:1: reads ZembraSource/launcher/launcher.h: `world` depends on the launcher"),
     ("the rendering library includes the game program's face",
      {**GAME_FACE, "ZembraSource/gpu/gpu.h": "#pragma once\n", "ZembraSource/gpu/texture.cpp": '#include "game/game.h"\n'},
-     "gpu/texture.cpp: reads ZembraSource/game/game.h: `gpu` depends on the game program"),
-    includeWrittenAs("through a macro", "#define H <options/options.h>\n#include H\n"),
-    includeWrittenAs("with a comment inside the line", "#include /**/ <options/options.h>\n"),
-    includeWrittenAs("over a line continuation", "#include \\\n<options/options.h>\n"),
-    includeWrittenAs("by #include_next", "#include_next <options/options.h>\n"),
+     "gpu/texture.cpp:1: reads ZembraSource/game/game.h: `gpu` depends on the game program"),
+    includeWrittenAs("through a macro", "#define H <options/options.h>\n#include H\n", 2),
+    includeWrittenAs("with a comment inside the line", "#include /**/ <options/options.h>\n", 1),
+    includeWrittenAs("over a line continuation", "void startFrame();\n#include \\\n<options/options.h>\n", 2),
+    includeWrittenAs("by #include_next", "#include_next <options/options.h>\n", 1),
+    ("the renderer reads the options window's face only in its batch, by a macro an earlier file defines",
+     {**OPTIONS_FACE, "ZembraSource/KorvLib/render/frameHooks.cpp": "#define FRAME_FACE <options/options.h>\n",
+      "ZembraSource/KorvLib/render/frameSteps.cpp": "#ifdef FRAME_FACE\n#include FRAME_FACE\n#endif\n"},
+     readsOptions("frameSteps.cpp", None)),
+    ("a source given a macro include after its last build",
+     {**OPTIONS_FACE, "ZembraSource/KorvLib/render/displayFrame.cpp": "void endFrame() {}\n"},
+     ["ZembraSource/KorvLib/render/displayFrame.cpp: changed after", "build the tree first"],
+     {"ZembraSource/KorvLib/render/displayFrame.cpp": "#define H <options/options.h>\n#include H\n"
+                                                      "void endFrame() { drawOptionsWindow(); }\n"}),
+    ("a source that uses what only an earlier file of its batch includes",
+     {"ZembraSource/KorvLib/world/roomList.cpp": "#include <vector>\nstd::vector<int> rooms;\n",
+      "ZembraSource/KorvLib/world/zoneList.cpp": "std::vector<int> zones;\n"},
+     [DOES_NOT_BUILD, "world/zoneList.cpp", "error:"]),
     *[(f"the renderer reaches the options window's face through a {suffix} file",
        {**OPTIONS_FACE, f"ZembraSource/KorvLib/render/frameSteps{suffix}": "#define FACE <options/options.h>\n#include FACE\n",
         "ZembraSource/KorvLib/render/displayFrame.cpp": f'#include "render/frameSteps{suffix}"\nvoid endFrame() {{ drawOptionsWindow(); }}\n'},
-       READS_OPTIONS) for suffix in (".inl", ".ipp")],
+       readsOptions("displayFrame.cpp", 1)) for suffix in (".inl", ".ipp")],
     ("the data floor reads the world's face through a header of its own",
      {"ZembraSource/KorvLib/data/entryReader.h": "#pragma once\n#define WORLD <world/world.h>\n#include WORLD\nstruct EntryReader {\n    int u16();\n};\n",
       "ZembraSource/KorvLib/data/entryReader.cpp": '#include "data/entryReader.h"\nint EntryReader::u16() { return 0; }\n'},
-     "data/entryReader.cpp: reads ZembraSource/KorvLib/world/world.h: `data` is a ground floor and never reads `world`"),
+     "data/entryReader.cpp:1: reads ZembraSource/KorvLib/world/world.h: `data` is a ground floor and never reads `world`"),
     ("a source the build has not compiled",
      {next(iter(UNBUILT)): "int later() { return 1; }\n"},
      "ZembraSource/KorvLib/world/later.cpp: no dependency record"),
@@ -187,43 +217,121 @@ PROBES = [
 ]
 
 
-def buildTree(root, skipped=()):
-    """Compiles the tree's sources under Ninja into root/build, as the real build does: with the
-    include folders of the real build and the compiler's dependency records. Returns the build
-    folder and Ninja's output where a source does not compile."""
-    build = os.path.join(root, "build")
-    os.makedirs(build)
-    lines = [f"cxx = {CXX}",
-             "rule cxx",
-             "  command = $cxx -std=c++20 -I$root/ZembraSource/KorvLib -I$root/ZembraSource -I$root/tests -MD -MF $out.d -c $in -o $out",
-             "  depfile = $out.d",
-             "  deps = gcc",
-             f"root = {root}"]
-    for base, _, names in os.walk(os.path.join(root, "ZembraSource")):
-        for name in sorted(names):
-            source = os.path.relpath(os.path.join(base, name), root)
-            if name.endswith(".cpp") and source not in skipped:
-                lines.append(f"build {source}.o: cxx $root/{source}")
-    with open(os.path.join(build, "build.ninja"), "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-    result = subprocess.run([NINJA, "-C", build], capture_output=True, text=True)
-    return build, None if result.returncode == 0 else result.stdout + result.stderr
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+KORV_FOLDERS = ["platform", "data", "world", "render", "audio", "frontend", "options", "generated"]
+
+# The probes' tree is built by cmake/Zembra.cmake as the test build builds the real tree: each
+# folder's library compiled in batches, and each of its files parsed on its own.
+BUILD_FILES = {
+    "CMakeLists.txt": f"""cmake_minimum_required(VERSION 3.25)
+project(StructureProbes CXX)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(ZEMBRA_TESTS ON)
+set(ZEMBRA_UNITY_TESTS ON)
+add_library(Threads::Threads INTERFACE IMPORTED) # nothing is linked
+include({SOURCE}/cmake/Zembra.cmake)
+foreach(folder {' '.join(KORV_FOLDERS)})
+  add_subdirectory(ZembraSource/KorvLib/${{folder}})
+endforeach()
+foreach(library gpu mixer game launcher)
+  add_subdirectory(ZembraSource/${{library}})
+endforeach()
+""",
+    **{f"ZembraSource/KorvLib/{folder}/CMakeLists.txt": f"korv_module({folder})\n" for folder in KORV_FOLDERS},
+    **{f"ZembraSource/{library}/CMakeLists.txt": f"""file(GLOB sources CONFIGURE_DEPENDS ${{CMAKE_CURRENT_SOURCE_DIR}}/*.cpp)
+if(sources)
+  add_library(probe_{library} STATIC ${{sources}})
+  target_include_directories(probe_{library} PUBLIC ${{KORV_ROOT}} ${{ZEMBRA_SOURCE_ROOT}})
+  zembra_batch_library(probe_{library})
+endif()
+""" for library in ("gpu", "mixer", "game", "launcher")},
+}
 
 
-def runCheck(files, skipped=(), built=True):
-    with tempfile.TemporaryDirectory() as root:
-        writeTree(root, files)
-        build, failed = buildTree(root, skipped) if built else (os.path.join(root, "build"), None)
-        if failed:
-            return None, f"the probe's tree does not compile:\n{failed}"
-        result = subprocess.run([sys.executable, CHECK, "sources", root, build, NINJA], capture_output=True, text=True)
+class ProbeTree:
+    """A tree of the probes' files under a root of its own, configured once and built again for each
+    probe: between probes only the files that differ are written and those no longer there removed."""
+
+    def __init__(self, root):
+        self.root = root
+        self.build = os.path.join(root, "build")
+        self.written = {}
+        self.configured = None
+
+    def write(self, files):
+        files = {**BUILD_FILES, **files}
+        for name in set(self.written) - set(files):
+            os.remove(os.path.join(self.root, name))
+        writeTree(self.root, {name: text for name, text in files.items() if self.written.get(name) != text})
+        self.written = dict(files)
+
+    def buildAll(self):
+        """Builds the tree; Ninja's and CMake's output where it does not build, else None."""
+        if self.configured is None:
+            result = subprocess.run([CMAKE, "-S", self.root, "-B", self.build, "-G", "Ninja",
+                                     f"-DCMAKE_MAKE_PROGRAM={NINJA}", f"-DCMAKE_CXX_COMPILER={CXX}"],
+                                    capture_output=True, text=True)
+            self.configured = result.returncode == 0
+            if not self.configured:
+                return result.stdout + result.stderr
+        # Every object, which is what the check reads; the libraries' archives are left out. Ninja
+        # first makes its build file again where the tree's files have changed.
+        result = subprocess.run([NINJA, "-C", self.build, "build.ninja"], capture_output=True, text=True)
+        if result.returncode == 0:
+            targets = subprocess.run([NINJA, "-C", self.build, "-t", "targets", "all"], capture_output=True, text=True)
+            objects = [line.split(":")[0] for line in targets.stdout.splitlines() if line.split(":")[0].endswith(".o")]
+            result = subprocess.run([NINJA, "-C", self.build, *objects], capture_output=True, text=True)
+        return None if result.returncode == 0 else result.stdout + result.stderr
+
+    def check(self):
+        result = subprocess.run([sys.executable, CHECK, "sources", self.root, self.build, NINJA],
+                                capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
 
 
-def runProbe(probe):
-    what, changes, breach = probe
-    skipped = [name for name in changes if name in UNBUILT]
-    return runCheck({**BASE, **changes}, skipped)
+def runProbe(tree, probe):
+    """Builds the probe's tree and checks it: (exit, output). The files of UNBUILT come after the
+    build, as a file added since; those of EDITED replace theirs after the build, newer than its
+    objects."""
+    what, changes, breach = probe[:3]
+    edited = probe[3] if len(probe) > 3 else {}
+    tree.write({name: text for name, text in {**BASE, **changes}.items() if name not in UNBUILT})
+    failed = tree.buildAll()
+    if failed:
+        return None, f"{DOES_NOT_BUILD}:\n{failed}"
+    later = {name: text for name, text in changes.items() if name in UNBUILT}
+    tree.write({**tree.written, **later, **edited})
+    for name in edited:
+        ahead = time.time() + 5  # past the objects' time, however coarse the file system's clock
+        os.utime(os.path.join(tree.root, name), (ahead, ahead))
+    return tree.check()
+
+
+def runProbes(probes):
+    """Runs the probes on a few trees side by side; their results in order."""
+    workers = max(1, min(len(probes), os.cpu_count() or 1, 4))
+    shares = [probes[i::workers] for i in range(workers)]
+
+    def runShare(share):
+        with tempfile.TemporaryDirectory() as root:
+            tree = ProbeTree(root)
+            return [runProbe(tree, probe) for probe in share]
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        done = list(pool.map(runShare, shares))
+    results = [None] * len(probes)
+    for i, share in enumerate(done):
+        results[i::workers] = share
+    return results
+
+
+def runUnbuilt(files):
+    with tempfile.TemporaryDirectory() as root:
+        writeTree(root, files)
+        result = subprocess.run([sys.executable, CHECK, "sources", root, os.path.join(root, "build"), NINJA],
+                                capture_output=True, text=True)
+        return result.returncode, result.stdout + result.stderr
 
 
 # The program check: libraries of a small program, each (library, {source: text}), and a piece of the
@@ -273,18 +381,21 @@ def judged(what, breach, code, output):
     if breach is None:
         good = code == 0 and "structure: fine" in output
     else:
-        good = code == 1 and all(b in output for b in ([breach] if isinstance(breach, str) else breach))
+        pieces = [breach] if isinstance(breach, str) else breach
+        good = code == (None if DOES_NOT_BUILD in pieces else 1) and all(b in output for b in pieces)
     return reported(what, good, f"expected {'no breach' if breach is None else repr(breach)}; exit {code}, output:\n{output}")
 
 
 def main():
-    failures = sum(judged(what, breach, *runProgramCheck({**PROGRAM_BASE, **changes}))
-                   for what, changes, breach in PROGRAM_PROBES)
-    # The probes of the sources compile and check trees of their own, side by side.
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
-        results = list(pool.map(runProbe, PROBES))
-    failures += sum(judged(what, breach, *result) for (what, _, breach), result in zip(PROBES, results))
-    failures += judged("a tree that was never built", "no dependency records of a Ninja build", *runCheck(BASE, built=False))
+    failures = 0
+    if PART == 1:
+        failures += sum(judged(what, breach, *runProgramCheck({**PROGRAM_BASE, **changes}))
+                        for what, changes, breach in PROGRAM_PROBES)
+        failures += judged("a tree that was never built", "no dependency records of a Ninja build", *runUnbuilt(BASE))
+    # The probes of the sources build and check trees of their own, side by side.
+    probes = PROBES[PART - 1::PARTS]
+    results = runProbes(probes)
+    failures += sum(judged(probe[0], probe[2], *result) for probe, result in zip(probes, results))
     return 1 if failures else 0
 
 
