@@ -110,7 +110,7 @@ struct LifeWorld {
             entries.push_back(script.bytes());
         ASSERT_TRUE(writeLifeArchive(folder.file("LISTLIFE.PAK"), entries));
         listLife = createHqrCache("LISTLIFE", 65000);
-        forgetMissingLifeScripts(); // as a load of the game's data does
+        forgetToldLifeFaults(); // as a load of the game's data does
     }
 
     // Runs a script for the actor in a slot and returns what it logged.
