@@ -57,6 +57,7 @@ struct LifeWorld {
         listBody.reset();
         listMat.reset();
         clearFoundLifeTimers();
+        forgetToldLifeFaults(); // a new world's scripts tell their faults afresh
         setGameClock(1000);
         currentActorIndex = 0;
         currentActor = &actors[0];
