@@ -41,7 +41,8 @@ enum class RendererType : uint8_t { Noop, Direct3D11, Direct3D12, OpenGL, OpenGL
 enum class RenderResult : uint8_t { NoContext, Rendered, Timeout, Exiting };
 
 struct Init {
-    // Any back end but Noop starts OpenGL; Noop records and executes nothing (tests, tools).
+    // Any back end but Noop starts OpenGL (with a line naming the one asked for); Count asks for
+    // none and starts OpenGL; Noop records and executes nothing (tests, tools).
     RendererType type = RendererType::OpenGL;
     void* window = nullptr; // the SDL_Window, made after setWindowAttributes with SDL_WINDOW_OPENGL
     uint32_t width = 0, height = 0;

@@ -165,7 +165,9 @@ bool init(const Init& settings) {
         return false;
     }
     Init run = settings;
-    if (run.type != RendererType::Noop && run.type != RendererType::OpenGL) {
+    if (run.type == RendererType::Count) {
+        run.type = RendererType::OpenGL; // no back end asked for: this platform's own, without a line
+    } else if (run.type != RendererType::Noop && run.type != RendererType::OpenGL) {
         // Only OpenGL exists on this platform; every other back end the options know maps to it.
         std::printf("[GPU] %s requested: starting the OpenGL back end\n", getRendererName(run.type));
         run.type = RendererType::OpenGL;

@@ -93,8 +93,16 @@ TEST_F(DataFolderTest, TheFifthGameKeepsItsOneMessageFileAndUnknownGamesOnlyLog)
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: FRANCAIS\n"));
     launchGame = "quest";
     launchLanguage = "INSTALLED";
-    EXPECT_EQ(apply(), "[MAIN] --game quest is not supported yet, starting with the data in the working directory\n"
-                       "[MAIN] Language: FRANCAIS\n");
+    // The game that starts is the one found in the data folder (given with --data here), and the
+    // line says so.
+    EXPECT_EQ(apply(), "[MAIN] --game quest is not supported yet: starting the game found in " + scratch.path().string() +
+                           "\n[MAIN] Language: FRANCAIS\n");
+    // Without a data folder, the game found in the working folder.
+    const std::string folder = dataFolderPath;
+    dataFolderPath.clear();
+    EXPECT_THAT(apply(), testing::StartsWith("[MAIN] --game quest is not supported yet: starting the game found in " +
+                                             std::filesystem::current_path().string() + "\n"));
+    dataFolderPath = folder;
 }
 
 // The language becomes part of the paths of the message file and the language pack: a name that

@@ -169,6 +169,7 @@ TEST_F(StartRoutines, TimeOutsLeadToADemoTheMenuOrTheIntro) {
         void (*routine)();
         Inputs inputs;
         std::vector<std::string> calls;
+        bool leftThroughPauseMenu = false;
     };
     const std::vector<Case> cases = {
         // 65536 ticks are 4370 frames of 15 ticks.
@@ -177,6 +178,14 @@ TEST_F(StartRoutines, TimeOutsLeadToADemoTheMenuOrTheIntro) {
          runVeld1Game,
          titleFadeIn() + press(kEnter) + repeat(nothing(), 4385) + repeat(hold(kEnter), 30) + quitChoice(),
          {"start 7 1 0", "quit"}},
+        // The player loads a game in the demonstration's pause menu and quits it there: the main
+        // menu, as after any game the player left.
+        {"first game: a demonstration left through its pause menu goes back to the menu, not the title",
+         VELD1,
+         runVeld1Game,
+         titleFadeIn() + press(kEnter) + repeat(nothing(), 4385) + quitChoice(),
+         {"start 7 1 0", "quit"},
+         true},
         {"second game: the menu again, no intro",
          VELD2,
          runVeld2Game,
@@ -192,6 +201,7 @@ TEST_F(StartRoutines, TimeOutsLeadToADemoTheMenuOrTheIntro) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
+        leftThroughPauseMenu = c.leftThroughPauseMenu;
         const std::string log = run(c.game, c.routine, c.inputs);
         EXPECT_EQ(calls, c.calls);
         EXPECT_FALSE(ranOutOfInput);

@@ -44,6 +44,7 @@ TEST(GpuStartup, EveryBackEndNameStartsOpenGLWithOneLineSayingSo) {
         {gpu::RendererType::Direct3D12, "[GPU] Direct3D 12 requested: starting the OpenGL back end\n"},
         {gpu::RendererType::Vulkan, "[GPU] Vulkan requested: starting the OpenGL back end\n"},
         {gpu::RendererType::OpenGL, nullptr},
+        {gpu::RendererType::Count, nullptr}, // none asked for: nothing to say of one
     };
     for (const Case& c : cases) {
         bool started = false;

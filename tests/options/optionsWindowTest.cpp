@@ -213,6 +213,75 @@ TEST_F(OptionsWindow, AStoredAspectOutsideTheListIsMendedAndStretchedIsKept) {
     EXPECT_EQ(options.aspect, 2);
 }
 
+// The controls of the rows with a drop-down or a slider stand in one column: in every language,
+// with the menu font the window draws with and the help marker of the mouse's layout and of the
+// touch screen's (a larger one), no label pushes its control right of the others. Where every
+// label fits, the column is 0.4 of the page's width.
+TEST(OptionsLayout, EveryLanguagesControlsStandInOneColumn) {
+    UiHarness ui(1200, 900); // the reference display: scale 1, the page 470 wide, the audio window 460
+    captureLog([] { makeMenuFonts(1.0f, ""); });
+    UiHarness::buildAtlas();
+    const float pageWidth = 470, audioWidth = 460;
+    // The main page's rows (frame limit, aspect, resolution, graphics engine, integer scaling size,
+    // 3D resolution, antialiasing; the scanline level indented) and the audio window's sliders.
+    const int pageRows[][2] = {{1, 3}, {6, 7}, {15, 16}, {55, 56}, {23, 20}, {24, 25}, {52, 53}};
+    const int indentedRow[2] = {46, 47};
+    const int sliderRows[][2] = {{85, 86}, {87, 88}};
+    const char* const languages[] = {"English", "Spanish", "French", "Italian", "German"};
+    for (bool touch : {false, true}) {
+        setTouchPointer(touch);
+        for (int language = 0; language < optionsLanguageCount; ++language) {
+            const std::string where = std::string(languages[language]) + (touch ? ", touch" : ", mouse");
+            std::vector<std::pair<std::string, float>> page, audio; // a row's label and where its control starts
+            float pageColumn = 0;
+            ui.frame([&] {
+                applyMenuStyle(1.0f, 1.0f, touch);
+                ImGui::PushFont(getMenuFonts().regular);
+                const auto controlAt = [](std::vector<std::pair<std::string, float>>& list, const char* label) {
+                    list.emplace_back(label, ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x);
+                };
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(pageWidth, 0));
+                ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+                pageColumn = mainPageControlColumn(pageWidth, language);
+                for (const auto& row : pageRows) {
+                    beginOptionRow(pageColumn, optionsText(row[0], language), optionsText(row[1], language));
+                    ImGui::Button("##control");
+                    controlAt(page, optionsText(row[0], language));
+                }
+                ImGui::Indent();
+                beginOptionRow(pageColumn, optionsText(indentedRow[0], language), optionsText(indentedRow[1], language));
+                ImGui::Button("##control");
+                controlAt(page, optionsText(indentedRow[0], language));
+                ImGui::Unindent();
+                ImGui::End();
+                ImGui::SetNextWindowPos(ImVec2(0, 500));
+                ImGui::SetNextWindowSize(ImVec2(audioWidth, 0));
+                ImGui::Begin("##audio", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+                const float audioColumn =
+                    holdRowLabels(ImGui::GetCursorPosX() + 0.45f * ImGui::GetContentRegionAvail().x, {85, 87}, language);
+                for (const auto& row : sliderRows) {
+                    int32_t volume = 50;
+                    drawSliderRow("##volume", row[0], row[1], volume, language, audioColumn);
+                    controlAt(audio, optionsText(row[0], language));
+                }
+                ImGui::End();
+                ImGui::PopFont();
+            });
+            EXPECT_GE(pageColumn, 0.4f * pageWidth) << where;
+            if (language == 0 && !touch) {
+                EXPECT_FLOAT_EQ(pageColumn, 0.4f * pageWidth) << where;
+            }
+            for (const auto* list : {&page, &audio})
+                for (const auto& [label, x] : *list)
+                    EXPECT_FLOAT_EQ(x, list->front().second) << where << ": \"" << label << "\"";
+            EXPECT_GE(audio.front().second, 22 + 0.45f * (audioWidth - 44)) << where;
+        }
+    }
+    setTouchPointer(false);
+    forgetMenuFonts();
+}
+
 TEST(DisplayRows, ResolutionNames) {
     const struct {
         int width, aspect;

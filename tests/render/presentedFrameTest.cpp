@@ -61,7 +61,7 @@ protected:
         char name[] = "zembra";
         char* argv[] = {name, nullptr};
         gpu::setTrace(traceStart);
-        captureLog([&] { initGraphics(1, argv); });
+        startLog = captureLog([&] { initGraphics(1, argv); });
     }
     void TearDown() override {
         gpu::setTrace(false);
@@ -117,6 +117,7 @@ protected:
     SDL_Window* window = nullptr;
     Options saved;
     bool traceStart = false;   // the library's trace on from before initGraphics
+    std::string startLog;      // what initGraphics logged
     int32_t integerScale = -1; // the window is one 320 x 200 multiple: the picture fills it exactly
     int32_t resolution = 0;
     uint8_t palette[768] = {};
@@ -195,6 +196,15 @@ class StartingFrame : public CheckeredFrame {
 protected:
     StartingFrame() { traceStart = true; }
 };
+
+// The default renderer option asks for no back end: the start says so and names the one it got,
+// and no other.
+TEST_F(CheckeredFrame, ADefaultStartNamesOnlyTheBackEndItStarts) {
+    EXPECT_NE(startLog.find("[BGFX] Using auto renderer (from config)\n"), std::string::npos) << startLog;
+    EXPECT_NE(startLog.find("[BGFX] BGFX initialized successfully with renderer: OpenGL\n"), std::string::npos) << startLog;
+    EXPECT_EQ(startLog.find("requested"), std::string::npos) << startLog;
+    EXPECT_EQ(startLog.find("Direct3D"), std::string::npos) << startLog;
+}
 
 TEST_F(StartingFrame, TheFirstFrameDrawsOnlyWithProgramsMadeAndRehearsedAtTheStart) {
     std::vector<unsigned> rehearsed;

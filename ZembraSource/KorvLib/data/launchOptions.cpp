@@ -56,8 +56,8 @@ void parseLaunchOptions(int argc, char** argv) {
 
 void applyLaunchOptions() {
     if (!launchGame.empty() && !knownGame(launchGame))
-        std::printf("[MAIN] --game %s is not supported yet, starting with the data in the working directory\n",
-                    escapeControlCharacters(launchGame).c_str());
+        std::printf("[MAIN] --game %s is not supported yet: starting the game found in %s\n",
+                    escapeControlCharacters(launchGame).c_str(), escapeControlCharacters(describeDataPlace()).c_str());
     std::string language = launchLanguage;
     if (language.empty())
         language = toUpperAscii(std::string(options.language, strnlen(options.language, sizeof(options.language))));

@@ -89,8 +89,12 @@ void runVeld1Game() {
                 if (isQuitRequested())
                     break;
                 setGameConstant(kStartHeroCVar, std::rand() & 1);
-                startGame(7, 1, 0);
-                demo = true; // back to the title
+                // A demonstration that ran its course goes back to the title; the player who quit
+                // in its pause menu, or loaded a game there and played it, comes to the main menu.
+                if (startGame(7, 1, 0))
+                    demo = true;
+                else
+                    std::printf("[MAIN] Start routine: the demonstration was left through the pause menu\n");
                 break;
             default: break;
             }

@@ -46,12 +46,27 @@ void endOptionRow(const char* help) { helpTooltipForFocusedItem(help); }
 
 } // namespace
 
-void beginOptionRow(float winW, const char* label, const char* help) {
+float holdRowLabels(float minimum, std::initializer_list<int> labelRows, int language, float indent) {
+    // A row is its label, the marker after a spacing, and a spacing before the control.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float marker = helpMarkerSize().x;
+    float column = minimum;
+    for (int row : labelRows)
+        column = std::max(column, ImGui::GetCursorPosX() + indent + ImGui::CalcTextSize(optionsText(row, language)).x +
+                                      spacing + marker + spacing);
+    return column;
+}
+
+float mainPageControlColumn(float winW, int language) {
+    const float column = holdRowLabels(0.4f * winW, {1, 6, 15, 55, 23, 24, 52}, language);
+    return holdRowLabels(column, {46}, language, ImGui::GetStyle().IndentSpacing); // the scanline level
+}
+
+void beginOptionRow(float column, const char* label, const char* help) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label);
     helpMarker(help);
     ImGui::SameLine();
-    const float column = 0.4f * winW;
     if (ImGui::GetCursorPosX() < column)
         ImGui::SetCursorPosX(column);
     ImGui::SetNextItemWidth(-FLT_MIN);
@@ -127,11 +142,11 @@ int findGraphicsEngine(const char* option) {
     return 0;
 }
 
-void drawResolutionRow(float winW, int32_t& resolution, bool disabled) {
+void drawResolutionRow(float column, int32_t& resolution, bool disabled) {
     const int language = getUiLanguage();
     const int aspect = options.aspect;
     ImGui::BeginDisabled(disabled);
-    beginOptionRow(winW, optionsText(15, language), optionsText(16, language));
+    beginOptionRow(column, optionsText(15, language), optionsText(16, language));
     if (ImGui::BeginCombo("##resolution", formatResolution(resolution, language, aspect).c_str())) {
         const std::vector<int> sizes = resolutionChoices(aspect);
         for (size_t i = 0; i < sizes.size(); ++i) {
@@ -148,11 +163,11 @@ void drawResolutionRow(float winW, int32_t& resolution, bool disabled) {
     ImGui::EndDisabled();
 }
 
-void drawIntegerScaleRow(float winW, int32_t& integerScale, int aspect) {
+void drawIntegerScaleRow(float column, int32_t& integerScale, int aspect) {
     const int language = getUiLanguage();
     int desktopWidth = 0, desktopHeight = 0;
     getWindowDesktopSize(&desktopWidth, &desktopHeight);
-    beginOptionRow(winW, optionsText(23, language), optionsText(20, language));
+    beginOptionRow(column, optionsText(23, language), optionsText(20, language));
     if (ImGui::BeginCombo("##integerScale", formatIntegerScale(integerScale, aspect, language).c_str())) {
         for (int value : integerScaleChoices(aspect, desktopWidth, desktopHeight)) {
             ImGui::PushID(value);
@@ -167,7 +182,7 @@ void drawIntegerScaleRow(float winW, int32_t& integerScale, int aspect) {
     endOptionRow(optionsText(20, language));
 }
 
-void drawIntegerResolutionRow(float winW, int32_t& integerResolution, int integerScale, int aspect) {
+void drawIntegerResolutionRow(float column, int32_t& integerResolution, int integerScale, int aspect) {
     const int language = getUiLanguage();
     int desktopWidth = 0, desktopHeight = 0, fullWidth = 0, fullHeight = 0;
     getWindowDesktopSize(&desktopWidth, &desktopHeight);
@@ -177,7 +192,7 @@ void drawIntegerResolutionRow(float winW, int32_t& integerResolution, int intege
     if (integerResolution > 0)
         integerResolutionSize(fullWidth, fullHeight, integerResolution, &width, &height);
     ImGui::BeginDisabled(integerScale == 0);
-    beginOptionRow(winW, optionsText(24, language), optionsText(25, language));
+    beginOptionRow(column, optionsText(24, language), optionsText(25, language));
     if (ImGui::BeginCombo("##integerResolution", formatIntegerResolution(width, height, language).c_str())) {
         for (const IntegerResolutionChoice& choice : integerResolutionChoices(fullWidth, fullHeight)) {
             ImGui::PushID(choice.value);
@@ -194,11 +209,11 @@ void drawIntegerResolutionRow(float winW, int32_t& integerResolution, int intege
     ImGui::EndDisabled();
 }
 
-void drawRendererRow(float winW) {
+void drawRendererRow(float column) {
     static const std::string startRenderer = options.renderer; // the engine this run started with
     const int language = getUiLanguage();
     const int current = findGraphicsEngine(options.renderer);
-    beginOptionRow(winW, optionsText(55, language), optionsText(56, language));
+    beginOptionRow(column, optionsText(55, language), optionsText(56, language));
     if (ImGui::BeginCombo("##renderer", graphicsEngines[current].name)) {
         for (int i = 0; i < graphicsEngineCount; ++i)
             if (ImGui::Selectable(graphicsEngines[i].name, i == current)) {
@@ -213,11 +228,11 @@ void drawRendererRow(float winW) {
         ImGui::TextColored(uiColour(optionsTitleColour), "%s", optionsText(57, language));
 }
 
-void drawAntialiasingRow(float winW, int32_t& antialiasing) {
+void drawAntialiasingRow(float column, int32_t& antialiasing) {
     const int language = getUiLanguage();
     if (antialiasing < 0 || antialiasing > 1)
         antialiasing = 0;
-    beginOptionRow(winW, optionsText(52, language), optionsText(53, language));
+    beginOptionRow(column, optionsText(52, language), optionsText(53, language));
     if (ImGui::BeginCombo("##antialiasing", antialiasing == 1 ? "FXAA" : optionsText(54, language))) {
         const char* const labels[2] = {optionsText(54, language), "FXAA"};
         for (int value = 0; value < 2; ++value)

@@ -70,17 +70,21 @@ void pushHelpColours() {
     ImGui::PushStyleColor(ImGuiCol_Text, ImU32(0xff3068e8));
 }
 
+ImVec2 helpMarkerSize() {
+    const ImVec2 text = ImGui::CalcTextSize("(?)");
+    if (!isOptionsTouchMode())
+        return ImVec2(text.x, ImGui::GetFrameHeight());
+    const float side = std::max(2 * ImGui::GetStyle().FramePadding.x + text.x, 2 * text.y);
+    return ImVec2(side, side);
+}
+
 void helpMarker(const char* help) {
     const bool rested = hasNavRested(); // for the item drawn before the marker
     ImGui::SameLine();
     ImGui::PushID(help);
     const bool touch = isOptionsTouchMode();
     const ImVec2 text = ImGui::CalcTextSize("(?)");
-    ImVec2 size(text.x, ImGui::GetFrameHeight());
-    if (touch) {
-        const float side = std::max(2 * ImGui::GetStyle().FramePadding.x + text.x, 2 * text.y);
-        size = ImVec2(side, side);
-    }
+    const ImVec2 size = helpMarkerSize();
     const bool pressed = ImGui::InvisibleButton("##help", size);
     const bool hovered = ImGui::IsItemHovered() && !touch;
     const bool focused = lastItemHasNavFocus();

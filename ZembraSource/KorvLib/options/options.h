@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,12 @@ void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float roundi
 const char* optionsText(int row, int language);
 // A row's "(?)" help marker on the same line, with the text as a tooltip or, when clicked, a popup.
 void helpMarker(const char* help);
+// The size of the help marker: larger on a touch screen.
+ImVec2 helpMarkerSize();
+// Where the controls of a window's rows start, from the window's left edge: `minimum`, or right
+// after the longest label and help marker of the rows (options texts, in `language`, starting at
+// the cursor plus `indent`), so that a window's controls stand in one column in every language.
+float holdRowLabels(float minimum, std::initializer_list<int> labelRows, int language, float indent = 0);
 // The help text as a tooltip once the navigation has rested on the last item (no popup open).
 void helpTooltipForFocusedItem(const char* help);
 // At the end of a window's contents: finger dragging scrolls it, with a glide after the release.

@@ -44,11 +44,14 @@ struct OptionsWindowMetrics {
 OptionsWindowMetrics computeOptionsWindowMetrics(float width, float height, float displayScale);
 
 // ---- Display rows ----
-// The rows, in the main page's layout (label, help marker, control from 0.4 x winW).
-void drawResolutionRow(float winW, int32_t& resolution, bool disabled);
-void drawIntegerScaleRow(float winW, int32_t& integerScale, int aspect);
-void drawIntegerResolutionRow(float winW, int32_t& integerResolution, int integerScale, int aspect);
-void drawRendererRow(float winW);
-void drawAntialiasingRow(float winW, int32_t& antialiasing);
+// Where the main page's controls start: 0.4 x winW, or right after the longest label and help
+// marker of its rows with a control beside the label, in that language.
+float mainPageControlColumn(float winW, int language);
+// The rows, in the main page's layout (label, help marker, control from the column).
+void drawResolutionRow(float column, int32_t& resolution, bool disabled);
+void drawIntegerScaleRow(float column, int32_t& integerScale, int aspect);
+void drawIntegerResolutionRow(float column, int32_t& integerResolution, int integerScale, int aspect);
+void drawRendererRow(float column);
+void drawAntialiasingRow(float column, int32_t& antialiasing);
 // A row's label at the left, its help marker, and the cursor at the control's column.
-void beginOptionRow(float winW, const char* label, const char* help);
+void beginOptionRow(float column, const char* label, const char* help);

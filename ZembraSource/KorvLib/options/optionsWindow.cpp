@@ -136,14 +136,14 @@ void heading(int row) {
     ImGui::Separator();
 }
 
-void drawFrameLimitRow(float winW) {
+void drawFrameLimitRow(float column) {
     const int32_t current = options.frameLimit;
     char preview[32];
     if (current < 1)
         std::snprintf(preview, sizeof preview, "%s", text(2));
     else
         std::snprintf(preview, sizeof preview, "%d", int(current));
-    beginOptionRow(winW, text(1), text(3));
+    beginOptionRow(column, text(1), text(3));
     if (ImGui::BeginCombo("##framelimit", preview)) {
         for (int choice : frameLimitChoices) {
             char label[32];
@@ -158,11 +158,11 @@ void drawFrameLimitRow(float winW) {
     helpTooltipForFocusedItem(text(3));
 }
 
-void drawAspectRow(float winW) {
+void drawAspectRow(float column) {
     if (options.aspect < 0 || options.aspect > 4)
         storeOption(options.aspect, 0);
     const int32_t current = options.aspect;
-    beginOptionRow(winW, text(6), text(7));
+    beginOptionRow(column, text(6), text(7));
     if (ImGui::BeginCombo("##aspect", text(8 + current))) {
         const bool fullscreen = isWindowFullscreen();
         for (int choice = 0; choice <= 4; ++choice) {
@@ -186,11 +186,11 @@ void drawFullscreenRow() {
     helpMarker(text(14));
 }
 
-void drawScanlineLevelRow(float winW) {
+void drawScanlineLevelRow(float column) {
     ImGui::BeginDisabled(!options.scanlines);
     ImGui::Indent();
     int level = options.scanlineLevel;
-    beginOptionRow(winW, text(46), text(47));
+    beginOptionRow(column, text(46), text(47));
     if (ImGui::SliderInt("##scanlineLevel", &level, 1, 4, "%d", ImGuiSliderFlags_AlwaysClamp)) {
         storeOption(options.scanlineLevel, level);
         std::printf("[CFG] Advanced option (F1): scanlineLevel=%d\n", level);
@@ -263,21 +263,22 @@ void drawMainPage(const OptionsWindowMetrics& m, bool touchMode) {
     }
     drawTitle(0);
     ImGui::Spacing();
-    drawFrameLimitRow(winW);
+    const float column = mainPageControlColumn(winW, getUiLanguage());
+    drawFrameLimitRow(column);
     checkboxRow("vsync", 4, 5, options.vsync);
-    drawAspectRow(winW);
+    drawAspectRow(column);
     int32_t resolution = options.resolution;
-    drawResolutionRow(winW, resolution, options.integerScale != 0);
+    drawResolutionRow(column, resolution, options.integerScale != 0);
     storeOption(options.resolution, resolution);
     drawFullscreenRow();
-    drawRendererRow(winW);
+    drawRendererRow(column);
 
     heading(19);
     const int aspect = options.aspect;
     ImGui::BeginDisabled(aspect == 3 || aspect == 4);
     int32_t integerScale = options.integerScale, integerResolution = options.integerResolution;
-    drawIntegerScaleRow(winW, integerScale, aspect);
-    drawIntegerResolutionRow(winW, integerResolution, integerScale, aspect);
+    drawIntegerScaleRow(column, integerScale, aspect);
+    drawIntegerResolutionRow(column, integerResolution, integerScale, aspect);
     storeOption(options.integerScale, integerScale);
     storeOption(options.integerResolution, integerResolution);
     ImGui::EndDisabled();
@@ -285,11 +286,11 @@ void drawMainPage(const OptionsWindowMetrics& m, bool touchMode) {
     heading(41);
     checkboxRow("filmGrain", 42, 43, options.filmGrain);
     checkboxRow("scanlines", 44, 45, options.scanlines);
-    drawScanlineLevelRow(winW);
+    drawScanlineLevelRow(column);
     checkboxRow("bloom", 48, 49, options.bloom);
     checkboxRow("ssao", 50, 51, options.ssao);
     int32_t antialiasing = options.antialiasing;
-    drawAntialiasingRow(winW, antialiasing);
+    drawAntialiasingRow(column, antialiasing);
     storeOption(options.antialiasing, antialiasing);
     checkboxRow("enhancedText", 28, 29, options.enhancedText);
     checkboxRow("customBackgrounds", 26, 27, options.customBackgrounds);
@@ -320,7 +321,8 @@ void drawAudioWindow(const OptionsWindowMetrics& m) {
         drawTitle(84);
         ImGui::Separator();
         ImGui::Spacing();
-        const float labelColumn = ImGui::GetCursorPosX() + 0.45f * ImGui::GetContentRegionAvail().x;
+        const float labelColumn =
+            holdRowLabels(ImGui::GetCursorPosX() + 0.45f * ImGui::GetContentRegionAvail().x, {85, 87}, getUiLanguage());
         drawVolumeRow("##musicVolume", 85, 86, options.musicVolume, labelColumn);
         drawVolumeRow("##soundVolume", 87, 88, options.soundVolume, labelColumn);
         ImGui::Spacing();

@@ -27,7 +27,15 @@ struct RendererFlag {
     int type; // RendererChoice
 };
 
-enum RendererChoice { RendererD3D11, RendererD3D12, RendererOpenGL, RendererOpenGLES, RendererVulkan, RendererMetal };
+enum RendererChoice {
+    RendererD3D11,
+    RendererD3D12,
+    RendererOpenGL,
+    RendererOpenGLES,
+    RendererVulkan,
+    RendererMetal,
+    RendererAuto, // the rendering library picks the back end of this platform
+};
 
 static const RendererFlag rendererFlags[] = {
     {"-d3d11", "[BGFX] Forcing DirectX 11 renderer", RendererD3D11},
@@ -61,12 +69,15 @@ static int chooseRenderer(int argc, char** argv, const char* option) {
             }
     if (chosen >= 0)
         return chosen;
-    chosen = RendererD3D11; // "auto" and anything unknown
     for (const RendererName& n : rendererNames)
         if (std::strcmp(option, n.name) == 0)
             chosen = n.type;
-    std::printf("[BGFX] Using %s renderer (from config)\n", escapeControlCharacters(option).c_str());
-    return chosen;
+    if (chosen >= 0 || std::strcmp(option, "auto") == 0)
+        std::printf("[BGFX] Using %s renderer (from config)\n", escapeControlCharacters(option).c_str());
+    else
+        std::printf("[BGFX] Renderer \"%s\" (from config) is not known: chosen automatically\n",
+                    escapeControlCharacters(option).c_str());
+    return chosen >= 0 ? chosen : RendererAuto;
 }
 
 static bool lastVsync = false;
@@ -104,7 +115,8 @@ int initGraphics(int argc, char** argv) {
     std::printf("[BGFX] Initializing BGFX with resolution: %dx%d\n", W, H);
     static const gpu::RendererType types[] = {gpu::RendererType::Direct3D11, gpu::RendererType::Direct3D12,
                                               gpu::RendererType::OpenGL,     gpu::RendererType::OpenGLES,
-                                              gpu::RendererType::Vulkan,     gpu::RendererType::Metal};
+                                              gpu::RendererType::Vulkan,     gpu::RendererType::Metal,
+                                              gpu::RendererType::Count};
     gpu::Init init;
     init.type = types[choice];
     init.window = mainWindow;

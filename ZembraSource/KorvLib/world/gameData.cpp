@@ -10,6 +10,7 @@
 #include "world/inventory.h"
 #include "world/world.h"
 #include "world/collisionBoxes.h"
+#include "world/life/lifeCursor.h"
 #include "world/life/lifeExpressions.h"
 #include "world/life/lifeInterpreter.h"
 #include "world/objectPlacement.h"
@@ -168,7 +169,7 @@ bool loadGameData() {
         CVars[size_t(findCVarIndex(kCVarBodyArchive))] = bodyArchive;
 
     listLife = createHqrCache("LISTLIFE", 65000);
-    forgetMissingLifeScripts();
+    forgetToldLifeFaults();
     listTrak = createHqrCache("LISTTRAK", 20000);
     listHyb = gameId != VELD1 ? createHqrCache("LISTHYB", 20000) : nullptr;
     initNativeLifeScripts();

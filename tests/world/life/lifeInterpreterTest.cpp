@@ -365,6 +365,51 @@ TEST(LifeFaults, AMissingScriptIsLoggedOncePerScript) {
     EXPECT_EQ(countOf(log, seven), 1) << log;
 }
 
+// A damaged script runs every frame as well: each of its faults is logged once per script, until
+// the scripts are loaded again, as a missing script is.
+TEST(LifeFaults, ADamagedScriptsFaultsAreLoggedOncePerScript) {
+    TargetWorld world(1);
+    const auto damaged = [] {
+        LifeAssembler a(1);
+        a.setVar(0, 0).op(19).word(1); // VAR 1 = ...
+        a.var(100);                    // ... a variable past the table's 64
+        a.op(19).word(2).testOn(400, 1); // VAR 2 = a test on world object 400 of 12
+        a.op(19).word(200).lit(1);       // VAR 200 = 1
+        return a;                        // and no END: the run reads past the entry
+    };
+    const std::vector<std::string> faults = {
+        "[EVAL] Variable 100 out of bounds (size 64)\n",
+        "[EVAL] evalVar2: objectNumber 400 out of bounds (size 12)\n",
+        "[LIFE] Variable 200 out of bounds (size 64) in script %d: ignored\n",
+        "[LIFE] Script %d: read past the end of its 16 words, run stopped\n",
+    };
+    const auto lineOf = [](const std::string& format, int script) {
+        char line[200];
+        std::snprintf(line, sizeof line, format.c_str(), script);
+        return std::string(line);
+    };
+    world.load({damaged(), damaged()});
+    std::string log;
+    for (int frame = 0; frame < 3; ++frame)
+        log += world.run(0) + world.run(1);
+    for (const std::string& fault : faults) {
+        const bool named = fault.find("%d") != std::string::npos;
+        if (named) {
+            EXPECT_EQ(countOf(log, lineOf(fault, 0)), 1) << log;
+            EXPECT_EQ(countOf(log, lineOf(fault, 1)), 1) << log;
+        } else {
+            EXPECT_EQ(countOf(log, fault), 2) << log; // once for each of the two scripts
+        }
+    }
+    EXPECT_EQ(vars[0], 0);
+    EXPECT_EQ(currentLifeNumber, -1);
+    // Loaded again, the scripts tell their faults again, once.
+    world.load({damaged()});
+    log = world.run(0) + world.run(0);
+    for (const std::string& fault : faults)
+        EXPECT_EQ(countOf(log, lineOf(fault, 0)), 1) << log;
+}
+
 TEST(LifeFaults, VariableIndicesOutsideTheTableChangeNothing) {
     TargetWorld world(3);
     LifeAssembler a(3);

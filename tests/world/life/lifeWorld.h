@@ -57,6 +57,7 @@ struct LifeWorld {
         listBody.reset();
         listMat.reset();
         clearFoundLifeTimers();
+        forgetToldLifeFaults(); // a new world's scripts tell their faults afresh
         setGameClock(1000);
         currentActorIndex = 0;
         currentActor = &actors[0];
@@ -110,7 +111,7 @@ struct LifeWorld {
             entries.push_back(script.bytes());
         ASSERT_TRUE(writeLifeArchive(folder.file("LISTLIFE.PAK"), entries));
         listLife = createHqrCache("LISTLIFE", 65000);
-        forgetMissingLifeScripts(); // as a load of the game's data does
+        forgetToldLifeFaults(); // as a load of the game's data does
     }
 
     // Runs a script for the actor in a slot and returns what it logged.

@@ -4,7 +4,11 @@
 #include "data/data.h"
 #include "world/life/lifeOpcodes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <set>
+#include <tuple>
 
 const int16_t* lifeCursor = nullptr;
 const int16_t* lifeScriptStart = nullptr;
@@ -20,7 +24,17 @@ int skipDepth = 0;
 
 int32_t scriptWords() { return int32_t(lifeScriptEnd - lifeScriptStart); }
 
+// The faults told since the scripts were last loaded: bounded by the scripts' words, as each
+// subject comes from one of them.
+std::set<std::tuple<int, LifeFault, int, const char*>> toldLifeFaults;
+
 } // namespace
+
+bool isNewLifeFault(LifeFault kind, int subject, const char* what, int script) {
+    return toldLifeFaults.emplace(script == -2 ? currentLifeNumber : script, kind, subject, what).second;
+}
+
+void forgetToldLifeFaults() { toldLifeFaults.clear(); }
 
 void setLifeScript(const int16_t* words, size_t wordCount) {
     lifeScriptStart = words;
@@ -34,7 +48,7 @@ int32_t lifeCursorOffset() { return int32_t(lifeCursor - lifeScriptStart); }
 int16_t readLifeWord() {
     if (lifeCursor && lifeCursor >= lifeScriptStart && lifeCursor < lifeScriptEnd)
         return *lifeCursor++;
-    if (!lifeRunFault)
+    if (!lifeRunFault && isNewLifeFault(LifeFault::readPastEnd))
         std::printf("[LIFE] Script %d: read past the end of its %d words, run stopped\n", currentLifeNumber, scriptWords());
     lifeRunFault = true;
     return 0;
@@ -43,7 +57,7 @@ int16_t readLifeWord() {
 void takeLifeJump(const int16_t* offsetWord, int32_t offset) {
     const int64_t target = int64_t(offsetWord - lifeScriptStart) + 1 + offset;
     if (target < 0 || target >= scriptWords()) {
-        if (!lifeRunFault)
+        if (!lifeRunFault && isNewLifeFault(LifeFault::jumpOutside, int(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX))))
             std::printf("[LIFE] Script %d: jump to word %lld, outside its %d words, run stopped\n", currentLifeNumber,
                         static_cast<long long>(target), scriptWords());
         lifeRunFault = true;
@@ -85,7 +99,7 @@ void skipLifeExpression(int game) {
     if (w & 0x8000)
         readLifeWord();
     if (skipDepth >= kMaxExpressionDepth) {
-        if (!lifeRunFault)
+        if (!lifeRunFault && isNewLifeFault(LifeFault::nestedTooDeep))
             std::printf("[LIFE] Script %d: expressions nested deeper than %d, run stopped\n", currentLifeNumber,
                         kMaxExpressionDepth);
         lifeRunFault = true;

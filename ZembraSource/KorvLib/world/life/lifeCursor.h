@@ -8,6 +8,32 @@ extern const int16_t* lifeScriptStart; // first word of the running script's ent
 extern const int16_t* lifeScriptEnd;   // one past its last whole word
 extern bool lifeRunFault;              // a read or a jump left the entry: the run stops
 
+// The faults of a script's run that the log tells once: a damaged script runs every frame and
+// would repeat its lines. Each kind of fault is told once per script and subject (the variable,
+// object or opcode the line names), until the scripts are loaded again.
+enum class LifeFault : uint8_t {
+    missingScript,
+    readPastEnd,
+    jumpOutside,
+    nestedTooDeep,
+    instructionLimit,
+    unknownOpcode,
+    targetMinusOne,
+    objectOutOfBounds,
+    variableOutOfBounds,
+    constantOutOfBounds,
+    variableWriteOutOfBounds,
+    constantWriteOutOfBounds,
+    unhandledTest,
+    testWithoutActor,
+};
+// Whether the fault is the first of its kind and subject in script `script` (the running one by
+// default) since the scripts were loaded: the caller logs it then. `what` tells apart the lines of
+// one kind that name their opcode.
+bool isNewLifeFault(LifeFault kind, int subject = 0, const char* what = nullptr, int script = -2);
+// The scripts were loaded again: their faults are told again, once.
+void forgetToldLifeFaults();
+
 // Binds the cursor to a script of wordCount words (a null script has none) and clears the fault.
 void setLifeScript(const int16_t* words, size_t wordCount);
 // The word at the cursor, advancing it; 0 with a "[LIFE]" line and the fault set past the entry.

@@ -42,8 +42,9 @@ bool isObject(int object) { return object >= 0 && object < int(worldObjects.size
 bool checkObject(int object, int type) {
     if (isObject(object))
         return true;
-    std::printf("[EVAL] %s: test %d on world object %d out of bounds (size %d)\n", evaluatorName(), type, object,
-                int(worldObjects.size()));
+    if (isNewLifeFault(LifeFault::objectOutOfBounds, object, "test"))
+        std::printf("[EVAL] %s: test %d on world object %d out of bounds (size %d)\n", evaluatorName(), type, object,
+                    int(worldObjects.size()));
     return false;
 }
 
@@ -68,7 +69,7 @@ int32_t readVariable() {
     const int index = readLifeWord();
     if (vars && index >= 0 && index < varsSize / 2)
         return vars[index];
-    if (!lifeRunFault)
+    if (!lifeRunFault && isNewLifeFault(LifeFault::variableOutOfBounds, index))
         std::printf("[EVAL] Variable %d out of bounds (size %d)\n", index, varsSize / 2);
     return 0;
 }
@@ -77,7 +78,8 @@ int32_t readConstant() {
     const int index = readLifeWord();
     if (index >= 0 && index < int(CVars.size()))
         return CVars[size_t(index)];
-    std::printf("[EVAL] Constant %d out of bounds (size %d)\n", index, int(CVars.size()));
+    if (isNewLifeFault(LifeFault::constantOutOfBounds, index))
+        std::printf("[EVAL] Constant %d out of bounds (size %d)\n", index, int(CVars.size()));
     return 0;
 }
 
@@ -199,7 +201,8 @@ int32_t testObjectWithoutActor(const WorldObject& object, int type) {
 }
 
 int32_t unhandled(int type) {
-    std::printf("[EVAL] Unhandled test type %X in evalVar\n", type - 1);
+    if (isNewLifeFault(LifeFault::unhandledTest, type))
+        std::printf("[EVAL] Unhandled test type %X in evalVar\n", type - 1);
     return 0;
 }
 
@@ -304,8 +307,9 @@ int32_t evaluate() {
     if (w & 0x8000) {
         const int object = readLifeWord();
         if (!isObject(object)) {
-            std::printf("[EVAL] %s: objectNumber %d out of bounds (size %d)\n", evaluatorName(), object,
-                        int(worldObjects.size()));
+            if (isNewLifeFault(LifeFault::objectOutOfBounds, object, "expression"))
+                std::printf("[EVAL] %s: objectNumber %d out of bounds (size %d)\n", evaluatorName(), object,
+                            int(worldObjects.size()));
             skipLifeTestOperands(gameId, type);
             return 0;
         }
@@ -314,12 +318,13 @@ int32_t evaluate() {
             return testObjectWithoutActor(worldObjects[size_t(object)], type);
     }
     if (!self) {
-        std::printf("[EVAL] Test %d without an actor to read: 0\n", type);
+        if (isNewLifeFault(LifeFault::testWithoutActor, type))
+            std::printf("[EVAL] Test %d without an actor to read: 0\n", type);
         skipLifeTestOperands(gameId, type);
         return 0;
     }
     if (depth >= kMaxEvaluationDepth) {
-        if (!lifeRunFault)
+        if (!lifeRunFault && isNewLifeFault(LifeFault::nestedTooDeep))
             std::printf("[LIFE] Script %d: expressions nested deeper than %d, run stopped\n", currentLifeNumber,
                         kMaxEvaluationDepth);
         lifeRunFault = true;

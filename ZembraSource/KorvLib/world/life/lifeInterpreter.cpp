@@ -17,7 +17,6 @@
 #include "world/objectPlacement.h"
 
 #include <cstdio>
-#include <unordered_set>
 
 int32_t scriptFixLatch = -1;
 uint64_t lifeInstructionsRun = 0;
@@ -30,10 +29,6 @@ namespace {
 int lifeRunDepth = 0;
 int32_t lifeInstructionsLeft = 0;
 constexpr int kFoundLifeNesting = 8;
-
-// The scripts found missing since the scripts were last loaded: an actor whose script is missing
-// asks for it every frame, and the log says so once.
-std::unordered_set<int> missingScriptsTold;
 
 // Skips an instruction that is not run, by this game's operand layout.
 void skipOperands(int raw, int canonical) {
@@ -182,7 +177,8 @@ void runLifeOpcodeWithoutActor(WorldObject& object, int lifeNumber, int raw, int
 void dispatchLifeOpcode(LifeRun& run) {
     const int canonical = run.canonical;
     if (isUnknownLifeOpcode(canonical)) {
-        std::printf("[LIFE] Unknown opcode %X in processLife\n", run.raw);
+        if (isNewLifeFault(LifeFault::unknownOpcode, run.raw))
+            std::printf("[LIFE] Unknown opcode %X in processLife\n", run.raw);
         skipUnrunOperands(run.raw);
     } else {
         lifeOpcodeHandlers[canonical](run);
@@ -192,7 +188,9 @@ void dispatchLifeOpcode(LifeRun& run) {
 
 bool takeLifeInstructionStep(int lifeNumber) {
     if (lifeInstructionsLeft <= 0) {
-        std::printf("[LIFE] Script %d: more than %d instructions in one run, run stopped\n", lifeNumber, kLifeInstructionLimit);
+        if (isNewLifeFault(LifeFault::instructionLimit, 0, nullptr, lifeNumber))
+            std::printf("[LIFE] Script %d: more than %d instructions in one run, run stopped\n", lifeNumber,
+                        kLifeInstructionLimit);
         return false;
     }
     --lifeInstructionsLeft;
@@ -202,11 +200,10 @@ bool takeLifeInstructionStep(int lifeNumber) {
 bool isLifeObject(int object, const char* what) {
     if (object >= 0 && object < int(worldObjects.size()))
         return true;
-    std::printf("[LIFE] %s: world object %d out of bounds (size %d)\n", what, object, int(worldObjects.size()));
+    if (isNewLifeFault(LifeFault::objectOutOfBounds, object, what))
+        std::printf("[LIFE] %s: world object %d out of bounds (size %d)\n", what, object, int(worldObjects.size()));
     return false;
 }
-
-void forgetMissingLifeScripts() { missingScriptsTold.clear(); }
 
 void processLife(int lifeNumber, bool callFoundLife) {
     lifeActorIndex = currentActorIndex;
@@ -231,7 +228,8 @@ void processLife(int lifeNumber, bool callFoundLife) {
         }
     }
     if (!entry) {
-        if (missingScriptsTold.insert(lifeNumber).second)
+        // An actor whose script is missing asks for it every frame: the log says so once.
+        if (isNewLifeFault(LifeFault::missingScript))
             std::printf("[LIFE] Life script %d not found in LISTLIFE\n", lifeNumber);
         currentLifeNumber = -1;
         return;
@@ -257,7 +255,8 @@ void processLife(int lifeNumber, bool callFoundLife) {
             if (lifeRunFault)
                 break;
             if (target == -1) {
-                std::printf("[LIFE] Unsupported newVar = -1\n");
+                if (isNewLifeFault(LifeFault::targetMinusOne))
+                    std::printf("[LIFE] Unsupported newVar = -1\n");
                 continue;
             }
             const bool known = target >= 0 && target < int(worldObjects.size());

@@ -32,8 +32,6 @@ constexpr int kLifeInstructionLimit = 100000;
 // Runs life script lifeNumber for currentActor; currentActor, currentActorIndex are as they were
 // on return and currentLifeNumber is -1 (after a native script it keeps the life number).
 void processLife(int lifeNumber, bool callFoundLife);
-// The scripts were loaded again: a script still missing is logged again, once.
-void forgetMissingLifeScripts();
 // Runs the found life of a world object, on its actor or on a borrowed free slot.
 void processFoundLife(int object);
 // Per world object without actor: {its found-life CHRONO, gameTimer when saved}.

@@ -17,7 +17,9 @@ constexpr int32_t scriptFixLives[] = {734, 872, 873, 908, 944, 954, 955, 1090, 1
 int16_t* variable(int index) {
     if (vars && index >= 0 && index < varsSize / 2)
         return &vars[index];
-    std::printf("[LIFE] Variable %d out of bounds (size %d) in script %d: ignored\n", index, varsSize / 2, currentLifeNumber);
+    if (isNewLifeFault(LifeFault::variableWriteOutOfBounds, index))
+        std::printf("[LIFE] Variable %d out of bounds (size %d) in script %d: ignored\n", index, varsSize / 2,
+                    currentLifeNumber);
     return nullptr;
 }
 
@@ -71,8 +73,9 @@ void lifeConstant(LifeRun&) {
     const int index = readLifeWord();
     const int32_t value = evalVar();
     if (index < 0 || index >= int(CVars.size())) {
-        std::printf("[LIFE] Constant %d out of bounds (size %d) in script %d: ignored\n", index, int(CVars.size()),
-                    currentLifeNumber);
+        if (isNewLifeFault(LifeFault::constantWriteOutOfBounds, index))
+            std::printf("[LIFE] Constant %d out of bounds (size %d) in script %d: ignored\n", index, int(CVars.size()),
+                        currentLifeNumber);
         return;
     }
     CVars[size_t(index)] = int16_t(value);
