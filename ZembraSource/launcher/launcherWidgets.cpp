@@ -14,13 +14,23 @@ namespace {
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+ControlProbe controlProbe = nullptr;
+
+void tellControlProbe(const char* id, ImVec2 min, ImVec2 max) {
+    if (controlProbe)
+        controlProbe(id, min, max);
+}
+
 } // namespace
+
+void setControlProbe(ControlProbe probe) { controlProbe = probe; }
 
 bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled) {
     ImGui::SetCursorScreenPos(pos);
     if (!enabled)
         ImGui::BeginDisabled();
     const bool clicked = ImGui::InvisibleButton(id, ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    tellControlProbe(id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!enabled)
         ImGui::EndDisabled();
     return clicked && enabled;
@@ -79,6 +89,7 @@ void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth) {
     const std::string shown = middleEllipsis(
         whole, maxWidth, [](std::string_view part) { return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x; });
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", shown.c_str());
+    tellControlProbe("##text", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (shown != whole && ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", whole.c_str());
 }
@@ -105,6 +116,7 @@ int drawLauncherCombo(const char* id, ImVec2 pos, float width, const char* previ
     ImGui::SetNextItemWidth(width);
     if (!enabled)
         ImGui::BeginDisabled();
+    tellControlProbe(id, pos, ImVec2(pos.x + width, pos.y + ImGui::GetFrameHeight()));
     if (ImGui::BeginCombo(id, preview)) {
         for (int i = 0; i < int(items.size()); ++i) {
             ImGui::PushID(i);

@@ -45,6 +45,9 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
 // The common frame of the launcher's popups: centred on the display, width x scale wide at most.
 // When it returns true the caller ends the popup and then pops one style value.
 bool beginLauncherPopup(const char* id, const LauncherLayout& layout, float width = 480);
+// Tests: told the rectangle of every control and text item as it is placed (null: none is told).
+using ControlProbe = void (*)(const char* id, ImVec2 min, ImVec2 max);
+void setControlProbe(ControlProbe probe);
 // Places a control's invisible item at pos (inside a disabled block when disabled); true when it was
 // clicked while enabled.
 bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled);

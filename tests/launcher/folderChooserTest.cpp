@@ -40,29 +40,12 @@ std::vector<std::string> pythonFolders(const std::string& folder) {
     return names;
 }
 
-// The text the last frame drew, one string a row, rows from the top: every glyph is found by its
-// place in the font atlas and put on the row of its line's top. Blanks draw nothing and are left out.
+// The text the last frame drew, one string a row, rows from the top (drawnGlyphs). Blanks draw
+// nothing and are left out.
 std::vector<std::string> drawnRows() {
-    struct Glyph {
-        unsigned code;
-        float top; // from the line's top to the glyph's
-    };
-    std::map<std::array<float, 4>, Glyph> glyphs;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
-        for (const ImFontGlyph& g : font->Glyphs)
-            glyphs.emplace(std::array<float, 4>{g.U0, g.V0, g.U1, g.V1}, Glyph{g.Codepoint, g.Y0});
     std::map<int, std::map<float, unsigned>> rows; // line top -> left edge -> character
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; data && l < data->CmdListsCount; ++l) {
-        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
-        for (int i = 0; i + 3 < v.Size; ++i) {
-            const auto found = glyphs.find({v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
-            if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y)
-                continue;
-            rows[int(std::lround(v[i].pos.y - found->second.top))][v[i].pos.x] = found->second.code;
-            i += 3;
-        }
-    }
+    for (const DrawnGlyph& glyph : drawnGlyphs())
+        rows[int(std::lround(glyph.lineTop))][glyph.min.x] = glyph.code;
     std::vector<std::string> text;
     for (const auto& [top, row] : rows) {
         std::string line;
