@@ -242,7 +242,7 @@ TEST_F(FolderChooserTest, ANameHoldingALineFeedIsDrawnOnOneRowEscaped) {
     press(ImGuiKey_Escape);
 }
 
-TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfgStaysAsItWas) {
+TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineFeedIsRefusedAndLauncherCfgStaysAsItWas) {
     // The name would write a line of its own into launcher.cfg if it were stored.
     const std::string name = "q\"\ndebugMode = 1\n#";
     fs::create_directories(folder("games/" + name));
@@ -257,8 +257,65 @@ TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfg
     EXPECT_EQ(state.statusMessage, launcherText(78));
     EXPECT_EQ(files.scratch.readText("launcher.cfg"), before);
     const std::string log = files.log();
-    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line break: not used\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("debugMode = 1"), std::string::npos) << log;
+    // The folder is named, escaped, on the refusal's one line.
+    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line feed, which launcher.cfg cannot hold: " + folder("games/") +
+                       "q\"\\ndebugMode = 1\\n# not used\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\ndebugMode = 1"), std::string::npos) << log;
+}
+
+// Launcher.cfg holds every name without a line feed: one with a carriage return, a raw 0x85, a
+// Unicode line separator, a vertical tab or a form feed is taken, stored and read back at the next
+// start, as the same name written into launcher.cfg by hand is.
+TEST_F(FolderChooserTest, AFolderWhoseNameHoldsAnotherBreakIsTakenAndKeptForTheNextStart) {
+    const struct {
+        std::string name, logged;
+    } cases[] = {
+        {"Orvane\rcopy", "Orvane\\rcopy"},
+        {"Orvane\x85" "copy", "Orvane\\x85copy"},
+        {"Orvane\xe2\x80\xa8" "copy", "Orvane\\u2028copy"},
+        {"Orvane\v\fcopy", "Orvane\\x0b\\x0ccopy"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].logged);
+        const std::string parent = "games" + std::to_string(i);
+        files.scratch.write(parent + "/" + cases[i].name + "/PURSUIT.PAK", "marker");
+        ASSERT_TRUE(chooseTheOnlyFolderIn(parent, cases[i].name));
+        EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder(parent + "/" + cases[i].name));
+        EXPECT_EQ(state.statusMessage, "");
+        EXPECT_NE(files.log().find("data folder OK: " + folder(parent + "/") + cases[i].logged), std::string::npos) << files.log();
+        saveLauncherConfig(state.settings);
+        LauncherSettings next;
+        loadLauncherConfig(next);
+        EXPECT_EQ(next.dataFolders[launcherGameKind], folder(parent + "/" + cases[i].name));
+        stopFileCheck();
+    }
+}
+
+// A name is drawn as it is, its backslashes single (a folder unpacked from an archive made on
+// Windows): in the list, and in the path above it once the folder is opened.
+TEST_F(FolderChooserTest, ANameWithABackslashIsDrawnAsItIs) {
+    const std::string name = "Orvane\\Demo";
+    for (const std::string& sub : {name, std::string("zzz")})
+        fs::create_directories(folder("games/" + sub));
+    state.settings.dataFolders[launcherGameKind] = folder("games");
+    frame(true);
+    frame();
+    std::vector<std::string> rows = drawnRows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1) << testing::PrintToString(rows);
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Enter);
+    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
+    rows = drawnRows();
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [&](const std::string& row) {
+                                return row.size() > name.size() + 1 &&
+                                       row.compare(row.size() - name.size() - 1, name.size() + 1, "/" + name) == 0;
+                            }),
+              1)
+        << testing::PrintToString(rows);
+    press(ImGuiKey_Escape);
 }
 
 TEST_F(FolderChooserTest, AFolderWhoseNameHoldsATabIsTakenAndKeptForTheNextStart) {

@@ -283,3 +283,15 @@ TEST_F(LauncherFontsTest, ThePageFitsItsWindowAtEveryDesktopScale) {
             }
     setControlProbe(nullptr);
 }
+
+// A desktop scale larger than the display shows is told in launcher.log, where a launcher started
+// from the desktop has its say, not on a standard output nobody reads.
+TEST(LauncherLog, ADesktopScaleOutOfRangeIsLogged) {
+    LauncherFilesHere files;
+    openLauncherLog();
+    EXPECT_FLOAT_EQ(boundDisplayScale(13.5f, 1280, 800), 2.0f);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("\n[SDL] The desktop's scale 13.50 is out of range for a 1280x800 display: 2.00 is used\n"),
+              std::string::npos)
+        << log;
+}
