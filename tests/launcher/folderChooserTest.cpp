@@ -100,13 +100,8 @@ protected:
         drawLauncherPopups(state, ui->fonts, layout);
         ImGui::Render();
     }
-    // A key held for a frame, then let go for another.
     void press(ImGuiKey key) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeysDown[key] = true;
-        frame();
-        io.KeysDown[key] = false;
-        frame();
+        pressKey(key, [this] { frame(); });
     }
     void pressTimes(ImGuiKey key, int times) {
         for (int i = 0; i < times; ++i)
@@ -210,36 +205,47 @@ TEST_F(FolderChooserTest, TheKeyboardOpensAFolderWithANonAsciiNameAndChoosesIt) 
     EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games")); // the frame loop takes it
 }
 
-// A name holding a line feed is drawn on its entry's one row, the line feed escaped, and so is the
-// path above the list once the folder is opened: nothing is drawn over the next entry.
-TEST_F(FolderChooserTest, ANameHoldingALineFeedIsDrawnOnOneRowEscaped) {
-    const std::string name = "Orvane\n[MAIN] Fake line\t\x1b";
-    for (const std::string& sub : {name, std::string("zzz")})
-        fs::create_directories(folder("games/" + sub));
-    state.settings.dataFolders[launcherGameKind] = folder("games");
-    frame(true);
-    frame();
-    const std::string shown = "Orvane\\n[MAIN]Fakeline\\t\\x1b"; // as drawn: no blanks
-    std::vector<std::string> rows = drawnRows();
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), shown), 1) << testing::PrintToString(rows);
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "zzz"), 1) << testing::PrintToString(rows);
-    for (const std::string& row : rows)
-        EXPECT_TRUE(row == shown || row.find("Fake") == std::string::npos) << row;
+// A name is drawn on its entry's one row, and so is the path above the list once the folder is
+// opened: what cannot be drawn on one row escaped (nothing is drawn over the next entry), every
+// other character as it is, a backslash single (a folder unpacked from an archive made on Windows).
+TEST_F(FolderChooserTest, ANameIsDrawnOnOneRowAsItIs) {
+    const struct {
+        std::string name, shown; // as drawn: no blanks
+    } cases[] = {
+        {"Orvane\n[MAIN] Fake line\t\x1b", "Orvane\\n[MAIN]Fakeline\\t\\x1b"},
+        {"Orvane\\Demo", "Orvane\\Demo"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& name = cases[i].name;
+        const std::string& shown = cases[i].shown;
+        SCOPED_TRACE(shown);
+        const std::string parent = "games" + std::to_string(i);
+        for (const std::string& sub : {name, std::string("zzz")})
+            fs::create_directories(folder(parent + "/" + sub));
+        state.settings.dataFolders[launcherGameKind] = folder(parent);
+        frame(true);
+        frame();
+        std::vector<std::string> rows = drawnRows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), shown), 1) << testing::PrintToString(rows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "zzz"), 1) << testing::PrintToString(rows);
+        for (const std::string& row : rows)
+            EXPECT_TRUE(row == shown || row.find("Fake") == std::string::npos) << row;
 
-    press(ImGuiKey_DownArrow);
-    press(ImGuiKey_Enter);
-    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
-    rows = drawnRows();
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
-                            [&](const std::string& row) {
-                                return row.size() > shown.size() &&
-                                       row.compare(row.size() - shown.size(), shown.size(), shown) == 0;
-                            }),
-              1)
-        << testing::PrintToString(rows);
-    for (const std::string& row : rows)
-        EXPECT_NE(row.rfind("[MAIN]Fake", 0), 0u) << row;
-    press(ImGuiKey_Escape);
+        press(ImGuiKey_DownArrow);
+        press(ImGuiKey_Enter);
+        ASSERT_EQ(getFolderChooserFolder(), folder(parent + "/" + name));
+        rows = drawnRows();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const std::string& row) {
+                                    return row.size() > shown.size() + 1 &&
+                                           row.compare(row.size() - shown.size() - 1, shown.size() + 1, "/" + shown) == 0;
+                                }),
+                  1)
+            << testing::PrintToString(rows);
+        for (const std::string& row : rows)
+            EXPECT_NE(row.rfind("[MAIN]Fake", 0), 0u) << row;
+        press(ImGuiKey_Escape);
+    }
 }
 
 TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineFeedIsRefusedAndLauncherCfgStaysAsItWas) {
@@ -291,31 +297,6 @@ TEST_F(FolderChooserTest, AFolderWhoseNameHoldsAnotherBreakIsTakenAndKeptForTheN
         EXPECT_EQ(next.dataFolders[launcherGameKind], folder(parent + "/" + cases[i].name));
         stopFileCheck();
     }
-}
-
-// A name is drawn as it is, its backslashes single (a folder unpacked from an archive made on
-// Windows): in the list, and in the path above it once the folder is opened.
-TEST_F(FolderChooserTest, ANameWithABackslashIsDrawnAsItIs) {
-    const std::string name = "Orvane\\Demo";
-    for (const std::string& sub : {name, std::string("zzz")})
-        fs::create_directories(folder("games/" + sub));
-    state.settings.dataFolders[launcherGameKind] = folder("games");
-    frame(true);
-    frame();
-    std::vector<std::string> rows = drawnRows();
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1) << testing::PrintToString(rows);
-    press(ImGuiKey_DownArrow);
-    press(ImGuiKey_Enter);
-    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
-    rows = drawnRows();
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
-                            [&](const std::string& row) {
-                                return row.size() > name.size() + 1 &&
-                                       row.compare(row.size() - name.size() - 1, name.size() + 1, "/" + name) == 0;
-                            }),
-              1)
-        << testing::PrintToString(rows);
-    press(ImGuiKey_Escape);
 }
 
 TEST_F(FolderChooserTest, AFolderWhoseNameHoldsATabIsTakenAndKeptForTheNextStart) {

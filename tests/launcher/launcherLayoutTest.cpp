@@ -79,6 +79,7 @@ protected:
         previous = ImGui::GetCurrentContext(); // a launcher window's of an earlier test stays as it is
         context = ImGui::CreateContext();
         ImGui::SetCurrentContext(context);
+        ImGui::GetIO().IniFilename = nullptr; // no settings file left behind
         forgetLauncherFontBuild();
     }
     void TearDown() override {

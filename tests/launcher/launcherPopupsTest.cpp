@@ -342,13 +342,8 @@ protected:
         frame([] { ImGui::OpenPopup("##aboutPopup"); });
         frame();
     }
-    // A key held for a frame, then let go for another.
     void press(ImGuiKey key) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeysDown[key] = true;
-        frame();
-        io.KeysDown[key] = false;
-        frame();
+        pressKey(key, [this] { frame(); });
     }
 };
 

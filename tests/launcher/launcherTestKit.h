@@ -102,3 +102,13 @@ inline std::vector<DrawnGlyph> drawnGlyphs() {
     }
     return drawn;
 }
+
+// A key (the key table's entry of the same number) held for one frame of `frame`, then let go for
+// another.
+template <typename Frame> void pressKey(ImGuiKey key, Frame frame) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    frame();
+}
