@@ -2,6 +2,7 @@
 // accept and cancel buttons; arrows, Enter and the gamepad move through it as through the rest.
 #include "launcher/folderChooser.h"
 
+#include "data/data.h"
 #include "launcher/gameFolders.h"
 #include "launcher/launcherColours.h"
 #include "launcher/launcherFiles.h"
@@ -87,11 +88,12 @@ void closeChooser() {
 
 // An entry of the list, opened by a click, by the activate input (Space, the gamepad's A) or by
 // Enter. The name is drawn as it is (as a label, "##" in it would hide what follows), on its one
-// row: its control characters escaped, a line feed in it would draw over the next entry.
+// row: what cannot be drawn on one row escaped (a line feed in it would draw over the next entry),
+// every other character as it is.
 bool folderEntry(const std::string& name) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::Selectable("##entry");
-    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), escapeControlCharacters(name).c_str());
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), textForOneRow(name).c_str());
     return clicked || (ImGui::IsItemFocused() && ImGui::IsNavInputTest(ImGuiNavInput_Input, ImGuiInputReadMode_Pressed));
 }
 
@@ -160,11 +162,13 @@ void handOverChosenFolder(const std::string& folder) {
 
 void takeHandedOverFolder(LauncherState& state) {
     const std::lock_guard<std::mutex> lock(folderHandoverMutex);
-    if (chosenFolderPending && holdsLineBreak(chosenFolderText)) {
-        // Stored, its line break would write lines of its own into launcher.cfg.
+    std::string line;
+    if (chosenFolderPending && !formatSettingsLine("orvane.dataFolder", chosenFolderText, true, line)) {
+        // Only a line feed is more than launcher.cfg holds: stored, it would write lines of its own there.
         chosenFolderPending = false;
         state.statusMessage = launcherText(78);
-        launcherLog("ERROR: the chosen folder's name holds a line break: not used");
+        launcherLog("ERROR: the chosen folder's name holds a line feed, which launcher.cfg cannot hold: %s not used",
+                    chosenFolderText.c_str());
     } else if (chosenFolderPending) {
         state.settings.dataFolders[state.chosenGame] = chosenFolderText;
         state.statusMessage.clear();

@@ -27,7 +27,8 @@ std::vector<std::string> listChildFolders(const std::string& folder);
 void handOverChosenFolder(const std::string& folder);
 // The frame loop's side, at the start of a frame: a handed-over folder becomes the chosen data
 // folder, the status line is emptied, the folder is validated and launcher.cfg is saved. A name
-// holding a line break (holdsLineBreak) is refused: the status line says so, nothing is stored.
+// launcher.cfg cannot hold (a line feed in it) is refused: the status line says so, the log names
+// the folder, nothing is stored.
 void takeHandedOverFolder(LauncherState& state);
 // Tests: chooseFolder answers at once with this folder instead of showing the chooser (empty:
 // the chooser is shown).

@@ -79,6 +79,10 @@ std::string mergeGameOptionsText(const std::string& text, const LauncherSettings
 // Starts the game program beside the launcher in the game's working folder, without waiting:
 // 0 started, 1 no program at its path, 2 the process could not be created.
 int startGame(const LauncherSettings& settings, const std::string& gameName);
+// Opens a web address with the desktop's opener (xdg-open, found on the search path) without
+// waiting for it; when it cannot be started, or ends with a failure, the log says that `what`
+// could not be opened and names the address.
+void openWebAddress(const char* what, const std::string& address);
 // The game program's arguments after its path: "--game", the name, "--debug" or "--final", then
 // "--lang" and the language when one is set.
 std::vector<std::string> buildGameArguments(const LauncherSettings& settings, const std::string& gameName);

@@ -34,9 +34,12 @@ LauncherLayout computeLayout(float width, float height, float displayScale, bool
     layout.portrait = height > width * 1.05f ? 1 : 0;
     const float referenceWidth = layout.portrait ? 480.0f : 960.0f;
     const float referenceHeight = layout.portrait ? 900.0f : 600.0f;
-    float s = std::min(height / referenceHeight, width / referenceWidth);
-    s = std::min(s, 3.0f * d);
-    s = std::max(s, 0.8f * d);
+    const float fit = std::min(height / referenceHeight, width / referenceWidth);
+    // The display's scale raises the scale of a window smaller than the page, so that its texts
+    // stay readable, but never past the scale at which the page still fits the window (a page
+    // larger than its window hides its bar and cuts its cards) unless it would fall below 0.8,
+    // where the smallest windows scroll.
+    const float s = std::max(std::min(fit, 3.0f * d), std::min(0.8f * d, std::max(fit, 0.8f)));
     layout.uiScale = s;
     layout.touch = touch ? 1 : 0;
     return layout;

@@ -7,8 +7,9 @@ struct SDL_Window;
 union SDL_Event;
 
 // The layout of a window of w x h screen units on a display scale (not above 0.1 counts as 1).
-// References: landscape 960 x 600, portrait (h > 1.05 w) 480 x 900; the scale is kept within
-// 0.8 and 3 times the display scale.
+// References: landscape 960 x 600, portrait (h > 1.05 w) 480 x 900; the scale is at most 3 times
+// the display scale, and at least 0.8 times it where the window holds the page at that scale
+// (else the scale at which it does, and never below 0.8).
 LauncherLayout computeLayout(float width, float height, float displayScale, bool touch);
 // The layout of the window as it is now, with the touch mode of the last pointer input.
 LauncherLayout computeWindowLayout(SDL_Window* window);

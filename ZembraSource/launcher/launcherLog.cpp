@@ -33,6 +33,8 @@ void openLauncherLog() {
         logFile = file;
         logPath = file ? path : std::string();
     }
+    // What the platform layer has to say (the desktop's scale out of range) is the launcher's to log.
+    routePlatformLog([](const char* line) { launcherLog("%s", line); });
     char stamp[64] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};

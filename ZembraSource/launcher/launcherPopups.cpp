@@ -108,8 +108,8 @@ void drawAboutPopup(const LauncherFonts& fonts, const LauncherLayout& layout) {
     ImGui::Spacing();
     ImVec2 left, right, size;
     sideBySide(layout, left, right, size);
-    if (drawAccentButton("##aboutGithub", launcherText(43), left, size, fonts[1], true) && SDL_OpenURL(projectPage) != 0)
-        launcherLog("Could not open GitHub: %s", SDL_GetError());
+    if (drawAccentButton("##aboutGithub", launcherText(43), left, size, fonts[1], true))
+        openWebAddress("GitHub", projectPage);
     const bool close = drawPlainButton("##aboutClose", launcherText(37), right, size, fonts[1]);
     if (close || aboutCloseRequest)
         ImGui::CloseCurrentPopup();

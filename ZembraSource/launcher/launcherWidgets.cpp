@@ -14,13 +14,41 @@ namespace {
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+ControlProbe controlProbe = nullptr;
+
+void tellControlProbe(const char* id, ImVec2 min, ImVec2 max) {
+    if (controlProbe)
+        controlProbe(id, min, max);
+}
+
+} // namespace
+
+void setControlProbe(ControlProbe probe) { controlProbe = probe; }
+
+namespace {
+
+// Enter, or the keypad's, pressed in this frame while the keyboard moves the focus and shows it:
+// this version of the UI library presses a focused button with Space only and gives Enter to text
+// fields.
+bool enterPressed() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!(io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) || GImGui->NavDisableHighlight)
+        return false;
+    for (ImGuiKey key : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter})
+        if (io.KeyMap[key] >= 0 && ImGui::IsKeyPressed(io.KeyMap[key], false))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled) {
     ImGui::SetCursorScreenPos(pos);
     if (!enabled)
         ImGui::BeginDisabled();
-    const bool clicked = ImGui::InvisibleButton(id, ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    bool clicked = ImGui::InvisibleButton(id, ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    tellControlProbe(id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    clicked = clicked || (ImGui::IsItemFocused() && enterPressed());
     if (!enabled)
         ImGui::EndDisabled();
     return clicked && enabled;
@@ -75,10 +103,11 @@ std::string middleEllipsis(const std::string& text, float maxWidth, const std::f
 
 void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth) {
     // Folder names hold what their owner put in them: a line feed would draw a second row.
-    const std::string whole = escapeControlCharacters(text);
+    const std::string whole = textForOneRow(text);
     const std::string shown = middleEllipsis(
         whole, maxWidth, [](std::string_view part) { return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x; });
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", shown.c_str());
+    tellControlProbe("##text", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (shown != whole && ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", whole.c_str());
 }
@@ -105,6 +134,7 @@ int drawLauncherCombo(const char* id, ImVec2 pos, float width, const char* previ
     ImGui::SetNextItemWidth(width);
     if (!enabled)
         ImGui::BeginDisabled();
+    tellControlProbe(id, pos, ImVec2(pos.x + width, pos.y + ImGui::GetFrameHeight()));
     if (ImGui::BeginCombo(id, preview)) {
         for (int i = 0; i < int(items.size()); ++i) {
             ImGui::PushID(i);

@@ -20,7 +20,7 @@ void drawTextCentred(ImDrawList* drawList, ImFont* font, float centreX, float y,
 // The same, drawn smaller when it is wider than maxWidth, so it shrinks instead of wrapping.
 void drawTextCentredFit(ImDrawList* drawList, ImFont* font, float centreX, float y, float maxWidth, ImU32 colour,
                         const char* text);
-// One line of text as a UI item, its control characters escaped (escapeControlCharacters),
+// One line of text as a UI item, what cannot be drawn on one row escaped (textForOneRow),
 // shortened in the middle to fit maxWidth; the whole text as a tooltip when it was shortened and
 // the pointer is on it.
 void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth);
@@ -45,8 +45,11 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
 // The common frame of the launcher's popups: centred on the display, width x scale wide at most.
 // When it returns true the caller ends the popup and then pops one style value.
 bool beginLauncherPopup(const char* id, const LauncherLayout& layout, float width = 480);
+// Tests: told the rectangle of every control and text item as it is placed (null: none is told).
+using ControlProbe = void (*)(const char* id, ImVec2 min, ImVec2 max);
+void setControlProbe(ControlProbe probe);
 // Places a control's invisible item at pos (inside a disabled block when disabled); true when it was
-// clicked while enabled.
+// clicked, or pressed with Space or Enter while it held the focus, while enabled.
 bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled);
 // The size of a text in a font at the font's own size.
 ImVec2 fontTextSize(ImFont* font, const char* text);

@@ -1,13 +1,17 @@
-// Starting the game program beside the launcher: its own process, in the game's working folder,
-// with its arguments as separate strings (no command line to quote), nothing inherited but the
-// standard streams, and no wait: the launcher closes and the game runs on.
+// Starting programs beside the launcher: the game program, in its own process in the game's
+// working folder, and the desktop's opener for a web address; each with its arguments as separate
+// strings (no command line to quote), nothing inherited but the standard streams, and no wait: the
+// launcher closes and the game runs on, the opener ends when the browser has the address.
 #include "launcher/gameFolders.h"
 
 #include "launcher/launcherFiles.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -31,8 +35,10 @@ void resetSignals(posix_spawnattr_t& attributes) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-// The process itself; 0 or the error number of the failed spawn.
-int spawnGame(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& workingFolder) {
+// The process itself (a name without a folder is looked for on the search path); 0 with its id in
+// `child`, or the error number of the failed spawn.
+int spawnProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& workingFolder,
+                 pid_t& child) {
     std::vector<std::string> argvTexts{program.string()};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -51,9 +57,9 @@ int spawnGame(const fs::path& program, const std::vector<std::string>& arguments
     if (error == 0)
         error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     resetSignals(attributes);
-    pid_t child = 0;
+    child = 0;
     if (error == 0)
-        error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+        error = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -95,10 +101,34 @@ int startGame(const LauncherSettings& settings, const std::string& gameName) {
     launcherLog("Starting %s %s (working folder %s%s)", gameProgramName, argumentsText.c_str(), workingFolder.c_str(),
                 info.storeInstall ? ", GOG installation" : info.cdImage ? ", the player's CD image" : "");
 
-    if (const int error = spawnGame(program, arguments, workingFolder); error != 0) {
+    pid_t child = 0;
+    if (const int error = spawnProgram(program, arguments, workingFolder, child); error != 0) {
         launcherLog("ERROR: could not start %s (error %d: %s)", program.c_str(), error, std::strerror(error));
         return 2;
     }
     launcherLog("%s started", gameProgramName);
     return 0;
+}
+
+void openWebAddress(const char* what, const std::string& address) {
+    static const char* const opener = "xdg-open";
+    pid_t child = 0;
+    if (const int error = spawnProgram(opener, {address}, fs::path(), child); error != 0) {
+        launcherLog("ERROR: Could not open %s: %s: %s could not be started (%s)", what, address.c_str(), opener,
+                    std::strerror(error));
+        return;
+    }
+    // The opener tells by its exit whether the address found a browser; it is waited for on a thread
+    // of its own, which also leaves no ended process behind.
+    std::thread([what = std::string(what), address, child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            launcherLog("ERROR: Could not open %s: %s: %s ended with exit code %d", what.c_str(), address.c_str(), opener,
+                        WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            launcherLog("ERROR: Could not open %s: %s: %s ended by signal %d", what.c_str(), address.c_str(), opener,
+                        WTERMSIG(status));
+    }).detach();
 }

@@ -40,29 +40,12 @@ std::vector<std::string> pythonFolders(const std::string& folder) {
     return names;
 }
 
-// The text the last frame drew, one string a row, rows from the top: every glyph is found by its
-// place in the font atlas and put on the row of its line's top. Blanks draw nothing and are left out.
+// The text the last frame drew, one string a row, rows from the top (drawnGlyphs). Blanks draw
+// nothing and are left out.
 std::vector<std::string> drawnRows() {
-    struct Glyph {
-        unsigned code;
-        float top; // from the line's top to the glyph's
-    };
-    std::map<std::array<float, 4>, Glyph> glyphs;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
-        for (const ImFontGlyph& g : font->Glyphs)
-            glyphs.emplace(std::array<float, 4>{g.U0, g.V0, g.U1, g.V1}, Glyph{g.Codepoint, g.Y0});
     std::map<int, std::map<float, unsigned>> rows; // line top -> left edge -> character
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; data && l < data->CmdListsCount; ++l) {
-        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
-        for (int i = 0; i + 3 < v.Size; ++i) {
-            const auto found = glyphs.find({v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
-            if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y)
-                continue;
-            rows[int(std::lround(v[i].pos.y - found->second.top))][v[i].pos.x] = found->second.code;
-            i += 3;
-        }
-    }
+    for (const DrawnGlyph& glyph : drawnGlyphs())
+        rows[int(std::lround(glyph.lineTop))][glyph.min.x] = glyph.code;
     std::vector<std::string> text;
     for (const auto& [top, row] : rows) {
         std::string line;
@@ -117,13 +100,8 @@ protected:
         drawLauncherPopups(state, ui->fonts, layout);
         ImGui::Render();
     }
-    // A key held for a frame, then let go for another.
     void press(ImGuiKey key) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeysDown[key] = true;
-        frame();
-        io.KeysDown[key] = false;
-        frame();
+        pressKey(key, [this] { frame(); });
     }
     void pressTimes(ImGuiKey key, int times) {
         for (int i = 0; i < times; ++i)
@@ -227,39 +205,50 @@ TEST_F(FolderChooserTest, TheKeyboardOpensAFolderWithANonAsciiNameAndChoosesIt) 
     EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder("games")); // the frame loop takes it
 }
 
-// A name holding a line feed is drawn on its entry's one row, the line feed escaped, and so is the
-// path above the list once the folder is opened: nothing is drawn over the next entry.
-TEST_F(FolderChooserTest, ANameHoldingALineFeedIsDrawnOnOneRowEscaped) {
-    const std::string name = "Orvane\n[MAIN] Fake line\t\x1b";
-    for (const std::string& sub : {name, std::string("zzz")})
-        fs::create_directories(folder("games/" + sub));
-    state.settings.dataFolders[launcherGameKind] = folder("games");
-    frame(true);
-    frame();
-    const std::string shown = "Orvane\\n[MAIN]Fakeline\\t\\x1b"; // as drawn: no blanks
-    std::vector<std::string> rows = drawnRows();
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), shown), 1) << testing::PrintToString(rows);
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "zzz"), 1) << testing::PrintToString(rows);
-    for (const std::string& row : rows)
-        EXPECT_TRUE(row == shown || row.find("Fake") == std::string::npos) << row;
+// A name is drawn on its entry's one row, and so is the path above the list once the folder is
+// opened: what cannot be drawn on one row escaped (nothing is drawn over the next entry), every
+// other character as it is, a backslash single (a folder unpacked from an archive made on Windows).
+TEST_F(FolderChooserTest, ANameIsDrawnOnOneRowAsItIs) {
+    const struct {
+        std::string name, shown; // as drawn: no blanks
+    } cases[] = {
+        {"Orvane\n[MAIN] Fake line\t\x1b", "Orvane\\n[MAIN]Fakeline\\t\\x1b"},
+        {"Orvane\\Demo", "Orvane\\Demo"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& name = cases[i].name;
+        const std::string& shown = cases[i].shown;
+        SCOPED_TRACE(shown);
+        const std::string parent = "games" + std::to_string(i);
+        for (const std::string& sub : {name, std::string("zzz")})
+            fs::create_directories(folder(parent + "/" + sub));
+        state.settings.dataFolders[launcherGameKind] = folder(parent);
+        frame(true);
+        frame();
+        std::vector<std::string> rows = drawnRows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), shown), 1) << testing::PrintToString(rows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "zzz"), 1) << testing::PrintToString(rows);
+        for (const std::string& row : rows)
+            EXPECT_TRUE(row == shown || row.find("Fake") == std::string::npos) << row;
 
-    press(ImGuiKey_DownArrow);
-    press(ImGuiKey_Enter);
-    ASSERT_EQ(getFolderChooserFolder(), folder("games/" + name));
-    rows = drawnRows();
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
-                            [&](const std::string& row) {
-                                return row.size() > shown.size() &&
-                                       row.compare(row.size() - shown.size(), shown.size(), shown) == 0;
-                            }),
-              1)
-        << testing::PrintToString(rows);
-    for (const std::string& row : rows)
-        EXPECT_NE(row.rfind("[MAIN]Fake", 0), 0u) << row;
-    press(ImGuiKey_Escape);
+        press(ImGuiKey_DownArrow);
+        press(ImGuiKey_Enter);
+        ASSERT_EQ(getFolderChooserFolder(), folder(parent + "/" + name));
+        rows = drawnRows();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const std::string& row) {
+                                    return row.size() > shown.size() + 1 &&
+                                           row.compare(row.size() - shown.size() - 1, shown.size() + 1, "/" + shown) == 0;
+                                }),
+                  1)
+            << testing::PrintToString(rows);
+        for (const std::string& row : rows)
+            EXPECT_NE(row.rfind("[MAIN]Fake", 0), 0u) << row;
+        press(ImGuiKey_Escape);
+    }
 }
 
-TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfgStaysAsItWas) {
+TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineFeedIsRefusedAndLauncherCfgStaysAsItWas) {
     // The name would write a line of its own into launcher.cfg if it were stored.
     const std::string name = "q\"\ndebugMode = 1\n#";
     fs::create_directories(folder("games/" + name));
@@ -274,8 +263,40 @@ TEST_F(FolderChooserTest, AFolderWhoseNameHoldsALineBreakIsRefusedAndLauncherCfg
     EXPECT_EQ(state.statusMessage, launcherText(78));
     EXPECT_EQ(files.scratch.readText("launcher.cfg"), before);
     const std::string log = files.log();
-    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line break: not used\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("debugMode = 1"), std::string::npos) << log;
+    // The folder is named, escaped, on the refusal's one line.
+    EXPECT_NE(log.find("\nERROR: the chosen folder's name holds a line feed, which launcher.cfg cannot hold: " + folder("games/") +
+                       "q\"\\ndebugMode = 1\\n# not used\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\ndebugMode = 1"), std::string::npos) << log;
+}
+
+// Launcher.cfg holds every name without a line feed: one with a carriage return, a raw 0x85, a
+// Unicode line separator, a vertical tab or a form feed is taken, stored and read back at the next
+// start, as the same name written into launcher.cfg by hand is.
+TEST_F(FolderChooserTest, AFolderWhoseNameHoldsAnotherBreakIsTakenAndKeptForTheNextStart) {
+    const struct {
+        std::string name, logged;
+    } cases[] = {
+        {"Orvane\rcopy", "Orvane\\rcopy"},
+        {"Orvane\x85" "copy", "Orvane\\x85copy"},
+        {"Orvane\xe2\x80\xa8" "copy", "Orvane\\u2028copy"},
+        {"Orvane\v\fcopy", "Orvane\\x0b\\x0ccopy"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].logged);
+        const std::string parent = "games" + std::to_string(i);
+        files.scratch.write(parent + "/" + cases[i].name + "/PURSUIT.PAK", "marker");
+        ASSERT_TRUE(chooseTheOnlyFolderIn(parent, cases[i].name));
+        EXPECT_EQ(state.settings.dataFolders[launcherGameKind], folder(parent + "/" + cases[i].name));
+        EXPECT_EQ(state.statusMessage, "");
+        EXPECT_NE(files.log().find("data folder OK: " + folder(parent + "/") + cases[i].logged), std::string::npos) << files.log();
+        saveLauncherConfig(state.settings);
+        LauncherSettings next;
+        loadLauncherConfig(next);
+        EXPECT_EQ(next.dataFolders[launcherGameKind], folder(parent + "/" + cases[i].name));
+        stopFileCheck();
+    }
 }
 
 TEST_F(FolderChooserTest, AFolderWhoseNameHoldsATabIsTakenAndKeptForTheNextStart) {

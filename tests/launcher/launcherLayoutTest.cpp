@@ -1,8 +1,19 @@
 #include "launcher/launcherFonts.h"
 
+#include "launcher/launcherScreens.h"
+#include "launcher/launcherWidgets.h"
+#include "launcherTestKit.h"
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <imgui.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 TEST(LauncherWindow, SizeAtStartOnA1024By768UsableArea) {
     struct Case {
@@ -46,8 +57,11 @@ TEST(LauncherLayout, ScaleAndOrientation) {
     };
     const Case cases[] = {
         {960, 600, 1, 1.0f, 0},   {480, 900, 1, 1.0f, 1},    {600, 620, 1, 0.8f, 0},
-        {400, 520, 1, 0.8f, 1},   {960, 600, 2, 1.6f, 0},    {3840, 2400, 1, 3.0f, 0},
+        {400, 520, 1, 0.8f, 1},   {960, 600, 2, 1.0f, 0},    {3840, 2400, 1, 3.0f, 0},
         {960, 600, 0.05f, 1.0f, 0}, {1920, 1200, 1, 2.0f, 0}, {1000, 630, 1, 1000.0f / 960.0f, 0},
+        // The display's scale raises the scale only as far as the window holds the page.
+        {1216, 760, 2, 1216.0f / 960.0f, 0}, {1824, 1026, 2.7f, 1.71f, 0}, {1920, 1200, 2, 2.0f, 0},
+        {700, 520, 2, 0.8f, 0},   {400, 520, 2, 0.8f, 1},    {700, 520, 0.5f, 700.0f / 960.0f, 0},
     };
     for (const Case& c : cases) {
         const LauncherLayout layout = computeLayout(c.width, c.height, c.displayScale, false);
@@ -65,6 +79,7 @@ protected:
         previous = ImGui::GetCurrentContext(); // a launcher window's of an earlier test stays as it is
         context = ImGui::CreateContext();
         ImGui::SetCurrentContext(context);
+        ImGui::GetIO().IniFilename = nullptr; // no settings file left behind
         forgetLauncherFontBuild();
     }
     void TearDown() override {
@@ -138,4 +153,146 @@ TEST(LauncherTouch, PointerEventsSetTheTouchMode) {
     event.motion.which = 0;
     noteLauncherPointerEvent(event);
     EXPECT_FALSE(isLauncherTouchMode());
+}
+
+namespace {
+
+struct Placed {
+    std::string id;
+    ImVec2 min, max;
+};
+std::vector<Placed> placed;
+
+void notePlaced(const char* id, ImVec2 min, ImVec2 max) { placed.push_back({id, min, max}); }
+
+bool overlap(ImVec2 aMin, ImVec2 aMax, ImVec2 bMin, ImVec2 bMax, float by) {
+    return std::min(aMax.x, bMax.x) - std::max(aMin.x, bMin.x) > by && std::min(aMax.y, bMax.y) - std::max(aMin.y, bMin.y) > by;
+}
+
+bool inside(ImVec2 min, ImVec2 max, ImVec2 boxMin, ImVec2 boxMax, float by) {
+    return min.x >= boxMin.x - by && min.y >= boxMin.y - by && max.x <= boxMax.x + by && max.y <= boxMax.y + by;
+}
+
+std::string describe(ImVec2 min, ImVec2 max) {
+    return "(" + std::to_string(int(min.x)) + ", " + std::to_string(int(min.y)) + ")-(" + std::to_string(int(max.x)) + ", " +
+           std::to_string(int(max.y)) + ")";
+}
+
+} // namespace
+
+// The main page in the window the launcher opens on common displays, at every desktop scale from
+// 100 % to 300 % and at a typing slip's 1500 %, with no stored window size or one an earlier run
+// stored: every control and every text lies inside the window and whole, the page needs no
+// scrolling, and no control or text overlaps another.
+TEST_F(LauncherFontsTest, ThePageFitsItsWindowAtEveryDesktopScale) {
+    LauncherState state;
+    state.settings.dataFolders[3] = "/games/orvane";
+    state.dataFolderValid = true;
+    state.settings.debugMode = true; // the status line's marker too
+    state.settings.frameLimit = 30;  // the default-settings button enabled
+    state.gameLanguages = {{"ENGLISH", "English"}, {"FRANCAIS", "Fran\xc3\xa7" "ais"}};
+    state.settings.gamedataLanguage = "ENGLISH";
+    const struct {
+        int width, height;
+    } displays[] = {{1280, 800}, {1366, 768}, {1920, 1080}};
+    const float desktopScales[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 15.0f};
+    const struct {
+        int width, height;
+    } stored[] = {{0, 0}, {940, 600}, {1216, 760}, {5000, 5000}};
+    std::set<std::tuple<int, int, float>> laidOut;
+    setControlProbe(notePlaced);
+    for (const auto& display : displays)
+        for (float desktopScale : desktopScales)
+            for (const auto& size : stored) {
+                const float displayScale = boundDisplayScale(desktopScale, display.width, display.height);
+                state.settings.windowWidth = size.width;
+                state.settings.windowHeight = size.height;
+                int width = 0, height = 0;
+                computeLauncherWindowSize(state.settings, display.width, display.height, displayScale, width, height);
+                SCOPED_TRACE(std::to_string(display.width) + " x " + std::to_string(display.height) + " at " +
+                             std::to_string(desktopScale) + ", stored " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + ": window " + std::to_string(width) + " x " + std::to_string(height));
+                const LauncherLayout layout = computeLayout(float(width), float(height), displayScale, false);
+                if (!laidOut.insert({width, height, layout.uiScale}).second)
+                    continue; // the same page in the same window as a case before
+                LauncherFonts fonts;
+                forgetLauncherFontBuild();
+                updateLauncherFonts(layout, fonts);
+
+                // Two frames: the region's scrolling range is that of the page drawn in the frame before.
+                ImGuiWindow* region = nullptr;
+                for (int frame = 0; frame < 2; ++frame) {
+                    placed.clear();
+                    ImGuiIO& io = ImGui::GetIO();
+                    io.DisplaySize = ImVec2(float(width), float(height));
+                    io.DeltaTime = 1.0f / 60.0f;
+                    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+                    ImGui::NewFrame();
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(io.DisplaySize);
+                    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+                    ImGui::Begin("##launcher", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    ImGui::PopStyleVar();
+                    LauncherActions actions;
+                    drawLauncherContent(state, fonts, layout, actions);
+                    for (ImGuiWindow* w : GImGui->Windows)
+                        if (std::string(w->Name).find("##launcherContent") != std::string::npos)
+                            region = w;
+                    ImGui::End();
+                    ImGui::Render();
+                }
+                ASSERT_NE(region, nullptr);
+                EXPECT_LE(region->ScrollMax.y, 0.5f) << "the page scrolls: its bottom is out of the window";
+                EXPECT_LE(region->ScrollMax.x, 0.5f);
+
+                const ImVec2 windowMin{0, 0}, windowMax{float(width), float(height)};
+                ASSERT_GE(placed.size(), 10u);
+                for (size_t i = 0; i < placed.size(); ++i) {
+                    EXPECT_TRUE(inside(placed[i].min, placed[i].max, windowMin, windowMax, 0.5f))
+                        << placed[i].id << " " << describe(placed[i].min, placed[i].max);
+                    for (size_t j = i + 1; j < placed.size(); ++j)
+                        EXPECT_FALSE(overlap(placed[i].min, placed[i].max, placed[j].min, placed[j].max, 0.5f))
+                            << placed[i].id << " " << describe(placed[i].min, placed[i].max) << " and " << placed[j].id << " "
+                            << describe(placed[j].min, placed[j].max);
+                }
+                const std::vector<DrawnGlyph> glyphs = drawnGlyphs();
+                ASSERT_GE(glyphs.size(), 100u);
+                int cut = 0, crossing = 0, overlapping = 0;
+                for (size_t i = 0; i < glyphs.size(); ++i) {
+                    const DrawnGlyph& g = glyphs[i];
+                    if (!inside(g.min, g.max, windowMin, windowMax, 0.5f) && ++cut == 1)
+                        ADD_FAILURE() << "'" << char(g.code) << "' out of the window at " << describe(g.min, g.max);
+                    // A text on a control lies whole on it: a label that runs past its control's edge is cut there.
+                    for (const Placed& p : placed)
+                        if (overlap(g.min, g.max, p.min, p.max, 0.0f) && !inside(g.min, g.max, p.min, p.max, 2.0f) &&
+                            ++crossing == 1)
+                            ADD_FAILURE() << "'" << char(g.code) << "' at " << describe(g.min, g.max) << " runs over the edge of "
+                                          << p.id << " " << describe(p.min, p.max);
+                    // Letters of one word touch at most; letters of two texts drawn over each other cover each other.
+                    for (size_t j = i + 1; j < glyphs.size(); ++j) {
+                        const DrawnGlyph& h = glyphs[j];
+                        const float w = std::min(g.max.x, h.max.x) - std::max(g.min.x, h.min.x);
+                        const float t = std::min(g.max.y, h.max.y) - std::max(g.min.y, h.min.y);
+                        const float smaller = std::min((g.max.x - g.min.x) * (g.max.y - g.min.y), (h.max.x - h.min.x) * (h.max.y - h.min.y));
+                        if (w > 0 && t > 0 && w * t > 0.3f * smaller && ++overlapping == 1)
+                            ADD_FAILURE() << "'" << char(g.code) << "' " << describe(g.min, g.max) << " and '" << char(h.code) << "' "
+                                          << describe(h.min, h.max) << " overlap";
+                    }
+                }
+                EXPECT_EQ(cut + crossing + overlapping, 0) << cut << " letters out of the window, " << crossing
+                                                           << " over a control's edge, " << overlapping << " over others";
+            }
+    setControlProbe(nullptr);
+}
+
+// A desktop scale larger than the display shows is told in launcher.log, where a launcher started
+// from the desktop has its say, not on a standard output nobody reads.
+TEST(LauncherLog, ADesktopScaleOutOfRangeIsLogged) {
+    LauncherFilesHere files;
+    openLauncherLog();
+    EXPECT_FLOAT_EQ(boundDisplayScale(13.5f, 1280, 800), 2.0f);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("\n[SDL] The desktop's scale 13.50 is out of range for a 1280x800 display: 2.00 is used\n"),
+              std::string::npos)
+        << log;
 }

@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <SDL_timer.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <imgui_internal.h>
@@ -294,3 +298,99 @@ TEST_F(LauncherPopupsTest, TheControllerCancelButtonClosesOnlyAnOpenList) {
 }
 
 } // namespace
+
+namespace {
+
+// The program search path set to one folder while this lives (the earlier one comes back after).
+class SearchPathWhileAlive {
+public:
+    explicit SearchPathWhileAlive(const std::string& folder) {
+        const char* earlier = std::getenv("PATH");
+        previous = earlier ? earlier : "";
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~SearchPathWhileAlive() { setenv("PATH", previous.c_str(), 1); }
+    SearchPathWhileAlive(const SearchPathWhileAlive&) = delete;
+    SearchPathWhileAlive& operator=(const SearchPathWhileAlive&) = delete;
+
+private:
+    std::string previous;
+};
+
+// The log once it holds the text, or as it stands when the opener's end never came (half a minute).
+std::string logOnceItHolds(const LauncherFilesHere& files, const std::string& text) {
+    std::string log = files.log();
+    for (int waited = 0; log.find(text) == std::string::npos && waited < 3000; ++waited) {
+        SDL_Delay(10);
+        log = files.log();
+    }
+    return log;
+}
+
+} // namespace
+
+class AboutPopupKeysTest : public LauncherPopupsTest {
+protected:
+    LauncherFilesHere files;
+    void SetUp() override {
+        LauncherPopupsTest::SetUp();
+        openLauncherLog();
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        for (ImGuiKey key : {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_Space, ImGuiKey_Enter, ImGuiKey_KeyPadEnter})
+            io.KeyMap[key] = int(key);
+        frame([] { ImGui::OpenPopup("##aboutPopup"); });
+        frame();
+    }
+    void press(ImGuiKey key) {
+        pressKey(key, [this] { frame(); });
+    }
+};
+
+// A keyboard user presses the focused button with Enter as with Space: the popup opens with its
+// link focused, the right arrow reaches Close, and Enter (or the keypad's) closes the popup.
+TEST_F(AboutPopupKeysTest, EnterPressesTheFocusedButton) {
+    for (ImGuiKey enter : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space}) {
+        SCOPED_TRACE(enter);
+        if (!isOpen("##aboutPopup")) {
+            frame([] { ImGui::OpenPopup("##aboutPopup"); });
+            frame();
+        }
+        ASSERT_TRUE(isOpen("##aboutPopup"));
+        press(ImGuiKey_RightArrow);
+        ASSERT_TRUE(isOpen("##aboutPopup"));
+        press(enter);
+        EXPECT_FALSE(isOpen("##aboutPopup"));
+    }
+}
+
+// The project's page is opened with the desktop's opener: without one on the machine, or when it
+// fails, the log says the address could not be opened and names it; when it opens, nothing.
+TEST_F(AboutPopupKeysTest, TheLinkSaysWhenTheAddressCouldNotBeOpened) {
+    const std::string address = "https://github.com/zembra-engine/zembra";
+    const std::string programs = files.scratch.file("programs");
+    std::filesystem::create_directories(programs);
+    SearchPathWhileAlive path(programs);
+    // No opener: the keyboard goes to Close and back to the link; Enter presses it.
+    press(ImGuiKey_RightArrow);
+    press(ImGuiKey_LeftArrow);
+    press(ImGuiKey_Enter);
+    std::string log = logOnceItHolds(files, "Could not open GitHub");
+    EXPECT_NE(log.find("ERROR: Could not open GitHub: " + address + ": xdg-open could not be started"), std::string::npos) << log;
+
+    // An opener that fails.
+    files.scratch.write("programs/xdg-open", "#!/bin/sh\nexit 4\n");
+    std::filesystem::permissions(programs + "/xdg-open", std::filesystem::perms::owner_all);
+    press(ImGuiKey_Space);
+    log = logOnceItHolds(files, "xdg-open ended with exit code 4");
+    EXPECT_NE(log.find("ERROR: Could not open GitHub: " + address + ": xdg-open ended with exit code 4"), std::string::npos) << log;
+
+    // An opener that opens: it is handed the address alone.
+    files.scratch.write("programs/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.got\"\n/bin/mv \"$0.got\" \"$0.done\"\n");
+    press(ImGuiKey_Enter);
+    const std::string done = programs + "/xdg-open.done";
+    for (int waited = 0; !std::filesystem::exists(done) && waited < 3000; ++waited)
+        SDL_Delay(10);
+    EXPECT_EQ(files.scratch.readText("programs/xdg-open.done"), address + "|");
+    EXPECT_EQ(files.log(), log) << "nothing more logged";
+}

@@ -8,7 +8,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 // The launcher's files (log, launcher.cfg, UserData) go to a scratch folder while this lives.
 class LauncherFilesHere {
@@ -67,4 +70,45 @@ template <typename Draw> std::string textsShownInFrame(Draw draw) {
     draw();
     ImGui::Render();
     return std::string(ImGui::GetClipboardText());
+}
+
+// A glyph the last frame drew: its character, its quad on the screen and the top of its line.
+struct DrawnGlyph {
+    unsigned code;
+    ImVec2 min, max;
+    float lineTop;
+};
+// Every glyph of the last frame's draw data, each found by its place in the font atlas.
+inline std::vector<DrawnGlyph> drawnGlyphs() {
+    struct Glyph {
+        unsigned code;
+        float top; // from the line's top to the glyph's
+    };
+    std::map<std::array<float, 4>, Glyph> glyphs;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        for (const ImFontGlyph& g : font->Glyphs)
+            glyphs.emplace(std::array<float, 4>{g.U0, g.V0, g.U1, g.V1}, Glyph{g.Codepoint, g.Y0});
+    std::vector<DrawnGlyph> drawn;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size; ++i) {
+            const auto found = glyphs.find({v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+            if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y)
+                continue;
+            drawn.push_back({found->second.code, v[i].pos, v[i + 2].pos, v[i].pos.y - found->second.top});
+            i += 3;
+        }
+    }
+    return drawn;
+}
+
+// A key (the key table's entry of the same number) held for one frame of `frame`, then let go for
+// another.
+template <typename Frame> void pressKey(ImGuiKey key, Frame frame) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    frame();
 }

@@ -127,8 +127,9 @@ TEST_F(XServer, TheDesktopScaleComesFromTheXResourcesWhereTheLibraryHasNone) {
             EXPECT_FLOAT_EQ(getDisplayScale(nullptr), c.scale) << "before the first window";
         });
         EXPECT_EQ(countOf(log, "[SDL] The desktop's scale "), c.outOfRange ? 1 : 0) << log;
-        if (c.outOfRange)
+        if (c.outOfRange) {
             EXPECT_NE(log.find("is out of range for a 1280x800 display: 2.00 is used\n"), std::string::npos) << log;
+        }
     }
     SDL_SetHint("SDL_VIDEO_X11_SCALING_FACTOR", nullptr);
     setResources("");

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -48,8 +47,8 @@ float boundDisplayScale(float scale, int displayWidth, int displayHeight) {
     // larger than the screen, their fonts too large to be made at all.
     const uint64_t pair = pairOf(scale, largest);
     if (lastScaleOutOfRange.exchange(pair) != pair)
-        std::printf("[SDL] The desktop's scale %.2f is out of range for a %dx%d display: %.2f is used\n", double(scale),
-                    displayWidth, displayHeight, double(largest));
+        logPlatformLine("[SDL] The desktop's scale %.2f is out of range for a %dx%d display: %.2f is used", double(scale),
+                        displayWidth, displayHeight, double(largest));
     return largest;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -178,6 +179,31 @@ void openLogFile() {
     }
     if (outputFd >= 0)
         ::close(outputFd);
+}
+
+namespace {
+
+void (*platformLogRoute)(const char* line) = nullptr;
+
+} // namespace
+
+void routePlatformLog(void (*writeLine)(const char* line)) { platformLogRoute = writeLine; }
+
+void logPlatformLine(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    if (platformLogRoute)
+        platformLogRoute(line.c_str());
+    else
+        std::printf("%s\n", line.c_str());
 }
 
 void flushLog() {

@@ -46,7 +46,10 @@ size_t utf8CharacterAt(std::string_view text, size_t at, unsigned* code) {
     return length;
 }
 
-std::string escapeControlCharacters(std::string_view text) {
+namespace {
+
+// The escapes of both forms; the log's doubles the backslash too.
+std::string escapeText(std::string_view text, bool doubleBackslash) {
     static const char hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
@@ -67,7 +70,7 @@ std::string escapeControlCharacters(std::string_view text) {
             ++at;
             continue;
         }
-        if (c == '\\') {
+        if (c == '\\' && doubleBackslash) {
             out += "\\\\"; // so that a name holding a backslash and an "n" cannot pass for an escape
         } else if (isHiddenControl(code)) {
             out += "\\u";
@@ -80,3 +83,9 @@ std::string escapeControlCharacters(std::string_view text) {
     }
     return out;
 }
+
+} // namespace
+
+std::string escapeControlCharacters(std::string_view text) { return escapeText(text, true); }
+
+std::string textForOneRow(std::string_view text) { return escapeText(text, false); }

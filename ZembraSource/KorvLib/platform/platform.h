@@ -64,6 +64,12 @@ void flushLog();
 bool isLogOpen();
 // The log file's full path once it is open, else "".
 const char* getLogFilePath();
+// A line of the platform layer's own (no line end), such as "[SDL] ...": to standard output, which
+// the game program makes its log, or to where a program routed these lines.
+void logPlatformLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Sends the platform layer's lines to a program's own log (the launcher's launcher.log); null sends
+// them to standard output again. Set before other threads exist.
+void routePlatformLog(void (*writeLine)(const char* line));
 // Writes text to where the program was started from: standard error as it was before the log
 // took it over (a terminal, a pipe, a launcher's journal); nothing when there was none. Safe in a
 // signal handler.
@@ -72,12 +78,16 @@ void tellTerminal(const char* text);
 // 0 when the byte there starts no well-formed character (a stray continuation byte, a cut or
 // overlong sequence, a surrogate, a code point past U+10FFFF).
 size_t utf8CharacterAt(std::string_view text, size_t at, unsigned* code);
-// The text as one log line or one row on screen shows it: every control character written as an
+// The text as one log line shows it: every control character written as an
 // escape ("\r", "\n", "\t", "\x1b", "\u0085", "\u2028", the bidirectional controls "\u202e",
 // "\u2066"), every byte outside UTF-8 as "\xHH" and the backslash as "\\", so that a text from
 // outside can neither end the line, reorder or hide what follows, nor pass for an escape; every
 // other character, letters of any script included, as it is.
 std::string escapeControlCharacters(std::string_view text);
+// The text as one row on screen shows it: what cannot be drawn on one row escaped as above, every
+// other character as it is, the backslash included (a name unpacked from a Windows archive,
+// "Orvane\Demo", is shown as it is named).
+std::string textForOneRow(std::string_view text);
 
 // Start-up and threads: the mechanisms; the game program (ZembraSource/game) calls them in its
 // start order and installs the parts they run (engineHooks.h).
