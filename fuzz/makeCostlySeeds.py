@@ -6,7 +6,8 @@ Usage: fuzz/makeCostlySeeds.py   (adds or rewrites these files only, in fuzz/cor
 - soundFontFuzz, soundFontFileFuzz: presets.sf2, one preset whose one zone names one instrument
   3000 times, that instrument naming one sample 3000 times (9 million zone pairs from 24 KB);
   generators.sf2, the same preset over an instrument of 3000 generators and no sample.
-- midiFileFuzz: tracks.mid, 65535 tracks of one note each, every note at its own tick
+- midiFileFuzz: tracks.mid, 16384 tracks of one note each (a quarter of the 65535 tracks that took
+  seconds: every mutation of the seed is replayed in the test build), every note at its own tick
   (the track number), each track ending at its length.
 """
 import os, struct
@@ -63,4 +64,4 @@ def write(target, name, data):
 for target in ("soundFontFuzz", "soundFontFileFuzz"):
     write(target, "presets.sf2", soundfont(struct.pack("<Hh", 53, 0) * 3000))
     write(target, "generators.sf2", soundfont(struct.pack("<Hh", 48, 10) * 3000))
-write("midiFileFuzz", "tracks.mid", midi_of_tracks(65535))
+write("midiFileFuzz", "tracks.mid", midi_of_tracks(16384))
