@@ -4,8 +4,8 @@
 // the number of mutated inputs (default 3000). `--part K/N` (before the target's name) feeds only the
 // seeds and mutations whose numbers leave K modulo N: the N parts of a slow target, run apart, feed
 // together exactly what one whole run feeds, since every part draws the same sequence of mutations.
-// An input still running after ZEMBRA_FUZZ_INPUT_SECONDS of processor time (default 10: a hundred
-// times the slowest input of any target under the sanitizers) fails the run and is kept in a file
+// An input still running after ZEMBRA_FUZZ_INPUT_SECONDS of processor time (default 10: far beyond
+// any seed or mutation under the sanitizers, which take well under a second) fails the run and is kept in a file
 // hung-<target>-... in the current folder. The target replayWatchdogProbe never ends, for the
 // watchdog's own test.
 #include "fuzzTargets.h"
