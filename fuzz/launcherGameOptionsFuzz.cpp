@@ -1,6 +1,6 @@
 // The game's options file as the launcher reads and rewrites it, on any bytes: reading gives
-// values that survive a save and a second reading (a text holding a line break comes back
-// empty, as it is written), and a save of its own result changes nothing.
+// values that survive a save and a second reading (a text read from a line holds no line feed, so
+// every one is written back as it was), and a save of its own result changes nothing.
 // The file round as well: load and save through the disk.
 #include "fuzzFolder.h"
 
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     applyGameOptionsText(once, again);
     if (again.frameLimit != settings.frameLimit || again.scanlineLevel != settings.scanlineLevel ||
         again.musicVolume != settings.musicVolume || again.vsync != settings.vsync || again.vibration != settings.vibration ||
-        again.gamedataLanguage != (holdsLineBreak(settings.gamedataLanguage) ? "" : settings.gamedataLanguage))
-        __builtin_trap(); // a value does not read back as it was written (a text with a line break is written empty)
+        again.gamedataLanguage != settings.gamedataLanguage || again.voices != settings.voices)
+        __builtin_trap(); // a value does not read back as it was written
 
     // Through the disk: the file in a main-game folder of its own, read and rewritten.
     static const bool ready = [] {

@@ -4,7 +4,12 @@
 // the number of mutated inputs (default 3000). `--part K/N` (before the target's name) feeds only the
 // seeds and mutations whose numbers leave K modulo N: the N parts of a slow target, run apart, feed
 // together exactly what one whole run feeds, since every part draws the same sequence of mutations.
+// An input still running after ZEMBRA_FUZZ_INPUT_SECONDS of processor time (default 10: far beyond
+// any seed or mutation under the sanitizers, which take well under a second) fails the run and is kept in a file
+// hung-<target>-... in the current folder. The target replayWatchdogProbe never ends, for the
+// watchdog's own test.
 #include "fuzzTargets.h"
+#include "inputWatchdog.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +29,15 @@ static std::vector<uint8_t> readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// An input that never ends.
+static int spinForever(const uint8_t*, size_t) {
+    volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
+}
+
+static const FuzzTarget watchdogProbe{"replayWatchdogProbe", spinForever};
 
 int main(int argc, char** argv) {
     long part = 0, parts = 1;
@@ -41,12 +56,15 @@ int main(int argc, char** argv) {
     for (size_t t = 0; argc > 1 && t < fuzzTargetCount; ++t)
         if (std::string_view(argv[1]) == fuzzTargets[t].name)
             target = &fuzzTargets[t];
+    if (!target && argc > 1 && std::string_view(argv[1]) == watchdogProbe.name)
+        target = &watchdogProbe;
     if (!target) {
         std::fprintf(stderr, "fuzzReplay: no fuzz target named \"%s\"\n", argc > 1 ? argv[1] : "");
         return 2;
     }
     const auto testOneInput = target->testOneInput;
     std::vector<std::vector<uint8_t>> seeds;
+    std::vector<std::string> seedNames;
     for (int i = 2; i < argc; ++i) {
         std::error_code ec;
         if (fs::is_directory(argv[i], ec)) {
@@ -55,23 +73,40 @@ int main(int argc, char** argv) {
                 if (entry.is_regular_file())
                     files.push_back(entry.path());
             std::sort(files.begin(), files.end());
-            for (const auto& f : files)
+            for (const auto& f : files) {
                 seeds.push_back(readFile(f));
+                seedNames.push_back(f.filename().string());
+            }
         } else if (fs::is_regular_file(argv[i], ec)) {
             seeds.push_back(readFile(argv[i]));
+            seedNames.push_back(fs::path(argv[i]).filename().string());
         }
     }
     seeds.push_back({});
+    seedNames.push_back("empty");
+
+    double limit = 10;
+    if (const char* env = std::getenv("ZEMBRA_FUZZ_INPUT_SECONDS"))
+        limit = std::strtod(env, nullptr);
+    startInputWatchdog(limit);
+    double slowest = 0;
+    const std::string name = target->name;
+    auto feed = [&](const std::string& label, const std::vector<uint8_t>& input) {
+        inputStarts(label, input.data(), input.size());
+        testOneInput(input.data(), input.size());
+        slowest = std::max(slowest, inputDone());
+    };
     for (size_t i = 0; i < seeds.size(); ++i)
         if (long(i % size_t(parts)) == part)
-            testOneInput(seeds[i].data(), seeds[i].size());
+            feed(name + " seed " + seedNames[i], seeds[i]);
 
     long runs = 3000;
     if (const char* env = std::getenv("ZEMBRA_FUZZ_RUNS"))
         runs = std::strtol(env, nullptr, 10);
     std::mt19937 rng(12345);
     for (long r = 0; r < runs; ++r) {
-        std::vector<uint8_t> input = seeds[rng() % seeds.size()];
+        const size_t from = rng() % seeds.size();
+        std::vector<uint8_t> input = seeds[from];
         const int edits = 1 + int(rng() % 8);
         for (int e = 0; e < edits; ++e) {
             switch (rng() % 5) {
@@ -104,11 +139,13 @@ int main(int argc, char** argv) {
             }
         }
         if (r % parts == part)
-            testOneInput(input.data(), input.size());
+            feed(name + " mutation " + std::to_string(r) + " of seed " + seedNames[from], input);
     }
+    stopInputWatchdog();
     if (parts > 1)
-        std::printf("replayed part %ld of %ld of %zu seeds and %ld mutations\n", part + 1, parts, seeds.size(), runs);
+        std::printf("replayed part %ld of %ld of %zu seeds and %ld mutations", part + 1, parts, seeds.size(), runs);
     else
-        std::printf("replayed %zu seeds and %ld mutations\n", seeds.size(), runs);
+        std::printf("replayed %zu seeds and %ld mutations", seeds.size(), runs);
+    std::printf(", the slowest input in %.2f s of processor time\n", slowest);
     return 0;
 }

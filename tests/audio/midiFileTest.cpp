@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <time.h>
+#include <vector>
 
 namespace {
 
@@ -210,4 +213,81 @@ TEST(MidiFileLoader, UnusableFilesGiveNoSong) {
         EXPECT_EQ(song.first != nullptr, c.song) << c.what;
     }
     EXPECT_EQ(loadMidiSongFromMemory(nullptr, 0), nullptr);
+}
+
+namespace {
+
+std::vector<uint8_t> varLen(uint32_t v) {
+    std::vector<uint8_t> out = {uint8_t(v & 0x7F)};
+    for (v >>= 7; v > 0; v >>= 7)
+        out.insert(out.begin(), uint8_t(0x80 | (v & 0x7F)));
+    return out;
+}
+
+// Notes at ticks 0 to count - 1 (division 96), note t with key t % 128 and velocity 1 + t / 128 % 127:
+// one track of one note each, or all in one track.
+std::vector<uint8_t> notesAtEveryTick(int count, bool trackPerNote) {
+    const int tracks = trackPerNote ? count : 1;
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, uint8_t(tracks >> 8), uint8_t(tracks), 0, 96};
+    std::vector<uint8_t> body;
+    auto endTrack = [&] {
+        out.insert(out.end(), {'M', 'T', 'r', 'k', uint8_t(body.size() >> 24), uint8_t(body.size() >> 16),
+                               uint8_t(body.size() >> 8), uint8_t(body.size())});
+        out.insert(out.end(), body.begin(), body.end());
+        body.clear();
+    };
+    for (int t = 0; t < count; ++t) {
+        const std::vector<uint8_t> delta = varLen(trackPerNote ? uint32_t(t) : t > 0);
+        body.insert(body.end(), delta.begin(), delta.end());
+        body.insert(body.end(), {0x90, uint8_t(t % 128), uint8_t(1 + t / 128 % 127)});
+        if (trackPerNote)
+            endTrack();
+    }
+    if (!trackPerNote)
+        endTrack();
+    return out;
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+// 65535 tracks of one note each (900 KB) merge into the same song as one track of the same notes,
+// and cost about as much to load: the merge does not pass over every track at every tick.
+TEST(MidiFileLoader, ManyTracksMergeAtTheCostOfOneTrack) {
+    const int count = 65535;
+    const std::vector<uint8_t> many = notesAtEveryTick(count, true), one = notesAtEveryTick(count, false);
+    ASSERT_LT(many.size(), 1000000u);
+    for (const std::vector<uint8_t>* file : {&many, &one}) {
+        Song song(*file);
+        const std::vector<MidiMessage> messages = song.messages();
+        ASSERT_EQ(messages.size(), size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const MidiMessage& m = messages[size_t(i)];
+            // 120 beats per minute, 96 ticks per beat.
+            if (m.kind != 0x90 || std::fabs(double(m.position) - i * 500.0 / 96) > 1.0 || m.key != i % 128 || m.velocity != 1 + i / 128 % 127) {
+                ADD_FAILURE() << "message " << i << ": kind " << int(m.kind) << " at " << m.position << " ms, key " << int(m.key)
+                              << ", velocity " << int(m.velocity);
+                break;
+            }
+        }
+    }
+    // Processor time of each load, in paired rounds; the median of the rounds' ratios.
+    std::vector<double> ratios;
+    for (int round = 0; round < 3; ++round) {
+        double seconds[2];
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<uint8_t>& file = side == 0 ? many : one;
+            const double start = threadCpuSeconds();
+            freeMidiSong(loadMidiSongFromMemory(file.data(), file.size()));
+            seconds[side] = threadCpuSeconds() - start;
+        }
+        ratios.push_back(seconds[0] / std::max(seconds[1], 1e-6));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_LT(ratios[1], 8.0) << "many tracks cost " << ratios[1] << " times one track";
 }

@@ -26,6 +26,14 @@ std::vector<uint8_t> list(const char* kind, const char* name, const std::vector<
     return chunk(kind, inner);
 }
 void append(std::vector<uint8_t>& o, const std::vector<uint8_t>& more) { o.insert(o.end(), more.begin(), more.end()); }
+// The extra chunks of one list.
+std::vector<uint8_t> extras(const std::vector<Sf2ExtraChunk>& chunks, const std::string& list) {
+    std::vector<uint8_t> o;
+    for (const Sf2ExtraChunk& c : chunks)
+        if (c.list == list)
+            append(o, chunk(c.id.c_str(), c.body));
+    return o;
+}
 
 } // namespace
 
@@ -118,12 +126,12 @@ std::vector<uint8_t> Sf2Builder::build() const {
         at += uint32_t(s.pcm.size()) + 46;
     }
 
-    std::vector<uint8_t> info, ifil;
+    std::vector<uint8_t> info = extras(extraChunks, "INFO"), ifil;
     put16(ifil, versionMajor);
     put16(ifil, 1);
     append(info, chunk("ifil", ifil));
-    append(info, chunk("INAM", {'t', 'e', 's', 't', 0, 0}));
-    std::vector<uint8_t> pdta;
+    append(info, chunk("INAM", infoName));
+    std::vector<uint8_t> pdta = extras(extraChunks, "pdta");
     append(pdta, chunk("phdr", phdr));
     append(pdta, chunk("pbag", pbag));
     append(pdta, chunk("pmod", pmod));
@@ -134,9 +142,10 @@ std::vector<uint8_t> Sf2Builder::build() const {
     append(pdta, chunk("igen", igen));
     if (!dropShdr)
         append(pdta, chunk("shdr", shdr));
-    std::vector<uint8_t> body;
+    std::vector<uint8_t> body = extras(extraChunks, "sfbk"), sdta = extras(extraChunks, "sdta");
+    append(sdta, chunk("smpl", smpl));
     append(body, list("LIST", "INFO", info));
-    append(body, list("LIST", "sdta", chunk("smpl", smpl)));
+    append(body, list("LIST", "sdta", sdta));
     append(body, list("LIST", "pdta", pdta));
     return list("RIFF", "sfbk", body);
 }

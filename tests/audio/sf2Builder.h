@@ -41,11 +41,20 @@ struct Sf2Sample {
     uint16_t kind = 1;
 };
 
+// A chunk of any id added at the start of a list ("INFO", "sdta", "pdta", or "sfbk" for the file's
+// top level), before the list's own chunks; an odd size gets the RIFF pad byte.
+struct Sf2ExtraChunk {
+    std::string list, id;
+    std::vector<uint8_t> body;
+};
+
 struct Sf2Builder {
     std::vector<Sf2Preset> presets;
     std::vector<Sf2Instrument> instruments;
     std::vector<Sf2Sample> samples;
     uint16_t versionMajor = 2;
+    std::vector<uint8_t> infoName = {'t', 'e', 's', 't', 0, 0}; // the INAM chunk after ifil
+    std::vector<Sf2ExtraChunk> extraChunks;
     // Hooks to damage the built tables: raw records of pbag, ibag (generator index per bag) and
     // the bag index of presets and instruments, applied after building.
     std::vector<std::pair<size_t, uint16_t>> pbagGeneratorOverrides, presetBagOverrides;

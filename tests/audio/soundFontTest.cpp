@@ -2,6 +2,7 @@
 #include "audio/soundFont.h"
 #include "audio/synthRecords.h"
 #include "sf2Builder.h"
+#include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -245,4 +247,128 @@ TEST(SoundFontLoading, DamagedOrUnsupportedFilesAreRefused) {
     wrongForm[8] = 'x';
     EXPECT_EQ(loadSoundFontFromMemory(wrongForm.data(), wrongForm.size()), nullptr);
     EXPECT_EQ(loadSoundFontFile("/nonexistent/font.sf2"), nullptr);
+}
+
+namespace {
+
+// One preset whose one zone names instrument 0 `references` times; the instrument's one zone names
+// sample 0 `samples` times, or holds `samples` attenuation generators and no sample at all.
+Sf2Builder repeatedReferences(int references, int samples, bool withSamples = true) {
+    Sf2Builder b;
+    b.samples.push_back({"tone", std::vector<int16_t>(64, 1000), 0, 0});
+    b.instruments.push_back({"inst", {{std::vector<Sf2Gen>(size_t(samples), withSamples ? Sf2Gen{53, 0} : Sf2Gen{48, 10})}}});
+    b.presets.push_back({"many", 0, 0, {{std::vector<Sf2Gen>(size_t(references), Sf2Gen{41, 0})}}});
+    return b;
+}
+
+} // namespace
+
+// Presets that name an instrument over and over ask for the product of two table sizes: the regions
+// made and the zones visited stay within limits that grow with the file, and a file past them is
+// refused with a log line instead of taking minutes and gigabytes.
+TEST(SoundFontLoading, RepeatedReferencesStayWithinBoundsOfTheFileSize) {
+    struct Case {
+        const char* what;
+        int references, samples;
+        bool withSamples;
+        size_t regions; // 0: refused
+        const char* logged;
+    } cases[] = {
+        {"a drum kit's worth", 16, 128, true, 16 * 128, ""},
+        {"just within the regions' limit", 256, 256, true, 65536, ""},
+        {"one region past it", 257, 256, true, 0, "would need more regions than its "},
+        {"9 million regions from 24 KB", 3000, 3000, true, 0, "would need more regions than its "},
+        {"9 million zone steps without a sample", 3000, 3000, false, 0, "would need more zone steps than its "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = repeatedReferences(c.references, c.samples, c.withSamples).build();
+        ASSERT_LT(bytes.size(), 64u * 65536u); // the limits' floor applies
+        SoundFontSynth* loaded = nullptr;
+        const std::string log = captureLog([&] { loaded = loadSoundFontFromMemory(bytes.data(), bytes.size()); });
+        SynthPtr synth(loaded);
+        if (c.regions == 0) {
+            EXPECT_EQ(synth, nullptr);
+            const std::string line = std::string("[MUSIC] The soundfont's presets ") + c.logged +
+                                     std::to_string(bytes.size()) + " bytes allow: it is not used\n";
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+            continue;
+        }
+        ASSERT_NE(synth, nullptr);
+        ASSERT_EQ(synth->presets.size(), 1u);
+        EXPECT_EQ(synth->presets[0].regions.size(), c.regions);
+        EXPECT_EQ(log, "");
+    }
+}
+
+// A font whose 128 presets all play one instrument of 88 keys (a valid file that shares one
+// instrument widely) loads whole: every preset gets all 88 regions, as the reference lists them.
+TEST(SoundFontLoading, AnInstrumentSharedByEveryPresetLoadsWhole) {
+    Sf2Builder b;
+    b.samples.push_back({"tone", std::vector<int16_t>(64, 1000), 0, 0});
+    Sf2Instrument piano{"piano", {}};
+    for (int key = 21; key <= 108; ++key)
+        piano.zones.push_back({{sf2Range(43, uint8_t(key), uint8_t(key)), {58, int16_t(key)}, {53, 0}}});
+    b.instruments.push_back(piano);
+    for (int program = 0; program < 128; ++program)
+        b.presets.push_back({"program " + std::to_string(program), uint16_t(program), 0, {{{{41, 0}}}}});
+    SynthPtr synth = loadSynth(b);
+    ASSERT_NE(synth, nullptr);
+    ASSERT_EQ(synth->presets.size(), 128u);
+    for (const SoundFontPreset& p : synth->presets) {
+        ASSERT_EQ(p.regions.size(), 88u) << p.name;
+        EXPECT_EQ(p.regions.front().keyLow, 21);
+        EXPECT_EQ(p.regions.back().pitchKeyCenter, 108);
+    }
+    if (!haveTool("fluidsynth"))
+        SKIP_WITHOUT_TOOL() << "fluidsynth is not installed";
+    ScratchFolder folder;
+    folder.write("shared.sf2", b.build());
+    EXPECT_EQ(presetList(*synth), referencePresetList(folder.file("shared.sf2")));
+}
+
+// RIFF pads a chunk of odd size with one byte that its size does not count: the walk of every list
+// steps over it, so that the next chunk's header is read where it starts.
+TEST(SoundFontLoading, OddSizedChunksAreFollowedByTheirPadByte) {
+    const std::vector<uint8_t> odd = {'a', 'b', 'c', 'd', 0};
+    struct Case {
+        const char* what;
+        std::vector<Sf2ExtraChunk> extra;
+        uint16_t versionMajor;
+        bool loads;
+    } cases[] = {
+        {"INFO: a name of 5 bytes, then isng", {{"INFO", "INAM", odd}, {"INFO", "isng", {'E', 'M', 'U', '8', '0', '0', '0', 0}}}, 2, true},
+        // The entry after the pad is read: here it names the compressed format.
+        {"INFO: the version after an odd entry", {{"INFO", "ICMT", odd}}, 3, false},
+        {"INFO: a damaged entry ends its walk only", {{"INFO", "ICMT", odd}, {"INFO", std::string("\0bad", 4), {1, 2}}}, 2, true},
+        {"sdta: an odd chunk before the samples", {{"sdta", "xtra", odd}}, 2, true},
+        {"pdta: an odd chunk before the tables", {{"pdta", "xtra", odd}}, 2, true},
+        {"the file's top level: an odd list", {{"sfbk", "LIST", {'x', 't', 'r', 'a', 1, 2, 3}}}, 2, true},
+    };
+    const Sf2Builder plain = oneRegion({});
+    const SynthPtr expected = loadSynth(plain);
+    ASSERT_NE(expected, nullptr);
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sf2Builder b = plain;
+        b.extraChunks = c.extra;
+        b.versionMajor = c.versionMajor;
+        const std::vector<uint8_t> bytes = b.build();
+        SynthPtr synth(loadSoundFontFromMemory(bytes.data(), bytes.size()));
+        // The file reader skips by seeking: the same result.
+        folder.write("font.sf2", bytes);
+        SynthPtr fromFile(loadSoundFontFile(folder.file("font.sf2")));
+        EXPECT_EQ(fromFile != nullptr, c.loads);
+        EXPECT_EQ(synth != nullptr, c.loads);
+        if (synth == nullptr || !c.loads)
+            continue;
+        EXPECT_EQ(synth->sampleCount, expected->sampleCount);
+        EXPECT_EQ(synth->samples, expected->samples);
+        if (synth->presets.size() != 1u || synth->presets[0].regions.size() != 1u) {
+            ADD_FAILURE() << synth->presets.size() << " presets";
+            continue;
+        }
+        EXPECT_EQ(synth->presets[0].regions[0].end, expected->presets[0].regions[0].end);
+    }
 }

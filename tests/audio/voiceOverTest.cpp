@@ -108,6 +108,12 @@ TEST_F(VoiceOver, VoiceSetsReadTheirFilesInOrderAndFromTheirImage) {
     setVoicesOption("Carl");
     std::string log = captureLog([] { EXPECT_NE(getNarratorVoices(), nullptr); });
     EXPECT_NE(log.find("[VO] Narrator: Carl (CD image voices.iso)"), std::string::npos) << log;
+    // The image's name stays on the log's line too.
+    fs::create_directories("Voices/Dora");
+    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o 'Voices/Dora/voi\rces.iso' iso >/dev/null 2>&1"), 0);
+    setVoicesOption("Dora");
+    log = captureLog([] { EXPECT_NE(getNarratorVoices(), nullptr); });
+    EXPECT_NE(log.find("[VO] Narrator: Dora (CD image voi\\rces.iso)\n"), std::string::npos) << log;
     setVoicesOption("Empty");
     log = captureLog([] { EXPECT_EQ(getNarratorVoices(), nullptr); });
     EXPECT_NE(log.find("[VO] Narrator Empty: no voices in Voices/Empty, the game's narrator is used"), std::string::npos) << log;

@@ -1,15 +1,21 @@
 #include "audio/midiFile.h"
 #include "audio/audio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// Grows by half past 4096 messages: a fixed step would copy the array once per step, a cost that
+// grows with the square of the song's length.
 bool growArray(MidiMessageArray& array) {
-    int capacity = array.capacity == 0 ? 64 : array.capacity <= 4096 ? array.capacity * 2 : array.capacity + 1024;
+    if (array.capacity > INT32_MAX / 3)
+        return false;
+    int capacity = array.capacity == 0 ? 64 : array.capacity <= 4096 ? array.capacity * 2 : array.capacity + array.capacity / 2;
     auto* grown = static_cast<MidiMessage*>(std::realloc(array.messages, size_t(capacity) * sizeof(MidiMessage)));
     if (grown == nullptr)
         return false;
@@ -174,40 +180,46 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
     }
 
     // Merge the tracks in tick order, turning ticks into milliseconds through the tempo changes.
+    // The tracks wait in a heap by the tick of their next message, ties in file order, so that each
+    // message costs the logarithm of the track count rather than a pass over every track.
     std::vector<int> order;
     order.reserve(size_t(array.count));
-    uint64_t ticks = 0;
+    auto nextTick = [&](const TrackSpan& track) { return track.ticks + array.messages[track.first].position; };
+    using Waiting = std::pair<uint64_t, size_t>; // next tick, track
+    std::vector<Waiting> waiting;
+    for (size_t t = 0; t < tracks.size(); ++t)
+        if (tracks[t].first < tracks[t].end)
+            waiting.emplace_back(nextTick(tracks[t]), t);
+    const auto later = std::greater<Waiting>();
+    std::make_heap(waiting.begin(), waiting.end(), later);
     uint64_t baseTicks = 0;
     uint32_t baseMsec = 0;
     double msPerTick = 500000.0 / (1000.0 * division);
-    for (;;) {
+    while (!waiting.empty()) {
+        std::pop_heap(waiting.begin(), waiting.end(), later);
+        const auto [ticks, t] = waiting.back();
+        waiting.pop_back();
         const double elapsed = double(ticks - baseTicks) * msPerTick;
         const uint32_t msec = baseMsec + (elapsed < 4294967295.0 - baseMsec ? uint32_t(elapsed) : 4294967295u - baseMsec);
-        for (TrackSpan& track : tracks) {
-            while (track.first < track.end && track.ticks + array.messages[track.first].position == ticks) {
-                MidiMessage& m = array.messages[track.first];
-                track.ticks += m.position;
-                if (m.kind == 0x51) {
-                    baseMsec = msec;
-                    baseTicks = ticks;
-                    msPerTick = double(midiTempo(m)) / (1000.0 * division);
-                }
-                if (m.kind != 0) {
-                    m.position = msec;
-                    order.push_back(track.first);
-                }
-                track.first++;
+        TrackSpan& track = tracks[t];
+        while (track.first < track.end && nextTick(track) == ticks) {
+            MidiMessage& m = array.messages[track.first];
+            track.ticks += m.position;
+            if (m.kind == 0x51) {
+                baseMsec = msec;
+                baseTicks = ticks;
+                msPerTick = double(midiTempo(m)) / (1000.0 * division);
             }
+            if (m.kind != 0) {
+                m.position = msec;
+                order.push_back(track.first);
+            }
+            track.first++;
         }
-        uint64_t step = UINT64_MAX;
-        for (const TrackSpan& track : tracks)
-            if (track.first < track.end) {
-                const uint64_t distance = track.ticks + array.messages[track.first].position - ticks;
-                step = distance < step ? distance : step;
-            }
-        if (step == UINT64_MAX)
-            break;
-        ticks += step;
+        if (track.first < track.end) {
+            waiting.emplace_back(nextTick(track), t);
+            std::push_heap(waiting.begin(), waiting.end(), later);
+        }
     }
     if (order.empty()) {
         std::free(array.messages);

@@ -119,7 +119,7 @@ std::shared_ptr<NarratorVoices> getNarratorVoices() {
     auto set = std::make_shared<NarratorVoices>();
     if (set->open(fs::path("Voices") / option)) {
         std::printf("[VO] Narrator: %s (%s)\n", escapeControlCharacters(option).c_str(),
-                    set->cdImage ? ("CD image " + utf8Name(set->cdImage->path)).c_str() : "voice files");
+                    set->cdImage ? ("CD image " + escapeControlCharacters(utf8Name(set->cdImage->path))).c_str() : "voice files");
         cached = set;
     } else {
         const std::string shown = escapeControlCharacters(option);

@@ -19,6 +19,7 @@ namespace {
 struct Chunk {
     char id[4] = {};
     uint32_t size = 0;
+    uint32_t pad = 0; // the byte after an odd-sized chunk, when its parent holds it
     bool list = false;
     bool is(const char* name) const { return std::memcmp(id, name, 4) == 0; }
 };
@@ -27,11 +28,20 @@ bool validIdChar(char c) { return c >= 33 && c <= 121; }
 
 struct Input {
     const SoundFontStream& stream;
-    bool readBytes(void* dest, size_t count) { return stream.read(stream.user, dest, count) == count; }
-    bool skipBytes(size_t count) { return count == 0 || stream.skip(stream.user, count); }
+    uint64_t passed = 0; // bytes read or skipped so far
+    bool readBytes(void* dest, size_t count) {
+        passed += count;
+        return stream.read(stream.user, dest, count) == count;
+    }
+    bool skipBytes(size_t count) {
+        passed += count;
+        return count == 0 || stream.skip(stream.user, count);
+    }
 };
 
 // Reads a chunk header inside a parent with `remaining` bytes left (SIZE_MAX for the top chunk).
+// RIFF pads a chunk of odd size to an even one; the pad byte is not in the chunk's size and is
+// skipped after its body (skipPad).
 bool readChunk(Input& in, Chunk& chunk, uint64_t& remaining, bool topLevel) {
     if (remaining < 8)
         return false;
@@ -43,6 +53,10 @@ bool readChunk(Input& in, Chunk& chunk, uint64_t& remaining, bool topLevel) {
     if (!validIdChar(chunk.id[0]) || uint64_t(chunk.size) + 8 > remaining)
         return false;
     remaining -= uint64_t(chunk.size) + 8;
+    if ((chunk.size & 1) && remaining > 0 && !topLevel) {
+        chunk.pad = 1;
+        remaining--;
+    }
     if (chunk.is("RIFF") && !topLevel)
         return false;
     if (chunk.is("RIFF") || chunk.is("LIST")) {
@@ -53,6 +67,8 @@ bool readChunk(Input& in, Chunk& chunk, uint64_t& remaining, bool topLevel) {
     }
     return true;
 }
+
+bool skipPad(Input& in, const Chunk& chunk) { return in.skipBytes(chunk.pad); }
 
 // ---- File tables ----------------------------------------------------------------------------
 
@@ -354,14 +370,55 @@ bool rangesMeet(const Zone& a, const Zone& b) {
     return a.keyLow <= b.keyHigh && b.keyLow <= a.keyHigh && a.velocityLow <= b.velocityHigh && b.velocityLow <= a.velocityHigh;
 }
 
+// What building the presets may cost. A preset zone that names an instrument visits all of that
+// instrument's zones, so a file can ask for the product of its tables' sizes: 24 KB naming one
+// instrument of 3000 samples 3000 times would make 9 million regions. Real soundfonts stay far
+// below both limits, which grow with the file so that the memory stays bounded by its size.
+struct BuildBudget {
+    uint64_t steps;   // bags and generators visited, at both levels
+    uint64_t regions; // regions made
+    uint64_t fileBytes;
+    bool building; // false: the regions are only counted, before any is made
+    bool spent = false;
+
+    BuildBudget(uint64_t bytes, bool build)
+        : steps(std::max<uint64_t>(uint64_t(1) << 20, bytes)), regions(std::max<uint64_t>(65536, bytes / 64)), fileBytes(bytes),
+          building(build) {}
+
+    // False, with the log line, when one more step goes past the limit.
+    bool step(uint64_t count = 1) {
+        if (count <= steps) {
+            steps -= count;
+            return true;
+        }
+        refuse("zone steps");
+        return false;
+    }
+    bool region() {
+        if (regions > 0) {
+            regions--;
+            return true;
+        }
+        refuse("regions");
+        return false;
+    }
+    void refuse(const char* what) {
+        if (!spent)
+            std::printf("[MUSIC] The soundfont's presets would need more %s than its %llu bytes allow: it is not used\n",
+                        what, static_cast<unsigned long long>(fileBytes));
+        spent = true;
+    }
+};
+
 // Whether the records `first` to `end` - 1 can be read when `end` must stay below `limit`. A span
 // that goes back holds nothing and reads nothing; only one that would read past its table refuses
 // the file.
 bool spanFits(int first, int end, size_t limit) { return first >= end || size_t(end) < limit; }
 
-// False when a bag or generator index of the instrument would read past its table.
+// False when a bag or generator index of the instrument would read past its table, or the budget
+// is spent.
 bool buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZone, SoundFontPreset& preset,
-                            uint32_t sampleCount) {
+                            uint32_t sampleCount, BuildBudget& budget) {
     Zone global = instrumentGlobalZone();
     const int firstBag = t.inst[size_t(instrument)].bag;
     const int endBag = t.inst[size_t(instrument) + 1].bag;
@@ -373,6 +430,8 @@ bool buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZ
         const int firstGenerator = t.ibag[size_t(bag)].generator, endGenerator = t.ibag[size_t(bag) + 1].generator;
         if (!spanFits(firstGenerator, endGenerator, t.igen.size() + 1))
             return false;
+        if (!budget.step(1 + uint64_t(std::max(endGenerator - firstGenerator, 0))))
+            return false;
         for (int g = firstGenerator; g < endGenerator; ++g) {
             const Generator& gen = t.igen[size_t(g)];
             if (gen.number != 53) {
@@ -382,8 +441,12 @@ bool buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZ
             hadSample = true;
             // A sample header past the last one (the terminal record) makes no region.
             const size_t sample = uint16_t(gen.amount);
-            if (sample + 1 < t.shdr.size() && rangesMeet(zone, presetZone))
-                preset.regions.push_back(makeRegion(zone, presetZone, t.shdr[sample], sampleCount));
+            if (sample + 1 < t.shdr.size() && rangesMeet(zone, presetZone)) {
+                if (!budget.region())
+                    return false;
+                if (budget.building)
+                    preset.regions.push_back(makeRegion(zone, presetZone, t.shdr[sample], sampleCount));
+            }
         }
         if (bag == firstBag && !hadSample)
             global = zone;
@@ -391,8 +454,8 @@ bool buildInstrumentRegions(const Tables& t, int instrument, const Zone& presetZ
     return true;
 }
 
-// False when a bag or generator index would read past its table.
-bool buildPresets(const Tables& t, SoundFontSynth& synth) {
+// False when a bag or generator index would read past its table, or the budget is spent.
+bool buildPresets(const Tables& t, SoundFontSynth& synth, BuildBudget& budget) {
     const size_t count = t.phdr.size() - 1;
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i)
@@ -421,6 +484,8 @@ bool buildPresets(const Tables& t, SoundFontSynth& synth) {
             const int firstGenerator = t.pbag[size_t(bag)].generator, endGenerator = t.pbag[size_t(bag) + 1].generator;
             if (!spanFits(firstGenerator, endGenerator, t.pgen.size() + 1))
                 return false;
+            if (!budget.step(1 + uint64_t(std::max(endGenerator - firstGenerator, 0))))
+                return false;
             for (int g = firstGenerator; g < endGenerator; ++g) {
                 const Generator& gen = t.pgen[size_t(g)];
                 if (gen.number != 41) {
@@ -431,7 +496,7 @@ bool buildPresets(const Tables& t, SoundFontSynth& synth) {
                 // An instrument past the last one (the terminal record) is ignored.
                 const size_t instrument = uint16_t(gen.amount);
                 if (instrument + 1 < t.inst.size() &&
-                    !buildInstrumentRegions(t, int(instrument), zone, preset, synth.sampleCount))
+                    !buildInstrumentRegions(t, int(instrument), zone, preset, synth.sampleCount, budget))
                     return false;
             }
             if (bag == firstBag && !hadInstrument)
@@ -446,7 +511,7 @@ bool buildPresets(const Tables& t, SoundFontSynth& synth) {
 bool readPdta(Input& in, uint64_t remaining, Tables& t) {
     while (remaining >= 8) {
         Chunk chunk;
-        if (!readChunk(in, chunk, remaining, false) || !readTable(in, chunk, t))
+        if (!readChunk(in, chunk, remaining, false) || !readTable(in, chunk, t) || !skipPad(in, chunk))
             return false;
     }
     return in.skipBytes(size_t(remaining));
@@ -463,16 +528,20 @@ bool readSdta(Input& in, uint64_t remaining, SoundFontSynth& synth) {
         } else if (!in.skipBytes(chunk.size)) {
             return false;
         }
+        if (!skipPad(in, chunk))
+            return false;
     }
     return in.skipBytes(size_t(remaining));
 }
 
-// The INFO list names the format version; version 3 files hold compressed samples.
+// The INFO list names the format version; version 3 files hold compressed samples. Nothing else of
+// it is used: a damaged entry ends the look and the rest of the list is skipped.
 bool readInfo(Input& in, uint64_t remaining, bool& compressed) {
+    const uint64_t end = in.passed + remaining;
     while (remaining >= 8) {
         Chunk chunk;
         if (!readChunk(in, chunk, remaining, false))
-            return false;
+            break;
         if (chunk.is("ifil") && chunk.size == 4) {
             uint8_t v[4];
             if (!in.readBytes(v, 4))
@@ -482,8 +551,10 @@ bool readInfo(Input& in, uint64_t remaining, bool& compressed) {
         } else if (!in.skipBytes(chunk.size)) {
             return false;
         }
+        if (!skipPad(in, chunk))
+            return false;
     }
-    return in.skipBytes(size_t(remaining));
+    return in.passed <= end && in.skipBytes(size_t(end - in.passed));
 }
 
 struct FileStream {
@@ -524,13 +595,17 @@ SoundFontSynth* loadSoundFont(const SoundFontStream& stream) {
                 ok = readInfo(in, list.size, compressed);
             else
                 ok = in.skipBytes(list.size);
-            if (!ok)
+            if (!ok || !skipPad(in, list))
                 return nullptr;
         }
         if (tables.phdr.empty() || tables.pbag.empty() || !tables.havePmod || tables.pgen.empty() || tables.inst.empty() ||
             tables.ibag.empty() || !tables.haveImod || tables.igen.empty() || tables.shdr.empty() || synth->samples.empty())
             return nullptr;
-        if (compressed || tables.compressed || !buildPresets(tables, *synth))
+        if (compressed || tables.compressed)
+            return nullptr;
+        // Counted first, so that a file past the limits is refused before any region is made.
+        BuildBudget counting(in.passed, false), building(in.passed, true);
+        if (!buildPresets(tables, *synth, counting) || !buildPresets(tables, *synth, building))
             return nullptr;
         synth->voices.reserve(kSynthMaxVoices);
         synth->channels.channels.reserve(kSynthMaxChannels);
