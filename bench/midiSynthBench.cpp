@@ -8,7 +8,8 @@
 // process minus those of the same program started with nothing to do, so that neither pays for
 // starting up; the two take turns over several rounds, the medians are quoted and the median of the
 // rounds' ratios FluidSynth/ours printed (goal: at least 1.5).
-// Also FluidR3_GM.sf2 (140 MB) loaded the same way on each side: the load's CPU time and memory
+// Also the MIDI loader on a song of 65535 one-note tracks against one track of the same notes
+// (goal: at most 8 times the one track's time), and FluidR3_GM.sf2 (140 MB) loaded the same way on each side: the load's CPU time and memory
 // (peak resident set, minus the idle program's), ours (samples kept as floats) against FluidSynth's
 // (16-bit samples). These run first, while this program is small: a child's peak resident set counts
 // from its parent's.
@@ -227,6 +228,52 @@ void bigFontLoad() {
                    r.ok ? bench::format("%.2f (ours/fluidsynth)", memory) : "a load failed", "reported (float samples)", "-"});
 }
 
+// A song of `count` notes, one per tick: one track of one note each, or all in one track.
+std::vector<uint8_t> notesAtEveryTick(int count, bool trackPerNote) {
+    const int tracks = trackPerNote ? count : 1;
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, uint8_t(tracks >> 8), uint8_t(tracks), 0, 96};
+    std::vector<uint8_t> body;
+    auto endTrack = [&] {
+        out.insert(out.end(), {'M', 'T', 'r', 'k', uint8_t(body.size() >> 24), uint8_t(body.size() >> 16),
+                               uint8_t(body.size() >> 8), uint8_t(body.size())});
+        out.insert(out.end(), body.begin(), body.end());
+        body.clear();
+    };
+    for (int t = 0; t < count; ++t) {
+        // The delta time as a variable-length number (at most three bytes here).
+        const uint32_t delta = trackPerNote ? uint32_t(t) : uint32_t(t > 0);
+        if (delta >= 1u << 14)
+            body.push_back(uint8_t(0x80 | delta >> 14));
+        if (delta >= 1u << 7)
+            body.push_back(uint8_t(0x80 | (delta >> 7 & 0x7F)));
+        body.insert(body.end(), {uint8_t(delta & 0x7F), 0x90, uint8_t(t % 128), uint8_t(1 + t / 128 % 127)});
+        if (trackPerNote)
+            endTrack();
+    }
+    if (!trackPerNote)
+        endTrack();
+    return out;
+}
+
+// A song of 65535 one-note tracks (under 1 MB) against one track of the same notes: the merge of
+// the tracks costs about what one track does, not a pass over every track at every tick.
+void manyTracksLoad() {
+    const int count = 65535;
+    const std::vector<uint8_t> many = notesAtEveryTick(count, true), one = notesAtEveryTick(count, false);
+    std::vector<double> seconds[2];
+    for (int round = 0; round < 5; ++round)
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<uint8_t>& file = side == 0 ? many : one;
+            const double start = bench::threadCpuSeconds();
+            freeMidiSong(loadMidiSongFromMemory(file.data(), file.size()));
+            seconds[side].push_back(bench::threadCpuSeconds() - start);
+        }
+    bench::reportComparison({"MIDI song of 65535 one-note tracks, load", "-", "-", "-", "<= 8 (many tracks/one track)", "no"},
+                            bench::medianRatio(seconds[0], seconds[1]), 8.0,
+                            bench::format("%.1f ms", bench::medianOf(seconds[0]) * 1e3),
+                            bench::format("%.1f ms (one track)", bench::medianOf(seconds[1]) * 1e3));
+}
+
 // The work of the child programs: nothing, a song into a WAV file, or a font loaded and freed.
 int childMain(int argc, char** argv) {
     const std::string what = argv[2];
@@ -257,6 +304,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bigFontLoad();
     songComparison();
+    manyTracksLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ignored;

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <time.h>
 #include <vector>
 
 namespace {
@@ -248,16 +247,10 @@ std::vector<uint8_t> notesAtEveryTick(int count, bool trackPerNote) {
     return out;
 }
 
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 } // namespace
 
-// 65535 tracks of one note each (900 KB) merge into the same song as one track of the same notes,
-// and cost about as much to load: the merge does not pass over every track at every tick.
+// 65535 tracks of one note each (900 KB) merge into the same song as one track of the same notes
+// (their cost, against one track's: the MIDI benchmark).
 TEST(MidiFileLoader, ManyTracksMergeAtTheCostOfOneTrack) {
     const int count = 65535;
     const std::vector<uint8_t> many = notesAtEveryTick(count, true), one = notesAtEveryTick(count, false);
@@ -276,18 +269,4 @@ TEST(MidiFileLoader, ManyTracksMergeAtTheCostOfOneTrack) {
             }
         }
     }
-    // Processor time of each load, in paired rounds; the median of the rounds' ratios.
-    std::vector<double> ratios;
-    for (int round = 0; round < 3; ++round) {
-        double seconds[2];
-        for (int side = 0; side < 2; ++side) {
-            const std::vector<uint8_t>& file = side == 0 ? many : one;
-            const double start = threadCpuSeconds();
-            freeMidiSong(loadMidiSongFromMemory(file.data(), file.size()));
-            seconds[side] = threadCpuSeconds() - start;
-        }
-        ratios.push_back(seconds[0] / std::max(seconds[1], 1e-6));
-    }
-    std::sort(ratios.begin(), ratios.end());
-    EXPECT_LT(ratios[1], 8.0) << "many tracks cost " << ratios[1] << " times one track";
 }
