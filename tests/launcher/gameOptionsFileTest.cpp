@@ -3,6 +3,7 @@
 // read or written stays as it was.
 #include "gameFolderFixture.h"
 #include "support/endedProcess.h"
+#include "support/folderSyncRule.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -205,9 +206,31 @@ TEST_F(GameOptionsFileTest, aWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(saved100);
     EXPECT_EQ(scratch.readText(optionsFile()), old);
+
     for (const fs::directory_entry& entry : fs::directory_iterator(userData()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_EQ(loaded().frameLimit, 90);
+}
+
+// The new file was renamed into place but its folder could not be synced: the options are saved,
+// and the log says the folder's sync failed.
+TEST_F(GameOptionsFileTest, aFileWrittenWhoseFolderCannotBeSyncedCountsAsSaved) {
+    scratch.write(optionsFile(), "graphics.frameLimit = 90\n");
+    LauncherSettings settings = loaded();
+    settings.frameLimit = 30;
+    bool saved = false;
+    {
+        FolderSyncRule rule(EIO);
+        saved = saveGameOptions(folder("data"), settings);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(loaded().frameLimit, 30);
+    EXPECT_EQ(log().find("could not write"), std::string::npos) << log();
+    EXPECT_NE(log().find("Wrote to veld_remaster.cfg: "), std::string::npos) << log();
+    EXPECT_NE(log().find("ERROR: " + folder(optionsFile()) +
+                         " was written, but its folder could not be synced (cannot sync the folder "),
+              std::string::npos)
+        << log();
 }
 
 TEST_F(GameOptionsFileTest, whatAKilledSaveLeftIsRemovedAtTheNextLoad) {
@@ -220,7 +243,7 @@ TEST_F(GameOptionsFileTest, whatAKilledSaveLeftIsRemovedAtTheNextLoad) {
         scratch.write(name, "graphics.frame");
     EXPECT_EQ(loaded().frameLimit, 90);
     EXPECT_FALSE(fs::exists(folder(gone)));
-    EXPECT_TRUE(fs::exists(folder(running)));
+    EXPECT_FALSE(fs::exists(folder(running))); // a number that runs, but nobody writes it
     EXPECT_TRUE(fs::exists(folder(optionsFile() + ".tmp.3")));
     EXPECT_NE(log().find("\nRemoved veld_remaster.cfg.tmp." + std::to_string(ended) +
                          ".3, left by a save of veld_remaster.cfg that was cut off\n"),
