@@ -6,6 +6,8 @@
 #include "launcher/launcherFiles.h"
 #include "platform/platform.h"
 
+#include <cerrno>
+
 
 namespace fs = std::filesystem;
 
@@ -249,16 +251,25 @@ bool saveGameOptions(const std::string& folder, const LauncherSettings& settings
         launcherLog("ERROR: could not write %s (it cannot be read: %s; kept as it is)", path.c_str(), why.c_str());
         return false;
     }
+    if (isMarkedReadOnly(path)) {
+        launcherLog("ERROR: could not write %s (read-only, or a protected folder)", path.c_str());
+        return false;
+    }
     const auto owned = ownedLines(settings, text);
     std::string error;
-    if (isMarkedReadOnly(path) || !replaceFileContents(path.string(), mergeOwnedLines(text, owned), &error)) {
-        launcherLog("ERROR: could not write %s (read-only, or a protected folder)%s%s", path.c_str(),
-                    error.empty() ? "" : ": ", error.c_str());
+    const WriteOutcome written = replaceFileContents(path.string(), mergeOwnedLines(text, owned), &error);
+    if (written == WriteOutcome::NotWritten) {
+        // Only a refusal of the system is a protection; a full disk or EIO is told as it is.
+        const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+        launcherLog("ERROR: could not write %s%s: %s", path.c_str(), refused ? " (read-only, or a protected folder)" : "",
+                    error.c_str());
         return false;
     }
     std::string summary;
     for (const auto& [key, line] : owned)
         summary += (summary.empty() ? "" : "; ") + line;
     launcherLog("Wrote to veld_remaster.cfg: %s", summary.c_str());
+    if (written == WriteOutcome::NotSynced)
+        launcherLog("ERROR: %s was written, but its folder could not be synced (%s)", path.c_str(), error.c_str());
     return true;
 }

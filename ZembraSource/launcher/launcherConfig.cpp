@@ -129,6 +129,11 @@ void saveLauncherConfig(const LauncherSettings& settings) {
         return;
     }
     std::string error;
-    if (!replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings, old), &error))
-        launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str());
+    switch (replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings, old), &error)) {
+    case WriteOutcome::Written: break;
+    case WriteOutcome::NotSynced:
+        launcherLog("ERROR: launcher.cfg was written, but its folder could not be synced (%s)", error.c_str());
+        break;
+    case WriteOutcome::NotWritten: launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str()); break;
+    }
 }

@@ -37,11 +37,16 @@ public:
     bool add(const std::string& line) {
         text += line + "\n";
         std::string error;
-        if (replaceFileContents(path.string(), text, &error)) {
+        const WriteOutcome written = replaceFileContents(path.string(), text, &error);
+        if (written == WriteOutcome::Written) {
             stepDone();
             return true;
         }
-        launcherLog("Update: ERROR: the install's journal could not be written: %s", error.c_str());
+        // A line a power cut may still lose cannot be counted on for the next step.
+        launcherLog("Update: ERROR: the install's journal %s: %s",
+                    written == WriteOutcome::NotSynced ? "was written, but its folder could not be synced"
+                                                       : "could not be written",
+                    error.c_str());
         return false;
     }
 
@@ -64,8 +69,11 @@ bool keepAside(const fs::path& installed, const fs::path& aside, std::string& er
         error = removed.message();
         return false;
     }
-    return linkFile(installed.string(), aside.string(), &error) ||
-           copyFileWhole(installed.string(), aside.string(), &error);
+    // A second name made but not synced is there: no copy over it, and the install stops.
+    const WriteOutcome linked = linkFile(installed.string(), aside.string(), &error);
+    if (linked != WriteOutcome::NotWritten)
+        return linked == WriteOutcome::Written;
+    return copyFileWhole(installed.string(), aside.string(), &error) == WriteOutcome::Written;
 }
 
 // Whether the installed file still is the one kept aside: its second name, or a whole copy of its
@@ -98,25 +106,36 @@ bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& ol
         launcherLog("Update: %s was not replaced, it stays as it was", name.c_str());
         return true;
     }
-    if (!oldMovedAside && !fs::exists(fs::symlink_status(installed, error)) && !error) {
+    // Nothing there (the error then is ENOENT itself): the new file never moved in.
+    if (!oldMovedAside && fs::symlink_status(installed, error).type() == fs::file_type::not_found) {
         launcherLog("Update: %s was not placed", name.c_str());
         return true;
     }
+    WriteOutcome back = WriteOutcome::Written;
     if (oldMovedAside) {
         const ProgramFileMoveHook hook = restoreHook.load();
         const bool refused = hook && !hook(name);
         if (refused)
             why = std::make_error_code(std::errc::cross_device_link).message();
-        restored = (!refused && moveFileWhole(aside.string(), installed.string(), &why)) ||
-                   (copyFileWhole(aside.string(), installed.string(), &why) && (fs::remove(aside, error) || !error));
+        back = refused ? WriteOutcome::NotWritten : moveFileWhole(aside.string(), installed.string(), &why);
+        if (back == WriteOutcome::NotWritten) {
+            back = copyFileWhole(aside.string(), installed.string(), &why);
+            if (back != WriteOutcome::NotWritten && !fs::remove(aside, error) && error) {
+                restored = false;
+                why = error.message();
+            }
+        }
+        restored = restored && back != WriteOutcome::NotWritten;
     } else if (!fs::remove(installed, error) && error) {
         restored = false;
         why = error.message();
     }
-    if (restored)
-        launcherLog("Update: %s restored", name.c_str());
-    else
+    if (!restored)
         launcherLog("Update: %s COULD NOT BE RESTORED: %s", name.c_str(), why.c_str());
+    else if (back == WriteOutcome::NotSynced)
+        launcherLog("Update: %s restored, but its folder could not be synced: %s", name.c_str(), why.c_str());
+    else
+        launcherLog("Update: %s restored", name.c_str());
     return restored;
 }
 
@@ -167,17 +186,21 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
             }
         }
         const ProgramFileMoveHook hook = moveHook.load();
-        bool placed = false;
+        WriteOutcome placed = WriteOutcome::NotWritten;
         if (!journal.add("placed " + name))
             why = "the journal could not be written";
         else if (hook && !hook(name))
             why = std::make_error_code(std::errc::operation_canceled).message();
         else
             placed = moveFileWhole((packageFolder / name).string(), installed.string(), &why);
-        if (!placed) {
-            // The move may have failed after its rename (the folder's sync): the file is put back
-            // whatever happened, and one that stayed as it was is only told so.
-            launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), why.c_str());
+        if (placed != WriteOutcome::Written) {
+            // A move whose folder could not be synced is in place but may not stay: the file is put
+            // back whatever happened, and one that stayed as it was is only told so.
+            if (placed == WriteOutcome::NotSynced)
+                launcherLog("Update: ERROR: %s was moved in, but its folder could not be synced: %s", name.c_str(),
+                            why.c_str());
+            else
+                launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), why.c_str());
             restored = restoreFile(name, file.oldMovedAside, oldFolder, target);
             good = false;
             break;

@@ -176,6 +176,9 @@ void removeUpdateLeftovers() {
     int lock = -1;
     if (lockProgramFiles(settings, "its files and the program files are left alone", lock) != FileLockResult::Held)
         return;
+    // A start killed while it copied a program back leaves the copy's temporary beside the programs.
+    for (const std::string& name : removeLeftoverTemporariesOf(settings.launcherFolder, ""))
+        launcherLog("Update: removed %s, left by a copy that was cut off", name.c_str());
     const fs::file_status status = fs::symlink_status(folder, error);
     const fs::path journal = folder / "install.journal";
     if (fs::is_directory(status) && fs::exists(fs::symlink_status(journal, error)) &&

@@ -6,6 +6,7 @@
 #include "discFixtures.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
+#include "support/endedProcess.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,26 @@ TEST_F(GameFilesCheckTest, UnwritableCacheIsSkippedAndTheOldOneStaysWhole) {
     EXPECT_EQ(run(folderSource("game"), log).filesRead, 1);
     EXPECT_EQ(log, "[MAIN] Game files: a known edition\n");
     EXPECT_FALSE(writeFileCheckCache(FileCheckCache(), cachePath));
+}
+
+// A kill while the cache was written leaves its temporary beside it: the next check removes it,
+// as every reader of a file written whole removes what such a write left.
+TEST_F(GameFilesCheckTest, WhatAKilledCacheWriteLeftIsRemovedByTheNextCheck) {
+    addRow(6, "PURSUIT.PAK", 10, zlibCrc(patternBytes("PURSUIT.PAK", 10)));
+    scratch.write("game/PURSUIT.PAK", patternBytes("PURSUIT.PAK", 10));
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string left = "fileCheck.cfg.tmp." + std::to_string(ended) + ".0";
+    const fs::path temporary = cachePath.parent_path() / left;
+    fs::create_directories(cachePath.parent_path());
+    scratch.write(fs::relative(temporary, scratch.path()).string(), std::string("PURSUIT.PAK 10 "));
+    std::string log;
+    EXPECT_EQ(run(folderSource("game"), log).filesRead, 1);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_NE(log.find("[MAIN] Game files: removed " + left + ", left by a write of fileCheck.cfg that was cut off\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(cachePath));
 }
 
 TEST_F(GameFilesCheckTest, CdImageFilesShareTheImageStamp) {

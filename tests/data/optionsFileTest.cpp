@@ -2,6 +2,7 @@
 #include "data/data.h"
 #include "data/dataFolders.h"
 #include "support/endedProcess.h"
+#include "support/runningWriter.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
@@ -92,14 +93,16 @@ TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
 }
 
 // A kill while the launcher or the game saved the file leaves the save's temporary beside it: the
-// game's next load removes it when its process is gone, and leaves a running one's alone.
+// game's next load removes it when nobody writes it any more, and leaves one being written alone.
 TEST_F(OptionsFile, WhatAKilledSaveLeftIsRemovedAtTheNextLoad) {
     const pid_t ended = endedProcessId();
     ASSERT_GT(ended, 0);
     const std::string gone = "veld_remaster.cfg.tmp." + std::to_string(ended) + ".0";
-    const std::string running = "veld_remaster.cfg.tmp." + std::to_string(getppid()) + ".0";
     writeFile("graphics.frameLimit = 90\r\n");
-    for (const std::string& name : {gone, running, std::string("veld_remaster.cfg.tmp.x")})
+    RunningWriter writer(path()); // a save of the launcher's, still being written
+    ASSERT_TRUE(writer.started()) << writer.failure;
+    const std::string running = writer.name();
+    for (const std::string& name : {gone, std::string("veld_remaster.cfg.tmp.x")})
         scratch.write(name, "graphics.frame");
     EXPECT_EQ(captureLog([&] { loadOptionsFile(); }),
               "[CFG] Removed " + gone + ", left by a save that was cut off\n[CFG] Settings loaded\n");

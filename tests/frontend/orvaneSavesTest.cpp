@@ -16,6 +16,7 @@
 #include "support/pakWriter.h"
 #include "support/sampleBytes.h"
 #include "support/scratchFolder.h"
+#include "support/folderSyncRule.h"
 #include "support/soundProbe.h"
 #include "support/worldDataWriter.h"
 #include "smallSaveWorld.h"
@@ -832,6 +833,24 @@ TEST_F(OrvaneSavesTest, AFailedSaveKeepsTheOldFile) {
     }
     for (const auto& entry : std::filesystem::directory_iterator(scratch.file("Saves")))
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+// A save whose rename was made but whose folder could not be synced is in place: the player is not
+// told it was lost, and the log says what is true.
+TEST_F(OrvaneSavesTest, ASaveWhoseFolderCannotBeSyncedIsTheSlotsSave) {
+    captureLog([] { ASSERT_TRUE(writeOrvaneSave(2)); });
+    const std::vector<uint8_t> old = readFile(makeSaveFileName(2, ".OBR"));
+    playSomeGame();
+    std::string log;
+    {
+        FolderSyncRule rule(EIO);
+        log = captureLog([] { EXPECT_TRUE(writeOrvaneSave(2)); });
+    }
+    EXPECT_NE(readFile(makeSaveFileName(2, ".OBR")), old);
+    EXPECT_EQ(log.find("keeps its old save"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot be written"), std::string::npos) << log;
+    EXPECT_NE(log.find("[MAIN] Save 2 written (Orvane): "), std::string::npos) << log;
+    EXPECT_NE(log.find("but the saves folder could not be synced (cannot sync the folder "), std::string::npos) << log;
 }
 
 } // namespace

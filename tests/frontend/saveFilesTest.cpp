@@ -9,6 +9,7 @@
 #include "frontend/savePreview.h"
 #include "platform/platform.h"
 #include "support/dataFolder.h"
+#include "support/folderSyncRule.h"
 #include "support/hex.h"
 #include "support/logCapture.h"
 #include "support/pakWriter.h"
@@ -598,6 +599,34 @@ TEST_F(SaveFilesTest, AKilledOrFailedSaveNeverLosesTheSlot) {
     // The old preview, taken away while the save was written, is back beside its save.
     const std::vector<uint8_t> preview = readFile(makeSaveFileName(2, ".png"));
     EXPECT_EQ(std::string(preview.begin(), preview.end()), "the old save's preview");
+}
+
+// A save whose rename was made but whose folder could not be synced is the slot's save: it is told
+// so, and its files stay one set, the new save beside its own language file and no old picture.
+TEST_F(SaveFilesTest, ASaveWhoseFolderCannotBeSyncedIsTheSlotsNewSave) {
+    useGame(VELD3, sampleContents(VELD3, 12));
+    captureLog([&] { ASSERT_TRUE(saveGame(4)); });
+    scratch.write("Saves/SAVE4.png", std::string("the old save's preview"));
+    scratch.write("Saves/SAVE4.LNG", std::string("ENGLISH"));
+    gameLanguage = "FRANCAIS";
+    SaveContents changed = sampleContents(VELD3, 12);
+    changed.vars.resize(300, 7);
+    useGame(VELD3, changed);
+    const std::vector<uint8_t> newSave = writeSave(gatherSaveContents(), VELD3);
+    ASSERT_EQ(getSnapshotPixels(), nullptr);
+    std::string log;
+    {
+        FolderSyncRule rule(EIO);
+        log = captureLog([&] { EXPECT_TRUE(saveGame(4)); });
+    }
+    EXPECT_EQ(readFile(makeSaveFileName(4, ".OBR")), newSave);
+    EXPECT_EQ(readFile(makeSaveFileName(4, ".LNG")), std::vector<uint8_t>({'F', 'R', 'A', 'N', 'C', 'A', 'I', 'S'}));
+    EXPECT_FALSE(std::filesystem::exists(makeSaveFileName(4, ".png"))) << "the old save's picture beside the new save";
+    EXPECT_EQ(log.find("keeps its old save"), std::string::npos) << log;
+    EXPECT_NE(log.find("[MAIN] Saved slot 4 (" + std::to_string(newSave.size()) +
+                       " bytes), but the saves folder could not be synced (cannot sync the folder "),
+              std::string::npos)
+        << log;
 }
 
 // A small world on disk: six objects on floor 0, two rooms with a camera each, eight vars, and

@@ -3,8 +3,10 @@
 // read or written stays as it was.
 #include "gameFolderFixture.h"
 #include "support/endedProcess.h"
+#include "support/folderSyncRule.h"
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -22,6 +24,19 @@ protected:
         LauncherSettings settings;
         loadGameOptions(folder("data"), settings);
         return settings;
+    }
+    // saveGameOptions while no file may grow past `limit` bytes (a write past it fails with EFBIG).
+    bool saveUnderFileSizeLimit(const LauncherSettings& settings, size_t limit) {
+        struct rlimit saved {};
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = rlim_t(limit);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = saveGameOptions(folder("data"), settings);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        return written;
     }
 };
 
@@ -229,20 +244,51 @@ TEST_F(GameOptionsFileTest, aWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     LauncherSettings settings = loaded();
     settings.frameLimit = 30;
     // A file-size limit below the new file's size: the write fails after its first bytes.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved100 = saveGameOptions(folder("data"), settings);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(saved100);
+    EXPECT_FALSE(saveUnderFileSizeLimit(settings, 100));
     EXPECT_EQ(scratch.readText(optionsFile()), old);
+
     for (const fs::directory_entry& entry : fs::directory_iterator(userData()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_EQ(loaded().frameLimit, 90);
+}
+
+// The new file was renamed into place but its folder could not be synced: the options are saved,
+// and the log says the folder's sync failed.
+TEST_F(GameOptionsFileTest, aFileWrittenWhoseFolderCannotBeSyncedCountsAsSaved) {
+    scratch.write(optionsFile(), "graphics.frameLimit = 90\n");
+    LauncherSettings settings = loaded();
+    settings.frameLimit = 30;
+    bool saved = false;
+    {
+        FolderSyncRule rule(EIO);
+        saved = saveGameOptions(folder("data"), settings);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(loaded().frameLimit, 30);
+    EXPECT_EQ(log().find("could not write"), std::string::npos) << log();
+    EXPECT_NE(log().find("Wrote to veld_remaster.cfg: "), std::string::npos) << log();
+    EXPECT_NE(log().find("ERROR: " + folder(optionsFile()) +
+                         " was written, but its folder could not be synced (cannot sync the folder "),
+              std::string::npos)
+        << log();
+}
+
+// A write that fails for a reason other than a protection (here the file-size limit, as a full disk
+// or EIO) is told with its reason, not as a read-only file. The limit leaves room for the log's line
+// but not for the options file.
+TEST_F(GameOptionsFileTest, aWriteThatFailsIsToldWithItsReason) {
+    const std::string old = "graphics.frameLimit = 90\n";
+    scratch.write(optionsFile(), old);
+    LauncherSettings settings = loaded();
+    settings.frameLimit = 30;
+    const size_t logBytes = log().size();
+    ASSERT_GT(mergeGameOptionsText(old, settings).size(), logBytes + 600);
+    EXPECT_FALSE(saveUnderFileSizeLimit(settings, logBytes + 600));
+    EXPECT_EQ(scratch.readText(optionsFile()), old);
+    EXPECT_EQ(log().find("read-only, or a protected folder"), std::string::npos) << log();
+    EXPECT_NE(log().find("ERROR: could not write " + folder(optionsFile()) + ": cannot write "), std::string::npos)
+        << log();
+    EXPECT_NE(log().find(std::strerror(EFBIG)), std::string::npos) << log();
 }
 
 TEST_F(GameOptionsFileTest, whatAKilledSaveLeftIsRemovedAtTheNextLoad) {
@@ -255,7 +301,7 @@ TEST_F(GameOptionsFileTest, whatAKilledSaveLeftIsRemovedAtTheNextLoad) {
         scratch.write(name, "graphics.frame");
     EXPECT_EQ(loaded().frameLimit, 90);
     EXPECT_FALSE(fs::exists(folder(gone)));
-    EXPECT_TRUE(fs::exists(folder(running)));
+    EXPECT_FALSE(fs::exists(folder(running))); // a number that runs, but nobody writes it
     EXPECT_TRUE(fs::exists(folder(optionsFile() + ".tmp.3")));
     EXPECT_NE(log().find("\nRemoved veld_remaster.cfg.tmp." + std::to_string(ended) +
                          ".3, left by a save of veld_remaster.cfg that was cut off\n"),

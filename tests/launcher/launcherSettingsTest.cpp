@@ -1,6 +1,7 @@
 #include "gameFolderFixture.h"
 #include "launcherTestKit.h"
 #include "support/endedProcess.h"
+#include "support/folderSyncRule.h"
 
 #include "data/data.h"
 #include "platform/fileWrites.h"
@@ -145,6 +146,28 @@ TEST(LauncherSettings, AFileIsReadWholeUpToTheLimitAndNotAtAllAbove) {
                               "file is kept as it is\n"),
               std::string::npos)
         << here.log();
+}
+
+// A save whose rename was made but whose folder could not be synced: the new file is there, and the
+// log says so instead of calling it not written.
+TEST(LauncherSettings, AFileWrittenWhoseFolderCannotBeSyncedIsToldAsWritten) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    here.scratch.write("launcher.cfg", "ui.language = it\n");
+    LauncherSettings settings;
+    settings.uiLanguage = "de";
+    {
+        FolderSyncRule rule(EIO);
+        saveLauncherConfig(settings);
+    }
+    const std::string log = here.log();
+    EXPECT_EQ(log.find("could not write launcher.cfg"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nERROR: launcher.cfg was written, but its folder could not be synced (cannot sync the folder "),
+              std::string::npos)
+        << log;
+    LauncherSettings read;
+    loadLauncherConfig(read);
+    EXPECT_EQ(read.uiLanguage, "de");
 }
 
 TEST(LauncherSettings, AFileThatCannotBeReadWholeIsLeftAsItIs) {
@@ -363,7 +386,7 @@ TEST(LauncherSettings, WhatAKilledSaveLeftIsRemovedAtTheNextStart) {
     } files[] = {
         {"launcher.cfg.tmp." + gone + ".0", false},
         {"launcher.cfg.tmp." + gone + ".17", false},
-        {"launcher.cfg.tmp." + running + ".1", true},
+        {"launcher.cfg.tmp." + running + ".1", false}, // a number that runs, but nobody writes it
         {"launcher.cfg.tmp.x", true},
         {"launcher.cfg.bak", true},
         {"launcher.log.tmp." + gone + ".0", true},

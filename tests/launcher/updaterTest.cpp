@@ -684,3 +684,105 @@ TEST(ProgramFiles, KilledAtAnySystemCallEveryProgramStaysWholeAndTheNextStartSet
         EXPECT_EQ(files.log().find("COULD NOT BE RESTORED"), std::string::npos);
     }
 }
+
+namespace {
+
+bool failTheNewLibrary(const std::string& name) { return name != "libextra.so"; }
+
+} // namespace
+
+// A file that the install adds (none of its name was there) and that never moved in is told as
+// not placed, both by the install that failed and by the next start that reads its journal.
+TEST(ProgramFiles, ANewFileThatWasNeverPlacedIsToldSo) {
+    {
+        UpdaterFilesHere files;
+        InstalledLauncher installed;
+        fs::remove(installed.folder() / "libextra.so");
+        const std::string before = installed.sums();
+        setProgramFileMoveHook(failTheNewLibrary);
+        EXPECT_EQ(replaceProgramFiles(installed.unpackedRelease(), installed.update() / "old", installed.folder(),
+                                      installed.journal()),
+                  ProgramFilesResult::Unchanged);
+        setProgramFileMoveHook(nullptr);
+        EXPECT_EQ(installed.sums(), before);
+        const std::string log = files.log();
+        EXPECT_NE(log.find("Update: libextra.so was not placed\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("libextra.so restored"), std::string::npos) << log;
+        EXPECT_NE(log.find("Update: Zembra restored\n"), std::string::npos) << log;
+    }
+    {
+        UpdaterFilesHere files;
+        InstalledLauncher installed;
+        const std::string before = installed.sums();
+        fs::create_directories(installed.update() / "old");
+        installed.scratch.write("install/Update/install.journal", std::string("placed NEW.txt\n"));
+        startLauncherIn(installed.folder());
+        EXPECT_EQ(installed.sums(), before);
+        EXPECT_FALSE(fs::exists(installed.update()));
+        const std::string log = files.log();
+        EXPECT_NE(log.find("Update: NEW.txt was not placed\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("NEW.txt restored"), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+// The start-up's undoing of an install whose old files lie on another device: each is copied back.
+bool startLauncherInRunFolder() {
+    setProgramFileRestoreHook(refuseEveryRename);
+    startLauncherIn(runFolder);
+    return true;
+}
+
+// The names in a folder that a whole-file write leaves while it runs.
+std::vector<std::string> temporariesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().find(".tmp.") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// A start killed while it copies the old programs back from another device leaves a temporary of a
+// program's size in the launcher's folder: the next start removes it, and nothing else is left.
+TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStart) {
+    UpdaterFilesHere files;
+    ScratchFolder scratch;
+    const fs::path model = scratch.path() / "model";
+    for (int i = 0; i < 3; ++i) {
+        scratch.write(std::string("model/") + programNames[i], std::string(newPrograms[i]));
+        scratch.write(std::string("model/Update/old/") + programNames[i], std::string(oldPrograms[i]));
+        for (const fs::path& file : {model / programNames[i], model / "Update/old" / programNames[i]})
+            fs::permissions(file, i < 2 ? fs::perms(0755) : fs::perms(0644));
+    }
+    scratch.write("model/README.txt", std::string("new readme"));
+    scratch.write("model/Update/install.journal",
+                  std::string("aside Zembra\nplaced Zembra\naside ZembraLauncher\nplaced ZembraLauncher\n"
+                              "aside libextra.so\nplaced libextra.so\nplaced README.txt\n"));
+    bool finished = false;
+    int killedRuns = 0;
+    std::vector<std::string> leftAfterKill;
+    for (int killAt = 1; !finished && killAt < 2000; ++killAt) {
+        runFolder = scratch.path() / "run";
+        fs::remove_all(runFolder);
+        fs::copy(model, runFolder, fs::copy_options::recursive);
+        finished = runUnlessKilledAtSystemCall(killAt, startLauncherInRunFolder);
+        killedRuns += !finished;
+        for (const std::string& name : temporariesIn(runFolder))
+            leftAfterKill.push_back(name);
+        // The next start, on the same devices.
+        setProgramFileRestoreHook(refuseEveryRename);
+        startLauncherIn(runFolder);
+        setProgramFileRestoreHook(nullptr);
+        EXPECT_EQ(programKinds(runFolder), "ooo") << "killed at call " << killAt;
+        EXPECT_FALSE(fs::exists(runFolder / "README.txt")) << "killed at call " << killAt;
+        EXPECT_FALSE(fs::exists(runFolder / "Update")) << "killed at call " << killAt;
+        EXPECT_EQ(temporariesIn(runFolder), std::vector<std::string>()) << "killed at call " << killAt;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(killedRuns, 6);
+    EXPECT_FALSE(leftAfterKill.empty()); // some kill came while a copy was being written
+}

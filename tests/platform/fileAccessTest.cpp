@@ -5,6 +5,8 @@
 #include "platform/fileWrites.h"
 
 #include "support/endedProcess.h"
+#include "support/folderSyncRule.h"
+#include "support/runningWriter.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +82,18 @@ TEST(FileExists, OnlyAReadableRegularFile) {
 }
 
 // A kill between the creation of a save's temporary and its rename leaves the temporary: the next
-// start removes those nobody writes any more (of ended processes, or of this process's number but
-// not being written by it, as an earlier run in a PID namespace leaves them), and nothing else.
+// start removes those nobody writes any more, whatever number they bear (of ended processes, of
+// this process's number as an earlier run in a PID namespace leaves them, or of a number some
+// other program has now), and keeps those being written, here and in another process.
 TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
     ScratchFolder folder;
     const pid_t ended = endedProcessId();
     ASSERT_GT(ended, 0);
     const std::string gone = std::to_string(ended), parent = std::to_string(getppid()), self = std::to_string(getpid());
-    // One this process is writing now.
+    // One another process is writing, and one this process is writing now (made after the other
+    // process started, which would else hold it too).
+    RunningWriter other(folder.file("settings.cfg"));
+    ASSERT_TRUE(other.started()) << other.failure;
     std::string writing;
     const int fd = createTemporaryFor(folder.file("settings.cfg"), 0644, writing);
     ASSERT_GE(fd, 0);
@@ -100,7 +106,7 @@ TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
         {"settings.cfg.tmp." + gone + ".4294967295", false},
         {"settings.cfg.tmp." + self + ".4294967294", false}, // this number, not being written
         {"settings.cfg", true},
-        {"settings.cfg.tmp." + parent + ".1", true}, // a running writer
+        {"settings.cfg.tmp." + parent + ".1", false}, // a number that runs, but nobody writes it
         {writingName, true},
         {"settings.cfg.tmp.x", true},
         {"settings.cfg.tmp." + gone, true},
@@ -124,11 +130,13 @@ TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
     EXPECT_EQ(removeLeftoverTemporaries(folder.file("settings.cfg")), expected);
     for (const auto& file : files)
         EXPECT_EQ(std::filesystem::exists(folder.path() / file.name), file.kept) << file.name;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / other.name()));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / ("settings.cfg.tmp." + gone + ".5")));
-    // Once written and renamed, its name is a leftover like any other.
+    // Once its writer lets go of it, its name is a leftover like any other.
     close(fd);
-    endTemporary(writing);
     EXPECT_EQ(removeLeftoverTemporaries(folder.file("settings.cfg")), std::vector<std::string>{writingName});
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(folder.readText("settings.cfg"), "written = 1\n");
     // A path without a folder part is looked up in the current folder; a missing folder gives nothing.
     folder.write("settings.cfg.tmp." + gone + ".9", "part of a save");
     {
@@ -137,7 +145,7 @@ TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
     }
     EXPECT_TRUE(removeLeftoverTemporaries(folder.file("missing/settings.cfg")).empty());
     // The sweep of a folder by the start of the names: a game's saves.
-    for (const std::string name : {"SAVE1.OBR.tmp." + gone + ".0", "SAVE1.png.tmp." + self + ".4294967293",
+    for (const std::string& name : {"SAVE1.OBR.tmp." + gone + ".0", "SAVE1.png.tmp." + self + ".4294967293",
                                    "SAVE2.OBR.tmp." + gone + ".0", std::string("SAVE1.OBR.tmp.x"), "OTHER.tmp." + gone + ".0"})
         folder.write(name, "part of a save");
     EXPECT_EQ(removeLeftoverTemporariesOf(folder.path().string() + "/", "SAVE1."),
@@ -156,7 +164,7 @@ TEST(LeftoverTemporaries, ThoseBearingThisProcessNumberNeitherStayNorBlockAWrite
     folder.write("source.bin", "whole copy");
     struct Writer {
         const char* what;
-        bool (*write)(const std::string& path, std::string* error);
+        WriteOutcome (*write)(const std::string& path, std::string* error);
         const char* written;
     };
     const Writer writers[] = {
@@ -181,7 +189,7 @@ TEST(LeftoverTemporaries, ThoseBearingThisProcessNumberNeitherStayNorBlockAWrite
             folder.write(planted.back(), "part of an earlier run's save");
         }
         std::string error;
-        EXPECT_TRUE(writer.write(path, &error)) << error;
+        EXPECT_EQ(writer.write(path, &error), WriteOutcome::Written) << error;
         EXPECT_EQ(folder.readText("settings.cfg"), writer.written);
         EXPECT_EQ(removeLeftoverTemporaries(path), planted);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 2);
@@ -193,17 +201,16 @@ TEST(LeftoverTemporaries, ThoseBearingThisProcessNumberNeitherStayNorBlockAWrite
 TEST(LeftoverTemporaries, ASaveKilledBeforeItsRenameLeavesOnlyWhatTheNextStartRemoves) {
     ScratchFolder folder;
     const std::string path = folder.file("settings.cfg");
-    ASSERT_TRUE(replaceFileContents(path, "old = 1\n", nullptr));
+    ASSERT_EQ(replaceFileContents(path, "old = 1\n", nullptr), WriteOutcome::Written);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        // The temporary as the writers name it, written in part; its name told; then the kill.
-        const std::string temporary = temporaryNameFor(path);
-        FILE* file = std::fopen(temporary.c_str(), "wb");
-        std::fputs("new = ", file);
-        std::fflush(file);
+        // The temporary as the writers make it, written in part; its name told; then the kill.
+        std::string temporary;
+        const int fd = createTemporaryFor(path, 0644, temporary);
+        (void)!write(fd, "new = ", 6);
         const std::string name = std::filesystem::path(temporary).filename().string();
         (void)!write(ready[1], name.data(), name.size());
         close(ready[1]);
@@ -226,28 +233,13 @@ TEST(LeftoverTemporaries, ASaveKilledBeforeItsRenameLeavesOnlyWhatTheNextStartRe
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
-// A folder that cannot be opened for reading, or a disk that answers EIO to its sync, while it lives.
-struct FolderSyncRule {
-    explicit FolderSyncRule(int code) {
-        failure = code;
-        folderSyncCall = [](const char*) {
-            errno = failure;
-            return -1;
-        };
-    }
-    ~FolderSyncRule() { folderSyncCall = previous; }
-    FolderSyncRule(const FolderSyncRule&) = delete;
-    FolderSyncRule& operator=(const FolderSyncRule&) = delete;
-    static inline int failure = 0;
-    int (*previous)(const char*) = folderSyncCall;
-};
 
-// The writers promise their change is on disk, folder entry included, when they return true: a
-// folder sync that fails makes them fail with the reason.
-TEST(FileWriters, AFolderThatCannotBeSyncedFailsTheWrite) {
+// The writers promise their change is on disk, folder entry included, when they return Written: a
+// folder sync that fails after the change was made makes them say so, with the reason.
+TEST(FileWriters, AFolderThatCannotBeSyncedIsToldApartFromNoWrite) {
     struct Writer {
         const char* what;
-        bool (*write)(const ScratchFolder& folder, std::string* error);
+        WriteOutcome (*write)(const ScratchFolder& folder, std::string* error);
     };
     const Writer writers[] = {
         {"a link", [](const ScratchFolder& f, std::string* e) { return linkFile(f.file("source"), f.file("target"), e); }},
@@ -263,19 +255,68 @@ TEST(FileWriters, AFolderThatCannotBeSyncedFailsTheWrite) {
             ScratchFolder folder;
             folder.write("source", "bytes");
             std::string error;
-            bool written = false;
+            WriteOutcome written = WriteOutcome::NotWritten;
             if (code) {
                 FolderSyncRule rule(code);
                 written = writer.write(folder, &error);
             } else {
                 written = writer.write(folder, &error);
             }
-            EXPECT_EQ(written, code == 0) << error;
-            if (code)
+            EXPECT_EQ(written, code ? WriteOutcome::NotSynced : WriteOutcome::Written) << error;
+            if (code) {
                 EXPECT_EQ(error, "cannot sync the folder " + folder.path().string() + ": " + std::strerror(code));
+            }
             EXPECT_EQ(folder.readText("target"), "bytes");
         }
     }
 }
 
 } // namespace
+
+namespace {
+
+struct SweepIn {
+    std::string path;
+    int removed[2]; // a pipe for the names the sweep removed
+};
+
+int sweepAndTell(void* argument) {
+    const SweepIn& in = *static_cast<SweepIn*>(argument);
+    std::string names;
+    for (const std::string& name : removeLeftoverTemporaries(in.path))
+        names += name + "\n";
+    (void)!write(in.removed[1], names.data(), names.size());
+    return getpid() == 1 ? 0 : 9;
+}
+
+} // namespace
+
+// Two programs in sandboxes of their own share the user's folder: each is process 1 of its own PID
+// namespace, so a writer's number says nothing about it to the other. The sweep of one leaves the
+// temporary the other is writing, and that write then ends with its rename.
+TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
+    ScratchFolder folder;
+    const std::string path = folder.file("launcher.cfg");
+    folder.write("launcher.cfg", "old = 1\n");
+    RunningWriter writer(path, RunningWriter::Place::OwnPidNamespace);
+    if (!writer.started())
+        GTEST_SKIP() << writer.failure;
+    ASSERT_EQ(writer.name().rfind("launcher.cfg.tmp.1.", 0), 0u) << writer.name(); // process 1
+    folder.write("launcher.cfg.tmp.1.4294967295", "left by an earlier run of process 1");
+    SweepIn sweep{path, {-1, -1}};
+    ASSERT_EQ(pipe(sweep.removed), 0);
+    std::string why;
+    const int swept = runInOwnPidNamespace(sweepAndTell, &sweep, why);
+    close(sweep.removed[1]);
+    std::string removed;
+    char buffer[256];
+    for (ssize_t got; (got = read(sweep.removed[0], buffer, sizeof buffer)) > 0;)
+        removed.append(buffer, size_t(got));
+    close(sweep.removed[0]);
+    ASSERT_EQ(swept, 0) << why;
+    EXPECT_EQ(removed, "launcher.cfg.tmp.1.4294967295\n");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / writer.name()));
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(folder.readText("launcher.cfg"), "written = 1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+}

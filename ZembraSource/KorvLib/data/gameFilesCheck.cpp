@@ -344,6 +344,10 @@ std::string formatFileCheckCache(const FileCheckCache& cache) {
 }
 
 void readFileCheckCache(FileCheckCache& cache, const fs::path& path) {
+    // A check ended by a kill while it wrote the cache leaves its temporary beside the cache.
+    for (const std::string& name : removeLeftoverTemporaries(path.string()))
+        std::printf("[MAIN] Game files: removed %s, left by a write of %s that was cut off\n",
+                    escapeControlCharacters(name).c_str(), escapeControlCharacters(path.filename().string()).c_str());
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
     if (ec)
@@ -365,7 +369,8 @@ void readFileCheckCache(FileCheckCache& cache, const fs::path& path) {
 bool writeFileCheckCache(const FileCheckCache& cache, const fs::path& path) {
     // The launcher runs the same check: a temporary of this process's own, synced and renamed over
     // the old cache, so that a run ending in the middle leaves the previous cache whole.
-    return replaceFileContents(path.string(), formatFileCheckCache(cache), nullptr);
+    // Not synced, it is in place all the same: at worst the next check reads the files again.
+    return replaceFileContents(path.string(), formatFileCheckCache(cache), nullptr) != WriteOutcome::NotWritten;
 }
 
 GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path& cachePath, const KnownEditions& editions) {

@@ -474,8 +474,12 @@ bool saveOptionsFile() {
     keptOptionsFile.clear();
 
     std::string error;
-    if (!replaceFileContents(path, text, &error))
+    const WriteOutcome written = replaceFileContents(path, text, &error);
+    if (written == WriteOutcome::NotWritten)
         return fail(error);
     std::printf("[CFG] Settings saved\n");
+    if (written == WriteOutcome::NotSynced)
+        std::printf("[CFG] ERROR: %s was written, but its folder could not be synced (%s)\n",
+                    escapeControlCharacters(path).c_str(), escapeControlCharacters(error).c_str());
     return true;
 }

@@ -151,13 +151,19 @@ bool writeOrvaneSave(int32_t slot) {
     }
     prepareSavesFolder(slot);
     std::string error;
-    if (!replaceFileContents(makeSaveFileName(slot, ".OBR"), std::string(bytes.begin(), bytes.end()), &error)) {
+    const WriteOutcome written =
+        replaceFileContents(makeSaveFileName(slot, ".OBR"), std::string(bytes.begin(), bytes.end()), &error);
+    if (written == WriteOutcome::NotWritten) {
         std::printf("[MAIN] Save %d: the file cannot be written\n", slot);
         std::printf("[MAIN] Save %d: %s; the slot keeps its old save\n", slot, escapeControlCharacters(error).c_str());
         return false;
     }
     std::printf("[MAIN] Save %d written (Orvane): %d bytes, floor %d, room %d\n", slot, int(bytes.size()), currentFloor,
                 currentRoom);
+    // In place all the same: the player's save is there.
+    if (written == WriteOutcome::NotSynced)
+        std::printf("[MAIN] Save %d: but the saves folder could not be synced (%s): a power cut may still undo it\n",
+                    slot, escapeControlCharacters(error).c_str());
     return true;
 }
 

@@ -246,17 +246,29 @@ bool saveGame(int32_t slot) {
     std::error_code removeError;
     std::filesystem::remove(previewPath, removeError);
     std::string error;
-    if (!replaceFileContents(path, std::string(bytes.begin(), bytes.end()), &error)) {
+    const WriteOutcome written = replaceFileContents(path, std::string(bytes.begin(), bytes.end()), &error);
+    if (written == WriteOutcome::NotWritten) {
         std::printf("[MAIN] Save %d could not be written (%s): the slot keeps its old save\n", slot,
                     escapeControlCharacters(error).c_str());
         if (hadPreview)
             replaceFileContents(previewPath, std::string(oldPreview.begin(), oldPreview.end()), nullptr);
         return false;
     }
-    std::printf("[MAIN] Saved slot %d (%zu bytes)\n", slot, bytes.size());
-    if (gameId == VELD3 && !replaceFileContents(makeSaveFileName(slot, ".LNG"), gameLanguage, &error))
-        std::printf("[MAIN] Save %d: its language file could not be written (%s)\n", slot,
-                    escapeControlCharacters(error).c_str());
+    // A save whose folder could not be synced is in place all the same: its files stay one set.
+    if (written == WriteOutcome::NotSynced)
+        std::printf("[MAIN] Saved slot %d (%zu bytes), but the saves folder could not be synced (%s): a power cut may "
+                    "still undo it\n",
+                    slot, bytes.size(), escapeControlCharacters(error).c_str());
+    else
+        std::printf("[MAIN] Saved slot %d (%zu bytes)\n", slot, bytes.size());
+    if (gameId == VELD3) {
+        const WriteOutcome language = replaceFileContents(makeSaveFileName(slot, ".LNG"), gameLanguage, &error);
+        if (language != WriteOutcome::Written)
+            std::printf("[MAIN] Save %d: its language file %s (%s)\n", slot,
+                        language == WriteOutcome::NotSynced ? "was written, but its folder could not be synced"
+                                                            : "could not be written",
+                        escapeControlCharacters(error).c_str());
+    }
     writeSavePreview(slot);
     return true;
 }

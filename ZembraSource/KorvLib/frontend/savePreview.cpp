@@ -55,12 +55,14 @@ bool writePng(const std::string& path, const uint8_t* rgb, int width, int height
         return false;
     }
     std::string error;
-    if (!replaceFileContents(path, std::string(file.begin(), file.end()), &error)) {
-        std::printf("[MAIN] Preview %s could not be written (%s)\n", escapeControlCharacters(path).c_str(),
+    const WriteOutcome written = replaceFileContents(path, std::string(file.begin(), file.end()), &error);
+    if (written != WriteOutcome::Written)
+        std::printf("[MAIN] Preview %s %s (%s)\n", escapeControlCharacters(path).c_str(),
+                    written == WriteOutcome::NotSynced ? "was written, but its folder could not be synced"
+                                                       : "could not be written",
                     escapeControlCharacters(error).c_str());
-        return false;
-    }
-    return true;
+    // One in place stays beside its save, synced or not.
+    return written != WriteOutcome::NotWritten;
 }
 
 void writeSavePreview(int slot) {

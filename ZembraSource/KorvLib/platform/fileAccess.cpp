@@ -9,15 +9,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <istream>
 #include <limits>
-#include <mutex>
-#include <set>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,45 +42,49 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The target's name and the process number of a temporary of the whole-file writers: the name is
-// exactly "<target>.tmp.<process>.<n>" (both decimal); else a process of 0.
-long temporaryWriter(const std::string& name, std::string& target) {
+// Whether the name is one of a temporary of the whole-file writers, exactly
+// "<target>.tmp.<process>.<n>" (both decimal, the process above 0); the target's name goes to `target`.
+bool isTemporaryName(const std::string& name, std::string& target) {
     const size_t mark = name.rfind(".tmp.");
     if (mark == std::string::npos || mark == 0)
-        return 0;
+        return false;
     const std::string rest = name.substr(mark + 5);
     const size_t dot = rest.find('.');
     const auto decimal = [](const std::string& text) {
         return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
     };
     if (dot == std::string::npos || !decimal(rest.substr(0, dot)) || !decimal(rest.substr(dot + 1)))
-        return 0;
+        return false;
     const long writer = std::strtol(rest.c_str(), nullptr, 10);
     target = name.substr(0, mark);
-    return writer <= INT_MAX ? writer : 0;
+    return writer > 0 && writer <= INT_MAX;
 }
-
-// The names of the temporaries this process is writing now; every other one bearing its number is
-// a leftover of an earlier run with the same number (a PID namespace gives the same one each time).
-std::mutex writingMutex;
-std::set<std::string> temporariesBeingWritten;
 
 std::string fileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isBeingWritten(const std::string& name) {
-    std::lock_guard<std::mutex> hold(writingMutex);
-    return temporariesBeingWritten.count(name) != 0;
+// Whether the open file still bears that name (no sweep removed it since it was opened).
+bool stillNamed(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
-// Whether nobody writes that temporary any more: its process has ended, or it is this process's
-// and not one of those it is writing.
-bool isLeftover(long writer, const std::string& name) {
-    if (writer > 0 && pid_t(writer) == ::getpid())
-        return !isBeingWritten(name);
-    return isProcessGone(writer);
+// Removes a temporary nobody writes. Its writer holds a lock on it from its creation to its rename,
+// which every process sees, in whatever PID namespace it runs, and which ends with the writer, also
+// at a kill; the number in its name says nothing across namespaces. While held here, the lock keeps
+// a writer that has only just created the file from going on with it (it takes another name).
+bool removeIfNobodyWrites(const std::string& where) {
+    const int fd = ::open(where.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool removed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         stillNamed(fd, where) && ::unlink(where.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 int defaultFolderSync(const char* folder) {
@@ -187,27 +188,21 @@ int createTemporaryFor(const std::string& path, unsigned mode, std::string& temp
     // A name still taken (a leftover of an earlier run of this number) is passed over for the next.
     for (int attempt = 0; attempt < 64; ++attempt) {
         temporary = temporaryNameFor(path);
-        const std::string name = fileNameOf(temporary);
-        {
-            // Counted as being written before it exists, so that no sweep takes it for a leftover.
-            std::lock_guard<std::mutex> hold(writingMutex);
-            temporariesBeingWritten.insert(name);
-        }
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
-        if (fd >= 0)
-            return fd;
-        const int code = errno;
-        endTemporary(temporary);
-        errno = code;
-        if (code != EEXIST)
+        if (fd < 0 && errno != EEXIST)
             return -1;
+        if (fd < 0)
+            continue;
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno != EWOULDBLOCK)
+            return fd; // a file system without locks: written all the same
+        if (locked && stillNamed(fd, temporary))
+            return fd;
+        // A sweep took it in the moment between its creation and its lock, and removes it.
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
-}
-
-void endTemporary(const std::string& temporary) {
-    std::lock_guard<std::mutex> hold(writingMutex);
-    temporariesBeingWritten.erase(fileNameOf(temporary));
 }
 
 bool syncFolderOf(const std::string& path, std::string* error) {
@@ -219,17 +214,16 @@ bool syncFolderOf(const std::string& path, std::string* error) {
     return false;
 }
 
-bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
+WriteOutcome replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
     std::string temporary;
     auto fail = [&](const char* what, int fd) {
         int code = errno;
         if (error)
             *error = std::string(what) + " " + temporary + ": " + std::strerror(code);
-        if (fd >= 0)
-            ::close(fd);
         ::unlink(temporary.c_str());
-        endTemporary(temporary);
-        return false;
+        ::close(fd); // only now: its lock keeps sweeps off it until it is gone
+        errno = code;
+        return WriteOutcome::NotWritten;
     };
 
     int fd = createTemporaryFor(path, 0644, temporary);
@@ -237,25 +231,17 @@ bool replaceFileContents(const std::string& path, const std::string& bytes, std:
         // Not ours to remove: the name was taken by someone else's file.
         if (error)
             *error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
+        return WriteOutcome::NotWritten;
     }
     if (!writeAll(fd, bytes.data(), bytes.size()))
         return fail("cannot write", fd);
     if (::fsync(fd) != 0)
         return fail("cannot sync", fd);
-    if (::close(fd) != 0)
-        return fail("cannot close", -1);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail("cannot rename", -1);
-    endTemporary(temporary);
-    return syncFolderOf(path, error); // the rename itself is on disk only once the folder is
-}
-
-bool isProcessGone(long process) {
-    if (process <= 0 || process > INT_MAX || pid_t(process) == ::getpid())
-        return false;
-    // EPERM: the process runs under another user.
-    return ::kill(pid_t(process), 0) != 0 && errno == ESRCH;
+        return fail("cannot rename", fd);
+    ::close(fd); // its bytes are on disk: nothing a close could still report
+    // The rename itself is on disk only once the folder is.
+    return syncFolderOf(path, error) ? WriteOutcome::Written : WriteOutcome::NotSynced;
 }
 
 namespace {
@@ -270,10 +256,7 @@ std::vector<std::string> removeLeftoversWhere(const std::string& folder,
         const std::string name = entry->d_name;
         const std::string where = folder + "/" + name;
         std::string target;
-        const long writer = temporaryWriter(name, target);
-        struct stat status {};
-        if (writer > 0 && isOurs(target) && isLeftover(writer, name) && ::lstat(where.c_str(), &status) == 0 &&
-            S_ISREG(status.st_mode) && ::unlink(where.c_str()) == 0)
+        if (isTemporaryName(name, target) && isOurs(target) && removeIfNobodyWrites(where))
             removed.push_back(name);
     }
     ::closedir(listing);

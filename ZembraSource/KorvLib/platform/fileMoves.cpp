@@ -15,10 +15,15 @@ int (*fileLinkCall)(const char* existing, const char* link) = ::link;
 
 namespace {
 
-bool failed(std::string* error, const std::string& what, const std::string& path, int code) {
+WriteOutcome failed(std::string* error, const std::string& what, const std::string& path, int code) {
     if (error)
         *error = what + " " + path + ": " + std::strerror(code);
-    return false;
+    return WriteOutcome::NotWritten;
+}
+
+// A change that was made: on disk once its folder is.
+WriteOutcome syncedChange(const std::string& path, std::string* error) {
+    return syncFolderOf(path, error) ? WriteOutcome::Written : WriteOutcome::NotSynced;
 }
 
 // Copies every byte from one open file to another; the errno of a failure, else 0.
@@ -37,13 +42,13 @@ int copyBytes(int from, int to) {
 
 } // namespace
 
-bool linkFile(const std::string& existing, const std::string& link, std::string* error) {
+WriteOutcome linkFile(const std::string& existing, const std::string& link, std::string* error) {
     if (fileLinkCall(existing.c_str(), link.c_str()) != 0)
         return failed(error, "cannot link", link, errno);
-    return syncFolderOf(link, error);
+    return syncedChange(link, error);
 }
 
-bool copyFileWhole(const std::string& from, const std::string& to, std::string* error) {
+WriteOutcome copyFileWhole(const std::string& from, const std::string& to, std::string* error) {
     std::string temporary;
     int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
@@ -62,19 +67,18 @@ bool copyFileWhole(const std::string& from, const std::string& to, std::string* 
         what = "cannot set the mode of", code = errno;
     if (!what && ::fsync(target) != 0)
         what = "cannot sync", code = errno;
-    if (target >= 0 && ::close(target) != 0 && !what)
-        what = "cannot close", code = errno;
     if (!what && ::rename(temporary.c_str(), to.c_str()) != 0)
         what = "cannot rename", code = errno;
     if (what && target >= 0)
         ::unlink(temporary.c_str());
-    endTemporary(temporary);
+    if (target >= 0)
+        ::close(target); // only now: its lock keeps sweeps off the temporary until it is renamed or gone
     if (what)
         return failed(error, what, temporary, code);
-    return syncFolderOf(to, error);
+    return syncedChange(to, error);
 }
 
-bool moveFileWhole(const std::string& from, const std::string& to, std::string* error) {
+WriteOutcome moveFileWhole(const std::string& from, const std::string& to, std::string* error) {
     // The bytes first: a rename that reached the disk before them would leave an empty file there.
     // One this process may not open still moves: it was not written by this process, so not just now.
     int fd = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -88,5 +92,5 @@ bool moveFileWhole(const std::string& from, const std::string& to, std::string* 
         return failed(error, "cannot sync", from, code);
     if (::rename(from.c_str(), to.c_str()) != 0)
         return failed(error, "cannot move", from, errno);
-    return syncFolderOf(to, error);
+    return syncedChange(to, error);
 }

@@ -6,11 +6,9 @@
 // "<path>.tmp.<process>.<n>": a name beside `path` that no other process or thread uses.
 std::string temporaryNameFor(const std::string& path);
 // Creates a new temporary beside `path` (open for writing, with that mode), passing over a name that
-// is taken; its name goes to `temporary`. It counts as being written, so that no sweep removes it,
-// until endTemporary. -1 with errno when none could be created.
+// is taken; its name goes to `temporary`. The descriptor holds the lock that keeps every sweep off
+// it: keep it open until the temporary is renamed or removed. -1 with errno when none could be created.
 int createTemporaryFor(const std::string& path, unsigned mode, std::string& temporary);
-// The temporary is renamed or removed: from now on a file of that name is a leftover.
-void endTemporary(const std::string& temporary);
 // Puts the folder's entries on disk: a new, renamed or removed name counts only once they are.
 // False with the reason in *error (may be null) when the folder cannot be opened or synced.
 bool syncFolderOf(const std::string& path, std::string* error);

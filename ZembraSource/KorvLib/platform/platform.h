@@ -323,26 +323,28 @@ bool checkRegularFile(const char* path, const char* tag);
 bool isRegularFile(const char* path);
 // What is at the path: "a regular file", "a folder", "a named pipe", "a device", "missing"...
 const char* describeFileKind(const char* path);
+// What a write of a whole file came to. Written: on disk, its folder entry included. NotSynced: the
+// new file is in place and readers see it, but its folder could not be synced, so a power cut may
+// still undo it. NotWritten: nothing changed, the old file (if any) stays as it was.
+enum class WriteOutcome { Written, NotSynced, NotWritten };
 // Replaces a file's contents so that a reader only ever sees the old or the new whole file: a
 // temporary of a name unique to this process and call, synced, renamed over the file, then the
-// folder synced. False with the reason in *error (may be null) when anything failed.
-bool replaceFileContents(const std::string& path, const std::string& bytes, std::string* error);
-// Whether no process of that number runs any more; this process, one of another user and a number
-// that names no process (0, negative, too large) do not count as gone.
-bool isProcessGone(long process);
+// folder synced. The reason of a failure (NotSynced too) goes to *error (may be null).
+WriteOutcome replaceFileContents(const std::string& path, const std::string& bytes, std::string* error);
 // Removes the temporaries of the whole-file writers beside `path` ("<name>.tmp.<process>.<n>") that
-// nobody writes any more, as a kill during a save leaves them: those of an ended process, and those
-// bearing this process's own number that it is not writing now (a PID namespace gives every run the
-// same number). Regular files of exactly that form only; those of another running process and every
-// other name stay. The names removed, in order. At start-up, before the file is read.
+// nobody writes any more, as a kill during a write leaves them. A writer holds a lock on its
+// temporary while it writes, which every process sees, in any PID namespace: those whose lock
+// nobody holds go. Regular files of exactly that form only; every other name stays. The names
+// removed, in order. Before the file is read.
 std::vector<std::string> removeLeftoverTemporaries(const std::string& path);
-// The same sweep for every file of the folder whose name starts with `prefix` (a game's saves).
+// The same sweep for every file of the folder whose name starts with `prefix` (a game's saves; an
+// empty prefix: every temporary of the folder).
 std::vector<std::string> removeLeftoverTemporariesOf(const std::string& folder, const std::string& prefix);
 // Files that must never be seen cut (fileMoves.cpp): each call has its result on disk, the folder's
-// entry included, when it returns true; false with the reason in *error (may be null), also when
-// the change was made but its folder could not be synced.
+// entry included, when it returns Written; NotSynced when the change was made but its folder could
+// not be synced; NotWritten when nothing changed. The reason of a failure goes to *error (may be null).
 // A second name for a file (a hard link). Fails where the file system has no links.
-bool linkFile(const std::string& existing, const std::string& link, std::string* error);
+WriteOutcome linkFile(const std::string& existing, const std::string& link, std::string* error);
 // The system's link call that linkFile makes; tests put one here that refuses with EPERM, as FAT,
 // exFAT and some network shares do.
 extern int (*fileLinkCall)(const char* existing, const char* link);
@@ -351,10 +353,10 @@ extern int (*fileLinkCall)(const char* existing, const char* link);
 extern int (*folderSyncCall)(const char* folder);
 // Copies a regular file, its bytes and its mode, into a temporary beside the copy's path, synced,
 // then renamed to that path: the path holds nothing or the whole copy, never a part.
-bool copyFileWhole(const std::string& from, const std::string& to, std::string* error);
+WriteOutcome copyFileWhole(const std::string& from, const std::string& to, std::string* error);
 // Renames a file over another after syncing its bytes, so that the destination never turns up empty
 // after a power cut.
-bool moveFileWhole(const std::string& from, const std::string& to, std::string* error);
+WriteOutcome moveFileWhole(const std::string& from, const std::string& to, std::string* error);
 // A lock between processes on a file or a folder that exists, so that two programs never change the
 // same files at once; the system lets go of it when its holder ends, also at a kill.
 enum class FileLockResult { Held, Busy, Failed };
