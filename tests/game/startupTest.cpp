@@ -412,6 +412,61 @@ TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
     EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
 }
 
+// With a window manager, the window is placed with its frame round it: the manager puts the frame's
+// corner where the window is asked to be, so a window fitted without its frame would have its foot
+// under the display's edge. Every row of the picture and of the frame is on the display, on the
+// displays of a small laptop and of a 1280 x 800 screen. The window system's tools are the judges.
+TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
+    for (const auto& [screenWidth, screenHeight] : {std::pair{1280, 800}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start(screenWidth, screenHeight));
+        ASSERT_TRUE(server.startWindowManager());
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        StartOptions start;
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        const pid_t pid = startProbe(folder, "frames", start);
+        ASSERT_GT(pid, 0);
+        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        std::string window, geometry, extents;
+        if (running) {
+            const std::string on = "DISPLAY=" + server.display + " ";
+            runWithPipe(on + "xdotool search --onlyvisible --pid " + std::to_string(pid) + " | head -1", &window);
+            window.erase(window.find_last_not_of("\n") + 1);
+            runWithPipe(on + "xwininfo -id " + window, &geometry);
+            runWithPipe(on + "xprop -id " + window + " _NET_FRAME_EXTENTS", &extents);
+        }
+        kill(pid, SIGTERM);
+        const int status = waitForEnd(pid, std::chrono::seconds(20));
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(running) << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+        auto number = [](const std::string& text, const std::string& label) {
+            const size_t at = text.find(label);
+            return at == std::string::npos ? -100000 : std::atoi(text.c_str() + at + label.size());
+        };
+        const int x = number(geometry, "Absolute upper-left X:"), y = number(geometry, "Absolute upper-left Y:");
+        const int width = number(geometry, "Width:"), height = number(geometry, "Height:");
+        int left = -1, right = -1, top = -1, bottom = -1;
+        ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top, &bottom), 4)
+            << extents;
+        EXPECT_GT(top, 0) << "the manager puts a title bar on the window";
+        ASSERT_GT(width, 0) << window << "\n" << geometry;
+        ASSERT_GT(height, 0) << geometry;
+        EXPECT_GE(x - left, 0) << geometry << extents;
+        EXPECT_GE(y - top, 0) << geometry << extents;
+        EXPECT_LE(x + width + right, screenWidth) << geometry << extents;
+        EXPECT_LE(y + height + bottom, screenHeight) << geometry << extents;
+        // As large as the display lets it be: the framed window fills its height.
+        EXPECT_EQ(top + height + bottom, screenHeight) << geometry << extents;
+    }
+}
+
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     // The quit event waits in the queue from the first frame on: the first pass of the loop leaves
     // it there, so the game thread gets exactly one more frame before the second pass quits.

@@ -38,6 +38,10 @@ void endIfStopSignalled();
 // library's own sizes hold. Main thread.
 struct SDL_Window;
 bool askWindowSystemSize(SDL_Window* window, int* width, int* height);
+// The frame the window manager will put round the window, asked for while the window is still
+// hidden (X11: of a manager that tells frames, whose answer is waited for at most a second); false,
+// with a frame of nothing, where no frame is known. Main thread.
+bool askWindowFrame(SDL_Window* window, WindowFrame* frame);
 // On X11, from the first call with a window on: the server's events that tell the window's size
 // and a change of the desktop's resources reach askWindowSystemSize and readDesktopDpi as the main
 // thread takes its events; true when the watch begins. Nothing elsewhere.

@@ -193,6 +193,11 @@ struct DisplayRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const DisplayRect&) const = default;
 };
+// The frame a window manager puts round a window: its borders' and title bar's pixels on each side.
+struct WindowFrame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const WindowFrame&) const = default;
+};
 struct DisplaySize {
     int width = -1, height = -1;
     bool operator==(const DisplaySize&) const = default;
