@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <pty.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -134,6 +135,7 @@ struct StartOptions {
     int output = -1;                      // the descriptor for standard output and error (-1: the null device)
     std::string data;                     // the folder given with --data (default: the scratch folder)
     std::vector<std::string> environment; // "NAME=value" in place of the test's own
+    bool ownGroup = false;                // in a process group of its own, as a terminal starts it
 };
 
 // The probe started without waiting for it, in the folder.
@@ -177,7 +179,9 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
         sigaddset(&stops, s);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &stops);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              (start.ownGroup ? POSIX_SPAWN_SETPGROUP : 0));
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
         pid = -1;
@@ -382,6 +386,80 @@ TEST(Startup, AReaderThatHasGoneEndsNothing) {
             EXPECT_TRUE(has(readText(folder.path() / "zembra.log"), "[FILE] Error: no game was found in the data folder\n"));
         }
     }
+}
+
+// The processes whose parent is the given one.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = readText(entry.path() / "stat"); // pid (name) state parent ...
+        const size_t close = stat.rfind(')');
+        char state = 0;
+        int parentPid = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parentPid) == 2 &&
+            parentPid == parent)
+            children.push_back(pid_t(std::stoi(name)));
+    }
+    return children;
+}
+
+// A fatal end's error box is drawn by a process of its own. A stop signal while the box is shown,
+// to the whole process group (Ctrl-C), to the program alone (kill) or to the box's process alone,
+// ends the program through its stop (the log line, 128 + the signal) and takes the box with it: no
+// process of the program is left. This test takes in the processes whose parent ends, so that it
+// sees whether the box's process ends.
+TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
+    if (!haveTool("Xvfb") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    enum Target { group, program, box };
+    const struct {
+        int signal;
+        const char* name;
+        Target target;
+    } cases[] = {{SIGINT, "SIGINT", group}, {SIGTERM, "SIGTERM", program}, {SIGTERM, "SIGTERM", box}, {SIGHUP, "SIGHUP", box}};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.target == group ? " to the group" : c.target == program ? " to the program" : " to the box"));
+        ScratchFolder folder;
+        StartOptions start;
+        start.data = (folder.path() / "nowhere").string();
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        start.ownGroup = true;
+        const pid_t pid = startProbe(folder, "return", start);
+        ASSERT_GT(pid, 0);
+        std::string found;
+        const int shown = runWithPipe("DISPLAY=" + server.display +
+                                          " timeout 120 sh -c 'until xwininfo -name \"Orvane: Newlume\"; do sleep 0.05; done'",
+                                      &found);
+        const std::vector<pid_t> boxes = childrenOf(pid);
+        if (shown == 0 && boxes.size() == 1)
+            kill(c.target == group ? -pid : c.target == program ? pid : boxes[0], c.signal);
+        const int status = waitForEnd(pid, std::chrono::seconds(20));
+        // The box's process, once its parent has ended, is this test's to wait for.
+        bool boxEnded = boxes.size() == 1;
+        if (boxEnded) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (waitpid(boxes[0], nullptr, WNOHANG) != boxes[0] && (boxEnded = std::chrono::steady_clock::now() < end))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!boxEnded) {
+                kill(boxes[0], SIGKILL);
+                waitpid(boxes[0], nullptr, 0);
+            }
+        }
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_EQ(shown, 0) << "no error box was shown\n" << log;
+        ASSERT_EQ(boxes.size(), 1u) << "the box's process";
+        ASSERT_NE(status, -1) << "still running 20 s after " << c.name << "\n" << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << "\n" << log;
+        EXPECT_TRUE(has(log, std::string("[SDL] Stopped by ") + c.name)) << log;
+        EXPECT_TRUE(boxEnded) << "the box's process outlived the program by 20 s";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The X server going away ends the program through its own fatal end: the log says why in its last

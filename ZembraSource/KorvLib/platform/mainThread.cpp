@@ -61,7 +61,12 @@ bool canShowErrorBox() {
 }
 
 void showErrorBox(const char* title, const char* text) {
-    if (canShowErrorBox() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    if (!canShowErrorBox())
+        return;
+    markErrorBoxThread(true);
+    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    markErrorBoxThread(false);
+    if (!shown)
         std::printf("[SDL] The error box could not be shown: %s\n", SDL_GetError());
 }
 

@@ -15,6 +15,9 @@ extern std::atomic<bool> gameThreadEnded;            // set once, after gameThre
 extern std::atomic<bool> quitRequested;              // set once the program has begun to end (isQuitRequested)
 extern std::atomic<bool> fullscreenRequest;          // the main-thread loop toggles full screen on its next pass
 
+// Around an error box shown by this thread: the process that the windowing library may fork to draw
+// it ends with the program, and a stop signal that reaches that process is sent on to the program.
+void markErrorBoxThread(bool showing);
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
 // that has not gone away).
 bool canShowErrorBox();
