@@ -490,6 +490,43 @@ TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
     EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
 }
 
+// The same at the moments of the start-up, before the window exists and before its GL context does:
+// the server is stopped while the program is held just after the line it logged (the line shows
+// the moment), and the program, let go, ends with its own last line and exit code 1, whatever call
+// of the windowing library, Xlib or the GL driver finds the server gone.
+TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
+    const char* moments[] = {"[AL] Audio output", "[CFG] No config file found", "[SDL] Compiled the ", "[MAIN] Pimbleroth\n"};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(std::string("after ") + moment);
+        VirtualDisplay server;
+        if (!server.start())
+            SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        StartOptions start;
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        const pid_t pid = startProbe(folder, "frames", start);
+        ASSERT_GT(pid, 0);
+        const bool reached = waitForLogLine(folder, moment, std::chrono::seconds(120));
+        kill(pid, SIGSTOP);
+        int held = 0;
+        waitpid(pid, &held, WUNTRACED);
+        server.stop();
+        kill(pid, SIGCONT);
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(reached) << log;
+        ASSERT_NE(status, -1) << "still running 120 s after the X server ended\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+        const std::string end = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";
+        EXPECT_TRUE(log.size() >= end.size() && log.substr(log.size() - end.size()) == end) << log;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+    }
+}
+
 // With a window manager, the window is placed with its frame round it: the manager puts the frame's
 // corner where the window is asked to be, so a window fitted without its frame would have its foot
 // under the display's edge. Every row of the picture and of the frame is on the display, on the

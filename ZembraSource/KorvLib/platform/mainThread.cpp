@@ -181,6 +181,7 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
 void startVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    watchXServerConnection(); // the connection is open from here on
     SDL_PumpEvents();
 }
 
@@ -236,7 +237,6 @@ void openMainWindow() {
                     usable.w, usable.h);
     }
     SDL_ShowWindow(mainWindow);
-    watchXServerConnection();
     if (displayOptions.fullscreen)
         fullscreenRequest = true;
 }

@@ -23,9 +23,12 @@ void markErrorBoxThread(bool showing);
 bool canShowErrorBox();
 // The display server has gone away: no error box is tried any more.
 void forgetDisplay();
-// Once the window is open on an X server: losing the server's connection ends the program through
-// its own fatal end (a log line, the reason on the terminal, exit code 1) instead of Xlib's exit.
-void watchXServerConnection();
+// Once watchXServerConnection watches: whether the X server, on this machine, takes no connection
+// any more (false for a server elsewhere). Safe in a signal handler.
+bool isXServerGone();
+// The end for a lost X server, as watchXServerConnection was told (the crash handler's, for a fault
+// that follows the loss).
+[[noreturn]] void endForLostXServer();
 
 // A pass's work before the game thread may build its next frame: stop signals, events
 // (mainPassHook), the window's mode and the copy of the window for the frame (windowView).
