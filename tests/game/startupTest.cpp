@@ -464,38 +464,13 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
 
 // The X server going away ends the program through its own fatal end: the log says why in its last
 // line and the exit code is 1 (not Xlib's exit, which runs the static destructors under the
-// running threads).
+// running threads, nor a crash of the GL driver that asked the server in vain). So at every moment,
+// from the start-up, before the window exists and before its GL context does, to the frames: the
+// server is stopped while the program is held just after the line it logged (the line shows the
+// moment), and the program is let go.
 TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
-    VirtualDisplay server;
-    if (!server.start())
-        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
-    ScratchFolder folder;
-    writeStartOfGameFiles(folder);
-    folder.write("PERE.PAK", std::string());
-    StartOptions start;
-    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    const pid_t pid = startProbe(folder, "frames", start);
-    ASSERT_GT(pid, 0);
-    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-    server.stop();
-    const int status = waitForEnd(pid, std::chrono::seconds(120));
-    const std::string log = readText(folder.path() / "zembra.log");
-    ASSERT_TRUE(running) << log;
-    ASSERT_NE(status, -1) << "still running 120 s after the X server ended\n" << log;
-    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << log;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
-    const std::string end = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";
-    ASSERT_GE(log.size(), end.size());
-    EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
-}
-
-// The same at the moments of the start-up, before the window exists and before its GL context does:
-// the server is stopped while the program is held just after the line it logged (the line shows
-// the moment), and the program, let go, ends with its own last line and exit code 1, whatever call
-// of the windowing library, Xlib or the GL driver finds the server gone.
-TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
-    const char* moments[] = {"[AL] Audio output", "[CFG] No config file found", "[SDL] Compiled the ", "[MAIN] Pimbleroth\n"};
+    const char* moments[] = {"[AL] Audio output", "[CFG] No config file found", "[SDL] Compiled the ", "[MAIN] Pimbleroth\n",
+                             "[TEST] frame 1\n"};
     for (const char* moment : moments) {
         SCOPED_TRACE(std::string("after ") + moment);
         VirtualDisplay server;
