@@ -467,10 +467,8 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
 // running threads, nor a crash of the GL driver that asked the server in vain). So at every moment,
 // from the start-up, before the window exists and before its GL context does, to the frames: the
 // server is stopped while the program is held just after the line it logged (the line shows the
-// moment), and the program is let go.
-TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
-    const char* moments[] = {"[AL] Audio output", "[CFG] No config file found", "[SDL] Compiled the ", "[MAIN] Pimbleroth\n",
-                             "[TEST] frame 1\n"};
+// moment), and the program is let go. Two entries, so that each keeps to its time.
+void loseTheXServerAt(const std::vector<const char*>& moments) {
     for (const char* moment : moments) {
         SCOPED_TRACE(std::string("after ") + moment);
         VirtualDisplay server;
@@ -501,6 +499,12 @@ TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
     }
 }
+
+TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
+    loseTheXServerAt({"[AL] Audio output", "[CFG] No config file found", "[SDL] Compiled the ", "[MAIN] Pimbleroth\n"});
+}
+
+TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
 
 // With a window manager, the window is placed with its frame round it: the manager puts the frame's
 // corner where the window is asked to be, so a window fitted without its frame would have its foot
