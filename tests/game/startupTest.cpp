@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <pty.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -134,6 +135,7 @@ struct StartOptions {
     int output = -1;                      // the descriptor for standard output and error (-1: the null device)
     std::string data;                     // the folder given with --data (default: the scratch folder)
     std::vector<std::string> environment; // "NAME=value" in place of the test's own
+    bool ownGroup = false;                // in a process group of its own, as a terminal starts it
 };
 
 // The probe started without waiting for it, in the folder.
@@ -177,7 +179,9 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
         sigaddset(&stops, s);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &stops);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              (start.ownGroup ? POSIX_SPAWN_SETPGROUP : 0));
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
         pid = -1;
@@ -384,32 +388,177 @@ TEST(Startup, AReaderThatHasGoneEndsNothing) {
     }
 }
 
+// The processes whose parent is the given one.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = readText(entry.path() / "stat"); // pid (name) state parent ...
+        const size_t close = stat.rfind(')');
+        char state = 0;
+        int parentPid = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parentPid) == 2 &&
+            parentPid == parent)
+            children.push_back(pid_t(std::stoi(name)));
+    }
+    return children;
+}
+
+// A fatal end's error box is drawn by a process of its own. A stop signal while the box is shown,
+// to the whole process group (Ctrl-C), to the program alone (kill) or to the box's process alone,
+// ends the program through its stop (the log line, 128 + the signal) and takes the box with it: no
+// process of the program is left. This test takes in the processes whose parent ends, so that it
+// sees whether the box's process ends.
+TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
+    if (!haveTool("Xvfb") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    enum Target { group, program, box };
+    const struct {
+        int signal;
+        const char* name;
+        Target target;
+    } cases[] = {{SIGINT, "SIGINT", group}, {SIGTERM, "SIGTERM", program}, {SIGTERM, "SIGTERM", box}, {SIGHUP, "SIGHUP", box}};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.target == group ? " to the group" : c.target == program ? " to the program" : " to the box"));
+        ScratchFolder folder;
+        StartOptions start;
+        start.data = (folder.path() / "nowhere").string();
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        start.ownGroup = true;
+        const pid_t pid = startProbe(folder, "return", start);
+        ASSERT_GT(pid, 0);
+        std::string found;
+        const int shown = runWithPipe("DISPLAY=" + server.display +
+                                          " timeout 120 sh -c 'until xwininfo -name \"Orvane: Newlume\"; do sleep 0.05; done'",
+                                      &found);
+        const std::vector<pid_t> boxes = childrenOf(pid);
+        if (shown == 0 && boxes.size() == 1)
+            kill(c.target == group ? -pid : c.target == program ? pid : boxes[0], c.signal);
+        const int status = waitForEnd(pid, std::chrono::seconds(20));
+        // The box's process, once its parent has ended, is this test's to wait for.
+        bool boxEnded = boxes.size() == 1;
+        if (boxEnded) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (waitpid(boxes[0], nullptr, WNOHANG) != boxes[0] && (boxEnded = std::chrono::steady_clock::now() < end))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!boxEnded) {
+                kill(boxes[0], SIGKILL);
+                waitpid(boxes[0], nullptr, 0);
+            }
+        }
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_EQ(shown, 0) << "no error box was shown\n" << log;
+        ASSERT_EQ(boxes.size(), 1u) << "the box's process";
+        ASSERT_NE(status, -1) << "still running 20 s after " << c.name << "\n" << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << "\n" << log;
+        EXPECT_TRUE(has(log, std::string("[SDL] Stopped by ") + c.name)) << log;
+        EXPECT_TRUE(boxEnded) << "the box's process outlived the program by 20 s";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 // The X server going away ends the program through its own fatal end: the log says why in its last
 // line and the exit code is 1 (not Xlib's exit, which runs the static destructors under the
-// running threads).
-TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) {
-    VirtualDisplay server;
-    if (!server.start())
-        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
-    ScratchFolder folder;
-    writeStartOfGameFiles(folder);
-    folder.write("PERE.PAK", std::string());
-    StartOptions start;
-    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    const pid_t pid = startProbe(folder, "frames", start);
-    ASSERT_GT(pid, 0);
-    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-    server.stop();
-    const int status = waitForEnd(pid, std::chrono::seconds(120));
-    const std::string log = readText(folder.path() / "zembra.log");
-    ASSERT_TRUE(running) << log;
-    ASSERT_NE(status, -1) << "still running 120 s after the X server ended\n" << log;
-    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << log;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
-    const std::string end = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";
-    ASSERT_GE(log.size(), end.size());
-    EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+// running threads, nor a crash of the GL driver that asked the server in vain). So at every moment,
+// from the start-up, before the window exists and before its GL context does, to the frames: the
+// server is stopped while the program is held just after the line it logged (the line shows the
+// moment), and the program is let go. Two entries, so that each keeps to its time.
+void loseTheXServerAt(const std::vector<const char*>& moments) {
+    for (const char* moment : moments) {
+        SCOPED_TRACE(std::string("after ") + moment);
+        VirtualDisplay server;
+        if (!server.start())
+            SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        StartOptions start;
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        const pid_t pid = startProbe(folder, "frames", start);
+        ASSERT_GT(pid, 0);
+        const bool reached = waitForLogLine(folder, moment, std::chrono::seconds(120));
+        kill(pid, SIGSTOP);
+        int held = 0;
+        waitpid(pid, &held, WUNTRACED);
+        server.stop();
+        kill(pid, SIGCONT);
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(reached) << log;
+        ASSERT_NE(status, -1) << "still running 120 s after the X server ended\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+        const std::string end = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";
+        EXPECT_TRUE(log.size() >= end.size() && log.substr(log.size() - end.size()) == end) << log;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+    }
+}
+
+TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
+    loseTheXServerAt({"[AL] Audio output", "[CFG] No config file found", "[SDL] Compiled the ", "[MAIN] Pimbleroth\n"});
+}
+
+TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
+
+// With a window manager, the window is placed with its frame round it: the manager puts the frame's
+// corner where the window is asked to be, so a window fitted without its frame would have its foot
+// under the display's edge. Every row of the picture and of the frame is on the display, on the
+// displays of a small laptop and of a 1280 x 800 screen. The window system's tools are the judges.
+TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
+    for (const auto& [screenWidth, screenHeight] : {std::pair{1280, 800}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start(screenWidth, screenHeight));
+        ASSERT_TRUE(server.startWindowManager());
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        StartOptions start;
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        const pid_t pid = startProbe(folder, "frames", start);
+        ASSERT_GT(pid, 0);
+        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        std::string window, geometry, extents;
+        if (running) {
+            const std::string on = "DISPLAY=" + server.display + " ";
+            runWithPipe(on + "xdotool search --onlyvisible --pid " + std::to_string(pid) + " | head -1", &window);
+            window.erase(window.find_last_not_of("\n") + 1);
+            runWithPipe(on + "xwininfo -id " + window, &geometry);
+            runWithPipe(on + "xprop -id " + window + " _NET_FRAME_EXTENTS", &extents);
+        }
+        kill(pid, SIGTERM);
+        const int status = waitForEnd(pid, std::chrono::seconds(20));
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(running) << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+        auto number = [](const std::string& text, const std::string& label) {
+            const size_t at = text.find(label);
+            return at == std::string::npos ? -100000 : std::atoi(text.c_str() + at + label.size());
+        };
+        const int x = number(geometry, "Absolute upper-left X:"), y = number(geometry, "Absolute upper-left Y:");
+        const int width = number(geometry, "Width:"), height = number(geometry, "Height:");
+        int left = -1, right = -1, top = -1, bottom = -1;
+        ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top, &bottom), 4)
+            << extents;
+        EXPECT_GT(top, 0) << "the manager puts a title bar on the window";
+        ASSERT_GT(width, 0) << window << "\n" << geometry;
+        ASSERT_GT(height, 0) << geometry;
+        EXPECT_GE(x - left, 0) << geometry << extents;
+        EXPECT_GE(y - top, 0) << geometry << extents;
+        EXPECT_LE(x + width + right, screenWidth) << geometry << extents;
+        EXPECT_LE(y + height + bottom, screenHeight) << geometry << extents;
+        // As large as the display lets it be: the framed window fills its height.
+        EXPECT_EQ(top + height + bottom, screenHeight) << geometry << extents;
+    }
 }
 
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {

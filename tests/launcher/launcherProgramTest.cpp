@@ -1,6 +1,8 @@
 // Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
+#include "support/missingTools.h"
+#include "support/virtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +54,19 @@ struct LauncherRun {
     // What it wrote to standard error (the terminal it was started from).
     std::string terminal() const { return readTextAt(scratch.path() / "terminal.txt"); }
 
-    // Started with the test's environment less the variables named in `without`.
-    void start(const std::vector<std::string>& without = {}) {
+    // Started with the test's environment less the variables named in `without`, and with those
+    // given in `with` ("NAME=value").
+    void start(const std::vector<std::string>& without = {}, const std::vector<std::string>& with = {}) {
         std::vector<std::string> environment = {"XDG_DATA_HOME=" + (scratch.path() / "xdg").string()};
+        environment.insert(environment.end(), with.begin(), with.end());
         auto removed = [&](const std::string& entry) {
             if (entry.rfind("XDG_DATA_HOME=", 0) == 0)
                 return true;
             for (const std::string& name : without)
                 if (entry.rfind(name + "=", 0) == 0)
+                    return true;
+            for (const std::string& given : with)
+                if (entry.rfind(given.substr(0, given.find('=') + 1), 0) == 0)
                     return true;
             return false;
         };
@@ -175,6 +182,30 @@ TEST(LauncherProgram, WithoutADisplayItSaysWhyAndEndsWithOne) {
                              run.files + "/launcher.log\n";
     const std::string terminal = run.terminal();
     EXPECT_TRUE(terminal.size() >= said.size() && terminal.substr(terminal.size() - said.size()) == said) << terminal;
+}
+
+// The X server going away while the launcher runs (its files check may still be running on its
+// thread) ends it as it ends the game: the log's last line names the lost connection, the terminal
+// says why, exit code 1; not Xlib's exit, whose static destructors would meet the check's thread.
+TEST(LauncherProgram, LosingTheXServerEndsItWithALogLine) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    LauncherRun run(false);
+    run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                   "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+    server.stop();
+    const int status = run.waitForEnd();
+    ASSERT_NE(status, -1) << "still running after the X server ended\n" << run.log();
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << run.log();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << run.log();
+    const std::string log = run.log(), end = "FATAL: The connection to the X server " + server.display + " was lost\n";
+    EXPECT_TRUE(log.size() >= end.size() && log.substr(log.size() - end.size()) == end) << log;
+    const std::string said = "ZembraLauncher: lost the connection to the display " + server.display +
+                             "\nIts X server ended or could no longer be reached; start the launcher again once the display "
+                             "is back. Log: " + run.files + "/launcher.log\n";
+    EXPECT_EQ(run.terminal(), said);
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {

@@ -109,26 +109,36 @@ TEST(DisplayMaths, FrameLimiterWaitsForTheRestOfTheFrame) {
 }
 
 TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
+    const WindowFrame none, titled{1, 1, 20, 1}; // openbox's frame: borders of 1, a title bar of 20
     struct Case {
         const char* what;
         DisplayRect usable;
+        WindowFrame frame;
         DisplayRect window;
     } cases[] = {
-        {"fits: its own size, centred", {0, 40, 1920, 1040}, {255, 115, 1410, 890}},
-        {"exactly the usable size", {0, 0, 1410, 890}, {0, 0, 1410, 890}},
-        {"1280 x 800 with a panel: smaller in the same shape", {0, 0, 1280, 770}, {30, 0, 1219, 770}},
-        {"1366 x 768 with a panel", {0, 27, 1366, 741}, {96, 27, 1173, 741}},
-        {"narrow and tall", {0, 0, 1000, 1400}, {0, 384, 1000, 631}},
-        {"a second display to the right", {1920, 0, 1280, 1024}, {1920, 108, 1280, 807}},
-        {"no usable bounds: its own size", {100, 50, 0, 0}, {100, 50, 1410, 890}},
+        {"fits: its own size, centred", {0, 40, 1920, 1040}, none, {255, 115, 1410, 890}},
+        {"exactly the usable size", {0, 0, 1410, 890}, none, {0, 0, 1410, 890}},
+        {"1280 x 800 with a panel: smaller in the same shape", {0, 0, 1280, 770}, none, {30, 0, 1219, 770}},
+        {"1366 x 768 with a panel", {0, 27, 1366, 741}, none, {96, 27, 1173, 741}},
+        {"narrow and tall", {0, 0, 1000, 1400}, none, {0, 384, 1000, 631}},
+        {"a second display to the right", {1920, 0, 1280, 1024}, none, {1920, 108, 1280, 807}},
+        {"no usable bounds: its own size", {100, 50, 0, 0}, none, {100, 50, 1410, 890}},
+        // With a frame the framed window is fitted: the window itself lies inside the frame.
+        {"fits with its frame, centred", {0, 40, 1920, 1040}, titled, {255, 124, 1410, 890}},
+        {"1280 x 800: the title bar's height less", {0, 0, 1280, 800}, titled, {23, 20, 1234, 779}},
+        {"1366 x 768 with a panel", {0, 27, 1366, 741}, titled, {113, 47, 1140, 720}},
+        {"exactly the framed size", {0, 0, 1412, 911}, titled, {1, 20, 1410, 890}},
+        {"a frame larger than the bounds: its own size", {10, 10, 20, 20}, titled, {11, 30, 1410, 890}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const DisplayRect got = fitWindowInBounds(1410, 890, c.usable);
+        const DisplayRect got = fitWindowInBounds(1410, 890, c.usable, c.frame);
         EXPECT_EQ(got, c.window) << got.x << "," << got.y << " " << got.width << "x" << got.height;
-        if (c.usable.width > 0) {
-            EXPECT_LE(got.x + got.width, c.usable.x + c.usable.width);
-            EXPECT_LE(got.y + got.height, c.usable.y + c.usable.height);
+        if (c.usable.width > c.frame.left + c.frame.right && c.usable.height > c.frame.top + c.frame.bottom) {
+            EXPECT_GE(got.x - c.frame.left, c.usable.x);
+            EXPECT_GE(got.y - c.frame.top, c.usable.y);
+            EXPECT_LE(got.x + got.width + c.frame.right, c.usable.x + c.usable.width);
+            EXPECT_LE(got.y + got.height + c.frame.bottom, c.usable.y + c.usable.height);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "support/virtualDisplay.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,43 @@ bool VirtualDisplay::start(int width, int height) {
     return true;
 }
 
+bool VirtualDisplay::startWindowManager() {
+    if (process <= 0 || windowManager > 0)
+        return false;
+    windowManager = fork();
+    if (windowManager < 0)
+        return false;
+    if (windowManager == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        setenv("DISPLAY", display.c_str(), 1);
+        // The system's configuration: nothing of the user's.
+        setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+        execlp("openbox", "openbox", nullptr);
+        _exit(127);
+    }
+    // It manages the screen once it has named itself on the root window; until then windows would
+    // be mapped without a frame.
+    const std::string ask = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (;;) {
+        if (std::system(ask.c_str()) == 0)
+            return true;
+        int status = 0;
+        if (waitpid(windowManager, &status, WNOHANG) == windowManager) {
+            windowManager = -1;
+            return false;
+        }
+        usleep(20 * 1000);
+    }
+}
+
 void VirtualDisplay::stop() {
+    if (windowManager > 0) {
+        kill(windowManager, SIGTERM);
+        waitpid(windowManager, nullptr, 0);
+    }
+    windowManager = -1;
     if (process > 0) {
         kill(process, SIGTERM);
         waitpid(process, nullptr, 0);

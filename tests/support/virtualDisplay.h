@@ -1,6 +1,6 @@
-// A virtual X server (Xvfb, no window manager) on a display number it picks itself, for the tests and
-// benchmarks that need a real one: programs run on it, the window system's answers, events and round
-// trips. Stopped when it goes.
+// A virtual X server (Xvfb, with no window manager unless one is asked for) on a display number it
+// picks itself, for the tests and benchmarks that need a real one: programs run on it, the window
+// system's answers, events and round trips. Stopped when it goes.
 #pragma once
 #include <string>
 #include <sys/types.h>
@@ -8,6 +8,7 @@
 struct VirtualDisplay {
     std::string display; // ":<number>" once started
     pid_t process = -1;
+    pid_t windowManager = -1;
 
     VirtualDisplay() = default;
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -17,6 +18,10 @@ struct VirtualDisplay {
     // Starts the server with one screen of width x height at 24 bits and waits until it takes clients;
     // false when Xvfb is missing or did not start.
     bool start(int width = 1280, int height = 800);
-    // Ends the server and waits for its end (its clients lose their connection).
+    // Starts a window manager that frames windows with a title bar (openbox) and waits until it
+    // manages the screen; false when it is missing or did not start.
+    bool startWindowManager();
+    // Ends the window manager, then the server, and waits for their ends (the server's clients lose
+    // their connection).
     void stop();
 };

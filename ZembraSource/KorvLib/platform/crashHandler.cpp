@@ -324,6 +324,8 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
         endAfterFault(signal, -1);
     }
     inHandler = true;
+    if (isXServerGone())
+        endForLostXServer(); // the GL driver faulted on the answer of a server that has gone
     // One report at a time: a second thread that faults meanwhile waits for the process to end.
     int expected = 0;
     while (!reportingThread.compare_exchange_weak(expected, 1)) {

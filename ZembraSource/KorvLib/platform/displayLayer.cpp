@@ -162,12 +162,15 @@ double frameLimitWaitMs(int frameLimit, double elapsedSeconds) {
     return (1.0 / frameLimit - elapsedSeconds) * 1000.0;
 }
 
-DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable) {
-    if (usable.width < 1 || usable.height < 1 || width < 1 || height < 1)
-        return {usable.x, usable.y, std::max(width, 1), std::max(height, 1)};
-    const double scale = std::min({1.0, double(usable.width) / width, double(usable.height) / height});
-    const int w = std::clamp(int(width * scale), 1, usable.width), h = std::clamp(int(height * scale), 1, usable.height);
-    return {usable.x + (usable.width - w) / 2, usable.y + (usable.height - h) / 2, w, h};
+DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable, const WindowFrame& frame) {
+    // The window's own room: the usable bounds less the frame's sides.
+    const DisplayRect room{usable.x + frame.left, usable.y + frame.top, usable.width - frame.left - frame.right,
+                           usable.height - frame.top - frame.bottom};
+    if (room.width < 1 || room.height < 1 || width < 1 || height < 1)
+        return {room.x, room.y, std::max(width, 1), std::max(height, 1)};
+    const double scale = std::min({1.0, double(room.width) / width, double(room.height) / height});
+    const int w = std::clamp(int(width * scale), 1, room.width), h = std::clamp(int(height * scale), 1, room.height);
+    return {room.x + (room.width - w) / 2, room.y + (room.height - h) / 2, w, h};
 }
 
 // --- Main thread, between two frames ----------------------------------------------------------

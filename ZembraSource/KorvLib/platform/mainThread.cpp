@@ -61,7 +61,12 @@ bool canShowErrorBox() {
 }
 
 void showErrorBox(const char* title, const char* text) {
-    if (canShowErrorBox() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    if (!canShowErrorBox())
+        return;
+    markErrorBoxThread(true);
+    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    markErrorBoxThread(false);
+    if (!shown)
         std::printf("[SDL] The error box could not be shown: %s\n", SDL_GetError());
 }
 
@@ -176,6 +181,7 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
 void startVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    watchXServerConnection(); // the connection is open from here on
     SDL_PumpEvents();
 }
 
@@ -206,18 +212,31 @@ void openMainWindow() {
     }
     prepareWindowForRendering();
     constexpr int width = 1410, height = 890;
-    DisplayRect place{int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED), width, height};
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        place = fitWindowInBounds(width, height, {usable.x, usable.y, usable.w, usable.h});
-        if (place.width != width || place.height != height)
-            std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d\n", place.width, place.height,
-                        usable.w, usable.h);
-    }
-    mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL);
+    const bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const DisplayRect bounds = bounded ? DisplayRect{usable.x, usable.y, usable.w, usable.h} : DisplayRect{};
+    DisplayRect place{int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED), width, height};
+    if (bounded)
+        place = fitWindowInBounds(width, height, bounds);
+    // Made hidden: the window manager's frame round it is known before it is placed and shown.
+    mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
-    watchXServerConnection();
+    WindowFrame frame;
+    if (bounded && askWindowFrame(mainWindow, &frame) && !(frame == WindowFrame{})) {
+        place = fitWindowInBounds(width, height, bounds, frame);
+        SDL_SetWindowSize(mainWindow, place.width, place.height);
+        // The manager puts the frame's corner where the window is asked to be.
+        SDL_SetWindowPosition(mainWindow, place.x - frame.left, place.y - frame.top);
+        if (place.width != width || place.height != height)
+            std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d with its frame (%d, %d, %d "
+                        "and %d pixels left, right, top and bottom)\n",
+                        place.width, place.height, usable.w, usable.h, frame.left, frame.right, frame.top, frame.bottom);
+    } else if (bounded && (place.width != width || place.height != height)) {
+        std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d\n", place.width, place.height,
+                    usable.w, usable.h);
+    }
+    SDL_ShowWindow(mainWindow);
     if (displayOptions.fullscreen)
         fullscreenRequest = true;
 }

@@ -15,14 +15,20 @@ extern std::atomic<bool> gameThreadEnded;            // set once, after gameThre
 extern std::atomic<bool> quitRequested;              // set once the program has begun to end (isQuitRequested)
 extern std::atomic<bool> fullscreenRequest;          // the main-thread loop toggles full screen on its next pass
 
+// Around an error box shown by this thread: the process that the windowing library may fork to draw
+// it ends with the program, and a stop signal that reaches that process is sent on to the program.
+void markErrorBoxThread(bool showing);
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
 // that has not gone away).
 bool canShowErrorBox();
 // The display server has gone away: no error box is tried any more.
 void forgetDisplay();
-// Once the window is open on an X server: losing the server's connection ends the program through
-// its own fatal end (a log line, the reason on the terminal, exit code 1) instead of Xlib's exit.
-void watchXServerConnection();
+// Once watchXServerConnection watches: whether the X server, on this machine, takes no connection
+// any more (false for a server elsewhere). Safe in a signal handler.
+bool isXServerGone();
+// The end for a lost X server, as watchXServerConnection was told (the crash handler's, for a fault
+// that follows the loss).
+[[noreturn]] void endForLostXServer();
 
 // A pass's work before the game thread may build its next frame: stop signals, events
 // (mainPassHook), the window's mode and the copy of the window for the frame (windowView).
@@ -38,6 +44,10 @@ void endIfStopSignalled();
 // library's own sizes hold. Main thread.
 struct SDL_Window;
 bool askWindowSystemSize(SDL_Window* window, int* width, int* height);
+// The frame the window manager will put round the window, asked for while the window is still
+// hidden (X11: of a manager that tells frames, whose answer is waited for at most a second); false,
+// with a frame of nothing, where no frame is known. Main thread.
+bool askWindowFrame(SDL_Window* window, WindowFrame* frame);
 // On X11, from the first call with a window on: the server's events that tell the window's size
 // and a change of the desktop's resources reach askWindowSystemSize and readDesktopDpi as the main
 // thread takes its events; true when the watch begins. Nothing elsewhere.

@@ -98,8 +98,14 @@ std::string textForOneRow(std::string_view text);
 void watchStopSignals();
 // Main thread: the frame hand-over's two semaphores, with the count 0 (a second call keeps them).
 void createFrameSemaphores();
-// Main thread: the windowing library's video part (a failure is logged and the start goes on).
+// Main thread: the windowing library's video part (a failure is logged and the start goes on); on an
+// X server, from then on, losing it ends the game (watchXServerConnection).
 void startVideo();
+// Once the windowing library's video part has started on an X server: losing the server, whenever
+// it is found (an Xlib call, or a fault of the GL driver that follows it), ends the program with
+// exit code 1 after `tell` (null: the game's own words: the line "[SDL] FATAL: The connection to
+// the X server :0 was lost", the reason on the terminal), instead of Xlib's exit or a crash report.
+void watchXServerConnection(void (*tell)(const char* display) = nullptr);
 // Main thread: the windowing library's game-controller part, once, with every pad's buttons named
 // by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is
 // printed on it); false when it cannot start (SDL_GetError says why). The game and the launcher
@@ -202,6 +208,11 @@ void prepareThreadForCrashReports(const char* guardName);
 struct DisplayRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const DisplayRect&) const = default;
+};
+// The frame a window manager puts round a window: its borders' and title bar's pixels on each side.
+struct WindowFrame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const WindowFrame&) const = default;
 };
 struct DisplaySize {
     int width = -1, height = -1;

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <ctime>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +66,40 @@ void waitForStopSignals(sigset_t set) {
     endForSignal(signal);
 }
 
+// The windowing library draws an error box in a process of its own, forked from the thread that
+// shows it (X11). That process would inherit the blocked stop signals without the thread that
+// takes them, and outlive the program with its box on the screen.
+thread_local bool showingBox = false;
+pid_t boxOwner = 0; // the program's process, for the box's process
+
+void sendStopToProgram(int signal) { kill(boxOwner, signal); }
+
+void beforeFork() {
+    if (showingBox)
+        boxOwner = getpid();
+}
+
+void inForkedProcess() {
+    if (!showingBox)
+        return;
+    // The box's process ends with the program (SIGKILL: its own stops are sent on, see below)...
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != boxOwner)
+        _exit(1); // the program ended before the line above
+    // ...and a stop signal that reaches it, alone or with its process group (Ctrl-C), goes to the
+    // program, which ends through its own stop and takes the box with it.
+    struct sigaction send {};
+    send.sa_handler = sendStopToProgram;
+    sigemptyset(&send.sa_mask);
+    const sigset_t set = stopSignalSet();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &send, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 } // namespace
+
+void markErrorBoxThread(bool showing) { showingBox = showing; }
 
 void watchStopSignals() {
     static bool watching = false;
@@ -81,6 +116,7 @@ void watchStopSignals() {
     // Blocked here, before any other thread exists: every thread started later inherits the mask,
     // so only the watcher ever takes these signals.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    pthread_atfork(beforeFork, nullptr, inForkedProcess);
     std::thread(waitForStopSignals, set).detach();
 }
 
