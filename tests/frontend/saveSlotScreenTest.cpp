@@ -7,6 +7,7 @@
 #include "platform/engineHooks.h"
 #include "support/endedProcess.h"
 #include "support/logCapture.h"
+#include "support/runningWriter.h"
 #include "support/scratchFolder.h"
 #include "support/spriteBankWriter.h"
 
@@ -454,18 +455,21 @@ TEST_F(SlotScreen, ANamedPipeIsNeitherASaveNorAPreview) {
 TEST_F(SlotScreen, OpeningTheScreenRemovesWhatKilledSavesLeft) {
     const pid_t ended = endedProcessId();
     ASSERT_GT(ended, 0);
-    const std::string gone = std::to_string(ended), self = std::to_string(getpid()), parent = std::to_string(getppid());
+    const std::string gone = std::to_string(ended), self = std::to_string(getpid());
     const auto slotFile = [](int slot, const std::string& tail) { return makeSaveFileName(slot, tail.c_str()); };
+    RunningWriter writer(slotFile(5, ".OBR")); // a save still being written, by another process
+    ASSERT_TRUE(writer.started()) << writer.failure;
     const struct {
         std::string name;
         bool kept;
     } files[] = {
         {slotFile(3, ".OBR.tmp." + gone + ".0"), false}, {slotFile(3, ".png.tmp." + gone + ".1"), false},
         {slotFile(4, ".OBR.tmp." + self + ".4294967295"), false}, {slotFile(6, ".OBR.tmp.x"), true},
-        {slotFile(5, ".OBR.tmp." + parent + ".2"), true}, {"OTHER.tmp." + gone + ".0", true},
+        {slotFile(5, "").substr(0, slotFile(5, "").rfind('/') + 1) + writer.name(), true}, {"OTHER.tmp." + gone + ".0", true},
     };
     for (const auto& file : files)
-        writeFile(file.name, bytesOf("part of a save"));
+        if (!file.name.ends_with(writer.name()))
+            writeFile(file.name, bytesOf("part of a save"));
     LogCapture log;
     EXPECT_EQ(runScreen(0, settle() + press(kEsc)), -1);
     for (const auto& file : files) {
