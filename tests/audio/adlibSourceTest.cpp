@@ -63,7 +63,7 @@ TEST(AdlibSource, PlaysAsAToneOnTheMixer) {
 }
 
 TEST(AdlibSource, OutputStartsOnceOnTheMusicBusAndStopsWithTheEngine) {
-    startAdlibOutput(); // no engine yet: nothing
+    startAdlibOutput(); // no running engine: nothing
     EXPECT_EQ(adlibSource, nullptr);
 
     initAudioWithoutDevice();

@@ -87,6 +87,7 @@ protected:
         stopMidiMusic();
         setSoundFontOption("");
         here.reset();
+        captureLog([] { shutdownAudio(); }); // the next test meets no running engine
     }
     // Pulls `seconds` of the engine's mix; returns the loudest sample.
     float mixSeconds(double seconds) {

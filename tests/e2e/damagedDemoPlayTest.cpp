@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,13 @@ struct Case {
     std::vector<std::string> lines;
 };
 
+// The damage in words: "VARS.OBR cut to 1 bytes", "LISTLIFE.PAK cut 20 bytes short".
+std::string describe(const Case& c) {
+    return std::string(c.file) + (c.length >= 0 ? " cut to " + std::to_string(c.length) + " bytes"
+                                                : " cut " + std::to_string(-c.length) + " bytes short");
+}
+void PrintTo(const Case& c, std::ostream* out) { *out << describe(c); }
+
 MATCHER_P(HasOnce, line, "has \"" + line + "\" exactly once") { return countOf(arg, line) == 1; }
 
 // Plays the copy in `folder` and ends the process: 0 when the play came to its end.
@@ -64,38 +72,30 @@ MATCHER_P(HasOnce, line, "has \"" + line + "\" exactly once") { return countOf(a
     std::exit(0);
 }
 
-// Each case in a child of its own, on a copy of the demo with the case's file cut short. The
-// children run the test's body again up to their case: they use the parent's copies.
-void playDamagedCopies(const std::vector<Case>& cases) {
+// Plays the case in a child of its own, on a copy of the demo with the case's file cut short. The
+// child runs the test's body again up to the play: it uses the parent's copy.
+void playDamagedCopy(const Case& c) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::optional<ScratchFolder> parentCopies;
+    std::optional<ScratchFolder> parentCopy;
     if (!std::getenv(kCopiesVariable)) {
-        parentCopies.emplace();
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const fs::path folder = parentCopies->path() / std::to_string(i);
-            fs::create_directory(folder);
-            copyDemoData(folder);
-            const fs::path file = folder / cases[i].file;
-            const long length = cases[i].length >= 0 ? cases[i].length : long(fs::file_size(file)) + cases[i].length;
-            fs::resize_file(file, uintmax_t(length));
-        }
-        setenv(kCopiesVariable, parentCopies->path().c_str(), 1);
+        parentCopy.emplace();
+        copyDemoData(parentCopy->path());
+        const fs::path file = parentCopy->path() / c.file;
+        const long length = c.length >= 0 ? c.length : long(fs::file_size(file)) + c.length;
+        fs::resize_file(file, uintmax_t(length));
+        setenv(kCopiesVariable, parentCopy->path().c_str(), 1);
     }
-    const fs::path copies = std::getenv(kCopiesVariable);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(std::string(c.file) + " cut to " + std::to_string(c.length) + " bytes");
-        std::vector<testing::Matcher<const std::string&>> says = {Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error"))};
-        for (const std::string& line : c.lines) { // an entry that cannot be had is looked for, and logged, once
-            if (line.rfind("[PAK] Warning", 0) == 0)
-                says.push_back(HasOnce(line));
-            else
-                says.push_back(HasSubstr(line));
-        }
-        const int exitCode = c.lines[0].rfind("[FILE]", 0) == 0 ? 1 : 0;
-        EXPECT_EXIT(playCopy(copies / std::to_string(i), c), testing::ExitedWithCode(exitCode), testing::AllOfArray(says));
+    SCOPED_TRACE(describe(c));
+    std::vector<testing::Matcher<const std::string&>> says = {Not(HasSubstr("Sanitizer")), Not(HasSubstr("runtime error"))};
+    for (const std::string& line : c.lines) { // an entry that cannot be had is looked for, and logged, once
+        if (line.rfind("[PAK] Warning", 0) == 0)
+            says.push_back(HasOnce(line));
+        else
+            says.push_back(HasSubstr(line));
     }
-    if (parentCopies)
+    const int exitCode = c.lines[0].rfind("[FILE]", 0) == 0 ? 1 : 0;
+    EXPECT_EXIT(playCopy(std::getenv(kCopiesVariable), c), testing::ExitedWithCode(exitCode), testing::AllOfArray(says));
+    if (parentCopy)
         unsetenv(kCopiesVariable);
 }
 
@@ -114,11 +114,30 @@ const char* const kSecondFloorStarts = "[MAIN] Start routine: floor 0 room 0, pl
 
 } // namespace
 
+// One test per cut file, so that the plays can run side by side.
+class DamagedDemoPlay : public testing::TestWithParam<Case> {};
+
+TEST_P(DamagedDemoPlay, EndsThroughTheFileErrorOrPlaysOn) { playDamagedCopy(GetParam()); }
+
+namespace {
+
+// The test's name: the file's, in letters and digits, and the bytes kept (or the bytes fewer).
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.file; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    const long length = info.param.length;
+    return name + (length >= 0 ? "_cutTo" + std::to_string(length) : "_cutBy" + std::to_string(-length));
+}
+
+} // namespace
+
 // A new game reads the world's objects, variables and scripts and opens on floor 7. The floor's
 // rooms and cameras and its camera pictures are read through the file error; the rest is refused
 // or skipped with a log line, and the game goes on without it.
-TEST(DamagedDemoPlay, FilesReadWhenAGameStarts) {
-    playDamagedCopies({
+INSTANTIATE_TEST_SUITE_P(
+    FilesReadWhenAGameStarts, DamagedDemoPlay,
+    testing::ValuesIn(std::vector<Case>{
         {"ETAGE07.PAK", 6, P::opening, false, {fileError("ETAGE07"), "[PAK] Error: entry 0 of 'ETAGE07' has no readable header"}},
         {"CAMERA07.PAK", 6, P::opening, false, {fileError("CAMERA07")}},
         // The objects cannot be had: no game starts, and the menu comes back.
@@ -148,13 +167,14 @@ TEST(DamagedDemoPlay, FilesReadWhenAGameStarts) {
         {"PRIORITY.OBR", 1, P::opening, false, {ended("opening"), "[MAIN] [SOUND] Sample 0 by object 0"}},
         // No script of the demo follows a track: the archive is never read.
         {"LISTTRAK.PAK", 6, P::play, false, {ended("play")}},
-    });
-}
+    }),
+    caseName);
 
 // Play reads floor 0, its pictures, the tune, and the chosen hero's bodies and animations (the
 // right hero's are LISTBODY and LISTANIM, the left hero's LISTBOD2 and LISTANI2).
-TEST(DamagedDemoPlay, FilesReadInPlay) {
-    playDamagedCopies({
+INSTANTIATE_TEST_SUITE_P(
+    FilesReadInPlay, DamagedDemoPlay,
+    testing::ValuesIn(std::vector<Case>{
         {"ETAGE00.PAK", 6, P::play, false, {fileError("ETAGE00"), kSecondFloorStarts}},
         {"ETAGE00.PAK", -20, P::play, false, {ended("play"), cutShort("ETAGE00", 1)}},
         {"CAMERA00.PAK", 6, P::play, false, {fileError("CAMERA00"), kSecondFloorStarts}},
@@ -172,5 +192,5 @@ TEST(DamagedDemoPlay, FilesReadInPlay) {
          true,
          {ended("play"), missing("LISTBODY", 0), "[LIFE] Body 0 not found (life 0, object 0): object hidden"}},
         {"LISTANIM.PAK", 6, P::turnRight, true, {ended("turn right"), missing("LISTANIM", 0)}},
-    });
-}
+    }),
+    caseName);

@@ -23,6 +23,8 @@ namespace {
 class Assists : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedVars = vars; // the game data's own buffer comes back in TearDown
+        savedVarsSize = varsSize;
         vars = variables;
         varsSize = int32_t(sizeof variables);
         std::fill(std::begin(variables), std::end(variables), int16_t(0));
@@ -34,8 +36,8 @@ protected:
         resetState();
     }
     void TearDown() override {
-        vars = nullptr;
-        varsSize = 0;
+        vars = savedVars;
+        varsSize = savedVarsSize;
         CVars.clear();
         cameraTargetActor = -1;
         options.cheatsEnabled = options.infiniteLife = false;
@@ -53,6 +55,8 @@ protected:
         analogStick = {};
     }
     int16_t variables[64];
+    int16_t* savedVars = nullptr;
+    int32_t savedVarsSize = 0;
 };
 
 TEST_F(Assists, InfiniteLifeFollowsEachGamesRules) {

@@ -38,14 +38,18 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         forgetInventorySprites();
+        savedSprites = veld2InventorySprites; // the second game's own bank comes back in TearDown
+        savedSpritesSize = veld2InventorySpritesSize;
     }
     void TearDown() override {
         freeDimmedScreen();
         forgetInventorySprites();
-        veld2InventorySprites = nullptr;
-        veld2InventorySpritesSize = 0;
+        veld2InventorySprites = savedSprites;
+        veld2InventorySpritesSize = savedSpritesSize;
         MenuTest::TearDown();
     }
+    uint8_t* savedSprites = nullptr;
+    int32_t savedSpritesSize = 0;
     // The python3 drawings' files for games and kinds, in one run.
     struct Drawing {
         std::vector<uint8_t> scene, picture, bank, backdrop, expected;

@@ -45,6 +45,7 @@ protected:
     void TearDown() override {
         stopTexturePackDownload();
         setTexturePackSourceForTests({});
+        removeTexturePack(); // a failed download's row would stay failed for the next test
     }
     std::string digestOf(const std::string& name) const {
         return commandOutput("sha256sum '" + files.scratch.file(name) + "'").substr(0, 64);

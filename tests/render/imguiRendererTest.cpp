@@ -14,8 +14,20 @@
 
 namespace {
 
-TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
+// Each test starts the UI renderer as the program does, once, on a rendering library of its own:
+// the renderer goes with the test.
+class ImGuiRenderer : public testing::Test {
+protected:
+    void SetUp() override { resetImGuiRendererForTests(); }
+    void TearDown() override {
+        gl.close();
+        resetImGuiRendererForTests();
+    }
     GpuWindow gl;
+};
+using ImGuiRendererFont = ImGuiRenderer;
+
+TEST_F(ImGuiRenderer, DrawsTheUiIntoItsView) {
     if (!gl.open(64, 64) && !gl.window)
         SKIP_WITHOUT_TOOL() << gl.error;
     ASSERT_TRUE(gl.isOpen()) << gl.error;
@@ -60,8 +72,7 @@ TEST(ImGuiRenderer, DrawsTheUiIntoItsView) {
 
 // The font rasterised on another thread before the UI context exists is the one the renderer then
 // takes: the same font and the same texels as an atlas made here the usual way.
-TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
-    GpuWindow gl;
+TEST_F(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
     if (!gl.open(64, 64) && !gl.window)
         SKIP_WITHOUT_TOOL() << gl.error;
     ASSERT_TRUE(gl.isOpen()) << gl.error;
@@ -88,7 +99,7 @@ TEST(ImGuiRendererFont, AFontPreparedOnAnotherThreadIsTheOneTaken) {
 
 // The UI writes in Roboto at its size, with a monospaced face at size - 3 and the icons at size - 3
 // merged into the first font; the faces are the program's own bytes, named here by fontconfig.
-TEST(ImGuiRendererFont, TheUiWritesInRobotoWithTheIconsMergedIn) {
+TEST_F(ImGuiRendererFont, TheUiWritesInRobotoWithTheIconsMergedIn) {
     ImFontAtlas atlas;
     addUiFonts(atlas, 18.0f);
     ASSERT_TRUE(atlas.Build());

@@ -14,15 +14,18 @@ struct DifficultyScope {
     ~DifficultyScope() { difficultySettings = saved; }
 };
 
+// Borrows the variables; the game data's own buffer comes back at the end.
 struct VariablesScope {
     std::vector<int16_t> values = std::vector<int16_t>(16, 0);
+    int16_t* saved = vars;
+    int32_t savedSize = varsSize;
     VariablesScope() {
         vars = values.data();
         varsSize = int32_t(values.size() * 2);
     }
     ~VariablesScope() {
-        vars = nullptr;
-        varsSize = 0;
+        vars = saved;
+        varsSize = savedSize;
     }
 };
 

@@ -60,6 +60,7 @@ struct LoopWorld {
         pauseMenuCalls.clear();
         pauseMenuQuits = pauseMenuLoads = false;
         key = JoyD = Click = 0;
+        showMouseCursor(true); // as a new game finds it, whatever an earlier loop left
 
         WorldDataSpec spec;
         spec.game = game;
@@ -108,6 +109,7 @@ struct LoopWorld {
         millisecondClock = savedClock;
         key = JoyD = Click = 0;
         gameOver = 0;
+        pauseMenuQuits = pauseMenuLoads = false;
         quitRequested.store(false);
         listLife.reset();
         listTrak.reset();
@@ -135,6 +137,19 @@ constexpr int kFirstFadeFrames = 256 / 16;
 std::vector<std::function<void()>> pastTheFirstFade(std::vector<std::function<void()>> inputs) {
     inputs.insert(inputs.begin() + 1, size_t(kFirstFadeFrames), [] {});
     return inputs;
+}
+
+// A demonstration's loop on what an earlier test left: no game ended, no menu choice, no camera
+// refresh or fade-in pending, no key down, a fresh frame hand-over.
+void startDemonstrationCase(bool menuQuits = false, bool menuLoads = false) {
+    restartFrameHandOver();
+    pauseMenuCalls.clear();
+    pauseMenuQuits = menuQuits;
+    pauseMenuLoads = menuLoads;
+    gameOver = 0;
+    needCameraRefresh = 0;
+    redrawMode = 0;
+    key = JoyD = Click = 0;
 }
 
 int count(const std::string& text, const std::string& part) {
@@ -547,10 +562,7 @@ TEST(MainLoop, ADemonstrationEndsOnAKeyAndEscapeEndsItInTheSecondAndThirdGamesOn
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "game " << c.game << " key " << int(c.pressed) << " click " << int(c.click));
         WorldFolder world(c.game);
-        restartFrameHandOver();
-        pauseMenuCalls.clear();
-        needCameraRefresh = 0;
-        key = JoyD = Click = 0;
+        startDemonstrationCase();
         std::vector<std::function<void()>> inputs(8, [] {});
         inputs[3] = [&] { key = c.pressed, Click = c.click; };
         inputs[5] = [] { key = 0, Click = 0; };
@@ -589,12 +601,7 @@ TEST(MainLoop, AGameLoadedInADemonstrationsPauseMenuIsPlayedAndTheLoopSaysThePla
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WorldFolder world(VELD1);
-        restartFrameHandOver();
-        pauseMenuCalls.clear();
-        pauseMenuQuits = c.quits;
-        pauseMenuLoads = c.loads;
-        gameOver = 0;
-        key = JoyD = Click = 0;
+        startDemonstrationCase(c.quits, c.loads);
         std::vector<std::function<void()>> inputs(12, [] {});
         inputs[2] = [] { key = 27; };
         inputs[3] = [] { key = 0; };

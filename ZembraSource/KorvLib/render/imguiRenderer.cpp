@@ -162,6 +162,16 @@ void initImGuiRenderer(float fontSize, void*) {
 
 bool hasImGuiRenderer() { return renderer.context != nullptr; }
 
+void resetImGuiRendererForTests() {
+    if (renderer.context)
+        ImGui::DestroyContext(renderer.context);
+    renderer = ImGuiRenderer{};
+    if (preparedFont)
+        IM_DELETE(preparedFont);
+    preparedFont = nullptr;
+    preparedFontSize = 0;
+}
+
 void beginImGuiFrame(uint16_t view) {
     if (!renderer.context)
         return;

@@ -35,6 +35,9 @@ void prepareImGuiFont(float fontSize);
 void initImGuiRenderer(float fontSize, void* allocator);
 // Whether initImGuiRenderer has made the UI context.
 bool hasImGuiRenderer();
+// Tests: drops the UI context, a font prepared ahead and the renderer's handles (the rendering
+// library stopped, its resources gone with it), so that the next initImGuiRenderer starts anew.
+void resetImGuiRendererForTests();
 // Starts a UI frame drawn into the view.
 void beginImGuiFrame(uint16_t view);
 // Ends the UI frame and draws it.

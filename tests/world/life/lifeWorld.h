@@ -37,6 +37,8 @@ struct LifeWorld {
     GameId previousGame = gameId;
     std::string previousLanguage = gameLanguage;
     Options previousOptions = options;
+    int16_t* previousVars = vars;
+    int32_t previousVarsSize = varsSize;
     std::vector<int16_t> variables = std::vector<int16_t>(64, 0);
 
     explicit LifeWorld(int game, int objectCount = 12) {
@@ -49,7 +51,7 @@ struct LifeWorld {
         worldObjectCount = int16_t(objectCount);
         for (Actor& actor : actors)
             actor = Actor{};
-        vars = variables.data();
+        vars = variables.data(); // the game data's own buffer comes back when the world goes
         varsSize = int32_t(variables.size() * 2);
         CVars.assign(8, 0);
         listLife.reset();
@@ -70,8 +72,8 @@ struct LifeWorld {
         listAnim.reset();
         listBody.reset();
         listMat.reset();
-        vars = nullptr;
-        varsSize = 0;
+        vars = previousVars;
+        varsSize = previousVarsSize;
         gameId = previousGame;
         options = previousOptions;
         setLifeScript(nullptr, 0);
