@@ -6,6 +6,7 @@
 #include "orvaneKit.h"
 
 #include "gpu/gpu.h"
+#include "render/renderBackend.h"
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
 #include "world/world.h"
@@ -60,6 +61,7 @@ protected:
     static void captureGameFrame() {
         GpuWindow gl;
         ASSERT_TRUE(gl.open(32, 32)) << gl.error;
+        resetRenderBackendForTests(); // an earlier test's handles belonged to its own rendering library
         startScreenEffects(kSceneWidth, kSceneHeight);
         uint16_t frameBuffer = 0xFFFF, colour = 0xFFFF, copy = 0xFFFF;
         ASSERT_TRUE(getGlassTargets(&frameBuffer, &colour, &copy));

@@ -8,6 +8,7 @@
 #include "gpu/gpu.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "render/renderBackend.h"
 
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
@@ -36,6 +37,7 @@ protected:
         gl = new GpuWindow;
         if (!gl->open(32, 32))
             return;
+        resetRenderBackendForTests(); // an earlier suite's handles belonged to its own rendering library
         startScreenEffects(sceneWidth, sceneHeight);
     }
     static void TearDownTestSuite() {
