@@ -891,7 +891,10 @@ TEST_F(SaveFilesTest, SavesLoadWithTheValuesTheGamesCarry) {
 // their count, the first game 300), negative, and entries past the game's own six objects. The
 // object named in hand, in the inventory, by the camera and by an actor lies past the count but
 // inside the table the game indexes; it and a moved object come back from every save.
-TEST_F(SaveFilesTest, ASaveTheGameWroteLoadsBack) {
+// One layout's cases per test, so that the layouts' rounds run side by side.
+class SaveFilesRoundTrip : public SaveFilesTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SaveFilesRoundTrip, ASaveTheGameWroteLoadsBack) {
     struct Case {
         int game;
         int count;  // the count field of the first save
@@ -904,6 +907,8 @@ TEST_F(SaveFilesTest, ASaveTheGameWroteLoadsBack) {
         {PIMB, 9, 9, 8},  {VELD1, 2, 300, 5}, {VELD1, 6, 300, 5}, {VELD1, 320, 300, 5},
     };
     for (const Case& c : cases) {
+        if (c.game != GetParam())
+            continue;
         SCOPED_TRACE(std::string(layoutName(c.game)) + " count " + std::to_string(c.count) + ", " + std::to_string(c.stored) +
                      " stored");
         resetFileLayerForTests();
@@ -936,6 +941,9 @@ TEST_F(SaveFilesTest, ASaveTheGameWroteLoadsBack) {
         resetFileLayerForTests();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLayout, SaveFilesRoundTrip, testing::Values(VELD3, VELD2, PIMB, VELD1),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(layoutName(info.param)); });
 
 // ---- Previews ----
 
