@@ -6,7 +6,7 @@
 #include "orvaneKit.h"
 
 #include "gpu/gpu.h"
-#include "render/renderBackend.h"
+#include "../render/goldenPicture.h" // the render back end's reset
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
 #include "world/world.h"

@@ -8,7 +8,7 @@
 #include "gpu/gpu.h"
 #include "platform/platform.h"
 #include "render/render.h"
-#include "render/renderBackend.h"
+#include "../render/goldenPicture.h" // the render back end's reset
 
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
