@@ -19,6 +19,7 @@
 #include "audio/soundFont.h"
 #include "audio/synthRecords.h"
 #include "benchKit.h"
+#include "support/midiSongWriter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -226,33 +227,6 @@ void bigFontLoad() {
     bench::report({"FluidR3_GM.sf2 load, memory", bench::format("%.0f MB", bench::medianOf(r.oursMegabytes)),
                    bench::format("%.0f MB (fluidsynth)", bench::medianOf(r.theirsMegabytes)),
                    r.ok ? bench::format("%.2f (ours/fluidsynth)", memory) : "a load failed", "reported (float samples)", "-"});
-}
-
-// A song of `count` notes, one per tick: one track of one note each, or all in one track.
-std::vector<uint8_t> notesAtEveryTick(int count, bool trackPerNote) {
-    const int tracks = trackPerNote ? count : 1;
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, uint8_t(tracks >> 8), uint8_t(tracks), 0, 96};
-    std::vector<uint8_t> body;
-    auto endTrack = [&] {
-        out.insert(out.end(), {'M', 'T', 'r', 'k', uint8_t(body.size() >> 24), uint8_t(body.size() >> 16),
-                               uint8_t(body.size() >> 8), uint8_t(body.size())});
-        out.insert(out.end(), body.begin(), body.end());
-        body.clear();
-    };
-    for (int t = 0; t < count; ++t) {
-        // The delta time as a variable-length number (at most three bytes here).
-        const uint32_t delta = trackPerNote ? uint32_t(t) : uint32_t(t > 0);
-        if (delta >= 1u << 14)
-            body.push_back(uint8_t(0x80 | delta >> 14));
-        if (delta >= 1u << 7)
-            body.push_back(uint8_t(0x80 | (delta >> 7 & 0x7F)));
-        body.insert(body.end(), {uint8_t(delta & 0x7F), 0x90, uint8_t(t % 128), uint8_t(1 + t / 128 % 127)});
-        if (trackPerNote)
-            endTrack();
-    }
-    if (!trackPerNote)
-        endTrack();
-    return out;
 }
 
 // A song of 65535 one-note tracks (under 1 MB) against one track of the same notes: the merge of

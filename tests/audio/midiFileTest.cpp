@@ -2,6 +2,7 @@
 #include "audio/midiFile.h"
 #include "data/entryReader.h"
 #include "midiOracle.h"
+#include "support/midiSongWriter.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
@@ -213,41 +214,6 @@ TEST(MidiFileLoader, UnusableFilesGiveNoSong) {
     }
     EXPECT_EQ(loadMidiSongFromMemory(nullptr, 0), nullptr);
 }
-
-namespace {
-
-std::vector<uint8_t> varLen(uint32_t v) {
-    std::vector<uint8_t> out = {uint8_t(v & 0x7F)};
-    for (v >>= 7; v > 0; v >>= 7)
-        out.insert(out.begin(), uint8_t(0x80 | (v & 0x7F)));
-    return out;
-}
-
-// Notes at ticks 0 to count - 1 (division 96), note t with key t % 128 and velocity 1 + t / 128 % 127:
-// one track of one note each, or all in one track.
-std::vector<uint8_t> notesAtEveryTick(int count, bool trackPerNote) {
-    const int tracks = trackPerNote ? count : 1;
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, uint8_t(tracks >> 8), uint8_t(tracks), 0, 96};
-    std::vector<uint8_t> body;
-    auto endTrack = [&] {
-        out.insert(out.end(), {'M', 'T', 'r', 'k', uint8_t(body.size() >> 24), uint8_t(body.size() >> 16),
-                               uint8_t(body.size() >> 8), uint8_t(body.size())});
-        out.insert(out.end(), body.begin(), body.end());
-        body.clear();
-    };
-    for (int t = 0; t < count; ++t) {
-        const std::vector<uint8_t> delta = varLen(trackPerNote ? uint32_t(t) : t > 0);
-        body.insert(body.end(), delta.begin(), delta.end());
-        body.insert(body.end(), {0x90, uint8_t(t % 128), uint8_t(1 + t / 128 % 127)});
-        if (trackPerNote)
-            endTrack();
-    }
-    if (!trackPerNote)
-        endTrack();
-    return out;
-}
-
-} // namespace
 
 // 65535 tracks of one note each (900 KB) merge into the same song as one track of the same notes
 // (their cost, against one track's: the MIDI benchmark).

@@ -462,6 +462,16 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// The program drawing frames on an X server, its game files in the folder.
+pid_t startFramesOn(const VirtualDisplay& server, ScratchFolder& folder) {
+    writeStartOfGameFiles(folder);
+    folder.write("PERE.PAK", std::string());
+    StartOptions start;
+    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    return startProbe(folder, "frames", start);
+}
+
 // The X server going away ends the program through its own fatal end: the log says why in its last
 // line and the exit code is 1 (not Xlib's exit, which runs the static destructors under the
 // running threads, nor a crash of the GL driver that asked the server in vain). So at every moment,
@@ -475,12 +485,7 @@ void loseTheXServerAt(const std::vector<const char*>& moments) {
         if (!server.start())
             SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
         ScratchFolder folder;
-        writeStartOfGameFiles(folder);
-        folder.write("PERE.PAK", std::string());
-        StartOptions start;
-        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-        const pid_t pid = startProbe(folder, "frames", start);
+        const pid_t pid = startFramesOn(server, folder);
         ASSERT_GT(pid, 0);
         const bool reached = waitForLogLine(folder, moment, std::chrono::seconds(120));
         kill(pid, SIGSTOP);
@@ -519,12 +524,7 @@ TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         ASSERT_TRUE(server.start(screenWidth, screenHeight));
         ASSERT_TRUE(server.startWindowManager());
         ScratchFolder folder;
-        writeStartOfGameFiles(folder);
-        folder.write("PERE.PAK", std::string());
-        StartOptions start;
-        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-        const pid_t pid = startProbe(folder, "frames", start);
+        const pid_t pid = startFramesOn(server, folder);
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         std::string window, geometry, extents;
