@@ -44,8 +44,7 @@ public:
         }
         // A line a power cut may still lose cannot be counted on for the next step.
         launcherLog("Update: ERROR: the install's journal %s: %s",
-                    written == WriteOutcome::NotSynced ? "was written, but its folder could not be synced"
-                                                       : "could not be written",
+                    describeUnsyncedOrFailedWrite(written),
                     error.c_str());
         return false;
     }

@@ -265,8 +265,7 @@ bool saveGame(int32_t slot) {
         const WriteOutcome language = replaceFileContents(makeSaveFileName(slot, ".LNG"), gameLanguage, &error);
         if (language != WriteOutcome::Written)
             std::printf("[MAIN] Save %d: its language file %s (%s)\n", slot,
-                        language == WriteOutcome::NotSynced ? "was written, but its folder could not be synced"
-                                                            : "could not be written",
+                        describeUnsyncedOrFailedWrite(language),
                         escapeControlCharacters(error).c_str());
     }
     writeSavePreview(slot);

@@ -58,8 +58,7 @@ bool writePng(const std::string& path, const uint8_t* rgb, int width, int height
     const WriteOutcome written = replaceFileContents(path, std::string(file.begin(), file.end()), &error);
     if (written != WriteOutcome::Written)
         std::printf("[MAIN] Preview %s %s (%s)\n", escapeControlCharacters(path).c_str(),
-                    written == WriteOutcome::NotSynced ? "was written, but its folder could not be synced"
-                                                       : "could not be written",
+                    describeUnsyncedOrFailedWrite(written),
                     escapeControlCharacters(error).c_str());
     // One in place stays beside its save, synced or not.
     return written != WriteOutcome::NotWritten;

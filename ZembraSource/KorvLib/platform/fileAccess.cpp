@@ -214,6 +214,10 @@ bool syncFolderOf(const std::string& path, std::string* error) {
     return false;
 }
 
+const char* describeUnsyncedOrFailedWrite(WriteOutcome outcome) {
+    return outcome == WriteOutcome::NotSynced ? "was written, but its folder could not be synced" : "could not be written";
+}
+
 WriteOutcome replaceFileContents(const std::string& path, const std::string& bytes, std::string* error) {
     std::string temporary;
     auto fail = [&](const char* what, int fd) {

@@ -223,18 +223,20 @@ void openMainWindow() {
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
     WindowFrame frame;
-    if (bounded && askWindowFrame(mainWindow, &frame) && !(frame == WindowFrame{})) {
+    const bool framed = bounded && askWindowFrame(mainWindow, &frame) && !(frame == WindowFrame{});
+    if (framed) {
         place = fitWindowInBounds(width, height, bounds, frame);
         SDL_SetWindowSize(mainWindow, place.width, place.height);
         // The manager puts the frame's corner where the window is asked to be.
         SDL_SetWindowPosition(mainWindow, place.x - frame.left, place.y - frame.top);
-        if (place.width != width || place.height != height)
-            std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d with its frame (%d, %d, %d "
-                        "and %d pixels left, right, top and bottom)\n",
-                        place.width, place.height, usable.w, usable.h, frame.left, frame.right, frame.top, frame.bottom);
-    } else if (bounded && (place.width != width || place.height != height)) {
-        std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d\n", place.width, place.height,
-                    usable.w, usable.h);
+    }
+    if (bounded && (place.width != width || place.height != height)) {
+        char frameText[128] = "";
+        if (framed)
+            std::snprintf(frameText, sizeof frameText, " with its frame (%d, %d, %d and %d pixels left, right, top and bottom)",
+                          frame.left, frame.right, frame.top, frame.bottom);
+        std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d%s\n", place.width, place.height,
+                    usable.w, usable.h, frameText);
     }
     SDL_ShowWindow(mainWindow);
     if (displayOptions.fullscreen)

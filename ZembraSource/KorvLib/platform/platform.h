@@ -338,6 +338,9 @@ const char* describeFileKind(const char* path);
 // new file is in place and readers see it, but its folder could not be synced, so a power cut may
 // still undo it. NotWritten: nothing changed, the old file (if any) stays as it was.
 enum class WriteOutcome { Written, NotSynced, NotWritten };
+// What a log line says of a write that was not plainly made: "was written, but its folder could not
+// be synced" (NotSynced), else "could not be written".
+const char* describeUnsyncedOrFailedWrite(WriteOutcome outcome);
 // Replaces a file's contents so that a reader only ever sees the old or the new whole file: a
 // temporary of a name unique to this process and call, synced, renamed over the file, then the
 // folder synced. The reason of a failure (NotSynced too) goes to *error (may be null).
