@@ -2,6 +2,7 @@
 // the small actor operations.
 #include "worldFixture.h"
 #include "world/world.h"
+#include "world/animation.h"
 #include "world/floor.h"
 #include "world/gameData.h"
 #include "world/gameState.h"
@@ -72,6 +73,34 @@ TEST(Actors, MadeFromAWorldObjectWithTheBoxOfItsBody) {
         EXPECT_EQ(currentActorIndex, slot);
         actors[slot].worldObjectIndex = int16_t(slot); // the caller's part
     }
+}
+
+// An actor made in a freed slot moves at its own speed: the speed the slot's last actor was still
+// gaining, on a later clock (a new game's clock starts again from 0), is not taken over.
+TEST(Actors, AnActorMadeInAFreedSlotGainsItsOwnSpeed) {
+    WorldFolder world(VELD2);
+    twoRoomFloor();
+    const int32_t earlier = copyObjectToActor(-1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, -1);
+    ASSERT_GE(earlier, 0);
+    gameTimer = 2110;
+    startInterpolation(0, 4, 30, actors[earlier].speedInterp); // gaining speed when its game ended
+    actors[earlier].worldObjectIndex = -1;
+    gameTimer = 300;
+    const int32_t slot = copyObjectToActor(-1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, -1);
+    ASSERT_EQ(slot, earlier);
+    Actor& a = actors[slot];
+    a.worldObjectIndex = int16_t(slot);
+    a.moveState = 4;
+    int last = a.roomZ + a.stepZ;
+    for (int tick = 0; tick < 70; ++tick, ++gameTimer) {
+        currentActor = &a;
+        currentActorIndex = slot;
+        updateAnimation();
+        const int now = a.roomZ + a.stepZ; // facing 0: forward is along z
+        EXPECT_GE(now, last) << "tick " << tick;
+        last = now;
+    }
+    EXPECT_GT(last, 0) << "it never moved";
 }
 
 TEST(Actors, ZvTypeFourTakesTheRoomsBoxOrTheDefault) {

@@ -153,6 +153,7 @@ int32_t copyObjectToActor(int body, int zvType, int zvParameter, uint16_t flags,
     a.wayLegCount = a.wayGoalX = a.wayGoalZ = 0;
     a.yInterp = Interpolation{};
     a.betaInterp = Interpolation{};
+    a.speedInterp = Interpolation{}; // the slot's last actor may have been gaining speed on a later clock
     a.falling = a.turnState = a.moveState = 0;
     a.trackMode = 0;
     a.trackNumber = -1;
