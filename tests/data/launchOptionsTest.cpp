@@ -46,10 +46,14 @@ TEST_F(DataFolderTest, TheMessageFileIsNamedAfterTheRequestedLanguage) {
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language: ENGLISH\n"));
     EXPECT_EQ(gameLanguage, "ENGLISH");
 
+    // A file that is not there: the message table takes the first language there is, not a name an
+    // earlier choice left.
     gameLanguage = "KEPT";
     launchLanguage = "ITALIANO";
     EXPECT_THAT(apply(), testing::EndsWith("[MAIN] Language file ITALIANO.PAK not found, using the first available language\n"));
-    EXPECT_EQ(gameLanguage, "KEPT");
+    EXPECT_EQ(gameLanguage, "");
+    captureLog([] { loadTextTable(nullptr); });
+    EXPECT_EQ(gameLanguage, "ENGLISH");
 
     // The saved language in any case; "INSTALLED" asks for no pack and names no file.
     gameLanguage.clear();
@@ -63,25 +67,27 @@ TEST_F(DataFolderTest, TheMessageFileIsNamedAfterTheRequestedLanguage) {
 }
 
 // With no language asked the four older games name no message file: the message table takes the
-// first of its own order, ENGLISH before FRANCAIS.
+// first of its own order, ENGLISH before FRANCAIS, whatever an earlier start chose (the fifth game's
+// FRANCAIS).
 TEST_F(DataFolderTest, OlderGamesWithNoLanguageAskedReadEnglishBeforeFrench) {
     writeLanguage("FRANCAIS", "@1:Bonjour\r\n");
     writeLanguage("ENGLISH", "@1:Hello\r\n");
     launchLanguage.clear();
     launchGame.clear();
     for (GameId game : {VELD1, PIMB, VELD2, VELD3})
-        for (const char* saved : {"", "INSTALLED"}) {
-            SCOPED_TRACE(std::to_string(int(game)) + " '" + saved + "'");
-            gameId = game;
-            gameLanguage.clear();
-            std::strcpy(options.language, saved);
-            EXPECT_EQ(apply(), "");
-            EXPECT_EQ(gameLanguage, "");
-            captureLog([] { loadTextTable(nullptr); });
-            EXPECT_EQ(gameLanguage, "ENGLISH");
-            ASSERT_NE(findTextEntry(1), nullptr);
-            EXPECT_STREQ(findTextEntry(1)->text, "Hello");
-        }
+        for (const char* saved : {"", "INSTALLED"})
+            for (const char* earlier : {"", "FRANCAIS"}) {
+                SCOPED_TRACE(std::to_string(int(game)) + " '" + saved + "' after '" + earlier + "'");
+                gameId = game;
+                gameLanguage = earlier;
+                std::strcpy(options.language, saved);
+                EXPECT_EQ(apply(), "");
+                EXPECT_EQ(gameLanguage, "");
+                captureLog([] { loadTextTable(nullptr); });
+                EXPECT_EQ(gameLanguage, "ENGLISH");
+                ASSERT_NE(findTextEntry(1), nullptr);
+                EXPECT_STREQ(findTextEntry(1)->text, "Hello");
+            }
     options.language[0] = 0;
 }
 

@@ -55,6 +55,7 @@ void parseLaunchOptions(int argc, char** argv) {
 }
 
 void applyLaunchOptions() {
+    gameLanguage.clear(); // chosen below or by the message table: nothing of an earlier choice is kept
     if (!launchGame.empty() && !knownGame(launchGame))
         std::printf("[MAIN] --game %s is not supported yet: starting the game found in %s\n",
                     escapeControlCharacters(launchGame).c_str(), escapeControlCharacters(describeDataPlace()).c_str());
