@@ -366,6 +366,7 @@ DemoRun playDemo(DemoScript& play, bool captureLog) {
 DemoRun playRoutine(std::function<int()> step, const int* capture, std::function<bool()> effects, void (*startRoutine)(),
                     bool captureLog) {
     DemoRun result;
+    forgetWindowsEditionCameras(); // a play starts as the program does: no table of another data set
     loadOptionsFile(); // none in the copy: the defaults
     options.frameLimit = 0; // the test's frames are not paced
     const StartRoutineCalls savedCalls = startRoutineCalls;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvaneDemo {
@@ -16,6 +17,21 @@ inline std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& a
     const std::string out = data.file("drawn.rgba");
     commandOutput(screenPictureScript() + mode + " " + out + " " + arguments);
     return data.read("drawn.rgba");
+}
+
+// Several drawings made in one run of python, each a mode ("", "--halved" or "--mask") and its
+// arguments as drawnByPython takes them: their pictures (or masks), in the same order.
+inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data,
+                                                       const std::vector<std::pair<std::string, std::string>>& drawings) {
+    std::string list;
+    for (size_t i = 0; i < drawings.size(); ++i)
+        list += drawings[i].first + " " + data.file("drawn" + std::to_string(i) + ".rgba") + " " + drawings[i].second + "\n";
+    data.write("drawings.txt", list);
+    commandOutput(screenPictureScript() + "--each " + data.file("drawings.txt"));
+    std::vector<std::vector<uint8_t>> pictures;
+    for (size_t i = 0; i < drawings.size(); ++i)
+        pictures.push_back(data.read("drawn" + std::to_string(i) + ".rgba"));
+    return pictures;
 }
 
 } // namespace orvaneDemo

@@ -195,8 +195,8 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK: 8 frames"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Orvane video ANIM2D/AN2.SMK ended\n"), std::string::npos) << text;
     EXPECT_EQ(play.whenSaved.vars.size() > 1 ? play.whenSaved.vars[1] : -1, 1);
-    // The bell at the start and the song through the soundfont synthesiser (heard below), the knock with
-    // the video.
+    // The bell at the start and the song through the soundfont synthesiser (heard in the next test), the
+    // knock with the video.
     EXPECT_NE(text.find("[MAIN] [SOUND] Sample (channel 0) 0 by object 0 (life 0), floor 0 room 5"), std::string::npos) << text;
     EXPECT_NE(text.find("[MUSIC] Music 0 requested\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MUSIC] MIDI music with the soundfont "), std::string::npos) << text;
@@ -223,24 +223,44 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_NE(text.find("[MAIN] Orvane menu: Windows edition, made at 640 x 400 too\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Picture COINS 0 at its own size (640x400) shown over the screen\n"), std::string::npos) << text;
 
+    // What python draws of the menu, the rooms, the first room's masks and the load screen, in one run.
+    const std::vector<std::array<int, 2>> cameras = cameraTable(data, "CAMERA00.PAK");
+    ASSERT_EQ(cameras.size(), 4u);
+    const std::vector<std::array<int, 2>> high = cameraTable(data, "CAMERX00.PAK");
+    ASSERT_EQ(high.size(), 4u);
+    const std::string highMenu = menuPictures("640/OBR_RESS.PAK", 2);
+    std::vector<std::pair<std::string, std::string>> drawings = {{"", highMenu},
+                                                                 {"--halved", highMenu},
+                                                                 {"", menuPictures("OBR_RESS.PAK", 1)},
+                                                                 {"", "CAMERA00.PAK " + std::to_string(cameras[0][0])},
+                                                                 {"--halved", "CAMERX00.PAK " + std::to_string(high[2][0])},
+                                                                 {"", "CAMERA00.PAK " + std::to_string(cameras[2][0])},
+                                                                 {"", "OBR_RESS.PAK 3"}};
+    for (int m = 0; m < cameras[0][1]; ++m)
+        drawings.push_back({"--mask", "CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m)});
+    const std::vector<std::vector<uint8_t>> drawn = drawnByPython(data, drawings);
+    const std::vector<uint8_t>& highMenuDrawn = drawn[0];
+    const std::vector<uint8_t>& menuHalved = drawn[1];
+    const std::vector<uint8_t>& lowMenu = drawn[2];
+    const std::vector<uint8_t>& camera = drawn[3];
+    const std::vector<uint8_t>& highPicture = drawn[4];
+    const std::vector<uint8_t>& lowSecondRoom = drawn[5];
+    const std::vector<uint8_t>& loadScreen = drawn[6];
+
     // The menu: its 640 x 400 picture, the background with the eight buttons over it, as python draws
     // them, shown over the screen at half its size (each pixel the mean of four, within rounding); not
     // the 320 x 200 menu.
-    const std::string highMenu = menuPictures("640/OBR_RESS.PAK", 2);
-    EXPECT_TRUE(highMenuPicture == drawnByPython(data, highMenu)) << "the 640 x 400 menu differs from python's";
+    EXPECT_TRUE(highMenuPicture == highMenuDrawn) << "the 640 x 400 menu differs from python's";
     const std::vector<uint8_t>& menu = run.pictures[0];
     ASSERT_EQ(menu.size(), 320u * 200 * 4) << "the menu was not read back";
-    EXPECT_EQ(farPixels(menu, drawnByPython(data, highMenu, "--halved"), 2), 0) << "the menu differs from python's";
-    EXPECT_GT(farPixels(menu, drawnByPython(data, menuPictures("OBR_RESS.PAK", 1)), 8), 500) << "the 320 x 200 menu is shown";
+    EXPECT_EQ(farPixels(menu, menuHalved, 2), 0) << "the menu differs from python's";
+    EXPECT_GT(farPixels(menu, lowMenu, 8), 500) << "the 320 x 200 menu is shown";
     expectGolden(menu, "orvaneMenu", "e2e");
 
     // The first room: its camera's picture wherever the hero is not drawn, and the hero in view, his feet
     // behind the post, which its mask draws again over him.
-    const std::vector<std::array<int, 2>> cameras = cameraTable(data, "CAMERA00.PAK");
-    ASSERT_EQ(cameras.size(), 4u);
     const std::vector<uint8_t>& room = run.pictures[1];
     ASSERT_EQ(room.size(), 320u * 200 * 4) << "the first room was not read back";
-    const std::vector<uint8_t> camera = drawnByPython(data, "CAMERA00.PAK " + std::to_string(cameras[0][0]));
     ASSERT_EQ(camera.size(), room.size());
     const auto [x1, y1, x2, y2] = play.heroBox;
     EXPECT_GT(x2 - x1, 8);
@@ -249,9 +269,7 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     std::vector<uint8_t> masked(64000, 0);
     int maskedBottom = -1;
     for (int m = 0; m < cameras[0][1]; ++m) {
-        const std::string out = data.file("mask.bytes");
-        commandOutput(screenPictureScript() + "--mask " + out + " CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m));
-        const std::vector<uint8_t> mask = data.read("mask.bytes");
+        const std::vector<uint8_t>& mask = drawn[7 + size_t(m)];
         ASSERT_EQ(mask.size(), masked.size());
         const auto last = std::find_if(mask.rbegin(), mask.rend(), [](uint8_t m) { return m != 0; });
         const int bottom = last == mask.rend() ? -1 : int(mask.rend() - last - 1) / 320;
@@ -279,16 +297,13 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
 
     // The second room's first camera has a 640 x 400 picture in CAMERX00: shown, at half its size,
     // wherever the hero and the chaser are not; not the 320 x 200 picture.
-    const std::vector<std::array<int, 2>> high = cameraTable(data, "CAMERX00.PAK");
-    ASSERT_EQ(high.size(), 4u);
     EXPECT_NE(text.find("[MAIN] Custom background CAMERA00_002 (640x400 of the game) (640x400, "), std::string::npos) << text;
     EXPECT_NE(text.find("[MAIN] Custom mask CAMERA00_002_mask_0_1.png (640x400, part "), std::string::npos) << text;
     const std::vector<uint8_t>& second = run.pictures[2];
     ASSERT_EQ(second.size(), 320u * 200 * 4) << "the second room was not read back";
     const std::vector<std::array<int, 4>>& actors = play.drawnBoxes[2];
-    const std::vector<uint8_t> highPicture = drawnByPython(data, "CAMERX00.PAK " + std::to_string(high[2][0]), "--halved");
     EXPECT_EQ(farPixels(second, highPicture, 2, actors), 0);
-    EXPECT_GT(farPixels(second, drawnByPython(data, "CAMERA00.PAK " + std::to_string(cameras[2][0])), 8, actors), 1000)
+    EXPECT_GT(farPixels(second, lowSecondRoom, 8, actors), 1000)
         << "the 320 x 200 picture is shown";
     // The chaser beside the hero: the room's picture everywhere but where the actors stand, and within
     // its box the chaser's body over much of the picture.
@@ -334,7 +349,6 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     EXPECT_GT(predicted, 15000); // nearly all of the face's 200 x 92 pixels
     EXPECT_EQ(faceDiffering, 0) << "of " << predicted << " pixels of the drum's front face";
     // Beside the drum, its background's top rows as python draws them from the archive.
-    const std::vector<uint8_t> loadScreen = drawnByPython(data, "OBR_RESS.PAK 3");
     ASSERT_EQ(loadScreen.size(), drum.size());
     int topDiffering = 0;
     for (int y = 0; y < 10; ++y)
@@ -343,7 +357,22 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
             topDiffering += std::equal(&drum[at], &drum[at + 3], &loadScreen[at]) ? 0 : 1;
         }
     EXPECT_EQ(topDiffering, 0) << "of the load drum's top rows beside the drum";
+}
 
+// The song from its start, with the bell the first room's script rings, heard as the hero stands in
+// the first room: what FluidSynth plays of it (a play of its own, as FluidSynth and the measures of the
+// sound take as long as the whole walk).
+TEST(OrvaneDemoPlay, TheSongIsHeardAsFluidSynthPlaysIt) {
+    DataFolder data;
+    copyOrvaneDemo(data.path());
+    CurrentDirectory here(data.path());
+    OrvanePlay play;
+    play.onlyHear = true;
+    const DemoRun run = orvaneDemo::play(play);
+    EXPECT_EQ(play.timedOut, "") << run.log;
+    EXPECT_EQ(play.phase, OrvanePlay::done);
+    EXPECT_NE(run.log.find("[MAIN] [SOUND] Sample (channel 0) 0 by object 0 (life 0), floor 0 room 5"), std::string::npos)
+        << run.log;
     expectTheSongHeard(play.heard, data);
 }
 

@@ -67,6 +67,7 @@ struct OrvanePlay {
         video,
         menu,
         firstRoom,
+        hearing,
         walk,
         foundKey,
         secondRoom,
@@ -116,6 +117,9 @@ struct OrvanePlay {
     static constexpr size_t kHeardFrames = 44100 * 9;
     std::vector<float> heard;
     bool songStarted = false;
+    // Whether the play only hears the song: the hero stands in the first room until it is heard,
+    // and the play ends there.
+    bool onlyHear = false;
 
     static const Actor* actorOf(int object) {
         const int16_t slot = int(worldObjects.size()) > object ? worldObjects[size_t(object)].actorIndex : int16_t(-1);
@@ -213,7 +217,12 @@ struct OrvanePlay {
                 keyDrawnOnTheFloor = drawn(actorOf(kKey));
             }
             if (inPhase == 21)
-                next(walk);
+                next(onlyHear ? hearing : walk);
+            return kPlayTicks;
+        case hearing:
+            if (heard.size() == kHeardFrames * 2)
+                phase = done;
+            limit(60 * 30 / kPlayTicks, "the song"); // half a minute of the game's time
             return kPlayTicks;
         case walk: // east through the door, into the key lying on the way
             JoyD = kForward;
@@ -390,7 +399,6 @@ inline DemoRun playSteps(const std::function<int()>& step, const int* captureAt,
     for (std::atomic<int>& count : screensShown)
         count = 0;
     highMenuPicture.clear();
-    forgetWindowsEditionCameras();
     installCustomPictureHooks();
     frameBeginHook = updateCustomPictures; // the program's frame start, without the menu fonts
     programScreenHook = fullScreenPictureHook;

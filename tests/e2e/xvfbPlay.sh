@@ -159,18 +159,18 @@ step "opening"
 pressFor Return "[MAIN] Start routine: floor 0 room 0, play" # skips the opening
 waitFor "over the 3D scene" 2
 step "play"
-started=$SECONDS
+started=${EPOCHREALTIME//[.,]/} # microseconds
 xdotool keydown Shift_L Up
 waitFor "[MLOOP] Camera 1 of room 0" 1 0.05
 xdotool keyup Up Shift_L
-ran=$((SECONDS - started + 1))
-step "walked in $ran s"
+ran=$(((${EPOCHREALTIME//[.,]/} - started) / 1000)) # milliseconds
+step "walked in $ran ms"
 pressFor F1 "[MLOOP] Options window opened (F1)"
 step "options open"
 # Twice as long as the run to the first room's second camera took, which is longer than the rest of
 # the way into the second room: the game stands still and takes no keys meanwhile.
 xdotool keydown Shift_L Up
-sleep $((2 * ran))
+sleep "$((2 * ran / 1000)).$(printf %03d $((2 * ran % 1000)))"
 xdotool keyup Up Shift_L
 pressFor F1 "[MLOOP] Options window closed"
 step "options closed"
