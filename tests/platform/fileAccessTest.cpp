@@ -191,6 +191,7 @@ TEST(LeftoverTemporaries, ThoseBearingThisProcessNumberNeitherStayNorBlockAWrite
         std::string error;
         EXPECT_EQ(writer.write(path, &error), WriteOutcome::Written) << error;
         EXPECT_EQ(folder.readText("settings.cfg"), writer.written);
+        std::sort(planted.begin(), planted.end()); // told in the order of their names: .9 after .10
         EXPECT_EQ(removeLeftoverTemporaries(path), planted);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 2);
     }

@@ -2,6 +2,7 @@
 #include "render/imguiRenderer.h"
 
 #include "gpu/gpu.h"
+#include "platform/platform.h"
 #include "support/fontKit.h"
 #include "support/gpuWindow.h"
 #include "support/missingTools.h"
@@ -11,6 +12,11 @@
 
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMBRA_LEAK_CHECKED 1
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -122,6 +128,25 @@ TEST_F(ImGuiRendererFont, TheUiWritesInRobotoWithTheIconsMergedIn) {
         const ImFontConfig& face = atlas.ConfigData[i];
         EXPECT_EQ(fontFamilyOf(static_cast<const uint8_t*>(face.FontData), size_t(face.FontDataSize)), families[i]);
     }
+}
+
+// The window back end started on the UI's context (as the game thread does for its window) goes with
+// the renderer, and leaves nothing behind.
+TEST_F(ImGuiRenderer, TheWindowBackEndStartedOnItsContextGoesWithIt) {
+#ifndef ZEMBRA_LEAK_CHECKED
+    GTEST_SKIP() << "only the sanitizer build checks for leaks";
+#else
+    if (!gl.open(64, 64) && !gl.window)
+        SKIP_WITHOUT_TOOL() << gl.error;
+    ASSERT_TRUE(gl.isOpen()) << gl.error;
+    initImGuiRenderer(18.0f, nullptr);
+    SDL_Window* const programWindow = mainWindow;
+    mainWindow = gl.window;
+    startImGuiPlatform();
+    mainWindow = programWindow;
+    resetImGuiRendererForTests();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak checker's report is above";
+#endif
 }
 
 } // namespace

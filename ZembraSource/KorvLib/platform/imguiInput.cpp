@@ -101,11 +101,15 @@ void startImGuiPlatform() {
     // Once, while the main thread renders the first frames and pumps no events.
     if (!ImGui::GetCurrentContext())
         return; // no UI renderer in this build
-    if (ImGui::GetIO().BackendPlatformUserData) // started for an earlier window: that one is let go
-        ImGui_ImplSDL2_Shutdown();
+    stopImGuiPlatform(); // started for an earlier window: that one is let go
     ImGui_ImplSDL2_InitForOpenGL(mainWindow, SDL_GL_GetCurrentContext());
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+}
+
+void stopImGuiPlatform() {
+    if (ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData)
+        ImGui_ImplSDL2_Shutdown();
 }
 
 void newImGuiPlatformFrame(bool gamepadActive) {

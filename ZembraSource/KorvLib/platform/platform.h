@@ -279,6 +279,8 @@ float boundDisplayScale(float scale, int displayWidth, int displayHeight);
 void getWindowDesktopSize(int* width, int* height);
 // Game thread: starts the UI library's window back end (key map, clipboard) for the main window.
 void startImGuiPlatform();
+// Lets the window back end of the current UI context go, if it was started; before the context goes.
+void stopImGuiPlatform();
 // Game thread, each frame before the UI frame: display size, time step and mouse from windowView;
 // while the gamepad is in use the UI leaves the mouse cursor alone.
 void newImGuiPlatformFrame(bool gamepadActive);
@@ -349,7 +351,7 @@ WriteOutcome replaceFileContents(const std::string& path, const std::string& byt
 // nobody writes any more, as a kill during a write leaves them. A writer holds a lock on its
 // temporary while it writes, which every process sees, in any PID namespace: those whose lock
 // nobody holds go. Regular files of exactly that form only; every other name stays. The names
-// removed, in order. Before the file is read.
+// removed, in the order of their names. Before the file is read.
 std::vector<std::string> removeLeftoverTemporaries(const std::string& path);
 // The same sweep for every file of the folder whose name starts with `prefix` (a game's saves; an
 // empty prefix: every temporary of the folder).

@@ -2,6 +2,7 @@
 #include "render/imguiRenderer.h"
 
 #include "gpu/gpu.h"
+#include "platform/platform.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -163,8 +164,11 @@ void initImGuiRenderer(float fontSize, void*) {
 bool hasImGuiRenderer() { return renderer.context != nullptr; }
 
 void resetImGuiRendererForTests() {
-    if (renderer.context)
+    if (renderer.context) {
+        ImGui::SetCurrentContext(renderer.context);
+        stopImGuiPlatform(); // its data lives beside the context, not in it
         ImGui::DestroyContext(renderer.context);
+    }
     renderer = ImGuiRenderer{};
     if (preparedFont)
         IM_DELETE(preparedFont);
