@@ -42,32 +42,40 @@ bool VirtualDisplay::start(int width, int height) {
 bool VirtualDisplay::startWindowManager() {
     if (process <= 0 || windowManager > 0)
         return false;
-    windowManager = fork();
-    if (windowManager < 0)
-        return false;
-    if (windowManager == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        setenv("DISPLAY", display.c_str(), 1);
-        // The system's configuration: nothing of the user's.
-        setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
-        execlp("openbox", "openbox", nullptr);
-        _exit(127);
-    }
-    // It manages the screen once it has named itself on the root window; until then windows would
-    // be mapped without a frame.
-    const std::string ask = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    for (;;) {
-        if (std::system(ask.c_str()) == 0)
-            return true;
-        int status = 0;
-        if (waitpid(windowManager, &status, WNOHANG) == windowManager) {
-            windowManager = -1;
+    // Beside other tests' servers starting and stopping, the manager now and then cannot open the
+    // display its server has just taken ("Failed to open the display"): it is started again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        windowManager = fork();
+        if (windowManager < 0)
             return false;
+        if (windowManager == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            // The system's configuration: nothing of the user's.
+            setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+            execlp("openbox", "openbox", nullptr);
+            _exit(127);
         }
-        usleep(20 * 1000);
+        // It manages the screen once it has named itself on the root window; until then windows would
+        // be mapped without a frame.
+        const std::string ask = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+        for (;;) {
+            if (std::system(ask.c_str()) == 0)
+                return true;
+            int status = 0;
+            if (waitpid(windowManager, &status, WNOHANG) == windowManager) {
+                windowManager = -1;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+                    return false; // not installed
+                break;
+            }
+            usleep(20 * 1000);
+        }
+        usleep(200 * 1000);
     }
+    return false;
 }
 
 void VirtualDisplay::stop() {
