@@ -7,9 +7,9 @@ check reads are of the same kinds as the real ones.
 
   checkStructureTest.py [CXX [NINJA [CMAKE [PART/PARTS]]]]
 
-With PART/PARTS (e.g. 2/3) it runs every PARTS-th probe from the PART-th on, so that the probes can
-run as several tests side by side; the probes of the program check and of an unbuilt tree go with
-the first part."""
+With PART/PARTS (e.g. 2/3) it runs every PARTS-th probe from the PART-th on, of the source probes and
+of the program check's alike, so that the probes can run as several tests side by side; the probe of
+an unbuilt tree goes with the last part."""
 import concurrent.futures
 import os
 import subprocess
@@ -388,9 +388,9 @@ def judged(what, breach, code, output):
 
 def main():
     failures = 0
-    if PART == 1:
-        failures += sum(judged(what, breach, *runProgramCheck({**PROGRAM_BASE, **changes}))
-                        for what, changes, breach in PROGRAM_PROBES)
+    failures += sum(judged(what, breach, *runProgramCheck({**PROGRAM_BASE, **changes}))
+                    for what, changes, breach in PROGRAM_PROBES[PART - 1::PARTS])
+    if PART == PARTS:
         failures += judged("a tree that was never built", "no dependency records of a Ninja build", *runUnbuilt(BASE))
     # The probes of the sources build and check trees of their own, side by side.
     probes = PROBES[PART - 1::PARTS]
