@@ -239,6 +239,8 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     for (int m = 0; m < cameras[0][1]; ++m)
         drawings.push_back({"--mask", "CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m)});
     const std::vector<std::vector<uint8_t>> drawn = drawnByPython(data, drawings);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_FALSE(drawn[i].empty()) << "python drew nothing of " << drawings[i].second;
     const std::vector<uint8_t>& highMenuDrawn = drawn[0];
     const std::vector<uint8_t>& menuHalved = drawn[1];
     const std::vector<uint8_t>& lowMenu = drawn[2];
@@ -360,8 +362,8 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
 }
 
 // The song from its start, with the bell the first room's script rings, heard as the hero stands in
-// the first room: what FluidSynth plays of it (a play of its own, as FluidSynth and the measures of the
-// sound take as long as the whole walk).
+// the first room: what FluidSynth plays of it (a play of its own beside the walk's, so that neither
+// test takes the time of both).
 TEST(OrvaneDemoPlay, TheSongIsHeardAsFluidSynthPlaysIt) {
     DataFolder data;
     copyOrvaneDemo(data.path());
