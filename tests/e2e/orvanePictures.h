@@ -13,14 +13,9 @@
 namespace orvaneDemo {
 
 inline std::string screenPictureScript() { return "python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py "; }
-inline std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments, const std::string& mode = "") {
-    const std::string out = data.file("drawn.rgba");
-    commandOutput(screenPictureScript() + mode + " " + out + " " + arguments);
-    return data.read("drawn.rgba");
-}
 
 // Several drawings made in one run of python, each a mode ("", "--halved" or "--mask") and its
-// arguments as drawnByPython takes them: their pictures (or masks), in the same order.
+// arguments as the script takes them after its output file: their pictures (or masks), in order.
 inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data,
                                                        const std::vector<std::pair<std::string, std::string>>& drawings) {
     std::string list;
@@ -32,6 +27,11 @@ inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data,
     for (size_t i = 0; i < drawings.size(); ++i)
         pictures.push_back(data.read("drawn" + std::to_string(i) + ".rgba"));
     return pictures;
+}
+
+// One drawing: a mode and its arguments.
+inline std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments, const std::string& mode = "") {
+    return drawnByPython(data, {{mode, arguments}})[0];
 }
 
 } // namespace orvaneDemo
