@@ -101,6 +101,12 @@ std::string middleEllipsis(const std::string& text, float maxWidth, const std::f
     return candidate;
 }
 
+std::string middleEllipsisIn(ImFont* font, const std::string& text, float maxWidth) {
+    return middleEllipsis(text, maxWidth, [font](std::string_view part) {
+        return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, part.data(), part.data() + part.size()).x;
+    });
+}
+
 void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth) {
     // Folder names hold what their owner put in them: a line feed would draw a second row.
     const std::string whole = textForOneRow(text);
@@ -207,6 +213,7 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
                     const LauncherFonts& fonts, float scale) {
     const bool clicked = placeControl(id, pos, size, enabled);
     const bool hovered = enabled && isLastItemHovered();
+    const bool pointerOn = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
     const ImVec2 max(pos.x + size.x, pos.y + size.y);
     const float rounding = 10 * scale;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -218,9 +225,15 @@ bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImV
     const float titleHeight = fonts[1]->FontSize, subtitleHeight = fonts[0]->FontSize, gap = 4 * scale;
     const float top = pos.y + (size.y - titleHeight - gap - subtitleHeight) * 0.5f;
     const float x = pos.x + 16 * scale;
-    drawList->AddText(fonts[1], titleHeight, ImVec2(x, top), enabled ? colText : colTextDisabled, title);
+    // Three cards side by side in a narrow window leave each little room: the texts are shortened.
+    const float textWidth = max.x - 10 * scale - x;
+    const std::string shownTitle = middleEllipsisIn(fonts[1], title, textWidth);
+    const std::string shownSubtitle = middleEllipsisIn(fonts[0], subtitle, textWidth);
+    drawList->AddText(fonts[1], titleHeight, ImVec2(x, top), enabled ? colText : colTextDisabled, shownTitle.c_str());
     drawList->AddText(fonts[0], subtitleHeight, ImVec2(x, top + titleHeight + gap), enabled ? colTextDim : colTextDisabled,
-                      subtitle);
+                      shownSubtitle.c_str());
+    if (pointerOn && (shownTitle != title || shownSubtitle != subtitle))
+        ImGui::SetTooltip("%s\n%s", title, subtitle);
     return clicked;
 }
 

@@ -26,6 +26,8 @@ void drawTextCentredFit(ImDrawList* drawList, ImFont* font, float centreX, float
 void textMiddleEllipsis(ImU32 colour, const std::string& text, float maxWidth);
 // The shortened text: head + "..." + tail, both cut at the start of a UTF-8 character.
 std::string middleEllipsis(const std::string& text, float maxWidth, const std::function<float(std::string_view)>& width);
+// The text shortened by middleEllipsis to fit maxWidth in the font at its own size.
+std::string middleEllipsisIn(ImFont* font, const std::string& text, float maxWidth);
 // The texture coordinates that show a width x height picture filling a frame of frameW x frameH
 // like a photograph in a frame (centred, what falls outside cut off).
 void coverCrop(float width, float height, float frameW, float frameH, ImVec2& uv0, ImVec2& uv1);
@@ -39,7 +41,8 @@ float drawBarButton(const char* id, const char* label, ImVec2 pos, float height,
 bool drawAccentButton(const char* id, const char* label, ImVec2 pos, ImVec2 size, ImFont* font, bool enabled);
 // The popups' secondary action and close buttons; true when clicked.
 bool drawPlainButton(const char* id, const char* label, ImVec2 pos, ImVec2 size, ImFont* font);
-// An option card: title (font 1) over subtitle (font 0); true when clicked and enabled.
+// An option card: title (font 1) over subtitle (font 0), each shortened to the card's width (the
+// whole texts as a tooltip then); true when clicked and enabled.
 bool drawOptionCard(const char* id, const char* title, const char* subtitle, ImVec2 pos, ImVec2 size, bool enabled,
                     const LauncherFonts& fonts, float scale);
 // The common frame of the launcher's popups: centred on the display, width x scale wide at most.

@@ -213,14 +213,19 @@ float drawOptionCards(LauncherScreen& screen, float x, float y, float width, boo
 float drawLanguageAndDefaults(LauncherScreen& screen, float x, float y, float width) {
     const float a = screen.layout.uiScale;
     const ImGuiStyle& style = ImGui::GetStyle();
-    float buttonX = x;
+    ImFont* font = ImGui::GetFont();
+    const char* buttonLabel = launcherText(75);
+    float buttonX = x, buttonY = y;
     const LauncherScreenModel& model = screen.model;
     if (screen.canPlay && model.gameLanguageNames.size() >= 2) {
-        const char* label = launcherText(10);
-        const float labelW = ImGui::CalcTextSize(label).x;
-        screen.drawList->AddText(ImVec2(x, y + style.FramePadding.y), colTextDim, label);
+        // A narrow column keeps room for the choice's smallest width: the label gives way.
+        const float comboMin = 110 * a;
+        const std::string label = middleEllipsisIn(font, launcherText(10), width - style.ItemSpacing.x - comboMin);
+        const float labelW = ImGui::CalcTextSize(label.c_str()).x;
+        screen.drawList->AddText(ImVec2(x, y + style.FramePadding.y), colTextDim, label.c_str());
         const float comboX = x + labelW + style.ItemSpacing.x;
-        const float comboW = std::max(width / 2 - 12 * a - labelW - style.ItemSpacing.x, 110 * a);
+        const float wanted = std::max(width / 2 - 12 * a - labelW - style.ItemSpacing.x, comboMin);
+        const float comboW = std::max(std::min(wanted, x + width - comboX), 1.0f);
         const int32_t index = model.gameLanguageIndex;
         const bool valid = index >= 0 && size_t(index) < model.gameLanguageNames.size();
         const int picked = drawLauncherCombo("##gamelang", ImVec2(comboX, y), comboW,
@@ -229,9 +234,14 @@ float drawLanguageAndDefaults(LauncherScreen& screen, float x, float y, float wi
         if (picked >= 0)
             screen.actions.gameLanguage = picked;
         buttonX = comboX + comboW + 12 * a;
+        // What is left of the row cannot hold the button's label: the button goes below, full width.
+        if (x + width - buttonX < fontTextSize(font, buttonLabel).x + 24 * a) {
+            buttonX = x;
+            buttonY = y + ImGui::GetFrameHeight() + 12 * a;
+        }
     }
     const float height = screen.layout.touch ? std::max(ImGui::GetFrameHeight(), 44 * a) : ImGui::GetFrameHeight();
-    const ImVec2 pos(buttonX, y), size(std::max(x + width - buttonX, 1.0f), height);
+    const ImVec2 pos(buttonX, buttonY), size(std::max(x + width - buttonX, 1.0f), height);
     const bool enabled = screen.canPlay && !model.optionsAtDefaults;
     const bool clicked = placeControl("##defaults", pos, size, enabled);
     const bool hovered = isLastItemHovered();
@@ -239,7 +249,8 @@ float drawLanguageAndDefaults(LauncherScreen& screen, float x, float y, float wi
     screen.drawList->AddRectFilled(pos, max, enabled && hovered ? colButtonHover : colDefaultsIdle, 8 * a);
     screen.drawList->AddRect(pos, max, hovered ? colAccent : colBorder, 8 * a, 0, 1.0f);
     drawFocusFrame(pos, max, 8 * a);
-    drawLabelCentred(screen.drawList, ImGui::GetFont(), pos, max, enabled ? colText : colTextDim, launcherText(75));
+    drawLabelCentred(screen.drawList, font, pos, max, enabled ? colText : colTextDim,
+                     middleEllipsisIn(font, buttonLabel, size.x - 16 * a).c_str());
     if (clicked)
         screen.actions.restoreDefaults = true;
     return max.y;

@@ -1,6 +1,7 @@
 #include "launcher/launcherFonts.h"
 
 #include "launcher/launcherScreens.h"
+#include "launcher/launcherTexts.h"
 #include "launcher/launcherWidgets.h"
 #include "launcherTestKit.h"
 #include "platform/platform.h"
@@ -10,6 +11,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -178,13 +181,139 @@ std::string describe(ImVec2 min, ImVec2 max) {
            std::to_string(int(max.y)) + ")";
 }
 
-} // namespace
+// Whether glyph b, drawn right after a, is the next letter of a's text: on its line, and no
+// further on than a gap of one line's height.
+bool followsOn(const DrawnGlyph& a, const DrawnGlyph& b) {
+    return a.lineTop == b.lineTop && b.min.x >= a.min.x && b.min.x - a.max.x < b.max.y - b.lineTop;
+}
 
-// The main page in the window the launcher opens on common displays, at every desktop scale from
-// 100 % to 300 % and at a typing slip's 1500 %, with no stored window size or one an earlier run
-// stored: every control and every text lies inside the window and whole, the page needs no
-// scrolling, and no control or text overlaps another.
-TEST_F(LauncherFontsTest, ThePageFitsItsWindowAtEveryDesktopScale) {
+// The text each glyph belongs to, for the messages: glyphs drawn one after the other on one line,
+// a space where a gap of a third of the line's height lies between two.
+std::vector<std::string> textsOfGlyphs(const std::vector<DrawnGlyph>& glyphs) {
+    std::vector<std::string> texts(glyphs.size());
+    size_t first = 0;
+    std::string text;
+    for (size_t i = 0; i <= glyphs.size(); ++i) {
+        const bool sameText = i > 0 && i < glyphs.size() && followsOn(glyphs[i - 1], glyphs[i]);
+        if (i > 0 && !sameText) {
+            for (size_t j = first; j < i; ++j)
+                texts[j] = "\"" + text + "\"";
+            first = i;
+            text.clear();
+        }
+        if (i == glyphs.size())
+            break;
+        if (sameText && glyphs[i].min.x - glyphs[i - 1].max.x > 0.2f * (glyphs[i].max.y - glyphs[i].lineTop))
+            text += ' ';
+        text += glyphs[i].code < 0x80 ? std::string(1, char(glyphs[i].code)) : std::string("?");
+    }
+    return texts;
+}
+
+// Draws the main page in a width x height window and checks it: every control and every text lies
+// inside the page and whole, no control or text overlaps another, and a text on a control lies
+// whole on it. The page never scrolls sideways; it scrolls down only where that is allowed, and
+// then is checked from its top to its bottom.
+void checkMainPage(LauncherState& state, int width, int height, const LauncherLayout& layout, const LauncherFonts& fonts,
+                   bool mayScroll) {
+    ImGuiWindow* region = nullptr;
+    const auto frame = [&](float scroll) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(float(width), float(height));
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        if (region)
+            ImGui::SetScrollY(region, scroll);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("##launcher", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::PopStyleVar();
+        LauncherActions actions;
+        drawLauncherContent(state, fonts, layout, actions);
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (std::string(w->Name).find("##launcherContent") != std::string::npos)
+                region = w;
+        ImGui::End();
+        ImGui::Render();
+    };
+    // Two frames: the region's scrolling range is that of the page drawn in the frame before.
+    placed.clear();
+    frame(0);
+    placed.clear();
+    frame(0);
+    ASSERT_NE(region, nullptr);
+    const std::vector<Placed> controls = placed;
+    const float scrollMax = region->ScrollMax.y;
+    if (!mayScroll) {
+        EXPECT_LE(scrollMax, 0.5f) << "the page scrolls: its bottom is out of the window";
+    }
+    EXPECT_LE(region->ScrollMax.x, 0.5f) << "the page is wider than the window";
+
+    // The glyphs of the whole page, where they lie with the page at its top: the window shows it
+    // half a window further down each time, and each part gives the lines that begin in it.
+    std::vector<DrawnGlyph> glyphs;
+    const float lastScroll = mayScroll ? std::floor(std::max(scrollMax, 0.0f)) : 0.0f;
+    for (float scroll = 0;;) {
+        const float next = std::min(scroll + std::floor(float(height) / 2), lastScroll);
+        if (scroll > 0)
+            frame(scroll);
+        const float shown = region->Scroll.y;
+        for (DrawnGlyph g : drawnGlyphs()) {
+            g.min.y += shown, g.max.y += shown, g.lineTop += shown;
+            // From one pixel down: the UI library rounds a place above the window's top towards it.
+            if ((scroll == 0 || g.lineTop >= scroll + 1) && (scroll == lastScroll || g.lineTop < next + 1))
+                glyphs.push_back(g);
+        }
+        if (scroll == lastScroll)
+            break;
+        scroll = next;
+    }
+
+    const ImVec2 pageMin{0, 0}, pageMax{region->InnerRect.Max.x, float(height) + std::max(scrollMax, 0.0f)};
+    ASSERT_GE(controls.size(), 10u);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_TRUE(inside(controls[i].min, controls[i].max, pageMin, pageMax, 0.5f))
+            << controls[i].id << " " << describe(controls[i].min, controls[i].max);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(overlap(controls[i].min, controls[i].max, controls[j].min, controls[j].max, 0.5f))
+                << controls[i].id << " " << describe(controls[i].min, controls[i].max) << " and " << controls[j].id << " "
+                << describe(controls[j].min, controls[j].max);
+    }
+    ASSERT_GE(glyphs.size(), 100u);
+    const std::vector<std::string> texts = textsOfGlyphs(glyphs);
+    int cut = 0, crossing = 0, overlapping = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const DrawnGlyph& g = glyphs[i];
+        if (!inside(g.min, g.max, pageMin, pageMax, 0.5f) && ++cut == 1)
+            ADD_FAILURE() << "'" << char(g.code) << "' of " << texts[i] << " out of the page at " << describe(g.min, g.max);
+        // A text on a control lies whole on it: a label that runs past its control's edge is cut there.
+        for (const Placed& p : controls)
+            if (overlap(g.min, g.max, p.min, p.max, 0.0f) && !inside(g.min, g.max, p.min, p.max, 2.0f) && ++crossing == 1)
+                ADD_FAILURE() << "'" << char(g.code) << "' of " << texts[i] << " at " << describe(g.min, g.max)
+                              << " runs over the edge of " << p.id << " " << describe(p.min, p.max);
+        // Letters of one word touch at most (a small font's neighbours may overlap by a pixel);
+        // letters of two texts drawn over each other cover each other.
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            if (j == i + 1 && followsOn(g, glyphs[j]))
+                continue;
+            const DrawnGlyph& h = glyphs[j];
+            const float w = std::min(g.max.x, h.max.x) - std::max(g.min.x, h.min.x);
+            const float t = std::min(g.max.y, h.max.y) - std::max(g.min.y, h.min.y);
+            const float smaller = std::min((g.max.x - g.min.x) * (g.max.y - g.min.y), (h.max.x - h.min.x) * (h.max.y - h.min.y));
+            if (w > 0 && t > 0 && w * t > 0.3f * smaller && ++overlapping == 1)
+                ADD_FAILURE() << "'" << char(g.code) << "' of " << texts[i] << " " << describe(g.min, g.max) << " and '"
+                              << char(h.code) << "' of " << texts[j] << " " << describe(h.min, h.max) << " overlap";
+        }
+    }
+    EXPECT_EQ(cut + crossing + overlapping, 0) << cut << " letters out of the page, " << crossing << " over a control's edge, "
+                                               << overlapping << " over others";
+}
+
+// A page with every part shown: a valid folder, two game languages, a changed option and the
+// status line's debug marker.
+LauncherState fullPageState() {
     LauncherState state;
     state.settings.dataFolders[3] = "/games/orvane";
     state.dataFolderValid = true;
@@ -192,6 +321,28 @@ TEST_F(LauncherFontsTest, ThePageFitsItsWindowAtEveryDesktopScale) {
     state.settings.frameLimit = 30;  // the default-settings button enabled
     state.gameLanguages = {{"ENGLISH", "English"}, {"FRANCAIS", "Fran\xc3\xa7" "ais"}};
     state.settings.gamedataLanguage = "ENGLISH";
+    return state;
+}
+
+// checkMainPage in each interface language; English again after.
+void checkMainPageInEveryLanguage(LauncherState& state, int width, int height, const LauncherLayout& layout,
+                                  const LauncherFonts& fonts, bool mayScroll) {
+    for (int32_t language = 0; language < launcherLanguageCount; ++language) {
+        SCOPED_TRACE(std::string("interface in ") + languageCodes[language]);
+        uiLanguageIndex = language;
+        checkMainPage(state, width, height, layout, fonts, mayScroll);
+    }
+    uiLanguageIndex = 0;
+}
+
+} // namespace
+
+// The main page in the window the launcher opens on common displays, at every desktop scale from
+// 100 % to 300 % and at a typing slip's 1500 %, with no stored window size or one an earlier run
+// stored: every control and every text lies inside the window and whole, the page needs no
+// scrolling, and no control or text overlaps another.
+TEST_F(LauncherFontsTest, ThePageFitsItsWindowAtEveryDesktopScale) {
+    LauncherState state = fullPageState();
     const struct {
         int width, height;
     } displays[] = {{1280, 800}, {1366, 768}, {1920, 1080}};
@@ -218,70 +369,35 @@ TEST_F(LauncherFontsTest, ThePageFitsItsWindowAtEveryDesktopScale) {
                 LauncherFonts fonts;
                 forgetLauncherFontBuild();
                 updateLauncherFonts(layout, fonts);
-
-                // Two frames: the region's scrolling range is that of the page drawn in the frame before.
-                ImGuiWindow* region = nullptr;
-                for (int frame = 0; frame < 2; ++frame) {
-                    placed.clear();
-                    ImGuiIO& io = ImGui::GetIO();
-                    io.DisplaySize = ImVec2(float(width), float(height));
-                    io.DeltaTime = 1.0f / 60.0f;
-                    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-                    ImGui::NewFrame();
-                    ImGui::SetNextWindowPos(ImVec2(0, 0));
-                    ImGui::SetNextWindowSize(io.DisplaySize);
-                    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-                    ImGui::Begin("##launcher", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-                    ImGui::PopStyleVar();
-                    LauncherActions actions;
-                    drawLauncherContent(state, fonts, layout, actions);
-                    for (ImGuiWindow* w : GImGui->Windows)
-                        if (std::string(w->Name).find("##launcherContent") != std::string::npos)
-                            region = w;
-                    ImGui::End();
-                    ImGui::Render();
-                }
-                ASSERT_NE(region, nullptr);
-                EXPECT_LE(region->ScrollMax.y, 0.5f) << "the page scrolls: its bottom is out of the window";
-                EXPECT_LE(region->ScrollMax.x, 0.5f);
-
-                const ImVec2 windowMin{0, 0}, windowMax{float(width), float(height)};
-                ASSERT_GE(placed.size(), 10u);
-                for (size_t i = 0; i < placed.size(); ++i) {
-                    EXPECT_TRUE(inside(placed[i].min, placed[i].max, windowMin, windowMax, 0.5f))
-                        << placed[i].id << " " << describe(placed[i].min, placed[i].max);
-                    for (size_t j = i + 1; j < placed.size(); ++j)
-                        EXPECT_FALSE(overlap(placed[i].min, placed[i].max, placed[j].min, placed[j].max, 0.5f))
-                            << placed[i].id << " " << describe(placed[i].min, placed[i].max) << " and " << placed[j].id << " "
-                            << describe(placed[j].min, placed[j].max);
-                }
-                const std::vector<DrawnGlyph> glyphs = drawnGlyphs();
-                ASSERT_GE(glyphs.size(), 100u);
-                int cut = 0, crossing = 0, overlapping = 0;
-                for (size_t i = 0; i < glyphs.size(); ++i) {
-                    const DrawnGlyph& g = glyphs[i];
-                    if (!inside(g.min, g.max, windowMin, windowMax, 0.5f) && ++cut == 1)
-                        ADD_FAILURE() << "'" << char(g.code) << "' out of the window at " << describe(g.min, g.max);
-                    // A text on a control lies whole on it: a label that runs past its control's edge is cut there.
-                    for (const Placed& p : placed)
-                        if (overlap(g.min, g.max, p.min, p.max, 0.0f) && !inside(g.min, g.max, p.min, p.max, 2.0f) &&
-                            ++crossing == 1)
-                            ADD_FAILURE() << "'" << char(g.code) << "' at " << describe(g.min, g.max) << " runs over the edge of "
-                                          << p.id << " " << describe(p.min, p.max);
-                    // Letters of one word touch at most; letters of two texts drawn over each other cover each other.
-                    for (size_t j = i + 1; j < glyphs.size(); ++j) {
-                        const DrawnGlyph& h = glyphs[j];
-                        const float w = std::min(g.max.x, h.max.x) - std::max(g.min.x, h.min.x);
-                        const float t = std::min(g.max.y, h.max.y) - std::max(g.min.y, h.min.y);
-                        const float smaller = std::min((g.max.x - g.min.x) * (g.max.y - g.min.y), (h.max.x - h.min.x) * (h.max.y - h.min.y));
-                        if (w > 0 && t > 0 && w * t > 0.3f * smaller && ++overlapping == 1)
-                            ADD_FAILURE() << "'" << char(g.code) << "' " << describe(g.min, g.max) << " and '" << char(h.code) << "' "
-                                          << describe(h.min, h.max) << " overlap";
-                    }
-                }
-                EXPECT_EQ(cut + crossing + overlapping, 0) << cut << " letters out of the window, " << crossing
-                                                           << " over a control's edge, " << overlapping << " over others";
+                checkMainPageInEveryLanguage(state, width, height, layout, fonts, false);
             }
+    setControlProbe(nullptr);
+}
+
+// Windows narrower or lower than the page, down to the smallest the launcher allows, on displays
+// of several scales: the texts that do not fit their place are shortened, and the page scrolls
+// down where it is taller than the window, never sideways.
+TEST_F(LauncherFontsTest, NarrowWindowsShortenTextsAndScrollThePage) {
+    LauncherState state = fullPageState();
+    const struct {
+        int width, height;
+    } windows[] = {{400, 520}, {450, 520}, {496, 520}, {500, 520}, {560, 520}, {640, 520}, {700, 520},
+                   {800, 520}, {640, 700}, {500, 900}, {760, 600}, {1000, 1040}, {1280, 1040}};
+    const float displayScales[] = {0.75f, 1.0f, 1.5f, 2.0f};
+    std::set<std::tuple<int, int, float>> laidOut;
+    setControlProbe(notePlaced);
+    for (const auto& window : windows)
+        for (float displayScale : displayScales) {
+            const LauncherLayout layout = computeLayout(float(window.width), float(window.height), displayScale, false);
+            SCOPED_TRACE("window " + std::to_string(window.width) + " x " + std::to_string(window.height) + " at display scale " +
+                         std::to_string(displayScale) + ": UI scale " + std::to_string(layout.uiScale));
+            if (!laidOut.insert({window.width, window.height, layout.uiScale}).second)
+                continue;
+            LauncherFonts fonts;
+            forgetLauncherFontBuild();
+            updateLauncherFonts(layout, fonts);
+            checkMainPageInEveryLanguage(state, window.width, window.height, layout, fonts, true);
+        }
     setControlProbe(nullptr);
 }
 

@@ -109,6 +109,7 @@ protected:
     void TearDown() override { ui.reset(); }
 
     bool touch = false; // the layout's touch mode, and the page drawn in its scrolling region
+    std::string shown;  // the texts the last frame showed as UI text (not those painted on controls)
 
     // One frame of the page in a full-window region, the pointer at `at` (down or up).
     LauncherActions frame(ImVec2 size, ImVec2 at, bool down) {
@@ -121,7 +122,9 @@ protected:
         layout.portrait = size.y > size.x * 1.05f ? 1 : 0;
         layout.touch = touch ? 1 : 0;
         LauncherActions actions;
+        ImGui::SetClipboardText("");
         ImGui::NewFrame();
+        ImGui::LogToClipboard();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(size);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -133,6 +136,7 @@ protected:
             drawMainScreen(state, fonts, layout, actions);
         ImGui::End();
         ImGui::Render();
+        shown = ImGui::GetClipboardText();
         return actions;
     }
     // A click: pressed in one frame, released in the next (which reports it).
@@ -196,6 +200,35 @@ TEST_F(LauncherPageTest, AFingerDragScrollsThePageInItsRegion) {
     frame(window, ImVec2(200, 280), false);
     setTouchPointer(false);
     EXPECT_GT(region->Scroll.y, 60.0f);
+}
+
+TEST_F(LauncherPageTest, AShortenedCardShowsItsWholeTextsUnderThePointer) {
+    // 700 wide: cards 85 wide, too narrow for "Keyboard and controller" in the 13-pixel test font.
+    const ImVec2 narrow(700, 600);
+    frame(narrow, ImVec2(520, 340), false);
+    frame(narrow, ImVec2(520, 340), false);
+    EXPECT_NE(shown.find("Controls\nKeyboard and controller"), std::string::npos) << shown;
+    frame(narrow, ImVec2(520, 280), false); // above the cards
+    EXPECT_EQ(shown.find("Keyboard and controller"), std::string::npos) << shown;
+    // 960 wide: the first card's texts fit, and pointing at it shows nothing more.
+    const ImVec2 wide(960, 600);
+    frame(wide, ImVec2(450, 340), false);
+    frame(wide, ImVec2(450, 340), false);
+    EXPECT_EQ(shown.find("Picture and effects"), std::string::npos) << shown;
+}
+
+TEST_F(LauncherPageTest, ANarrowColumnPutsTheDefaultsButtonBelowTheLanguageChoice) {
+    state.gameLanguages = {{"ENGLISH", "English"}, {"FRANCAIS", "Fran\xc3\xa7" "ais"}};
+    state.settings.gamedataLanguage = "ENGLISH";
+    state.settings.frameLimit = 30; // the button enabled
+    // 960 wide: label, choice and button on one row 20 below the cards (y 397, 19 high).
+    EXPECT_TRUE(click(ImVec2(960, 600), ImVec2(800, 406)).restoreDefaults);
+    EXPECT_FALSE(click(ImVec2(960, 600), ImVec2(800, 437)).restoreDefaults);
+    // 700 wide: what the choice leaves of the 280-wide column is too narrow for the button's
+    // label: the button takes the whole width 12 below the choice.
+    EXPECT_FALSE(click(ImVec2(700, 600), ImVec2(640, 406)).restoreDefaults);
+    EXPECT_TRUE(click(ImVec2(700, 600), ImVec2(385, 437)).restoreDefaults);
+    EXPECT_TRUE(click(ImVec2(700, 600), ImVec2(655, 437)).restoreDefaults);
 }
 
 TEST_F(LauncherPageTest, WithoutAFolderNothingButTheBarReacts) {
