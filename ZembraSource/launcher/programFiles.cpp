@@ -308,12 +308,15 @@ bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, 
             continue;
         done.push_back(step->name);
         const bool movedAside = hasStep(steps, JournalStep::Aside, step->name);
+        const bool restoreBegun = hasStep(steps, JournalStep::Restoring, step->name);
         std::error_code error;
-        if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error)))
-            continue; // already back
-        restored = restoreFile(step->name, movedAside, hasStep(steps, JournalStep::Restoring, step->name), oldFolder,
-                               target, journal) &&
-                   restored;
+        if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error))) {
+            // Renamed back (only a restore takes the file aside away), then the restore was cut off.
+            if (restoreBegun)
+                launcherLog("Update: %s was already put back by a restore that was cut off", step->name.c_str());
+            continue;
+        }
+        restored = restoreFile(step->name, movedAside, restoreBegun, oldFolder, target, journal) && restored;
     }
     std::error_code error;
     if (restored)

@@ -76,10 +76,10 @@ std::filesystem::path findPackageFolder(const std::filesystem::path& root);
 // the target folder, each by one rename over the one it replaces, which was first linked (or
 // copied whole) into the folder for replaced files: a program's path never stands empty or cut. The
 // journal file (written whole and synced) names each file kept aside once it is there whole, each
-// file before it moves in, and each file before it is put back. On a failure every moved file is put back (logged file by file:
-// restored, or not replaced at all) and the result is Unchanged; when something could not be put
-// back it is LeftToRestore and the journal stays for the next start. After success (Replaced) the
-// journal ends with "done".
+// file before it moves in, and each file before it is put back. On a failure every moved file is put
+// back (logged file by file: restored, or not replaced at all) and the result is Unchanged; when
+// something could not be put back it is LeftToRestore and the journal stays for the next start.
+// After success (Replaced) the journal ends with "done".
 enum class ProgramFilesResult { Replaced, Unchanged, LeftToRestore };
 ProgramFilesResult replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
                                        const std::filesystem::path& target, const std::filesystem::path& journal);

@@ -728,10 +728,13 @@ TEST(ProgramFiles, ANewFileThatWasNeverPlacedIsToldSo) {
 
 namespace {
 
-// The start-up's undoing of an install whose old files lie on another device: each is copied back.
+// The start-up's undoing of an install: its old files renamed back or, where they lie on another
+// device, copied back.
+bool oldFilesOnAnotherDevice = true;
 bool startLauncherInRunFolder() {
-    setProgramFileRestoreHook(refuseEveryRename);
+    setProgramFileRestoreHook(oldFilesOnAnotherDevice ? refuseEveryRename : nullptr);
     startLauncherIn(runFolder);
+    setProgramFileRestoreHook(nullptr);
     return true;
 }
 
@@ -748,7 +751,8 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
 } // namespace
 
 // A start killed while it copies the old programs back from another device leaves a temporary of a
-// program's size in the launcher's folder: the next start removes it, and nothing else is left.
+// program's size in the launcher's folder: the next start removes it, and nothing else is left. What
+// a killed start had already put back, renamed or copied, the next start tells as such.
 TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStart) {
     UpdaterFilesHere files;
     ScratchFolder scratch;
@@ -763,41 +767,45 @@ TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStar
     scratch.write("model/Update/install.journal",
                   std::string("aside Zembra\nplaced Zembra\naside ZembraLauncher\nplaced ZembraLauncher\n"
                               "aside libextra.so\nplaced libextra.so\nplaced README.txt\n"));
-    bool finished = false;
-    int killedRuns = 0, takenOutBefore = 0, putBackBefore = 0;
-    std::vector<std::string> leftAfterKill;
-    for (int killAt = 1; !finished && killAt < 2000; ++killAt) {
-        runFolder = scratch.path() / "run";
-        fs::remove_all(runFolder);
-        fs::copy(model, runFolder, fs::copy_options::recursive);
-        finished = runUnlessKilledAtSystemCall(killAt, startLauncherInRunFolder);
-        killedRuns += !finished;
-        for (const std::string& name : temporariesIn(runFolder))
-            leftAfterKill.push_back(name);
-        // The next start, on the same devices.
-        const size_t logBefore = files.log().size();
-        setProgramFileRestoreHook(refuseEveryRename);
-        startLauncherIn(runFolder);
-        setProgramFileRestoreHook(nullptr);
-        EXPECT_EQ(programKinds(runFolder), "ooo") << "killed at call " << killAt;
-        EXPECT_FALSE(fs::exists(runFolder / "README.txt")) << "killed at call " << killAt;
-        EXPECT_FALSE(fs::exists(runFolder / "Update")) << "killed at call " << killAt;
-        EXPECT_EQ(temporariesIn(runFolder), std::vector<std::string>()) << "killed at call " << killAt;
-        // Every file was replaced or placed: what the killed start had already put back is told so,
-        // never as a file the install left alone.
-        const std::string told = files.log().substr(logBefore);
-        EXPECT_EQ(told.find("was not placed"), std::string::npos) << "killed at call " << killAt << ":\n" << told;
-        EXPECT_EQ(told.find("was not replaced"), std::string::npos) << "killed at call " << killAt << ":\n" << told;
-        takenOutBefore +=
-            told.find("Update: README.txt was placed, and already taken out by a restore that was cut off\n") !=
-            std::string::npos;
-        putBackBefore += told.find("was already put back by a restore that was cut off\n") != std::string::npos;
+    for (const bool anotherDevice : {true, false}) {
+        SCOPED_TRACE(anotherDevice ? "copied back from another device" : "renamed back");
+        oldFilesOnAnotherDevice = anotherDevice;
+        bool finished = false;
+        int killedRuns = 0, takenOutBefore = 0, putBackBefore = 0;
+        std::vector<std::string> leftAfterKill;
+        for (int killAt = 1; !finished && killAt < 2000; ++killAt) {
+            runFolder = scratch.path() / "run";
+            fs::remove_all(runFolder);
+            fs::copy(model, runFolder, fs::copy_options::recursive);
+            finished = runUnlessKilledAtSystemCall(killAt, startLauncherInRunFolder);
+            killedRuns += !finished;
+            for (const std::string& name : temporariesIn(runFolder))
+                leftAfterKill.push_back(name);
+            // The next start, on the same devices.
+            const size_t logBefore = files.log().size();
+            startLauncherInRunFolder();
+            EXPECT_EQ(programKinds(runFolder), "ooo") << "killed at call " << killAt;
+            EXPECT_FALSE(fs::exists(runFolder / "README.txt")) << "killed at call " << killAt;
+            EXPECT_FALSE(fs::exists(runFolder / "Update")) << "killed at call " << killAt;
+            EXPECT_EQ(temporariesIn(runFolder), std::vector<std::string>()) << "killed at call " << killAt;
+            // Every file was replaced or placed: what the killed start had already put back is told
+            // so, never as a file the install left alone.
+            const std::string told = files.log().substr(logBefore);
+            EXPECT_EQ(told.find("was not placed"), std::string::npos) << "killed at call " << killAt << ":\n" << told;
+            EXPECT_EQ(told.find("was not replaced"), std::string::npos) << "killed at call " << killAt << ":\n" << told;
+            takenOutBefore +=
+                told.find("Update: README.txt was placed, and already taken out by a restore that was cut off\n") !=
+                std::string::npos;
+            putBackBefore += told.find("was already put back by a restore that was cut off\n") != std::string::npos;
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(killedRuns, 6);
+        EXPECT_GT(takenOutBefore, 0); // some kill came after README.txt was taken out
+        EXPECT_GT(putBackBefore, 0);  // and some after a file was back, before the journal was gone
+        if (anotherDevice) {
+            EXPECT_FALSE(leftAfterKill.empty()); // some kill came while a copy was being written
+        }
     }
-    EXPECT_TRUE(finished);
-    EXPECT_GT(killedRuns, 6);
-    EXPECT_FALSE(leftAfterKill.empty()); // some kill came while a copy was being written
-    EXPECT_GT(takenOutBefore, 0);        // some kill came after README.txt was taken out
-    EXPECT_GT(putBackBefore, 0);         // and some between a copy back and the removal of its source
 }
 
 // After an update, the next start removes what a copy cut off left beside the programs: the
