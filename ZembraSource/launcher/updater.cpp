@@ -107,7 +107,7 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
         return false;
     }
     if (manifest.version != version || manifest.package != name) {
-        launcherLog("Update: ERROR: the manifest is of another release (%s)", manifest.version.c_str());
+        launcherLogLine("Update: ERROR: the manifest is of another release (" + manifest.version + ")");
         return false;
     }
     if (compareReleaseVersions(version, getLauncherVersion()) <= 0) {
@@ -223,8 +223,8 @@ void checkForUpdate() {
     }
     const bool newer = compareReleaseVersions(version, getLauncherVersion()) > 0;
     const bool listed = answer.find(getPackageName(version)) != std::string::npos;
-    launcherLog("Update: latest release %s (%s%s)", tag.c_str(), newer ? "newer" : "not newer",
-                newer && !listed ? ", its package is not ready yet" : "");
+    launcherLogLine("Update: latest release " + tag + " (" + (newer ? "newer" : "not newer") +
+                    (newer && !listed ? ", its package is not ready yet" : "") + ")");
     updateState.store(newer && listed ? 3 : 2);
 }
 

@@ -256,6 +256,10 @@ TEST(UpdatePackage, ARefusedPackageSaysWhyInTheLog) {
         EXPECT_FALSE(unpackUpdatePackage(c.package, scratch.path() / "new")) << c.package;
         EXPECT_NE(files.log().find("Update: ERROR: the package cannot be used: " + c.reason, logged), std::string::npos)
             << c.package << "\n" << files.log();
+        // The archive reader's own line, with the archive's name, is the launcher's too.
+        EXPECT_NE(files.log().find("\n[FILE] ZIP " + escapeControlCharacters(c.package) + ": " + c.reason, logged),
+                  std::string::npos)
+            << c.package << "\n" << files.log();
         fs::remove_all(scratch.path() / "new");
     }
 }

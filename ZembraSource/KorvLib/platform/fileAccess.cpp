@@ -149,8 +149,8 @@ bool checkRegularFile(const char* path, const char* tag) {
         return false;
     if (S_ISREG(status.st_mode))
         return true;
-    std::printf("[%s] %s is %s, not a regular file: not read\n", tag, escapeControlCharacters(path).c_str(),
-                kindOf(status.st_mode));
+    logPlatformLine("[%s] %s is %s, not a regular file: not read", tag, escapeControlCharacters(path).c_str(),
+                    kindOf(status.st_mode));
     return false;
 }
 
