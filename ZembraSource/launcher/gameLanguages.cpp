@@ -103,8 +103,8 @@ std::vector<LanguageEntry> findInstalledOrvaneEdition(const DataFolderInfo& info
             entries.push_back({row.code, row.displayName});
         }
     }
-    launcherLog("Orvane languages: installed %s, %d language folders", installed.empty() ? "(unknown)" : installed.c_str(),
-                int(entries.size()) - 1);
+    launcherLogLine("Orvane languages: installed " + (installed.empty() ? std::string("(unknown)") : installed) + ", " +
+                    std::to_string(int(entries.size()) - 1) + " language folders");
     return entries;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 #include <cerrno>
-
+#include <cstdio>
 
 namespace fs = std::filesystem;
 
@@ -238,10 +238,13 @@ void loadGameOptions(const std::string& folder, LauncherSettings& settings) {
     case SettingsFileState::Read: break;
     }
     applyGameOptionsText(text, settings);
-    launcherLog("Game config: language=%s frameLimit=%d vsync=%d filmGrain=%d scanlines=%d bloom=%d ssao=%d",
-                settings.gamedataLanguage.empty() ? "(first available)" : settings.gamedataLanguage.c_str(),
-                int(settings.frameLimit), int(settings.vsync), int(settings.filmGrain), int(settings.scanlines),
-                int(settings.bloom), int(settings.ssao));
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, " frameLimit=%d vsync=%d filmGrain=%d scanlines=%d bloom=%d ssao=%d",
+                  int(settings.frameLimit), int(settings.vsync), int(settings.filmGrain), int(settings.scanlines),
+                  int(settings.bloom), int(settings.ssao));
+    launcherLogLine("Game config: language=" +
+                    (settings.gamedataLanguage.empty() ? std::string("(first available)") : settings.gamedataLanguage) +
+                    numbers);
 }
 
 bool saveGameOptions(const std::string& folder, const LauncherSettings& settings) {
@@ -268,8 +271,8 @@ bool saveGameOptions(const std::string& folder, const LauncherSettings& settings
     std::string summary;
     for (const auto& [key, line] : owned)
         summary += (summary.empty() ? "" : "; ") + line;
-    launcherLog("Wrote to veld_remaster.cfg: %s", summary.c_str());
+    launcherLogLine("Wrote to veld_remaster.cfg: " + summary);
     if (written == WriteOutcome::NotSynced)
-        launcherLog("ERROR: %s was written, but its folder could not be synced (%s)", path.c_str(), error.c_str());
+        launcherLog("ERROR: %s %s (%s)", path.c_str(), describeUnsyncedOrFailedWrite(written), error.c_str());
     return true;
 }

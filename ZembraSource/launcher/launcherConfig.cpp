@@ -31,8 +31,8 @@ std::string storableSettingsLine(const char* file, const char* key, const std::s
     if (formatSettingsLine(key, value, quoted, line))
         return line;
     const std::string kept = findLauncherSetting(previous, key);
-    launcherLog("ERROR: %s \"%s\" holds a line feed, which %s cannot hold: the file keeps \"%s\"", key, value.c_str(),
-                file, kept.c_str());
+    launcherLogLine(std::string("ERROR: ") + key + " \"" + value + "\" holds a line feed, which " + file +
+                    " cannot hold: the file keeps \"" + kept + "\"");
     formatSettingsLine(key, kept, quoted, line); // a value read from a line fits on one
     return line;
 }
@@ -98,8 +98,8 @@ void loadLauncherConfig(LauncherSettings& settings) {
     case SettingsFileState::Read: break;
     }
     applyLauncherConfigText(settings, text);
-    launcherLog("Loaded launcher.cfg: ui.language=%s orvane.dataFolder=%s", settings.uiLanguage.c_str(),
-                settings.dataFolders[launcherGameKind].c_str());
+    launcherLogLine("Loaded launcher.cfg: ui.language=" + settings.uiLanguage +
+                    " orvane.dataFolder=" + settings.dataFolders[launcherGameKind]);
 }
 
 namespace {
@@ -132,7 +132,7 @@ void saveLauncherConfig(const LauncherSettings& settings) {
     switch (replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings, old), &error)) {
     case WriteOutcome::Written: break;
     case WriteOutcome::NotSynced:
-        launcherLog("ERROR: launcher.cfg was written, but its folder could not be synced (%s)", error.c_str());
+        launcherLog("ERROR: launcher.cfg %s (%s)", describeUnsyncedOrFailedWrite(WriteOutcome::NotSynced), error.c_str());
         break;
     case WriteOutcome::NotWritten: launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str()); break;
     }

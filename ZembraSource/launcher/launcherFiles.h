@@ -29,6 +29,10 @@ void openLauncherLog();
 // may log at the same time), its control characters escaped (escapeControlCharacters), so a text
 // put in it never starts a line of its own. Nothing while the log is not open.
 void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One line of the log as it is given, escaped as above: for lines that carry a text from outside
+// (a setting's value, a name from a package or a server), which a printf-style "%s" would cut at
+// its first NUL.
+void launcherLogLine(std::string_view line);
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();
 

@@ -16,6 +16,15 @@ std::mutex logMutex;
 std::FILE* logFile = nullptr; // set once, before any other thread exists
 std::string logPath;
 
+void writeLogLine(std::string_view escaped) {
+    const std::string line = std::string(escaped) + '\n';
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (!logFile)
+        return;
+    std::fwrite(line.data(), 1, line.size(), logFile);
+    std::fflush(logFile);
+}
+
 } // namespace
 
 void openLauncherLog() {
@@ -33,8 +42,9 @@ void openLauncherLog() {
         logFile = file;
         logPath = file ? path : std::string();
     }
-    // What the platform layer has to say (the desktop's scale out of range) is the launcher's to log.
-    routePlatformLog([](const char* line) { launcherLog("%s", line); });
+    // What the shared code has to say (the desktop's scale out of range, the files check's cache) is
+    // the launcher's to log. Its lines come escaped already, as they are for the game's log.
+    routePlatformLog([](const char* line) { writeLogLine(line); });
     char stamp[64] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -60,14 +70,13 @@ void launcherLog(const char* format, ...) {
         line = length > 0 ? small : "";
     }
     va_end(again);
+    launcherLogLine(line);
+}
+
+void launcherLogLine(std::string_view text) {
     // Settings, folder names, server answers and package names reach the log as they came: none of
     // their control characters may end the line or rewrite what the reader sees of it.
-    line = escapeControlCharacters(line) + '\n';
-    std::lock_guard<std::mutex> lock(logMutex);
-    if (!logFile)
-        return;
-    std::fwrite(line.data(), 1, line.size(), logFile);
-    std::fflush(logFile);
+    writeLogLine(escapeControlCharacters(text));
 }
 
 std::string getLauncherLogPath() {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ struct MovedFile {
 // The journal's lines so far, rewritten whole (and synced) with each new one.
 class Journal {
 public:
-    explicit Journal(fs::path path) : path(std::move(path)) {}
+    explicit Journal(fs::path path, std::string text = {}) : path(std::move(path)), text(std::move(text)) {}
     bool add(const std::string& line) {
         text += line + "\n";
         std::string error;
@@ -94,22 +96,35 @@ bool isStillTheOldFile(const fs::path& installed, const fs::path& aside) {
 
 // Puts one file back: its old file renamed back over the new one (or, where the rename cannot be
 // made, as from another device, copied whole over it), or the new one removed. A file that still
-// is its old one only loses the copy kept aside.
-bool restoreFile(const std::string& name, bool oldMovedAside, const fs::path& oldFolder, const fs::path& target) {
+// is its old one only loses the copy kept aside. Before it changes the launcher's folder the journal
+// says "restoring <name>": a restore cut off after that is not taken for a file never replaced.
+bool restoreFile(const std::string& name, bool oldMovedAside, bool restoreBegun, const fs::path& oldFolder,
+                 const fs::path& target, Journal& journal) {
     const fs::path installed = target / name, aside = oldFolder / name;
     std::error_code error;
     std::string why;
     bool restored = true;
     if (oldMovedAside && isStillTheOldFile(installed, aside)) {
         fs::remove(aside, error);
-        launcherLog("Update: %s was not replaced, it stays as it was", name.c_str());
+        if (restoreBegun)
+            launcherLog("Update: %s was already put back by a restore that was cut off", name.c_str());
+        else
+            launcherLog("Update: %s was not replaced, it stays as it was", name.c_str());
         return true;
     }
-    // Nothing there (the error then is ENOENT itself): the new file never moved in.
+    // Nothing there (the error then is ENOENT itself): the new file never moved in, or a restore
+    // took it out.
     if (!oldMovedAside && fs::symlink_status(installed, error).type() == fs::file_type::not_found) {
-        launcherLog("Update: %s was not placed", name.c_str());
+        if (restoreBegun)
+            launcherLog("Update: %s was placed, and already taken out by a restore that was cut off", name.c_str());
+        else
+            launcherLog("Update: %s was not placed", name.c_str());
         return true;
     }
+    // The restore goes on whether or not its line is written (that failure is logged): putting the
+    // file back matters more than what a later start would say of it.
+    if (!restoreBegun)
+        journal.add("restoring " + name);
     WriteOutcome back = WriteOutcome::Written;
     if (oldMovedAside) {
         const ProgramFileMoveHook hook = restoreHook.load();
@@ -200,7 +215,7 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
                             why.c_str());
             else
                 launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), why.c_str());
-            restored = restoreFile(name, file.oldMovedAside, oldFolder, target);
+            restored = restoreFile(name, file.oldMovedAside, false, oldFolder, target, journal);
             good = false;
             break;
         }
@@ -211,7 +226,7 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
     if (good && journal.add("done"))
         return ProgramFilesResult::Replaced;
     for (const MovedFile& file : moved)
-        restored = restoreFile(file.name, file.oldMovedAside, oldFolder, target) && restored;
+        restored = restoreFile(file.name, file.oldMovedAside, false, oldFolder, target, journal) && restored;
     // What could not be put back stays in the journal for the next start.
     if (!restored)
         return ProgramFilesResult::LeftToRestore;
@@ -219,41 +234,89 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
     return ProgramFilesResult::Unchanged;
 }
 
-bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, const fs::path& target) {
-    std::string text;
-    if (!readRegularFileUpTo(journalPath.c_str(), "LAUNCHER", 1 << 20, text) || text.size() > (1u << 20)) {
-        launcherLog("Update: ERROR: the journal of the last install cannot be read");
-        return false;
-    }
-    struct Step {
-        bool aside;
-        std::string name;
-    };
-    std::vector<Step> steps;
+namespace {
+
+// The steps of a journal, in its order: a file kept aside, a file about to move in, a file about
+// to be put back ("done" is the last line of a finished install).
+struct JournalStep {
+    enum Kind { Aside, Placed, Restoring } kind;
+    std::string name;
+};
+
+enum class JournalRead { Unfinished, Finished, Unreadable, Damaged };
+
+JournalRead readJournal(const fs::path& journalPath, std::string& text, std::vector<JournalStep>& steps) {
+    if (!readRegularFileUpTo(journalPath.c_str(), "LAUNCHER", 1 << 20, text) || text.size() > (1u << 20))
+        return JournalRead::Unreadable;
     for (std::string_view line : splitLines(text)) {
         if (line == "done")
-            return true; // the install finished: nothing to put back
-        const bool aside = line.rfind("aside ", 0) == 0, placed = line.rfind("placed ", 0) == 0;
-        const std::string name = aside || placed ? std::string(line.substr(aside ? 6 : 7)) : std::string();
-        if (!isSafePackagePath(name) || name.find('/') != std::string::npos) {
-            launcherLog("Update: ERROR: the journal of the last install is damaged");
-            return false;
-        }
-        steps.push_back({aside, name});
+            return JournalRead::Finished;
+        const struct {
+            const char* word;
+            JournalStep::Kind kind;
+        } words[] = {{"aside ", JournalStep::Aside}, {"placed ", JournalStep::Placed}, {"restoring ", JournalStep::Restoring}};
+        const auto word = std::find_if(std::begin(words), std::end(words),
+                                       [&](const auto& w) { return line.rfind(w.word, 0) == 0; });
+        const std::string name =
+            word != std::end(words) ? std::string(line.substr(std::strlen(word->word))) : std::string();
+        if (!isSafePackagePath(name) || name.find('/') != std::string::npos)
+            return JournalRead::Damaged;
+        steps.push_back({word->kind, name});
+    }
+    return JournalRead::Unfinished;
+}
+
+bool hasStep(const std::vector<JournalStep>& steps, JournalStep::Kind kind, const std::string& name) {
+    return std::any_of(steps.begin(), steps.end(), [&](const JournalStep& s) { return s.kind == kind && s.name == name; });
+}
+
+} // namespace
+
+std::vector<std::string> journalFileNames(const fs::path& journalPath) {
+    std::string text;
+    std::vector<JournalStep> steps;
+    std::vector<std::string> names;
+    const JournalRead read = readJournal(journalPath, text, steps);
+    if (read == JournalRead::Unfinished || read == JournalRead::Finished)
+        for (const JournalStep& step : steps)
+            if (std::find(names.begin(), names.end(), step.name) == names.end())
+                names.push_back(step.name);
+    return names;
+}
+
+bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, const fs::path& target) {
+    std::string text;
+    std::vector<JournalStep> steps;
+    switch (readJournal(journalPath, text, steps)) {
+    case JournalRead::Finished:
+        return true; // the install finished: nothing to put back
+    case JournalRead::Unreadable:
+        launcherLog("Update: ERROR: the journal of the last install cannot be read");
+        return false;
+    case JournalRead::Damaged:
+        launcherLog("Update: ERROR: the journal of the last install is damaged");
+        return false;
+    case JournalRead::Unfinished:
+        break;
     }
     launcherLog("Update: the last install did not finish, restoring the program files");
+    Journal journal(journalPath, text);
     bool restored = true;
     std::vector<std::string> done;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        if (std::find(done.begin(), done.end(), step->name) != done.end())
+        if (step->kind == JournalStep::Restoring || std::find(done.begin(), done.end(), step->name) != done.end())
             continue;
         done.push_back(step->name);
-        const bool movedAside =
-            std::any_of(steps.begin(), steps.end(), [&](const Step& s) { return s.aside && s.name == step->name; });
+        const bool movedAside = hasStep(steps, JournalStep::Aside, step->name);
+        const bool restoreBegun = hasStep(steps, JournalStep::Restoring, step->name);
         std::error_code error;
-        if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error)))
-            continue; // already back
-        restored = restoreFile(step->name, movedAside, oldFolder, target) && restored;
+        if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error))) {
+            // Renamed back (only a restore takes the file aside away), then the restore was cut off.
+            if (restoreBegun)
+                launcherLog("Update: %s was already put back by a restore that was cut off", step->name.c_str());
+            continue;
+        }
+        restored = restoreFile(step->name, movedAside, restoreBegun, oldFolder, target, journal) && restored;
     }
     std::error_code error;
     if (restored)

@@ -75,11 +75,11 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
     for (const ZipFileInfo& file : files) {
         unpackedBytes += file.size;
         if (!isSafePackagePath(file.name)) {
-            launcherLog("Update: ERROR: the package holds an entry outside its folder: %s", file.name.c_str());
+            launcherLogLine("Update: ERROR: the package holds an entry outside its folder: " + file.name);
             return false;
         }
         if (!isRegularEntryMode(file.unixMode)) {
-            launcherLog("Update: ERROR: the package holds a link or another entry that is not a file: %s", file.name.c_str());
+            launcherLogLine("Update: ERROR: the package holds a link or another entry that is not a file: " + file.name);
             return false;
         }
     }
@@ -95,7 +95,7 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
         written = isSafePackagePath(file.name) && isRegularEntryMode(file.unixMode) &&
                   writeUnpackedFile(folder / name, bytes, program);
         if (!written)
-            launcherLog("Update: ERROR: %s could not be unpacked", file.name.c_str());
+            launcherLogLine("Update: ERROR: " + file.name + " could not be unpacked");
         return written;
     }, &why);
     if (!read && written)

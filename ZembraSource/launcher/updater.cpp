@@ -107,7 +107,7 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
         return false;
     }
     if (manifest.version != version || manifest.package != name) {
-        launcherLog("Update: ERROR: the manifest is of another release (%s)", manifest.version.c_str());
+        launcherLogLine("Update: ERROR: the manifest is of another release (" + manifest.version + ")");
         return false;
     }
     if (compareReleaseVersions(version, getLauncherVersion()) <= 0) {
@@ -177,10 +177,17 @@ void removeUpdateLeftovers() {
     if (lockProgramFiles(settings, "its files and the program files are left alone", lock) != FileLockResult::Held)
         return;
     // A start killed while it copied a program back leaves the copy's temporary beside the programs.
-    for (const std::string& name : removeLeftoverTemporariesOf(settings.launcherFolder, ""))
-        launcherLog("Update: removed %s, left by a copy that was cut off", name.c_str());
-    const fs::file_status status = fs::symlink_status(folder, error);
+    // Only the temporaries of the files the launcher writes there go: the programs and the files the
+    // journal names. The player's own files beside them stay, whatever their names look like.
     const fs::path journal = folder / "install.journal";
+    std::vector<std::string> written = journalFileNames(journal);
+    for (const char* program : {launcherProgramName, gameProgramFileName})
+        if (std::find(written.begin(), written.end(), program) == written.end())
+            written.push_back(program);
+    for (const std::string& file : written)
+        for (const std::string& name : removeLeftoverTemporaries((fs::path(settings.launcherFolder) / file).string()))
+            launcherLog("Update: removed %s, left by a copy that was cut off", name.c_str());
+    const fs::file_status status = fs::symlink_status(folder, error);
     if (fs::is_directory(status) && fs::exists(fs::symlink_status(journal, error)) &&
         !restoreFromJournal(journal, folder / "old", settings.launcherFolder)) {
         launcherLog("Update: leftovers of the last update kept: program files wait to be restored");
@@ -223,8 +230,8 @@ void checkForUpdate() {
     }
     const bool newer = compareReleaseVersions(version, getLauncherVersion()) > 0;
     const bool listed = answer.find(getPackageName(version)) != std::string::npos;
-    launcherLog("Update: latest release %s (%s%s)", tag.c_str(), newer ? "newer" : "not newer",
-                newer && !listed ? ", its package is not ready yet" : "");
+    launcherLogLine("Update: latest release " + tag + " (" + (newer ? "newer" : "not newer") +
+                    (newer && !listed ? ", its package is not ready yet" : "") + ")");
     updateState.store(newer && listed ? 3 : 2);
 }
 

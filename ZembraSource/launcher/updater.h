@@ -75,19 +75,22 @@ std::filesystem::path findPackageFolder(const std::filesystem::path& root);
 // Moves the regular files directly in the package folder (not "launcher.cfg" or "UserData") into
 // the target folder, each by one rename over the one it replaces, which was first linked (or
 // copied whole) into the folder for replaced files: a program's path never stands empty or cut. The
-// journal file (written whole and synced) names each file kept aside once it is there whole, and
-// each file before it moves in. On a failure every moved file is put back (logged file by file:
-// restored, or not replaced at all) and the result is Unchanged; when something could not be put
-// back it is LeftToRestore and the journal stays for the next start. After success (Replaced) the
-// journal ends with "done".
+// journal file (written whole and synced) names each file kept aside once it is there whole, each
+// file before it moves in, and each file before it is put back. On a failure every moved file is put
+// back (logged file by file: restored, or not replaced at all) and the result is Unchanged; when
+// something could not be put back it is LeftToRestore and the journal stays for the next start.
+// After success (Replaced) the journal ends with "done".
 enum class ProgramFilesResult { Replaced, Unchanged, LeftToRestore };
 ProgramFilesResult replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
                                        const std::filesystem::path& target, const std::filesystem::path& journal);
 // Puts back what the journal of an unfinished replacement moved (nothing for a finished one); a file
-// that was never replaced only loses its copy aside. True when every file is back as it was (the
-// journal is then removed).
+// that was never replaced only loses its copy aside, and one that a restore cut off had already put
+// back is told so. True when every file is back as it was (the journal is then removed).
 bool restoreFromJournal(const std::filesystem::path& journal, const std::filesystem::path& oldFolder,
                         const std::filesystem::path& target);
+// The names of the files that an install's journal names (kept aside, moved in or being put back),
+// each once, in the journal's order; none when it cannot be read or is damaged.
+std::vector<std::string> journalFileNames(const std::filesystem::path& journal);
 // Tests: called with each file's name just before its new file is renamed into the target folder;
 // a false answer makes that move fail (null: none).
 using ProgramFileMoveHook = bool (*)(const std::string& name);

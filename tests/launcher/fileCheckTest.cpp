@@ -8,6 +8,8 @@
 #include "launcher/launcherScreens.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
+#include "support/endedProcess.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,36 @@ TEST_F(LauncherFileCheckTest, AKnownEditionEndsWithNothingToReport) {
     EXPECT_EQ(progress.filesTotal, 2);
     EXPECT_EQ(progress.filesDone, 2);
     EXPECT_NE(scratch.readText("UserData/orvane/fileCheck.cfg").find("PURSUIT.PAK"), std::string::npos);
+}
+
+// What the check's cache reader has to say reaches launcher.log, the one log a launcher started from
+// the desktop has, escaped once as every line of it.
+TEST_F(LauncherFileCheckTest, WhatTheCacheReaderFindsIsToldInTheLauncherLog) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    gameFile("PURSUIT.PAK", "pursuit bytes", true);
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string left = "fileCheck.cfg.tmp." + std::to_string(ended) + ".0";
+    scratch.write("UserData/orvane/" + left, "PURSUIT.PAK 13 ");
+    start();
+    waitForCheck();
+    EXPECT_FALSE(fs::exists(scratch.file("UserData/orvane/" + left)));
+    EXPECT_NE(here.log().find("\n[MAIN] Game files: removed " + left +
+                              ", left by a write of fileCheck.cfg that was cut off\n"),
+              std::string::npos)
+        << here.log();
+
+    const fs::path large = scratch.path() / "back\\slash" / "fileCheck.cfg";
+    fs::create_directories(large.parent_path());
+    scratch.write("back\\slash/fileCheck.cfg", "");
+    fs::resize_file(large, (16u << 20) + 1); // sparse: larger than any cache the check writes
+    FileCheckCache cache;
+    readFileCheckCache(cache, large);
+    EXPECT_NE(here.log().find("\n[MAIN] Game files: " + escapeControlCharacters(large.string()) +
+                              " is too large to be the check's cache, not read\n"),
+              std::string::npos)
+        << here.log();
 }
 
 TEST_F(LauncherFileCheckTest, ACheckWhoseThreadCannotStartSaysItDidNotRun) {

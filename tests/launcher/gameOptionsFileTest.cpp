@@ -171,6 +171,8 @@ TEST_F(GameOptionsFileTest, aNarratorIsNeverEmptied) {
         ASSERT_TRUE(saveGameOptions(folder("data"), settings)); // as PLAY and the exit do
         const std::string text = scratch.readText(optionsFile());
         EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << escapeControlCharacters(text);
+        // The log tells the whole line, escaped, and the settings written after it.
+        EXPECT_NE(log().find(escapeControlCharacters(line) + "; controller."), std::string::npos) << log();
         EXPECT_EQ(loaded().voices, name);
     }
     EXPECT_EQ(log().find("ERROR"), std::string::npos) << log();

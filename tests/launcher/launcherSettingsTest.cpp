@@ -5,6 +5,7 @@
 
 #include "data/data.h"
 #include "platform/fileWrites.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,11 @@ TEST(LauncherSettings, AStoredTextIsNeverEmptied) {
         loadLauncherConfig(settings);
         EXPECT_EQ(settings.dataFolders[launcherGameKind], folder);
         EXPECT_FALSE(settings.debugMode);
+        // The log shows the whole text, escaped, however it breaks a line.
+        EXPECT_NE(here.log().find("\nLoaded launcher.cfg: ui.language=fr orvane.dataFolder=" +
+                                  escapeControlCharacters(folder) + "\n"),
+                  std::string::npos)
+            << here.log();
         saveLauncherConfig(settings); // as PLAY and the exit do
         const std::string text = here.scratch.readText("launcher.cfg");
         EXPECT_NE(text.find("\n" + line), std::string::npos) << text;

@@ -6,6 +6,7 @@
 
 #include "launcher/updater.h"
 #include "platform/platform.h"
+#include "support/endedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,10 @@ TEST(UpdatePackage, ARefusedPackageSaysWhyInTheLog) {
         const size_t logged = files.log().size();
         EXPECT_FALSE(unpackUpdatePackage(c.package, scratch.path() / "new")) << c.package;
         EXPECT_NE(files.log().find("Update: ERROR: the package cannot be used: " + c.reason, logged), std::string::npos)
+            << c.package << "\n" << files.log();
+        // The archive reader's own line, with the archive's name, is the launcher's too.
+        EXPECT_NE(files.log().find("\n[FILE] ZIP " + escapeControlCharacters(c.package) + ": " + c.reason, logged),
+                  std::string::npos)
             << c.package << "\n" << files.log();
         fs::remove_all(scratch.path() / "new");
     }
@@ -727,10 +732,13 @@ TEST(ProgramFiles, ANewFileThatWasNeverPlacedIsToldSo) {
 
 namespace {
 
-// The start-up's undoing of an install whose old files lie on another device: each is copied back.
+// The start-up's undoing of an install: its old files renamed back or, where they lie on another
+// device, copied back.
+bool oldFilesOnAnotherDevice = true;
 bool startLauncherInRunFolder() {
-    setProgramFileRestoreHook(refuseEveryRename);
+    setProgramFileRestoreHook(oldFilesOnAnotherDevice ? refuseEveryRename : nullptr);
     startLauncherIn(runFolder);
+    setProgramFileRestoreHook(nullptr);
     return true;
 }
 
@@ -747,7 +755,8 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
 } // namespace
 
 // A start killed while it copies the old programs back from another device leaves a temporary of a
-// program's size in the launcher's folder: the next start removes it, and nothing else is left.
+// program's size in the launcher's folder: the next start removes it, and nothing else is left. What
+// a killed start had already put back, renamed or copied, the next start tells as such.
 TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStart) {
     UpdaterFilesHere files;
     ScratchFolder scratch;
@@ -762,27 +771,79 @@ TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStar
     scratch.write("model/Update/install.journal",
                   std::string("aside Zembra\nplaced Zembra\naside ZembraLauncher\nplaced ZembraLauncher\n"
                               "aside libextra.so\nplaced libextra.so\nplaced README.txt\n"));
-    bool finished = false;
-    int killedRuns = 0;
-    std::vector<std::string> leftAfterKill;
-    for (int killAt = 1; !finished && killAt < 2000; ++killAt) {
-        runFolder = scratch.path() / "run";
-        fs::remove_all(runFolder);
-        fs::copy(model, runFolder, fs::copy_options::recursive);
-        finished = runUnlessKilledAtSystemCall(killAt, startLauncherInRunFolder);
-        killedRuns += !finished;
-        for (const std::string& name : temporariesIn(runFolder))
-            leftAfterKill.push_back(name);
-        // The next start, on the same devices.
-        setProgramFileRestoreHook(refuseEveryRename);
-        startLauncherIn(runFolder);
-        setProgramFileRestoreHook(nullptr);
-        EXPECT_EQ(programKinds(runFolder), "ooo") << "killed at call " << killAt;
-        EXPECT_FALSE(fs::exists(runFolder / "README.txt")) << "killed at call " << killAt;
-        EXPECT_FALSE(fs::exists(runFolder / "Update")) << "killed at call " << killAt;
-        EXPECT_EQ(temporariesIn(runFolder), std::vector<std::string>()) << "killed at call " << killAt;
+    for (const bool anotherDevice : {true, false}) {
+        SCOPED_TRACE(anotherDevice ? "copied back from another device" : "renamed back");
+        oldFilesOnAnotherDevice = anotherDevice;
+        bool finished = false;
+        int killedRuns = 0, takenOutBefore = 0, putBackBefore = 0;
+        std::vector<std::string> leftAfterKill;
+        for (int killAt = 1; !finished && killAt < 2000; ++killAt) {
+            runFolder = scratch.path() / "run";
+            fs::remove_all(runFolder);
+            fs::copy(model, runFolder, fs::copy_options::recursive);
+            finished = runUnlessKilledAtSystemCall(killAt, startLauncherInRunFolder);
+            killedRuns += !finished;
+            for (const std::string& name : temporariesIn(runFolder))
+                leftAfterKill.push_back(name);
+            // The next start, on the same devices.
+            const size_t logBefore = files.log().size();
+            startLauncherInRunFolder();
+            EXPECT_EQ(programKinds(runFolder), "ooo") << "killed at call " << killAt;
+            EXPECT_FALSE(fs::exists(runFolder / "README.txt")) << "killed at call " << killAt;
+            EXPECT_FALSE(fs::exists(runFolder / "Update")) << "killed at call " << killAt;
+            EXPECT_EQ(temporariesIn(runFolder), std::vector<std::string>()) << "killed at call " << killAt;
+            // Every file was replaced or placed: what the killed start had already put back is told
+            // so, never as a file the install left alone.
+            const std::string told = files.log().substr(logBefore);
+            EXPECT_EQ(told.find("was not placed"), std::string::npos) << "killed at call " << killAt << ":\n" << told;
+            EXPECT_EQ(told.find("was not replaced"), std::string::npos) << "killed at call " << killAt << ":\n" << told;
+            takenOutBefore +=
+                told.find("Update: README.txt was placed, and already taken out by a restore that was cut off\n") !=
+                std::string::npos;
+            putBackBefore += told.find("was already put back by a restore that was cut off\n") != std::string::npos;
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(killedRuns, 6);
+        EXPECT_GT(takenOutBefore, 0); // some kill came after README.txt was taken out
+        EXPECT_GT(putBackBefore, 0);  // and some after a file was back, before the journal was gone
+        if (anotherDevice) {
+            EXPECT_FALSE(leftAfterKill.empty()); // some kill came while a copy was being written
+        }
     }
-    EXPECT_TRUE(finished);
-    EXPECT_GT(killedRuns, 6);
-    EXPECT_FALSE(leftAfterKill.empty()); // some kill came while a copy was being written
+}
+
+// After an update, the next start removes what a copy cut off left beside the programs: the
+// temporaries of the programs and of the files the install's journal names. The player's own files
+// there stay, however much their names look like temporaries.
+TEST(ProgramFiles, AfterAnUpdateOnlyTheTemporariesOfTheLaunchersOwnFilesGo) {
+    UpdaterFilesHere files;
+    InstalledLauncher installed;
+    ASSERT_EQ(replaceProgramFiles(installed.unpackedRelease(), installed.update() / "old", installed.folder(),
+                                  installed.journal()),
+              ProgramFilesResult::Replaced);
+    const std::string gone = std::to_string(endedProcessId());
+    const struct {
+        std::string name;
+        bool kept;
+    } names[] = {
+        {"photos.tar.tmp.2024.12", true},
+        {"report.tmp.1.2", true},
+        {"notes.txt.tmp." + gone + ".0", true},
+        {"launcher.cfg.tmp." + gone + ".0", true}, // the settings' own reader sees to those
+        {"Zembra.tmp.x", true},
+        {"Zembra.tmp." + gone + ".0", false},
+        {"ZembraLauncher.tmp." + gone + ".3", false},
+        {"libextra.so.tmp." + gone + ".1", false}, // a file of the release, named by the journal
+    };
+    for (const auto& file : names)
+        installed.scratch.write("install/" + file.name, std::string("bytes"));
+    startLauncherIn(installed.folder());
+    EXPECT_FALSE(fs::exists(installed.update()));
+    const std::string log = files.log();
+    for (const auto& file : names) {
+        EXPECT_EQ(fs::exists(installed.folder() / file.name), file.kept) << file.name;
+        EXPECT_EQ(log.find("Update: removed " + file.name + ", left by a copy that was cut off\n") != std::string::npos,
+                  !file.kept)
+            << file.name << "\n" << log;
+    }
 }

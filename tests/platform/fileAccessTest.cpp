@@ -5,6 +5,8 @@
 #include "platform/fileWrites.h"
 
 #include "support/endedProcess.h"
+#include "support/fileLockRule.h"
+#include "support/logCapture.h"
 #include "support/folderSyncRule.h"
 #include "support/runningWriter.h"
 #include "support/scratchFolder.h"
@@ -20,10 +22,18 @@
 #include <fstream>
 #include <vector>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
+
+// Gives a file the last change of a write cut off long ago, further back than any write lasts.
+void ageBeyondAnyWrite(const std::string& path) {
+    const std::time_t then = std::time(nullptr) - leftoverAgeWithoutLocks - 60;
+    const timespec times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
 
 TEST(ReadBytesAt, ReadsWhatLiesAtTheOffsetAndNoMore) {
     ScratchFolder folder;
@@ -234,6 +244,68 @@ TEST(LeftoverTemporaries, ASaveKilledBeforeItsRenameLeavesOnlyWhatTheNextStartRe
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
+// Where the file system has no locks (an NFSv3 share without its lock service), a writer's
+// temporary is written unlocked and nothing tells a leftover from one being written but its age: a
+// program there says so once, removes what a writer killed long ago left, and keeps what a writer
+// left just now and what another process is still writing, whose write then ends with its rename.
+TEST(LeftoverTemporaries, WhereLocksFailThoseUntouchedPastAnyWriteGo) {
+    ScratchFolder folder;
+    const std::string path = folder.file("settings.cfg");
+    folder.write("settings.cfg", "old = 1\n");
+    const std::string gone = std::to_string(endedProcessId());
+    const std::string killedLongAgo = "settings.cfg.tmp." + gone + ".0", killedJustNow = "settings.cfg.tmp." + gone + ".1";
+    folder.write(killedLongAgo, "part of a save");
+    ageBeyondAnyWrite(folder.file(killedLongAgo));
+    folder.write(killedJustNow, "part of a save");
+    FileLockRule locks(true);
+    RunningWriter other(path);
+    ASSERT_TRUE(other.started()) << other.failure;
+    ASSERT_NE(other.name(), killedLongAgo);
+
+    // The program on that share, its log apart: two starts' sweeps, then a save of its own.
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(told[0]);
+        const std::string log = captureLog([&] {
+            std::string removed;
+            for (int start = 0; start < 2; ++start)
+                for (const std::string& name : removeLeftoverTemporaries(path))
+                    removed += "removed " + name + "\n";
+            std::printf("%s", removed.c_str());
+            std::printf("save %d\n", int(replaceFileContents(folder.file("other.cfg"), "other = 1\n", nullptr)));
+        });
+        (void)!write(told[1], log.data(), log.size());
+        _exit(0);
+    }
+    close(told[1]);
+    std::string log;
+    char buffer[512];
+    for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, size_t(got));
+    close(told[0]);
+    ASSERT_EQ(waitpid(program, nullptr, 0), program);
+
+    EXPECT_EQ(countOf(log, "[FILE] File locks are not available in " + folder.path().string() +
+                               " (No locks available): a temporary left by a write that was cut off is removed once "
+                               "it is 24 hours old\n"),
+              1)
+        << log;
+    EXPECT_EQ(countOf(log, "\nremoved "), 1) << log;
+    EXPECT_EQ(countOf(log, "\nremoved " + killedLongAgo + "\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "save 0\n"), 1) << log; // written, unlocked
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / killedLongAgo));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / killedJustNow));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / other.name()));
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(folder.readText("settings.cfg"), "written = 1\n");
+    EXPECT_EQ(folder.readText("other.cfg"), "other = 1\n");
+    // Once as old as the other, the one left just now goes too.
+    ageBeyondAnyWrite(folder.file(killedJustNow));
+    EXPECT_EQ(removeLeftoverTemporaries(path), std::vector<std::string>{killedJustNow});
+}
 
 // The writers promise their change is on disk, folder entry included, when they return Written: a
 // folder sync that fails after the change was made makes them say so, with the reason.
@@ -294,30 +366,37 @@ int sweepAndTell(void* argument) {
 
 // Two programs in sandboxes of their own share the user's folder: each is process 1 of its own PID
 // namespace, so a writer's number says nothing about it to the other. The sweep of one leaves the
-// temporary the other is writing, and that write then ends with its rename.
+// temporary the other is writing, and that write then ends with its rename; so also where the
+// file system has no locks, where a leftover goes by its age.
 TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
-    ScratchFolder folder;
-    const std::string path = folder.file("launcher.cfg");
-    folder.write("launcher.cfg", "old = 1\n");
-    RunningWriter writer(path, RunningWriter::Place::OwnPidNamespace);
-    if (!writer.started())
-        GTEST_SKIP() << writer.failure;
-    ASSERT_EQ(writer.name().rfind("launcher.cfg.tmp.1.", 0), 0u) << writer.name(); // process 1
-    folder.write("launcher.cfg.tmp.1.4294967295", "left by an earlier run of process 1");
-    SweepIn sweep{path, {-1, -1}};
-    ASSERT_EQ(pipe(sweep.removed), 0);
-    std::string why;
-    const int swept = runInOwnPidNamespace(sweepAndTell, &sweep, why);
-    close(sweep.removed[1]);
-    std::string removed;
-    char buffer[256];
-    for (ssize_t got; (got = read(sweep.removed[0], buffer, sizeof buffer)) > 0;)
-        removed.append(buffer, size_t(got));
-    close(sweep.removed[0]);
-    ASSERT_EQ(swept, 0) << why;
-    EXPECT_EQ(removed, "launcher.cfg.tmp.1.4294967295\n");
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / writer.name()));
-    EXPECT_TRUE(writer.finish());
-    EXPECT_EQ(folder.readText("launcher.cfg"), "written = 1\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+    for (const bool locksFail : {false, true}) {
+        SCOPED_TRACE(locksFail ? "no locks" : "locks");
+        FileLockRule locks(locksFail);
+        ScratchFolder folder;
+        const std::string path = folder.file("launcher.cfg");
+        folder.write("launcher.cfg", "old = 1\n");
+        RunningWriter writer(path, RunningWriter::Place::OwnPidNamespace);
+        if (!writer.started())
+            GTEST_SKIP() << writer.failure;
+        ASSERT_EQ(writer.name().rfind("launcher.cfg.tmp.1.", 0), 0u) << writer.name(); // process 1
+        folder.write("launcher.cfg.tmp.1.4294967295", "left by an earlier run of process 1");
+        ageBeyondAnyWrite(folder.file("launcher.cfg.tmp.1.4294967295"));
+        SweepIn sweep{path, {-1, -1}};
+        ASSERT_EQ(pipe(sweep.removed), 0);
+        std::string why;
+        const int swept = runInOwnPidNamespace(sweepAndTell, &sweep, why);
+        close(sweep.removed[1]);
+        std::string removed;
+        char buffer[256];
+        for (ssize_t got; (got = read(sweep.removed[0], buffer, sizeof buffer)) > 0;)
+            removed.append(buffer, size_t(got));
+        close(sweep.removed[0]);
+        ASSERT_EQ(swept, 0) << why;
+        EXPECT_EQ(removed, "launcher.cfg.tmp.1.4294967295\n");
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / writer.name()));
+        EXPECT_TRUE(writer.finish());
+        EXPECT_EQ(folder.readText("launcher.cfg"), "written = 1\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+                  1);
+    }
 }

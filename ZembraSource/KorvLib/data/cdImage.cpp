@@ -141,8 +141,8 @@ void CdImage::scanDirectory(const std::vector<uint8_t>& root, std::istream& imag
     walk.directoryBytesRead = root.size();
     walkDirectory(root, image, 0, "", walk);
     if (walk.outsideRecords > 0)
-        std::printf("[FILE] CD image %s: %d directory records point outside the image and were skipped\n",
-                    escapeControlCharacters(path.string()).c_str(), walk.outsideRecords);
+        logPlatformLine("[FILE] CD image %s: %d directory records point outside the image and were skipped",
+                        escapeControlCharacters(path.string()).c_str(), walk.outsideRecords);
 }
 
 void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level, const std::string& prefix,
@@ -187,8 +187,8 @@ void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& ima
                 continue;
             if (size > maxDirectoryBytes || walk.directoryBytesRead + size > maxWalkBytes) {
                 if (!walk.budgetLogged)
-                    std::printf("[FILE] CD image %s: directories too large, the rest is skipped\n",
-                                escapeControlCharacters(path.string()).c_str());
+                    logPlatformLine("[FILE] CD image %s: directories too large, the rest is skipped",
+                                    escapeControlCharacters(path.string()).c_str());
                 walk.budgetLogged = true;
                 continue;
             }

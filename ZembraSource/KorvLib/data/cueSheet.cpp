@@ -64,7 +64,7 @@ bool readCueSheetText(const fs::path& cuePath, std::string& text) {
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         text.append(chunk, size_t(in.gcount()));
         if (text.size() > maxCueSheetBytes) {
-            std::printf("[FILE] Cue sheet %s is too large, not read\n", escapeControlCharacters(cuePath.string()).c_str());
+            logPlatformLine("[FILE] Cue sheet %s is too large, not read", escapeControlCharacters(cuePath.string()).c_str());
             text.clear();
             return false;
         }

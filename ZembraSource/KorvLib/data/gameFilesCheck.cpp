@@ -346,15 +346,15 @@ std::string formatFileCheckCache(const FileCheckCache& cache) {
 void readFileCheckCache(FileCheckCache& cache, const fs::path& path) {
     // A check ended by a kill while it wrote the cache leaves its temporary beside the cache.
     for (const std::string& name : removeLeftoverTemporaries(path.string()))
-        std::printf("[MAIN] Game files: removed %s, left by a write of %s that was cut off\n",
-                    escapeControlCharacters(name).c_str(), escapeControlCharacters(path.filename().string()).c_str());
+        logPlatformLine("[MAIN] Game files: removed %s, left by a write of %s that was cut off",
+                        escapeControlCharacters(name).c_str(), escapeControlCharacters(path.filename().string()).c_str());
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
     if (ec)
         return;
     if (size > maxCacheFileBytes) {
-        std::printf("[MAIN] Game files: %s is too large to be the check's cache, not read\n",
-                    escapeControlCharacters(path.string()).c_str());
+        logPlatformLine("[MAIN] Game files: %s is too large to be the check's cache, not read",
+                        escapeControlCharacters(path.string()).c_str());
         return;
     }
     std::FILE* in = openRegularFileLogged(path.string().c_str(), "MAIN");

@@ -479,7 +479,7 @@ bool saveOptionsFile() {
         return fail(error);
     std::printf("[CFG] Settings saved\n");
     if (written == WriteOutcome::NotSynced)
-        std::printf("[CFG] ERROR: %s was written, but its folder could not be synced (%s)\n",
-                    escapeControlCharacters(path).c_str(), escapeControlCharacters(error).c_str());
+        std::printf("[CFG] ERROR: %s %s (%s)\n", escapeControlCharacters(path).c_str(),
+                    describeUnsyncedOrFailedWrite(written), escapeControlCharacters(error).c_str());
     return true;
 }

@@ -38,7 +38,7 @@ void noteZipFault(const std::string& archive, const char* format, ...) {
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     lastZipFault = reason;
-    std::printf("[FILE] ZIP %s: %s\n", escapeControlCharacters(archive).c_str(), escapeControlCharacters(reason).c_str());
+    logPlatformLine("[FILE] ZIP %s: %s", escapeControlCharacters(archive).c_str(), escapeControlCharacters(reason).c_str());
 }
 
 // Hands the reason of a failed listing or reading to a caller that asked for it.
@@ -160,7 +160,7 @@ bool ZipArchive::open(const fs::path& archivePath) {
             ++sameNameEntries;
     }
     if (encrypted > 0)
-        std::printf("[FILE] ZIP %s: %d encrypted entries left out\n", escapeControlCharacters(shown).c_str(), encrypted);
+        logPlatformLine("[FILE] ZIP %s: %d encrypted entries left out", escapeControlCharacters(shown).c_str(), encrypted);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <istream>
 #include <limits>
@@ -72,17 +73,57 @@ bool stillNamed(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
-// Removes a temporary nobody writes. Its writer holds a lock on it from its creation to its rename,
-// which every process sees, in whatever PID namespace it runs, and which ends with the writer, also
-// at a kill; the number in its name says nothing across namespaces. While held here, the lock keeps
-// a writer that has only just created the file from going on with it (it takes another name).
+// What taking a temporary's lock came to. Held: locked, and the file still bears the name it was
+// opened by. Taken: another process holds it, or it lost its name meanwhile. Unavailable: the file
+// system has no locks (errno says why), as an NFSv3 share without its lock service.
+enum class TemporaryLock { Held, Taken, Unavailable };
+
+// The one lock test of the writers and the sweeps: a writer holds its temporary's lock from its
+// creation to its rename, which every process sees, in whatever PID namespace it runs, and which
+// ends with the writer, also at a kill.
+TemporaryLock lockTemporary(int fd, const std::string& path) {
+    if (fileLockCall(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? TemporaryLock::Taken : TemporaryLock::Unavailable;
+    return stillNamed(fd, path) ? TemporaryLock::Held : TemporaryLock::Taken;
+}
+
+// Said once per process: where locks fail, every temporary is written unlocked and only its age
+// tells a leftover from one being written.
+void tellLocksUnavailable(const std::string& path, int code) {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        logPlatformLine("[FILE] File locks are not available in %s (%s): a temporary left by a write that was cut "
+                        "off is removed once it is %ld hours old",
+                        escapeControlCharacters(folderOf(path)).c_str(), std::strerror(code),
+                        long(leftoverAgeWithoutLocks / 3600));
+}
+
+// Whether the open file's last change lies further back than any write lasts.
+bool isPastAnyWrite(int fd) {
+    struct stat status {};
+    const std::time_t now = std::time(nullptr);
+    return ::fstat(fd, &status) == 0 && status.st_mtime < now && now - status.st_mtime > leftoverAgeWithoutLocks;
+}
+
+// Removes a temporary nobody writes: one whose lock nobody holds (the number in its name says
+// nothing across PID namespaces). While held here, the lock keeps a writer that has only just
+// created the file from going on with it (it takes another name). Where the file system has no
+// locks, the writer may run on another machine or in another PID namespace, where neither its number
+// nor its start time says anything here: only a temporary untouched far longer than any write goes.
 bool removeIfNobodyWrites(const std::string& where) {
     const int fd = ::open(where.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status {};
-    const bool removed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         stillNamed(fd, where) && ::unlink(where.c_str()) == 0;
+    bool nobodyWrites = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const TemporaryLock lock = lockTemporary(fd, where);
+        if (lock == TemporaryLock::Unavailable)
+            tellLocksUnavailable(where, errno);
+        nobodyWrites = lock == TemporaryLock::Held ||
+                       (lock == TemporaryLock::Unavailable && isPastAnyWrite(fd) && stillNamed(fd, where));
+    }
+    const bool removed = nobodyWrites && ::unlink(where.c_str()) == 0;
     ::close(fd);
     return removed;
 }
@@ -149,8 +190,8 @@ bool checkRegularFile(const char* path, const char* tag) {
         return false;
     if (S_ISREG(status.st_mode))
         return true;
-    std::printf("[%s] %s is %s, not a regular file: not read\n", tag, escapeControlCharacters(path).c_str(),
-                kindOf(status.st_mode));
+    logPlatformLine("[%s] %s is %s, not a regular file: not read", tag, escapeControlCharacters(path).c_str(),
+                    kindOf(status.st_mode));
     return false;
 }
 
@@ -178,6 +219,8 @@ const char* describeFileKind(const char* path) {
 
 int (*folderSyncCall)(const char* folder) = defaultFolderSync;
 
+int (*fileLockCall)(int fd, int operation) = ::flock;
+
 std::string temporaryNameFor(const std::string& path) {
     // A name no other process or thread uses: the launcher and the game may save at the same time.
     static std::atomic<unsigned> count{0};
@@ -193,11 +236,14 @@ int createTemporaryFor(const std::string& path, unsigned mode, std::string& temp
             return -1;
         if (fd < 0)
             continue;
-        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (!locked && errno != EWOULDBLOCK)
-            return fd; // a file system without locks: written all the same
-        if (locked && stillNamed(fd, temporary))
+        const TemporaryLock lock = lockTemporary(fd, temporary);
+        if (lock == TemporaryLock::Held)
             return fd;
+        if (lock == TemporaryLock::Unavailable) {
+            // Written all the same: the sweeps leave a temporary this young alone.
+            tellLocksUnavailable(temporary, errno);
+            return fd;
+        }
         // A sweep took it in the moment between its creation and its lock, and removes it.
         ::close(fd);
     }
@@ -284,7 +330,7 @@ FileLockResult lockFileExclusively(const std::string& path, int* lock, std::stri
     *lock = -1;
     // Read-only: a folder can be locked too, and nothing is created.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0 || fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         if (fd >= 0)
             ::close(fd);

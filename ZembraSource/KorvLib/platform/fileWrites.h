@@ -7,8 +7,12 @@
 std::string temporaryNameFor(const std::string& path);
 // Creates a new temporary beside `path` (open for writing, with that mode), passing over a name that
 // is taken; its name goes to `temporary`. The descriptor holds the lock that keeps every sweep off
-// it: keep it open until the temporary is renamed or removed. -1 with errno when none could be created.
+// it: keep it open until the temporary is renamed or removed. Where the file system has no locks it
+// is written unlocked, and said so once. -1 with errno when none could be created.
 int createTemporaryFor(const std::string& path, unsigned mode, std::string& temporary);
+// Where the file system has no locks, the seconds since its last change after which a temporary
+// counts as a leftover: far beyond any write, also on a slow share or a loaded machine.
+inline constexpr long leftoverAgeWithoutLocks = 24 * 60 * 60;
 // Puts the folder's entries on disk: a new, renamed or removed name counts only once they are.
 // False with the reason in *error (may be null) when the folder cannot be opened or synced.
 bool syncFolderOf(const std::string& path, std::string* error);

@@ -350,8 +350,9 @@ WriteOutcome replaceFileContents(const std::string& path, const std::string& byt
 // Removes the temporaries of the whole-file writers beside `path` ("<name>.tmp.<process>.<n>") that
 // nobody writes any more, as a kill during a write leaves them. A writer holds a lock on its
 // temporary while it writes, which every process sees, in any PID namespace: those whose lock
-// nobody holds go. Regular files of exactly that form only; every other name stays. The names
-// removed, in the order of their names. Before the file is read.
+// nobody holds go. Where the file system has no locks (said once), those untouched for a day go.
+// Regular files of exactly that form only; every other name stays. The names removed, in the order
+// of their names. Before the file is read.
 std::vector<std::string> removeLeftoverTemporaries(const std::string& path);
 // The same sweep for every file of the folder whose name starts with `prefix` (a game's saves; an
 // empty prefix: every temporary of the folder).
@@ -367,6 +368,9 @@ extern int (*fileLinkCall)(const char* existing, const char* link);
 // Puts a folder's entries on disk (opens it for reading and syncs it): 0, else -1 with errno. Tests
 // put one here that fails as a folder that cannot be read or a disk's EIO does.
 extern int (*folderSyncCall)(const char* folder);
+// The system's lock call (flock) of the whole-file writers, their sweeps and lockFileExclusively;
+// tests put one here that fails with ENOLCK, as an NFSv3 share without its lock service does.
+extern int (*fileLockCall)(int fd, int operation);
 // Copies a regular file, its bytes and its mode, into a temporary beside the copy's path, synced,
 // then renamed to that path: the path holds nothing or the whole copy, never a part.
 WriteOutcome copyFileWhole(const std::string& from, const std::string& to, std::string* error);
