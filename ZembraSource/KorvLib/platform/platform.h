@@ -64,8 +64,9 @@ void flushLog();
 bool isLogOpen();
 // The log file's full path once it is open, else "".
 const char* getLogFilePath();
-// A line of the platform layer's own (no line end), such as "[SDL] ...": to standard output, which
-// the game program makes its log, or to where a program routed these lines.
+// A line (no line end) of the platform layer's own, such as "[SDL] ...", or of the data layer's code
+// that the launcher runs too (the files check): to standard output, which the game program makes
+// its log, or to where a program routed these lines. Outside text in it comes escaped.
 void logPlatformLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sends the platform layer's lines to a program's own log (the launcher's launcher.log); null sends
 // them to standard output again. Set before other threads exist.
