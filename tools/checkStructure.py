@@ -12,7 +12,7 @@
         frame hand-over) through its internal headers; every include is judged by the file it
         names, however it is written (<world/world.h>, "../world/world.h");
       - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
-      - `platform` includes nothing of the other subsystems, `data` nothing above it;
+      - `platform` includes nothing of the other folders but `gpu`, `data` nothing but `platform`;
       - the engine reaches `options` (the options window, the custom pictures) only through the
         hooks that the game program installs: no other engine folder includes it, only the game
         program, the launcher and the tests, fuzz targets and benchmarks;
