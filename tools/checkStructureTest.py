@@ -109,13 +109,17 @@ def includeWrittenAs(what, text, line):
 
 DOES_NOT_BUILD = "the probe's tree does not build"
 
-# Weak symbols in the forms the compiler takes, on lines 1, 2, 3 and 5.
+# Weak symbols in the forms the compiler takes, on every line but 4 and 6.
 WEAK_FORMS = """__attribute__((weak)) int defaultVolume() { return 3; }
 int __attribute__ ((__weak__)) defaultSpeed() { return 1; }
 #pragma weak frameCount
 int frameCount;
   #  pragma   weak roomCount
 int roomCount;
+[[gnu::weak]] int soundLevel() { return 2; }
+[[nodiscard, __gnu__::__weak__]] int musicLevel() { return 2; }
+__attribute__((used, weak)) int voiceLevel() { return 2; }
+__attribute__((visibility("default"), weak)) int textSpeed() { return 1; }
 """
 
 # A source that the probes' build leaves out: what a build that has not made every object gives.
@@ -226,7 +230,7 @@ PROBES = [
     ("weak symbols in each form, in the engine and in a test's helper",
      {"ZembraSource/KorvLib/world/defaults.cpp": WEAK_FORMS,
       "tests/support/clockStandIn.h": "#pragma once\n#pragma weak tick\nextern int tick;\n"},
-     [f"ZembraSource/KorvLib/world/defaults.cpp:{line}: weak symbol" for line in (1, 2, 3, 5)] +
+     [f"ZembraSource/KorvLib/world/defaults.cpp:{line}: weak symbol" for line in (1, 2, 3, 5, 7, 8, 9, 10)] +
      ["tests/support/clockStandIn.h:2: weak symbol"]),
 ]
 
