@@ -2,7 +2,7 @@
 """Checks the structure of the source tree and of the built program; prints every breach and exits 1.
 
   checkStructure.py sources ROOT BUILD [NINJA]
-      - no weak symbol in our sources (`__attribute__((weak))`, `#pragma weak`);
+      - no weak symbol in our sources (`__attribute__((weak))`, `[[gnu::weak]]`, `#pragma weak`);
       - every source file that a comment names (`name.cpp`, `name.h`, `name.py`, `name.sh`) is a
         file of the tree, so no comment sends a reader to a file that is gone;
       - code outside a subsystem folder includes only that folder's face (`world/world.h`) and the
@@ -12,7 +12,7 @@
         frame hand-over) through its internal headers; every include is judged by the file it
         names, however it is written (<world/world.h>, "../world/world.h");
       - a narrow face (the native LIFE scripts' run-time) is included only by the callers it is for;
-      - `platform` includes nothing of the other subsystems, `data` nothing above it;
+      - `platform` includes nothing of the other folders but `gpu`, `data` nothing but `platform`;
       - the engine reaches `options` (the options window, the custom pictures) only through the
         hooks that the game program installs: no other engine folder includes it, only the game
         program, the launcher and the tests, fuzz targets and benchmarks;
@@ -90,7 +90,10 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc", ".inl", ".ipp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 # The build's include folders, in the order the compiler searches them.
 INCLUDE_ROOTS = ["ZembraSource/KorvLib", "ZembraSource", "tests"]
-WEAK = re.compile(r"__attribute__\s*\(\(\s*(?:__)?weak(?:__)?\b|^\s*#\s*pragma\s+weak\b", re.M)
+# `weak` anywhere in a GNU attribute list (beside other attributes), in either spelling, or a pragma.
+WEAK = re.compile(r"__attribute__\s*\(\((?:[^()]|\([^()]*\))*?\b(?:__)?weak(?:__)?\b"
+                  r"|\[\[(?:[^\]]|\][^\]])*?\b(?:gnu|__gnu__)\s*::\s*(?:__)?weak(?:__)?\b"
+                  r"|^\s*#\s*pragma\s+weak\b", re.M)
 
 
 def sourceFiles(root, folders):

@@ -109,6 +109,19 @@ def includeWrittenAs(what, text, line):
 
 DOES_NOT_BUILD = "the probe's tree does not build"
 
+# Weak symbols in the forms the compiler takes, on every line but 4 and 6.
+WEAK_FORMS = """__attribute__((weak)) int defaultVolume() { return 3; }
+int __attribute__ ((__weak__)) defaultSpeed() { return 1; }
+#pragma weak frameCount
+int frameCount;
+  #  pragma   weak roomCount
+int roomCount;
+[[gnu::weak]] int soundLevel() { return 2; }
+[[nodiscard, __gnu__::__weak__]] int musicLevel() { return 2; }
+__attribute__((used, weak)) int voiceLevel() { return 2; }
+__attribute__((visibility("default"), weak)) int textSpeed() { return 1; }
+"""
+
 # A source that the probes' build leaves out: what a build that has not made every object gives.
 UNBUILT = {"ZembraSource/KorvLib/world/later.cpp"}
 
@@ -214,6 +227,11 @@ PROBES = [
     ("a face part holds member functions",
      {"ZembraSource/KorvLib/data/entryReader.h": "#pragma once\nstruct EntryReader {\n    int u16() { return 0; }\n};\n"},
      None),
+    ("weak symbols in each form, in the engine and in a test's helper",
+     {"ZembraSource/KorvLib/world/defaults.cpp": WEAK_FORMS,
+      "tests/support/clockStandIn.h": "#pragma once\n#pragma weak tick\nextern int tick;\n"},
+     [f"ZembraSource/KorvLib/world/defaults.cpp:{line}: weak symbol" for line in (1, 2, 3, 5, 7, 8, 9, 10)] +
+     ["tests/support/clockStandIn.h:2: weak symbol"]),
 ]
 
 
@@ -350,6 +368,19 @@ PROGRAM_PROBES = [
      {"Korv_platform": {"cdDrive.cpp": "int launcherMain(int, char**);\nint eject() { return launcherMain(0, nullptr); }\n"},
       "ZembraLauncherCore": {"launcherMain.cpp": "int launcherMain(int, char**) { return 0; }\n"}},
      "Korv_platform calls up into ZembraLauncherCore: _Z12launcherMainiPPc"),
+    ("the world defines weak symbols (a function, a variable with a value and one without), the program links one",
+     {"Korv_world": {**PROGRAM_BASE["Korv_world"],
+                     "gameData.cpp": "__attribute__((weak)) void loadGame() {}\n#pragma weak defaultVolume\n"
+                                     "int defaultVolume = 3;\n__attribute__((__weak__)) int frameCount;\n"}},
+     ["Korv_world: gameData.o defines the weak symbol _Z8loadGamev",
+      "Korv_world: gameData.o defines the weak symbol defaultVolume",
+      "Korv_world: gameData.o defines the weak symbol frameCount",
+      "program: weak definition of our own _Z8loadGamev (from Korv_world: gameData.o)"]),
+    ("the LIFE interpreter left out for a weak stand-in",
+     {"Korv_world": {"lifeStandIn.cpp": "__attribute__((weak)) void processFoundLife(int) {}\n",
+                     "gameData.cpp": "void loadGame() {}\n"}},
+     ["processFoundLife must be defined once, found [('W', '_Z16processFoundLifei')]",
+      "processFoundLife must be defined once, by the LIFE interpreter; defined by []"]),
 ]
 
 
