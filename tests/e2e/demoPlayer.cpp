@@ -4,6 +4,7 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "game/game.h"
+#include "options/customPictures.h"
 #include "platform/engineHooks.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
@@ -376,6 +377,7 @@ DemoRun playRoutine(std::function<int()> step, const int* capture, std::function
 
     GameViewTarget view;
     resetRenderBackendForTests();
+    resetCustomPicturesForTests(); // their textures were the last play's renderer's
     if (!view.open()) {
         result.log = "[TEST] no offscreen view: " + view.gl.error + "\n";
         return result;
@@ -423,5 +425,6 @@ DemoRun playRoutine(std::function<int()> step, const int* capture, std::function
     }
     view.gl.close();
     resetRenderBackendForTests();
+    resetCustomPicturesForTests();
     return result;
 }

@@ -123,15 +123,7 @@ protected:
     }
 
     static void forgetPictures() {
-        currentBackground = CurrentPicture{};
-        currentFullScreenPicture = CurrentPicture{};
-        fullScreenStillShown = ownSizePictureShown = false;
-        ownSizeTexture = noTexture;
-        ownSizeWidth = ownSizeHeight = 0;
-        customMasks.clear();
-        decodedPictures.clear();
-        decodedMasks.clear();
-        decodedAheadKeys.clear();
+        resetCustomPicturesForTests();
         textures.clear();
         calls.clear();
     }

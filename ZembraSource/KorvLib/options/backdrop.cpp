@@ -117,6 +117,13 @@ void buildBackdropPicture() {
                           .idx;
 }
 
+void resetBackdropForTests() {
+    backdropTexture = gpu::InvalidHandle;
+    backdropAspect = 4.0f / 3.0f;
+    backdropGameId = -1;
+    backdropCustomOption = false;
+}
+
 uint16_t getBackdropTexture(float* aspect) {
     if (gameId != backdropGameId || options.customBackgrounds != backdropCustomOption)
         buildBackdropPicture();

@@ -24,3 +24,5 @@ bool readBackdropReplacement(int entry, BackdropSource& out);
 std::vector<uint8_t> blurBackdrop(const uint8_t* rgba, int width, int height);
 // Builds the backdrop texture for the current game and option.
 void buildBackdropPicture();
+// For tests that start the renderer again: no backdrop built, its texture forgotten.
+void resetBackdropForTests();

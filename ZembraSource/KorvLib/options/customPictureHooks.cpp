@@ -1,6 +1,7 @@
 // What connects the custom pictures to the renderer and the screens: the engine's hook slots, the
 // camera pictures that start a new background, and the frame step that installs, releases and
 // re-examines the replacements.
+#include "options/backdrop.h"
 #include "options/customPictures.h"
 #include "options/options.h"
 
@@ -59,6 +60,20 @@ void updateCustomPictures() {
     recheckCustomPicture(currentBackground);
     recheckCustomPicture(currentFullScreenPicture);
     recheckCustomMasks();
+}
+
+void resetCustomPicturesForTests() {
+    currentBackground = CurrentPicture{};
+    currentFullScreenPicture = CurrentPicture{};
+    fullScreenStillShown = ownSizePictureShown = false;
+    ownSizeTexture = noTexture;
+    ownSizeWidth = ownSizeHeight = 0;
+    customMasks.clear();
+    decodedPictures.clear();
+    decodedAheadKeys.clear();
+    decodedMasks.clear();
+    lastCustomCheck = 0;
+    resetBackdropForTests();
 }
 
 void installCustomPictureHooks() {

@@ -105,6 +105,9 @@ void recheckCustomMasks();
 // ---- Hooks ----
 // Camera pictures: a new background, whose room's camera replacements are decoded ahead.
 void onCameraPictureLoaded(const char* name, int entry, const uint8_t* pixels);
+// For tests that start the renderer again: every record and cache as at the program's start, the
+// textures of the renderer gone forgotten (not destroyed: they went with it).
+void resetCustomPicturesForTests();
 
 // The backdrop around the game picture (backdropTextureHook): its texture and the picture's
 // width / height in *aspect, or 0xFFFF when there is none to draw.
