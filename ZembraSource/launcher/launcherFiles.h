@@ -31,6 +31,9 @@ void openLauncherLog();
 void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();
+// The log's file descriptor once it is open, else -1: for a last line written where nothing may be
+// formatted (a fault's signal handler), after which the program ends.
+int getLauncherLogDescriptor();
 
 // ---- Settings file ----
 // Lines are read with parseSettingsLine and written with formatSettingsLine (data.h), as the game

@@ -3,6 +3,7 @@
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
+#include "support/xConnectionCutter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <pty.h>
+#include <regex>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -510,6 +512,131 @@ TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
 }
 
 TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
+
+// The last line of a text, with its line end.
+std::string lastLine(const std::string& text) {
+    if (text.empty())
+        return text;
+    const size_t start = text.rfind('\n', text.size() - 2);
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// The X server lost while the windowing library opens its connection, before its start returns:
+// the connection is cut as the library sends its first request, every time at that point. The end
+// is the program's all the same, not Xlib's "XIO: fatal IO error".
+TEST(Startup, LosingTheXServerWhileTheLibraryConnectsEndsTheProgramWithALogLine) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    XConnectionCutter cutter;
+    ASSERT_TRUE(cutter.start(server.display));
+    ScratchFolder folder;
+    writeStartOfGameFiles(folder);
+    folder.write("PERE.PAK", std::string());
+    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    StartOptions start;
+    start.output = terminal;
+    start.environment = {"DISPLAY=" + cutter.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t pid = startProbe(folder, "frames", start);
+    close(terminal);
+    ASSERT_GT(pid, 0);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+    ASSERT_NE(status, -1) << "still running 120 s after its connection was cut\n" << log;
+    EXPECT_TRUE(cutter.cut()) << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+    EXPECT_EQ(lastLine(log), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << log;
+    EXPECT_FALSE(has(log, "[AL] Audio output")) << "the loss came after the library's start\n" << log;
+    EXPECT_EQ(said, "Zembra: lost the connection to the display " + cutter.display +
+                        "\nIts X server ended or could no longer be reached; start Zembra again once the display is back. Log: " +
+                        folder.path().string() + "/zembra.log\n");
+    EXPECT_FALSE(has(said + log, "XIO")) << said << log;
+}
+
+// A fault that follows the loss of the X server (the GL driver's, on the answer it did not get) is
+// that loss: its end does only what a signal handler may do. Another thread holds the standard
+// output's lock, as a thread that was writing a line when the program faulted would: an end that
+// formats or flushes would wait for it for ever.
+TEST(Startup, AFaultAfterTheXServerIsLostEndsWithoutWaitingOnLocks) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    ScratchFolder folder;
+    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    StartOptions start;
+    start.output = terminal;
+    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t pid = startProbe(folder, "fault-after-lost-server", start);
+    close(terminal);
+    ASSERT_GT(pid, 0);
+    const bool watching = waitForLogLine(folder, "[TEST] watching the X server\n", std::chrono::seconds(120));
+    server.stop();
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+    ASSERT_TRUE(watching) << log;
+    ASSERT_NE(status, -1) << "still running 120 s after the fault\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_TRUE(has(log, "[TEST] the standard output is held\n")) << log;
+    EXPECT_EQ(lastLine(log), "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n") << log;
+    EXPECT_TRUE(has(said, "Zembra: lost the connection to the display " + server.display + "\n")) << said;
+    EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+}
+
+// Another program destroys the game's window (a tool, a window manager or compositor that
+// misbehaves): the requests for it are refused from then on. The program ends in its own words, the
+// refused request and its error in the log's last line, exit code 1; not with Xlib's "X Error of
+// failed request" and its exit. With a window manager too, which framed the window.
+TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox or xdotool is missing (scripts/install-deps installs them)";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start());
+        if (managed) {
+            ASSERT_TRUE(server.startWindowManager());
+        }
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        StartOptions start;
+        start.output = terminal;
+        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        const pid_t pid = startProbe(folder, "frames", start);
+        close(terminal);
+        ASSERT_GT(pid, 0);
+        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        std::string window, closed;
+        if (running) {
+            const std::string on = "DISPLAY=" + server.display + " ";
+            runWithPipe(on + "xdotool search --pid " + std::to_string(pid) + " | head -1", &window);
+            window.erase(window.find_last_not_of("\n") + 1);
+            runWithPipe(on + "xdotool windowclose " + window, &closed);
+        }
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+        ASSERT_TRUE(running) << log;
+        ASSERT_FALSE(window.empty()) << closed;
+        ASSERT_NE(status, -1) << "still running 120 s after its window was destroyed\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+        char windowNumber[32];
+        std::snprintf(windowNumber, sizeof windowNumber, "0x%lx", std::stoul(window));
+        const std::regex end("\\[SDL\\] FATAL: X error Bad(Window|Drawable) \\(invalid (Window|Pixmap or Window) parameter\\) on "
+                             "(X_[A-Za-z]+|[-A-Za-z]+ request) \\([0-9]+\\.[0-9]+\\) for " + std::string(windowNumber) +
+                             ": a window of the program's was destroyed by another program\n");
+        EXPECT_TRUE(std::regex_match(lastLine(log), end)) << log;
+        EXPECT_TRUE(has(said, "Zembra: its window was destroyed by another program (X error Bad")) << said;
+        EXPECT_TRUE(has(said, "start Zembra again. Log: " + folder.path().string() + "/zembra.log\n")) << said;
+        EXPECT_FALSE(has(said + log, "X Error of failed request")) << said << log;
+        EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+    }
+}
 
 // With a window manager, the window is placed with its frame round it: the manager puts the frame's
 // corner where the window is asked to be, so a window fitted without its frame would have its foot
