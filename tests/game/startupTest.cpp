@@ -1,4 +1,5 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <pty.h>
-#include <regex>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -464,14 +464,18 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// The program drawing frames on an X server, its game files in the folder.
-pid_t startFramesOn(const VirtualDisplay& server, ScratchFolder& folder) {
+// The program (in the mode) on an X server, its game files in the folder; what it tells the
+// terminal goes to terminal.txt there.
+pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames") {
     writeStartOfGameFiles(folder);
     folder.write("PERE.PAK", std::string());
+    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     StartOptions start;
-    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    return startProbe(folder, "frames", start);
+    start.output = terminal;
+    start.environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t pid = startProbe(folder, mode, start);
+    close(terminal);
+    return pid;
 }
 
 // The X server going away ends the program through its own fatal end: the log says why in its last
@@ -487,7 +491,7 @@ void loseTheXServerAt(const std::vector<const char*>& moments) {
         if (!server.start())
             SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
         ScratchFolder folder;
-        const pid_t pid = startFramesOn(server, folder);
+        const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
         const bool reached = waitForLogLine(folder, moment, std::chrono::seconds(120));
         kill(pid, SIGSTOP);
@@ -513,14 +517,6 @@ TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
 
 TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
 
-// The last line of a text, with its line end.
-std::string lastLine(const std::string& text) {
-    if (text.empty())
-        return text;
-    const size_t start = text.rfind('\n', text.size() - 2);
-    return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 // The X server lost while the windowing library opens its connection, before its start returns:
 // the connection is cut as the library sends its first request, every time at that point. The end
 // is the program's all the same, not Xlib's "XIO: fatal IO error".
@@ -531,15 +527,7 @@ TEST(Startup, LosingTheXServerWhileTheLibraryConnectsEndsTheProgramWithALogLine)
     XConnectionCutter cutter;
     ASSERT_TRUE(cutter.start(server.display));
     ScratchFolder folder;
-    writeStartOfGameFiles(folder);
-    folder.write("PERE.PAK", std::string());
-    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    StartOptions start;
-    start.output = terminal;
-    start.environment = {"DISPLAY=" + cutter.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    const pid_t pid = startProbe(folder, "frames", start);
-    close(terminal);
+    const pid_t pid = startFramesOn(cutter.display, folder);
     ASSERT_GT(pid, 0);
     const int status = waitForEnd(pid, std::chrono::seconds(120));
     const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
@@ -547,7 +535,7 @@ TEST(Startup, LosingTheXServerWhileTheLibraryConnectsEndsTheProgramWithALogLine)
     EXPECT_TRUE(cutter.cut()) << log;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
-    EXPECT_EQ(lastLine(log), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << log;
+    EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << log;
     EXPECT_FALSE(has(log, "[AL] Audio output")) << "the loss came after the library's start\n" << log;
     EXPECT_EQ(said, "Zembra: lost the connection to the display " + cutter.display +
                         "\nIts X server ended or could no longer be reached; start Zembra again once the display is back. Log: " +
@@ -564,12 +552,7 @@ TEST(Startup, AFaultAfterTheXServerIsLostEndsWithoutWaitingOnLocks) {
     if (!server.start())
         SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
     ScratchFolder folder;
-    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    StartOptions start;
-    start.output = terminal;
-    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    const pid_t pid = startProbe(folder, "fault-after-lost-server", start);
-    close(terminal);
+    const pid_t pid = startFramesOn(server.display, folder, "fault-after-lost-server");
     ASSERT_GT(pid, 0);
     const bool watching = waitForLogLine(folder, "[TEST] watching the X server\n", std::chrono::seconds(120));
     server.stop();
@@ -580,7 +563,7 @@ TEST(Startup, AFaultAfterTheXServerIsLostEndsWithoutWaitingOnLocks) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
     EXPECT_TRUE(has(log, "[TEST] the standard output is held\n")) << log;
-    EXPECT_EQ(lastLine(log), "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n") << log;
+    EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n") << log;
     EXPECT_TRUE(has(said, "Zembra: lost the connection to the display " + server.display + "\n")) << said;
     EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
 }
@@ -600,37 +583,18 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
             ASSERT_TRUE(server.startWindowManager());
         }
         ScratchFolder folder;
-        writeStartOfGameFiles(folder);
-        folder.write("PERE.PAK", std::string());
-        const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        StartOptions start;
-        start.output = terminal;
-        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                             "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-        const pid_t pid = startProbe(folder, "frames", start);
-        close(terminal);
+        const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-        std::string window, closed;
-        if (running) {
-            const std::string on = "DISPLAY=" + server.display + " ";
-            runWithPipe(on + "xdotool search --pid " + std::to_string(pid) + " | head -1", &window);
-            window.erase(window.find_last_not_of("\n") + 1);
-            runWithPipe(on + "xdotool windowclose " + window, &closed);
-        }
+        const std::string window = running ? server.destroyWindowOf(pid) : "";
         const int status = waitForEnd(pid, std::chrono::seconds(120));
         const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
         ASSERT_TRUE(running) << log;
-        ASSERT_FALSE(window.empty()) << closed;
+        ASSERT_FALSE(window.empty());
         ASSERT_NE(status, -1) << "still running 120 s after its window was destroyed\n" << log;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
         EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
-        char windowNumber[32];
-        std::snprintf(windowNumber, sizeof windowNumber, "0x%lx", std::stoul(window));
-        const std::regex end("\\[SDL\\] FATAL: X error Bad(Window|Drawable) \\(invalid (Window|Pixmap or Window) parameter\\) on "
-                             "(X_[A-Za-z]+|[-A-Za-z]+ request) \\([0-9]+\\.[0-9]+\\) for " + std::string(windowNumber) +
-                             ": a window of the program's was destroyed by another program\n");
-        EXPECT_TRUE(std::regex_match(lastLine(log), end)) << log;
+        EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
         EXPECT_TRUE(has(said, "Zembra: its window was destroyed by another program (X error Bad")) << said;
         EXPECT_TRUE(has(said, "start Zembra again. Log: " + folder.path().string() + "/zembra.log\n")) << said;
         EXPECT_FALSE(has(said + log, "X Error of failed request")) << said << log;
@@ -651,7 +615,7 @@ TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         ASSERT_TRUE(server.start(screenWidth, screenHeight));
         ASSERT_TRUE(server.startWindowManager());
         ScratchFolder folder;
-        const pid_t pid = startFramesOn(server, folder);
+        const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         std::string window, geometry, extents;

@@ -1,6 +1,7 @@
 // Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
+#include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -211,14 +210,6 @@ TEST(LauncherProgram, LosingTheXServerEndsItWithALogLine) {
     EXPECT_EQ(run.terminal(), said);
 }
 
-// The last line of a text, with its line end.
-std::string lastLine(const std::string& text) {
-    if (text.empty())
-        return text;
-    const size_t start = text.rfind('\n', text.size() - 2);
-    return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 // The X server lost while the windowing library opens its connection (cut as the library sends its
 // first request, every time at that point): the same end in the launcher's words.
 TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine) {
@@ -235,7 +226,7 @@ TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine)
     EXPECT_TRUE(cutter.cut());
     ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << run.log();
     EXPECT_EQ(WEXITSTATUS(status), 1) << run.log();
-    EXPECT_EQ(lastLine(run.log()), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << run.log();
+    EXPECT_EQ(lastLineOf(run.log()), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << run.log();
     EXPECT_EQ(run.terminal(), "ZembraLauncher: lost the connection to the display " + cutter.display +
                                   "\nIts X server ended or could no longer be reached; start the launcher again once the "
                                   "display is back. Log: " + run.files + "/launcher.log\n");
@@ -254,28 +245,14 @@ TEST(LauncherProgram, DestroyingItsWindowFromOutsideEndsItWithALogLine) {
     run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
                    "DBUS_SESSION_BUS_ADDRESS=disabled:"});
     ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
-    const std::string on = "DISPLAY=" + server.display + " ";
-    std::string window;
-    if (FILE* found = popen((on + "xdotool search --pid " + std::to_string(run.pid) + " 2>/dev/null | head -1").c_str(), "r")) {
-        char line[64] = "";
-        if (std::fgets(line, sizeof line, found))
-            window = line;
-        pclose(found);
-    }
-    window.erase(window.find_last_not_of("\n") + 1);
+    const std::string window = server.destroyWindowOf(run.pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(std::system((on + "xdotool windowclose " + window).c_str()), 0);
     const int status = run.waitForEnd();
     const std::string log = run.log(), said = run.terminal();
     ASSERT_NE(status, -1) << "still running after its window was destroyed\n" << log;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
-    char windowNumber[32];
-    std::snprintf(windowNumber, sizeof windowNumber, "0x%lx", std::stoul(window));
-    const std::regex end("\\[SDL\\] FATAL: X error Bad(Window|Drawable) \\(invalid (Window|Pixmap or Window) parameter\\) on "
-                         "(X_[A-Za-z]+|[-A-Za-z]+ request) \\([0-9]+\\.[0-9]+\\) for " + std::string(windowNumber) +
-                         ": a window of the program's was destroyed by another program\n");
-    EXPECT_TRUE(std::regex_match(lastLine(log), end)) << log;
+    EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
     EXPECT_TRUE(said.rfind("ZembraLauncher: its window was destroyed by another program (X error Bad", 0) == 0) << said;
     EXPECT_TRUE(said.size() > 14 && said.substr(said.size() - 14) == "/launcher.log\n") << said;
     EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;

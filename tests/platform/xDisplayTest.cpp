@@ -44,6 +44,7 @@ protected:
         watchXServer({"test_xDisplay", "the test", STDOUT_FILENO, ""}); // as the programs do
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             display.clear();
+        watchXServerConnection();
     }
     static void TearDownTestSuite() {
         if (SDL_WasInit(SDL_INIT_VIDEO))

@@ -119,8 +119,9 @@ struct XServerEndWords {
 // (invalid Window parameter) on X_GetGeometry (14.0) for 0x...") and ends it the same way; any other
 // refused request is logged and the program goes on. Instead of Xlib's exit or a crash report.
 void watchXServer(const XServerEndWords& words);
-// Main thread, once the windowing library's video part has started (on an X server): the
-// connection that tells a fault which follows a lost server from a crash.
+// Main thread, once the windowing library's video part has started (on an X server): the handler of
+// refused requests put back in front of any the library left, and the connection that tells a fault
+// which follows a lost server from a crash.
 void watchXServerConnection();
 // Main thread: the windowing library's game-controller part, once, with every pad's buttons named
 // by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is

@@ -147,8 +147,8 @@ void watchXServer(const XServerEndWords& words) {
                                     "Its X server ended or could no longer be reached; start " + endWords.startAgain +
                                         " again once the display is back.");
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // Process-wide, and kept by the windowing library: it puts its own handlers in place only around
-    // single calls, and the one it keeps for the whole run hands on to the handler it found.
+    // Process-wide: the windowing library puts its own handlers in place around single calls and
+    // then gives back the one it found.
     XSetErrorHandler(onRefusedRequest);
     XSetIOErrorHandler(onBrokenConnection);
 #endif
@@ -160,6 +160,9 @@ void watchXServerConnection() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!watching || !driver || SDL_strcasecmp(driver, "x11") != 0)
         return;
+    // The library may have left a handler of its own in front of this one during its start: this
+    // one decides from here on.
+    XSetErrorHandler(onRefusedRequest);
     if (watchDisplay || !(watchDisplay = XOpenDisplay(std::getenv("DISPLAY"))))
         return;
     int count = 0;
