@@ -21,6 +21,7 @@
 #include <vector>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -194,5 +195,8 @@ bool isXServerGone() {
 void endForLostXServer() {
     waitIfAnotherEnds();
     tellOfLostServer();
-    _exit(1); // inside a fault: the log is unbuffered, and nothing else can be done safely
+    // Inside a fault nothing else can be done safely (the log is unbuffered): the system call
+    // itself, since a sanitizer's _exit flushes the C library's streams first.
+    syscall(SYS_exit_group, 1);
+    _exit(1);
 }
