@@ -1,6 +1,7 @@
 #include "support/xConnectionCutter.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
