@@ -106,10 +106,10 @@ void startVideo();
 // terminal, and its log (the platform's lines go there; one line may be written where nothing can be
 // formatted, inside a fault).
 struct XServerEndWords {
-    std::string program;         // "Zembra: lost the connection to the display :0"
-    std::string startAgain;      // "... start Zembra again once the display is back."
-    int logDescriptor = 1;       // the log's descriptor (standard output: the game's log)
-    std::string logPath;         // named on the terminal; "" when there is no log
+    std::string program;    // "Zembra: lost the connection to the display :0"
+    std::string startAgain; // "... start Zembra again once the display is back."
+    int logDescriptor = 1;  // the log's descriptor (standard output: the game's log)
+    std::string logPath;    // named on the terminal; "" when there is no log
 };
 // Main thread, before the windowing library opens its connection: Xlib's answers become the
 // program's. Losing the server, whenever it is found (an Xlib call, or a fault of the GL driver that

@@ -128,10 +128,9 @@ int onRefusedRequest(Display* display, XErrorEvent* error) {
     }
     waitIfAnotherEnds();
     logPlatformLine("[SDL] FATAL: %s: a window of the program's was destroyed by another program", said.c_str());
-    const std::string text =
-        terminalText("its window was destroyed by another program (" + said + ")",
-                     "A window manager, compositor or tool that ended or misbehaved took it away; start " + endWords.startAgain +
-                         " again.");
+    const std::string text = terminalText("its window was destroyed by another program (" + said + ")",
+                                          "A window manager, compositor or tool that ended or misbehaved took it away; start " +
+                                              endWords.startAgain + " again.");
     tellTerminal(text.c_str());
     endProcess(1);
 }
@@ -144,9 +143,9 @@ void watchXServer(const XServerEndWords& words) {
     const char* display = std::getenv("DISPLAY");
     const std::string shown = escapeControlCharacters(display ? display : "");
     lostLogLine = "[SDL] FATAL: The connection to the X server " + shown + " was lost\n";
-    lostTerminalText = terminalText("lost the connection to the display " + shown,
-                                    "Its X server ended or could no longer be reached; start " + endWords.startAgain +
-                                        " again once the display is back.");
+    lostTerminalText =
+        terminalText("lost the connection to the display " + shown, "Its X server ended or could no longer be reached; start " +
+                                                                        endWords.startAgain + " again once the display is back.");
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Process-wide: the windowing library puts its own handlers in place around single calls and
     // then gives back the one it found.
