@@ -73,9 +73,7 @@ static void quitFromTheWindow() {
 [[noreturn]] static void faultAfterTheXServerIsLost() {
     openLogFile();
     installCrashHandlers();
-    watchXServer({"Zembra", "Zembra", STDOUT_FILENO, getLogFilePath()});
-    SDL_Init(SDL_INIT_VIDEO);
-    watchXServerConnection();
+    startVideo();
     std::printf("[TEST] watching the X server\n");
     while (!isXServerGone())
         SDL_Delay(10);
