@@ -35,6 +35,9 @@ void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void launcherLogLine(std::string_view line);
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();
+// The log's file descriptor once it is open, else -1: for a last line written where nothing may be
+// formatted (a fault's signal handler), after which the program ends.
+int getLauncherLogDescriptor();
 
 // ---- Settings file ----
 // Lines are read with parseSettingsLine and written with formatSettingsLine (data.h), as the game

@@ -83,3 +83,8 @@ std::string getLauncherLogPath() {
     std::lock_guard<std::mutex> lock(logMutex);
     return logPath;
 }
+
+int getLauncherLogDescriptor() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return logFile ? fileno(logFile) : -1;
+}

@@ -53,18 +53,6 @@ void watchLauncherStopSignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The X server has gone: the launcher's log says so in its last line, the terminal why; the
-// platform then ends the process with exit code 1.
-void tellLauncherOfLostXServer(const char* display) {
-    launcherLog("FATAL: The connection to the X server %s was lost", display);
-    std::string text = std::string("ZembraLauncher: lost the connection to the display ") + escapeControlCharacters(display) +
-                       "\nIts X server ended or could no longer be reached; start the launcher again once the display is back.";
-    const std::string log = getLauncherLogPath();
-    if (!log.empty())
-        text += " Log: " + escapeControlCharacters(log);
-    tellTerminal((text + "\n").c_str());
-}
-
 // A start that cannot go on, after its log line: on the terminal what went wrong and what to do, as
 // the game says it. The exit code.
 int endLauncherStart(const char* what, const std::string& error) {
@@ -290,11 +278,12 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     watchLauncherStopSignals();
     openLauncherLog();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    watchXServer({"ZembraLauncher", "the launcher", getLauncherLogDescriptor(), getLauncherLogPath()});
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !startGameControllers()) {
         launcherLog("ERROR: SDL_Init failed: %s", SDL_GetError());
         return endLauncherStart("SDL_Init failed", SDL_GetError());
     }
-    watchXServerConnection(tellLauncherOfLostXServer);
+    watchXServerConnection();
 
     LauncherState state;
     loadLauncherConfig(state.settings);

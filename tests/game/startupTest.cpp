@@ -1,8 +1,10 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
+#include "support/xConnectionCutter.h"
 
 #include <gtest/gtest.h>
 
@@ -462,14 +464,18 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// The program drawing frames on an X server, its game files in the folder.
-pid_t startFramesOn(const VirtualDisplay& server, ScratchFolder& folder) {
+// The program (in the mode) on an X server, its game files in the folder; what it tells the
+// terminal goes to terminal.txt there.
+pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames") {
     writeStartOfGameFiles(folder);
     folder.write("PERE.PAK", std::string());
+    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     StartOptions start;
-    start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    return startProbe(folder, "frames", start);
+    start.output = terminal;
+    start.environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t pid = startProbe(folder, mode, start);
+    close(terminal);
+    return pid;
 }
 
 // The X server going away ends the program through its own fatal end: the log says why in its last
@@ -485,7 +491,7 @@ void loseTheXServerAt(const std::vector<const char*>& moments) {
         if (!server.start())
             SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
         ScratchFolder folder;
-        const pid_t pid = startFramesOn(server, folder);
+        const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
         const bool reached = waitForLogLine(folder, moment, std::chrono::seconds(120));
         kill(pid, SIGSTOP);
@@ -511,6 +517,91 @@ TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
 
 TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
 
+// The X server lost while the windowing library opens its connection, before its start returns:
+// the connection is cut as the library sends its first request, every time at that point. The end
+// is the program's all the same, not Xlib's "XIO: fatal IO error".
+TEST(Startup, LosingTheXServerWhileTheLibraryConnectsEndsTheProgramWithALogLine) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    XConnectionCutter cutter;
+    ASSERT_TRUE(cutter.start(server.display));
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(cutter.display, folder);
+    ASSERT_GT(pid, 0);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+    ASSERT_NE(status, -1) << "still running 120 s after its connection was cut\n" << log;
+    EXPECT_TRUE(cutter.cut()) << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+    EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << log;
+    EXPECT_FALSE(has(log, "[AL] Audio output")) << "the loss came after the library's start\n" << log;
+    EXPECT_EQ(said, "Zembra: lost the connection to the display " + cutter.display +
+                        "\nIts X server ended or could no longer be reached; start Zembra again once the display is back. Log: " +
+                        folder.path().string() + "/zembra.log\n");
+    EXPECT_FALSE(has(said + log, "XIO")) << said << log;
+}
+
+// A fault that follows the loss of the X server (the GL driver's, on the answer it did not get) is
+// that loss: its end does only what a signal handler may do. Another thread holds the standard
+// output's lock, as a thread that was writing a line when the program faulted would: an end that
+// formats or flushes would wait for it for ever.
+TEST(Startup, AFaultAfterTheXServerIsLostEndsWithoutWaitingOnLocks) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder, "fault-after-lost-server");
+    ASSERT_GT(pid, 0);
+    const bool watching = waitForLogLine(folder, "[TEST] watching the X server\n", std::chrono::seconds(120));
+    server.stop();
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+    ASSERT_TRUE(watching) << log;
+    ASSERT_NE(status, -1) << "still running 120 s after the fault\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_TRUE(has(log, "[TEST] the standard output is held\n")) << log;
+    EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n") << log;
+    EXPECT_TRUE(has(said, "Zembra: lost the connection to the display " + server.display + "\n")) << said;
+    EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+}
+
+// Another program destroys the game's window (a tool, a window manager or compositor that
+// misbehaves): the requests for it are refused from then on. The program ends in its own words, the
+// refused request and its error in the log's last line, exit code 1; not with Xlib's "X Error of
+// failed request" and its exit. With a window manager too, which framed the window.
+TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox or xdotool is missing (scripts/install-deps installs them)";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start());
+        if (managed) {
+            ASSERT_TRUE(server.startWindowManager());
+        }
+        ScratchFolder folder;
+        const pid_t pid = startFramesOn(server.display, folder);
+        ASSERT_GT(pid, 0);
+        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        const std::string window = running ? server.destroyWindowOf(pid) : "";
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+        ASSERT_TRUE(running) << log;
+        ASSERT_FALSE(window.empty());
+        ASSERT_NE(status, -1) << "still running 120 s after its window was destroyed\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+        EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
+        EXPECT_TRUE(has(said, "Zembra: its window was destroyed by another program (X error Bad")) << said;
+        EXPECT_TRUE(has(said, "start Zembra again. Log: " + folder.path().string() + "/zembra.log\n")) << said;
+        EXPECT_FALSE(has(said + log, "X Error of failed request")) << said << log;
+        EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+    }
+}
+
 // With a window manager, the window is placed with its frame round it: the manager puts the frame's
 // corner where the window is asked to be, so a window fitted without its frame would have its foot
 // under the display's edge. Every row of the picture and of the frame is on the display, on the
@@ -524,7 +615,7 @@ TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         ASSERT_TRUE(server.start(screenWidth, screenHeight));
         ASSERT_TRUE(server.startWindowManager());
         ScratchFolder folder;
-        const pid_t pid = startFramesOn(server, folder);
+        const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         std::string window, geometry, extents;

@@ -1,8 +1,10 @@
 // Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
+#include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/virtualDisplay.h"
+#include "support/xConnectionCutter.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,54 @@ TEST(LauncherProgram, LosingTheXServerEndsItWithALogLine) {
                              "\nIts X server ended or could no longer be reached; start the launcher again once the display "
                              "is back. Log: " + run.files + "/launcher.log\n";
     EXPECT_EQ(run.terminal(), said);
+}
+
+// The X server lost while the windowing library opens its connection (cut as the library sends its
+// first request, every time at that point): the same end in the launcher's words.
+TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    XConnectionCutter cutter;
+    ASSERT_TRUE(cutter.start(server.display));
+    LauncherRun run(false);
+    run.start({}, {"DISPLAY=" + cutter.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                   "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    const int status = run.waitForEnd();
+    ASSERT_NE(status, -1) << "still running after its connection was cut\n" << run.log();
+    EXPECT_TRUE(cutter.cut());
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << run.log();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << run.log();
+    EXPECT_EQ(lastLineOf(run.log()), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << run.log();
+    EXPECT_EQ(run.terminal(), "ZembraLauncher: lost the connection to the display " + cutter.display +
+                                  "\nIts X server ended or could no longer be reached; start the launcher again once the "
+                                  "display is back. Log: " + run.files + "/launcher.log\n");
+}
+
+// Another program destroys the launcher's window: the refused request and its error in the log's last
+// line, the reason on the terminal, exit code 1 through the launcher's end; not Xlib's "X Error of
+// failed request" and its exit, whose static destructors could meet a thread still running (an
+// abort).
+TEST(LauncherProgram, DestroyingItsWindowFromOutsideEndsItWithALogLine) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xdotool is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    LauncherRun run(false);
+    run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                   "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+    const std::string window = server.destroyWindowOf(run.pid);
+    ASSERT_FALSE(window.empty());
+    const int status = run.waitForEnd();
+    const std::string log = run.log(), said = run.terminal();
+    ASSERT_NE(status, -1) << "still running after its window was destroyed\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+    EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
+    EXPECT_TRUE(said.rfind("ZembraLauncher: its window was destroyed by another program (X error Bad", 0) == 0) << said;
+    EXPECT_TRUE(said.size() > 14 && said.substr(said.size() - 14) == "/launcher.log\n") << said;
+    EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {

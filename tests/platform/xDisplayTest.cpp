@@ -16,7 +16,12 @@
 #include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <string>
 
 namespace {
@@ -35,8 +40,11 @@ protected:
         // No session bus on this display: without the address the desktop-bus library would look
         // for one (and keep what it allocated for it).
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        watchXServer({"test_xDisplay", "the test", STDOUT_FILENO, ""}); // as the programs do
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             display.clear();
+        watchXServerConnection();
     }
     static void TearDownTestSuite() {
         if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -179,6 +187,47 @@ TEST_F(XServer, AFrameAsksTheServerNothing) {
     mainWindow = nullptr;
     displayOptions = kept;
     setResources("");
+}
+
+// A request refused for what is not the program's (a property of another program's window that has
+// just gone) leaves the program's windows whole: the error and the request are logged, the program
+// goes on and its window still answers. So also once the library has made a GL window and its
+// context, around which it puts handlers of its own in place for a while.
+TEST_F(XServer, ARequestRefusedForAnotherProgramsWindowIsLoggedAndTheProgramGoesOn) {
+    mainWindow = SDL_CreateWindow("KORV", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
+    ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(mainWindow);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(mainWindow, &info));
+    Display* connection = info.info.x11.display;
+    Display* other = XOpenDisplay(display.c_str());
+    ASSERT_NE(other, nullptr);
+    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(other, gone);
+    XCloseDisplay(other);
+    const std::string log = captureLog([&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(connection, gone, XA_WM_NAME, 0, 16, False, AnyPropertyType, &type, &format, &count, &left, &data);
+        if (data)
+            XFree(data);
+    });
+    char goneNumber[32];
+    std::snprintf(goneNumber, sizeof goneNumber, "0x%lx", gone);
+    EXPECT_EQ(log, "[SDL] WARNING: X error BadWindow (invalid Window parameter) on X_GetProperty (20.0) for " +
+                       std::string(goneNumber) + ": going on\n");
+    SDL_SetWindowSize(mainWindow, 320, 240);
+    XSync(connection, False);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(connection, info.info.x11.window, &attributes), 0);
+    EXPECT_EQ(attributes.width, 320);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(mainWindow);
+    mainWindow = nullptr;
 }
 
 } // namespace

@@ -77,3 +77,10 @@ int countOf(const std::string& log, const std::string& part) {
         ++n;
     return n;
 }
+
+std::string lastLineOf(const std::string& log) {
+    if (log.empty())
+        return log;
+    const size_t start = log.rfind('\n', log.size() - 2);
+    return start == std::string::npos ? log : log.substr(start + 1);
+}

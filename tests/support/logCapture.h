@@ -27,3 +27,5 @@ private:
 std::string captureLog(const std::function<void()>& work);
 // How many times `part` stands in a captured log.
 int countOf(const std::string& log, const std::string& part);
+// The last line of a log, with its line end ("" for an empty log).
+std::string lastLineOf(const std::string& log);

@@ -1,8 +1,10 @@
 #include "support/virtualDisplay.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,4 +91,28 @@ void VirtualDisplay::stop() {
         waitpid(process, nullptr, 0);
     }
     process = -1;
+}
+
+std::string VirtualDisplay::destroyWindowOf(pid_t pid) const {
+    const std::string on = "DISPLAY=" + display + " ";
+    std::string window;
+    if (FILE* found = popen((on + "xdotool search --pid " + std::to_string(pid) + " 2>/dev/null").c_str(), "r")) {
+        char line[64] = "";
+        if (std::fgets(line, sizeof line, found))
+            window = line;
+        pclose(found);
+    }
+    const unsigned long number = std::strtoul(window.c_str(), nullptr, 10);
+    if (number == 0 || std::system((on + "xdotool windowclose " + std::to_string(number)).c_str()) != 0)
+        return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", number);
+    return text;
+}
+
+bool endsWithDestroyedWindowLine(const std::string& log, const std::string& window) {
+    const std::regex end("(^|\n)\\[SDL\\] FATAL: X error Bad(Window|Drawable) \\(invalid (Window|Pixmap or Window) parameter\\) "
+                         "on (X_[A-Za-z]+|[-A-Za-z]+ request) \\([0-9]+\\.[0-9]+\\) for " + window +
+                         ": a window of the program's was destroyed by another program\n$");
+    return !window.empty() && std::regex_search(log, end);
 }

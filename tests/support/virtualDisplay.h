@@ -24,4 +24,12 @@ struct VirtualDisplay {
     // Ends the window manager, then the server, and waits for their ends (the server's clients lose
     // their connection).
     void stop();
+    // Destroys the process's first window as another program may (xdotool windowclose); the
+    // window's number ("0x200006"), or "" when the process had none.
+    std::string destroyWindowOf(pid_t pid) const;
 };
+
+// Whether the log's last line is the program's end for its window that another program destroyed:
+// "[SDL] FATAL: X error BadDrawable (invalid Pixmap or Window parameter) on X_ShmPutImage (130.3) for
+// 0x200006: a window of the program's was destroyed by another program".
+bool endsWithDestroyedWindowLine(const std::string& log, const std::string& window);

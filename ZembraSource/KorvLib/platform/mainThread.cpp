@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZEMBRA_LEAK_CHECK_AT_END 1
@@ -179,9 +180,11 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
 }
 
 void startVideo() {
+    // Before the library's first connection: a server lost during its start is told as later.
+    watchXServer({"Zembra", "Zembra", STDOUT_FILENO, getLogFilePath()});
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
-    watchXServerConnection(); // the connection is open from here on
+    watchXServerConnection();
     SDL_PumpEvents();
 }
 

@@ -26,8 +26,8 @@ void forgetDisplay();
 // Once watchXServerConnection watches: whether the X server, on this machine, takes no connection
 // any more (false for a server elsewhere). Safe in a signal handler.
 bool isXServerGone();
-// The end for a lost X server, as watchXServerConnection was told (the crash handler's, for a fault
-// that follows the loss).
+// The end for a lost X server in the words given to watchXServer, exit code 1: the crash handler's,
+// for a fault that follows the loss. Safe in a signal handler (the lines were made beforehand).
 [[noreturn]] void endForLostXServer();
 
 // A pass's work before the game thread may build its next frame: stop signals, events

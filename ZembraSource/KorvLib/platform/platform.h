@@ -100,13 +100,30 @@ void watchStopSignals();
 // Main thread: the frame hand-over's two semaphores, with the count 0 (a second call keeps them).
 void createFrameSemaphores();
 // Main thread: the windowing library's video part (a failure is logged and the start goes on); on an
-// X server, from then on, losing it ends the game (watchXServerConnection).
+// X server, from its first connection on, losing it or a window of the game's ends the game
+// (watchXServer).
 void startVideo();
-// Once the windowing library's video part has started on an X server: losing the server, whenever
-// it is found (an Xlib call, or a fault of the GL driver that follows it), ends the program with
-// exit code 1 after `tell` (null: the game's own words: the line "[SDL] FATAL: The connection to
-// the X server :0 was lost", the reason on the terminal), instead of Xlib's exit or a crash report.
-void watchXServerConnection(void (*tell)(const char* display) = nullptr);
+// How a program that ends for its X server says so: its name and whom to start again on the
+// terminal, and its log (the platform's lines go there; one line may be written where nothing can be
+// formatted, inside a fault).
+struct XServerEndWords {
+    std::string program;    // "Zembra: lost the connection to the display :0"
+    std::string startAgain; // "... start Zembra again once the display is back."
+    int logDescriptor = 1;  // the log's descriptor (standard output: the game's log)
+    std::string logPath;    // named on the terminal; "" when there is no log
+};
+// Main thread, before the windowing library opens its connection: Xlib's answers become the
+// program's. Losing the server, whenever it is found (an Xlib call, or a fault of the GL driver that
+// follows it), writes the line "[SDL] FATAL: The connection to the X server :0 was lost" to the log
+// and the reason to the terminal, and ends the program with exit code 1. A request refused for a
+// window of the program's that another program destroyed is logged ("[SDL] FATAL: X error BadWindow
+// (invalid Window parameter) on X_GetGeometry (14.0) for 0x...") and ends it the same way; any other
+// refused request is logged and the program goes on. Instead of Xlib's exit or a crash report.
+void watchXServer(const XServerEndWords& words);
+// Main thread, once the windowing library's video part has started (on an X server): the handler of
+// refused requests put back in front of any the library left, and the connection that tells a fault
+// which follows a lost server from a crash.
+void watchXServerConnection();
 // Main thread: the windowing library's game-controller part, once, with every pad's buttons named
 // by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is
 // printed on it); false when it cannot start (SDL_GetError says why). The game and the launcher

@@ -1,9 +1,11 @@
 // The game program with the start routine chosen by ZEMBRA_PROBE: "return" (returns at once),
 // "throw", "quit" (closes the window from the game thread's first frame), "frames" (runs until
 // stopped), "fault" (a bad write
-// on the game thread), "fault-main" (a bad write on the main thread after the handlers are in).
+// on the game thread), "fault-main" (a bad write on the main thread after the handlers are in),
+// "fault-after-lost-server" (a bad write once the watched X server has gone).
 #include "data/data.h"
 #include "game/game.h"
+#include "platform/mainThread.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -12,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
 
 extern "C" __attribute__((noinline)) void crashOnPurpose(volatile int* where) {
     *where = 42;
@@ -62,6 +67,30 @@ static void quitFromTheWindow() {
     }
 }
 
+// Watches the X server as the game does; once the server is gone, another thread takes the
+// standard output's lock for good and this one faults, as the GL driver does on the answer it did not
+// get.
+[[noreturn]] static void faultAfterTheXServerIsLost() {
+    openLogFile();
+    installCrashHandlers();
+    startVideo();
+    std::printf("[TEST] watching the X server\n");
+    while (!isXServerGone())
+        SDL_Delay(10);
+    std::atomic<bool> held{false};
+    std::thread([&held] {
+        flockfile(stdout);
+        std::printf("[TEST] the standard output is held\n");
+        held.store(true);
+        for (;;)
+            pause();
+    }).detach();
+    while (!held.load())
+        SDL_Delay(1);
+    crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16)));
+    std::_Exit(3);
+}
+
 int main(int argc, char** argv) {
     const char* mode = std::getenv("ZEMBRA_PROBE");
     mode = mode ? mode : "return";
@@ -85,6 +114,8 @@ int main(int argc, char** argv) {
     if (routine)
         for (auto& start : gameStartRoutines)
             start = routine;
+    if (std::strcmp(mode, "fault-after-lost-server") == 0)
+        faultAfterTheXServerIsLost();
     if (std::strcmp(mode, "fault-main") == 0) {
         openLogFile();
         installCrashHandlers();
