@@ -1,6 +1,7 @@
 #include "support/virtualDisplay.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -76,6 +77,65 @@ bool VirtualDisplay::startWindowManager() {
         usleep(200 * 1000);
     }
     return false;
+}
+
+namespace {
+
+// What a command wrote to its standard output.
+std::string outputOf(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The number after a label in a tool's text; false when the label is not there.
+bool numberAfter(const std::string& text, const std::string& label, int* number) {
+    const size_t at = text.find(label);
+    return at != std::string::npos && std::sscanf(text.c_str() + at + label.size(), "%d", number) == 1;
+}
+
+} // namespace
+
+bool VirtualDisplay::readFramedWindow(pid_t pid, FramedWindow* window) const {
+    *window = {};
+    const std::string on = "DISPLAY=" + display + " ";
+    std::string id = outputOf(on + "xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -n 1");
+    id.erase(id.find_last_not_of("\n") + 1);
+    if (id.empty())
+        return false;
+    const std::string geometry = outputOf(on + "xwininfo -id " + id + " 2>&1");
+    const std::string extents = outputOf(on + "xprop -id " + id + " _NET_FRAME_EXTENTS 2>&1");
+    window->id = id;
+    window->told = "window " + id + "\n" + geometry + extents;
+    if (!numberAfter(geometry, "Absolute upper-left X:", &window->x) ||
+        !numberAfter(geometry, "Absolute upper-left Y:", &window->y) || !numberAfter(geometry, "Width:", &window->width) ||
+        !numberAfter(geometry, "Height:", &window->height))
+        return false;
+    // Without a manager the property is not there: no frame.
+    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &window->left, &window->right,
+                    &window->top, &window->bottom) != 4)
+        window->left = window->right = window->top = window->bottom = 0;
+    return true;
+}
+
+FramedWindow VirtualDisplay::settledFramedWindow(pid_t pid, std::chrono::seconds limit) const {
+    FramedWindow last, now;
+    bool read = false;
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        const bool readNow = readFramedWindow(pid, &now);
+        if (readNow && read && now.sameAs(last))
+            return now;
+        last = now;
+        read = readNow;
+        usleep(300 * 1000);
+    }
+    return last;
 }
 
 void VirtualDisplay::stop() {
