@@ -125,15 +125,17 @@ bool VirtualDisplay::readFramedWindow(pid_t pid, FramedWindow* window) const {
 }
 
 FramedWindow VirtualDisplay::settledFramedWindow(pid_t pid, std::chrono::seconds limit) const {
+    // Settled: the same in five reads over a second (a manager on a loaded machine may take a moment
+    // for each request).
     FramedWindow last, now;
-    bool read = false;
+    int same = 0;
     for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-        const bool readNow = readFramedWindow(pid, &now);
-        if (readNow && read && now.sameAs(last))
-            return now;
+        const bool read = readFramedWindow(pid, &now);
+        same = read && now.sameAs(last) ? same + 1 : 0;
         last = now;
-        read = readNow;
-        usleep(300 * 1000);
+        if (same == 4)
+            break;
+        usleep(250 * 1000);
     }
     return last;
 }
