@@ -190,11 +190,15 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     return pid;
 }
 
-// Waits until the log holds the text (or the time is up); whether it came.
-bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit) {
+// Waits until the log holds the text `count` times (or the time is up); whether it came.
+bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit, int count = 1) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (has(readText(folder.path() / "zembra.log"), text))
+        const std::string log = readText(folder.path() / "zembra.log");
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos && found < count; at = log.find(text, at + 1))
+            ++found;
+        if (found == count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -511,20 +515,6 @@ TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
 
 TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
 
-// Until the log holds the text `count` times, within the limit.
-bool waitForLogLines(const ScratchFolder& folder, const std::string& text, int count, std::chrono::seconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-        const std::string log = readText(folder.path() / "zembra.log");
-        int found = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++found;
-        if (found >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 // With a window manager, the window is placed with its frame round it: the manager puts the frame's
 // corner where the window is asked to be, so a window fitted without its frame would have its foot
 // under the display's edge. So at start, and again when the frame is told only later (a manager
@@ -543,8 +533,9 @@ TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.managerLate ? ", manager late" : ""));
         VirtualDisplay server;
         ASSERT_TRUE(server.start(c.width, c.height));
-        if (!c.managerLate)
+        if (!c.managerLate) {
             ASSERT_TRUE(server.startWindowManager());
+        }
         ScratchFolder folder;
         const pid_t pid = startFramesOn(server, folder);
         ASSERT_GT(pid, 0);
@@ -575,8 +566,8 @@ TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
                 FramedWindow window;
                 server.readFramedWindow(pid, &window);
                 EXPECT_EQ(runCommand(on + "xdotool key --window " + window.id + " " + key), 0);
-                EXPECT_TRUE(waitForLogLines(folder, std::string("[SDL] Full screen ") + mode + ": ", switches / 2 + 1,
-                                            std::chrono::seconds(120)))
+                EXPECT_TRUE(waitForLogLine(folder, std::string("[SDL] Full screen ") + mode + ": ", std::chrono::seconds(120),
+                                           switches / 2 + 1))
                     << key << " " << mode << "\n" << readText(folder.path() / "zembra.log");
                 ++switches;
             }
