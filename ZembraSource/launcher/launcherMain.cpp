@@ -174,7 +174,8 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     }
     int width = 0, height = 0;
     computeLauncherWindowSize(state.settings, usable.w, usable.h, getDisplayScale(nullptr), width, height);
-    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Made hidden: the window manager's frame round it is known before it is placed and shown.
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (state.settings.windowMaximized)
         windowFlags |= SDL_WINDOW_MAXIMIZED;
     SDL_Window* window =
@@ -189,6 +190,13 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
+    // As the game's window: the window with its frame fits the display's usable area. Placed once
+    // the renderer is made, which may make the window anew.
+    if (!state.settings.windowMaximized) {
+        placeNewWindowOnDisplay(window, width, height);
+        SDL_GetWindowSize(window, &width, &height);
+    }
+    SDL_ShowWindow(window);
     SDL_RendererInfo rendererInfo{};
     out.vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
     out.window = window;

@@ -59,8 +59,8 @@ struct LauncherWindow {
     LauncherFonts fonts;
     bool firstUpdateCheckPending = true; // the update popup may still open by itself
 };
-// After SDL_Init: the window at its start size, its renderer, the UI and its back ends, the
-// pictures; false (logged "ERROR: could not create the window: ...") when there is none, also when
+// After SDL_Init: the window at its start size (with the window manager's frame round it, on the
+// display's usable area), its renderer, the UI and its back ends, the pictures; false (logged "ERROR: could not create the window: ...") when there is none, also when
 // the windowing library found no display and fell back on its offscreen driver unasked.
 bool openLauncherWindow(LauncherState& state, LauncherWindow& window);
 // One frame: events, folder hand-over, layout and fonts, the UI frame, its actions, presenting.

@@ -192,11 +192,15 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     return pid;
 }
 
-// Waits until the log holds the text (or the time is up); whether it came.
-bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit) {
+// Waits until the log holds the text `count` times (or the time is up); whether it came.
+bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit, int count = 1) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (has(readText(folder.path() / "zembra.log"), text))
+        const std::string log = readText(folder.path() / "zembra.log");
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos && found < count; at = log.find(text, at + 1))
+            ++found;
+        if (found == count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -604,51 +608,67 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
 
 // With a window manager, the window is placed with its frame round it: the manager puts the frame's
 // corner where the window is asked to be, so a window fitted without its frame would have its foot
-// under the display's edge. Every row of the picture and of the frame is on the display, on the
-// displays of a small laptop and of a 1280 x 800 screen. The window system's tools are the judges.
+// under the display's edge. So at start, and again when the frame is told only later (a manager
+// started after the program), and each time the window comes back from full screen (F11, and
+// Alt+Enter), where the window system may still tell the display's height: every row of the picture
+// and of the frame is on the display, on the displays of a small laptop and of a 1280 x 800 screen.
+// The window system's tools are the judges.
 TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
     if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
         SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
-    for (const auto& [screenWidth, screenHeight] : {std::pair{1280, 800}, std::pair{1366, 768}}) {
-        SCOPED_TRACE(std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+    const struct {
+        int width, height;
+        bool managerLate; // the window manager starts once the program draws its frames
+    } cases[] = {{1280, 800, false}, {1366, 768, false}, {1280, 800, true}, {1366, 768, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.managerLate ? ", manager late" : ""));
         VirtualDisplay server;
-        ASSERT_TRUE(server.start(screenWidth, screenHeight));
-        ASSERT_TRUE(server.startWindowManager());
+        ASSERT_TRUE(server.start(c.width, c.height));
+        if (!c.managerLate) {
+            ASSERT_TRUE(server.startWindowManager());
+        }
         ScratchFolder folder;
         const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-        std::string window, geometry, extents;
-        if (running) {
-            const std::string on = "DISPLAY=" + server.display + " ";
-            runWithPipe(on + "xdotool search --onlyvisible --pid " + std::to_string(pid) + " | head -1", &window);
-            window.erase(window.find_last_not_of("\n") + 1);
-            runWithPipe(on + "xwininfo -id " + window, &geometry);
-            runWithPipe(on + "xprop -id " + window + " _NET_FRAME_EXTENTS", &extents);
+        // The window once the manager and the program have done with it, whole on the display, and as
+        // large as the display lets it be: the framed window fills its height.
+        auto expectWholeOnTheDisplay = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const FramedWindow window = server.settledFramedWindow(pid, std::chrono::seconds(60));
+            EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            EXPECT_TRUE(window.isOnScreen(c.width, c.height)) << window.told;
+            EXPECT_EQ(window.top + window.height + window.bottom, c.height) << window.told;
+        };
+        if (running && c.managerLate) {
+            ASSERT_TRUE(server.startWindowManager());
+            // Fitted again once the frame is told, which the log says as at start.
+            EXPECT_TRUE(waitForLogLine(folder, " with its frame (", std::chrono::seconds(120)))
+                << readText(folder.path() / "zembra.log");
+        }
+        if (running)
+            expectWholeOnTheDisplay("at start");
+        const std::string on = "DISPLAY=" + server.display + " ";
+        int switches = 0;
+        for (const char* key : {"F11", "alt+Return"}) {
+            if (!running)
+                break;
+            for (const char* mode : {"on", "off"}) {
+                FramedWindow window;
+                server.readFramedWindow(pid, &window);
+                EXPECT_EQ(runCommand(on + "xdotool key --window " + window.id + " " + key), 0);
+                EXPECT_TRUE(waitForLogLine(folder, std::string("[SDL] Full screen ") + mode + ": ", std::chrono::seconds(120),
+                                           switches / 2 + 1))
+                    << key << " " << mode << "\n" << readText(folder.path() / "zembra.log");
+                ++switches;
+            }
+            expectWholeOnTheDisplay((std::string(key) + " twice").c_str());
         }
         kill(pid, SIGTERM);
         const int status = waitForEnd(pid, std::chrono::seconds(20));
         const std::string log = readText(folder.path() / "zembra.log");
         ASSERT_TRUE(running) << log;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
-        auto number = [](const std::string& text, const std::string& label) {
-            const size_t at = text.find(label);
-            return at == std::string::npos ? -100000 : std::atoi(text.c_str() + at + label.size());
-        };
-        const int x = number(geometry, "Absolute upper-left X:"), y = number(geometry, "Absolute upper-left Y:");
-        const int width = number(geometry, "Width:"), height = number(geometry, "Height:");
-        int left = -1, right = -1, top = -1, bottom = -1;
-        ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top, &bottom), 4)
-            << extents;
-        EXPECT_GT(top, 0) << "the manager puts a title bar on the window";
-        ASSERT_GT(width, 0) << window << "\n" << geometry;
-        ASSERT_GT(height, 0) << geometry;
-        EXPECT_GE(x - left, 0) << geometry << extents;
-        EXPECT_GE(y - top, 0) << geometry << extents;
-        EXPECT_LE(x + width + right, screenWidth) << geometry << extents;
-        EXPECT_LE(y + height + bottom, screenHeight) << geometry << extents;
-        // As large as the display lets it be: the framed window fills its height.
-        EXPECT_EQ(top + height + bottom, screenHeight) << geometry << extents;
     }
 }
 

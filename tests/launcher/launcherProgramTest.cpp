@@ -258,6 +258,37 @@ TEST(LauncherProgram, DestroyingItsWindowFromOutsideEndsItWithALogLine) {
     EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;
 }
 
+// With a window manager, the launcher's window with the frame round it fits the display's usable
+// area, as the game's does, at every desktop scale (a typing slip's 1440 for 144 too) and on a small
+// display: the manager puts the frame's corner where the window is asked to be. The window system's
+// tools are the judges.
+TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xrdb"})
+        if (!haveTool(tool))
+            SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
+    const struct {
+        int width, height;
+        std::vector<int> dpis; // the desktop's Xft.dpi
+    } displays[] = {{1280, 800, {144, 1440}}, {1366, 768, {192}}, {1920, 1080, {288}}, {800, 600, {96}}};
+    for (const auto& d : displays) {
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start(d.width, d.height));
+        ASSERT_TRUE(server.startWindowManager()); // its connection keeps the resources on the server
+        for (int dpi : d.dpis) {
+            SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height) + " at Xft.dpi " + std::to_string(dpi));
+            ASSERT_EQ(runCommand("echo 'Xft.dpi: " + std::to_string(dpi) + "' | DISPLAY=" + server.display + " xrdb -nocpp -load"), 0);
+            LauncherRun run(false);
+            run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                           "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+            ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+            const FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+            EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            EXPECT_TRUE(window.isOnScreen(d.width, d.height)) << window.told << run.log();
+            EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+        }
+    }
+}
+
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
     LauncherRun run(true);
     std::ofstream(run.program / "launcher.cfg") << ("ui.language = fr\nwindow.width = 5000\nwindow.height = 100\n"

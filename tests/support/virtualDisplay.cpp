@@ -80,6 +80,67 @@ bool VirtualDisplay::startWindowManager() {
     return false;
 }
 
+namespace {
+
+// What a command wrote to its standard output.
+std::string outputOf(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The number after a label in a tool's text; false when the label is not there.
+bool numberAfter(const std::string& text, const std::string& label, int* number) {
+    const size_t at = text.find(label);
+    return at != std::string::npos && std::sscanf(text.c_str() + at + label.size(), "%d", number) == 1;
+}
+
+} // namespace
+
+bool VirtualDisplay::readFramedWindow(pid_t pid, FramedWindow* window) const {
+    *window = {};
+    const std::string on = "DISPLAY=" + display + " ";
+    std::string id = outputOf(on + "xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -n 1");
+    id.erase(id.find_last_not_of("\n") + 1);
+    if (id.empty())
+        return false;
+    const std::string geometry = outputOf(on + "xwininfo -id " + id + " 2>&1");
+    const std::string extents = outputOf(on + "xprop -id " + id + " _NET_FRAME_EXTENTS 2>&1");
+    window->id = id;
+    window->told = "window " + id + "\n" + geometry + extents;
+    if (!numberAfter(geometry, "Absolute upper-left X:", &window->x) ||
+        !numberAfter(geometry, "Absolute upper-left Y:", &window->y) || !numberAfter(geometry, "Width:", &window->width) ||
+        !numberAfter(geometry, "Height:", &window->height))
+        return false;
+    // Without a manager the property is not there: no frame.
+    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &window->left, &window->right,
+                    &window->top, &window->bottom) != 4)
+        window->left = window->right = window->top = window->bottom = 0;
+    return true;
+}
+
+FramedWindow VirtualDisplay::settledFramedWindow(pid_t pid, std::chrono::seconds limit) const {
+    // Settled: the same in five reads over a second (a manager on a loaded machine may take a moment
+    // for each request).
+    FramedWindow last, now;
+    int same = 0;
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        const bool read = readFramedWindow(pid, &now);
+        same = read && now.sameAs(last) ? same + 1 : 0;
+        last = now;
+        if (same == 4)
+            break;
+        usleep(250 * 1000);
+    }
+    return last;
+}
+
 void VirtualDisplay::stop() {
     if (windowManager > 0) {
         kill(windowManager, SIGTERM);

@@ -2,8 +2,28 @@
 // picks itself, for the tests and benchmarks that need a real one: programs run on it, the window
 // system's answers, events and round trips. Stopped when it goes.
 #pragma once
+#include <chrono>
 #include <string>
 #include <sys/types.h>
+
+// A program's window as the window system's tools tell it (xdotool, xwininfo, xprop): its place and
+// size, and the frame its manager put round it.
+struct FramedWindow {
+    std::string id;                               // the X window's id
+    int x = 0, y = 0, width = 0, height = 0;      // the window's own rectangle on the screen
+    int left = 0, right = 0, top = 0, bottom = 0; // the frame's sides (none without a manager)
+    std::string told;                             // what the tools said, for a failure's message
+
+    bool sameAs(const FramedWindow& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height && left == o.left && right == o.right &&
+               top == o.top && bottom == o.bottom;
+    }
+    // Whether every row and column of the window and its frame lies on a screen of that size.
+    bool isOnScreen(int screenWidth, int screenHeight) const {
+        return width > 0 && height > 0 && x - left >= 0 && y - top >= 0 && x + width + right <= screenWidth &&
+               y + height + bottom <= screenHeight;
+    }
+};
 
 struct VirtualDisplay {
     std::string display; // ":<number>" once started
@@ -21,6 +41,11 @@ struct VirtualDisplay {
     // Starts a window manager that frames windows with a title bar (openbox) and waits until it
     // manages the screen; false when it is missing or did not start.
     bool startWindowManager();
+    // The shown window of a process on this server; false while it has none.
+    bool readFramedWindow(pid_t pid, FramedWindow* window) const;
+    // The process's window once the window manager and the program have done with it: the same for
+    // a second. What was read last when that did not come within the limit.
+    FramedWindow settledFramedWindow(pid_t pid, std::chrono::seconds limit) const;
     // Ends the window manager, then the server, and waits for their ends (the server's clients lose
     // their connection).
     void stop();

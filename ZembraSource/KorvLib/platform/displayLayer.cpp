@@ -21,6 +21,8 @@ DisplayOptions displayOptions;
 static bool fullscreenChangeToReport = false; // a change of mode whose outcome is not logged yet
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
+static WindowFrame lastAppliedFrame;
+static int heightBeforeFullscreen = 0; // the window's height when it last went full screen
 
 constexpr float fourThree = 4.0f / 3.0f;
 constexpr float sixteenNine = 16.0f / 9.0f;
@@ -183,16 +185,24 @@ void applyWindowAspect() {
         aspect = 0; // in memory only: the file keeps the wish for full screen
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
     }
-    if (aspect == lastAppliedAspect && windowFullscreen == lastAppliedFullscreen)
+    const WindowFrame frame = knownWindowFrame();
+    if (aspect == lastAppliedAspect && windowFullscreen == lastAppliedFullscreen && frame == lastAppliedFrame)
         return;
+    const bool leftFullscreen = lastAppliedFullscreen && !windowFullscreen;
     lastAppliedAspect = aspect;
     lastAppliedFullscreen = windowFullscreen;
+    lastAppliedFrame = frame;
     float ratio = aspect == 0 ? fourThree : aspect == 1 ? 1.6f : (aspect == 3 || aspect == 4) ? sixteenNine : 0.0f;
     if (windowFullscreen || ratio <= 0.0f)
         return;
     int w = 0, h = 0, pixelWidth = 0, pixelHeight = 0;
-    getMainWindowSizes(&w, &h, &pixelWidth, &pixelHeight); // the window's real height, also just out of full screen
-    SDL_SetWindowSize(mainWindow, int(float(h) * ratio + 0.5f), h);
+    getMainWindowSizes(&w, &h, &pixelWidth, &pixelHeight); // the window's real height
+    // Just out of full screen the window system may still tell the display's height: the window
+    // takes back the height it had before.
+    if (leftFullscreen && heightBeforeFullscreen > 0)
+        h = heightBeforeFullscreen;
+    // The window with its frame stays on the display, as at start.
+    placeWindowOnDisplay(mainWindow, int(float(h) * ratio + 0.5f), h, frame);
 }
 
 bool isWindowFullscreen() { return windowFullscreen.load(); }
@@ -201,6 +211,10 @@ void toggleFullscreen() {
     if (!mainWindow)
         return;
     const bool wanted = !windowFullscreen.load();
+    if (wanted) {
+        int width = 0, pixelWidth = 0, pixelHeight = 0;
+        getMainWindowSizes(&width, &heightBeforeFullscreen, &pixelWidth, &pixelHeight);
+    }
     if (SDL_SetWindowFullscreen(mainWindow, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::printf("[SDL] Full screen %s refused: %s; the window stays as it was\n", wanted ? "on" : "off", SDL_GetError());
         return;

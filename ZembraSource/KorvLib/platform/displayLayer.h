@@ -23,9 +23,9 @@ DisplayRect computeViewportFor(const DisplaySettings& settings, int windowWidth,
 DisplaySize computeGameRenderSizeFor(const DisplaySettings& settings, const DisplayRect& viewport);
 // The settings of this moment (options and windowFullscreen).
 DisplaySettings currentDisplaySettings();
-// The first window: width x height where it fits, with the frame round it, in the display's usable
-// bounds, else made smaller in the same shape until it does; the framed window centred in them. The
-// result is the window's own rectangle, inside the frame.
+// A window of width x height where it fits, with the frame round it, in the display's usable bounds,
+// else made smaller in the same shape until it does; the framed window centred in them. The result
+// is the window's own rectangle, inside the frame.
 DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable, const WindowFrame& frame = {});
 
 // The render thread's side of the rendering library (main thread).

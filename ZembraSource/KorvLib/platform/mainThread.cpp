@@ -214,33 +214,14 @@ void openMainWindow() {
         fatalStartupError("Couldn't create the window", advice);
     }
     prepareWindowForRendering();
-    constexpr int width = 1410, height = 890;
-    SDL_Rect usable;
-    const bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    const DisplayRect bounds = bounded ? DisplayRect{usable.x, usable.y, usable.w, usable.h} : DisplayRect{};
-    DisplayRect place{int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED), width, height};
-    if (bounded)
-        place = fitWindowInBounds(width, height, bounds);
     // Made hidden: the window manager's frame round it is known before it is placed and shown.
-    mainWindow = SDL_CreateWindow("KORV", place.x, place.y, place.width, place.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    mainWindow = SDL_CreateWindow("KORV", int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED), 1410, 890,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
-    WindowFrame frame;
-    const bool framed = bounded && askWindowFrame(mainWindow, &frame) && !(frame == WindowFrame{});
-    if (framed) {
-        place = fitWindowInBounds(width, height, bounds, frame);
-        SDL_SetWindowSize(mainWindow, place.width, place.height);
-        // The manager puts the frame's corner where the window is asked to be.
-        SDL_SetWindowPosition(mainWindow, place.x - frame.left, place.y - frame.top);
-    }
-    if (bounded && (place.width != width || place.height != height)) {
-        char frameText[128] = "";
-        if (framed)
-            std::snprintf(frameText, sizeof frameText, " with its frame (%d, %d, %d and %d pixels left, right, top and bottom)",
-                          frame.left, frame.right, frame.top, frame.bottom);
-        std::printf("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d%s\n", place.width, place.height,
-                    usable.w, usable.h, frameText);
-    }
+    // A frame that is told only later (a manager started after the program, or slow to answer)
+    // fits the window again (applyWindowAspect).
+    followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, 1410, 890));
     SDL_ShowWindow(mainWindow);
     if (displayOptions.fullscreen)
         fullscreenRequest = true;

@@ -232,6 +232,16 @@ struct WindowFrame {
     int left = 0, right = 0, top = 0, bottom = 0;
     bool operator==(const WindowFrame&) const = default;
 };
+// Main thread: gives the shown window width x height where that fits, with the frame round it, in
+// the usable area of the window's display, else the largest size of the same shape that does; the
+// window stays where it is when its frame is then still on the display, else the framed window is
+// put in the middle of that area. A size other than the one asked for is logged. False where the
+// display's area is not known: the window is then only given width x height.
+bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame);
+// Main thread, a window not shown yet: asks the frame the window manager will put round it, sizes
+// the window so (placeWindowOnDisplay) and puts the framed window in the middle of the area; gives
+// the frame (nothing where none is known).
+WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height);
 struct DisplaySize {
     int width = -1, height = -1;
     bool operator==(const DisplaySize&) const = default;
@@ -248,8 +258,10 @@ void computeGameRenderSize(const DisplayRect& viewport, DisplaySize* out);
 bool isRenderSizeAutomatic(const DisplayRect& viewport);
 // Milliseconds the frame limiter still waits after a frame that took `elapsedSeconds`; <= 0: none.
 double frameLimitWaitMs(int frameLimit, double elapsedSeconds);
-// Main thread, between two frames: fits the window to the aspect mode; switches full screen (a
-// refusal is logged and changes nothing).
+// Main thread, between two frames: fits the window to the aspect mode and, with its frame, to the
+// display, whenever the mode, the full-screen state or the frame changed (back in a window it takes
+// the height it had before full screen); switches full screen (a refusal is logged and changes
+// nothing).
 void applyWindowAspect();
 void toggleFullscreen();
 // Main thread, once the events after a switch are taken (the next pass): logs the window's real

@@ -1,8 +1,10 @@
-// The frame that the window manager puts round the game window (title bar and borders), asked for
-// before the window is shown, so that the whole window, frame included, can be fitted on the display.
-// The manager places a new window's frame where the window was asked to be: a window fitted without
-// its frame would have its foot under the display's edge.
+// The frame that the window manager puts round a window (title bar and borders), asked for before
+// the window is shown, so that the whole window, frame included, can be fitted on the display; and,
+// for the game window, the frame the manager tells later. The manager places a new window's frame
+// where the window was asked to be: a window fitted without its frame would have its foot under the
+// display's edge.
 #include "platform/mainThread.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -67,6 +69,29 @@ Bool isFrameAnswer(Display*, XEvent* event, XPointer argument) {
     return event->type == PropertyNotify && event->xproperty.window == answer->window &&
            event->xproperty.atom == answer->extents;
 }
+
+FrameAnswer followed{0, None}; // the window whose frame is followed (main thread)
+#endif
+WindowFrame toldFrame; // the latest frame its manager told
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Every X event passes here as the windowing library takes it from the server (main thread). The
+// manager sets the property when it frames the window: also a manager started after the program,
+// or one that answered the request too late.
+int SDLCALL noteFrameChange(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT || !event->syswm.msg || event->syswm.msg->subsystem != SDL_SYSWM_X11)
+        return 1;
+    XEvent& x = event->syswm.msg->msg.x11.event;
+    WindowFrame frame;
+    if (followed.window == 0 || !isFrameAnswer(x.xany.display, &x, XPointer(&followed)) ||
+        x.xproperty.state != PropertyNewValue || !readFrameExtents(x.xany.display, followed.window, followed.extents, &frame))
+        return 1;
+    // In full screen the manager takes the frame away; the frame of the window in a window stays.
+    if (frame == WindowFrame{} && isWindowFullscreen())
+        return 1;
+    toldFrame = frame;
+    return 1;
+}
 #endif
 
 } // namespace
@@ -113,3 +138,29 @@ bool askWindowFrame(SDL_Window* window, WindowFrame* frame) {
     return false;
 #endif
 }
+
+void followWindowFrame(SDL_Window* window, const WindowFrame& known) {
+    toldFrame = known;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    followed = {0, None};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!window || !driver || SDL_strcmp(driver, "x11") != 0)
+        return;
+    watchWindowSystem(window); // the server's events reach the watches from here on
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY) != SDL_ENABLE || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+        return;
+    XSelectInput(display, info.info.x11.window, attributes.your_event_mask | PropertyChangeMask);
+    followed = {info.info.x11.window, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
+    SDL_DelEventWatch(noteFrameChange, nullptr);
+    SDL_AddEventWatch(noteFrameChange, nullptr);
+#endif
+}
+
+WindowFrame knownWindowFrame() { return toldFrame; }
