@@ -613,15 +613,18 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
 // Alt+Enter), where the window system may still tell the display's height: every row of the picture
 // and of the frame is on the display, on the displays of a small laptop and of a 1280 x 800 screen.
 // The window system's tools are the judges.
-TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
+struct DisplayCase {
+    int width, height;
+    bool managerLate; // the window manager starts once the program draws its frames
+};
+
+class WindowOnTheDisplay : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
     if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
         SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
-    const struct {
-        int width, height;
-        bool managerLate; // the window manager starts once the program draws its frames
-    } cases[] = {{1280, 800, false}, {1366, 768, false}, {1280, 800, true}, {1366, 768, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.managerLate ? ", manager late" : ""));
+    {
+        const DisplayCase& c = GetParam();
         VirtualDisplay server;
         ASSERT_TRUE(server.start(c.width, c.height));
         if (!c.managerLate) {
@@ -671,6 +674,15 @@ TEST(Startup, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
     }
 }
+
+// Each display a CTest test of its own: a play of the program each, run side by side.
+INSTANTIATE_TEST_SUITE_P(EachDisplay, WindowOnTheDisplay,
+                         testing::Values(DisplayCase{1280, 800, false}, DisplayCase{1366, 768, false},
+                                         DisplayCase{1280, 800, true}, DisplayCase{1366, 768, true}),
+                         [](const testing::TestParamInfo<DisplayCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.managerLate ? "ManagerLate" : "");
+                         });
 
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     // The quit event waits in the queue from the first frame on: the first pass of the loop leaves
