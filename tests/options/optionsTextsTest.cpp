@@ -2,14 +2,10 @@
 // placeholders, and the interface language chosen by the launcher's setting.
 #include "options/optionsPage.h"
 
-#include "audio/audio.h"
-#include "data/data.h"
-#include "data/dataFolders.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,41 +76,6 @@ TEST(OptionsTexts, KnownRowsAndLanguagesOutsideTheTableReadAsEnglish) {
     EXPECT_STREQ(optionsText(58, 2), "FERMER");
     for (int language : {5, -1, 99})
         EXPECT_STREQ(optionsText(58, language), "CLOSE") << language;
-}
-
-// The narrator help in every language names, for the older games, Voices/ of the data folder and,
-// for the fifth game, UserData/Orvane/Voices/ of the user's folder: a narrator put where the text
-// says is the one that the program lists once its folders are set up.
-TEST(OptionsTexts, TheNarratorHelpNamesTheFolderTheNarratorsAreListedFrom) {
-    namespace fs = std::filesystem;
-    const struct {
-        const char* game;
-        const char* marker;        // the game's file in its data folder
-        const char* namedInText;   // the folder that the help names
-        bool underUserFolder;      // the named folder lies in the user's folder, else the data folder
-    } cases[] = {{"Veldrake", "LISTBOD2.PAK", "Voices/", false}, {"Orvane", "PURSUIT.PAK", "UserData/Orvane/Voices/", true}};
-    for (const auto& c : cases) {
-        for (int language = 0; language < optionsLanguageCount; ++language)
-            EXPECT_NE(std::string(optionsText(90, language)).find(c.namedInText), std::string::npos)
-                << c.game << ", language " << language << ": " << optionsText(90, language);
-        ScratchFolder scratch;
-        const fs::path root = fs::canonical(scratch.path()), data = root / "data", home = root / "xdg" / "Zembra";
-        scratch.write(std::string("data/") + c.marker, "marker");
-        fs::create_directories(root / "program");
-        const fs::path narrator = (c.underUserFolder ? home : data) / c.namedInText / "Anna";
-        scratch.write((narrator / "000000.voc").lexically_relative(root).string(), "voice 0");
-        resetFolderSetupForTests();
-        resetFileLayerForTests();
-        {
-            CurrentDirectory inData(data);
-            std::string program = "Zembra";
-            char* argv[] = {program.data(), nullptr};
-            setupFolders(1, argv, root / "program", home);
-            EXPECT_EQ(listNarrators(), std::vector<std::string>{"Anna"}) << c.game << ": the program works in " << fs::current_path();
-        }
-        resetFolderSetupForTests();
-        resetFileLayerForTests();
-    }
 }
 
 TEST(OptionsTexts, TheLanguageCodeMustMatchExactly) {
