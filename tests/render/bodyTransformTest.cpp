@@ -337,7 +337,7 @@ std::vector<BodyPoint> poseByRecursiveWalk(const Body& body) {
     return points;
 }
 
-TEST(BodyTransform, BodiesShapedAsTheGamesAreArePosedAsByTheRecursiveWalk) {
+TEST(BodyTransform, BodiesShapedAsTheGamesArePosedAsByTheRecursiveWalk) {
     useCamera(0, 0, 0);
     std::mt19937 random(31);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
