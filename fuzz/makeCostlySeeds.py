@@ -9,6 +9,9 @@ Usage: fuzz/makeCostlySeeds.py   (adds or rewrites these files only, in fuzz/cor
 - midiFileFuzz: tracks.mid, 16384 tracks of one note each (a quarter of the 65535 tracks that took
   seconds: every mutation of the seed is replayed in the test build), every note at its own tick
   (the track number), each track ending at its length.
+- bodyRecordsFuzz: chainedBones, a body of 2048 bones (37 KB), each below the one before and each
+  turning: every turning bone's walk turned all the bones after it (a body of 8192 took more than half
+  a second for each of its poses); such a body now has more bones than bone numbers and is not drawn.
 """
 import os, struct
 
@@ -54,6 +57,17 @@ def midi_of_tracks(count):
     return out
 
 
+def body_of_chained_bones(count):
+    out = bytes([0])  # the fuzz target's game byte: the first game
+    out += struct.pack("<H6hH", 2, -100, 100, -100, 100, -100, 100, 0)  # flags: bones; box; no work area
+    out += struct.pack("<H3h", 1, 0, 0, 100)  # one point
+    out += struct.pack("<H", count) + b"".join(struct.pack("<H", 16 * i) for i in range(count))
+    for i in range(count):
+        parent = 255 if i == 0 else (i - 1) & 255
+        out += struct.pack("<3hBBh3h", 0, 1, 0, parent, i & 255, 0, 0, 16, 0)
+    return out + struct.pack("<H", 0)  # no primitives
+
+
 def write(target, name, data):
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -65,3 +79,4 @@ for target in ("soundFontFuzz", "soundFontFileFuzz"):
     write(target, "presets.sf2", soundfont(struct.pack("<Hh", 53, 0) * 3000))
     write(target, "generators.sf2", soundfont(struct.pack("<Hh", 48, 10) * 3000))
 write("midiFileFuzz", "tracks.mid", midi_of_tracks(16384))
+write("bodyRecordsFuzz", "chainedBones", body_of_chained_bones(2048))

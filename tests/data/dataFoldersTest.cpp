@@ -1,9 +1,11 @@
 // The folder set-up: each kind of data folder gives its own summary line, current directory and
 // folder values.
+#include "audio/audio.h"
 #include "data/data.h"
 #include "data/launcherSetting.h"
 #include "data/dataFolders.h"
 #include "discFixtures.h"
+#include "options/options.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
@@ -255,6 +257,33 @@ TEST_F(FolderSetupTest, DataFolderThatDoesNotExist) {
     EXPECT_EQ(unusableDataFolder, (root / "start" / "nowhere").string());
     EXPECT_EQ(here(), (root / "start").string());
     EXPECT_FALSE(gameFilesCheckWanted);
+}
+
+// The narrator help names, in every language, Voices/ of the data folder for the older games and
+// UserData/Orvane/Voices/ of the user's folder for the fifth game: a narrator put where the help
+// says is the one that the program lists once its folders are set up.
+TEST_F(FolderSetupTest, TheNarratorHelpNamesTheFolderTheNarratorsAreListedFrom) {
+    const struct {
+        const char* game;
+        const char* marker;      // the game's file in its data folder
+        const char* namedInHelp; // the folder that the help names
+        bool inUserFolder;       // the named folder lies in the user's folder, else in the data folder
+    } cases[] = {{"Veldrake", "LISTBOD2.PAK", "Voices/", false}, {"Orvane", "PURSUIT.PAK", "UserData/Orvane/Voices/", true}};
+    for (const auto& c : cases) {
+        for (int language = 0; language < 5; ++language)
+            EXPECT_NE(std::string(optionsText(90, language)).find(c.namedInHelp), std::string::npos)
+                << c.game << ", language " << language << ": " << optionsText(90, language);
+        inStart.reset();
+        fs::remove_all(root / "start");
+        scratch.write(std::string("start/") + c.marker, "marker");
+        inStart.emplace(root / "start");
+        resetFolderSetupForTests();
+        resetFileLayerForTests();
+        const fs::path narrator = (c.inUserFolder ? home : root / "start") / c.namedInHelp / "Anna";
+        scratch.write((narrator / "000000.voc").lexically_relative(root).string(), "voice 0");
+        setUp({});
+        EXPECT_EQ(listNarrators(), std::vector<std::string>{"Anna"}) << c.game << ": the program works in " << here();
+    }
 }
 
 TEST_F(FolderSetupTest, OtherGamesUseTheirFolderInPlace) {

@@ -71,7 +71,8 @@ TEST(OptionsTexts, KnownRowsAndLanguagesOutsideTheTableReadAsEnglish) {
     EXPECT_STREQ(optionsText(133, 0), "Done");
     EXPECT_STREQ(optionsText(61, 0), "Press a key for: %s  (Esc: cancel)");
     EXPECT_STREQ(optionsText(90, 0),
-                 "Voice that reads the books. Others: one folder each in Voices/ of the game's data folder (see the README).");
+                 "Voice that reads the books. Others: one folder each in Voices/ of the game's data folder; for Orvane in "
+                 "UserData/Orvane/Voices/ (see the README).");
     EXPECT_STREQ(optionsText(58, 2), "FERMER");
     for (int language : {5, -1, 99})
         EXPECT_STREQ(optionsText(58, language), "CLOSE") << language;

@@ -151,6 +151,7 @@ TEST_F(BodyPrimitives, AnimatedBodiesAreDrawnInTheirPose) {
     child.transform[1] = 256;
     body.bones = {root, child};
     body.boneOrder = {0, 1};
+    linkBoneChildren(body);
     BodyPrimitive line;
     line.kind = 0, line.colour = 0x12, line.points = {1, 2};
     body.primitives = {line};

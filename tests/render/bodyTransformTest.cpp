@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -83,6 +84,7 @@ Body twoBoneBody(int16_t childBeta) {
     child.transform[1] = childBeta;
     body.bones = {root, child};
     body.boneOrder = {0, 1};
+    linkBoneChildren(body);
     return body;
 }
 
@@ -133,6 +135,7 @@ TEST(BodyTransform, LongFormBonesMoveThenTurnByTheirOwnRotationAndTheObjectLast)
         }
         body.bones = {root, tip};
         body.boneOrder = {0, 1};
+        linkBoneChildren(body);
         prepareBodyTransform(0, 0, 0, 0, c.objectBeta, 0, &body);
         ASSERT_EQ(transformedPointCount, 3);
         EXPECT_EQ(transformedPoints[1].x, c.root.x) << c.objectBeta;
@@ -150,6 +153,7 @@ TEST(BodyTransform, ScaleAboutTheLowestPointAndSelfParentsStayStill) {
     body.bones.push_back(selfParent);
     body.bones[1].transform[1] = 256;
     body.boneOrder = {0, 1, 2};
+    linkBoneChildren(body);
     // y doubled about the smallest y, that of point 2 once it hangs twice from its pivot.
     const float scale[6] = {1, 2, 1, 0, 1, 0};
     setBodyScale(scale);
@@ -183,6 +187,7 @@ Body boneChain(const std::vector<std::pair<int, int>>& records) {
         body.bones.push_back(bone);
         body.boneOrder.push_back(int16_t(r));
     }
+    linkBoneChildren(body);
     return body;
 }
 
@@ -227,6 +232,17 @@ TEST(BodyTransform, EachWalkTurnsABoneOnceEvenWhenBoneNumbersRepeat) {
     std::mt19937 random(7);
     for (int r = 1; r < 40; ++r)
         tree.push_back({r, std::uniform_int_distribution<int>(0, r - 1)(random)});
+    // Damaged links: parents that no record carries, records that name themselves, a loop of three
+    // numbers, and a chain of as many records as there are bone numbers, every one turning.
+    const std::vector<std::pair<int, int>> strayParents = {{0, 255}, {1, 200}, {2, 1}, {3, 77}, {4, 2}, {5, 3}};
+    const std::vector<std::pair<int, int>> ownParents = {{0, 255}, {1, 1}, {2, 0}, {2, 2}, {3, 2}, {3, 3}, {4, 3}};
+    const std::vector<std::pair<int, int>> loop = {{1, 3}, {2, 1}, {3, 2}, {1, 3}, {2, 1}, {3, 2}, {1, 3}, {2, 1}};
+    std::vector<std::pair<int, int>> longChain = {{0, 255}};
+    std::vector<int> everyRecord;
+    for (int r = 1; r < bodyBoneCapacity; ++r) {
+        longChain.push_back({r, r - 1});
+        everyRecord.push_back(r);
+    }
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> records;
@@ -238,6 +254,10 @@ TEST(BodyTransform, EachWalkTurnsABoneOnceEvenWhenBoneNumbersRepeat) {
         {"repeated numbers, three records turning", repeated, {3, 10, 27}, 0},
         {"proper tree", tree, {}, 0},
         {"proper tree, some bones turning", tree, {1, 2, 5, 9, 17, 30}, 0},
+        {"parents no record carries", strayParents, {1, 3}, 0},
+        {"records naming themselves", ownParents, {1, 3, 5}, 1},
+        {"loop of numbers", loop, {2, 4}, 1},
+        {"chain of 256 records, all turning", longChain, everyRecord, 0},
     };
     BodyPoint once = {0, 0, 100};
     for (const Case& c : cases) {
@@ -253,6 +273,8 @@ TEST(BodyTransform, EachWalkTurnsABoneOnceEvenWhenBoneNumbersRepeat) {
             prepareBodyTransform(0, 0, 0, 0, 256, 0, &body);
         });
         EXPECT_EQ(countOf(log, "[RNDR] Bone numbers repeat"), c.logLines) << c.name << ": " << log;
+        // The links read with the body: each record at most once, whatever its parent names.
+        EXPECT_LE(body.boneChildRecords.size(), body.bones.size()) << c.name;
         const std::vector<int> turns = turnsByReach(body, turning);
         // The work of the walks: at most every record once per turning record.
         int64_t turnsByWalks = 0;
@@ -267,6 +289,92 @@ TEST(BodyTransform, EachWalkTurnsABoneOnceEvenWhenBoneNumbersRepeat) {
             EXPECT_TRUE(p.x == expected.x && p.y == expected.y && p.z == expected.z)
                 << c.name << ": record " << r << " turned " << turns[r] << " times should be at " << expected.x << ","
                 << expected.y << "," << expected.z << ", is at " << p.x << "," << p.y << "," << p.z;
+        }
+    }
+}
+
+// The skeleton pose as the games' walk gives it, written out plainly: in the bone order, a rotation
+// turns the bone's points and then, recursively, those of every record below it (a later record
+// among the bone count - number records from it that names its number as its parent); a translation
+// adds its values, a zoom scales; then every bone hangs from its pivot, in storage order.
+std::vector<BodyPoint> poseByRecursiveWalk(const Body& body) {
+    std::vector<BodyPoint> points = body.points;
+    const int count = int(body.bones.size());
+    const auto turnBone = [&](const BodyBone& bone, const int16_t* w) {
+        rotatePoints(&points[size_t(bone.firstPoint)], bone.pointCount, w[0], w[1], w[2]);
+    };
+    const std::function<void(int, const int16_t*)> turnBelow = [&](int record, const int16_t* w) {
+        const int number = body.bones[size_t(record)].boneNumber;
+        for (int j = record + 1; j < std::min(count, record + std::max(0, count - number)); ++j) {
+            const BodyBone& child = body.bones[size_t(j)];
+            if (child.parentBone == number && child.boneNumber != number) {
+                turnBone(child, w);
+                turnBelow(j, w);
+            }
+        }
+    };
+    for (int16_t record : body.boneOrder) {
+        const BodyBone& bone = body.bones[size_t(record)];
+        const int16_t* w = bone.transform;
+        if (!w[0] && !w[1] && !w[2])
+            continue;
+        for (int i = bone.firstPoint; bone.transformKind != 0 && i < bone.firstPoint + bone.pointCount; ++i) {
+            int16_t* c[3] = {&points[size_t(i)].x, &points[size_t(i)].y, &points[size_t(i)].z};
+            for (int axis = 0; axis < 3; ++axis)
+                *c[axis] = int16_t(bone.transformKind == 1 ? *c[axis] + w[axis] : (w[axis] + 256) * *c[axis] / 256);
+        }
+        if (bone.transformKind == 0) {
+            turnBone(bone, w);
+            turnBelow(record, w);
+        }
+    }
+    for (const BodyBone& bone : body.bones)
+        for (int i = bone.firstPoint; i < bone.firstPoint + bone.pointCount; ++i) {
+            points[size_t(i)].x = int16_t(points[size_t(i)].x + points[size_t(bone.pivotPoint)].x);
+            points[size_t(i)].y = int16_t(points[size_t(i)].y + points[size_t(bone.pivotPoint)].y);
+            points[size_t(i)].z = int16_t(points[size_t(i)].z + points[size_t(bone.pivotPoint)].z);
+        }
+    return points;
+}
+
+TEST(BodyTransform, BodiesShapedAsTheGamesArePosedAsByTheRecursiveWalk) {
+    useCamera(0, 0, 0);
+    std::mt19937 random(31);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    // Bones numbered by their record, each below an earlier one, two or three points each, in
+    // storage order or another bone order; most turn, by their own angles, some move or zoom.
+    for (int bones : {2, 12, 40, 100, 256}) {
+        Body body;
+        body.flags = 2;
+        for (int r = 0; r < bones; ++r) {
+            BodyBone bone;
+            bone.firstPoint = int16_t(body.points.size());
+            bone.pointCount = int16_t(between(2, 3));
+            for (int k = 0; k < bone.pointCount; ++k)
+                body.points.push_back({int16_t(between(-200, 200)), int16_t(between(-200, 200)), int16_t(between(-200, 200))});
+            bone.boneNumber = uint8_t(r);
+            bone.parentBone = uint8_t(r == 0 ? 255 : between(std::max(0, r - 5), r - 1));
+            bone.pivotPoint = int16_t(r == 0 ? 0 : between(0, bone.firstPoint - 1));
+            const int kind = between(0, 9);
+            bone.transformKind = int16_t(kind < 8 ? 0 : kind - 7);
+            for (int16_t& v : bone.transform)
+                v = int16_t(between(0, 2) ? between(-300, 300) / (bone.transformKind ? 10 : 1) : 0);
+            body.bones.push_back(bone);
+            body.boneOrder.push_back(int16_t(r));
+        }
+        if (bones % 2 == 0)
+            std::shuffle(body.boneOrder.begin() + 1, body.boneOrder.end(), random);
+        linkBoneChildren(body);
+        const std::string log = captureLog([&] { prepareBodyTransform(0, 0, 0, 40, -120, 300, &body); });
+        EXPECT_EQ(log, "") << bones;
+        ASSERT_EQ(transformedPointCount, int(body.points.size())) << bones;
+        const std::vector<BodyPoint> expected = poseByRecursiveWalk(body);
+        int mismatches = 0;
+        for (size_t i = 0; i < expected.size() && mismatches < 5; ++i) {
+            const BodyPoint& p = transformedPoints[i];
+            if (p.x != expected[i].x || p.y != expected[i].y || p.z != expected[i].z)
+                ++mismatches, ADD_FAILURE() << bones << " bones, point " << i << ": " << p.x << "," << p.y << "," << p.z
+                                            << " should be " << expected[i].x << "," << expected[i].y << "," << expected[i].z;
         }
     }
 }
@@ -319,6 +427,12 @@ TEST(BodyTransform, DamagedBodiesAreNotPosedAndLogOnce) {
          }},
         {"long form without rotations", [](Body& b) { b.flags |= 8; }},
         {"too many points", [](Body& b) { b.points.resize(801); }},
+        {"more bones than bone numbers",
+         [](Body& b) {
+             b.bones.resize(bodyBoneCapacity + 1, b.bones[1]);
+             linkBoneChildren(b);
+         }},
+        {"bones not linked", [](Body& b) { b.boneChildStart.clear(); }},
     };
     // Each damaged body its own record: the log line comes once per body.
     std::vector<Body> bodies(std::size(cases));

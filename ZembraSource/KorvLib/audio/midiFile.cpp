@@ -2,9 +2,9 @@
 #include "audio/audio.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,11 +24,46 @@ bool growArray(MidiMessageArray& array) {
     return true;
 }
 
-struct TrackSpan {
-    int first = 0;
-    int end = 0;
-    uint64_t ticks = 0;
+// A message of the song at its tick from the song's start.
+struct TimedMessage {
+    uint64_t ticks;
+    int index; // in the song's array
 };
+
+// Sorts the messages by tick, those of one tick kept in the order they come in (the tracks' order
+// in the file, then each track's own). Each track comes in already sorted, so the list is a few
+// sorted runs: runs side by side are merged until one is left, a cost of the message count times
+// the logarithm of the count of runs (one pass for one track, or for tracks that follow each
+// other in time).
+void sortByTicks(std::vector<TimedMessage>& messages) {
+    const auto earlier = [](const TimedMessage& a, const TimedMessage& b) { return a.ticks < b.ticks; };
+    std::vector<size_t> runStarts;
+    for (size_t i = 0; i < messages.size(); ++i)
+        if (i == 0 || earlier(messages[i], messages[i - 1]))
+            runStarts.push_back(i);
+    if (runStarts.size() < 2)
+        return;
+    runStarts.push_back(messages.size());
+    std::vector<TimedMessage> merged(messages.size());
+    while (runStarts.size() > 2) {
+        std::vector<size_t> next;
+        size_t run = 0;
+        for (; run + 2 < runStarts.size(); run += 2) {
+            std::merge(messages.begin() + ptrdiff_t(runStarts[run]), messages.begin() + ptrdiff_t(runStarts[run + 1]),
+                       messages.begin() + ptrdiff_t(runStarts[run + 1]), messages.begin() + ptrdiff_t(runStarts[run + 2]),
+                       merged.begin() + ptrdiff_t(runStarts[run]), earlier);
+            next.push_back(runStarts[run]);
+        }
+        if (run + 1 < runStarts.size()) { // an odd run left over
+            std::copy(messages.begin() + ptrdiff_t(runStarts[run]), messages.begin() + ptrdiff_t(runStarts[run + 1]),
+                      merged.begin() + ptrdiff_t(runStarts[run]));
+            next.push_back(runStarts[run]);
+        }
+        next.push_back(messages.size());
+        runStarts.swap(next);
+        messages.swap(merged);
+    }
+}
 
 size_t readFromMemory(void* user, void* dest, size_t count) { return static_cast<EntryReader*>(user)->readSome(dest, count); }
 
@@ -152,7 +187,7 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         return nullptr;
 
     MidiMessageArray array;
-    std::vector<TrackSpan> tracks;
+    std::vector<int> trackEnds; // the end of each track's messages in the array
     std::vector<uint8_t> buffer;
     MidiParser parser;
     for (int t = 0; t < trackCount; ++t) {
@@ -163,16 +198,13 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
         // A track shorter than its length ends the load: what arrived of it is not played.
         if (!readTrackBytes(reader, user, buffer, length))
             break;
-        TrackSpan span;
-        span.first = array.count;
         parser.track = EntryReader(buffer.data(), buffer.size());
         while (parser.track.remaining() > 0) {
             const int kind = parseMidiMessage(array, parser);
             if (kind == 0x2F || kind < 0)
                 break;
         }
-        span.end = array.count;
-        tracks.push_back(span);
+        trackEnds.push_back(array.count);
     }
     if (array.count == 0) {
         std::free(array.messages);
@@ -180,45 +212,34 @@ MidiMessage* loadMidiSong(MidiReader reader, void* user) {
     }
 
     // Merge the tracks in tick order, turning ticks into milliseconds through the tempo changes.
-    // The tracks wait in a heap by the tick of their next message, ties in file order, so that each
-    // message costs the logarithm of the track count rather than a pass over every track.
+    // The list is made at its full size at once: grown message by message, its copies and the
+    // fresh memory of each growth cost more than the merge itself.
+    std::vector<TimedMessage> timed(size_t(array.count));
+    for (size_t t = 0, i = 0; t < trackEnds.size(); ++t) {
+        uint64_t ticks = 0;
+        for (; i < size_t(trackEnds[t]); ++i) {
+            ticks += array.messages[i].position;
+            timed[i] = {ticks, int(i)};
+        }
+    }
+    sortByTicks(timed);
     std::vector<int> order;
     order.reserve(size_t(array.count));
-    auto nextTick = [&](const TrackSpan& track) { return track.ticks + array.messages[track.first].position; };
-    using Waiting = std::pair<uint64_t, size_t>; // next tick, track
-    std::vector<Waiting> waiting;
-    for (size_t t = 0; t < tracks.size(); ++t)
-        if (tracks[t].first < tracks[t].end)
-            waiting.emplace_back(nextTick(tracks[t]), t);
-    const auto later = std::greater<Waiting>();
-    std::make_heap(waiting.begin(), waiting.end(), later);
     uint64_t baseTicks = 0;
     uint32_t baseMsec = 0;
     double msPerTick = 500000.0 / (1000.0 * division);
-    while (!waiting.empty()) {
-        std::pop_heap(waiting.begin(), waiting.end(), later);
-        const auto [ticks, t] = waiting.back();
-        waiting.pop_back();
-        const double elapsed = double(ticks - baseTicks) * msPerTick;
+    for (const TimedMessage& at : timed) {
+        const double elapsed = double(at.ticks - baseTicks) * msPerTick;
         const uint32_t msec = baseMsec + (elapsed < 4294967295.0 - baseMsec ? uint32_t(elapsed) : 4294967295u - baseMsec);
-        TrackSpan& track = tracks[t];
-        while (track.first < track.end && nextTick(track) == ticks) {
-            MidiMessage& m = array.messages[track.first];
-            track.ticks += m.position;
-            if (m.kind == 0x51) {
-                baseMsec = msec;
-                baseTicks = ticks;
-                msPerTick = double(midiTempo(m)) / (1000.0 * division);
-            }
-            if (m.kind != 0) {
-                m.position = msec;
-                order.push_back(track.first);
-            }
-            track.first++;
+        MidiMessage& m = array.messages[at.index];
+        if (m.kind == 0x51) {
+            baseMsec = msec;
+            baseTicks = at.ticks;
+            msPerTick = double(midiTempo(m)) / (1000.0 * division);
         }
-        if (track.first < track.end) {
-            waiting.emplace_back(nextTick(track), t);
-            std::push_heap(waiting.begin(), waiting.end(), later);
+        if (m.kind != 0) {
+            m.position = msec;
+            order.push_back(at.index);
         }
     }
     if (order.empty()) {

@@ -150,7 +150,25 @@ std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game) {
         std::printf("[HQR] Body entry of %zu bytes ends before its data (stopped at byte %zu)\n", size, in.position);
         return nullptr;
     }
+    linkBoneChildren(*body);
     return body;
+}
+
+void linkBoneChildren(Body& body) {
+    body.boneChildStart.assign(257, 0);
+    body.boneChildRecords.clear();
+    for (const BodyBone& bone : body.bones)
+        if (bone.parentBone != bone.boneNumber)
+            ++body.boneChildStart[size_t(bone.parentBone) + 1];
+    for (size_t number = 1; number < body.boneChildStart.size(); ++number)
+        body.boneChildStart[number] = uint16_t(body.boneChildStart[number] + body.boneChildStart[number - 1]);
+    body.boneChildRecords.resize(body.boneChildStart[256]);
+    std::vector<uint16_t> filled(body.boneChildStart.begin(), body.boneChildStart.end() - 1);
+    for (size_t record = 0; record < body.bones.size(); ++record) {
+        const BodyBone& bone = body.bones[record];
+        if (bone.parentBone != bone.boneNumber)
+            body.boneChildRecords[filled[bone.parentBone]++] = uint16_t(record);
+    }
 }
 
 void destroyBody(Body* body) {
@@ -158,6 +176,8 @@ void destroyBody(Body* body) {
         return;
     std::vector<BodyPrimitive>().swap(body->primitives);
     std::vector<BodyBone>().swap(body->bones);
+    std::vector<uint16_t>().swap(body->boneChildStart);
+    std::vector<uint16_t>().swap(body->boneChildRecords);
     std::vector<int16_t>().swap(body->boneOrder);
     std::vector<BodyPoint>().swap(body->points);
     std::vector<uint8_t>().swap(body->workArea);

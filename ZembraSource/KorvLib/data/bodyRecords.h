@@ -44,5 +44,11 @@ struct Body {
     std::vector<BodyPoint> points;
     std::vector<int16_t> boneOrder; // per bone table slot, the index of a bone record
     std::vector<BodyBone> bones;
+    // The bone records by the number of their parent bone, each number's in storage order: those of
+    // number n are boneChildRecords[boneChildStart[n] .. boneChildStart[n + 1]); a record naming its
+    // own number as its parent is in none. Made once by linkBoneChildren, so that a turning bone
+    // finds the records below it without a pass over every record.
+    std::vector<uint16_t> boneChildStart;
+    std::vector<uint16_t> boneChildRecords;
     std::vector<BodyPrimitive> primitives;
 };

@@ -396,6 +396,9 @@ std::unique_ptr<Animation> parseAnimation(const uint8_t* entry, size_t size);
 // Converts a body entry of `size` bytes; `game` (a GameId) decides whether fifth-game texture data
 // is read. Null (with a log line) when the entry is shorter than its counts and offsets say.
 std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game);
+// Fills the body's bone records by parent number from its bones (parseBody calls it; a body built
+// by hand calls it once its bones are set).
+void linkBoneChildren(Body& body);
 // Frees every member of a body (the record itself stays for its owner to delete): the body cache's
 // and the screens' own converted bodies.
 void destroyBody(Body* body);

@@ -195,11 +195,16 @@ const char* const optionsTexts[optionsTextRows * optionsLanguageCount] = {
     "Narrator and sound effects.", "Narrador y efectos de sonido.", "Narrateur et effets sonores.",
     "Narratore ed effetti sonori.", "Erzähler und Soundeffekte.",
     "Narrator", "Narrador", "Narrateur", "Narratore", "Erzähler",
-    "Voice that reads the books. Others: one folder each in Voices/ of the game's data folder (see the README).",
-    "Voz que lee los libros. Otras: una carpeta cada una en Voices/ de la carpeta de datos del juego (ver el README).",
-    "Voix qui lit les livres. Autres : un dossier chacune dans Voices/ du dossier de données du jeu (voir le README).",
-    "Voce che legge i libri. Altre: una cartella ciascuna in Voices/ della cartella dei dati del gioco (vedi il README).",
-    "Stimme, die die Bücher vorliest. Weitere: je ein Ordner in Voices/ des Datenordners des Spiels (siehe README).",
+    "Voice that reads the books. Others: one folder each in Voices/ of the game's data folder; for Orvane in "
+    "UserData/Orvane/Voices/ (see the README).",
+    "Voz que lee los libros. Otras: una carpeta cada una en Voices/ de la carpeta de datos del juego; para Orvane "
+    "en UserData/Orvane/Voices/ (ver el README).",
+    "Voix qui lit les livres. Autres : un dossier chacune dans Voices/ du dossier de données du jeu ; pour Orvane "
+    "dans UserData/Orvane/Voices/ (voir le README).",
+    "Voce che legge i libri. Altre: una cartella ciascuna in Voices/ della cartella dei dati del gioco; per Orvane "
+    "in UserData/Orvane/Voices/ (vedi il README).",
+    "Stimme, die die Bücher vorliest. Weitere: je ein Ordner in Voices/ des Datenordners des Spiels; bei Orvane "
+    "in UserData/Orvane/Voices/ (siehe README).",
     "English", "Inglés", "Anglais", "Inglese", "Englisch",
     "French", "Francés", "Français", "Francese", "Französisch",
     "Spanish", "Español", "Espagnol", "Spagnolo", "Spanisch",

@@ -55,29 +55,72 @@ void rotateBone(const BodyBone& bone, int alpha, int beta, int gamma) {
     rotatePoints(&transformedPoints[bone.firstPoint], bone.pointCount, alpha, beta, gamma);
 }
 
+// Per bone number, during one walk: the end of the windows of the turned records that carry it,
+// where its run of child records (Body::boneChildRecords) has got to, and whether a record of that
+// run waits in the queue. A stamp tells this walk's entries from those of earlier walks.
+struct NumberWalk {
+    int32_t windowEnd;
+    int32_t next;
+    uint32_t walk;
+    bool queued;
+};
+NumberWalk numberWalks[256];
+uint32_t walkStamp = 0;
+
 // The bones below a turning record, turned with it: a record below the bone numbered N lies among
 // the (bone count - N) records that start with that bone's and names N as its parent (a record
-// naming itself is left still). The links only lead forward, so one pass over the following records
-// finds them all, and each is turned once however many records of a repeated number lead to it;
-// in a proper tree, where one way leads to each, that is the walk down the tree.
+// naming itself is left still). The links only lead forward, so the records are taken in storage
+// order, each turned once however many records of a repeated number lead to it; in a proper tree,
+// where one way leads to each, that is the walk down the tree. The records that name N as their
+// parent were listed when the body was read, so a walk visits the records it turns and no other:
+// a queue holds, for each number, the next of its run that lies inside its windows.
 void rotateChildren(Body& body, int record, int alpha, int beta, int gamma) {
     const int boneCount = int(body.bones.size());
-    // For each bone number, the end of the windows of the turned records that carry it.
-    int windowEnd[256] = {};
+    const uint16_t* const runs = body.boneChildRecords.data();
+    if (++walkStamp == 0) { // a new round of stamps: no entry may pass for this walk's
+        for (NumberWalk& w : numberWalks)
+            w.walk = 0;
+        walkStamp = 1;
+    }
+    int32_t queue[256]; // a heap of records, the first in storage order on top; one per number
+    int queued = 0;
+    const auto later = [](int32_t a, int32_t b) { return a > b; };
+    const auto walkOf = [&](int number) -> NumberWalk& {
+        NumberWalk& w = numberWalks[number];
+        if (w.walk != walkStamp)
+            w = {0, body.boneChildStart[size_t(number)], walkStamp, false};
+        return w;
+    };
+    // Queues the first record of the number's run after `position` when it lies inside its windows.
+    const auto queueNext = [&](int number, int position) {
+        NumberWalk& w = walkOf(number);
+        if (w.queued)
+            return;
+        const uint16_t* const end = runs + body.boneChildStart[size_t(number) + 1];
+        const uint16_t* const found = std::upper_bound(runs + w.next, end, uint16_t(position));
+        w.next = int32_t(found - runs);
+        if (found != end && int32_t(*found) < w.windowEnd) {
+            queue[queued++] = *found;
+            std::push_heap(queue, queue + queued, later);
+            w.queued = true;
+        }
+    };
     const auto open = [&](int r) {
         const int number = body.bones[size_t(r)].boneNumber;
-        windowEnd[number] = std::max(windowEnd[number], std::min(boneCount, r + std::max(0, boneCount - number)));
+        NumberWalk& w = walkOf(number);
+        w.windowEnd = std::max(w.windowEnd, std::min(boneCount, r + std::max(0, boneCount - number)));
+        queueNext(number, r);
     };
     open(record);
-    int furthest = windowEnd[body.bones[size_t(record)].boneNumber];
-    for (int j = record + 1; j < furthest; ++j) {
+    while (queued > 0) {
+        std::pop_heap(queue, queue + queued, later);
+        const int j = queue[--queued];
         const BodyBone& bone = body.bones[size_t(j)];
-        if (bone.parentBone == bone.boneNumber || windowEnd[bone.parentBone] <= j)
-            continue;
+        walkOf(bone.parentBone).queued = false;
         rotateBone(bone, alpha, beta, gamma);
         ++childBoneTurns;
         open(j);
-        furthest = std::max(furthest, windowEnd[bone.boneNumber]);
+        queueNext(bone.parentBone, j);
     }
 }
 
@@ -233,6 +276,8 @@ void setCutLevel(bool enabled, int level) {
 
 bool isBodyDrawable(const Body& body) {
     const size_t points = body.points.size();
+    if (body.bones.size() > size_t(bodyBoneCapacity))
+        return logDamagedBody(body, "more than 256 bones"), false;
     if (points > size_t(bodyPointCapacity))
         return logDamagedBody(body, "more than 800 points"), false;
     if (body.primitives.size() > size_t(bodyPrimitiveCapacity))
@@ -247,6 +292,11 @@ bool isBodyDrawable(const Body& body) {
             if ((body.flags & 8) && !bone.hasExtraRotation)
                 return logDamagedBody(body, "long-form bone without its rotation"), false;
         }
+        if (body.boneChildStart.size() != 257 || body.boneChildRecords.size() != body.boneChildStart[256])
+            return logDamagedBody(body, "bones not linked to their parents"), false;
+        for (uint16_t record : body.boneChildRecords)
+            if (record >= body.bones.size())
+                return logDamagedBody(body, "bone link outside the bones"), false;
     }
     for (const BodyPrimitive& primitive : body.primitives) {
         if (primitive.points.size() > 64)

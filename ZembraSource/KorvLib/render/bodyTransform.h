@@ -7,6 +7,9 @@ struct BodyPoint;
 
 constexpr int bodyPointCapacity = 800;
 constexpr int bodyPrimitiveCapacity = 500;
+// One record for each bone number (a byte): a body of more is damaged, and its bones' walks could
+// turn each record once for every record before it.
+constexpr int bodyBoneCapacity = 256;
 constexpr float notDrawable = -10000.0f;
 
 struct FloatPoint {
