@@ -3,15 +3,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
 unsigned machineSlowness() {
     double load = 0;
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    if (getloadavg(&load, 1) != 1 || cores < 1)
+    if (getloadavg(&load, 1) != 1)
         return 1;
-    return unsigned(load) / unsigned(cores) + 1;
+    // The cores this process may run on (as `nproc` counts them): one core of a busy machine is slower
+    // than all of them.
+    cpu_set_t cores;
+    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    return unsigned(load) / unsigned(count > 0 ? count : 1) + 1;
 }
 
 PacedLimit::PacedLimit(std::chrono::milliseconds alone)
