@@ -98,6 +98,9 @@ endfunction()
 # suite by suite; zembra_test_temporary_folder(), at the end of a folder's file, gives it to the
 # folder's other tests.
 set(ZEMBRA_TEST_TEMPORARY ${CMAKE_BINARY_DIR}/testTemporary)
+# The exit code of a test program whose tests passed but for some that could not run here
+# (tests/support/testMain.cpp): CTest counts its test as skipped, not passed.
+set(ZEMBRA_TEST_SKIPPED_CODE 77)
 function(zembra_test_temporary_folder)
   get_directory_property(tests TESTS)
   list(REMOVE_ITEM tests temporaryFolder.fresh temporaryFolder.leftBehind)
@@ -116,7 +119,8 @@ endfunction()
 # suite gets it once per test). COST (default 0) orders a first run: CTest starts the costlier tests
 # first, so that the long ones do not run alone at the end (later runs order by the times CTest
 # measured). EACH_TEST names suites whose tests are registered one by one (long plays that CTest can
-# then run side by side).
+# then run side by side). A test that could not run makes its CTest test skipped (the program's main,
+# tests/support/testMain.cpp, ends with ZEMBRA_TEST_SKIPPED_CODE), or failed under CI=true.
 function(zembra_test name)
   cmake_parse_arguments(ZT "" "TIMEOUT;COST" "LABELS;SOURCES;EACH_TEST" ${ARGN})
   if(NOT ZT_TIMEOUT)
@@ -137,7 +141,7 @@ function(zembra_test name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ZT_UNPARSED_ARGUMENTS}
-                        GTest::gmock GTest::gtest_main)
+                        GTest::gmock) # the main: tests/support/testMain.cpp
   # Test code needs no optimisation, and GoogleTest's templates compile several times faster without.
   target_compile_options(test_${name} PRIVATE -O0)
   target_precompile_headers(test_${name} REUSE_FROM zembra_test_support)
@@ -162,6 +166,7 @@ set(SUITES_LABELS [==[${ZT_LABELS}]==])
 set(SUITES_EACH_TEST [==[${ZT_EACH_TEST}]==])
 set(SUITES_ENVIRONMENT [==[SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEMBRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TMPDIR=${ZEMBRA_TEST_TEMPORARY}]==])
 set(SUITES_FIXTURES testTemporary)
+set(SUITES_SKIPPED_CODE ${ZEMBRA_TEST_SKIPPED_CODE})
 set(SUITES_SETTINGS [==[${include}]==])
 include([==[${CMAKE_SOURCE_DIR}/cmake/testSuites.cmake]==])
 ")

@@ -4,8 +4,9 @@
 # In: SUITES_PROGRAM, SUITES_LIST (the file of add_test lines kept between runs), SUITES_FOLDER (the
 # working folder), SUITES_TIMEOUT (each test's limit), SUITES_COST, SUITES_LABELS, SUITES_ENVIRONMENT,
 # SUITES_EACH_TEST (the suites registered test by test), SUITES_FIXTURES (the CTest fixtures they need),
-# SUITES_SETTINGS (the file that sets these: the list is made again when they change, as when the
-# program is built anew).
+# SUITES_SKIPPED_CODE (the exit code of a run whose tests could not all run: CTest counts it as
+# skipped), SUITES_SETTINGS (the file that sets these: the list is made again when they change, as
+# when the program is built anew).
 
 if(NOT EXISTS "${SUITES_PROGRAM}")
   add_test("${SUITES_PROGRAM}_NOT_BUILT" "${SUITES_PROGRAM}_NOT_BUILT")
@@ -29,7 +30,8 @@ if(NOT EXISTS "${SUITES_LIST}" OR "${SUITES_PROGRAM}" IS_NEWER_THAN "${SUITES_LI
     string(APPEND script
       "add_test([==[${entry}]==] [==[${SUITES_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${SUITES_FOLDER}]==]"
-      " TIMEOUT ${limit} COST ${SUITES_COST} ENVIRONMENT [==[${SUITES_ENVIRONMENT}]==]"
+      " TIMEOUT ${limit} COST ${SUITES_COST} SKIP_RETURN_CODE ${SUITES_SKIPPED_CODE}"
+      " ENVIRONMENT [==[${SUITES_ENVIRONMENT}]==]"
       " LABELS [==[${SUITES_LABELS}]==] FIXTURES_REQUIRED [==[${SUITES_FIXTURES}]==])\n")
   endmacro()
   # A suite's line is its name and a dot (and a comment for typed suites); its tests follow indented.

@@ -10,6 +10,7 @@
 #include "data/data.h"
 #include "platform/platform.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ std::vector<uint8_t> soxRawTone(const ScratchFolder& scratch, const std::string&
 std::vector<int16_t> pullAll(CdTrackInstance& instance) {
     std::vector<int16_t> out;
     std::vector<float> block(2 * 512);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!instance.hasEnded() && std::chrono::steady_clock::now() < deadline) {
+    PacedLimit limit(std::chrono::seconds(20));
+    while (!instance.hasEnded() && !limit.expired()) {
         const unsigned got = instance.getAudio(block.data(), 512, 512);
         for (unsigned i = 0; i < got; ++i) {
             out.push_back(int16_t(block[i] * 32768.0f));

@@ -3,6 +3,7 @@
 #include "audioFixture.h"
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
@@ -45,8 +46,7 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     playSampleBuffer(bytes.data(), int(bytes.size()));
     ASSERT_TRUE(isSamplePlaying());
-    for (int i = 0; i < 1000 && isSamplePlaying(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitPaced(std::chrono::seconds(5), [] { return !isSamplePlaying(); });
     EXPECT_FALSE(isSamplePlaying());
     const bool isFloat = audioEngine->deviceIsFloat();
     captureLog([] {
@@ -76,8 +76,7 @@ TEST(DeviceOutput, noUsableDeviceLogsNoneAndRunsSilently) {
     const auto tone = rawTone(400); // 50 ms at 8000 Hz
     playSampleBuffer(tone.data(), int(tone.size()));
     EXPECT_TRUE(isSamplePlaying());
-    for (int i = 0; i < 1000 && isSamplePlaying(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitPaced(std::chrono::seconds(5), [] { return !isSamplePlaying(); });
     EXPECT_FALSE(isSamplePlaying());
     captureLog([] {
         stopAllSamples();

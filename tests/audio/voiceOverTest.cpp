@@ -7,6 +7,7 @@
 #include "audio/voicePlayback.h"
 #include "data/data.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -179,10 +180,8 @@ TEST_F(VoiceOver, PagesDecodeInTheBackgroundOncePerNarratorAndPlayFromTheCache) 
         osystem_preDecodeVocPage(3, 2); // once per key
     });
     size_t size = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((!findPreDecodedVocPage("Anna/30002", &size) || !findPreDecodedVocPage("/30002", &size)) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitPaced(std::chrono::seconds(20),
+              [&] { return findPreDecodedVocPage("Anna/30002", &size) && findPreDecodedVocPage("/30002", &size); });
     ASSERT_NE(findPreDecodedVocPage("/30002", &size), nullptr);
     EXPECT_NEAR(double(size), 44 + 2 * 2205, 4);
     ASSERT_NE(findPreDecodedVocPage("Anna/30002", &size), nullptr);

@@ -6,6 +6,7 @@
 #include "data/data.h"
 #include "data/languagePacks.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 
 #include <chrono>
@@ -281,10 +282,10 @@ TEST_F(FileLayerTest, APipeOrAFolderUnderAGameFilesNameIsRefusedAtOnce) {
     for (const Case& c :
          {Case{"LISTBODY.PAK", "is a named pipe, not a regular file: not read\n"}, Case{"LISTLIFE.PAK", nullptr}}) {
         SCOPED_TRACE(c.name);
-        auto start = std::chrono::steady_clock::now();
+        PacedLimit limit(std::chrono::seconds(5));
         DataFile f;
         std::string log = captureLog([&] { EXPECT_FALSE(f.open(c.name)); });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_FALSE(limit.expired()) << "took over " << limit.granted().count() << " s";
         if (c.line) {
             EXPECT_NE(log.find(std::string("[FILE] ") + scratch.file(c.name) + " " + c.line), std::string::npos) << log;
         }

@@ -1,4 +1,5 @@
 #include "data/data.h"
+#include "support/machinePace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,9 @@
 
 namespace {
 
-// Waits (without a time limit that a slow machine could trip) until the condition holds.
+// Waits (for a limit at the machine's pace) until the condition holds.
 template <typename Condition> void waitUntil(Condition condition) {
-    for (int i = 0; i < 30000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitPaced(std::chrono::seconds(30), condition, std::chrono::milliseconds(1));
     ASSERT_TRUE(condition());
 }
 

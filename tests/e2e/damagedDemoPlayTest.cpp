@@ -2,18 +2,20 @@
 // play test plays it, up to where the file is read and a little beyond: a file the game cannot go
 // without ends the program through the file error (its line and exit 1); one it can do without is
 // logged and play goes on. Never a signal, a hang or a sanitizer report: each play runs in a child
-// of its own (a death test), bounded by an alarm.
+// of its own (a death test), bounded by a limit at the machine's pace.
 #include "demoPlayer.h"
 
 #include "data/data.h"
 
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,7 @@ namespace {
 
 // The children run the test's body again: they find the parent's copies through this variable.
 constexpr const char* kCopiesVariable = "ZEMBRA_DAMAGED_DEMO_COPIES";
-constexpr unsigned kChildSeconds = 60; // a play takes about a second
+constexpr std::chrono::seconds kChildLimit{60}; // a play takes about a second alone, at the machine's pace
 
 struct Case {
     const char* file;
@@ -54,7 +56,7 @@ MATCHER_P(HasOnce, line, "has \"" + line + "\" exactly once") { return countOf(a
 
 // Plays the copy in `folder` and ends the process: 0 when the play came to its end.
 [[noreturn]] void playCopy(const fs::path& folder, const Case& c) {
-    alarm(kChildSeconds);
+    endProcessAfterPacedLimit(kChildLimit);
     std::fflush(stdout);
     dup2(2, 1); // the log, where the death test reads
     dataFolderPath = folder.string() + "/";

@@ -2,17 +2,19 @@
 // to half its length (or in the middle of an entry the play reads) in turn, and played in-process from
 // the start video to the quit: the game either ends through the file error (its line and exit 1) or
 // logs what it could not read and plays on to the end. Never a signal, a hang or a sanitizer report:
-// each play runs in a child of its own (a death test), bounded by an alarm.
+// each play runs in a child of its own (a death test), bounded by a limit at the machine's pace.
 #include "orvanePlayer.h"
 
 #include "data/data.h"
 
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +32,7 @@ using testing::Not;
 namespace {
 
 constexpr const char* kCopiesVariable = "ZEMBRA_DAMAGED_ORVANE_COPIES"; // the parent's copies, for the children
-constexpr unsigned kChildSeconds = 120;                                // a play takes a few seconds
+constexpr std::chrono::seconds kChildLimit{120}; // a play takes a few seconds alone, at the machine's pace
 
 struct Damage {
     const char* file;
@@ -56,7 +58,7 @@ uintmax_t middleOfEntry(const fs::path& file, int index) {
 
 // Plays the copy in `folder` and ends the process: 1 after the file error, 0 after the play.
 [[noreturn]] void playDamagedCopy(const fs::path& folder) {
-    alarm(kChildSeconds);
+    endProcessAfterPacedLimit(kChildLimit);
     std::fflush(stdout);
     dup2(2, 1); // the log, where the death test reads
     dataFolderPath = folder.string() + "/";

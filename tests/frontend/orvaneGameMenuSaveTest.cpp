@@ -9,6 +9,7 @@
 #include "../render/goldenPicture.h" // the render back end's reset
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -78,13 +79,14 @@ protected:
         takeSnapshot();
         gpu::frame();
         readSnapshot();
-        // The GPU finishes the read on its own time: frames spaced out, bounded by count.
-        bool read = finishSnapshotRead();
-        for (int i = 0; i < 500 && !read; ++i) {
+        // The GPU finishes the read on its own time: frames spaced out, within a limit at the
+        // machine's pace.
+        const bool read = waitPaced(std::chrono::seconds(5), [] {
+            if (finishSnapshotRead())
+                return true;
             gpu::frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            read = finishSnapshotRead();
-        }
+            return false;
+        }, std::chrono::milliseconds(1));
         ASSERT_TRUE(read);
         ASSERT_EQ(getSnapshotWidth(), kSceneWidth);
     }

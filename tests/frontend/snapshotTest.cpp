@@ -12,6 +12,7 @@
 
 #include "support/gpuWindow.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/mainSide.h"
 
 #include <gtest/gtest.h>
@@ -68,15 +69,14 @@ protected:
         }
     }
     // Frames until the read has arrived. The GPU finishes it on its own time (a software renderer
-    // can take several empty frames), so the frames are spaced out and bounded by count.
+    // can take several empty frames), so the frames are spaced out, within a limit at the machine's pace.
     static bool finishWithinFrames() {
-        for (int i = 0; i < 500; ++i) {
+        return waitPaced(std::chrono::seconds(5), [] {
             if (finishSnapshotRead())
                 return true;
             gpu::frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return finishSnapshotRead();
+            return false;
+        }, std::chrono::milliseconds(1));
     }
     static Rgba snapshotPixel(int x, int y) {
         const uint8_t* p = getSnapshotPixels() + (size_t(y) * size_t(getSnapshotWidth()) + size_t(x)) * 4;

@@ -1,5 +1,9 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+<<<<<<< HEAD
 #include "support/logCapture.h"
+=======
+#include "support/machinePace.h"
+>>>>>>> ci
 #include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
@@ -192,6 +196,7 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     return pid;
 }
 
+<<<<<<< HEAD
 // Waits until the log holds the text `count` times (or the time is up); whether it came.
 bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit, int count = 1) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -205,17 +210,19 @@ bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::c
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+=======
+// Waits until the log holds the text, for a limit of `alone` at the machine's pace; whether it came.
+bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds alone) {
+    return waitPaced(alone, [&] { return has(readText(folder.path() / "zembra.log"), text); }, std::chrono::milliseconds(20));
+>>>>>>> ci
 }
 
-// Waits for the child's end; kills it and gives -1 when it is not over within the limit.
-int waitForEnd(pid_t pid, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
+// Waits for the child's end; kills it and gives -1 when it is not over within a limit of `alone` at
+// the machine's pace.
+int waitForEnd(pid_t pid, std::chrono::seconds alone) {
     int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (waitPaced(alone, [&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(20)))
+        return status;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
@@ -281,7 +288,7 @@ TEST(Startup, StopSignalsEndTheProgramAtAnyMomentEvenWithPipesForFiles) {
         int status = waitForEnd(pid, std::chrono::seconds(10));
         std::string log = readText(folder.path() / "zembra.log");
         ASSERT_TRUE(reached) << log;
-        ASSERT_NE(status, -1) << "still running 10 s after " << c.name << "\n" << log;
+        ASSERT_NE(status, -1) << "still running 10 s (at the machine's pace) after " << c.name << "\n" << log;
         EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << log;
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << log; // the log also holds the sanitizers' reports
         const std::string end = std::string("[SDL] Stopped by ") + c.name + " (signal " + std::to_string(c.signal) +
@@ -384,7 +391,7 @@ TEST(Startup, AReaderThatHasGoneEndsNothing) {
         close(ends[1]);
         ASSERT_GT(pid, 0);
         const int status = waitForEnd(pid, std::chrono::seconds(120));
-        ASSERT_NE(status, -1) << "still running after 120 s";
+        ASSERT_NE(status, -1) << "still running after 120 s (at the machine's pace)";
         EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
@@ -439,31 +446,33 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
         const pid_t pid = startProbe(folder, "return", start);
         ASSERT_GT(pid, 0);
         std::string found;
-        const int shown = runWithPipe("DISPLAY=" + server.display +
-                                          " timeout 120 sh -c 'until xwininfo -name \"Orvane: Newlume\"; do sleep 0.05; done'",
-                                      &found);
+        const bool shown = waitPaced(std::chrono::seconds(120), [&] {
+            return runWithPipe("DISPLAY=" + server.display + " xwininfo -name 'Orvane: Newlume' 2>/dev/null", &found) == 0;
+        }, std::chrono::milliseconds(50));
         const std::vector<pid_t> boxes = childrenOf(pid);
-        if (shown == 0 && boxes.size() == 1)
+        if (shown && boxes.size() == 1)
             kill(c.target == group ? -pid : c.target == program ? pid : boxes[0], c.signal);
         const int status = waitForEnd(pid, std::chrono::seconds(20));
-        // The box's process, once its parent has ended, is this test's to wait for.
+        // The box's process, once its parent has ended, is this test's to wait for, unless the
+        // program waited for it before its end (no such child then).
         bool boxEnded = boxes.size() == 1;
         if (boxEnded) {
-            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (waitpid(boxes[0], nullptr, WNOHANG) != boxes[0] && (boxEnded = std::chrono::steady_clock::now() < end))
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            boxEnded = waitPaced(std::chrono::seconds(20), [&] {
+                const pid_t ended = waitpid(boxes[0], nullptr, WNOHANG);
+                return ended == boxes[0] || (ended < 0 && errno == ECHILD);
+            }, std::chrono::milliseconds(20));
             if (!boxEnded) {
                 kill(boxes[0], SIGKILL);
                 waitpid(boxes[0], nullptr, 0);
             }
         }
         const std::string log = readText(folder.path() / "zembra.log");
-        ASSERT_EQ(shown, 0) << "no error box was shown\n" << log;
+        ASSERT_TRUE(shown) << "no error box was shown\n" << log;
         ASSERT_EQ(boxes.size(), 1u) << "the box's process";
-        ASSERT_NE(status, -1) << "still running 20 s after " << c.name << "\n" << log;
+        ASSERT_NE(status, -1) << "still running 20 s (at the machine's pace) after " << c.name << "\n" << log;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << "\n" << log;
         EXPECT_TRUE(has(log, std::string("[SDL] Stopped by ") + c.name)) << log;
-        EXPECT_TRUE(boxEnded) << "the box's process outlived the program by 20 s";
+        EXPECT_TRUE(boxEnded) << "the box's process outlived the program by 20 s (at the machine's pace)";
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -506,7 +515,7 @@ void loseTheXServerAt(const std::vector<const char*>& moments) {
         const int status = waitForEnd(pid, std::chrono::seconds(120));
         const std::string log = readText(folder.path() / "zembra.log");
         ASSERT_TRUE(reached) << log;
-        ASSERT_NE(status, -1) << "still running 120 s after the X server ended\n" << log;
+        ASSERT_NE(status, -1) << "still running 120 s (at the machine's pace) after the X server ended\n" << log;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
         EXPECT_EQ(WEXITSTATUS(status), 1) << log;
         const std::string end = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";

@@ -2,6 +2,8 @@
 // equal to what the waiting read gives, and only once; cancelled and unknown reads give nothing.
 #include "gpuTestKit.h"
 
+#include "support/machinePace.h"
+
 #include <chrono>
 #include <thread>
 
@@ -10,15 +12,14 @@ using namespace gpuTest;
 namespace {
 
 // Frames until the read has arrived. The GPU finishes it on its own time (a software renderer can
-// take several empty frames), so the frames are spaced out and bounded by count.
+// take several empty frames), so the frames are spaced out, within a limit at the machine's pace.
 bool takeWithinFrames(uint32_t read, std::vector<uint8_t>& out) {
-    for (int i = 0; i < 500; ++i) {
+    return waitPaced(std::chrono::seconds(5), [&] {
         if (gpu::takeTextureRead(read, out))
             return true;
         gpu::frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return gpu::takeTextureRead(read, out);
+        return false;
+    }, std::chrono::milliseconds(1));
 }
 
 TEST_F(GlTest, AReadArrivesLaterWithTheTexelsAsStored) {

@@ -10,6 +10,7 @@
 #include "data/data.h"
 #include "platform/platform.h"
 #include "support/endedProcess.h"
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,8 @@ std::string pythonCrcText(const std::string& path) {
 }
 
 FileCheckProgress waitForCheck() {
-    for (int i = 0; i < 60000; ++i) {
-        FileCheckProgress progress = getFileCheckProgress();
-        if (progress.done)
-            return progress;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (waitPaced(std::chrono::seconds(300), [] { return getFileCheckProgress().done; }))
+        return getFileCheckProgress();
     ADD_FAILURE() << "the files check never ended";
     return getFileCheckProgress();
 }

@@ -1,4 +1,5 @@
 #include "gameFolderFixture.h"
+#include "support/machinePace.h"
 
 #include <chrono>
 #include <thread>
@@ -61,8 +62,7 @@ void GameFolderTest::installStubGame(const std::string& folder) const {
 
 std::string GameFolderTest::takeStubRecord(const std::string& folder) const {
     const std::filesystem::path path = scratch.file(folder + "/record.txt");
-    for (int i = 0; i < 12000 && !std::filesystem::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitPaced(std::chrono::seconds(120), [&] { return std::filesystem::exists(path); }, std::chrono::milliseconds(10));
     std::string text = scratch.readText(folder + "/record.txt");
     std::filesystem::remove(path);
     return text;

@@ -8,6 +8,7 @@
 #include "launcher/launcherPlay.h"
 #include "launcher/launcherTexts.h"
 #include "launcherTestKit.h"
+#include "support/machinePace.h"
 
 #include <imgui.h>
 
@@ -101,8 +102,7 @@ protected:
     }
 
     void waitForCheck() {
-        for (int i = 0; i < 60000 && !getFileCheckProgress().done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitPaced(std::chrono::seconds(300), [] { return getFileCheckProgress().done; });
         ASSERT_TRUE(getFileCheckProgress().done) << "the files check never ended";
     }
     // The folder validated and its check's result taken by a frame.

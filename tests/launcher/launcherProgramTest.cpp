@@ -2,6 +2,7 @@
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
@@ -100,9 +101,10 @@ struct LauncherRun {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
-    // Waits until the log holds the text, or the program ended, or a generous limit passed.
+    // Waits until the log holds the text, or the program ended, or a generous limit passed (at the
+    // machine's pace).
     bool waitForLog(const std::string& text) {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120); std::chrono::steady_clock::now() < end;) {
+        for (PacedLimit limit(std::chrono::seconds(120)); !limit.expired();) {
             if (log().find(text) != std::string::npos)
                 return true;
             if (waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -113,11 +115,11 @@ struct LauncherRun {
         }
         return false;
     }
-    // Waits for the program's own end, within a generous limit: its wait status, or -1 (it is then
-    // killed) when it did not end.
+    // Waits for the program's own end, within a generous limit at the machine's pace: its wait
+    // status, or -1 (it is then killed) when it did not end.
     int waitForEnd() {
         int status = 0;
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120); std::chrono::steady_clock::now() < end;) {
+        for (PacedLimit limit(std::chrono::seconds(120)); !limit.expired();) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return status;

@@ -5,6 +5,7 @@
 #include "launcherTestKit.h"
 
 #include "launcher/texturePack.h"
+#include "support/machinePace.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,7 @@ protected:
     int32_t download(const TexturePackSource& s) {
         setTexturePackSourceForTests(s);
         startTexturePackDownload();
-        for (int i = 0; i < 120000 && getTexturePackState() == 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitPaced(std::chrono::seconds(120), [] { return getTexturePackState() != 1; }, std::chrono::milliseconds(1));
         return getTexturePackState();
     }
     std::vector<std::string> userDataNames() const {

@@ -1,4 +1,5 @@
 // Decoded and streamed sources against files that sox wrote, and the SDL2 output measured by sox.
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "testSources.h"
@@ -216,8 +217,7 @@ TEST(DeviceOutput, withoutADeviceSoundsStillEnd) {
     ConstantSource c(0.5f, 2205); // 50 ms
     const Handle h = engine.play(c);
     EXPECT_NE(h, 0u);
-    for (int i = 0; i < 1000 && engine.isValidVoiceHandle(h); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitPaced(std::chrono::seconds(5), [&] { return !engine.isValidVoiceHandle(h); });
     EXPECT_FALSE(engine.isValidVoiceHandle(h));
     engine.deinit();
 }

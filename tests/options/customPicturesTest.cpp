@@ -11,6 +11,7 @@
 #include "render/render.h"
 #include "support/dataFolder.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 
@@ -413,8 +414,7 @@ TEST_F(CustomPicturesTest, DecodingOnTheWorkersAnswersOneRequestWithOnePicture) 
     // The finished job keeps nothing of the picture, though its completion has not run.
     decodedPictures.clear();
     decodedAheadKeys.clear();
-    for (int wait = 0; wait < 1000 && picture.use_count() > 1; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitPaced(std::chrono::seconds(10), [&] { return picture.use_count() == 1; });
     EXPECT_EQ(picture.use_count(), 1);
     JobSystem::instance().stop();
     // Once the workers stopped, a request decodes at once.

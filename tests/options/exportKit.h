@@ -6,6 +6,7 @@
 #include "options/exportTools.h"
 #include "render/render.h"
 #include "support/dataFolder.h"
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +93,7 @@ protected:
 
     // Waits until the export has ended (what the options window waits for too) and returns its state.
     static int waitForEnd(int (*state)()) {
-        for (int i = 0; i < 60000 && state() == ExportRunning; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitPaced(std::chrono::seconds(300), [state] { return state() != ExportRunning; });
         return state();
     }
 

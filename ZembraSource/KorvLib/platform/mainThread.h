@@ -16,7 +16,8 @@ extern std::atomic<bool> quitRequested;              // set once the program has
 extern std::atomic<bool> fullscreenRequest;          // the main-thread loop toggles full screen on its next pass
 
 // Around an error box shown by this thread: the process that the windowing library may fork to draw
-// it ends with the program, and a stop signal that reaches that process is sent on to the program.
+// it ends with the program, and at once on a stop signal, which is then sent on to the program (the
+// call after the box does not return then: the program ends through its stop).
 void markErrorBoxThread(bool showing);
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
 // that has not gone away).

@@ -68,11 +68,29 @@ void waitForStopSignals(sigset_t set) {
 
 // The windowing library draws an error box in a process of its own, forked from the thread that
 // shows it (X11). That process would inherit the blocked stop signals without the thread that
-// takes them, and outlive the program with its box on the screen.
+// takes them, and outlive the program with its box on the screen. It takes them at their default
+// action instead, which ends it at once: a handler there might never run, since the thread checker
+// (make tsan) holds back every handler of a process forked from threads. The thread showing the box
+// learns from the process's end (SIGCHLD, blocked in every thread and taken here) that a stop
+// signal ended it, and sends that signal on to the program.
 thread_local bool showingBox = false;
 pid_t boxOwner = 0; // the program's process, for the box's process
 
-void sendStopToProgram(int signal) { kill(boxOwner, signal); }
+sigset_t childEndSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGCHLD);
+    return set;
+}
+
+// The end report of a child that has ended, if one is waiting.
+bool takeChildEnd(siginfo_t& info) {
+    const sigset_t set = childEndSet();
+    const timespec none{0, 0};
+    return sigtimedwait(&set, &info, &none) == SIGCHLD;
+}
+
+bool isStopSignal(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP; }
 
 void beforeFork() {
     if (showingBox)
@@ -82,24 +100,45 @@ void beforeFork() {
 void inForkedProcess() {
     if (!showingBox)
         return;
-    // The box's process ends with the program (SIGKILL: its own stops are sent on, see below)...
+    // The box's process ends with the program...
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != boxOwner)
         _exit(1); // the program ended before the line above
-    // ...and a stop signal that reaches it, alone or with its process group (Ctrl-C), goes to the
-    // program, which ends through its own stop and takes the box with it.
-    struct sigaction send {};
-    send.sa_handler = sendStopToProgram;
-    sigemptyset(&send.sa_mask);
-    const sigset_t set = stopSignalSet();
+    // ...and at once on a stop signal of its own, alone or with its process group (Ctrl-C).
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigset_t set = stopSignalSet();
+    sigaddset(&set, SIGCHLD);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &send, nullptr);
+        sigaction(signal, &byDefault, nullptr);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// After the box: a stop signal that ended the box's process goes to the program, which ends through
+// its own stop (the watcher takes it); this thread waits for that end.
+void passOnTheBoxStop() {
+    siginfo_t info{};
+    while (takeChildEnd(info)) {
+        if (info.si_code != CLD_KILLED || !isStopSignal(info.si_status))
+            continue;
+        kill(getpid(), info.si_status);
+        for (;;)
+            pause();
+    }
 }
 
 } // namespace
 
-void markErrorBoxThread(bool showing) { showingBox = showing; }
+void markErrorBoxThread(bool showing) {
+    siginfo_t earlier{};
+    if (showing)
+        while (takeChildEnd(earlier)) { // an end before the box's would hide the box's (one is kept)
+        }
+    showingBox = showing;
+    if (!showing)
+        passOnTheBoxStop();
+}
 
 void watchStopSignals() {
     static bool watching = false;
@@ -116,6 +155,10 @@ void watchStopSignals() {
     // Blocked here, before any other thread exists: every thread started later inherits the mask,
     // so only the watcher ever takes these signals.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // The end of the error box's process is read from its report (see above), which only stays
+    // waiting while no thread takes it.
+    const sigset_t childEnds = childEndSet();
+    pthread_sigmask(SIG_BLOCK, &childEnds, nullptr);
     pthread_atfork(beforeFork, nullptr, inForkedProcess);
     std::thread(waitForStopSignals, set).detach();
 }
