@@ -1,9 +1,6 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
-<<<<<<< HEAD
 #include "support/logCapture.h"
-=======
 #include "support/machinePace.h"
->>>>>>> ci
 #include "support/missingTools.h"
 #include "support/pakWriter.h"
 #include "support/scratchFolder.h"
@@ -196,25 +193,17 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     return pid;
 }
 
-<<<<<<< HEAD
-// Waits until the log holds the text `count` times (or the time is up); whether it came.
-bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds limit, int count = 1) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+// Waits until the log holds the text `count` times, for a limit of `alone` at the machine's pace;
+// whether it came.
+bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds alone, int count = 1) {
+    const auto seen = [&] {
         const std::string log = readText(folder.path() / "zembra.log");
         int found = 0;
         for (size_t at = log.find(text); at != std::string::npos && found < count; at = log.find(text, at + 1))
             ++found;
-        if (found == count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-=======
-// Waits until the log holds the text, for a limit of `alone` at the machine's pace; whether it came.
-bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds alone) {
-    return waitPaced(alone, [&] { return has(readText(folder.path() / "zembra.log"), text); }, std::chrono::milliseconds(20));
->>>>>>> ci
+        return found == count;
+    };
+    return waitPaced(alone, seen, std::chrono::milliseconds(20));
 }
 
 // Waits for the child's end; kills it and gives -1 when it is not over within a limit of `alone` at

@@ -1,5 +1,7 @@
 #include "support/virtualDisplay.h"
 
+#include "support/machinePace.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +132,7 @@ FramedWindow VirtualDisplay::settledFramedWindow(pid_t pid, std::chrono::seconds
     // for each request).
     FramedWindow last, now;
     int same = 0;
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    for (PacedLimit paced(limit); !paced.expired();) {
         const bool read = readFramedWindow(pid, &now);
         same = read && now.sameAs(last) ? same + 1 : 0;
         last = now;

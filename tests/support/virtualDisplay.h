@@ -44,7 +44,8 @@ struct VirtualDisplay {
     // The shown window of a process on this server; false while it has none.
     bool readFramedWindow(pid_t pid, FramedWindow* window) const;
     // The process's window once the window manager and the program have done with it: the same for
-    // a second. What was read last when that did not come within the limit.
+    // a second. What was read last when that did not come within the limit (`limit` on an idle machine,
+    // at the machine's pace).
     FramedWindow settledFramedWindow(pid_t pid, std::chrono::seconds limit) const;
     // Ends the window manager, then the server, and waits for their ends (the server's clients lose
     // their connection).
