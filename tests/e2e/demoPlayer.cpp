@@ -4,7 +4,6 @@
 #include "data/data.h"
 #include "frontend/frontend.h"
 #include "game/game.h"
-#include "options/customPictures.h"
 #include "platform/engineHooks.h"
 #include "platform/frameHandOver.h"
 #include "platform/mainThread.h"
@@ -12,6 +11,7 @@
 #include "render/render.h"
 #include "world/world.h"
 
+#include "../options/customPicturesReset.h"
 #include "../render/goldenPicture.h" // the offscreen game view and the render back end's reset
 #include "support/logCapture.h"
 #include "support/firstGamePlay.h"

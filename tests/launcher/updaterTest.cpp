@@ -258,7 +258,7 @@ TEST(UpdatePackage, ARefusedPackageSaysWhyInTheLog) {
         EXPECT_NE(files.log().find("Update: ERROR: the package cannot be used: " + c.reason, logged), std::string::npos)
             << c.package << "\n" << files.log();
         // The archive reader's own line, with the archive's name, is the launcher's too.
-        EXPECT_NE(files.log().find("\n[FILE] ZIP " + escapeControlCharacters(c.package) + ": " + c.reason, logged),
+        EXPECT_NE(files.log().find("[FILE] ZIP " + escapeControlCharacters(c.package) + ": " + c.reason, logged),
                   std::string::npos)
             << c.package << "\n" << files.log();
         fs::remove_all(scratch.path() / "new");

@@ -38,10 +38,20 @@ protected:
 };
 
 TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
+    int displayWidth = 0, displayHeight = 0;
+    {
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+        displayWidth = usable.w;
+        displayHeight = usable.h;
+    }
+    ASSERT_GE(displayWidth, 960);
+    ASSERT_GE(displayHeight, 600);
+    SDL_SetWindowSize(mainWindow, 1410, 600);
     aspect = 0;
     applyWindowAspect();
-    EXPECT_EQ(width(), 1187); // 890 x 4/3, rounded
-    SDL_SetWindowSize(mainWindow, 1000, 890);
+    EXPECT_EQ(width(), 800); // 600 x 4/3
+    SDL_SetWindowSize(mainWindow, 1000, 600);
     applyWindowAspect(); // same mode, same state: the window is left alone
     EXPECT_EQ(width(), 1000);
 
@@ -52,7 +62,17 @@ TEST_F(WindowMode, TheWindowTakesTheShapeOfTheAspectModeOnce) {
 
     aspect = 1;
     applyWindowAspect();
-    EXPECT_EQ(width(), 1424); // 890 x 1.6
+    EXPECT_EQ(width(), 960); // 600 x 1.6
+
+    // Taller than the display: the shape, made smaller until it fits the display's usable area.
+    SDL_SetWindowSize(mainWindow, 1000, displayHeight + 122);
+    aspect = 0;
+    applyWindowAspect();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(mainWindow, &w, &h);
+    EXPECT_LE(w, displayWidth);
+    EXPECT_LE(h, displayHeight);
+    EXPECT_NEAR(double(w) / h, 4.0 / 3.0, 0.01) << w << "x" << h;
 }
 
 TEST_F(WindowMode, FullScreenTogglesAndKeepsTheWish) {
