@@ -56,12 +56,9 @@ void watchLauncherStopSignals() {
 // A start that cannot go on, after its log line: on the terminal what went wrong and what to do, as
 // the game says it. The exit code.
 int endLauncherStart(const char* what, const std::string& error) {
-    std::string text = std::string("ZembraLauncher: ") + what + ": " + escapeControlCharacters(error) +
-                       "\nThe launcher needs a display: start it in a desktop session.";
-    const std::string log = getLauncherLogPath();
-    if (!log.empty())
-        text += " Log: " + escapeControlCharacters(log);
-    tellTerminal((text + "\n").c_str());
+    tellTerminal(formatEndText("ZembraLauncher", std::string(what) + ": " + error,
+                               "The launcher needs a display: start it in a desktop session.", getLauncherLogPath())
+                     .c_str());
     return 1;
 }
 

@@ -28,6 +28,16 @@
 
 namespace {
 
+// What a child wrote into its end of a pipe, once it closed it; this end is closed after.
+std::string readToEnd(int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    close(fd);
+    return text;
+}
+
 // Gives a file the last change of a write cut off long ago, further back than any write lasts.
 void ageBeyondAnyWrite(const std::string& path) {
     const std::time_t then = std::time(nullptr) - leftoverAgeWithoutLocks - 60;
@@ -229,11 +239,7 @@ TEST(LeftoverTemporaries, ASaveKilledBeforeItsRenameLeavesOnlyWhatTheNextStartRe
         _exit(0);
     }
     close(ready[1]);
-    std::string left;
-    char buffer[256];
-    for (ssize_t got; (got = read(ready[0], buffer, sizeof buffer)) > 0;)
-        left.append(buffer, size_t(got));
-    close(ready[0]);
+    const std::string left = readToEnd(ready[0]);
     ASSERT_FALSE(left.empty());
     ASSERT_TRUE(std::filesystem::exists(folder.path() / left));
     EXPECT_TRUE(removeLeftoverTemporaries(path).empty()); // its writer still runs
@@ -281,11 +287,7 @@ TEST(LeftoverTemporaries, WhereLocksFailThoseUntouchedPastAnyWriteGo) {
         _exit(0);
     }
     close(told[1]);
-    std::string log;
-    char buffer[512];
-    for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;)
-        log.append(buffer, size_t(got));
-    close(told[0]);
+    const std::string log = readToEnd(told[0]);
     ASSERT_EQ(waitpid(program, nullptr, 0), program);
 
     EXPECT_EQ(countOf(log, "[FILE] File locks are not available in " + folder.path().string() +
@@ -386,11 +388,7 @@ TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
         std::string why;
         const int swept = runInOwnPidNamespace(sweepAndTell, &sweep, why);
         close(sweep.removed[1]);
-        std::string removed;
-        char buffer[256];
-        for (ssize_t got; (got = read(sweep.removed[0], buffer, sizeof buffer)) > 0;)
-            removed.append(buffer, size_t(got));
-        close(sweep.removed[0]);
+        const std::string removed = readToEnd(sweep.removed[0]);
         ASSERT_EQ(swept, 0) << why;
         EXPECT_EQ(removed, "launcher.cfg.tmp.1.4294967295\n");
         EXPECT_TRUE(std::filesystem::exists(folder.path() / writer.name()));

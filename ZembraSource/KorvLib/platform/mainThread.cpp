@@ -88,12 +88,16 @@ void endProcess(int code) {
     std::_Exit(code);
 }
 
+std::string formatEndText(const std::string& program, const std::string& reason, const std::string& advice,
+                          const std::string& logPath) {
+    std::string text = program + ": " + escapeControlCharacters(reason) + "\n" + advice;
+    if (!logPath.empty())
+        text += std::string(advice.empty() ? "" : " ") + "Log: " + escapeControlCharacters(logPath);
+    return text + "\n";
+}
+
 void endWithError(const char* boxTitle, const char* boxText, const std::string& reason, const std::string& advice) {
-    // The reason and the log's path may name folders of the player's, whatever they hold.
-    std::string text = "Zembra: " + escapeControlCharacters(reason) + "\n" + advice;
-    if (*getLogFilePath())
-        text += std::string(advice.empty() ? "" : " ") + "Log: " + escapeControlCharacters(getLogFilePath());
-    tellTerminal((text + "\n").c_str());
+    tellTerminal(formatEndText("Zembra", reason, advice, getLogFilePath()).c_str());
     showErrorBox(boxTitle, boxText);
     endProcess(1);
 }

@@ -158,9 +158,13 @@ void checkLeaksNow();
 // A modal error box, shown only where a display can show it (no owner window); a box that cannot be
 // shown is logged ("[SDL] The error box could not be shown: ...").
 void showErrorBox(const char* title, const char* text);
+// What a program that ends tells the terminal: "<program>: <reason>" and "<advice> Log: <path>" (no
+// log part without a path), each on its line; the reason and the path escaped, since they may name
+// whatever a folder or a server holds. Every end's words are made here.
+std::string formatEndText(const std::string& program, const std::string& reason, const std::string& advice,
+                          const std::string& logPath);
 // A fatal end, after the caller's log line: the reason and what to do on the terminal
-// ("Zembra: <reason>" and "<advice> Log: <path>"), the error box where a display shows one,
-// then exit code 1.
+// (formatEndText), the error box where a display shows one, then exit code 1.
 [[noreturn]] void endWithError(const char* boxTitle, const char* boxText, const std::string& reason, const std::string& advice);
 // The game window's size in screen units and its drawable size in pixels; all 0 without a window.
 void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeight);

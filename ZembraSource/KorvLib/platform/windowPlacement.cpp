@@ -63,8 +63,7 @@ bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const Windo
 
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height) {
     WindowFrame frame;
-    if (!askWindowFrame(window, &frame))
-        frame = {};
+    askWindowFrame(window, &frame); // a frame of nothing where none is known
     placeWindow(window, width, height, frame, false);
     return frame;
 }

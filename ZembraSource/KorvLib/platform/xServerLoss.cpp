@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -26,7 +24,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h> // the connection's resource numbers
+#include <X11/Xlibint.h> // the connection's resource numbers and extensions
 #endif
 
 namespace {
@@ -41,9 +39,6 @@ std::atomic<bool> ending{false};
 int watchConnection = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
 Display* watchDisplay = nullptr; // kept open for the whole run
-// The server's extensions by their requests' major numbers, asked once on that connection, so that
-// a refused request can be named without asking the server.
-std::vector<std::pair<int, std::string>> extensionOpcodes;
 #endif
 
 // Only one end is told; a thread that finds another one ending waits for the process to go.
@@ -54,13 +49,6 @@ void waitIfAnotherEnds() {
     }
 }
 
-// What the terminal is told: the program, what happened, what to do and where its log is.
-std::string terminalText(const std::string& what, const std::string& advice) {
-    std::string text = endWords.program + ": " + what + "\n" + advice;
-    if (!endWords.logPath.empty())
-        text += " Log: " + escapeControlCharacters(endWords.logPath);
-    return text + "\n";
-}
 
 // Only calls that a signal handler may make.
 void tellOfLostServer() {
@@ -78,16 +66,18 @@ int onBrokenConnection(Display*) {
 }
 
 // The request's name as Xlib's error database has it ("X_GetGeometry", "X_ShmPutImage"), or the
-// extension's name and the request's number, with the numbers.
+// extension's name and the request's number, with the numbers. An extension's request was sent on
+// the connection that made it known there: the connection's own list names it, as Xlib's handler
+// does, without asking the server.
 std::string requestName(Display* display, const XErrorEvent& error) {
     char key[96], name[128] = "";
     std::string extension;
     if (error.request_code < 128) {
         std::snprintf(key, sizeof key, "%d", error.request_code);
     } else {
-        for (const auto& [major, extensionName] : extensionOpcodes)
-            if (major == error.request_code)
-                extension = extensionName;
+        for (const _XExtension* known = display->ext_procs; known && extension.empty(); known = known->next)
+            if (known->codes.major_opcode == error.request_code && known->name)
+                extension = known->name;
         std::snprintf(key, sizeof key, "%s.%d", extension.c_str(), error.minor_code);
     }
     if (error.request_code < 128 || !extension.empty())
@@ -115,22 +105,23 @@ int onRefusedRequest(Display* display, XErrorEvent* error) {
     XGetErrorText(display, error->error_code, errorName, sizeof errorName);
     char resource[32];
     std::snprintf(resource, sizeof resource, "0x%lx", error->resourceid);
-    const std::string said = "X error " + escapeControlCharacters(errorName) + " on " +
-                             escapeControlCharacters(requestName(display, *error)) + " for " + resource;
+    const std::string said = std::string("X error ") + errorName + " on " + requestName(display, *error) + " for " + resource;
     if (!isOwnResourceGone(display, *error)) {
         static std::atomic<int> told{0};
         constexpr int toldAtMost = 20; // a request refused at every frame would fill the log
         const int count = ++told;
         if (count <= toldAtMost)
-            logPlatformLine("[SDL] WARNING: %s: going on%s", said.c_str(),
+            logPlatformLine("[SDL] WARNING: %s: going on%s", escapeControlCharacters(said).c_str(),
                             count == toldAtMost ? " (further X errors are not logged)" : "");
         return 0;
     }
     waitIfAnotherEnds();
-    logPlatformLine("[SDL] FATAL: %s: a window of the program's was destroyed by another program", said.c_str());
-    const std::string text = terminalText("its window was destroyed by another program (" + said + ")",
-                                          "A window manager, compositor or tool that ended or misbehaved took it away; start " +
-                                              endWords.startAgain + " again.");
+    logPlatformLine("[SDL] FATAL: %s: a window of the program's was destroyed by another program",
+                    escapeControlCharacters(said).c_str());
+    const std::string text = formatEndText(endWords.program, "its window was destroyed by another program (" + said + ")",
+                                           "A window manager, compositor or tool that ended or misbehaved took it away; start " +
+                                               endWords.startAgain + " again.",
+                                           endWords.logPath);
     tellTerminal(text.c_str());
     endProcess(1);
 }
@@ -141,11 +132,12 @@ int onRefusedRequest(Display* display, XErrorEvent* error) {
 void watchXServer(const XServerEndWords& words) {
     endWords = words;
     const char* display = std::getenv("DISPLAY");
-    const std::string shown = escapeControlCharacters(display ? display : "");
-    lostLogLine = "[SDL] FATAL: The connection to the X server " + shown + " was lost\n";
-    lostTerminalText =
-        terminalText("lost the connection to the display " + shown, "Its X server ended or could no longer be reached; start " +
-                                                                        endWords.startAgain + " again once the display is back.");
+    const std::string shown = display ? display : "";
+    lostLogLine = "[SDL] FATAL: The connection to the X server " + escapeControlCharacters(shown) + " was lost\n";
+    lostTerminalText = formatEndText(endWords.program, "lost the connection to the display " + shown,
+                                     "Its X server ended or could no longer be reached; start " + endWords.startAgain +
+                                         " again once the display is back.",
+                                     endWords.logPath);
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Process-wide: the windowing library puts its own handlers in place around single calls and
     // then gives back the one it found.
@@ -163,18 +155,8 @@ void watchXServerConnection() {
     // The library may have left a handler of its own in front of this one during its start: this
     // one decides from here on.
     XSetErrorHandler(onRefusedRequest);
-    if (watchDisplay || !(watchDisplay = XOpenDisplay(std::getenv("DISPLAY"))))
-        return;
-    int count = 0;
-    if (char** names = XListExtensions(watchDisplay, &count)) {
-        for (int i = 0; i < count; ++i) {
-            int major = 0, firstEvent = 0, firstError = 0;
-            if (XQueryExtension(watchDisplay, names[i], &major, &firstEvent, &firstError))
-                extensionOpcodes.emplace_back(major, names[i]);
-        }
-        XFreeExtensionList(names);
-    }
-    watchConnection = ConnectionNumber(watchDisplay);
+    if (!watchDisplay && (watchDisplay = XOpenDisplay(std::getenv("DISPLAY"))))
+        watchConnection = ConnectionNumber(watchDisplay);
 #endif
 }
 
