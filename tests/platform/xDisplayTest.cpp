@@ -6,6 +6,7 @@
 #include "platform/engineHooks.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
+#include "support/glDriver.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
@@ -194,6 +195,7 @@ TEST_F(XServer, AFrameAsksTheServerNothing) {
 // goes on and its window still answers. So also once the library has made a GL window and its
 // context, around which it puts handlers of its own in place for a while.
 TEST_F(XServer, ARequestRefusedForAnotherProgramsWindowIsLoggedAndTheProgramGoesOn) {
+    startGlDriverOnce();
     mainWindow = SDL_CreateWindow("KORV", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
     ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
     SDL_GLContext context = SDL_GL_CreateContext(mainWindow);
