@@ -168,7 +168,9 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
     std::vector<std::string> names;
     for (fs::directory_iterator it(packageFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name != "launcher.cfg" && name != "UserData" && isKind(it->path(), fs::file_type::regular))
+        // The player's settings and data, and the folder's lock that this install holds.
+        if (name != "launcher.cfg" && name != "UserData" && name != folderLockFileName &&
+            isKind(it->path(), fs::file_type::regular))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

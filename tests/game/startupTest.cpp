@@ -1,4 +1,5 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/fileLockRule.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -337,6 +338,32 @@ TEST(Startup, AFolderThatTakesNoLogIsToldOfAndPromisesNoCrashLog) {
         << run.terminal;
     EXPECT_FALSE(has(run.terminal, "crash logs will be written"));
     EXPECT_TRUE(has(run.terminal, "[SDL] The game thread ended (result 0)")) << run.terminal;
+}
+
+// Where the folder's file system has no locks (an NFSv3 share without its lock service), or has them
+// as NFS does, the log is written all the same; written unlocked, its one line says so.
+TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
+    for (const FileLocks kind : {FileLocks::Missing, FileLocks::WritersOnly}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        ScratchFolder folder;
+        ProbeOptions options;
+        for (const std::string& entry : fileLocksPreloaded(kind, FILE_LOCK_PRELOAD))
+            options.environment += entry.substr(0, entry.find('=') + 1) + "'" + entry.substr(entry.find('=') + 1) + "' ";
+        const ProbeRun run = runProbe(folder, "return", options);
+        ASSERT_TRUE(run.exited());
+        EXPECT_EQ(run.exitCode(), 0) << run.terminal;
+        EXPECT_FALSE(has(run.terminal, "no log file")) << run.terminal;
+        EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n")) << run.log;
+        EXPECT_TRUE(has(run.log, "[SDL] The game thread ended (result 0)")) << run.log;
+        const std::string at = fs::canonical(folder.path()).string();
+        EXPECT_EQ(countOf(run.log, "[FILE] File locks are not available in " + at +
+                                       " (No locks available): a temporary left by a write that was cut off is "
+                                       "removed once it is 24 hours old\n"),
+                  kind == FileLocks::Missing ? 1 : 0)
+            << run.log;
+        EXPECT_EQ(countOf(run.log + run.terminal, "File locks are not available"), kind == FileLocks::Missing ? 1 : 0)
+            << run.log << run.terminal;
+    }
 }
 
 TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {

@@ -1,6 +1,8 @@
 // Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
+#include "support/endedProcess.h"
+#include "support/fileLockRule.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -12,10 +14,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -305,4 +309,40 @@ TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
     EXPECT_NE(log.find("\nWindow 972 x 520, "), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(run.scratch.path() / "xdg"));
     EXPECT_NE(readTextAt(run.program / "launcher.cfg").find("\nui.language = fr\n"), std::string::npos);
+}
+
+// On an NFS share, where an exclusive lock needs a descriptor open for writing, a start takes its
+// locks as on a local disk: it removes what a save of its settings killed two hours ago left, and
+// the last update's leftovers. Where the share has no locks at all, it says so once, keeps that
+// temporary (only its age could tell it from one being written) and leaves the update alone, saying
+// why.
+TEST(LauncherProgram, OnANetworkShareItsLocksWorkWhereverTheShareHasThem) {
+    for (const FileLocks kind : {FileLocks::WritersOnly, FileLocks::Missing}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        const bool locks = kind != FileLocks::Missing;
+        LauncherRun run(false);
+        const std::string left = "launcher.cfg.tmp." + std::to_string(endedProcessId()) + ".0";
+        fs::create_directories(run.files);
+        std::ofstream(fs::path(run.files) / left) << "part of a save";
+        const std::time_t twoHoursAgo = std::time(nullptr) - 2 * 60 * 60;
+        const timespec times[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (fs::path(run.files) / left).c_str(), times, 0), 0);
+        fs::create_directories(run.program / "Update" / "old");
+        std::ofstream(run.program / "Update" / "old" / "ZembraLauncher") << "old launcher";
+
+        run.start({}, fileLocksPreloaded(kind, FILE_LOCK_PRELOAD));
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+        const std::string log = run.log();
+        EXPECT_EQ(countOf(log, "File locks are not available"), locks ? 0 : 1) << log;
+        EXPECT_EQ(countOf(log, "\nRemoved " + left + ", left by a save of launcher.cfg that was cut off\n"), locks ? 1 : 0)
+            << log;
+        EXPECT_EQ(fs::exists(fs::path(run.files) / left), !locks);
+        EXPECT_EQ(countOf(log, "\nUpdate: leftovers of the last update removed\n"), locks ? 1 : 0) << log;
+        EXPECT_EQ(countOf(log, "\nUpdate: ERROR: cannot lock " + run.program.string() +
+                                   "/zembra.lock: No locks available: its files and the program files are left alone\n"),
+                  locks ? 0 : 1)
+            << log;
+        EXPECT_EQ(fs::exists(run.program / "Update"), !locks);
+    }
 }

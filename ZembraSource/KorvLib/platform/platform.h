@@ -402,8 +402,9 @@ extern int (*fileLinkCall)(const char* existing, const char* link);
 // Puts a folder's entries on disk (opens it for reading and syncs it): 0, else -1 with errno. Tests
 // put one here that fails as a folder that cannot be read or a disk's EIO does.
 extern int (*folderSyncCall)(const char* folder);
-// The system's lock call (flock) of the whole-file writers, their sweeps and lockFileExclusively;
-// tests put one here that fails with ENOLCK, as an NFSv3 share without its lock service does.
+// The system's lock call (flock) of the whole-file writers, their sweeps, lockFileExclusively and
+// the log file; tests put ones here that fail as NFS shares do (ENOLCK without the lock service,
+// EBADF for an exclusive lock on a descriptor not open for writing).
 extern int (*fileLockCall)(int fd, int operation);
 // Copies a regular file, its bytes and its mode, into a temporary beside the copy's path, synced,
 // then renamed to that path: the path holds nothing or the whole copy, never a part.
@@ -414,8 +415,12 @@ WriteOutcome moveFileWhole(const std::string& from, const std::string& to, std::
 // A lock between processes on a file or a folder that exists, so that two programs never change the
 // same files at once; the system lets go of it when its holder ends, also at a kill.
 enum class FileLockResult { Held, Busy, Failed };
-// Takes the lock without waiting: Held (*lock is its handle), Busy when another process holds it,
-// Failed with the reason in *error (may be null).
+// A folder's lock is held on this file inside it, made at the first lock and kept: a name of the
+// program's own that no sweep takes and nothing may be moved over.
+inline constexpr const char* folderLockFileName = "zembra.lock";
+// Takes the lock without waiting, on a descriptor open for writing (as locks on NFS need): Held
+// (*lock is its handle), Busy when another process holds it, Failed with the reason in *error (may
+// be null), also for a file that cannot be written.
 FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error);
 // Lets go of a lock that lockFileExclusively took (nothing for -1).
 void unlockFile(int lock);
