@@ -39,7 +39,9 @@
         functions (constructors, destructors and operators aside): a class whose members other
         folders call is a service of its folder and is declared in full in the face; one that only
         its folder calls lives in a header the face does not include. A face's parts (FACE_PARTS)
-        count as the face.
+        count as the face;
+      - no line of the launcher's log (`launcherLog`, `launcherLogLine`) takes the C string of a
+        text (`.c_str()`, `.data()`), which ends at the text's first NUL: the log takes texts whole.
 
   checkStructure.py program PROGRAM LIBRARY...
       - no object of our libraries defines an explicitly weak symbol, and none of the program's
@@ -557,6 +559,30 @@ def withoutCommentsAndLiterals(text):
     return pattern.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
 
 
+# The launcher's log lines, and what cuts a text at its first NUL when one is put in them.
+LAUNCHER_LOG_CALL = re.compile(r"\b(launcherLog|launcherLogLine)\s*\(")
+C_STRING_OF_TEXT = re.compile(r"\.\s*(?:c_str|data)\s*\(\s*\)")
+
+
+def checkLauncherLogTexts(root):
+    """No call of the launcher's log takes the C string of a text."""
+    breaches = []
+    for path in sourceFiles(os.path.join(root, "ZembraSource"), ["launcher"]):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = withoutCommentsAndLiterals(f.read())
+        rel = os.path.relpath(path, root)
+        for call in LAUNCHER_LOG_CALL.finditer(text):
+            depth, end = 1, call.end()
+            while end < len(text) and depth:
+                depth += {"(": 1, ")": -1}.get(text[end], 0)
+                end += 1
+            for cut in C_STRING_OF_TEXT.finditer(text, call.end(), end):
+                line = text.count("\n", 0, cut.start()) + 1
+                breaches.append(f"{rel}:{line}: {call.group(1)} takes the C string of a text ({cut.group(0)}), which ends "
+                                "at its first NUL; pass the text itself")
+    return breaches
+
+
 def matchingBrace(text, start):
     """The index just past the brace that closes the one at text[start]."""
     depth = 0
@@ -775,7 +801,7 @@ def objectsDefining(library, prefix):
 def main(argv):
     if len(argv) in (4, 5) and argv[1] == "sources":
         breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
-        breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2])
+        breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2]) + checkLauncherLogTexts(argv[2])
         breaches += checkDependencies(argv[2], argv[3], argv[4] if len(argv) == 5 else "ninja")
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])

@@ -227,6 +227,28 @@ PROBES = [
     ("a face part holds member functions",
      {"ZembraSource/KorvLib/data/entryReader.h": "#pragma once\nstruct EntryReader {\n    int u16() { return 0; }\n};\n"},
      None),
+    ("the launcher's log takes the C string of a text, on one line and over several",
+     {"ZembraSource/launcher/audioLog.cpp": """#include <string>
+void launcherLog(const char* format, ...);
+void launcherLogLine(const char* line);
+void logNarrator(const std::string& voices, const std::string& folder) {
+    launcherLog("Audio: narrator %s", voices.c_str());
+    launcherLog("Game %d: data folder not valid: '%s'", 4,
+                folder . c_str ( ));
+    launcherLogLine(folder.data());
+}
+"""},
+     [f"ZembraSource/launcher/audioLog.cpp:{line}: {call} takes the C string of a text" for line, call in
+      ((5, "launcherLog"), (7, "launcherLog"), (8, "launcherLogLine"))]),
+    ("the launcher's log takes texts whole; a C string elsewhere, in a literal or a comment",
+     {"ZembraSource/launcher/audioLog.cpp": """#include <string>
+template <class... Values> void launcherLog(const char* format, const Values&... values);
+int logNarrator(const std::string& voices) {
+    launcherLog("Audio: narrator %s (not \\".c_str()\\")", voices); // never voices.c_str()
+    return int(voices.c_str()[0]);
+}
+"""},
+     None),
     ("weak symbols in each form, in the engine and in a test's helper",
      {"ZembraSource/KorvLib/world/defaults.cpp": WEAK_FORMS,
       "tests/support/clockStandIn.h": "#pragma once\n#pragma weak tick\nextern int tick;\n"},
