@@ -48,9 +48,11 @@
         and none of the program's symbols is one;
       - the ground floors do not call up: no symbol that `platform` needs is defined by another
         library but `gpu`, no symbol that `data` needs by another library but `platform`; no symbol
-        that `gpu` or `mixer` needs is defined by a KorvLib library or a program's; no engine library but `options`
-        needs a symbol that `options` defines; no engine library needs a symbol that the game
-        program's library (ZembraGame) or the launcher's (ZembraLauncherCore) defines;
+        that `gpu` or `mixer` needs is defined by a KorvLib library or a program's; no engine
+        library but `options` needs a symbol that `options` defines; no engine library needs a
+        symbol that the game program's library (ZembraGame) or the launcher's (ZembraLauncherCore)
+        defines. The build gives the check every static library that the program links
+        (cmake/structureCheck.cmake);
       - `processFoundLife` is defined once in our libraries, by the LIFE interpreter (no stand-in),
         and where the program links it, that strong definition is the one it has.
 """
