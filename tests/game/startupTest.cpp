@@ -25,8 +25,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -653,45 +651,29 @@ TEST(Startup, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
             << log;
         EXPECT_EQ(said, "Zembra: its connection to the display " + display +
                             " was closed by another program\nThe X server runs on: a tool or a desktop's force quit (xkill) "
-                            "ended the connection; start Zembra again. Log: " + run.folder.path().string() + "/zembra.log\n");
+                            "ended the connection; start Zembra again. Log: " +
+                            run.folder.path().string() + "/zembra.log\n");
         EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
     }
-}
-
-// Asks the window to close as a window manager does for its frame's close button: the
-// WM_DELETE_WINDOW message of the window's protocols.
-bool askToClose(const std::string& display, const std::string& window) {
-    Display* connection = XOpenDisplay(display.c_str());
-    if (!connection)
-        return false;
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
-    close.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(XInternAtom(connection, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(connection, close.xclient.window, False, NoEventMask, &close) != 0;
-    XSync(connection, False);
-    XCloseDisplay(connection);
-    return sent;
 }
 
 // A close request during play (the frame's close button, Alt+F4) ends the game as the menu's Quit
 // and the stop signals do: its quit steps, exit code 0, and the log says how it ended.
 TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
-    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool"))
-        SKIP_WITHOUT_TOOL() << "Xvfb, openbox or xdotool is missing (scripts/install-deps installs them)";
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("python3"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool or python3 is missing (scripts/install-deps installs them)";
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "Alt+F4 to the window manager" : "the close request sent as a window manager sends it");
         FramesOnAServer run;
         const bool running = run.start(managed);
         FramedWindow window;
-        const bool shown = running && waitPaced(std::chrono::seconds(60), [&] { return run.server.readFramedWindow(run.pid, &window); },
-                                                std::chrono::milliseconds(100));
-        const std::string on = "DISPLAY=" + run.server.display + " xdotool ";
-        const bool asked = shown && (managed ? runCommand(on + "windowactivate --sync " + window.id + " key alt+F4") == 0
-                                             : askToClose(run.server.display, window.id));
+        const bool shown = running && waitPaced(
+                                          std::chrono::seconds(60), [&] { return run.server.readFramedWindow(run.pid, &window); },
+                                          std::chrono::milliseconds(100));
+        const std::string on = "DISPLAY=" + run.server.display + " ";
+        const bool asked =
+            shown && runCommand(on + (managed ? "xdotool windowactivate --sync " + window.id + " key alt+F4"
+                                              : "python3 " + sourceDir() + "/tests/e2e/xvfbCloseWindow.py " + window.id)) == 0;
         const int status = run.waitForItsEnd();
         const std::string log = run.log();
         ASSERT_TRUE(running) << log;

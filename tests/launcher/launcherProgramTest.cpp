@@ -245,9 +245,7 @@ TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine)
 // The X server lost while the launcher makes its window: cut as the GL driver, making the renderer's
 // context, asks the server for its shared-memory extension. The driver then faults on the answer it
 // did not get; that fault is the loss, and ends the launcher as the loss does, not as a crash.
-TEST(LauncherProgram, LosingTheXServerWhileItMakesItsWindowEndsItWithALogLine) {
-    expectTheLostServersEndWhenCutAt("MIT-SHM");
-}
+TEST(LauncherProgram, LosingTheXServerWhileItMakesItsWindowEndsItWithALogLine) { expectTheLostServersEndWhenCutAt("MIT-SHM"); }
 
 // Another program has the server close the launcher's connection (xkill, xdotool windowkill: a
 // desktop's force quit) while the server runs on: it says that, not that the X server was lost.
@@ -273,8 +271,8 @@ TEST(LauncherProgram, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
             << log;
         EXPECT_EQ(run.terminal(), "ZembraLauncher: its connection to the display " + server.display +
                                       " was closed by another program\nThe X server runs on: a tool or a desktop's force "
-                                      "quit (xkill) ended the connection; start the launcher again. Log: " + run.files +
-                                      "/launcher.log\n");
+                                      "quit (xkill) ended the connection; start the launcher again. Log: " +
+                                      run.files + "/launcher.log\n");
     }
 }
 

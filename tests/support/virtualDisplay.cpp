@@ -181,7 +181,8 @@ std::string VirtualDisplay::destroyWindowOf(pid_t pid) const {
 
 std::string VirtualDisplay::killClientOf(pid_t pid, const std::string& tool) const {
     const unsigned long number = firstWindowOf(display, pid);
-    const std::string command = tool == "xkill" ? "xkill -id " + std::to_string(number) : "xdotool windowkill " + std::to_string(number);
+    const std::string command =
+        tool == "xkill" ? "xkill -id " + std::to_string(number) : "xdotool windowkill " + std::to_string(number);
     if (number == 0 || std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str()) != 0)
         return "";
     return hexWindow(number);

@@ -296,10 +296,11 @@ void watchXServer(const XServerEndWords& words) {
                                      endWords.logPath);
     closedLogLine = "[SDL] FATAL: The connection to the X server " + escapeControlCharacters(shown) +
                     " was closed by another program; the server runs on\n";
-    closedTerminalText = formatEndText(endWords.program, "its connection to the display " + shown + " was closed by another program",
-                                       "The X server runs on: a tool or a desktop's force quit (xkill) ended the connection; start " +
-                                           endWords.startAgain + " again.",
-                                       endWords.logPath);
+    closedTerminalText =
+        formatEndText(endWords.program, "its connection to the display " + shown + " was closed by another program",
+                      "The X server runs on: a tool or a desktop's force quit (xkill) ended the connection; start " +
+                          endWords.startAgain + " again.",
+                      endWords.logPath);
     findServerAddresses(shown);
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Process-wide: the windowing library puts its own handlers in place around single calls and
