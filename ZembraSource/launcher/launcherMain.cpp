@@ -284,6 +284,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     openLauncherLog();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     watchXServer({"ZembraLauncher", "the launcher", getLauncherLogDescriptor(), getLauncherLogPath()});
+    endFaultsOfALostXServer(); // the GL driver may fault on the answer of a server that has gone
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !startGameControllers()) {
         launcherLog("ERROR: SDL_Init failed: %s", SDL_GetError());
         return endLauncherStart("SDL_Init failed", SDL_GetError());

@@ -49,10 +49,13 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
     EXPECT_EQ(log.find("[SDL] The window's drawable is ", fullScreen), std::string::npos) << report;
     // The keys held while the options window was open moved nothing: the second room came only after.
     EXPECT_GT(log.find("(floor camera 2)"), log.find("[MLOOP] Options window closed")) << report;
-    // The close ends the program at once: the log ends whole with the line it had before.
+    // The close ends the program at once, in its words: after the line the log had before, the close,
+    // and the quit's end as the log's last line.
     const std::string lastLine = folder.readText("lastLine.txt");
     ASSERT_FALSE(lastLine.empty());
-    EXPECT_TRUE(log.ends_with("\n" + lastLine)) << report;
+    EXPECT_NE(log.find("\n" + lastLine + "[SDL] The window was asked to close: ending the program\n"), std::string::npos)
+        << report;
+    EXPECT_TRUE(log.ends_with("\n[SDL] Quit: exit code 0\n")) << report;
     for (const std::string& text : {log, output}) {
         EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << report;
         EXPECT_EQ(text.find("runtime error"), std::string::npos) << report;

@@ -507,6 +507,36 @@ pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std
     return pid;
 }
 
+// The program drawing its frames on a virtual X server of its own, with a window manager when asked.
+struct FramesOnAServer {
+    VirtualDisplay server;
+    ScratchFolder folder;
+    pid_t pid = -1;
+    FramesOnAServer() = default;
+    FramesOnAServer(const FramesOnAServer&) = delete;
+    FramesOnAServer& operator=(const FramesOnAServer&) = delete;
+    ~FramesOnAServer() {
+        if (pid > 0)
+            waitForEnd(pid, std::chrono::seconds(0)); // ended by now, or killed
+    }
+    // Whether the server (and the manager) started, and the program drew its first frame on it.
+    bool start(bool managed) {
+        if (!server.start() || (managed && !server.startWindowManager()))
+            return false;
+        pid = startFramesOn(server.display, folder);
+        return pid > 0 && waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    }
+    // The program's wait status once it ended, or -1 when it was still running 120 s (at the
+    // machine's pace) after it was asked to end.
+    int waitForItsEnd() {
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        pid = -1;
+        return status;
+    }
+    std::string log() const { return readText(folder.path() / "zembra.log"); }
+    std::string terminal() const { return readText(folder.path() / "terminal.txt"); }
+};
+
 // The X server going away ends the program through its own fatal end: the log says why in its last
 // line and the exit code is 1 (not Xlib's exit, which runs the static destructors under the
 // running threads, nor a crash of the GL driver that asked the server in vain). So at every moment,
@@ -606,18 +636,11 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
         SKIP_WITHOUT_TOOL() << "Xvfb, openbox or xdotool is missing (scripts/install-deps installs them)";
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
-        VirtualDisplay server;
-        ASSERT_TRUE(server.start());
-        if (managed) {
-            ASSERT_TRUE(server.startWindowManager());
-        }
-        ScratchFolder folder;
-        const pid_t pid = startFramesOn(server.display, folder);
-        ASSERT_GT(pid, 0);
-        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-        const std::string window = running ? server.destroyWindowOf(pid) : "";
-        const int status = waitForEnd(pid, std::chrono::seconds(120));
-        const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+        FramesOnAServer run;
+        const bool running = run.start(managed);
+        const std::string window = running ? run.server.destroyWindowOf(run.pid) : "";
+        const int status = run.waitForItsEnd();
+        const std::string log = run.log(), said = run.terminal();
         ASSERT_TRUE(running) << log;
         ASSERT_FALSE(window.empty());
         ASSERT_NE(status, -1) << "still running 120 s after its window was destroyed\n" << log;
@@ -625,9 +648,68 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
         EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
         EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
         EXPECT_TRUE(has(said, "Zembra: its window was destroyed by another program (X error Bad")) << said;
-        EXPECT_TRUE(has(said, "start Zembra again. Log: " + folder.path().string() + "/zembra.log\n")) << said;
+        EXPECT_TRUE(has(said, "start Zembra again. Log: " + run.folder.path().string() + "/zembra.log\n")) << said;
         EXPECT_FALSE(has(said + log, "X Error of failed request")) << said << log;
-        EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+        EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
+    }
+}
+
+// Another program has the server close the game's connection (xkill, xdotool windowkill: a
+// desktop's force quit) while the server runs on: the program ends in its own words, exit code 1,
+// and says that, not that the X server was lost.
+TEST(Startup, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool or xkill is missing (scripts/install-deps installs them)";
+    for (const char* tool : {"xdotool", "xkill"}) {
+        SCOPED_TRACE(tool);
+        FramesOnAServer run;
+        const bool running = run.start(false);
+        const std::string window = running ? run.server.killClientOf(run.pid, tool) : "";
+        const int status = run.waitForItsEnd();
+        const std::string log = run.log(), said = run.terminal(), display = run.server.display;
+        ASSERT_TRUE(running) << log;
+        ASSERT_FALSE(window.empty());
+        ASSERT_NE(status, -1) << "still running 120 s after its connection was closed\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+        EXPECT_TRUE(run.server.takesClients());
+        EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + display +
+                                       " was closed by another program; the server runs on\n")
+            << log;
+        EXPECT_EQ(said, "Zembra: its connection to the display " + display +
+                            " was closed by another program\nThe X server runs on: a tool or a desktop's force quit (xkill) "
+                            "ended the connection; start Zembra again. Log: " +
+                            run.folder.path().string() + "/zembra.log\n");
+        EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
+    }
+}
+
+// A close request during play (the frame's close button, Alt+F4) ends the game as the menu's Quit
+// and the stop signals do: its quit steps, exit code 0, and the log says how it ended.
+TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("python3"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool or python3 is missing (scripts/install-deps installs them)";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "Alt+F4 to the window manager" : "the close request sent as a window manager sends it");
+        FramesOnAServer run;
+        const bool running = run.start(managed);
+        FramedWindow window;
+        const bool shown = running && waitPaced(
+                                          std::chrono::seconds(60), [&] { return run.server.readFramedWindow(run.pid, &window); },
+                                          std::chrono::milliseconds(100));
+        const std::string on = "DISPLAY=" + run.server.display + " ";
+        const bool asked =
+            shown && runCommand(on + (managed ? "xdotool windowactivate --sync " + window.id + " key alt+F4"
+                                              : "python3 " + sourceDir() + "/tests/e2e/xvfbCloseWindow.py " + window.id)) == 0;
+        const int status = run.waitForItsEnd();
+        const std::string log = run.log();
+        ASSERT_TRUE(running) << log;
+        ASSERT_TRUE(asked) << window.told;
+        ASSERT_NE(status, -1) << "still running 120 s after the close request\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+        EXPECT_TRUE(has(log, "\n[SDL] The window was asked to close: ending the program\n")) << log;
+        EXPECT_EQ(lastLineOf(log), "[SDL] Quit: exit code 0\n") << log;
     }
 }
 

@@ -105,6 +105,10 @@ struct LauncherRun {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
+    // Started on the X server of the display, with the software GL driver and no session bus.
+    void startOnDisplay(const std::string& display) {
+        start({}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    }
     // Waits until the log holds the text, or the program ended, or a generous limit passed (at the
     // machine's pace).
     bool waitForLog(const std::string& text) {
@@ -216,26 +220,64 @@ TEST(LauncherProgram, LosingTheXServerEndsItWithALogLine) {
     EXPECT_EQ(run.terminal(), said);
 }
 
-// The X server lost while the windowing library opens its connection (cut as the library sends its
-// first request, every time at that point): the same end in the launcher's words.
-TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine) {
+// The launcher on a display whose server goes away at a point of its talk with it (the cutter's
+// point): the same end as any loss of the server, in the launcher's words.
+void expectTheLostServersEndWhenCutAt(const std::string& extension) {
     VirtualDisplay server;
     if (!server.start())
         SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
     XConnectionCutter cutter;
-    ASSERT_TRUE(cutter.start(server.display));
+    ASSERT_TRUE(cutter.start(server.display, extension));
     LauncherRun run(false);
-    run.start({}, {"DISPLAY=" + cutter.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                   "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    run.startOnDisplay(cutter.display);
     const int status = run.waitForEnd();
     ASSERT_NE(status, -1) << "still running after its connection was cut\n" << run.log();
     EXPECT_TRUE(cutter.cut());
-    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << run.log();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << run.log() << run.terminal();
     EXPECT_EQ(WEXITSTATUS(status), 1) << run.log();
     EXPECT_EQ(lastLineOf(run.log()), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << run.log();
     EXPECT_EQ(run.terminal(), "ZembraLauncher: lost the connection to the display " + cutter.display +
                                   "\nIts X server ended or could no longer be reached; start the launcher again once the "
                                   "display is back. Log: " + run.files + "/launcher.log\n");
+}
+
+// The X server lost while the windowing library opens its connection (cut as the library sends its
+// first request, every time at that point): the same end in the launcher's words.
+TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine) { expectTheLostServersEndWhenCutAt(""); }
+
+// The X server lost while the launcher makes its window: cut as the GL driver, making the renderer's
+// context, asks the server for its shared-memory extension. The driver then faults on the answer it
+// did not get; that fault is the loss, and ends the launcher as the loss does, not as a crash.
+TEST(LauncherProgram, LosingTheXServerWhileItMakesItsWindowEndsItWithALogLine) { expectTheLostServersEndWhenCutAt("MIT-SHM"); }
+
+// Another program has the server close the launcher's connection (xkill, xdotool windowkill: a
+// desktop's force quit) while the server runs on: it says that, not that the X server was lost.
+TEST(LauncherProgram, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool or xkill is missing (scripts/install-deps installs them)";
+    for (const char* tool : {"xdotool", "xkill"}) {
+        SCOPED_TRACE(tool);
+        VirtualDisplay server;
+        LauncherRun run(false);
+        ASSERT_TRUE(server.start());
+        run.startOnDisplay(server.display);
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        ASSERT_FALSE(server.killClientOf(run.pid, tool).empty());
+        const int status = run.waitForEnd();
+        const std::string log = run.log();
+        ASSERT_NE(status, -1) << "still running after its connection was closed\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+        EXPECT_TRUE(server.takesClients());
+        EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + server.display +
+                                       " was closed by another program; the server runs on\n")
+            << log;
+        EXPECT_EQ(run.terminal(), "ZembraLauncher: its connection to the display " + server.display +
+                                      " was closed by another program\nThe X server runs on: a tool or a desktop's force "
+                                      "quit (xkill) ended the connection; start the launcher again. Log: " +
+                                      run.files + "/launcher.log\n");
+    }
 }
 
 // Another program destroys the launcher's window: the refused request and its error in the log's last

@@ -22,10 +22,11 @@ void markErrorBoxThread(bool showing);
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
 // that has not gone away).
 bool canShowErrorBox();
-// The display server has gone away: no error box is tried any more.
+// The connection to the display server broke: no error box is tried any more, and endProcess checks
+// no leaks.
 void forgetDisplay();
-// Once watchXServerConnection watches: whether the X server, on this machine, takes no connection
-// any more (false for a server elsewhere). Safe in a signal handler.
+// Once watchXServerConnection watches: whether the X server has ended, or answers no new connection
+// within a few seconds. Safe in a signal handler.
 bool isXServerGone();
 // The end for a lost X server in the words given to watchXServer, exit code 1: the crash handler's,
 // for a fault that follows the loss. Safe in a signal handler (the lines were made beforehand).

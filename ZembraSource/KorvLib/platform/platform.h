@@ -115,15 +115,23 @@ struct XServerEndWords {
 // Main thread, before the windowing library opens its connection: Xlib's answers become the
 // program's. Losing the server, whenever it is found (an Xlib call, or a fault of the GL driver that
 // follows it), writes the line "[SDL] FATAL: The connection to the X server :0 was lost" to the log
-// and the reason to the terminal, and ends the program with exit code 1. A request refused for a
-// window of the program's that another program destroyed is logged ("[SDL] FATAL: X error BadWindow
-// (invalid Window parameter) on X_GetGeometry (14.0) for 0x...") and ends it the same way; any other
-// refused request is logged and the program goes on. Instead of Xlib's exit or a crash report.
+// and the reason to the terminal, and ends the program with exit code 1; a connection that another
+// program had the server close (xkill) while the server runs on is told as such ("[SDL] FATAL: The
+// connection to the X server :0 was closed by another program; the server runs on"). A request
+// refused for a window of the program's that another program destroyed is logged ("[SDL] FATAL: X
+// error BadWindow (invalid Window parameter) on X_GetGeometry (14.0) for 0x...") and ends it the
+// same way; any other refused request is logged and the program goes on. Instead of Xlib's exit or
+// a crash report.
 void watchXServer(const XServerEndWords& words);
 // Main thread, once the windowing library's video part has started (on an X server): the handler of
 // refused requests put back in front of any the library left, and the connection that tells a fault
 // which follows a lost server from a crash.
 void watchXServerConnection();
+// Main thread, in a program without the game's crash handler (the launcher), after watchXServer: a
+// fault once the X server has gone (the GL driver's, on the answer it did not get) ends the program
+// as that loss does, exit code 1; any other fault goes on to the handler found before (a
+// sanitizer's) or to the system's end for it.
+void endFaultsOfALostXServer();
 // Main thread: the windowing library's game-controller part, once, with every pad's buttons named
 // by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is
 // printed on it); false when it cannot start (SDL_GetError says why). The game and the launcher
