@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <poll.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -24,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <atomic>
 #include <unistd.h>
 
 extern char** environ;
@@ -642,8 +646,9 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         auto expectWholeOnTheDisplay = [&](const char* when) {
             SCOPED_TRACE(when);
             const FramedWindow window = server.settledFramedWindow(pid, std::chrono::seconds(60));
-            if (c.manager != Manager::Missing)
+            if (c.manager != Manager::Missing) {
                 EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            }
             EXPECT_TRUE(window.isOnScreen(c.width, c.height)) << window.told;
             EXPECT_EQ(window.top + window.height + window.bottom, c.height) << window.told;
             const int leftGap = window.x - window.left, rightGap = c.width - (window.x + window.width + window.right);
@@ -706,6 +711,86 @@ INSTANTIATE_TEST_SUITE_P(EachDisplay, WindowOnTheDisplay,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
                                     (m == Manager::Late ? "ManagerLate" : m == Manager::Missing ? "NoManager" : "");
                          });
+
+// A window manager of the plainest kind, on a thread of its own with its own connection: it takes
+// the screen's structure requests and grants them, and says nothing of what it does (no frames, no
+// full screen), as managers before the desktop conventions.
+struct PlainWindowManager {
+    std::atomic<bool> stopping{false};
+    std::atomic<int> ready{0}; // 1 managing, -1 could not
+    std::thread thread;
+
+    explicit PlainWindowManager(const std::string& display) {
+        thread = std::thread([this, display] {
+            Display* connection = XOpenDisplay(display.c_str());
+            if (!connection) {
+                ready = -1;
+                return;
+            }
+            XSelectInput(connection, DefaultRootWindow(connection), SubstructureRedirectMask | SubstructureNotifyMask);
+            XSync(connection, False);
+            ready = 1;
+            while (!stopping) {
+                pollfd wait{ConnectionNumber(connection), POLLIN, 0};
+                if (!XPending(connection) && poll(&wait, 1, 50) <= 0)
+                    continue;
+                XEvent event;
+                XNextEvent(connection, &event);
+                if (event.type == MapRequest) {
+                    XMapWindow(connection, event.xmaprequest.window);
+                } else if (event.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& asked = event.xconfigurerequest;
+                    XWindowChanges changes{asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above, asked.detail};
+                    XConfigureWindow(connection, asked.window, unsigned(asked.value_mask), &changes);
+                }
+                XFlush(connection);
+            }
+            XCloseDisplay(connection);
+        });
+        while (ready == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~PlainWindowManager() {
+        stopping = true;
+        thread.join();
+    }
+};
+
+// Under a window manager that does no full screen, the switch is refused in the program's words: the
+// window stays as it was, and so does its state (the next switch asks for full screen again).
+TEST(Startup, UnderAManagerWithoutFullScreenTheSwitchIsRefusedInTrueWords) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(1280, 800));
+    PlainWindowManager manager(server.display);
+    ASSERT_EQ(manager.ready, 1);
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    const FramedWindow before = server.settledFramedWindow(pid, std::chrono::seconds(60));
+    const std::string refused = "[SDL] Full screen on refused: the window manager does not do full screen; the window "
+                                "stays as it was\n";
+    for (int press = 1; running && press <= 2; ++press) {
+        SCOPED_TRACE("F11, time " + std::to_string(press));
+        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool key --window " + before.id + " F11"), 0);
+        EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen o", std::chrono::seconds(120), press));
+        const std::string log = readText(folder.path() / "zembra.log");
+        int refusals = 0;
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, press) << log;
+        EXPECT_FALSE(has(log, "[SDL] Full screen on: ")) << log;
+        const FramedWindow after = server.settledFramedWindow(pid, std::chrono::seconds(60));
+        EXPECT_TRUE(after.sameAs(before)) << before.told << after.told;
+    }
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(20));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+}
 
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     // The quit event waits in the queue from the first frame on: the first pass of the loop leaves
