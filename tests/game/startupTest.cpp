@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <poll.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -18,12 +21,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <pty.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <atomic>
 #include <unistd.h>
 
 extern char** environ;
@@ -719,10 +724,14 @@ TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
 // started after the program), and each time the window comes back from full screen (F11, and
 // Alt+Enter), where the window system may still tell the display's height: every row of the picture
 // and of the frame is on the display, on the displays of a small laptop and of a 1280 x 800 screen.
-// The window system's tools are the judges.
+// The window starts in the middle at the shape it keeps, and comes back from full screen to that
+// place whatever the key. Full screen covers the display, also where no window manager would answer
+// the request. A window that its manager (or another program) moves where its foot leaves the display
+// is fitted again from there. The window system's tools are the judges.
+enum class Manager { AtStart, Late, Missing };
 struct DisplayCase {
     int width, height;
-    bool managerLate; // the window manager starts once the program draws its frames
+    Manager manager; // Late: the window manager starts once the program draws its frames
 };
 
 class WindowOnTheDisplay : public testing::TestWithParam<DisplayCase> {};
@@ -734,7 +743,7 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         const DisplayCase& c = GetParam();
         VirtualDisplay server;
         ASSERT_TRUE(server.start(c.width, c.height));
-        if (!c.managerLate) {
+        if (c.manager == Manager::AtStart) {
             ASSERT_TRUE(server.startWindowManager());
         }
         ScratchFolder folder;
@@ -742,37 +751,56 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         // The window once the manager and the program have done with it, whole on the display, and as
-        // large as the display lets it be: the framed window fills its height.
+        // large as the display lets it be: the framed window fills its height, in the middle.
         auto expectWholeOnTheDisplay = [&](const char* when) {
             SCOPED_TRACE(when);
             const FramedWindow window = server.settledFramedWindow(pid, std::chrono::seconds(60));
-            EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            if (c.manager != Manager::Missing) {
+                EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            }
             EXPECT_TRUE(window.isOnScreen(c.width, c.height)) << window.told;
             EXPECT_EQ(window.top + window.height + window.bottom, c.height) << window.told;
+            const int leftGap = window.x - window.left, rightGap = c.width - (window.x + window.width + window.right);
+            EXPECT_LE(std::abs(leftGap - rightGap), 1) << "the framed window in the middle\n" << window.told;
+            return window;
         };
-        if (running && c.managerLate) {
+        if (running && c.manager == Manager::Late) {
             ASSERT_TRUE(server.startWindowManager());
             // Fitted again once the frame is told, which the log says as at start.
             EXPECT_TRUE(waitForLogLine(folder, " with its frame (", std::chrono::seconds(120)))
                 << readText(folder.path() / "zembra.log");
         }
-        if (running)
-            expectWholeOnTheDisplay("at start");
+        const FramedWindow atStart = running ? expectWholeOnTheDisplay("at start") : FramedWindow{};
         const std::string on = "DISPLAY=" + server.display + " ";
         int switches = 0;
         for (const char* key : {"F11", "alt+Return"}) {
             if (!running)
                 break;
             for (const char* mode : {"on", "off"}) {
+                SCOPED_TRACE(std::string(key) + " " + mode);
                 FramedWindow window;
                 server.readFramedWindow(pid, &window);
                 EXPECT_EQ(runCommand(on + "xdotool key --window " + window.id + " " + key), 0);
                 EXPECT_TRUE(waitForLogLine(folder, std::string("[SDL] Full screen ") + mode + ": ", std::chrono::seconds(120),
                                            switches / 2 + 1))
-                    << key << " " << mode << "\n" << readText(folder.path() / "zembra.log");
-                ++switches;
+                    << readText(folder.path() / "zembra.log");
+                if (switches++ % 2 == 0) {
+                    const FramedWindow full = server.settledFramedWindow(pid, std::chrono::seconds(60));
+                    EXPECT_TRUE(full.x == 0 && full.y == 0 && full.width == c.width && full.height == c.height)
+                        << "full screen covers the display\n" << full.told << readText(folder.path() / "zembra.log");
+                }
             }
-            expectWholeOnTheDisplay((std::string(key) + " twice").c_str());
+            const FramedWindow back = expectWholeOnTheDisplay((std::string(key) + " twice").c_str());
+            EXPECT_TRUE(back.sameAs(atStart)) << "back where it started\n" << atStart.told << back.told;
+        }
+        if (running) {
+            // Moved by its manager (or another program) so that its foot is under the display's edge.
+            FramedWindow window;
+            server.readFramedWindow(pid, &window);
+            EXPECT_EQ(runCommand(on + "xdotool windowmove " + window.id + " " + std::to_string(window.x) + " " +
+                                 std::to_string(c.height - window.height / 2)),
+                      0);
+            expectWholeOnTheDisplay("moved half off the display");
         }
         kill(pid, SIGTERM);
         const int status = waitForEnd(pid, std::chrono::seconds(20));
@@ -784,12 +812,94 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
 
 // Each display a CTest test of its own: a play of the program each, run side by side.
 INSTANTIATE_TEST_SUITE_P(EachDisplay, WindowOnTheDisplay,
-                         testing::Values(DisplayCase{1280, 800, false}, DisplayCase{1366, 768, false},
-                                         DisplayCase{1280, 800, true}, DisplayCase{1366, 768, true}),
+                         testing::Values(DisplayCase{1280, 800, Manager::AtStart}, DisplayCase{1366, 768, Manager::AtStart},
+                                         DisplayCase{1280, 800, Manager::Late}, DisplayCase{1366, 768, Manager::Late},
+                                         DisplayCase{1280, 800, Manager::Missing}),
                          [](const testing::TestParamInfo<DisplayCase>& info) {
+                             const Manager m = info.param.manager;
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    (info.param.managerLate ? "ManagerLate" : "");
+                                    (m == Manager::Late ? "ManagerLate" : m == Manager::Missing ? "NoManager" : "");
                          });
+
+// A window manager of the plainest kind, on a thread of its own with its own connection: it takes
+// the screen's structure requests and grants them, and says nothing of what it does (no frames, no
+// full screen), as managers before the desktop conventions.
+struct PlainWindowManager {
+    std::atomic<bool> stopping{false};
+    std::atomic<int> ready{0}; // 1 managing, -1 could not
+    std::thread thread;
+
+    explicit PlainWindowManager(const std::string& display) {
+        thread = std::thread([this, display] {
+            Display* connection = XOpenDisplay(display.c_str());
+            if (!connection) {
+                ready = -1;
+                return;
+            }
+            XSelectInput(connection, DefaultRootWindow(connection), SubstructureRedirectMask | SubstructureNotifyMask);
+            XSync(connection, False);
+            ready = 1;
+            while (!stopping) {
+                pollfd wait{ConnectionNumber(connection), POLLIN, 0};
+                if (!XPending(connection) && poll(&wait, 1, 50) <= 0)
+                    continue;
+                XEvent event;
+                XNextEvent(connection, &event);
+                if (event.type == MapRequest) {
+                    XMapWindow(connection, event.xmaprequest.window);
+                } else if (event.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& asked = event.xconfigurerequest;
+                    XWindowChanges changes{asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above, asked.detail};
+                    XConfigureWindow(connection, asked.window, unsigned(asked.value_mask), &changes);
+                }
+                XFlush(connection);
+            }
+            XCloseDisplay(connection);
+        });
+        while (ready == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~PlainWindowManager() {
+        stopping = true;
+        thread.join();
+    }
+};
+
+// Under a window manager that does no full screen, the switch is refused in the program's words: the
+// window stays as it was, and so does its state (the next switch asks for full screen again).
+TEST(Startup, UnderAManagerWithoutFullScreenTheSwitchIsRefusedInTrueWords) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(1280, 800));
+    PlainWindowManager manager(server.display);
+    ASSERT_EQ(manager.ready, 1);
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    const FramedWindow before = server.settledFramedWindow(pid, std::chrono::seconds(60));
+    const std::string refused = "[SDL] Full screen on refused: the window manager does not do full screen; the window "
+                                "stays as it was\n";
+    for (int press = 1; running && press <= 2; ++press) {
+        SCOPED_TRACE("F11, time " + std::to_string(press));
+        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool key --window " + before.id + " F11"), 0);
+        EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen o", std::chrono::seconds(120), press));
+        const std::string log = readText(folder.path() / "zembra.log");
+        int refusals = 0;
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, press) << log;
+        EXPECT_FALSE(has(log, "[SDL] Full screen on: ")) << log;
+        const FramedWindow after = server.settledFramedWindow(pid, std::chrono::seconds(60));
+        EXPECT_TRUE(after.sameAs(before)) << before.told << after.told;
+    }
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(20));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+}
 
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     // The quit event waits in the queue from the first frame on: the first pass of the loop leaves

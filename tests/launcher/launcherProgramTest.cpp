@@ -335,6 +335,31 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
             EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
         }
     }
+    // A frame that comes later (a manager started after the launcher), and a place its manager (or
+    // another program) gives it with its foot under the display's edge: the window, as large as the
+    // display lets it be, is fitted again.
+    for (const auto& d : {std::pair{1280, 800}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(d.first) + "x" + std::to_string(d.second) + " with the manager started late");
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start(d.first, d.second));
+        LauncherRun run(true);
+        std::ofstream(run.program / "launcher.cfg") << "window.width = 5000\nwindow.height = 5000\n";
+        run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                       "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        const FramedWindow unframed = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+        EXPECT_TRUE(unframed.isOnScreen(d.first, d.second)) << unframed.told;
+        ASSERT_TRUE(server.startWindowManager());
+        FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+        EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+        EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << window.told << run.log();
+        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool windowmove " + window.id + " " + std::to_string(window.x) +
+                             " " + std::to_string(d.second - window.height / 2)),
+                  0);
+        window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+        EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << "moved half off the display\n" << window.told << run.log();
+        EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+    }
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {

@@ -226,9 +226,9 @@ void openMainWindow() {
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
-    // A frame that is told only later (a manager started after the program, or slow to answer)
-    // fits the window again (applyWindowAspect).
-    followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, 1410, 890));
+    // Placed at the shape it keeps (applyWindowAspect keeps its place). A frame that is told only
+    // later (a manager started after the program, or slow to answer) fits the window again.
+    followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, windowWidthForAspect(1410, 890), 890));
     SDL_ShowWindow(mainWindow);
     if (displayOptions.fullscreen)
         fullscreenRequest = true;

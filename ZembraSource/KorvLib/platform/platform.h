@@ -250,6 +250,28 @@ struct WindowFrame {
 // put in the middle of that area. A size other than the one asked for is logged. False where the
 // display's area is not known: the window is then only given width x height.
 bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame);
+// The same at x, y (a place the window had before) where it is whole there.
+bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame);
+// A shown window kept whole on its display as its manager changes it (main thread, one record for each
+// window): the frame and the place it was last seen with, and the place it was last fitted from.
+struct KeptWindow {
+    WindowFrame frame;
+    int x = 0, y = 0;
+    int fittedFromX = -1 << 30, fittedFromY = -1 << 30;
+};
+// From this call on, the frame the window manager tells for the window (X11: the property it sets
+// when it frames the window, also a manager started after the program or one that answered
+// askWindowFrame too late) is what knownWindowFrame gives; `known` is the frame known so far. The
+// frame taken away in full screen is not taken for the window's. Main thread, one window a program.
+void followWindowFrame(SDL_Window* window, const WindowFrame& known);
+WindowFrame knownWindowFrame();
+// Main thread, once a pass: fits the shown window at width x height in the middle of the display's
+// usable area, as at start, when its manager told a new frame, or moved it where, with its frame, it
+// is not whole (not again when the manager puts it back where it was fitted from); true when it was
+// placed.
+bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept);
+// After the program placed the window itself: the frame and the place keepWindowOnDisplay starts from.
+void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept);
 // Main thread, a window not shown yet: asks the frame the window manager will put round it, sizes
 // the window so (placeWindowOnDisplay) and puts the framed window in the middle of the area; gives
 // the frame (nothing where none is known).
