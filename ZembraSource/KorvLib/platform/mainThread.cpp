@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,14 +62,13 @@ bool canShowErrorBox() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-void showErrorBox(const char* title, const char* text) {
-    if (!canShowErrorBox())
+static std::thread::id windowThread; // the thread that started the video part owns the window
+
+void hideWindowUnderErrorBox() {
+    static std::atomic<bool> hidden{false};
+    if (!mainWindow || !isErrorBoxShown() || std::this_thread::get_id() != windowThread || hidden.exchange(true))
         return;
-    markErrorBoxThread(true);
-    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
-    markErrorBoxThread(false);
-    if (!shown)
-        std::printf("[SDL] The error box could not be shown: %s\n", SDL_GetError());
+    SDL_HideWindow(mainWindow);
 }
 
 void checkLeaksNow() {
@@ -161,10 +161,12 @@ static void runMainThreadPass(bool firstPass) {
         if (frameDoneSemaphore->try_acquire())
             return;
         SDL_PumpEvents();
+        hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     }
     while (!frameDoneSemaphore->try_acquire_for(std::chrono::milliseconds(100))) {
         SDL_PumpEvents();
+        hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     }
 }
@@ -184,6 +186,7 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
 }
 
 void startVideo() {
+    windowThread = std::this_thread::get_id();
     // Before the library's first connection: a server lost during its start is told as later.
     watchXServer({"Zembra", "Zembra", STDOUT_FILENO, getLogFilePath()});
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -260,6 +263,7 @@ void runMainThreadLoop() {
     // but pump no events yet.
     do {
         renderSubmittedFrame(100);
+        hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     } while (!frameDoneSemaphore->try_acquire());
     takeStopSignalsInMainLoop();
