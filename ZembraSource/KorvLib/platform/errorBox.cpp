@@ -18,11 +18,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -256,9 +259,20 @@ void showErrorBox(const char* title, const char* text) {
     const bool lastReported = box.reported > before;
     close(box.reports[0]);
     close(box.reports[1]);
-    // A box given up because the X server went away: that loss is what ends the program.
-    if (isXServerGone())
-        endForLostXServer();
+    // A box given up because the X server went away: that loss is what ends the program. A server
+    // that ends closes its connections one after the other: when the box's went first, the
+    // program's own follows within moments (a box whose connection another program closed leaves
+    // the server there).
+    const bool boxLostItsServer = box.refuseNext ? box.refusedWithReport && WIFEXITED(box.refusedStatus) &&
+                                                       WEXITSTATUS(box.refusedStatus) == boxLostItsDisplay
+                                                 : lastReported && WIFEXITED(box.lastStatus) &&
+                                                       WEXITSTATUS(box.lastStatus) == boxLostItsDisplay;
+    for (int look = 0; look < (boxLostItsServer ? 20 : 1); ++look) {
+        if (isXServerGone())
+            endForLostXServer();
+        if (boxLostItsServer)
+            SDL_Delay(100);
+    }
     if (box.refuseNext)
         std::printf("[SDL] The error box went before it was closed: %s; no second box is shown\n",
                     describeBoxEnd(box.refusedWithReport, box.refusedStatus).c_str());
