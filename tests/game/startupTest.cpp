@@ -487,10 +487,11 @@ pid_t startForErrorBox(const std::string& display, const ScratchFolder& folder, 
     return startProbe(folder, "return", start);
 }
 
-bool boxShownOn(const VirtualDisplay& server) {
+// Whether the error box's window is there (or, with `shown` false, gone) within the limit.
+bool boxShownOn(const VirtualDisplay& server, bool shown = true) {
     std::string found;
     return waitPaced(std::chrono::seconds(120), [&] {
-        return runWithPipe("DISPLAY=" + server.display + " xwininfo -name 'Orvane: Newlume' 2>/dev/null", &found) == 0;
+        return (runWithPipe("DISPLAY=" + server.display + " xwininfo -name 'Orvane: Newlume' 2>/dev/null", &found) == 0) == shown;
     }, std::chrono::milliseconds(50));
 }
 
@@ -552,6 +553,7 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
             }
             EXPECT_TRUE(boxEnded) << "the box's processes outlived the program by 20 s (at the machine's pace)";
             EXPECT_EQ(zenity.calls(), "") << "a second box";
+            ASSERT_TRUE(boxShownOn(server, false)) << "the box's window is left on the display";
         }
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -639,6 +641,7 @@ TEST(Startup, TheGameWindowIsHiddenWhileTheErrorBoxShows) {
         ASSERT_TRUE(shown) << "no error box was shown\n" << log;
         EXPECT_TRUE(hidden) << "the game's window is shown behind the box\n" << window.told;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+        ASSERT_TRUE(boxShownOn(server, false)) << "the box's window is left on the display";
     }
 }
 

@@ -64,11 +64,24 @@ bool canShowErrorBox() {
 
 static std::thread::id windowThread; // the thread that started the video part owns the window
 
+static std::atomic<bool> windowHidden{false};
+
 void hideWindowUnderErrorBox() {
-    static std::atomic<bool> hidden{false};
-    if (!mainWindow || !isErrorBoxShown() || std::this_thread::get_id() != windowThread || hidden.exchange(true))
+    if (!mainWindow || !isErrorBoxShown())
         return;
-    SDL_HideWindow(mainWindow);
+    if (std::this_thread::get_id() == windowThread) {
+        if (!windowHidden.load()) {
+            SDL_HideWindow(mainWindow);
+            windowHidden.store(true);
+        }
+        return;
+    }
+    // Another thread shows the box: the window's thread hides the window at its next look (within
+    // a tenth of a second), and the box waits for that, a few seconds at most (the window's thread
+    // may itself be stuck): the box comes over no window, and the library does not fork its box
+    // while the window's thread is in the middle of that work.
+    for (int look = 0; look < 300 && !windowHidden.load(); ++look)
+        usleep(10 * 1000);
 }
 
 void checkLeaksNow() {
