@@ -22,10 +22,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pty.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <atomic>
@@ -440,62 +443,237 @@ std::vector<pid_t> childrenOf(pid_t parent) {
     return children;
 }
 
-// A fatal end's error box is drawn by a process of its own. A stop signal while the box is shown,
-// to the whole process group (Ctrl-C), to the program alone (kill) or to the box's process alone,
-// ends the program through its stop (the log line, 128 + the signal) and takes the box with it: no
-// process of the program is left. This test takes in the processes whose parent ends, so that it
-// sees whether the box's process ends.
+// The processes below the given one, parents before their children.
+std::vector<pid_t> descendantsOf(pid_t parent) {
+    std::vector<pid_t> found = childrenOf(parent);
+    for (size_t i = 0; i < found.size(); ++i)
+        for (pid_t child : childrenOf(found[i]))
+            found.push_back(child);
+    return found;
+}
+
+// Waits until each process has ended and is reaped (this test took in the processes whose parent
+// ended); whether they all ended within a limit of `alone` at the machine's pace. Those left are
+// killed.
+bool reapAll(const std::vector<pid_t>& processes, std::chrono::seconds alone) {
+    std::vector<pid_t> left = processes;
+    const bool ended = waitPaced(alone, [&] {
+        std::erase_if(left, [](pid_t p) {
+            const pid_t ended = waitpid(p, nullptr, WNOHANG);
+            return ended == p || (ended < 0 && errno == ECHILD);
+        });
+        return left.empty();
+    }, std::chrono::milliseconds(20));
+    for (pid_t p : left) {
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+    }
+    return ended;
+}
+
+// The windowing library shows its error box through zenity when its own box cannot be drawn, so the
+// error box's cases run with zenity on the PATH and without it, whatever the machine has. The
+// stand-in writes down each call (its process); as zenity does, it fails when no display answers (a Wayland display
+// counts as one), and otherwise shows its box until it is ended.
+struct Zenity {
+    bool onPath;
+    ScratchFolder place;
+
+    explicit Zenity(bool onPath) : onPath(onPath) {
+        fs::create_directories(place.path() / "bin");
+        if (!onPath)
+            return;
+        place.write("bin/zenity", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ >> '" + place.file("calls") +
+                                      "'\n[ -n \"$WAYLAND_DISPLAY\" ] || xwininfo -root >/dev/null 2>&1 || "
+                                      "{ echo \"cannot open display: $DISPLAY\" >&2; exit 1; }\nexec sleep 3600\n");
+        fs::permissions(place.file("bin/zenity"), fs::perms::owner_all);
+    }
+    const char* name() const { return onPath ? "zenity on the PATH" : "no zenity"; }
+    // The PATH of the program: the stand-in or nothing.
+    std::string path() const { return "PATH=" + place.file("bin"); }
+    std::string calls() const { return place.readText("calls"); }
+    // The process of the stand-in's first call, 0 before it.
+    pid_t process() const { return pid_t(std::atoi(calls().c_str())); }
+};
+
+// The environment of a program that shows its error box on the X server, with or without zenity
+// (a Wayland display of the test's own machine is not taken).
+std::vector<std::string> boxEnvironment(const std::string& display, const Zenity& zenity) {
+    return {"DISPLAY=" + display,  "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:", "WAYLAND_DISPLAY=",
+            "LIBGL_ALWAYS_SOFTWARE=1", zenity.path()};
+}
+
+// The program started on the X server so that it ends with its error box: from the main thread (no
+// game, in a folder that does not exist) or from the game thread (the resources' archive damaged).
+pid_t startForErrorBox(const std::string& display, const ScratchFolder& folder, const Zenity& zenity, bool gameThread) {
+    StartOptions start;
+    start.environment = boxEnvironment(display, zenity);
+    if (gameThread) {
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        folder.write("OBR_RESS.PAK", std::vector<uint8_t>{0xff, 0xff, 0xff, 0x7f, 1, 2, 3});
+    } else {
+        start.data = (folder.path() / "nowhere").string();
+    }
+    return startProbe(folder, "return", start);
+}
+
+// Whether the error box's window is there (or, with `shown` false, gone) within the limit.
+bool boxShownOn(const VirtualDisplay& server, bool shown = true) {
+    std::string found;
+    return waitPaced(std::chrono::seconds(120), [&] {
+        return (runWithPipe("DISPLAY=" + server.display + " xwininfo -name 'Orvane: Newlume' 2>/dev/null", &found) == 0) == shown;
+    }, std::chrono::milliseconds(50));
+}
+
+// A fatal end's error box is drawn by processes of the program's. A stop signal while the box is
+// shown, to the whole process group (Ctrl-C), to the program alone (kill) or to a process of the box
+// (a task manager's "End process"), ends the program at once through its stop (the log line, 128 +
+// the signal) and takes the box with it: no process of the program is left, and no second box is
+// shown. A box ended otherwise (SIGKILL) is not shown a second time either: the program ends as after
+// the box, and the log says why the box went. This test takes in the processes whose parent ends, so
+// that it sees whether the box's processes end.
 TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
     if (!haveTool("Xvfb") || !haveTool("xwininfo"))
         SKIP_WITHOUT_TOOL() << "Xvfb or xwininfo is missing (scripts/install-deps installs them)";
     VirtualDisplay server;
     ASSERT_TRUE(server.start());
-    enum Target { group, program, box };
+    enum Target { group, program, boxFirst, boxLast };
     const struct {
         int signal;
         const char* name;
         Target target;
-    } cases[] = {{SIGINT, "SIGINT", group}, {SIGTERM, "SIGTERM", program}, {SIGTERM, "SIGTERM", box}, {SIGHUP, "SIGHUP", box}};
+    } cases[] = {{SIGINT, "SIGINT", group},     {SIGTERM, "SIGTERM", program}, {SIGTERM, "SIGTERM", boxFirst},
+                 {SIGTERM, "SIGTERM", boxLast}, {SIGHUP, "SIGHUP", boxLast},   {SIGKILL, "SIGKILL", boxLast},
+                 {SIGKILL, "SIGKILL", boxFirst}};
+    const char* targetNames[] = {" to the group", " to the program", " to the box's first process", " to the box's last process"};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (bool withZenity : {true, false}) {
+        for (const auto& c : cases) {
+            const Zenity zenity(withZenity);
+            SCOPED_TRACE(std::string(c.name) + targetNames[c.target] + ", " + zenity.name());
+            ScratchFolder folder;
+            StartOptions start;
+            start.data = (folder.path() / "nowhere").string();
+            start.environment = boxEnvironment(server.display, zenity);
+            start.ownGroup = true;
+            const pid_t pid = startProbe(folder, "return", start);
+            ASSERT_GT(pid, 0);
+            const bool shown = boxShownOn(server);
+            const std::vector<pid_t> box = descendantsOf(pid);
+            if (shown && !box.empty())
+                kill(c.target == group ? -pid : c.target == program ? pid : c.target == boxFirst ? box.front() : box.back(),
+                     c.signal);
+            const int status = waitForEnd(pid, std::chrono::seconds(20));
+            const bool boxEnded = reapAll(box, std::chrono::seconds(20));
+            const std::string log = readText(folder.path() / "zembra.log");
+            if (zenity.process() > 0)
+                reapAll({zenity.process()}, std::chrono::seconds(0));
+            ASSERT_TRUE(shown) << "no error box was shown\n" << log;
+            ASSERT_FALSE(box.empty()) << "the box's processes";
+            ASSERT_NE(status, -1) << "still running 20 s (at the machine's pace) after " << c.name << "\n" << log;
+            if (c.signal == SIGKILL) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+                EXPECT_EQ(lastLineOf(log), "[SDL] The error box went before it was closed: its process was ended by " +
+                                               std::string(c.target == boxLast ? "signal 9 (Killed)" : "a signal") +
+                                               "; no second box is shown\n")
+                    << log;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << "\n" << log;
+                EXPECT_TRUE(has(log, std::string("[SDL] Stopped by ") + c.name)) << log;
+            }
+            EXPECT_TRUE(boxEnded) << "the box's processes outlived the program by 20 s (at the machine's pace)";
+            EXPECT_EQ(zenity.calls(), "") << "a second box";
+            ASSERT_TRUE(boxShownOn(server, false)) << "the box's window is left on the display";
+        }
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Where no X server answers but Wayland does, the windowing library's own box cannot be drawn and
+// zenity shows the message: a stop signal to zenity, or to the process that keeps it, ends the
+// program at once as well. Without zenity the log says that no box could be shown.
+TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
+    ScratchFolder runtime; // where the Wayland display's socket lies (no server speaks on it)
+    const int wayland = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = runtime.file("wayland-test");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    ASSERT_EQ(bind(wayland, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(wayland, 16), 0);
+    const struct {
+        bool withZenity;
+        int signal;
+        bool toKeeper; // to the process that keeps zenity, else to zenity itself
+    } cases[] = {{true, SIGTERM, false}, {true, SIGHUP, true}, {false, 0, false}};
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.target == group ? " to the group" : c.target == program ? " to the program" : " to the box"));
+        const Zenity zenity(c.withZenity);
+        SCOPED_TRACE(std::string(zenity.name()) + (c.signal == 0 ? "" : c.toKeeper ? ", to its keeper" : ", to zenity"));
         ScratchFolder folder;
         StartOptions start;
         start.data = (folder.path() / "nowhere").string();
-        start.environment = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        start.environment = {"DISPLAY=:" + std::to_string(60000 + getpid() % 5000), "SDL_VIDEODRIVER=x11",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:", "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                             "WAYLAND_DISPLAY=wayland-test", zenity.path()};
         start.ownGroup = true;
         const pid_t pid = startProbe(folder, "return", start);
         ASSERT_GT(pid, 0);
-        std::string found;
-        const bool shown = waitPaced(std::chrono::seconds(120), [&] {
-            return runWithPipe("DISPLAY=" + server.display + " xwininfo -name 'Orvane: Newlume' 2>/dev/null", &found) == 0;
-        }, std::chrono::milliseconds(50));
-        const std::vector<pid_t> boxes = childrenOf(pid);
-        if (shown && boxes.size() == 1)
-            kill(c.target == group ? -pid : c.target == program ? pid : boxes[0], c.signal);
-        const int status = waitForEnd(pid, std::chrono::seconds(20));
-        // The box's process, once its parent has ended, is this test's to wait for, unless the
-        // program waited for it before its end (no such child then).
-        bool boxEnded = boxes.size() == 1;
-        if (boxEnded) {
-            boxEnded = waitPaced(std::chrono::seconds(20), [&] {
-                const pid_t ended = waitpid(boxes[0], nullptr, WNOHANG);
-                return ended == boxes[0] || (ended < 0 && errno == ECHILD);
-            }, std::chrono::milliseconds(20));
-            if (!boxEnded) {
-                kill(boxes[0], SIGKILL);
-                waitpid(boxes[0], nullptr, 0);
-            }
-        }
+        const bool shown = c.withZenity && waitPaced(std::chrono::seconds(120), [&] { return zenity.process() > 0; },
+                                                     std::chrono::milliseconds(20));
+        const std::vector<pid_t> box = descendantsOf(pid);
+        if (shown)
+            kill(c.toKeeper ? box.front() : zenity.process(), c.signal);
+        const int status = waitForEnd(pid, std::chrono::seconds(c.withZenity ? 20 : 120));
+        const bool boxEnded = reapAll(box, std::chrono::seconds(20));
         const std::string log = readText(folder.path() / "zembra.log");
-        ASSERT_TRUE(shown) << "no error box was shown\n" << log;
-        ASSERT_EQ(boxes.size(), 1u) << "the box's process";
-        ASSERT_NE(status, -1) << "still running 20 s (at the machine's pace) after " << c.name << "\n" << log;
+        ASSERT_NE(status, -1) << "still running\n" << log;
+        EXPECT_TRUE(boxEnded) << "the box's processes outlived the program by 20 s (at the machine's pace)";
+        if (!c.withZenity) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            EXPECT_EQ(lastLineOf(log), "[SDL] The error box could not be shown: zenity reported error or failed to launch: 129\n")
+                << log;
+            continue;
+        }
+        ASSERT_TRUE(shown) << "zenity was not asked\n" << log;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << "\n" << log;
-        EXPECT_TRUE(has(log, std::string("[SDL] Stopped by ") + c.name)) << log;
-        EXPECT_TRUE(boxEnded) << "the box's process outlived the program by 20 s (at the machine's pace)";
+        EXPECT_TRUE(has(log, "[SDL] Stopped by ")) << log;
+        const std::string calls = zenity.calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+    close(wayland);
+}
+
+// While the error box is shown, the game's window behind it is not: it would answer nothing, neither
+// its close button nor the window manager's ping, since the thread that shows the box (the main
+// thread at game detection, the game thread when a file of the game is missing) waits for the box.
+TEST(Startup, TheGameWindowIsHiddenWhileTheErrorBoxShows) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.startWindowManager());
+    for (bool gameThread : {false, true}) {
+        SCOPED_TRACE(gameThread ? "a damaged archive (the game thread's box)" : "no game (the main thread's box)");
+        const Zenity zenity(false);
+        ScratchFolder folder;
+        const pid_t pid = startForErrorBox(server.display, folder, zenity, gameThread);
+        ASSERT_GT(pid, 0);
+        const bool shown = boxShownOn(server);
+        FramedWindow window;
+        const bool hidden = shown && waitPaced(std::chrono::seconds(10), [&] { return !server.readFramedWindow(pid, &window); },
+                                               std::chrono::milliseconds(100));
+        kill(pid, SIGTERM);
+        const int status = waitForEnd(pid, std::chrono::seconds(20));
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(shown) << "no error box was shown\n" << log;
+        EXPECT_TRUE(hidden) << "the game's window is shown behind the box\n" << window.told;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+        ASSERT_TRUE(boxShownOn(server, false)) << "the box's window is left on the display";
+    }
 }
 
 // The program (in the mode) on an X server, its game files in the folder; what it tells the
@@ -580,6 +758,38 @@ TEST(Startup, LosingTheXServerDuringTheStartUpEndsTheProgramWithALogLine) {
 }
 
 TEST(Startup, LosingTheXServerEndsTheProgramWithALogLine) { loseTheXServerAt({"[TEST] frame 1\n"}); }
+
+// The X server lost while the error box shows, the box of the main thread or of the game thread: the
+// program ends as for that loss, whose line is the log's last. The box given up is no failure of
+// another box (zenity is not asked, and no "could not be shown" line follows).
+TEST(Startup, LosingTheXServerWhileTheErrorBoxShowsEndsWithThatLoss) {
+    if (!haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "xwininfo is missing (scripts/install-deps installs it)";
+    for (bool withZenity : {true, false}) {
+        for (bool gameThread : {false, true}) {
+            const Zenity zenity(withZenity);
+            SCOPED_TRACE(std::string(gameThread ? "the game thread's box, " : "the main thread's box, ") + zenity.name());
+            VirtualDisplay server;
+            if (!server.start())
+                SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+            ScratchFolder folder;
+            const pid_t pid = startForErrorBox(server.display, folder, zenity, gameThread);
+            ASSERT_GT(pid, 0);
+            const bool shown = boxShownOn(server);
+            server.stop();
+            const int status = waitForEnd(pid, std::chrono::seconds(120));
+            const std::string log = readText(folder.path() / "zembra.log");
+            ASSERT_TRUE(shown) << "no error box was shown\n" << log;
+            ASSERT_NE(status, -1) << "still running 120 s (at the machine's pace) after the X server ended\n" << log;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            const std::string lost = "[SDL] FATAL: The connection to the X server " + server.display + " was lost\n";
+            EXPECT_EQ(lastLineOf(log), lost) << log;
+            EXPECT_EQ(log.find(lost), log.rfind(lost)) << "told twice\n" << log;
+            EXPECT_FALSE(has(log, "could not be shown")) << log;
+            EXPECT_EQ(zenity.calls(), "");
+        }
+    }
+}
 
 // The X server lost while the windowing library opens its connection, before its start returns:
 // the connection is cut as the library sends its first request, every time at that point. The end
@@ -932,6 +1142,10 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
     std::string noServer = ":" + std::to_string(60000 + getpid() % 5000);
     while (fs::exists("/tmp/.X11-unix/X" + noServer.substr(1)))
         noServer = ":" + std::to_string(std::stoi(noServer.substr(1)) + 1);
+    // Neither the windowing library's box nor zenity could show it: zenity is not asked.
+    const Zenity zenity(true), noZenity(false);
+    const std::string noBox = "[SDL] The error box could not be shown: no display server answered (no X server at " +
+                              noServer + ")\n";
     const Case cases[] = {
         {"no game",
          nullptr,
@@ -985,15 +1199,24 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
          "to run without a display. Log: @/zembra.log\n",
          {"[SDL] FATAL: Couldn't create the window: "}},
-        {"no box",
+        {"no box, zenity on the PATH",
          "PERE.PAK",
          "--data @",
-         "SDL_VIDEODRIVER=x11 DISPLAY=" + noServer,
+         "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + noServer + " " + zenity.path(),
          false,
          "Zembra: Couldn't create the window: ",
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
          "to run without a display. Log: @/zembra.log\n",
-         {"[SDL] FATAL: Couldn't create the window: ", "[SDL] The error box could not be shown: "}},
+         {"[SDL] FATAL: Couldn't create the window: ", noBox}},
+        {"no box, no zenity",
+         "PERE.PAK",
+         "--data @",
+         "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + noServer + " " + noZenity.path(),
+         false,
+         "Zembra: Couldn't create the window: ",
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: ", noBox}},
     };
     auto fill = [](std::string text, const std::string& folder) {
         for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
@@ -1033,6 +1256,7 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
             for (const std::string& line : c.logLines)
                 EXPECT_TRUE(has(run.log, fill(line, at))) << run.log;
             EXPECT_FALSE(run.hasCrashLog);
+            EXPECT_EQ(zenity.calls(), "");
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include "platform/platform.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 JobSystem& JobSystem::instance() {
     static JobSystem system;
@@ -28,10 +30,20 @@ void JobSystem::start(int firstCount, int secondCount) {
     secondGroupCount = secondWorkerGroupSize(secondCount, std::thread::hardware_concurrency());
     running.store(true);
     started.store(true);
+    // Returns once every worker has made its start (its crash reports' stack): a process forked
+    // right after, as the error box's, copies no thread in the middle of an allocation.
+    std::atomic<int> ready{0};
+    const auto startWorker = [this, &ready] {
+        prepareThreadForCrashReports(nullptr);
+        ready.fetch_add(1);
+        workerLoop();
+    };
     for (int i = 0; i < firstGroupCount; ++i)
-        firstGroup.emplace_back([this] { workerLoop(); });
+        firstGroup.emplace_back(startWorker);
     for (int i = 0; i < secondGroupCount; ++i)
-        secondGroup.emplace_back([this] { workerLoop(); });
+        secondGroup.emplace_back(startWorker);
+    while (ready.load() < firstGroupCount + secondGroupCount)
+        std::this_thread::yield();
 }
 
 uint64_t JobSystem::submit(int32_t tag, int32_t queue, std::function<void()> work, std::function<void()> completion) {

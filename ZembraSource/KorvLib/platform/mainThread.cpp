@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,14 +62,26 @@ bool canShowErrorBox() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-void showErrorBox(const char* title, const char* text) {
-    if (!canShowErrorBox())
+static std::thread::id windowThread; // the thread that started the video part owns the window
+
+static std::atomic<bool> windowHidden{false};
+
+void hideWindowUnderErrorBox() {
+    if (!mainWindow || !isErrorBoxShown())
         return;
-    markErrorBoxThread(true);
-    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
-    markErrorBoxThread(false);
-    if (!shown)
-        std::printf("[SDL] The error box could not be shown: %s\n", SDL_GetError());
+    if (std::this_thread::get_id() == windowThread) {
+        if (!windowHidden.load()) {
+            SDL_HideWindow(mainWindow);
+            windowHidden.store(true);
+        }
+        return;
+    }
+    // Another thread shows the box: the window's thread hides the window at its next look (within
+    // a tenth of a second), and the box waits for that, a few seconds at most (the window's thread
+    // may itself be stuck): the box comes over no window, and the library does not fork its box
+    // while the window's thread is in the middle of that work.
+    for (int look = 0; look < 300 && !windowHidden.load(); ++look)
+        usleep(10 * 1000);
 }
 
 void checkLeaksNow() {
@@ -164,10 +177,12 @@ static void runMainThreadPass(bool firstPass) {
         if (frameDoneSemaphore->try_acquire())
             return;
         SDL_PumpEvents();
+        hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     }
     while (!frameDoneSemaphore->try_acquire_for(std::chrono::milliseconds(100))) {
         SDL_PumpEvents();
+        hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     }
 }
@@ -187,6 +202,7 @@ void getMainWindowSizes(int* width, int* height, int* pixelWidth, int* pixelHeig
 }
 
 void startVideo() {
+    windowThread = std::this_thread::get_id();
     // Before the library's first connection: a server lost during its start is told as later.
     watchXServer({"Zembra", "Zembra", STDOUT_FILENO, getLogFilePath()});
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -263,6 +279,7 @@ void runMainThreadLoop() {
     // but pump no events yet.
     do {
         renderSubmittedFrame(100);
+        hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     } while (!frameDoneSemaphore->try_acquire());
     takeStopSignalsInMainLoop();

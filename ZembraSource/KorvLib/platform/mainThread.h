@@ -1,6 +1,7 @@
 // State of the process's two threads, owned by the start-up mechanisms.
 #pragma once
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -15,10 +16,24 @@ extern std::atomic<bool> gameThreadEnded;            // set once, after gameThre
 extern std::atomic<bool> quitRequested;              // set once the program has begun to end (isQuitRequested)
 extern std::atomic<bool> fullscreenRequest;          // the main-thread loop toggles full screen on its next pass
 
-// Around an error box shown by this thread: the process that the windowing library may fork to draw
-// it ends with the program, and at once on a stop signal, which is then sent on to the program (the
-// call after the box does not return then: the program ends through its stop).
-void markErrorBoxThread(bool showing);
+// SIGINT, SIGTERM and SIGHUP: the signals that stop the program (stopSignals.cpp).
+sigset_t stopSignalSet();
+bool isStopSignal(int signal);
+// Once, before other threads exist: the processes that the windowing library forks to draw an error
+// box end with the program, a stop signal to them ends the program, and a box that went is not
+// shown twice (errorBox.cpp).
+void watchErrorBoxProcesses();
+// Whether an error box has been shown: the program is ending through it, and the game's window is
+// hidden (a stop signal then ends the program at once).
+bool isErrorBoxShown();
+// In a process that draws an error box: it ends quietly when its display connection breaks, with an
+// exit code that tells the program so (the program tells of a lost X server itself).
+bool isErrorBoxProcess();
+[[noreturn]] void endErrorBoxForLostDisplay();
+// The game's window would answer nothing behind the box (its thread waits for the box, or for a
+// frame that does not come): the window's thread hides it, now when it shows the box, else at its
+// next look (mainThread.cpp).
+void hideWindowUnderErrorBox();
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
 // that has not gone away).
 bool canShowErrorBox();

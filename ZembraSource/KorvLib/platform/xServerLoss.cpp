@@ -172,6 +172,8 @@ void tellOfLostServer() {
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Called by Xlib on the thread that found the connection broken; it must not return.
 int onBrokenConnection(Display*) {
+    if (isErrorBoxProcess())
+        endErrorBoxForLostDisplay();
     waitIfAnotherEnds();
     if (hasXServerEnded()) {
         tellOfLostServer();
@@ -219,6 +221,11 @@ bool isOwnResourceGone(Display* display, const XErrorEvent& error) {
 // own handler would end the program; a refusal that leaves the program's windows whole (a property
 // of another program's window that has gone) is logged and the program goes on.
 int onRefusedRequest(Display* display, XErrorEvent* error) {
+    if (isErrorBoxProcess()) { // the box's own connection: the program's lines are not written there
+        if (isOwnResourceGone(display, *error))
+            endErrorBoxForLostDisplay();
+        return 0;
+    }
     char errorName[128] = "";
     XGetErrorText(display, error->error_code, errorName, sizeof errorName);
     char resource[32];
