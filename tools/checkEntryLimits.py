@@ -26,7 +26,7 @@ def main():
         if "TIMEOUT" in properties:
             breaches.append(f"a fixed CTest limit of {properties['TIMEOUT']} s")
         programs = [os.path.basename(word) for word in test.get("command", [])]
-        runs = [p for p in programs if p.startswith("test_") or p == "fuzzReplay"]
+        runs = [p for p in programs if (p.startswith("test_") or p == "fuzzReplay") and not p.endswith("_NOT_BUILT")]
         if runs and programs[0] != "pacedEntry":
             breaches.append(f"runs {runs[0]} without pacedEntry")
         if breaches:

@@ -17,6 +17,7 @@ program=$1
 demo=$2
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/machinePace.sh
 . "$here/../support/machinePace.sh"
 cd "$work" || exit 1
 cp "$demo"/*.PAK "$demo"/*.OBR . || exit 1

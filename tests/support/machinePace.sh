@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The machine's pace for the test scripts in bash: the rule of tests/support/machinePace.h (and of
 # machinePace.py beside it). A wait that takes a second alone may take a minute on a machine busy with
 # other work: its limit stretches with the load, read again at each look, the slowest pace seen
