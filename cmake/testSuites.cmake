@@ -2,12 +2,12 @@
 # suite's tests share one start of the sanitized program instead of one each. The suites are listed
 # by the program itself, again only when it was built anew or the settings below changed.
 # In: SUITES_PROGRAM, SUITES_RUNNER (pacedEntry, which holds each entry to its limit at the machine's
-# pace: CTest sets none), SUITES_LIST (the file of add_test lines kept between runs), SUITES_FOLDER (the
-# working folder), SUITES_TIMEOUT (each test's limit on an idle machine), SUITES_COST, SUITES_LABELS, SUITES_ENVIRONMENT,
-# SUITES_EACH_TEST (the suites registered test by test), SUITES_FIXTURES (the CTest fixtures they need),
-# SUITES_SKIPPED_CODE (the exit code of a run whose tests could not all run: CTest counts it as
-# skipped), SUITES_SETTINGS (the file that sets these: the list is made again when they change, as
-# when the program is built anew).
+# pace: CTest sets none), SUITES_LIST (the file of add_test lines kept between runs), SUITES_FOLDER
+# (the working folder), SUITES_TIMEOUT (each test's limit on an idle machine), SUITES_COST,
+# SUITES_LABELS, SUITES_ENVIRONMENT, SUITES_EACH_TEST (the suites registered test by test),
+# SUITES_FIXTURES (the CTest fixtures they need), SUITES_SKIPPED_CODE (the exit code of a run whose
+# tests could not all run: CTest counts it as skipped), SUITES_SETTINGS (the file that sets these: the
+# list is made again when they change, as when the program is built anew).
 
 if(NOT EXISTS "${SUITES_PROGRAM}")
   add_test("${SUITES_PROGRAM}_NOT_BUILT" "${SUITES_PROGRAM}_NOT_BUILT")
@@ -16,6 +16,7 @@ endif()
 
 if(NOT EXISTS "${SUITES_LIST}" OR "${SUITES_PROGRAM}" IS_NEWER_THAN "${SUITES_LIST}"
    OR "${SUITES_SETTINGS}" IS_NEWER_THAN "${SUITES_LIST}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${SUITES_LIST}")
+  # Within two minutes on an idle machine, at the machine's pace.
   execute_process(COMMAND "${SUITES_RUNNER}" 120 "${SUITES_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${SUITES_FOLDER}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE result)

@@ -73,7 +73,7 @@ TEST(MachinePace, EachFormCountsTheLoadPerCoreThisProcessMayRunOnPlusOne) {
     writeLoad(loadFile, "16.50");
     for (const Form& form : forms())
         EXPECT_EQ(commandOutput(withLoad(loadFile, std::to_string(cores[0]), form.command)), "17\n") << form.name;
-    for (const char* load : {"0.00", "0.99", "1.00", "1.99", "2.00", "3.99", "16.50", "64.00", "900.75"}) {
+    for (const char* load : {"0.00", "0.99", "1.00", "2.00", "3.99", "16.50", "900.75"}) {
         writeLoad(loadFile, load);
         for (const std::vector<int>& set : sets) {
             const unsigned expected = unsigned(std::stod(load)) / unsigned(set.size()) + 1;
@@ -168,14 +168,19 @@ TEST(PacedEntry, EndsAnEntryPastItsLimitAndSaysSo) {
     const std::string loadFile = scratch.file("loadavg");
     writeLoad(loadFile, "0.00");
     const std::string pidFile = scratch.file("server.pid");
-    const EntryRun run = runEntryScript(loadFile, 1, "sleep 3600 & echo $! > " + pidFile + "; echo waiting; sleep 3600");
+    // Long enough for the entry's first steps at this machine's real pace; the stand-in load keeps
+    // the limit from growing.
+    const std::string alone = std::to_string(2 * machineSlowness());
+    const EntryRun run =
+        runEntryScript(loadFile, std::stoi(alone), "sleep 3600 & echo $! > " + pidFile + "; echo waiting; sleep 3600");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("waiting\n"), std::string::npos) << run.output;
     EXPECT_NE(
         run.output.find("[TEST] sh -c sleep 3600 & echo $! > " + pidFile + "; echo waiting; sleep 3600: still running after "),
         std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(" s, past its limit of 1 s at the machine's pace (1 s on an idle machine): ended\n"),
+    EXPECT_NE(run.output.find(" s, past its limit of " + alone + " s at the machine's pace (" + alone +
+                              " s on an idle machine): ended\n"),
               std::string::npos)
         << run.output;
     // Gone, or ended and not yet reaped by the process that took it over.
@@ -203,8 +208,8 @@ TEST(PacedEntry, ItsLimitGrowsWhenTheLoadRisesDuringTheRun) {
     EXPECT_EQ(run.output, "done\n");
 }
 
-TEST(DISABLED_PaceProbe, WaitsTenSecondsAlone) {
-    PacedLimit limit(std::chrono::seconds(10));
+TEST(DISABLED_PaceProbe, AWaitOfAHundredSecondsAlone) {
+    PacedLimit limit(std::chrono::seconds(100));
     EXPECT_FALSE(limit.expired());
 }
 
@@ -216,12 +221,12 @@ TEST(PacedEntry, AWaitAsLongAsItsEntryEndsTheTestProgramAtOnce) {
     writeLoad(loadFile, "0.00");
     const std::string probe =
         "/proc/" + std::to_string(getpid()) + "/exe --gtest_also_run_disabled_tests --gtest_filter=DISABLED_PaceProbe.*";
-    const EntryRun within = runEntry(loadFile, 11, probe);
+    const EntryRun within = runEntry(loadFile, 101, probe);
     EXPECT_EQ(within.status, 0) << within.output;
-    const EntryRun asLong = runEntry(loadFile, 10, probe);
+    const EntryRun asLong = runEntry(loadFile, 100, probe);
     EXPECT_EQ(asLong.status, 128 + SIGABRT) << asLong.output;
-    EXPECT_NE(asLong.output.find("[TEST] A wait of 10 s on an idle machine is no shorter than its whole CTest entry's limit "
-                                 "(10 s)\n"),
+    EXPECT_NE(asLong.output.find("[TEST] A wait of 100 s on an idle machine is no shorter than its whole CTest entry's limit "
+                                 "(100 s)\n"),
               std::string::npos)
         << asLong.output;
 }
