@@ -3,6 +3,7 @@
 // PLAY starts the game with --game orvane in the demo's folder (the table of editions lists only
 // some files of the edition, so the demo's other files ask nothing), the game's first menu appears (the Windows edition's, made at 640 x 400 too), and
 // closing the game's window ends it with exit 0.
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 

@@ -3,6 +3,7 @@
 // window, which holds the game still and takes its keys, and closes it, the hero runs on into the
 // second room, F11 asks for full screen (not granted: the frames keep the window's size), and closing
 // the window as a window manager does ends the program with exit code 0.
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 

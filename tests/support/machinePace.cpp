@@ -93,3 +93,29 @@ int endProcessGroup(pid_t leader) {
         waitpid(leader, &status, 0);
     return status;
 }
+
+CommandEnd runCommandWithin(const std::string& command, std::chrono::seconds alone) {
+    CommandEnd end;
+    const pid_t shell = fork();
+    if (shell < 0)
+        return end;
+    if (shell == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(shell, shell); // whichever of the two comes first
+    int status = 0;
+    PacedLimit limit(alone);
+    while (waitpid(shell, &status, WNOHANG) != shell) {
+        if (limit.expired()) {
+            endProcessGroup(shell);
+            end.pastLimit = true;
+            end.granted = limit.granted();
+            return end;
+        }
+        usleep(20 * 1000);
+    }
+    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return end;
+}

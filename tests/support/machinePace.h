@@ -8,6 +8,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <string>
 #include <sys/types.h>
 
 // How many times slower than alone the machine runs now: 1 on an idle machine, one more for each
@@ -48,3 +49,14 @@ void endProcessAfterPacedLimit(std::chrono::seconds alone);
 // Ends a process group whose limit ran out: SIGTERM to the group, then SIGKILL to what is left of it
 // after a grace of ten seconds at the machine's pace; the leader's end status.
 int endProcessGroup(pid_t leader);
+
+// How a command run within a limit ended: its exit status (-1 when it could not run or ended by a
+// signal), or past its limit, which had grown to `granted` at the machine's pace.
+struct CommandEnd {
+    int status = -1;
+    bool pastLimit = false;
+    std::chrono::seconds granted{0};
+};
+// Runs a shell command in a process group of its own within a limit of `alone` at the machine's
+// pace; the group is ended when the limit runs out.
+CommandEnd runCommandWithin(const std::string& command, std::chrono::seconds alone);

@@ -1,6 +1,5 @@
 // A fresh temporary folder for one test, removed with everything in it when the test ends.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,16 +38,6 @@ private:
 
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int runCommand(const std::string& command);
-// How a command run within a limit ended: its exit status (-1 when it could not run or ended by a
-// signal), or past its limit, which had grown to `granted` at the machine's pace.
-struct CommandEnd {
-    int status = -1;
-    bool pastLimit = false;
-    std::chrono::seconds granted{0};
-};
-// Runs a shell command in a process group of its own within a limit of `alone` at the machine's pace
-// (support/machinePace.h); the group is ended when the limit runs out.
-CommandEnd runCommandWithin(const std::string& command, std::chrono::seconds alone);
 // Runs a shell command and returns what it printed on standard output.
 std::string commandOutput(const std::string& command);
 // Whether a program is on the PATH.
