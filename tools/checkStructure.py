@@ -2,7 +2,8 @@
 """Checks the structure of the source tree and of the built program; prints every breach and exits 1.
 
   checkStructure.py sources ROOT BUILD [NINJA]
-      - no weak symbol in our sources (`__attribute__((weak))`, `[[gnu::weak]]`, `#pragma weak`);
+      - no weak symbol in our sources (`__attribute__((weak))`, `[[gnu::weak]]`, `[[using gnu: weak]]`,
+        `#pragma weak`, `_Pragma("weak x")`, `asm(".weak x")`);
       - every source file that a comment names (`name.cpp`, `name.h`, `name.py`, `name.sh`) is a
         file of the tree, so no comment sends a reader to a file that is gone;
       - code outside a subsystem folder includes only that folder's face (`world/world.h`) and the
@@ -39,15 +40,21 @@
         functions (constructors, destructors and operators aside): a class whose members other
         folders call is a service of its folder and is declared in full in the face; one that only
         its folder calls lives in a header the face does not include. A face's parts (FACE_PARTS)
-        count as the face.
+        count as the face;
+      - no line of the launcher's log (`launcherLog`, `launcherLogLine`) takes the C string of a
+        text (`.c_str()`, `.data()`), which ends at the text's first NUL: the log takes texts whole.
 
   checkStructure.py program PROGRAM LIBRARY...
-      - no object of our libraries defines an explicitly weak symbol, and none of the program's
-        symbols is one;
+      - no object of our libraries defines an explicitly weak symbol (a weak definition outside the
+        COMDAT groups that carry inline functions, templates and their like), in whatever section,
+        and none of the program's symbols is one;
       - the ground floors do not call up: no symbol that `platform` needs is defined by another
-        library, no symbol that `data` needs by a library above it; no engine library but `options`
-        needs a symbol that `options` defines; no engine library needs a symbol that the game
-        program's library (ZembraGame) or the launcher's (ZembraLauncherCore) defines;
+        library but `gpu`, no symbol that `data` needs by another library but `platform`; no symbol
+        that `gpu` or `mixer` needs is defined by a KorvLib library or a program's; no engine
+        library but `options` needs a symbol that `options` defines; no engine library needs a
+        symbol that the game program's library (ZembraGame) or the launcher's (ZembraLauncherCore)
+        defines. The build gives the check every static library that the program links
+        (cmake/structureCheck.cmake);
       - `processFoundLife` is defined once in our libraries, by the LIFE interpreter (no stand-in),
         and where the program links it, that strong definition is the one it has.
 """
@@ -90,10 +97,15 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc", ".inl", ".ipp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 # The build's include folders, in the order the compiler searches them.
 INCLUDE_ROOTS = ["ZembraSource/KorvLib", "ZembraSource", "tests"]
-# `weak` anywhere in a GNU attribute list (beside other attributes), in either spelling, or a pragma.
+# `weak` anywhere in a GNU attribute list (beside other attributes), in either spelling, also in a
+# list that opens with `using gnu:`; the pragma, also in its operator form (`_Pragma("weak x")`); and
+# the assembler's directives (`.weak`, `.weakref`) in an asm statement.
 WEAK = re.compile(r"__attribute__\s*\(\((?:[^()]|\([^()]*\))*?\b(?:__)?weak(?:__)?\b"
                   r"|\[\[(?:[^\]]|\][^\]])*?\b(?:gnu|__gnu__)\s*::\s*(?:__)?weak(?:__)?\b"
-                  r"|^\s*#\s*pragma\s+weak\b", re.M)
+                  r"|\[\[\s*using\s+(?:gnu|__gnu__)\s*:(?!:)(?:[^\]]|\][^\]])*?\b(?:__)?weak(?:__)?\b"
+                  r"|^\s*#\s*pragma\s+weak\b"
+                  r"|\b_Pragma\s*\(\s*(?:u8|[LuU])?(?:\"|R\"[^(\s]*\()\s*weak\b"
+                  r"|\b(?:__)?asm(?:__)?\b[\w\s]*\([^;]*?\.weak(?:ref)?\b", re.M)
 
 
 def sourceFiles(root, folders):
@@ -557,6 +569,30 @@ def withoutCommentsAndLiterals(text):
     return pattern.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
 
 
+# The launcher's log lines, and what cuts a text at its first NUL when one is put in them.
+LAUNCHER_LOG_CALL = re.compile(r"\b(launcherLog|launcherLogLine)\s*\(")
+C_STRING_OF_TEXT = re.compile(r"\.\s*(?:c_str|data)\s*\(\s*\)")
+
+
+def checkLauncherLogTexts(root):
+    """No call of the launcher's log takes the C string of a text."""
+    breaches = []
+    for path in sourceFiles(os.path.join(root, "ZembraSource"), ["launcher"]):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = withoutCommentsAndLiterals(f.read())
+        rel = os.path.relpath(path, root)
+        for call in LAUNCHER_LOG_CALL.finditer(text):
+            depth, end = 1, call.end()
+            while end < len(text) and depth:
+                depth += {"(": 1, ")": -1}.get(text[end], 0)
+                end += 1
+            for cut in C_STRING_OF_TEXT.finditer(text, call.end(), end):
+                line = text.count("\n", 0, cut.start()) + 1
+                breaches.append(f"{rel}:{line}: {call.group(1)} takes the C string of a text ({cut.group(0)}), which ends "
+                                "at its first NUL; pass the text itself")
+    return breaches
+
+
 def matchingBrace(text, start):
     """The index just past the brace that closes the one at text[start]."""
     depth = 0
@@ -670,29 +706,40 @@ def run(command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-# Sections that a weak symbol sits in when it was declared weak, rather than emitted once per
-# user as inline functions, templates and inline variables are (each in a section of its own).
-PLAIN_SECTIONS = {".text", ".data", ".bss", ".rodata", ".data.rel", ".data.rel.ro", ".data.rel.local",
-                  ".data.rel.ro.local", ".tbss", ".tdata"}
-MEMBER_LINE = re.compile(r"^(\S+):\s+file format ")
-SYMBOL_LINE = re.compile(r"^[0-9a-f]+ (.{7}) (\S+)\s+[0-9a-f]+\s+(?:\.hidden\s+)?(\S+)$")
+# A weak definition is explicit when its section belongs to no COMDAT group: the compiler emits the
+# definitions that each user carries (inline functions and variables, templates, vtables, their
+# guards) in groups, one kept per program, and a weak one outside a group was asked for, whatever
+# section it sits in (`.text.unlikely` for a cold function, `.text.name` with -ffunction-sections).
+FILE_LINE = re.compile(r"^File: .*\((.+)\)$")
+GROUP_MEMBER = re.compile(r"^\s+\[\s*(\d+)\]\s+\S+$")
 
 
 def explicitWeakSymbols(library):
-    """{symbol: object} of the weak definitions in plain sections of a library's objects."""
+    """{symbol: object} of the weak definitions of a library's objects that lie outside COMDAT groups."""
     found = {}
-    member = None
-    for line in run(["objdump", "-t", library]).splitlines():
-        header = MEMBER_LINE.match(line)
+    member = os.path.basename(library)
+    grouped = {}
+    inGroup = False
+    for line in run(["readelf", "-W", "-g", "-s", library]).splitlines():
+        header = FILE_LINE.match(line)
         if header:
             member = header.group(1)
             continue
-        m = SYMBOL_LINE.match(line)
-        if not m:
+        if line.startswith("COMDAT group section"):
+            inGroup = True
             continue
-        flags, section, symbol = m.groups()
-        if flags[1] == "w" and section in PLAIN_SECTIONS:
-            found[symbol] = member
+        if not line.strip():
+            inGroup = False
+            continue
+        entry = GROUP_MEMBER.match(line)
+        if inGroup and entry:
+            grouped.setdefault(member, set()).add(entry.group(1))
+            continue
+        fields = line.split()
+        # Num: Value Size Type Bind Vis Ndx Name
+        if len(fields) >= 8 and fields[0].endswith(":") and fields[4] == "WEAK" and fields[6].isdigit() \
+                and fields[6] not in grouped.get(member, ()):
+            found[fields[7]] = member
     return found
 
 
@@ -708,6 +755,11 @@ def symbolTable(path, *options):
 
 def definedSymbols(library):
     return {name for kind, name in symbolTable(library, "--defined-only") if kind not in "wWvVuU"}
+
+
+def libraryOf(folder):
+    """The library a folder builds: Korv_<folder> for KorvLib's, the folder's own name for gpu and mixer."""
+    return folder if folder in LIBRARY_FOLDERS else f"Korv_{folder}"
 
 
 def checkProgram(program, libraries):
@@ -726,8 +778,11 @@ def checkProgram(program, libraries):
 
     # The ground floors link below the engine: nothing they need may come from above.
     defined = {name: definedSymbols(library) for name, library in byName.items()}
-    floors = {"Korv_platform": [n for n in defined if n != "Korv_platform"],
-              "Korv_data": [n for n in defined if n not in ("Korv_data", "Korv_platform")]}
+    floors = {libraryOf(floor): [n for n in defined if n not in {libraryOf(f) for f in may}]
+              for floor, may in FLOOR_MAY_INCLUDE.items()}
+    # gpu and mixer stand apart from the engine: nothing they need comes from KorvLib or a program.
+    for folder in LIBRARY_FOLDERS:
+        floors[folder] = [n for n in defined if n.startswith("Korv_") or n in PROGRAM_LIBRARIES]
     # The engine reaches the hooked features only through the hooks that the game program installs.
     for feature in HOOKED_FEATURES:
         library = f"Korv_{feature}"
@@ -775,7 +830,7 @@ def objectsDefining(library, prefix):
 def main(argv):
     if len(argv) in (4, 5) and argv[1] == "sources":
         breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
-        breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2])
+        breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2]) + checkLauncherLogTexts(argv[2])
         breaches += checkDependencies(argv[2], argv[3], argv[4] if len(argv) == 5 else "ninja")
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])

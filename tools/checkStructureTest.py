@@ -122,6 +122,28 @@ __attribute__((used, weak)) int voiceLevel() { return 2; }
 __attribute__((visibility("default"), weak)) int textSpeed() { return 1; }
 """
 
+# Weak symbols in the forms that name the attribute or the directive some other way, each with the
+# lines it must be found on: an attribute list that opens with `using gnu:`, the pragma's operator
+# form, and the assembler's own directive.
+WEAK_SPELLINGS = [
+    ("an attribute list under `using gnu:`",
+     "[[using gnu: weak]] int menuLevel() { return 2; }\n"
+     "int pageCount;\n"
+     "[[ using __gnu__ : cold, __weak__ ]] int fadeLevel() { return 2; }\n"
+     "[[using gnu: used]] [[using gnu:weak]] int clipLevel() { return 2; }\n",
+     (1, 3, 4)),
+    ("the pragma operator",
+     '_Pragma("weak tickCount") int tickCount;\n'
+     "int pageCount;\n"
+     'int frameTotal; _Pragma ( "  weak frameTotal" )\n',
+     (1, 3)),
+    ("the assembler's directive",
+     'asm(".weak clipCount");\nint clipCount;\n'
+     '__asm__ (".globl fogCount\\n\\t"\n         ".weak fogCount");\nint fogCount;\n'
+     'asm (".weakref fogAlias, fogCount");\n',
+     (1, 3, 6)),
+]
+
 # A source that the probes' build leaves out: what a build that has not made every object gives.
 UNBUILT = {"ZembraSource/KorvLib/world/later.cpp"}
 
@@ -227,11 +249,36 @@ PROBES = [
     ("a face part holds member functions",
      {"ZembraSource/KorvLib/data/entryReader.h": "#pragma once\nstruct EntryReader {\n    int u16() { return 0; }\n};\n"},
      None),
+    ("the launcher's log takes the C string of a text, on one line and over several",
+     {"ZembraSource/launcher/audioLog.cpp": """#include <string>
+void launcherLog(const char* format, ...);
+void launcherLogLine(const char* line);
+void logNarrator(const std::string& voices, const std::string& folder) {
+    launcherLog("Audio: narrator %s", voices.c_str());
+    launcherLog("Game %d: data folder not valid: '%s'", 4,
+                folder . c_str ( ));
+    launcherLogLine(folder.data());
+}
+"""},
+     [f"ZembraSource/launcher/audioLog.cpp:{line}: {call} takes the C string of a text" for line, call in
+      ((5, "launcherLog"), (7, "launcherLog"), (8, "launcherLogLine"))]),
+    ("the launcher's log takes texts whole; a C string elsewhere, in a literal or a comment",
+     {"ZembraSource/launcher/audioLog.cpp": """#include <string>
+template <class... Values> void launcherLog(const char* format, const Values&... values);
+int logNarrator(const std::string& voices) {
+    launcherLog("Audio: narrator %s (not \\".c_str()\\")", voices); // never voices.c_str()
+    return int(voices.c_str()[0]);
+}
+"""},
+     None),
     ("weak symbols in each form, in the engine and in a test's helper",
      {"ZembraSource/KorvLib/world/defaults.cpp": WEAK_FORMS,
       "tests/support/clockStandIn.h": "#pragma once\n#pragma weak tick\nextern int tick;\n"},
      [f"ZembraSource/KorvLib/world/defaults.cpp:{line}: weak symbol" for line in (1, 2, 3, 5, 7, 8, 9, 10)] +
      ["tests/support/clockStandIn.h:2: weak symbol"]),
+    *[(f"weak symbols written as {what}", {"ZembraSource/KorvLib/world/defaults.cpp": text},
+       [f"ZembraSource/KorvLib/world/defaults.cpp:{line}: weak symbol" for line in lines])
+      for what, text, lines in WEAK_SPELLINGS],
 ]
 
 
@@ -352,12 +399,30 @@ def runUnbuilt(files):
         return result.returncode, result.stdout + result.stderr
 
 
-# The program check: libraries of a small program, each (library, {source: text}), and a piece of the
-# breach line it must give (None: holds). The program calls the LIFE interpreter, as the game does.
+# The program check: libraries of a small program, each (library, {source: text or (text, compiler
+# options)}), and a piece of the breach line it must give (None: holds). The program calls the LIFE
+# interpreter, as the game does.
 PROGRAM_MAIN = "void processFoundLife(int);\nvoid loadGame();\nint main() { processFoundLife(0); loadGame(); }\n"
 PROGRAM_BASE = {"Korv_world": {"lifeInterpreter.cpp": "void processFoundLife(int) {}\n",
                                "gameData.cpp": "void loadGame() {}\n"},
                 "ZembraGame": {"graphicsReady.cpp": "void onGraphicsReady() {}\n"}}
+# The rendering library and the mixer, beneath the engine.
+BENEATH = {"gpu": {"texture.cpp": "int uploadTexture() { return 1; }\n"},
+           "mixer": {"voices.cpp": "void mixVoices() {}\n"}}
+# Definitions that the compiler gives every user a copy of, all but one dropped by the link.
+SHARED_COPIES = """inline int clamped(int x) { if (x > 100) throw x; return x + 1; }
+[[gnu::cold]] inline int rarely(int x) { return x * 3; }
+inline int shapeCount = 3;
+template <class T> T twice(T v) { return v * 2; }
+struct Shape {
+    virtual ~Shape() = default;
+    virtual int sides() const { return 0; }
+};
+int drawShapes(const Shape& s, int x) {
+    static int calls;
+    return clamped(x) + rarely(x) + twice(x) + shapeCount + s.sides() + ++calls;
+}
+"""
 PROGRAM_PROBES = [
     ("a program whose engine calls nothing above it", {}, None),
     ("the world calls the game program",
@@ -381,6 +446,29 @@ PROGRAM_PROBES = [
                      "gameData.cpp": "void loadGame() {}\n"}},
      ["processFoundLife must be defined once, found [('W', '_Z16processFoundLifei')]",
       "processFoundLife must be defined once, by the LIFE interpreter; defined by []"]),
+    ("a weak cold function, which the optimiser puts in a section of its own",
+     {"Korv_world": {**PROGRAM_BASE["Korv_world"],
+                     "fadeDefaults.cpp": ("[[using gnu: weak, cold]] int fadeLevel() { return 2; }\n", ["-O2"])}},
+     "Korv_world: fadeDefaults.o defines the weak symbol _Z9fadeLevelv"),
+    ("what each user carries a copy of, optimised: inline functions (a cold one too), an inline variable, "
+     "a template, a class with virtual members",
+     {"Korv_world": {**PROGRAM_BASE["Korv_world"], "shapes.cpp": (SHARED_COPIES, ["-O2"])}},
+     None),
+    ("the platform and the renderer call the rendering library, the sound calls the mixer",
+     {**BENEATH, "Korv_platform": {"window.cpp": "int uploadTexture();\nint presentWindow() { return uploadTexture(); }\n"},
+      "Korv_render": {"displayFrame.cpp": "int uploadTexture();\nint endFrame() { return uploadTexture(); }\n"},
+      "Korv_audio": {"gameSamples.cpp": "void mixVoices();\nvoid updateAudio() { mixVoices(); }\n"}},
+     None),
+    ("the rendering library calls the renderer, the mixer the sound",
+     {"gpu": {"texture.cpp": "int endFrame();\nint uploadTexture() { return endFrame(); }\n"},
+      "mixer": {"voices.cpp": "void updateAudio();\nvoid mixVoices() { updateAudio(); }\n"},
+      "Korv_render": {"displayFrame.cpp": "int endFrame() { return 0; }\n"},
+      "Korv_audio": {"gameSamples.cpp": "void updateAudio() {}\n"}},
+     ["gpu calls up into Korv_render: _Z8endFramev", "mixer calls up into Korv_audio: _Z11updateAudiov"]),
+    ("the data floor calls the rendering library and the mixer",
+     {**BENEATH, "Korv_data": {"pictures.cpp": "int uploadTexture();\nvoid mixVoices();\n"
+                                               "int readPicture() { mixVoices(); return uploadTexture(); }\n"}},
+     ["Korv_data calls up into gpu: _Z13uploadTexturev", "Korv_data calls up into mixer: _Z9mixVoicesv"]),
 ]
 
 
@@ -391,11 +479,12 @@ def runProgramCheck(libraries):
             objects = []
             os.makedirs(os.path.join(root, library))
             for name, text in sources.items():
+                text, options = (text, []) if isinstance(text, str) else text
                 source = os.path.join(root, library, name)
                 with open(source, "w", encoding="utf-8") as f:
                     f.write(text)
                 objects.append(source[:-len(".cpp")] + ".o")
-                subprocess.run([CXX, "-c", source, "-o", objects[-1]], check=True)
+                subprocess.run([CXX, *options, "-c", source, "-o", objects[-1]], check=True)
             archives.append(os.path.join(root, f"lib{library}.a"))
             subprocess.run(["ar", "rcs", archives[-1], *objects], check=True)
         main = os.path.join(root, "main.cpp")
@@ -405,6 +494,62 @@ def runProgramCheck(libraries):
         subprocess.run([CXX, main, "-o", program, *archives], check=True)
         result = subprocess.run([sys.executable, CHECK, "program", program, *archives], capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
+
+
+# The program check as the build registers it (cmake/structureCheck.cmake), on a tree shaped as the
+# real one: the engine's folders (ZembraSource/KorvLib/CMakeLists.txt itself), the rendering library
+# and the mixer beneath them, the game program above; its data floor calls the rendering library and
+# the mixer. The registered check must be given both and so refuse the calls.
+REGISTERED_TREE = {
+    "CMakeLists.txt": f"""cmake_minimum_required(VERSION 3.25)
+project(StructureRegistration CXX)
+find_package(Threads REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+enable_testing()
+include({SOURCE}/cmake/Zembra.cmake)
+include({SOURCE}/cmake/structureCheck.cmake)
+foreach(library gpu mixer)
+  add_library(${{library}} STATIC ZembraSource/${{library}}/${{library}}.cpp)
+endforeach()
+add_subdirectory(ZembraSource/KorvLib)
+add_library(ZembraGame STATIC ZembraSource/game/startGame.cpp)
+target_link_libraries(ZembraGame PUBLIC KorvLib)
+add_executable(Zembra ZembraSource/game/main.cpp)
+target_link_libraries(Zembra PRIVATE ZembraGame)
+zembra_structure_check(structure.program Zembra)
+""",
+    "ZembraSource/KorvLib/CMakeLists.txt": f"include({SOURCE}/ZembraSource/KorvLib/CMakeLists.txt)\n",
+    "ZembraSource/gpu/gpu.cpp": "int uploadTexture() { return 1; }\n",
+    "ZembraSource/mixer/mixer.cpp": "void mixVoices() {}\n",
+    "ZembraSource/KorvLib/platform/CMakeLists.txt": "korv_module(platform gpu)\n",
+    "ZembraSource/KorvLib/platform/window.cpp": "int uploadTexture();\nint presentWindow() { return uploadTexture(); }\n",
+    "ZembraSource/KorvLib/data/CMakeLists.txt": "korv_module(data Korv_platform)\n",
+    "ZembraSource/KorvLib/data/pictures.cpp": "int uploadTexture();\nvoid mixVoices();\n"
+                                               "int readPicture() { mixVoices(); return uploadTexture(); }\n",
+    "ZembraSource/KorvLib/audio/CMakeLists.txt": "korv_module(audio mixer)\n",
+    "ZembraSource/KorvLib/audio/gameSamples.cpp": "void mixVoices();\nvoid updateAudio() { mixVoices(); }\n",
+    "ZembraSource/KorvLib/world/CMakeLists.txt": "korv_module(world)\n",
+    "ZembraSource/KorvLib/world/lifeInterpreter.cpp": "int readPicture();\nvoid updateAudio();\n"
+                                                       "void processFoundLife(int) { updateAudio(); readPicture(); }\n",
+    "ZembraSource/game/startGame.cpp": "void processFoundLife(int);\nvoid startGame() { processFoundLife(0); }\n",
+    "ZembraSource/game/main.cpp": "void startGame();\nint main() { startGame(); }\n",
+}
+
+
+def runRegisteredCheck():
+    """Builds the tree and runs its registered program check: (exit, output)."""
+    with tempfile.TemporaryDirectory() as root:
+        writeTree(root, REGISTERED_TREE)
+        build = os.path.join(root, "build")
+        for command in ([CMAKE, "-S", root, "-B", build, "-G", "Ninja", f"-DCMAKE_MAKE_PROGRAM={NINJA}",
+                         f"-DCMAKE_CXX_COMPILER={CXX}"], [NINJA, "-C", build, "Zembra"]):
+            result = subprocess.run(command, capture_output=True, text=True)
+            if result.returncode != 0:
+                return None, f"{DOES_NOT_BUILD}:\n{result.stdout}{result.stderr}"
+        ctest = os.path.join(os.path.dirname(CMAKE), "ctest")
+        result = subprocess.run([ctest if os.path.isfile(ctest) else "ctest", "--test-dir", build, "-R", "^structure\\.program$",
+                                 "--output-on-failure"], capture_output=True, text=True)
+        return (1 if result.returncode else 0), result.stdout + result.stderr
 
 
 def judged(what, breach, code, output):
@@ -423,6 +568,9 @@ def main():
                     for what, changes, breach in PROGRAM_PROBES[PART - 1::PARTS])
     if PART == PARTS:
         failures += judged("a tree that was never built", "no dependency records of a Ninja build", *runUnbuilt(BASE))
+        failures += judged("the registered program check is given the rendering library and the mixer",
+                           ["Korv_data calls up into gpu: _Z13uploadTexturev",
+                            "Korv_data calls up into mixer: _Z9mixVoicesv"], *runRegisteredCheck())
     # The probes of the sources build and check trees of their own, side by side.
     probes = PROBES[PART - 1::PARTS]
     results = runProbes(probes)

@@ -200,7 +200,7 @@ void drawRendererRow(std::string& renderer, float labelX) {
     const int picked = rowCombo("##renderer", graphicsEngines[current].name, items, current);
     if (picked >= 0) {
         renderer = graphicsEngines[picked].option;
-        launcherLog("Advanced option: renderer=%s", renderer.c_str());
+        launcherLog("Advanced option: renderer=%s", renderer);
     }
     helpTooltipForFocusedItem(text(56));
 }

@@ -156,8 +156,7 @@ void acceptCheckedFiles() {
     std::lock_guard<std::mutex> lock(fileCheckMutex);
     cache.accepted = acceptedSetText(fileCheckUnknownFiles, fileCheckMissingFiles);
     if (!writeFileCheckCache(cache, cacheFilePath(fileCheckCachePath)))
-        launcherLog("Game files: %s could not be written: the choice holds for this run only",
-                    cacheFilePath(fileCheckCachePath).c_str());
+        launcherLog("Game files: %s could not be written: the choice holds for this run only", cacheFilePath(fileCheckCachePath));
     fileCheckAccepted = true;
 }
 

@@ -168,7 +168,7 @@ void takeHandedOverFolder(LauncherState& state) {
         chosenFolderPending = false;
         state.statusMessage = launcherText(78);
         launcherLog("ERROR: the chosen folder's name holds a line feed, which launcher.cfg cannot hold: %s not used",
-                    chosenFolderText.c_str());
+                    chosenFolderText);
     } else if (chosenFolderPending) {
         state.settings.dataFolders[state.chosenGame] = chosenFolderText;
         state.statusMessage.clear();

@@ -150,14 +150,13 @@ void recheckDataFolders(LauncherSettings& settings) {
         return;
     const std::string portable = (getUserDataPath() / getUserDataGameName(folderKindOrvane) / "GAME").string();
     if (getFolderGameKind(portable) == folderKindOrvane) {
-        launcherLog("%s: data folder %s (%s)", getUserDataGameName(folderKindOrvane), portable.c_str(),
+        launcherLog("%s: data folder %s (%s)", getUserDataGameName(folderKindOrvane), portable,
                     entry.empty() ? "portable copy found" : "the chosen one is gone or has not the game");
         entry = portable;
         return;
     }
     if (!entry.empty() && !existsAt(fs::path(entry))) {
-        launcherLog("%s: data folder %s is gone and no portable copy: cleared", getUserDataGameName(folderKindOrvane),
-                    entry.c_str());
+        launcherLog("%s: data folder %s is gone and no portable copy: cleared", getUserDataGameName(folderKindOrvane), entry);
         entry.clear();
     }
 }
@@ -177,7 +176,7 @@ void validateDataFolder(LauncherState& state) {
     if (!state.dataFolderValid) {
         stopFileCheck();
         state.fileCheckRunning = false;
-        launcherLog("Game %d: data folder not valid: '%s'", int(game) + 1, folder.c_str());
+        launcherLog("Game %d: data folder not valid: '%s'", int(game) + 1, folder);
         return;
     }
     loadGameOptions(folder, state.settings);
@@ -202,6 +201,6 @@ void validateDataFolder(LauncherState& state) {
     if (!offered)
         language = state.gameLanguages.empty() ? std::string() : state.gameLanguages.front().code;
 
-    launcherLog("%s: data folder OK: %s (%s, %d languages)", getUserDataGameName(folderKindOrvane), folder.c_str(),
-                describeForm(state), int(state.gameLanguages.size()));
+    launcherLog("%s: data folder OK: %s (%s, %d languages)", getUserDataGameName(folderKindOrvane), folder, describeForm(state),
+                int(state.gameLanguages.size()));
 }

@@ -83,7 +83,7 @@ std::vector<LanguageEntry> findInstalledOrvaneEdition(const DataFolderInfo& info
 
     if (info.windowsEdition) {
         launcherLog("Orvane: Windows edition (installed %s), no language folders over it",
-                    installed.empty() ? "language unknown, offered as English" : installed.c_str());
+                    installed.empty() ? "language unknown, offered as English" : installed);
         return entries;
     }
     const fs::path root = languagesRoot(info, isDetectionDebugMode());
@@ -98,7 +98,7 @@ std::vector<LanguageEntry> findInstalledOrvaneEdition(const DataFolderInfo& info
             if (missing.empty())
                 entries.push_back({row.code, row.displayName});
             else
-                launcherLog("Language folder %s not used: it lacks %s", folder.string().c_str(), missing.c_str());
+                launcherLog("Language folder %s not used: it lacks %s", folder, missing);
         } else if (hasStoredLanguageZip(root / row.folderName)) {
             entries.push_back({row.code, row.displayName});
         }

@@ -233,7 +233,7 @@ void loadGameOptions(const std::string& folder, LauncherSettings& settings) {
         launcherLog("No veld_remaster.cfg in the data folder yet (default settings, first language)");
         return;
     case SettingsFileState::Unreadable:
-        launcherLog("ERROR: cannot read %s (%s): default settings, the file is kept as it is", path.c_str(), why.c_str());
+        launcherLog("ERROR: cannot read %s (%s): default settings, the file is kept as it is", path, why);
         return;
     case SettingsFileState::Read: break;
     }
@@ -251,11 +251,11 @@ bool saveGameOptions(const std::string& folder, const LauncherSettings& settings
     const fs::path path = getGameOptionsPath(folder);
     std::string text, why;
     if (readSettingsFile(path, maxGameOptionsFileBytes, text, why) == SettingsFileState::Unreadable) {
-        launcherLog("ERROR: could not write %s (it cannot be read: %s; kept as it is)", path.c_str(), why.c_str());
+        launcherLog("ERROR: could not write %s (it cannot be read: %s; kept as it is)", path, why);
         return false;
     }
     if (isMarkedReadOnly(path)) {
-        launcherLog("ERROR: could not write %s (read-only, or a protected folder)", path.c_str());
+        launcherLog("ERROR: could not write %s (read-only, or a protected folder)", path);
         return false;
     }
     const auto owned = ownedLines(settings, text);
@@ -264,8 +264,7 @@ bool saveGameOptions(const std::string& folder, const LauncherSettings& settings
     if (written == WriteOutcome::NotWritten) {
         // Only a refusal of the system is a protection; a full disk or EIO is told as it is.
         const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
-        launcherLog("ERROR: could not write %s%s: %s", path.c_str(), refused ? " (read-only, or a protected folder)" : "",
-                    error.c_str());
+        launcherLog("ERROR: could not write %s%s: %s", path, refused ? " (read-only, or a protected folder)" : "", error);
         return false;
     }
     std::string summary;
@@ -273,6 +272,6 @@ bool saveGameOptions(const std::string& folder, const LauncherSettings& settings
         summary += (summary.empty() ? "" : "; ") + line;
     launcherLogLine("Wrote to veld_remaster.cfg: " + summary);
     if (written == WriteOutcome::NotSynced)
-        launcherLog("ERROR: %s %s (%s)", path.c_str(), describeUnsyncedOrFailedWrite(written), error.c_str());
+        launcherLog("ERROR: %s %s (%s)", path, describeUnsyncedOrFailedWrite(written), error);
     return true;
 }

@@ -42,7 +42,7 @@ void requestPlay(LauncherState& state) {
 
 void logFileList(const std::vector<std::string>& files) {
     for (const std::string& file : files)
-        launcherLog("  %s", file.c_str());
+        launcherLog("  %s", file);
 }
 
 } // namespace

@@ -84,7 +84,7 @@ void applyLauncherConfigText(LauncherSettings& settings, const std::string& text
 
 void removeLeftoverSaves(const fs::path& path) {
     for (const std::string& name : removeLeftoverTemporaries(path.string()))
-        launcherLog("Removed %s, left by a save of %s that was cut off", name.c_str(), path.filename().c_str());
+        launcherLog("Removed %s, left by a save of %s that was cut off", name, path.filename());
 }
 
 void loadLauncherConfig(LauncherSettings& settings) {
@@ -93,7 +93,7 @@ void loadLauncherConfig(LauncherSettings& settings) {
     switch (readSettingsFile(getLauncherConfigPath(), maxLauncherFileBytes, text, why)) {
     case SettingsFileState::Missing: launcherLog("launcher.cfg not found, using defaults"); return;
     case SettingsFileState::Unreadable:
-        launcherLog("ERROR: cannot read launcher.cfg (%s): default settings, the file is kept as it is", why.c_str());
+        launcherLog("ERROR: cannot read launcher.cfg (%s): default settings, the file is kept as it is", why);
         return;
     case SettingsFileState::Read: break;
     }
@@ -125,15 +125,15 @@ void saveLauncherConfig(const LauncherSettings& settings) {
     // A file that could not be read whole holds what this run never saw: it is left as it is.
     std::string old, why;
     if (readSettingsFile(getLauncherConfigPath(), maxLauncherFileBytes, old, why) == SettingsFileState::Unreadable) {
-        launcherLog("ERROR: could not write launcher.cfg (it cannot be read: %s; kept as it is)", why.c_str());
+        launcherLog("ERROR: could not write launcher.cfg (it cannot be read: %s; kept as it is)", why);
         return;
     }
     std::string error;
     switch (replaceFileContents(getLauncherConfigPath().string(), formatLauncherConfig(settings, old), &error)) {
     case WriteOutcome::Written: break;
     case WriteOutcome::NotSynced:
-        launcherLog("ERROR: launcher.cfg %s (%s)", describeUnsyncedOrFailedWrite(WriteOutcome::NotSynced), error.c_str());
+        launcherLog("ERROR: launcher.cfg %s (%s)", describeUnsyncedOrFailedWrite(WriteOutcome::NotSynced), error);
         break;
-    case WriteOutcome::NotWritten: launcherLog("ERROR: could not write launcher.cfg (%s)", error.c_str()); break;
+    case WriteOutcome::NotWritten: launcherLog("ERROR: could not write launcher.cfg (%s)", error); break;
     }
 }

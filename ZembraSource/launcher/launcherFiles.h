@@ -3,10 +3,12 @@
 // portable copy (a "UserData" folder there), else in the user's data folder for the program.
 #pragma once
 #include "launcher/launcher.h"
+#include "launcher/launcherLogFormat.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // ---- Folders ----
 // The launcher program's folder (UTF-8, with its trailing separator); empty when unknown.
@@ -25,14 +27,19 @@ void createUserDataFolders();
 // Empties launcher.log and writes its first line "=== Launcher started <local date and time>".
 // Without a log file the launcher runs on silently.
 void openLauncherLog();
-// One line of the log, printf-style: the whole line is written and flushed as one unit (threads
+// One line of the log as it is given: the whole line is written and flushed as one unit (threads
 // may log at the same time), its control characters escaped (escapeControlCharacters), so a text
 // put in it never starts a line of its own. Nothing while the log is not open.
-void launcherLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// One line of the log as it is given, escaped as above: for lines that carry a text from outside
-// (a setting's value, a name from a package or a server), which a printf-style "%s" would cut at
-// its first NUL.
 void launcherLogLine(std::string_view line);
+// One line of the log from a format and its values (launcherLogFormat.h), written as above: each
+// text is put in whole, a NUL in it and what follows included, as `launcherLog("Game %d: data
+// folder not valid: '%s'", game, folder)` with `folder` a std::string. (Its C string would end at
+// the first NUL: pass the text itself.)
+template <class... Values>
+void launcherLog(launcherLogFormat::Format<std::type_identity_t<Values>...> format, const Values&... values) {
+    const launcherLogFormat::Value put[] = {launcherLogFormat::valueOf(values)..., launcherLogFormat::Value{}};
+    launcherLogLine(launcherLogFormat::formatLine(format.text, put, sizeof...(Values)));
+}
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();
 // The log's file descriptor once it is open, else -1: for a last line written where nothing may be

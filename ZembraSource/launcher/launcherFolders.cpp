@@ -40,5 +40,5 @@ void createUserDataFolders() {
         std::error_code ignored; // a folder that cannot be made is met later by whoever needs it
         fs::create_directories(game / name, ignored);
     }
-    launcherLog("UserData ready: %s", getUserDataPath().string().c_str());
+    launcherLog("UserData ready: %s", getUserDataPath());
 }

@@ -3,7 +3,7 @@
 #include "launcher/launcherFiles.h"
 #include "platform/platform.h"
 
-#include <cstdarg>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -53,24 +53,33 @@ void openLauncherLog() {
     launcherLog("=== Launcher started %s", stamp);
 }
 
-void launcherLog(const char* format, ...) {
-    char small[512];
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
+std::string launcherLogFormat::formatLine(const char* format, const Value* values, size_t count) {
+    const std::string_view text(format);
     std::string line;
-    if (length >= int(sizeof small)) {
-        line.resize(size_t(length) + 1);
-        std::vsnprintf(line.data(), line.size(), format, again);
-        line.resize(size_t(length));
-    } else {
-        line = length > 0 ? small : "";
+    size_t next = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%') {
+            line += text[at];
+            continue;
+        }
+        char kind = '?';
+        at += conversionAt(text, at + 1, kind);
+        if (kind == '%') {
+            line += '%';
+        } else if (next < count) { // the build checked that kind and value agree
+            const Value& value = values[next++];
+            if (value.isText) {
+                line += value.text;
+            } else {
+                char digits[24];
+                const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.magnitude);
+                if (value.negative)
+                    line += '-';
+                line.append(digits, end.ptr);
+            }
+        }
     }
-    va_end(again);
-    launcherLogLine(line);
+    return line;
 }
 
 void launcherLogLine(std::string_view text) {

@@ -117,6 +117,16 @@ void drawRootWindow(LauncherState& state, const LauncherFonts& fonts, const Laun
     ImGui::End();
 }
 
+// The window, frame included, whole on the display after its manager's changes: a frame told late,
+// a place it gave. A maximized or minimized window is the manager's.
+void keepOnDisplay(LauncherWindow& w) {
+    if (SDL_GetWindowFlags(w.window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
+        return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w.window, &width, &height);
+    keepWindowOnDisplay(w.window, width, height, knownWindowFrame(), &w.kept);
+}
+
 } // namespace
 
 void drawLauncherContent(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
@@ -189,10 +199,13 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
     // As the game's window: the window with its frame fits the display's usable area. Placed once
     // the renderer is made, which may make the window anew.
+    WindowFrame frame;
     if (!state.settings.windowMaximized) {
-        placeNewWindowOnDisplay(window, width, height);
+        frame = placeNewWindowOnDisplay(window, width, height);
         SDL_GetWindowSize(window, &width, &height);
+        noteWindowPlaced(window, frame, &out.kept);
     }
+    followWindowFrame(window, frame); // a frame told later fits the window again (runLauncherFrame)
     SDL_ShowWindow(window);
     SDL_RendererInfo rendererInfo{};
     out.vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -224,6 +237,7 @@ void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
     if (stopSignal.load() != 0)
         state.quitRequested = true; // this frame still runs to its end
     takeHandedOverFolder(state);
+    keepOnDisplay(w);
 
     const LauncherLayout layout = computeWindowLayout(w.window);
     updateLauncherFonts(layout, w.fonts);
@@ -284,6 +298,7 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     openLauncherLog();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     watchXServer({"ZembraLauncher", "the launcher", getLauncherLogDescriptor(), getLauncherLogPath()});
+    endFaultsOfALostXServer(); // the GL driver may fault on the answer of a server that has gone
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !startGameControllers()) {
         launcherLog("ERROR: SDL_Init failed: %s", SDL_GetError());
         return endLauncherStart("SDL_Init failed", SDL_GetError());

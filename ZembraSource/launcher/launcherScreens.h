@@ -3,6 +3,7 @@
 // order of the calls.
 #pragma once
 #include "launcher/launcher.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <mutex>
@@ -58,6 +59,7 @@ struct LauncherWindow {
     bool vsync = false; // presenting waits for the display
     LauncherFonts fonts;
     bool firstUpdateCheckPending = true; // the update popup may still open by itself
+    KeptWindow kept;                     // its frame and place, as its manager changes them
 };
 // After SDL_Init: the window at its start size (with the window manager's frame round it, on the
 // display's usable area), its renderer, the UI and its back ends, the pictures; false (logged "ERROR: could not create the window: ...") when there is none, also when

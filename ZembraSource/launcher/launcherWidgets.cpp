@@ -63,6 +63,10 @@ void drawLabelCentred(ImDrawList* drawList, ImFont* font, ImVec2 min, ImVec2 max
 }
 
 bool isLastItemHovered(bool allowWhenDisabled) {
+    // A control disabled by its own click (the default-settings button) keeps that click's focus:
+    // neither the focus nor the pointer lights it up while it is disabled.
+    if (!allowWhenDisabled && (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled))
+        return false;
     return ImGui::IsItemHovered(allowWhenDisabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0) || ImGui::IsItemFocused();
 }
 

@@ -58,7 +58,8 @@ bool placeControl(const char* id, ImVec2 pos, ImVec2 size, bool enabled);
 ImVec2 fontTextSize(ImFont* font, const char* text);
 // A label centred in a rectangle, in the font at its own size.
 void drawLabelCentred(ImDrawList* drawList, ImFont* font, ImVec2 min, ImVec2 max, ImU32 colour, const char* label);
-// Whether the last item is hovered by the pointer or holds the navigation focus.
+// Whether the last item is hovered by the pointer or holds the navigation focus; never while it is
+// disabled, unless allowWhenDisabled.
 bool isLastItemHovered(bool allowWhenDisabled = false);
 // The navigation focus ring around the last item.
 void drawFocusFrame(ImVec2 min, ImVec2 max, float rounding);

@@ -69,7 +69,7 @@ void logControlsChange(const LauncherSettings& settings) {
         std::string list;
         if (size_t(action) < settings.bindings.size())
             list = formatBindingList(settings.bindings[size_t(action)]);
-        launcherLog("Controls: %s = %s", controlActionNames[action], list.c_str());
+        launcherLog("Controls: %s = %s", controlActionNames[action], list);
     }
     launcherLog("Controls: modern left stick %s, vibration %s", settings.modernStick ? "on" : "off",
                 settings.vibration ? "on" : "off");
@@ -77,7 +77,7 @@ void logControlsChange(const LauncherSettings& settings) {
 
 void logAudioChange(const LauncherSettings& settings) {
     launcherLog("Audio: music %d, voices and effects %d, narrator %s", int(settings.musicVolume), int(settings.soundVolume),
-                settings.voices.empty() ? "of the game" : settings.voices.c_str());
+                settings.voices.empty() ? "of the game" : settings.voices);
 }
 
 bool drawAudioWindow(AudioWindowState& windowState, int32_t& musicVolume, int32_t& soundVolume, int32_t language,

@@ -45,9 +45,7 @@ public:
             return true;
         }
         // A line a power cut may still lose cannot be counted on for the next step.
-        launcherLog("Update: ERROR: the install's journal %s: %s",
-                    describeUnsyncedOrFailedWrite(written),
-                    error.c_str());
+        launcherLog("Update: ERROR: the install's journal %s: %s", describeUnsyncedOrFailedWrite(written), error);
         return false;
     }
 
@@ -107,18 +105,18 @@ bool restoreFile(const std::string& name, bool oldMovedAside, bool restoreBegun,
     if (oldMovedAside && isStillTheOldFile(installed, aside)) {
         fs::remove(aside, error);
         if (restoreBegun)
-            launcherLog("Update: %s was already put back by a restore that was cut off", name.c_str());
+            launcherLog("Update: %s was already put back by a restore that was cut off", name);
         else
-            launcherLog("Update: %s was not replaced, it stays as it was", name.c_str());
+            launcherLog("Update: %s was not replaced, it stays as it was", name);
         return true;
     }
     // Nothing there (the error then is ENOENT itself): the new file never moved in, or a restore
     // took it out.
     if (!oldMovedAside && fs::symlink_status(installed, error).type() == fs::file_type::not_found) {
         if (restoreBegun)
-            launcherLog("Update: %s was placed, and already taken out by a restore that was cut off", name.c_str());
+            launcherLog("Update: %s was placed, and already taken out by a restore that was cut off", name);
         else
-            launcherLog("Update: %s was not placed", name.c_str());
+            launcherLog("Update: %s was not placed", name);
         return true;
     }
     // The restore goes on whether or not its line is written (that failure is logged): putting the
@@ -145,11 +143,11 @@ bool restoreFile(const std::string& name, bool oldMovedAside, bool restoreBegun,
         why = error.message();
     }
     if (!restored)
-        launcherLog("Update: %s COULD NOT BE RESTORED: %s", name.c_str(), why.c_str());
+        launcherLog("Update: %s COULD NOT BE RESTORED: %s", name, why);
     else if (back == WriteOutcome::NotSynced)
-        launcherLog("Update: %s restored, but its folder could not be synced: %s", name.c_str(), why.c_str());
+        launcherLog("Update: %s restored, but its folder could not be synced: %s", name, why);
     else
-        launcherLog("Update: %s restored", name.c_str());
+        launcherLog("Update: %s restored", name);
     return restored;
 }
 
@@ -168,7 +166,9 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
     std::vector<std::string> names;
     for (fs::directory_iterator it(packageFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name != "launcher.cfg" && name != "UserData" && isKind(it->path(), fs::file_type::regular))
+        // The player's settings and data, and the folder's lock that this install holds.
+        if (name != "launcher.cfg" && name != "UserData" && name != folderLockFileName &&
+            isKind(it->path(), fs::file_type::regular))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -180,7 +180,7 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
         const fs::path installed = target / name;
         const fs::file_type kind = fs::symlink_status(installed, error).type();
         if (kind != fs::file_type::not_found && kind != fs::file_type::regular) {
-            launcherLog("Update: ERROR: %s in the launcher's folder is not a regular file", name.c_str());
+            launcherLog("Update: ERROR: %s in the launcher's folder is not a regular file", name);
             good = false;
             break;
         }
@@ -189,7 +189,7 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
         std::string why;
         if (file.oldMovedAside) {
             if (!keepAside(installed, oldFolder / name, why)) {
-                launcherLog("Update: ERROR: %s could not be moved aside: %s", name.c_str(), why.c_str());
+                launcherLog("Update: ERROR: %s could not be moved aside: %s", name, why);
                 good = false;
                 break;
             }
@@ -211,17 +211,16 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
             // A move whose folder could not be synced is in place but may not stay: the file is put
             // back whatever happened, and one that stayed as it was is only told so.
             if (placed == WriteOutcome::NotSynced)
-                launcherLog("Update: ERROR: %s was moved in, but its folder could not be synced: %s", name.c_str(),
-                            why.c_str());
+                launcherLog("Update: ERROR: %s was moved in, but its folder could not be synced: %s", name, why);
             else
-                launcherLog("Update: ERROR: %s could not be replaced: %s", name.c_str(), why.c_str());
+                launcherLog("Update: ERROR: %s could not be replaced: %s", name, why);
             restored = restoreFile(name, file.oldMovedAside, false, oldFolder, target, journal);
             good = false;
             break;
         }
         stepDone();
         moved.push_back(file);
-        launcherLog("Update: %s replaced", name.c_str());
+        launcherLog("Update: %s replaced", name);
     }
     if (good && journal.add("done"))
         return ProgramFilesResult::Replaced;
@@ -313,7 +312,7 @@ bool restoreFromJournal(const fs::path& journalPath, const fs::path& oldFolder, 
         if (movedAside && !fs::exists(fs::symlink_status(oldFolder / step->name, error))) {
             // Renamed back (only a restore takes the file aside away), then the restore was cut off.
             if (restoreBegun)
-                launcherLog("Update: %s was already put back by a restore that was cut off", step->name.c_str());
+                launcherLog("Update: %s was already put back by a restore that was cut off", step->name);
             continue;
         }
         restored = restoreFile(step->name, movedAside, restoreBegun, oldFolder, target, journal) && restored;

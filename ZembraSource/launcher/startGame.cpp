@@ -86,7 +86,7 @@ int startGame(const LauncherSettings& settings, const std::string& gameName) {
     fs::path program = fs::path(launcherFolder) / gameProgramName;
     program = fs::absolute(program, ec);
     if (ec || !existsAt(program)) {
-        launcherLog("ERROR: %s not found in %s", gameProgramName, launcherFolder.c_str());
+        launcherLog("ERROR: %s not found in %s", gameProgramName, launcherFolder);
         return 1;
     }
     const std::vector<std::string> arguments = buildGameArguments(settings, gameName);
@@ -98,12 +98,14 @@ int startGame(const LauncherSettings& settings, const std::string& gameName) {
     const DataFolderInfo info = describeDataFolder(dataFolder);
     // No data folder at all: the game starts where the launcher runs and says what it misses.
     const fs::path workingFolder = info.found ? info.workingFolder : fs::path(dataFolder);
-    launcherLog("Starting %s %s (working folder %s%s)", gameProgramName, argumentsText.c_str(), workingFolder.c_str(),
-                info.storeInstall ? ", GOG installation" : info.cdImage ? ", the player's CD image" : "");
+    launcherLog("Starting %s %s (working folder %s%s)", gameProgramName, argumentsText, workingFolder,
+                info.storeInstall ? ", GOG installation"
+                : info.cdImage    ? ", the player's CD image"
+                                  : "");
 
     pid_t child = 0;
     if (const int error = spawnProgram(program, arguments, workingFolder, child); error != 0) {
-        launcherLog("ERROR: could not start %s (error %d: %s)", program.c_str(), error, std::strerror(error));
+        launcherLog("ERROR: could not start %s (error %d: %s)", program, error, std::strerror(error));
         return 2;
     }
     launcherLog("%s started", gameProgramName);
@@ -114,8 +116,7 @@ void openWebAddress(const char* what, const std::string& address) {
     static const char* const opener = "xdg-open";
     pid_t child = 0;
     if (const int error = spawnProgram(opener, {address}, fs::path(), child); error != 0) {
-        launcherLog("ERROR: Could not open %s: %s: %s could not be started (%s)", what, address.c_str(), opener,
-                    std::strerror(error));
+        launcherLog("ERROR: Could not open %s: %s: %s could not be started (%s)", what, address, opener, std::strerror(error));
         return;
     }
     // The opener tells by its exit whether the address found a browser; it is waited for on a thread
@@ -125,10 +126,8 @@ void openWebAddress(const char* what, const std::string& address) {
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            launcherLog("ERROR: Could not open %s: %s: %s ended with exit code %d", what.c_str(), address.c_str(), opener,
-                        WEXITSTATUS(status));
+            launcherLog("ERROR: Could not open %s: %s: %s ended with exit code %d", what, address, opener, WEXITSTATUS(status));
         else if (WIFSIGNALED(status))
-            launcherLog("ERROR: Could not open %s: %s: %s ended by signal %d", what.c_str(), address.c_str(), opener,
-                        WTERMSIG(status));
+            launcherLog("ERROR: Could not open %s: %s: %s ended by signal %d", what, address, opener, WTERMSIG(status));
     }).detach();
 }

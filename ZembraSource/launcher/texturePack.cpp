@@ -101,7 +101,7 @@ void removeOlderPacks(const fs::path& folder) {
             continue;
         std::error_code ignored; // an older pack that stays is only space
         fs::remove(path, ignored);
-        launcherLog("Texture pack: older version %s removed", name.c_str());
+        launcherLog("Texture pack: older version %s removed", name);
     }
 }
 
@@ -118,7 +118,7 @@ int32_t installDownloadedPack(bool downloaded, const TexturePackSource& source) 
         launcherLog("Texture pack: ERROR: %s failed (%llu of %llu bytes received)", packName,
                     static_cast<unsigned long long>(getLastTransferBytes()), expected);
     else if (sizeError)
-        launcherLog("Texture pack: ERROR: the size of %s cannot be read: %s", packName, sizeError.message().c_str());
+        launcherLog("Texture pack: ERROR: the size of %s cannot be read: %s", packName, sizeError.message());
     else if (size != source.size)
         launcherLog("Texture pack: ERROR: %s is not whole (%llu of %llu bytes)", packName,
                     static_cast<unsigned long long>(size), expected);
@@ -138,7 +138,7 @@ int32_t installDownloadedPack(bool downloaded, const TexturePackSource& source) 
     std::error_code renameError;
     fs::rename(part, getTexturePackPath(), renameError);
     if (renameError) {
-        launcherLog("Texture pack: ERROR: %s could not be renamed: %s", packName, renameError.message().c_str());
+        launcherLog("Texture pack: ERROR: %s could not be renamed: %s", packName, renameError.message());
         fs::remove(part, ignored);
         return 3;
     }

@@ -116,7 +116,7 @@ bool noteOutcome(const std::string& address, CURLcode code, const TransferSink& 
     lastTransferCode = int32_t(code);
     lastTransferBytes = sink.received;
     if (code != CURLE_OK)
-        launcherLog("%sERROR: download of %s failed (curl %d)", sink.settings->logTopic, address.c_str(), int(code));
+        launcherLog("%sERROR: download of %s failed (curl %d)", sink.settings->logTopic, address, int(code));
     return code == CURLE_OK;
 }
 

@@ -63,7 +63,7 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
     std::vector<ZipFileInfo> files;
     std::string why;
     if (!listZipFiles(package, files, &why)) {
-        launcherLog("Update: ERROR: the package cannot be used: %s", why.c_str());
+        launcherLog("Update: ERROR: the package cannot be used: %s", why);
         return false;
     }
     if (files.empty()) {
@@ -99,7 +99,7 @@ bool unpackUpdatePackage(const fs::path& package, const fs::path& folder) {
         return written;
     }, &why);
     if (!read && written)
-        launcherLog("Update: ERROR: the package cannot be used: %s", why.c_str());
+        launcherLog("Update: ERROR: the package cannot be used: %s", why);
     return read;
 }
 

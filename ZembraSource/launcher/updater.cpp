@@ -103,7 +103,7 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
     ReleaseManifest manifest;
     std::string why;
     if (!parseReleaseManifest(manifestText, manifest, &why)) {
-        launcherLog("Update: ERROR: the release's manifest cannot be used: %s", why.c_str());
+        launcherLog("Update: ERROR: the release's manifest cannot be used: %s", why);
         return false;
     }
     if (manifest.version != version || manifest.package != name) {
@@ -111,7 +111,7 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
         return false;
     }
     if (compareReleaseVersions(version, getLauncherVersion()) <= 0) {
-        launcherLog("Update: ERROR: %s is not newer than %s", version.c_str(), getLauncherVersion());
+        launcherLog("Update: ERROR: %s is not newer than %s", version, getLauncherVersion());
         return false;
     }
     const TransferSettings packageTransfer = transferSettings(settings, std::max<uint64_t>(manifest.size, 1));
@@ -133,7 +133,7 @@ FileLockResult lockProgramFiles(const UpdaterSettings& settings, const char* lef
     if (result == FileLockResult::Busy)
         launcherLog("Update: another launcher is installing an update: %s", leftAlone);
     else if (result == FileLockResult::Failed)
-        launcherLog("Update: ERROR: %s: %s", why.c_str(), leftAlone);
+        launcherLog("Update: ERROR: %s: %s", why, leftAlone);
     return result;
 }
 
@@ -186,7 +186,7 @@ void removeUpdateLeftovers() {
             written.push_back(program);
     for (const std::string& file : written)
         for (const std::string& name : removeLeftoverTemporaries((fs::path(settings.launcherFolder) / file).string()))
-            launcherLog("Update: removed %s, left by a copy that was cut off", name.c_str());
+            launcherLog("Update: removed %s, left by a copy that was cut off", name);
     const fs::file_status status = fs::symlink_status(folder, error);
     if (fs::is_directory(status) && fs::exists(fs::symlink_status(journal, error)) &&
         !restoreFromJournal(journal, folder / "old", settings.launcherFolder)) {
@@ -262,7 +262,7 @@ void installUpdate(const std::string& version) {
         fs::remove_all(unpacked, error);
         fs::remove_all(old, error);
         fs::create_directories(unpacked, error);
-        launcherLog("Update: installing %s", version.c_str());
+        launcherLog("Update: installing %s", version);
         good = downloadSignedPackage(settings, version, package) && unpackUpdatePackage(package, unpacked);
     }
     fs::path folder;

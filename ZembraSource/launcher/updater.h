@@ -72,14 +72,15 @@ bool unpackUpdatePackage(const std::filesystem::path& package, const std::filesy
 std::filesystem::path findPackageFolder(const std::filesystem::path& root);
 
 // ---- Replacing the program files ----
-// Moves the regular files directly in the package folder (not "launcher.cfg" or "UserData") into
-// the target folder, each by one rename over the one it replaces, which was first linked (or
-// copied whole) into the folder for replaced files: a program's path never stands empty or cut. The
-// journal file (written whole and synced) names each file kept aside once it is there whole, each
-// file before it moves in, and each file before it is put back. On a failure every moved file is put
-// back (logged file by file: restored, or not replaced at all) and the result is Unchanged; when
-// something could not be put back it is LeftToRestore and the journal stays for the next start.
-// After success (Replaced) the journal ends with "done".
+// Moves the regular files directly in the package folder (not "launcher.cfg", "UserData" or the
+// folder's lock file, folderLockFileName) into the target folder, each by one rename over the one it
+// replaces, which was first linked (or copied whole) into the folder for replaced files: a
+// program's path never stands empty or cut. The journal file (written whole and synced) names each
+// file kept aside once it is there whole, each file before it moves in, and each file before it is
+// put back. On a failure every moved file is put back (logged file by file: restored, or not
+// replaced at all) and the result is Unchanged; when something could not be put back it is
+// LeftToRestore and the journal stays for the next start. After success (Replaced) the journal ends
+// with "done".
 enum class ProgramFilesResult { Replaced, Unchanged, LeftToRestore };
 ProgramFilesResult replaceProgramFiles(const std::filesystem::path& packageFolder, const std::filesystem::path& oldFolder,
                                        const std::filesystem::path& target, const std::filesystem::path& journal);

@@ -6,8 +6,10 @@
 // together exactly what one whole run feeds, since every part draws the same sequence of mutations.
 // An input still running after ZEMBRA_FUZZ_INPUT_SECONDS of processor time (default 10: far beyond
 // any seed or mutation under the sanitizers, which take well under a second) fails the run and is kept in a file
-// hung-<target>-... in the current folder. The target replayWatchdogProbe never ends, for the
-// watchdog's own test.
+// hung-<target>-... in the current folder; an input that crashes (a trap, an abort, a sanitizer's
+// report) is named and kept in crash-<target>-... there. The targets replayWatchdogProbe (never
+// ends), replayCrashProbe (traps) and replayOverreadProbe (reads past its buffer) are for the
+// watchdog's own tests.
 #include "fuzzTargets.h"
 #include "inputWatchdog.h"
 
@@ -39,6 +41,19 @@ static int spinForever(const uint8_t*, size_t) {
 
 static const FuzzTarget watchdogProbe{"replayWatchdogProbe", spinForever};
 
+// An input that crashes, as a reader's trap does.
+static int trapAtOnce(const uint8_t*, size_t) { __builtin_trap(); }
+
+// An input that reads past the end of its buffer, which a sanitizer reports.
+static int readPastTheEnd(const uint8_t*, size_t) {
+    std::vector<uint8_t> buffer(1);
+    const uint8_t* volatile at = buffer.data() + 1;
+    return *at;
+}
+
+static const FuzzTarget crashProbe{"replayCrashProbe", trapAtOnce};
+static const FuzzTarget overreadProbe{"replayOverreadProbe", readPastTheEnd};
+
 int main(int argc, char** argv) {
     long part = 0, parts = 1;
     if (argc > 2 && std::string_view(argv[1]) == "--part") {
@@ -56,8 +71,9 @@ int main(int argc, char** argv) {
     for (size_t t = 0; argc > 1 && t < fuzzTargetCount; ++t)
         if (std::string_view(argv[1]) == fuzzTargets[t].name)
             target = &fuzzTargets[t];
-    if (!target && argc > 1 && std::string_view(argv[1]) == watchdogProbe.name)
-        target = &watchdogProbe;
+    for (const FuzzTarget* probe : {&watchdogProbe, &crashProbe, &overreadProbe})
+        if (!target && argc > 1 && std::string_view(argv[1]) == probe->name)
+            target = probe;
     if (!target) {
         std::fprintf(stderr, "fuzzReplay: no fuzz target named \"%s\"\n", argc > 1 ? argv[1] : "");
         return 2;

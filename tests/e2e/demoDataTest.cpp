@@ -166,6 +166,33 @@ TEST(DemoData, EveryLetterOfTheTextsShows) {
     EXPECT_GT(font.firstInkedRow('g'), font.firstInkedRow('9'));
 }
 
+// The intro's page (text 1) says what it does. It stays for its time and then closes by itself; a
+// key meanwhile only marks the book to close once that time is up, which on its one page changes
+// nothing: the text asks for no key. One page it is: its words, each with the word spacing of 3,
+// fill lines of the intro's window (x 48 to 260, 216 pixels a line with the reader's 4 more; from y 2
+// down to 197, a line every 16, so 12 lines) with room to spare.
+TEST(DemoData, TheIntrosPageSaysWhatItDoes) {
+    DataFolder data;
+    copyDemoData(data.path());
+    const DemoFont font;
+    ASSERT_TRUE(font.read());
+    std::string intro = text(1);
+    EXPECT_NE(intro.find("closes by itself"), std::string::npos) << intro;
+    for (const char* asked : {"Press", "press", "Enter", "key"})
+        EXPECT_EQ(intro.find(asked), std::string::npos) << intro;
+    intro = intro.substr(0, intro.find('\x1a'));
+    int lines = 1, width = 0;
+    std::istringstream words(intro);
+    for (std::string word; words >> word;) {
+        const int wordWidth = font.width(word) + 3;
+        if (width + wordWidth > 216)
+            ++lines, width = 0;
+        width += wordWidth;
+    }
+    EXPECT_GE(lines, 2);
+    EXPECT_LE(lines, 10) << "the intro's text needs more than a page";
+}
+
 // The pause menu writes its entries centred on x 160 from y 44 down, 16 apart, beside the game's
 // thumbnail in its frame (x 20 to 139, down to y 99): the entries that far down start right of it.
 TEST(DemoData, ThePauseMenusEntriesBesideTheThumbnailClearItsFrame) {

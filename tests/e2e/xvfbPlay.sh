@@ -2,8 +2,8 @@
 # Plays the real program on a virtual X server with real key events, as a player at the keyboard:
 # the title, a new game, the hero's description, the opening skipped, a run until the camera
 # changes, the options window opened with F1 (the run key held meanwhile moves nothing) and closed,
-# the run on into the second room, full screen asked with F11 (which nothing here grants), then the
-# window closed as a window manager closes it.
+# the run on into the second room, full screen with F11 (made by the program itself, as no window
+# manager runs here), then the window closed as a window manager closes it.
 #   xvfbPlay.sh PROGRAM DEMO_FOLDER WORK_FOLDER
 # The demo's files are copied into WORK_FOLDER, where the program writes its log (zembra.log); its
 # terminal output goes to out.txt. The script writes the steps it reached to steps.txt, the log's last
@@ -181,11 +181,11 @@ xdotool keydown Shift_L Up
 waitFor "[MLOOP] Camera 0 of room 1 (floor camera 2)" 1 0.05
 xdotool keyup Up Shift_L
 step "second room"
-# Full screen, which no window manager makes so here: the window keeps its size, and the program
-# draws its frames at that size and says so.
+# Full screen, which no window manager makes here: the program covers the display with the window
+# itself, draws its frames at the display's size and says so.
 pressFor F11 "[SDL] Full screen on: "
 xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p' >geometry.txt
-step "full screen asked"
+step "full screen"
 waitQuiet
 tail -n 1 zembra.log >lastLine.txt
 python3 "$here/xvfbCloseWindow.py" "$window" || { step "could not send the close"; exit 1; }

@@ -1,8 +1,8 @@
 // The real program on a virtual X server, played through real X key events by xvfbPlay.sh: it
 // reaches the game, the hero runs on the arrow key until the camera changes, F1 opens the options
 // window, which holds the game still and takes its keys, and closes it, the hero runs on into the
-// second room, F11 asks for full screen (not granted: the frames keep the window's size), and closing
-// the window as a window manager does ends the program with exit code 0.
+// second room, F11 switches to full screen (the window covers the display, also without a window
+// manager), and closing the window as a window manager does ends the program with exit code 0.
 #include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
@@ -44,20 +44,27 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
         ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << report;
         at = found + 1;
     }
-    // F11 asks for full screen, which no window manager grants here: the window keeps its size, and the
-    // log (and the frames) follow the window's real size, not the display's.
+    // F11 switches to full screen, which no window manager makes here: the program covers the
+    // display (640 x 480) with the window itself, and the log and the frames follow the window's real
+    // size, the display's.
     std::string geometry = folder.readText("geometry.txt");
     ASSERT_FALSE(geometry.empty()) << report;
     geometry.pop_back();
-    const size_t fullScreen = log.find("[SDL] Full screen on: the window's drawable is " + geometry + "\n");
+    EXPECT_EQ(geometry, "640x480") << report;
+    const size_t fullScreen = log.find("[SDL] Full screen on: the window's drawable is 640x480\n");
     EXPECT_NE(fullScreen, std::string::npos) << geometry << report;
-    EXPECT_EQ(log.find("[SDL] The window's drawable is ", fullScreen), std::string::npos) << report;
+    for (size_t at = log.find("[SDL] The window's drawable is ", fullScreen); at != std::string::npos;
+         at = log.find("[SDL] The window's drawable is ", at + 1))
+        EXPECT_EQ(log.compare(at, log.find('\n', at) - at, "[SDL] The window's drawable is 640x480"), 0) << report;
     // The keys held while the options window was open moved nothing: the second room came only after.
     EXPECT_GT(log.find("(floor camera 2)"), log.find("[MLOOP] Options window closed")) << report;
-    // The close ends the program at once: the log ends whole with the line it had before.
+    // The close ends the program at once, in its words: after the line the log had before, the close,
+    // and the quit's end as the log's last line.
     const std::string lastLine = folder.readText("lastLine.txt");
     ASSERT_FALSE(lastLine.empty());
-    EXPECT_TRUE(log.ends_with("\n" + lastLine)) << report;
+    EXPECT_NE(log.find("\n" + lastLine + "[SDL] The window was asked to close: ending the program\n"), std::string::npos)
+        << report;
+    EXPECT_TRUE(log.ends_with("\n[SDL] Quit: exit code 0\n")) << report;
     for (const std::string& text : {log, output}) {
         EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << report;
         EXPECT_EQ(text.find("runtime error"), std::string::npos) << report;

@@ -1,4 +1,5 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "support/fileLockRule.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <poll.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -17,12 +21,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <pty.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <atomic>
 #include <unistd.h>
 
 extern char** environ;
@@ -339,6 +345,32 @@ TEST(Startup, AFolderThatTakesNoLogIsToldOfAndPromisesNoCrashLog) {
     EXPECT_TRUE(has(run.terminal, "[SDL] The game thread ended (result 0)")) << run.terminal;
 }
 
+// Where the folder's file system has no locks (an NFSv3 share without its lock service), or has them
+// as NFS does, the log is written all the same; written unlocked, its one line says so.
+TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
+    for (const FileLocks kind : {FileLocks::Missing, FileLocks::WritersOnly}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        ScratchFolder folder;
+        ProbeOptions options;
+        for (const std::string& entry : fileLocksPreloaded(kind, FILE_LOCK_PRELOAD))
+            options.environment += entry.substr(0, entry.find('=') + 1) + "'" + entry.substr(entry.find('=') + 1) + "' ";
+        const ProbeRun run = runProbe(folder, "return", options);
+        ASSERT_TRUE(run.exited());
+        EXPECT_EQ(run.exitCode(), 0) << run.terminal;
+        EXPECT_FALSE(has(run.terminal, "no log file")) << run.terminal;
+        EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n")) << run.log;
+        EXPECT_TRUE(has(run.log, "[SDL] The game thread ended (result 0)")) << run.log;
+        const std::string at = fs::canonical(folder.path()).string();
+        EXPECT_EQ(countOf(run.log, "[FILE] File locks are not available in " + at +
+                                       " (No locks available): a temporary left by a write that was cut off is "
+                                       "removed once it is 24 hours old\n"),
+                  kind == FileLocks::Missing ? 1 : 0)
+            << run.log;
+        EXPECT_EQ(countOf(run.log + run.terminal, "File locks are not available"), kind == FileLocks::Missing ? 1 : 0)
+            << run.log << run.terminal;
+    }
+}
+
 TEST(Startup, AnExceptionOnTheGameThreadEndsWithMinusOne) {
     ScratchFolder folder;
     ProbeRun run = runProbe(folder, "throw");
@@ -480,6 +512,36 @@ pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std
     return pid;
 }
 
+// The program drawing its frames on a virtual X server of its own, with a window manager when asked.
+struct FramesOnAServer {
+    VirtualDisplay server;
+    ScratchFolder folder;
+    pid_t pid = -1;
+    FramesOnAServer() = default;
+    FramesOnAServer(const FramesOnAServer&) = delete;
+    FramesOnAServer& operator=(const FramesOnAServer&) = delete;
+    ~FramesOnAServer() {
+        if (pid > 0)
+            waitForEnd(pid, std::chrono::seconds(0)); // ended by now, or killed
+    }
+    // Whether the server (and the manager) started, and the program drew its first frame on it.
+    bool start(bool managed) {
+        if (!server.start() || (managed && !server.startWindowManager()))
+            return false;
+        pid = startFramesOn(server.display, folder);
+        return pid > 0 && waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    }
+    // The program's wait status once it ended, or -1 when it was still running 120 s (at the
+    // machine's pace) after it was asked to end.
+    int waitForItsEnd() {
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        pid = -1;
+        return status;
+    }
+    std::string log() const { return readText(folder.path() / "zembra.log"); }
+    std::string terminal() const { return readText(folder.path() / "terminal.txt"); }
+};
+
 // The X server going away ends the program through its own fatal end: the log says why in its last
 // line and the exit code is 1 (not Xlib's exit, which runs the static destructors under the
 // running threads, nor a crash of the GL driver that asked the server in vain). So at every moment,
@@ -579,18 +641,11 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
         SKIP_WITHOUT_TOOL() << "Xvfb, openbox or xdotool is missing (scripts/install-deps installs them)";
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
-        VirtualDisplay server;
-        ASSERT_TRUE(server.start());
-        if (managed) {
-            ASSERT_TRUE(server.startWindowManager());
-        }
-        ScratchFolder folder;
-        const pid_t pid = startFramesOn(server.display, folder);
-        ASSERT_GT(pid, 0);
-        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-        const std::string window = running ? server.destroyWindowOf(pid) : "";
-        const int status = waitForEnd(pid, std::chrono::seconds(120));
-        const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+        FramesOnAServer run;
+        const bool running = run.start(managed);
+        const std::string window = running ? run.server.destroyWindowOf(run.pid) : "";
+        const int status = run.waitForItsEnd();
+        const std::string log = run.log(), said = run.terminal();
         ASSERT_TRUE(running) << log;
         ASSERT_FALSE(window.empty());
         ASSERT_NE(status, -1) << "still running 120 s after its window was destroyed\n" << log;
@@ -598,9 +653,68 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
         EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
         EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
         EXPECT_TRUE(has(said, "Zembra: its window was destroyed by another program (X error Bad")) << said;
-        EXPECT_TRUE(has(said, "start Zembra again. Log: " + folder.path().string() + "/zembra.log\n")) << said;
+        EXPECT_TRUE(has(said, "start Zembra again. Log: " + run.folder.path().string() + "/zembra.log\n")) << said;
         EXPECT_FALSE(has(said + log, "X Error of failed request")) << said << log;
-        EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+        EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
+    }
+}
+
+// Another program has the server close the game's connection (xkill, xdotool windowkill: a
+// desktop's force quit) while the server runs on: the program ends in its own words, exit code 1,
+// and says that, not that the X server was lost.
+TEST(Startup, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool or xkill is missing (scripts/install-deps installs them)";
+    for (const char* tool : {"xdotool", "xkill"}) {
+        SCOPED_TRACE(tool);
+        FramesOnAServer run;
+        const bool running = run.start(false);
+        const std::string window = running ? run.server.killClientOf(run.pid, tool) : "";
+        const int status = run.waitForItsEnd();
+        const std::string log = run.log(), said = run.terminal(), display = run.server.display;
+        ASSERT_TRUE(running) << log;
+        ASSERT_FALSE(window.empty());
+        ASSERT_NE(status, -1) << "still running 120 s after its connection was closed\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
+        EXPECT_TRUE(run.server.takesClients());
+        EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + display +
+                                       " was closed by another program; the server runs on\n")
+            << log;
+        EXPECT_EQ(said, "Zembra: its connection to the display " + display +
+                            " was closed by another program\nThe X server runs on: a tool or a desktop's force quit (xkill) "
+                            "ended the connection; start Zembra again. Log: " +
+                            run.folder.path().string() + "/zembra.log\n");
+        EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
+    }
+}
+
+// A close request during play (the frame's close button, Alt+F4) ends the game as the menu's Quit
+// and the stop signals do: its quit steps, exit code 0, and the log says how it ended.
+TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("python3"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool or python3 is missing (scripts/install-deps installs them)";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "Alt+F4 to the window manager" : "the close request sent as a window manager sends it");
+        FramesOnAServer run;
+        const bool running = run.start(managed);
+        FramedWindow window;
+        const bool shown = running && waitPaced(
+                                          std::chrono::seconds(60), [&] { return run.server.readFramedWindow(run.pid, &window); },
+                                          std::chrono::milliseconds(100));
+        const std::string on = "DISPLAY=" + run.server.display + " ";
+        const bool asked =
+            shown && runCommand(on + (managed ? "xdotool windowactivate --sync " + window.id + " key alt+F4"
+                                              : "python3 " + sourceDir() + "/tests/e2e/xvfbCloseWindow.py " + window.id)) == 0;
+        const int status = run.waitForItsEnd();
+        const std::string log = run.log();
+        ASSERT_TRUE(running) << log;
+        ASSERT_TRUE(asked) << window.told;
+        ASSERT_NE(status, -1) << "still running 120 s after the close request\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+        EXPECT_TRUE(has(log, "\n[SDL] The window was asked to close: ending the program\n")) << log;
+        EXPECT_EQ(lastLineOf(log), "[SDL] Quit: exit code 0\n") << log;
     }
 }
 
@@ -610,10 +724,14 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
 // started after the program), and each time the window comes back from full screen (F11, and
 // Alt+Enter), where the window system may still tell the display's height: every row of the picture
 // and of the frame is on the display, on the displays of a small laptop and of a 1280 x 800 screen.
-// The window system's tools are the judges.
+// The window starts in the middle at the shape it keeps, and comes back from full screen to that
+// place whatever the key. Full screen covers the display, also where no window manager would answer
+// the request. A window that its manager (or another program) moves where its foot leaves the display
+// is fitted again from there. The window system's tools are the judges.
+enum class Manager { AtStart, Late, Missing };
 struct DisplayCase {
     int width, height;
-    bool managerLate; // the window manager starts once the program draws its frames
+    Manager manager; // Late: the window manager starts once the program draws its frames
 };
 
 class WindowOnTheDisplay : public testing::TestWithParam<DisplayCase> {};
@@ -625,7 +743,7 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         const DisplayCase& c = GetParam();
         VirtualDisplay server;
         ASSERT_TRUE(server.start(c.width, c.height));
-        if (!c.managerLate) {
+        if (c.manager == Manager::AtStart) {
             ASSERT_TRUE(server.startWindowManager());
         }
         ScratchFolder folder;
@@ -633,37 +751,56 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         ASSERT_GT(pid, 0);
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         // The window once the manager and the program have done with it, whole on the display, and as
-        // large as the display lets it be: the framed window fills its height.
+        // large as the display lets it be: the framed window fills its height, in the middle.
         auto expectWholeOnTheDisplay = [&](const char* when) {
             SCOPED_TRACE(when);
             const FramedWindow window = server.settledFramedWindow(pid, std::chrono::seconds(60));
-            EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            if (c.manager != Manager::Missing) {
+                EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+            }
             EXPECT_TRUE(window.isOnScreen(c.width, c.height)) << window.told;
             EXPECT_EQ(window.top + window.height + window.bottom, c.height) << window.told;
+            const int leftGap = window.x - window.left, rightGap = c.width - (window.x + window.width + window.right);
+            EXPECT_LE(std::abs(leftGap - rightGap), 1) << "the framed window in the middle\n" << window.told;
+            return window;
         };
-        if (running && c.managerLate) {
+        if (running && c.manager == Manager::Late) {
             ASSERT_TRUE(server.startWindowManager());
             // Fitted again once the frame is told, which the log says as at start.
             EXPECT_TRUE(waitForLogLine(folder, " with its frame (", std::chrono::seconds(120)))
                 << readText(folder.path() / "zembra.log");
         }
-        if (running)
-            expectWholeOnTheDisplay("at start");
+        const FramedWindow atStart = running ? expectWholeOnTheDisplay("at start") : FramedWindow{};
         const std::string on = "DISPLAY=" + server.display + " ";
         int switches = 0;
         for (const char* key : {"F11", "alt+Return"}) {
             if (!running)
                 break;
             for (const char* mode : {"on", "off"}) {
+                SCOPED_TRACE(std::string(key) + " " + mode);
                 FramedWindow window;
                 server.readFramedWindow(pid, &window);
                 EXPECT_EQ(runCommand(on + "xdotool key --window " + window.id + " " + key), 0);
                 EXPECT_TRUE(waitForLogLine(folder, std::string("[SDL] Full screen ") + mode + ": ", std::chrono::seconds(120),
                                            switches / 2 + 1))
-                    << key << " " << mode << "\n" << readText(folder.path() / "zembra.log");
-                ++switches;
+                    << readText(folder.path() / "zembra.log");
+                if (switches++ % 2 == 0) {
+                    const FramedWindow full = server.settledFramedWindow(pid, std::chrono::seconds(60));
+                    EXPECT_TRUE(full.x == 0 && full.y == 0 && full.width == c.width && full.height == c.height)
+                        << "full screen covers the display\n" << full.told << readText(folder.path() / "zembra.log");
+                }
             }
-            expectWholeOnTheDisplay((std::string(key) + " twice").c_str());
+            const FramedWindow back = expectWholeOnTheDisplay((std::string(key) + " twice").c_str());
+            EXPECT_TRUE(back.sameAs(atStart)) << "back where it started\n" << atStart.told << back.told;
+        }
+        if (running) {
+            // Moved by its manager (or another program) so that its foot is under the display's edge.
+            FramedWindow window;
+            server.readFramedWindow(pid, &window);
+            EXPECT_EQ(runCommand(on + "xdotool windowmove " + window.id + " " + std::to_string(window.x) + " " +
+                                 std::to_string(c.height - window.height / 2)),
+                      0);
+            expectWholeOnTheDisplay("moved half off the display");
         }
         kill(pid, SIGTERM);
         const int status = waitForEnd(pid, std::chrono::seconds(20));
@@ -675,12 +812,94 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
 
 // Each display a CTest test of its own: a play of the program each, run side by side.
 INSTANTIATE_TEST_SUITE_P(EachDisplay, WindowOnTheDisplay,
-                         testing::Values(DisplayCase{1280, 800, false}, DisplayCase{1366, 768, false},
-                                         DisplayCase{1280, 800, true}, DisplayCase{1366, 768, true}),
+                         testing::Values(DisplayCase{1280, 800, Manager::AtStart}, DisplayCase{1366, 768, Manager::AtStart},
+                                         DisplayCase{1280, 800, Manager::Late}, DisplayCase{1366, 768, Manager::Late},
+                                         DisplayCase{1280, 800, Manager::Missing}),
                          [](const testing::TestParamInfo<DisplayCase>& info) {
+                             const Manager m = info.param.manager;
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    (info.param.managerLate ? "ManagerLate" : "");
+                                    (m == Manager::Late ? "ManagerLate" : m == Manager::Missing ? "NoManager" : "");
                          });
+
+// A window manager of the plainest kind, on a thread of its own with its own connection: it takes
+// the screen's structure requests and grants them, and says nothing of what it does (no frames, no
+// full screen), as managers before the desktop conventions.
+struct PlainWindowManager {
+    std::atomic<bool> stopping{false};
+    std::atomic<int> ready{0}; // 1 managing, -1 could not
+    std::thread thread;
+
+    explicit PlainWindowManager(const std::string& display) {
+        thread = std::thread([this, display] {
+            Display* connection = XOpenDisplay(display.c_str());
+            if (!connection) {
+                ready = -1;
+                return;
+            }
+            XSelectInput(connection, DefaultRootWindow(connection), SubstructureRedirectMask | SubstructureNotifyMask);
+            XSync(connection, False);
+            ready = 1;
+            while (!stopping) {
+                pollfd wait{ConnectionNumber(connection), POLLIN, 0};
+                if (!XPending(connection) && poll(&wait, 1, 50) <= 0)
+                    continue;
+                XEvent event;
+                XNextEvent(connection, &event);
+                if (event.type == MapRequest) {
+                    XMapWindow(connection, event.xmaprequest.window);
+                } else if (event.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& asked = event.xconfigurerequest;
+                    XWindowChanges changes{asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above, asked.detail};
+                    XConfigureWindow(connection, asked.window, unsigned(asked.value_mask), &changes);
+                }
+                XFlush(connection);
+            }
+            XCloseDisplay(connection);
+        });
+        while (ready == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~PlainWindowManager() {
+        stopping = true;
+        thread.join();
+    }
+};
+
+// Under a window manager that does no full screen, the switch is refused in the program's words: the
+// window stays as it was, and so does its state (the next switch asks for full screen again).
+TEST(Startup, UnderAManagerWithoutFullScreenTheSwitchIsRefusedInTrueWords) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(1280, 800));
+    PlainWindowManager manager(server.display);
+    ASSERT_EQ(manager.ready, 1);
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    const FramedWindow before = server.settledFramedWindow(pid, std::chrono::seconds(60));
+    const std::string refused = "[SDL] Full screen on refused: the window manager does not do full screen; the window "
+                                "stays as it was\n";
+    for (int press = 1; running && press <= 2; ++press) {
+        SCOPED_TRACE("F11, time " + std::to_string(press));
+        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool key --window " + before.id + " F11"), 0);
+        EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen o", std::chrono::seconds(120), press));
+        const std::string log = readText(folder.path() / "zembra.log");
+        int refusals = 0;
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, press) << log;
+        EXPECT_FALSE(has(log, "[SDL] Full screen on: ")) << log;
+        const FramedWindow after = server.settledFramedWindow(pid, std::chrono::seconds(60));
+        EXPECT_TRUE(after.sameAs(before)) << before.told << after.told;
+    }
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(20));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+}
 
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {
     // The quit event waits in the queue from the first frame on: the first pass of the loop leaves

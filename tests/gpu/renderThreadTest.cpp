@@ -1,5 +1,6 @@
 // Recording on one thread while another renders, as the game thread and the main thread do.
 #include "gpuTestKit.h"
+#include "support/glDriver.h"
 #include "support/machinePace.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@ using namespace gpuTest;
 
 TEST(GpuRenderThread, SixHundredFramesRecordedHereAreRenderedThereWithoutGlErrors) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    startGlDriverOnce();
     gpu::setWindowAttributes();
     SDL_Window* window = SDL_CreateWindow("gpu threads", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();

@@ -1,5 +1,6 @@
 // Starting the library: which back end runs, and failures that are reported as such.
 #include "gpuTestKit.h"
+#include "support/glDriver.h"
 #include "support/logCapture.h"
 
 using namespace gpuTest;
@@ -10,6 +11,7 @@ namespace {
 struct Window {
     explicit Window(bool forOpenGl) {
         EXPECT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        startGlDriverOnce();
         gpu::setWindowAttributes();
         window = SDL_CreateWindow("gpu start", 0, 0, 16, 16, (forOpenGl ? SDL_WINDOW_OPENGL : 0) | SDL_WINDOW_HIDDEN);
         EXPECT_NE(window, nullptr) << SDL_GetError();

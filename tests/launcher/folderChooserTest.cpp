@@ -334,6 +334,9 @@ TEST_F(FolderChooserTest, CancellingChangesNothing) {
 }
 
 TEST_F(FolderChooserTest, TheControllerOpensAFolderAndCancels) {
+    // As the launcher program has it, the pad counts without the focus, which no window of this
+    // test has (a window another test keeps for the program's life would make SDL drop the pad).
+    const HintWhileAlive backgroundEvents(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                  SDL_CONTROLLER_BUTTON_MAX, 0);

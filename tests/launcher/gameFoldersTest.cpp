@@ -164,6 +164,15 @@ TEST_F(GameFolderTest, recheckAdoptsThePortableCopyOrClearsAGoneFolder) {
         else
             EXPECT_EQ(logged, "");
     }
+    // A gone folder whose name holds a NUL: the line names all of it.
+    fs::remove_all(userData());
+    LauncherSettings settings;
+    settings.dataFolders[folderKindOrvane] = folder("gone") + std::string("\0junk", 5);
+    recheckDataFolders(settings);
+    EXPECT_EQ(settings.dataFolders[folderKindOrvane], "");
+    EXPECT_NE(log().find("\nOrvane: data folder " + folder("gone") + "\\x00junk is gone and no portable copy: cleared\n"),
+              std::string::npos)
+        << log();
 }
 
 TEST_F(GameFolderTest, validationOfFoldersThatAreNotTheMainGames) {
@@ -185,6 +194,14 @@ TEST_F(GameFolderTest, validationOfFoldersThatAreNotTheMainGames) {
     EXPECT_FALSE(state.dataFolderValid);
     EXPECT_EQ(state.settings.frameLimit, 99); // the options stay those last loaded
     EXPECT_NE(log().find("Game 4: data folder not valid: '" + folder("first") + "'"), std::string::npos);
+
+    // A name that holds a NUL names no folder, whatever the folder before the NUL holds: the line
+    // shows the whole name.
+    touch("orvane/PURSUIT.PAK");
+    state.settings.dataFolders[folderKindOrvane] = folder("orvane") + std::string("\0junk", 5);
+    validateDataFolder(state);
+    EXPECT_FALSE(state.dataFolderValid);
+    EXPECT_NE(log().find("\nGame 4: data folder not valid: '" + folder("orvane") + "\\x00junk'\n"), std::string::npos) << log();
 }
 
 TEST_F(GameFolderTest, validationLoadsOptionsAndLanguagesAndFallsBackToTheInstalledLanguage) {

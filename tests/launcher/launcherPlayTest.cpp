@@ -8,6 +8,7 @@
 #include "launcher/launcherPlay.h"
 #include "launcher/launcherTexts.h"
 #include "launcherTestKit.h"
+#include "support/logCapture.h"
 #include "support/machinePace.h"
 
 #include <imgui.h>
@@ -34,13 +35,6 @@ LauncherActions playAction() {
     LauncherActions actions;
     actions.play = true;
     return actions;
-}
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 class LauncherPlayTest : public GameFolderTest {
@@ -243,10 +237,10 @@ TEST_F(LauncherPlayTest, TheSameFolderChosenAgainIsValidatedAgainAndSaved) {
         fs::remove(folder("launcherFiles/launcher.cfg"));
         state.statusMessage = "an earlier failure";
         frame(browse);
-        EXPECT_EQ(countOf(log(), okLine), size_t(round - 1)); // taken at the next frame
+        EXPECT_EQ(countOf(log(), okLine), round - 1); // taken at the next frame
         state.pendingPlay = "orvane";
         frame();
-        EXPECT_EQ(countOf(log(), okLine), size_t(round)) << log();
+        EXPECT_EQ(countOf(log(), okLine), round) << log();
         EXPECT_TRUE(state.dataFolderValid);
         EXPECT_EQ(state.statusMessage, "");
         EXPECT_EQ(state.pendingPlay, "");

@@ -26,29 +26,6 @@ namespace {
 uint64_t clockNow = 0;
 uint64_t testClock() { return clockNow; }
 
-// An SDL hint set while this lives; its earlier value (or none) comes back after.
-class HintWhileAlive {
-public:
-    HintWhileAlive(const char* name, const char* value) : name(name) {
-        const char* earlier = SDL_GetHint(name);
-        wasSet = earlier != nullptr;
-        previous = earlier ? earlier : "";
-        SDL_SetHint(name, value);
-    }
-    ~HintWhileAlive() {
-        if (wasSet)
-            SDL_SetHint(name, previous.c_str());
-        else
-            SDL_ResetHint(name);
-    }
-    HintWhileAlive(const HintWhileAlive&) = delete;
-    HintWhileAlive& operator=(const HintWhileAlive&) = delete;
-
-private:
-    const char* name;
-    std::string previous;
-    bool wasSet = false;
-};
 
 class LauncherPopupsTest : public testing::Test {
 protected:

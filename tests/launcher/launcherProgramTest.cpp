@@ -1,6 +1,8 @@
 // Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
+#include "support/endedProcess.h"
+#include "support/fileLockRule.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -12,10 +14,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +104,10 @@ struct LauncherRun {
         ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
+    }
+    // Started on the X server of the display, with the software GL driver and no session bus.
+    void startOnDisplay(const std::string& display) {
+        start({}, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
     }
     // Waits until the log holds the text, or the program ended, or a generous limit passed (at the
     // machine's pace).
@@ -212,26 +220,64 @@ TEST(LauncherProgram, LosingTheXServerEndsItWithALogLine) {
     EXPECT_EQ(run.terminal(), said);
 }
 
-// The X server lost while the windowing library opens its connection (cut as the library sends its
-// first request, every time at that point): the same end in the launcher's words.
-TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine) {
+// The launcher on a display whose server goes away at a point of its talk with it (the cutter's
+// point): the same end as any loss of the server, in the launcher's words.
+void expectTheLostServersEndWhenCutAt(const std::string& extension) {
     VirtualDisplay server;
     if (!server.start())
         SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
     XConnectionCutter cutter;
-    ASSERT_TRUE(cutter.start(server.display));
+    ASSERT_TRUE(cutter.start(server.display, extension));
     LauncherRun run(false);
-    run.start({}, {"DISPLAY=" + cutter.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                   "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    run.startOnDisplay(cutter.display);
     const int status = run.waitForEnd();
     ASSERT_NE(status, -1) << "still running after its connection was cut\n" << run.log();
     EXPECT_TRUE(cutter.cut());
-    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << run.log();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << run.log() << run.terminal();
     EXPECT_EQ(WEXITSTATUS(status), 1) << run.log();
     EXPECT_EQ(lastLineOf(run.log()), "[SDL] FATAL: The connection to the X server " + cutter.display + " was lost\n") << run.log();
     EXPECT_EQ(run.terminal(), "ZembraLauncher: lost the connection to the display " + cutter.display +
                                   "\nIts X server ended or could no longer be reached; start the launcher again once the "
                                   "display is back. Log: " + run.files + "/launcher.log\n");
+}
+
+// The X server lost while the windowing library opens its connection (cut as the library sends its
+// first request, every time at that point): the same end in the launcher's words.
+TEST(LauncherProgram, LosingTheXServerWhileTheLibraryConnectsEndsItWithALogLine) { expectTheLostServersEndWhenCutAt(""); }
+
+// The X server lost while the launcher makes its window: cut as the GL driver, making the renderer's
+// context, asks the server for its shared-memory extension. The driver then faults on the answer it
+// did not get; that fault is the loss, and ends the launcher as the loss does, not as a crash.
+TEST(LauncherProgram, LosingTheXServerWhileItMakesItsWindowEndsItWithALogLine) { expectTheLostServersEndWhenCutAt("MIT-SHM"); }
+
+// Another program has the server close the launcher's connection (xkill, xdotool windowkill: a
+// desktop's force quit) while the server runs on: it says that, not that the X server was lost.
+TEST(LauncherProgram, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool or xkill is missing (scripts/install-deps installs them)";
+    for (const char* tool : {"xdotool", "xkill"}) {
+        SCOPED_TRACE(tool);
+        VirtualDisplay server;
+        LauncherRun run(false);
+        ASSERT_TRUE(server.start());
+        run.startOnDisplay(server.display);
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        ASSERT_FALSE(server.killClientOf(run.pid, tool).empty());
+        const int status = run.waitForEnd();
+        const std::string log = run.log();
+        ASSERT_NE(status, -1) << "still running after its connection was closed\n" << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+        EXPECT_TRUE(server.takesClients());
+        EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + server.display +
+                                       " was closed by another program; the server runs on\n")
+            << log;
+        EXPECT_EQ(run.terminal(), "ZembraLauncher: its connection to the display " + server.display +
+                                      " was closed by another program\nThe X server runs on: a tool or a desktop's force "
+                                      "quit (xkill) ended the connection; start the launcher again. Log: " +
+                                      run.files + "/launcher.log\n");
+    }
 }
 
 // Another program destroys the launcher's window: the refused request and its error in the log's last
@@ -289,6 +335,31 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
             EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
         }
     }
+    // A frame that comes later (a manager started after the launcher), and a place its manager (or
+    // another program) gives it with its foot under the display's edge: the window, as large as the
+    // display lets it be, is fitted again.
+    for (const auto& d : {std::pair{1280, 800}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(d.first) + "x" + std::to_string(d.second) + " with the manager started late");
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start(d.first, d.second));
+        LauncherRun run(true);
+        std::ofstream(run.program / "launcher.cfg") << "window.width = 5000\nwindow.height = 5000\n";
+        run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                       "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        const FramedWindow unframed = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+        EXPECT_TRUE(unframed.isOnScreen(d.first, d.second)) << unframed.told;
+        ASSERT_TRUE(server.startWindowManager());
+        FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+        EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+        EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << window.told << run.log();
+        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool windowmove " + window.id + " " + std::to_string(window.x) +
+                             " " + std::to_string(d.second - window.height / 2)),
+                  0);
+        window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+        EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << "moved half off the display\n" << window.told << run.log();
+        EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+    }
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
@@ -305,4 +376,40 @@ TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
     EXPECT_NE(log.find("\nWindow 972 x 520, "), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(run.scratch.path() / "xdg"));
     EXPECT_NE(readTextAt(run.program / "launcher.cfg").find("\nui.language = fr\n"), std::string::npos);
+}
+
+// On an NFS share, where an exclusive lock needs a descriptor open for writing, a start takes its
+// locks as on a local disk: it removes what a save of its settings killed two hours ago left, and
+// the last update's leftovers. Where the share has no locks at all, it says so once, keeps that
+// temporary (only its age could tell it from one being written) and leaves the update alone, saying
+// why.
+TEST(LauncherProgram, OnANetworkShareItsLocksWorkWhereverTheShareHasThem) {
+    for (const FileLocks kind : {FileLocks::WritersOnly, FileLocks::Missing}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        const bool locks = kind != FileLocks::Missing;
+        LauncherRun run(false);
+        const std::string left = "launcher.cfg.tmp." + std::to_string(endedProcessId()) + ".0";
+        fs::create_directories(run.files);
+        std::ofstream(fs::path(run.files) / left) << "part of a save";
+        const std::time_t twoHoursAgo = std::time(nullptr) - 2 * 60 * 60;
+        const timespec times[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (fs::path(run.files) / left).c_str(), times, 0), 0);
+        fs::create_directories(run.program / "Update" / "old");
+        std::ofstream(run.program / "Update" / "old" / "ZembraLauncher") << "old launcher";
+
+        run.start({}, fileLocksPreloaded(kind, FILE_LOCK_PRELOAD));
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+        const std::string log = run.log();
+        EXPECT_EQ(countOf(log, "File locks are not available"), locks ? 0 : 1) << log;
+        EXPECT_EQ(countOf(log, "\nRemoved " + left + ", left by a save of launcher.cfg that was cut off\n"), locks ? 1 : 0)
+            << log;
+        EXPECT_EQ(fs::exists(fs::path(run.files) / left), !locks);
+        EXPECT_EQ(countOf(log, "\nUpdate: leftovers of the last update removed\n"), locks ? 1 : 0) << log;
+        EXPECT_EQ(countOf(log, "\nUpdate: ERROR: cannot lock " + run.program.string() +
+                                   "/zembra.lock: No locks available: its files and the program files are left alone\n"),
+                  locks ? 0 : 1)
+            << log;
+        EXPECT_EQ(fs::exists(run.program / "Update"), !locks);
+    }
 }

@@ -329,7 +329,7 @@ TEST(LauncherLog, EveryLineIsWholeWhenThreadsLogTogether) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, &longText] {
             for (int i = 0; i < 200; ++i)
-                launcherLog("thread %d line %d %s", t, i, longText.c_str());
+                launcherLog("thread %d line %d %s", t, i, longText);
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -375,6 +375,26 @@ TEST(LauncherLog, TextsFromOutsideNeverStartALineOfTheirOwn) {
     const size_t lineFeeds = size_t(std::count(log.begin(), log.end(), '\n'));
     EXPECT_EQ(lines, std::to_string(lineFeeds) + " " + std::to_string(lineFeeds) + "\n");
     EXPECT_EQ(lineFeeds, 3u) << log; // the first line, the load and the call
+}
+
+// What a line puts in is written whole: a text with a NUL keeps it and what follows (escaped), and
+// numbers of every width keep their value.
+TEST(LauncherLog, EveryValueIsPutInWhole) {
+    LauncherFilesHere here;
+    openLauncherLog();
+    const std::string narrator("N\0M", 3);
+    const std::string_view folder("/games/orvane\0junk", 18);
+    const char* missing = nullptr;
+    launcherLog("Audio: narrator %s", narrator);
+    launcherLog("folder '%s' (%s)", folder, fs::path(std::string("/a\0b", 4)));
+    launcherLog("%s%s|%s", "first", std::string("\0", 1), missing);
+    launcherLog("%d %u %lld %llu %zu 100%%", -12, 4000000000u, -9223372036854775807ll - 1, 18446744073709551615ull, size_t(7));
+    launcherLog("no value");
+    const std::string log = here.log();
+    for (const char* line :
+         {"\nAudio: narrator N\\x00M\n", "\nfolder '/games/orvane\\x00junk' (/a\\x00b)\n", "\nfirst\\x00|(null)\n",
+          "\n-12 4000000000 -9223372036854775808 18446744073709551615 7 100%\n", "\nno value\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 // A kill while launcher.cfg or the game's options file was saved leaves the save's temporary

@@ -5,6 +5,7 @@
 #include "launcher/launcherFiles.h"
 #include "support/scratchFolder.h"
 
+#include <SDL.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -12,6 +13,30 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// An SDL hint set while this lives; its earlier value (or none) comes back after.
+class HintWhileAlive {
+public:
+    HintWhileAlive(const char* name, const char* value) : name(name) {
+        const char* earlier = SDL_GetHint(name);
+        wasSet = earlier != nullptr;
+        previous = earlier ? earlier : "";
+        SDL_SetHint(name, value);
+    }
+    ~HintWhileAlive() {
+        if (wasSet)
+            SDL_SetHint(name, previous.c_str());
+        else
+            SDL_ResetHint(name);
+    }
+    HintWhileAlive(const HintWhileAlive&) = delete;
+    HintWhileAlive& operator=(const HintWhileAlive&) = delete;
+
+private:
+    const char* name;
+    std::string previous;
+    bool wasSet = false;
+};
 
 // The launcher's files (log, launcher.cfg, UserData) go to a scratch folder while this lives.
 class LauncherFilesHere {

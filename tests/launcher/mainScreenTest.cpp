@@ -12,8 +12,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -229,6 +235,92 @@ TEST_F(LauncherPageTest, ANarrowColumnPutsTheDefaultsButtonBelowTheLanguageChoic
     EXPECT_FALSE(click(ImVec2(700, 600), ImVec2(640, 406)).restoreDefaults);
     EXPECT_TRUE(click(ImVec2(700, 600), ImVec2(385, 437)).restoreDefaults);
     EXPECT_TRUE(click(ImVec2(700, 600), ImVec2(655, 437)).restoreDefaults);
+}
+
+// What the last frame drew of a control: the page window's vertices in its rectangle and the few
+// pixels around it (where a focus ring or a glow would go), in drawing order.
+struct Drawn {
+    std::vector<std::tuple<float, float, ImU32>> vertices;
+    bool operator==(const Drawn&) const = default;
+};
+Drawn drawnAround(ImVec2 min, ImVec2 max) {
+    Drawn drawn;
+    const ImGuiWindow* page = ImGui::FindWindowByName("##launcher");
+    if (!page)
+        return drawn;
+    for (const ImDrawVert& v : page->DrawList->VtxBuffer)
+        if (v.pos.x >= min.x - 5 && v.pos.x <= max.x + 5 && v.pos.y >= min.y - 5 && v.pos.y <= max.y + 5)
+            drawn.vertices.emplace_back(v.pos.x, v.pos.y, v.col);
+    return drawn;
+}
+// The first vertex that differs from the one drawn at rest, for the failure's message.
+void PrintTo(const Drawn& drawn, std::ostream* out) {
+    *out << drawn.vertices.size() << " vertices";
+}
+std::string firstDifference(const Drawn& shown, const Drawn& atRest) {
+    for (size_t i = 0; i < std::min(shown.vertices.size(), atRest.vertices.size()); ++i)
+        if (shown.vertices[i] != atRest.vertices[i]) {
+            char text[160];
+            std::snprintf(text, sizeof text, "vertex %zu at %.1f, %.1f: colour %08x, at rest %08x at %.1f, %.1f", i,
+                          std::get<0>(shown.vertices[i]), std::get<1>(shown.vertices[i]), std::get<2>(shown.vertices[i]),
+                          std::get<2>(atRest.vertices[i]), std::get<0>(atRest.vertices[i]), std::get<1>(atRest.vertices[i]));
+            return text;
+        }
+    return shown.vertices.size() == atRest.vertices.size() ? "none" : "a different number of vertices";
+}
+
+// Where the last frame placed each control.
+std::map<std::string, std::pair<ImVec2, ImVec2>> placedControls;
+void notePlacedControl(const char* id, ImVec2 min, ImVec2 max) { placedControls[id] = {min, max}; }
+
+// A disabled control looks disabled: under the pointer, pressed, and still holding the focus of the
+// click that disabled it, it is drawn as it is away from the pointer.
+TEST_F(LauncherPageTest, ADisabledControlDrawsTheSameUnderThePointerAsAwayFromIt) {
+    const ImVec2 window(960, 600), away(5, 5);
+    setControlProbe(notePlacedControl);
+    struct Case {
+        const char* name;
+        const char* control;
+        bool folder; // PLAY and the cards are disabled without a data folder
+    };
+    const Case cases[] = {{"the default-settings button at the defaults", "##defaults", true},
+                          {"PLAY without a folder", "##play", false},
+                          {"an option card without a folder", "##card", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.dataFolderValid = c.folder;
+        state.settings.frameLimit = 60; // the advanced options at their defaults
+        frame(window, away, false);
+        frame(window, away, false);
+        ASSERT_EQ(placedControls.count(c.control), 1u);
+        const auto [min, max] = placedControls[c.control];
+        const ImVec2 on((min.x + max.x) / 2, (min.y + max.y) / 2);
+        const auto atRest = drawnAround(min, max);
+        ASSERT_FALSE(atRest.vertices.empty());
+        for (bool down : {false, true, false}) {
+            frame(window, on, down);
+            const Drawn shown = drawnAround(min, max);
+            EXPECT_EQ(shown, atRest) << "pointer on it, button " << (down ? "down" : "up") << ": "
+                                     << firstDifference(shown, atRest);
+        }
+    }
+    // The default-settings button clicked while it was enabled: its click restores the defaults, and
+    // the button, disabled now, keeps the focus with the pointer still on it.
+    state.dataFolderValid = true;
+    state.settings.frameLimit = 60;
+    frame(window, away, false);
+    const auto [min, max] = placedControls["##defaults"];
+    const auto atRest = drawnAround(min, max);
+    const ImVec2 on((min.x + max.x) / 2, (min.y + max.y) / 2);
+    state.settings.frameLimit = 30;
+    ASSERT_TRUE(click(window, on).restoreDefaults);
+    state.settings.frameLimit = 60;
+    for (ImVec2 at : {on, on, away}) {
+        frame(window, at, false);
+        const Drawn shown = drawnAround(min, max);
+        EXPECT_EQ(shown, atRest) << "after the click, pointer at " << at.x << ", " << at.y << ": " << firstDifference(shown, atRest);
+    }
+    setControlProbe(nullptr);
 }
 
 TEST_F(LauncherPageTest, WithoutAFolderNothingButTheBarReacts) {

@@ -161,6 +161,7 @@ protected:
         frame();
         ASSERT_TRUE(isAdvancedPopupOpen());
     }
+    ImVec2 clickMusicSlider();
     // Activates an item of a window by the keyboard navigation, as Enter on it would.
     void activate(const char* windowName, const char* itemId) {
         ImGuiWindow* window = ImGui::FindWindowByName(windowName);
@@ -262,27 +263,34 @@ TEST_F(OptionsWindowsTest, ClosingTheAdvancedPopupWritesTheOptionsFile) {
     EXPECT_NE(scratch.readText(optionsFile).find("graphics.frameLimit = 30"), std::string::npos);
 }
 
-TEST_F(OptionsWindowsTest, DraggingTheMusicSliderLogsOneLinePerChangedFrame) {
-    state.settings.voices = "";
+// Opens the audio window and clicks its music slider, which is the first thing that takes a click in
+// the right part of the window: where the click was taken (x < 0 when nothing took it).
+ImVec2 OptionsWindowsTest::clickMusicSlider() {
     requestAudioWindowOpen();
     frames(2);
-    ASSERT_TRUE(isAudioWindowOpen());
     ImGuiWindow* audio = ImGui::FindWindowByName("##audioWindow");
-    ASSERT_TRUE(audio && audio->Active);
-    // The music slider is the first thing that takes a click in the right part of the window.
+    if (!isAudioWindowOpen() || !audio || !audio->Active)
+        return ImVec2(-1, -1);
     ImGuiIO& io = ImGui::GetIO();
     const float x = audio->Pos.x + audio->Size.x * 0.8f;
-    float sliderY = -1;
-    for (float y = audio->Pos.y; y < audio->Pos.y + audio->Size.y && sliderY < 0; y += 4) {
+    for (float y = audio->Pos.y; y < audio->Pos.y + audio->Size.y; y += 4) {
         io.MousePos = ImVec2(x, y);
         io.MouseDown[0] = true;
         frame();
         io.MouseDown[0] = false;
         frame();
         if (state.settings.musicVolume != 100)
-            sliderY = y;
+            return ImVec2(x, y);
     }
-    ASSERT_GE(sliderY, 0) << "no slider took the click";
+    return ImVec2(-1, -1);
+}
+
+TEST_F(OptionsWindowsTest, DraggingTheMusicSliderLogsOneLinePerChangedFrame) {
+    state.settings.voices = "";
+    const ImVec2 slider = clickMusicSlider();
+    ASSERT_GE(slider.x, 0) << "no slider took the click";
+    const float x = slider.x, sliderY = slider.y;
+    ImGuiIO& io = ImGui::GetIO();
     EXPECT_EQ(state.settings.soundVolume, 100);
     const size_t linesBefore = countOf(log(), "Audio: ");
     EXPECT_EQ(linesBefore, 1u) << log();
@@ -320,6 +328,15 @@ TEST_F(OptionsWindowsTest, DraggingTheMusicSliderLogsOneLinePerChangedFrame) {
     requestAudioWindowClose();
     frames(2);
     EXPECT_FALSE(isAudioWindowOpen());
+}
+
+// The narrator's folder name is read from the options file: its line shows all of it, escaped.
+TEST_F(OptionsWindowsTest, TheAudioWindowsLineShowsTheWholeNarratorName) {
+    state.settings.voices = std::string("N\0M", 3);
+    ASSERT_GE(clickMusicSlider().x, 0) << "no slider took the click";
+    const std::string line =
+        "\nAudio: music " + std::to_string(state.settings.musicVolume) + ", voices and effects 100, narrator N\\x00M\n";
+    EXPECT_EQ(countOf(log(), line), 1u) << log();
 }
 
 TEST_F(OptionsWindowsTest, AChangeInTheControlsWindowLogsEveryActionsBindings) {

@@ -225,6 +225,16 @@ TEST_F(UpdaterRelease, AReleaseThatDoesNotHoldChangesNothing) {
     }
 }
 
+// The version an install names in its lines is shown whole, and so is the address it fetches.
+TEST_F(UpdaterRelease, TheInstallsLinesShowTheWholeVersion) {
+    setUpdateStateForTests(7, std::string("1.0.20\0x", 8));
+    startUpdateInstall();
+    EXPECT_EQ(stateAfterThread(), 7);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("\nUpdate: installing 1.0.20\\x00x\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/v1.0.20\\x00x/" + getPackageName("1.0.20\\x00x") + ".manifest failed"), std::string::npos) << log;
+}
+
 TEST_F(UpdaterRelease, TheEndCancelsTransfersAndNoInstallMovesFilesAfterIt) {
     // A check waiting on a server that never answers ends with the launcher.
     server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));

@@ -7,6 +7,7 @@
 #include "launcher/updater.h"
 #include "platform/platform.h"
 #include "support/endedProcess.h"
+#include "support/fileLockRule.h"
 
 #include <gtest/gtest.h>
 
@@ -812,10 +813,14 @@ TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStar
     }
 }
 
+namespace {
+
 // After an update, the next start removes what a copy cut off left beside the programs: the
 // temporaries of the programs and of the files the install's journal names. The player's own files
-// there stay, however much their names look like temporaries.
-TEST(ProgramFiles, AfterAnUpdateOnlyTheTemporariesOfTheLaunchersOwnFilesGo) {
+// there stay, however much their names look like temporaries, and so does the folder's lock file,
+// never the package's. So also on NFS, where an exclusive lock needs a descriptor open for writing.
+void sweepAfterAnUpdate(FileLocks locks) {
+    FileLockRule rule(locks);
     UpdaterFilesHere files;
     InstalledLauncher installed;
     ASSERT_EQ(replaceProgramFiles(installed.unpackedRelease(), installed.update() / "old", installed.folder(),
@@ -838,12 +843,22 @@ TEST(ProgramFiles, AfterAnUpdateOnlyTheTemporariesOfTheLaunchersOwnFilesGo) {
     for (const auto& file : names)
         installed.scratch.write("install/" + file.name, std::string("bytes"));
     startLauncherIn(installed.folder());
-    EXPECT_FALSE(fs::exists(installed.update()));
+    EXPECT_FALSE(fs::exists(installed.update())) << files.log();
     const std::string log = files.log();
     for (const auto& file : names) {
         EXPECT_EQ(fs::exists(installed.folder() / file.name), file.kept) << file.name;
         EXPECT_EQ(log.find("Update: removed " + file.name + ", left by a copy that was cut off\n") != std::string::npos,
                   !file.kept)
             << file.name << "\n" << log;
+    }
+    EXPECT_EQ(installed.scratch.readText("install/zembra.lock"), "");
+}
+
+} // namespace
+
+TEST(ProgramFiles, AfterAnUpdateOnlyTheTemporariesOfTheLaunchersOwnFilesGo) {
+    for (const FileLocks locks : {FileLocks::Working, FileLocks::WritersOnly}) {
+        SCOPED_TRACE(fileLocksName(locks));
+        sweepAfterAnUpdate(locks);
     }
 }

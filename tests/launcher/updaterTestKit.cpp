@@ -53,7 +53,8 @@ InstalledLauncher::InstalledLauncher() {
 
 std::string InstalledLauncher::sums() const {
     return commandOutput("cd " + shellQuoted(folder().string()) +
-                         " && find . -path ./Update -prune -o -type f -print | LC_ALL=C sort | xargs -d '\\n' sha256sum");
+                         " && find . \\( -path ./Update -o -path ./zembra.lock \\) -prune -o -type f -print | LC_ALL=C sort | "
+                         "xargs -d '\\n' sha256sum");
 }
 
 std::filesystem::path InstalledLauncher::unpackedRelease() const {
@@ -62,6 +63,7 @@ std::filesystem::path InstalledLauncher::unpackedRelease() const {
                                              {"Zembra", "new game"},
                                              {"libextra.so", "new library"},
                                              {"launcher.cfg", "package's settings"},
+                                             {"zembra.lock", "package's lock"},
                                              {"UserData/Orvane/Saves/save1", "package's save"}});
     EXPECT_TRUE(unpackUpdatePackage(package, update() / "new"));
     return findPackageFolder(update() / "new");

@@ -45,9 +45,10 @@ struct InstalledLauncher {
     std::filesystem::path folder() const { return scratch.path() / "install"; }
     std::filesystem::path update() const { return folder() / "Update"; }
     std::filesystem::path journal() const { return update() / "install.journal"; }
-    // sha256sum of every file of the folder but the update folder, sorted by name.
+    // sha256sum of every file of the folder but the update folder and the folder's lock file, sorted
+    // by name.
     std::string sums() const;
-    // A package of new programs (with launcher.cfg and UserData of its own) unpacked into
+    // A package of new programs (with launcher.cfg, UserData and zembra.lock of its own) unpacked into
     // Update/new; the folder that holds the programs.
     std::filesystem::path unpackedRelease() const;
     ScratchFolder scratch;

@@ -25,6 +25,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -38,12 +39,22 @@ std::string readToEnd(int fd) {
     return text;
 }
 
-// Gives a file the last change of a write cut off long ago, further back than any write lasts.
-void ageBeyondAnyWrite(const std::string& path) {
-    const std::time_t then = std::time(nullptr) - leftoverAgeWithoutLocks - 60;
-    const timespec times[2] = {{then, 0}, {then, 0}};
+void setLastChange(const std::string& path, std::time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
+
+// Gives a file the last change of a write cut off long ago, further back than any write lasts.
+void ageBeyondAnyWrite(const std::string& path) { setLastChange(path, std::time(nullptr) - leftoverAgeWithoutLocks - 60); }
+
+std::time_t lastChangeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
+}
+
+// A temporary being written, cut off two hours ago: young enough that only a lock tells it from one
+// being written, old enough that a sweep that touched it would show.
+constexpr std::time_t twoHours = 2 * 60 * 60;
 
 TEST(ReadBytesAt, ReadsWhatLiesAtTheOffsetAndNoMore) {
     ScratchFolder folder;
@@ -104,8 +115,11 @@ TEST(FileExists, OnlyAReadableRegularFile) {
 // A kill between the creation of a save's temporary and its rename leaves the temporary: the next
 // start removes those nobody writes any more, whatever number they bear (of ended processes, of
 // this process's number as an earlier run in a PID namespace leaves them, or of a number some
-// other program has now), and keeps those being written, here and in another process.
-TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
+// other program has now), also one it may only read, and keeps those being written, here and in
+// another process, as they were. So also on NFS, where an exclusive lock needs a descriptor open for
+// writing.
+void sweepOnlyThoseNobodyWrites(FileLocks locks) {
+    FileLockRule rule(locks);
     ScratchFolder folder;
     const pid_t ended = endedProcessId();
     ASSERT_GT(ended, 0);
@@ -121,9 +135,11 @@ TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
     const struct {
         std::string name;
         bool kept;
+        bool readOnly = false;
     } files[] = {
         {"settings.cfg.tmp." + gone + ".0", false},
         {"settings.cfg.tmp." + gone + ".4294967295", false},
+        {"settings.cfg.tmp." + gone + ".7", false, true},    // a copy of a read-only file
         {"settings.cfg.tmp." + self + ".4294967294", false}, // this number, not being written
         {"settings.cfg", true},
         {"settings.cfg.tmp." + parent + ".1", false}, // a number that runs, but nobody writes it
@@ -140,16 +156,24 @@ TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
         {"my.settings.cfg.tmp." + gone + ".0", true},
     };
     std::vector<std::string> expected;
+    const std::time_t twoHoursAgo = std::time(nullptr) - twoHours;
     for (const auto& file : files) {
         folder.write(file.name, "part of a save");
+        setLastChange(folder.file(file.name), twoHoursAgo);
+        ASSERT_EQ(chmod(folder.file(file.name).c_str(), file.readOnly ? 0444 : 0644), 0);
         if (!file.kept)
             expected.push_back(file.name);
     }
     std::sort(expected.begin(), expected.end());
     std::filesystem::create_directory(folder.path() / ("settings.cfg.tmp." + gone + ".5")); // not a file
     EXPECT_EQ(removeLeftoverTemporaries(folder.file("settings.cfg")), expected);
-    for (const auto& file : files)
+    for (const auto& file : files) {
         EXPECT_EQ(std::filesystem::exists(folder.path() / file.name), file.kept) << file.name;
+        if (file.kept) { // as they were
+            EXPECT_EQ(lastChangeOf(folder.file(file.name)), twoHoursAgo) << file.name;
+            EXPECT_EQ(folder.readText(file.name), "part of a save") << file.name;
+        }
+    }
     EXPECT_TRUE(std::filesystem::exists(folder.path() / other.name()));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / ("settings.cfg.tmp." + gone + ".5")));
     // Once its writer lets go of it, its name is a leftover like any other.
@@ -174,6 +198,13 @@ TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
               std::vector<std::string>{"SAVE2.OBR.tmp." + gone + ".0"});
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVE1.OBR.tmp.x"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / ("OTHER.tmp." + gone + ".0")));
+}
+
+TEST(LeftoverTemporaries, OnlyThoseNobodyWritesGo) {
+    for (const FileLocks locks : {FileLocks::Working, FileLocks::WritersOnly}) {
+        SCOPED_TRACE(fileLocksName(locks));
+        sweepOnlyThoseNobodyWrites(locks);
+    }
 }
 
 // An earlier run of this process's number (a PID namespace gives the same one at every start) left
@@ -252,18 +283,21 @@ TEST(LeftoverTemporaries, ASaveKilledBeforeItsRenameLeavesOnlyWhatTheNextStartRe
 
 // Where the file system has no locks (an NFSv3 share without its lock service), a writer's
 // temporary is written unlocked and nothing tells a leftover from one being written but its age: a
-// program there says so once, removes what a writer killed long ago left, and keeps what a writer
-// left just now and what another process is still writing, whose write then ends with its rename.
+// program there says so once, removes what a writer killed long ago left, and keeps, untouched, what
+// a writer left two hours ago and what another process is still writing, whose write then ends with
+// its rename.
 TEST(LeftoverTemporaries, WhereLocksFailThoseUntouchedPastAnyWriteGo) {
     ScratchFolder folder;
     const std::string path = folder.file("settings.cfg");
     folder.write("settings.cfg", "old = 1\n");
     const std::string gone = std::to_string(endedProcessId());
-    const std::string killedLongAgo = "settings.cfg.tmp." + gone + ".0", killedJustNow = "settings.cfg.tmp." + gone + ".1";
+    const std::string killedLongAgo = "settings.cfg.tmp." + gone + ".0", killedLately = "settings.cfg.tmp." + gone + ".1";
     folder.write(killedLongAgo, "part of a save");
     ageBeyondAnyWrite(folder.file(killedLongAgo));
-    folder.write(killedJustNow, "part of a save");
-    FileLockRule locks(true);
+    folder.write(killedLately, "part of a save");
+    const std::time_t cutOff = std::time(nullptr) - twoHours;
+    setLastChange(folder.file(killedLately), cutOff);
+    FileLockRule locks(FileLocks::Missing);
     RunningWriter other(path);
     ASSERT_TRUE(other.started()) << other.failure;
     ASSERT_NE(other.name(), killedLongAgo);
@@ -299,14 +333,16 @@ TEST(LeftoverTemporaries, WhereLocksFailThoseUntouchedPastAnyWriteGo) {
     EXPECT_EQ(countOf(log, "\nremoved " + killedLongAgo + "\n"), 1) << log;
     EXPECT_EQ(countOf(log, "save 0\n"), 1) << log; // written, unlocked
     EXPECT_FALSE(std::filesystem::exists(folder.path() / killedLongAgo));
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / killedJustNow));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / killedLately));
+    EXPECT_EQ(lastChangeOf(folder.file(killedLately)), cutOff); // its age still counts
+    EXPECT_EQ(folder.readText(killedLately), "part of a save");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / other.name()));
     EXPECT_TRUE(other.finish());
     EXPECT_EQ(folder.readText("settings.cfg"), "written = 1\n");
     EXPECT_EQ(folder.readText("other.cfg"), "other = 1\n");
-    // Once as old as the other, the one left just now goes too.
-    ageBeyondAnyWrite(folder.file(killedJustNow));
-    EXPECT_EQ(removeLeftoverTemporaries(path), std::vector<std::string>{killedJustNow});
+    // Once as old as the other, the one left lately goes too.
+    ageBeyondAnyWrite(folder.file(killedLately));
+    EXPECT_EQ(removeLeftoverTemporaries(path), std::vector<std::string>{killedLately});
 }
 
 // The writers promise their change is on disk, folder entry included, when they return Written: a
@@ -368,12 +404,12 @@ int sweepAndTell(void* argument) {
 
 // Two programs in sandboxes of their own share the user's folder: each is process 1 of its own PID
 // namespace, so a writer's number says nothing about it to the other. The sweep of one leaves the
-// temporary the other is writing, and that write then ends with its rename; so also where the
-// file system has no locks, where a leftover goes by its age.
+// temporary the other is writing, and that write then ends with its rename; so also on NFS, and
+// where the file system has no locks, where a leftover goes by its age.
 TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
-    for (const bool locksFail : {false, true}) {
-        SCOPED_TRACE(locksFail ? "no locks" : "locks");
-        FileLockRule locks(locksFail);
+    for (const FileLocks kind : {FileLocks::Working, FileLocks::WritersOnly, FileLocks::Missing}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        FileLockRule locks(kind);
         ScratchFolder folder;
         const std::string path = folder.file("launcher.cfg");
         folder.write("launcher.cfg", "old = 1\n");
@@ -396,5 +432,66 @@ TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
         EXPECT_EQ(folder.readText("launcher.cfg"), "written = 1\n");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
                   1);
+    }
+}
+
+namespace {
+
+// What lockFileExclusively gives another process meanwhile.
+FileLockResult lockInAnotherProcess(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        int lock = -1;
+        _exit(int(lockFileExclusively(path, &lock, nullptr)));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return FileLockResult::Failed;
+    return FileLockResult(WEXITSTATUS(status));
+}
+
+} // namespace
+
+// Two programs that would change the same folder's files (two launchers installing an update) take
+// its lock in turn, on a local disk and on NFS, where an exclusive lock needs a descriptor open for
+// writing: a folder's lock is held on a lock file inside it, the program's own, made once and kept,
+// which no sweep takes. A file's lock creates nothing and changes nothing. Where the file system has
+// no locks, the lock fails and says why.
+TEST(FileLock, TwoProcessesTakeAFoldersLockInTurn) {
+    for (const FileLocks kind : {FileLocks::Working, FileLocks::WritersOnly, FileLocks::Missing}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        FileLockRule rule(kind);
+        ScratchFolder folder;
+        const std::string lockFile = folder.file("zembra.lock");
+        int lock = -1;
+        std::string why;
+        const FileLockResult held = lockFileExclusively(folder.path().string() + "/", &lock, &why);
+        if (kind == FileLocks::Missing) {
+            EXPECT_EQ(held, FileLockResult::Failed);
+            EXPECT_EQ(why, "cannot lock " + lockFile + ": No locks available");
+            EXPECT_EQ(lock, -1);
+            continue;
+        }
+        ASSERT_EQ(held, FileLockResult::Held) << why;
+        EXPECT_EQ(lockInAnotherProcess(folder.path().string()), FileLockResult::Busy);
+        EXPECT_EQ(lockInAnotherProcess(folder.path().string() + "/"), FileLockResult::Busy);
+        EXPECT_TRUE(removeLeftoverTemporariesOf(folder.path().string(), "").empty());
+        unlockFile(lock);
+        EXPECT_EQ(lockInAnotherProcess(folder.path().string()), FileLockResult::Held);
+        EXPECT_EQ(folder.readText("zembra.lock"), "");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+
+        // A file: opened for writing, neither made nor changed.
+        folder.write("settings.cfg", "old = 1\n");
+        const std::time_t before = std::time(nullptr) - twoHours;
+        setLastChange(folder.file("settings.cfg"), before);
+        ASSERT_EQ(lockFileExclusively(folder.file("settings.cfg"), &lock, &why), FileLockResult::Held) << why;
+        EXPECT_EQ(lockInAnotherProcess(folder.file("settings.cfg")), FileLockResult::Busy);
+        unlockFile(lock);
+        EXPECT_EQ(folder.readText("settings.cfg"), "old = 1\n");
+        EXPECT_EQ(lastChangeOf(folder.file("settings.cfg")), before);
+        EXPECT_EQ(lockFileExclusively(folder.file("missing"), &lock, &why), FileLockResult::Failed);
+        EXPECT_EQ(why, "cannot lock " + folder.file("missing") + ": No such file or directory");
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
     }
 }

@@ -1,4 +1,6 @@
 #include "platform/platform.h"
+#include "support/fileLockRule.h"
+#include "support/logCapture.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,34 @@ TEST(LogFile, ASecondCopyLeavesTheLiveLogAloneAndWritesItsOwn) {
     EXPECT_EQ(readText(terminals.file("third")), "");
     close(ready[0]);
     close(ready[1]);
+}
+
+// Where the file system has no locks (an NFSv3 share without its lock service), the log is written
+// all the same, unlocked, and its one line says so; the next run still moves it aside.
+TEST(LogFile, WhereLocksFailTheLogIsWrittenUnlockedAndSaysSo) {
+    FileLockRule locks(FileLocks::Missing);
+    ScratchFolder folder, terminals;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    for (const char* run : {"first run", "second run"}) {
+        EXPECT_EQ(waitFor(startRun(folder, terminals.file(run), run, ready[1])), 0);
+        EXPECT_EQ(readText(terminals.file(run)), "");
+    }
+    close(ready[0]);
+    close(ready[1]);
+    const std::string at = std::filesystem::canonical(folder.path()).string();
+    for (const char* name : {"zembra.prev.log", "zembra.log"}) {
+        const std::string log = readText(folder.path() / name);
+        EXPECT_TRUE(startsWithStamp(log)) << name << "\n" << log;
+        EXPECT_EQ(countOf(log, "[FILE] File locks are not available in " + at +
+                                   " (No locks available): a temporary left by a write that was cut off is removed "
+                                   "once it is 24 hours old\n"),
+                  1)
+            << name << "\n"
+            << log;
+    }
+    EXPECT_NE(readText(folder.path() / "zembra.prev.log").find("[MAIN] first run\n"), std::string::npos);
+    EXPECT_NE(readText(folder.path() / "zembra.log").find("[MAIN] second run\n"), std::string::npos);
 }
 
 // Where no log can be written the terminal is told where and why, and each line on standard output

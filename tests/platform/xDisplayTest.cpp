@@ -6,6 +6,7 @@
 #include "platform/engineHooks.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
+#include "support/glDriver.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -69,9 +70,10 @@ protected:
     static inline std::string display;
 };
 
-// F11 without a window manager: nobody makes the window full screen, and back out of it the window
-// still has the size it had. The log tells the window's real drawable size in both modes, not the
-// display's nor the size asked for.
+// F11 without a window manager, where nobody would answer the request: the program covers the
+// display with the window itself, and back out of it the window takes back the size it had. The log
+// tells the window's real drawable size in both modes, once each, as the main thread's pass does
+// the switch (toggleFullscreen, then applyWindowAspect) and tells it on the next one.
 TEST_F(XServer, FullScreenSwitchesLogTheWindowsRealDrawableSize) {
     mainWindow = SDL_CreateWindow("KORV", 0, 0, 1067, 800, 0);
     ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
@@ -82,11 +84,13 @@ TEST_F(XServer, FullScreenSwitchesLogTheWindowsRealDrawableSize) {
     for (const char* mode : {"on", "off"}) {
         log += captureLog([] {
             toggleFullscreen();
+            applyWindowAspect();
             settle();
             reportFullscreenChange();
             reportFullscreenChange(); // once
         });
-        EXPECT_NE(log.find(std::string("[SDL] Full screen ") + mode + ": the window's drawable is 1067x800\n"), std::string::npos)
+        const std::string size = mode == std::string("on") ? "1280x800" : "1067x800";
+        EXPECT_NE(log.find(std::string("[SDL] Full screen ") + mode + ": the window's drawable is " + size + "\n"), std::string::npos)
             << log;
     }
     EXPECT_EQ(countOf(log, "[SDL] Full screen "), 2) << log;
@@ -196,6 +200,7 @@ TEST_F(XServer, AFrameAsksTheServerNothing) {
 // goes on and its window still answers. So also once the library has made a GL window and its
 // context, around which it puts handlers of its own in place for a while.
 TEST_F(XServer, ARequestRefusedForAnotherProgramsWindowIsLoggedAndTheProgramGoesOn) {
+    startGlDriverOnce();
     mainWindow = SDL_CreateWindow("KORV", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
     ASSERT_NE(mainWindow, nullptr) << SDL_GetError();
     SDL_GLContext context = SDL_GL_CreateContext(mainWindow);

@@ -14,6 +14,7 @@
 #include "platform/engineHooks.h"
 #include "options/options.h"
 #include "goldenPicture.h"
+#include "support/glDriver.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -65,6 +66,7 @@ protected:
         std::strcpy(options.renderer, "auto");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             SKIP_WITHOUT_TOOL() << "no video driver: " << SDL_GetError();
+        startGlDriverOnce();
         prepareWindowForRendering();
         window = SDL_CreateWindow("frame", 0, 0, windowWidth, windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window)

@@ -5,6 +5,7 @@
 // and SDL, the support library does not.
 #pragma once
 #include "gpu/gpu.h"
+#include "support/glDriver.h"
 
 #include <SDL2/SDL.h>
 
@@ -22,6 +23,7 @@ public:
     bool open(uint16_t width, uint16_t height, gpu::Init settings = {}) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return fail(std::string("no video driver: ") + SDL_GetError());
+        startGlDriverOnce();
         gpu::setWindowAttributes();
         window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window)

@@ -156,21 +156,40 @@ void VirtualDisplay::stop() {
     process = -1;
 }
 
-std::string VirtualDisplay::destroyWindowOf(pid_t pid) const {
-    const std::string on = "DISPLAY=" + display + " ";
-    std::string window;
-    if (FILE* found = popen((on + "xdotool search --pid " + std::to_string(pid) + " 2>/dev/null").c_str(), "r")) {
-        char line[64] = "";
-        if (std::fgets(line, sizeof line, found))
-            window = line;
-        pclose(found);
-    }
-    const unsigned long number = std::strtoul(window.c_str(), nullptr, 10);
-    if (number == 0 || std::system((on + "xdotool windowclose " + std::to_string(number)).c_str()) != 0)
-        return "";
+namespace {
+
+// The process's first window on the display, as xdotool numbers it; 0 when it has none.
+unsigned long firstWindowOf(const std::string& display, pid_t pid) {
+    const std::string window = outputOf("DISPLAY=" + display + " xdotool search --pid " + std::to_string(pid) + " 2>/dev/null");
+    return std::strtoul(window.c_str(), nullptr, 10);
+}
+
+std::string hexWindow(unsigned long number) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", number);
     return text;
+}
+
+} // namespace
+
+std::string VirtualDisplay::destroyWindowOf(pid_t pid) const {
+    const unsigned long number = firstWindowOf(display, pid);
+    if (number == 0 || std::system(("DISPLAY=" + display + " xdotool windowclose " + std::to_string(number)).c_str()) != 0)
+        return "";
+    return hexWindow(number);
+}
+
+std::string VirtualDisplay::killClientOf(pid_t pid, const std::string& tool) const {
+    const unsigned long number = firstWindowOf(display, pid);
+    const std::string command =
+        tool == "xkill" ? "xkill -id " + std::to_string(number) : "xdotool windowkill " + std::to_string(number);
+    if (number == 0 || std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str()) != 0)
+        return "";
+    return hexWindow(number);
+}
+
+bool VirtualDisplay::takesClients() const {
+    return std::system(("DISPLAY=" + display + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool endsWithDestroyedWindowLine(const std::string& log, const std::string& window) {

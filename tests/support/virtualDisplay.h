@@ -53,6 +53,12 @@ struct VirtualDisplay {
     // Destroys the process's first window as another program may (xdotool windowclose); the
     // window's number ("0x200006"), or "" when the process had none.
     std::string destroyWindowOf(pid_t pid) const;
+    // Has the server close the process's connection, as a desktop's force quit does, through the
+    // tool's way of killing a window's client ("xdotool": windowkill, "xkill": xkill -id); the
+    // window's number, or "" when the process had none or the tool failed.
+    std::string killClientOf(pid_t pid, const std::string& tool) const;
+    // Whether the server still takes a client (xdotool reads the pointer through it).
+    bool takesClients() const;
 };
 
 // Whether the log's last line is the program's end for its window that another program destroyed:

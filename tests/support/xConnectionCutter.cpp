@@ -1,12 +1,15 @@
 #include "support/xConnectionCutter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,23 +22,107 @@ socklen_t abstractAddress(int number, sockaddr_un* address) {
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
-bool sendAll(int fd, const char* data, ssize_t size) {
+bool sendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        const ssize_t n = send(fd, data, size_t(size), MSG_NOSIGNAL);
+        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         data += n;
-        size -= n;
+        size -= size_t(n);
     }
     return true;
 }
 
+int connectToServer(const std::string& socketPath) {
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (server >= 0 && connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(server);
+        return -1;
+    }
+    return server;
+}
+
+constexpr uint8_t queryExtensionOpcode = 98;
+
+// The first client's requests, read as they pass: where each ends, and whether it is the cut's.
+struct Talk {
+    std::string extension;
+    int count = 1;
+    std::string fromClient; // the bytes of a request not yet whole
+    bool setUpSent = false, littleEndian = true;
+    int seen = 0;
+
+    uint32_t number(size_t at, int size) const {
+        uint32_t value = 0;
+        for (int i = 0; i < size; ++i) {
+            const uint32_t byte = uint8_t(fromClient[at + size_t(i)]);
+            value |= littleEndian ? byte << (8 * i) : byte << (8 * (size - 1 - i));
+        }
+        return value;
+    }
+    static size_t padded(size_t size) { return (size + 3) & ~size_t(3); }
+
+    // Takes the client's bytes; the whole units that go on to the server, up to the cut's request.
+    std::string fromTheClient(const char* data, size_t size, bool* cutHere) {
+        fromClient.append(data, size);
+        std::string passed;
+        for (;;) {
+            size_t unit = 0;
+            if (!setUpSent) {
+                if (fromClient.size() < 12)
+                    break;
+                littleEndian = fromClient[0] == 'l';
+                unit = 12 + padded(number(6, 2)) + padded(number(8, 2));
+            } else {
+                if (fromClient.size() < 4)
+                    break;
+                uint32_t words = number(2, 2);
+                if (words == 0) { // a big request: its length follows
+                    if (fromClient.size() < 8)
+                        break;
+                    words = number(4, 4);
+                }
+                unit = std::max<size_t>(4, size_t(words) * 4);
+            }
+            if (fromClient.size() < unit)
+                break;
+            if (setUpSent && isTheCut()) {
+                *cutHere = true;
+                return passed;
+            }
+            passed += fromClient.substr(0, unit);
+            fromClient.erase(0, unit);
+            setUpSent = true;
+        }
+        return passed;
+    }
+
+    // Whether the whole request at the front of fromClient is the cut's.
+    bool isTheCut() {
+        if (extension.empty())
+            return ++seen == count;
+        const bool asks = uint8_t(fromClient[0]) == queryExtensionOpcode && fromClient.size() >= 8 &&
+                          fromClient.compare(8, number(4, 2), extension) == 0;
+        return asks && ++seen == count;
+    }
+};
+
+struct Passage {
+    int client = -1, server = -1;
+    bool first = false;
+};
+
 } // namespace
 
-bool XConnectionCutter::start(const std::string& serverDisplay) {
+bool XConnectionCutter::start(const std::string& serverDisplay, const std::string& extension, int count) {
     serverSocket = "/tmp/.X11-unix/X" + serverDisplay.substr(1);
+    cutExtension = extension;
+    cutCount = count;
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return false;
@@ -57,58 +144,68 @@ bool XConnectionCutter::start(const std::string& serverDisplay) {
 }
 
 void XConnectionCutter::run() {
-    bool first = true;
+    std::vector<Passage> passages;
+    Talk talk;
+    talk.extension = cutExtension;
+    talk.count = cutCount;
+    bool anyClient = false;
+    const auto closePassage = [](Passage& passage) {
+        close(passage.client);
+        close(passage.server);
+        passage.client = passage.server = -1;
+    };
+    char buffer[65536];
     while (!stopping.load()) {
-        pollfd waiting{listener, POLLIN, 0};
-        if (poll(&waiting, 1, 50) <= 0)
-            continue;
-        const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        if (!first) {
-            close(client);
-            continue;
+        std::vector<pollfd> waiting{{listener, POLLIN, 0}};
+        for (const Passage& passage : passages) {
+            waiting.push_back({passage.client, POLLIN, 0});
+            waiting.push_back({passage.server, POLLIN, 0});
         }
-        first = false;
-        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, serverSocket.c_str(), sizeof address.sun_path - 1);
-        if (server < 0 || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            if (server >= 0)
-                close(server);
-            close(client);
+        if (poll(waiting.data(), waiting.size(), 50) <= 0)
             continue;
+        const size_t polled = passages.size();
+        if (waiting[0].revents) {
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = client >= 0 && !cutDone.load() ? connectToServer(serverSocket) : -1;
+            if (server >= 0) {
+                passages.push_back({client, server, !anyClient});
+                anyClient = true;
+            } else if (client >= 0) {
+                close(client); // the "server" has gone
+            }
         }
-        // The client's set-up goes to the server and its answer back; the client's next bytes, its
-        // first request, end the connection.
-        bool answered = false;
-        char buffer[65536];
-        while (!stopping.load()) {
-            pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (poll(ends, 2, 50) <= 0)
+        for (size_t i = 0; i < polled; ++i) {
+            Passage& passage = passages[i];
+            const pollfd& client = waiting[1 + i * 2];
+            const pollfd& server = waiting[2 + i * 2];
+            if (passage.client < 0)
                 continue;
-            if (ends[0].revents) {
-                const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                if (answered) {
+            bool open = true;
+            if (client.revents) {
+                const ssize_t n = recv(passage.client, buffer, sizeof buffer, 0);
+                bool cutHere = false;
+                const std::string passed = passage.first && n > 0 ? talk.fromTheClient(buffer, size_t(n), &cutHere)
+                                                                  : std::string(buffer, size_t(std::max<ssize_t>(n, 0)));
+                open = n > 0 && sendAll(passage.server, passed.data(), passed.size());
+                if (cutHere) {
                     cutDone.store(true);
+                    for (Passage& other : passages)
+                        if (other.client >= 0)
+                            closePassage(other);
                     break;
                 }
-                if (!sendAll(server, buffer, n))
-                    break;
             }
-            if (ends[1].revents) {
-                const ssize_t n = recv(server, buffer, sizeof buffer, 0);
-                if (n <= 0 || !sendAll(client, buffer, n))
-                    break;
-                answered = true;
+            if (open && server.revents) {
+                const ssize_t n = recv(passage.server, buffer, sizeof buffer, 0);
+                open = n > 0 && sendAll(passage.client, buffer, size_t(n));
             }
+            if (!open)
+                closePassage(passage);
         }
-        close(server);
-        close(client);
+        std::erase_if(passages, [](const Passage& passage) { return passage.client < 0; });
     }
+    for (Passage& passage : passages)
+        closePassage(passage);
 }
 
 void XConnectionCutter::stop() {

@@ -325,6 +325,39 @@ TEST(GameData, ResetGameStateForgetsTheLoopingSampleOfTheAbandonedGame) {
     samplePriorityCount = 0;
 }
 
+// The fifth game's chained sounds of a game left behind: a new game or a load (both reset the game
+// state) starts with no list and with the outcome a new process has, finished; else the next game's
+// scripts, which wait on that outcome, would wait on a list of the last game, or on none at all.
+TEST(GameData, ResetGameStateEndsTheChainedSoundsOfTheAbandonedGame) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> loop;
+    } cases[] = {
+        {"an unfinished list, then a loop", {0, 1}},
+        {"an unfinished list, then an empty loop that leaves nothing to finish it", {}},
+    };
+    for (const Case& c : cases) {
+        resetWorld(ORVANE);
+        DataFolder folder;
+        OfflineAudio audio;
+        PakWriter samples;
+        samples.addStored(waveBytes(4000, 8000));
+        samples.addStored(waveBytes(4000, 8000));
+        folder.writePak("SAMPLES", samples);
+        clearSampleEntryCache();
+        captureLog([&] {
+            playSequenceSamples({0, 1}, false); // DEF_SEQUENCE_SAMPLE
+            playSequenceSamples(c.loop, true);  // REP_SEQUENCE_SAMPLE
+        });
+        ASSERT_FALSE(areSequenceSamplesFinished()) << c.what;
+        captureLog([] { resetGameState(); });
+        EXPECT_TRUE(areSequenceSamplesFinished()) << c.what;
+        EXPECT_FALSE(OfflineAudio::chainedActive()) << c.what;
+        EXPECT_FALSE(OfflineAudio::chainedSoundPlaying()) << c.what;
+        EXPECT_TRUE(OfflineAudio::chainedList().empty()) << c.what;
+    }
+}
+
 TEST(GameData, ResetGameStateForgetsTheTicksOfTheAbandonedGame) {
     resetWorld(VELD3);
     // Ticks of a game played far into its clock, then a save whose clock is earlier.

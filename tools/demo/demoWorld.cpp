@@ -237,7 +237,7 @@ std::string messages() {
 // The books' texts: entries 1 to 3 of the language archive, each ending with its end byte.
 std::vector<std::string> bookTexts() {
     return {"This is a small demo scene made for the Zembra engine. It is not one of the games: its rooms, hero, "
-            "lantern, texts and tune were all made from scratch. Press Enter to go on.\x1a",
+            "lantern, texts and tune were all made from scratch. This page closes by itself in a few seconds.\x1a",
             "The right hero wears green and walks with a steady step.\x1a", "The left hero wears blue and is just as brave.\x1a"};
 }
 

@@ -94,7 +94,8 @@ void stopAllSamples();
 void pruneFinishedSamples();
 // A new game or a loaded save: stops every game sample and puts the sample state back to its
 // start (last, skipped and queued sample, the looping sample and its priority, the repeat count,
-// the fifth game's channels). The menus' interface sound goes on.
+// the fifth game's channels and chained sounds, which count as finished). The menus' interface
+// sound goes on.
 void resetSampleState();
 // Menu sounds ("Back.wav", "Navigation.wav", "Select.wav"), one at a time.
 void playUiSound(const char* path);

@@ -26,5 +26,5 @@ void playSequenceSampleData(const uint8_t* data, int size);
 void stopSequenceSampleVoice();
 // The slot holds a source whose voice the engine still holds.
 bool isSequenceSamplePlaying();
-// Back to the start values (tests).
+// Back to the start values: no list, nothing paused, finished (a new game, a load; tests).
 void resetSequenceSamples();

@@ -3,6 +3,7 @@
 
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
+#include "audio/chainedSounds.h"
 #include "audio/obrAudioSource.h"
 #include "audio/vocToWav.h"
 #include "data/data.h"
@@ -414,4 +415,7 @@ void resetSampleState() {
         channelLoop[c] = false;
         channelStartTick[c] = 0;
     }
+    // The last game's chained sounds end too, with their outcome: a list that its scripts left
+    // unfinished and no list will ever finish must not hold the next game's scripts.
+    resetSequenceSamples();
 }

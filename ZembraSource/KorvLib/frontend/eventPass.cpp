@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -103,7 +104,9 @@ void handleKeyDown(const SDL_Event& e) {
 
 void handleInputEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: quitGame();
+    case SDL_QUIT: // the window's close request (its frame's button, Alt+F4)
+        std::printf("[SDL] The window was asked to close: ending the program\n");
+        quitGame();
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED)

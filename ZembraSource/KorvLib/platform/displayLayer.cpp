@@ -21,8 +21,11 @@ DisplayOptions displayOptions;
 static bool fullscreenChangeToReport = false; // a change of mode whose outcome is not logged yet
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
-static WindowFrame lastAppliedFrame;
-static int heightBeforeFullscreen = 0; // the window's height when it last went full screen
+static KeptWindow keptWindow; // its frame and place as last seen in a window
+static int heightBeforeFullscreen = 0; // the window's shape and place when it last went full screen
+static int widthBeforeFullscreen = 0, aspectBeforeFullscreen = 0;
+static int placeBeforeFullscreen[2] = {0, 0};
+static bool fullscreenByTheProgram = false; // the window covers the display by the program's own moves
 
 constexpr float fourThree = 4.0f / 3.0f;
 constexpr float sixteenNine = 16.0f / 9.0f;
@@ -177,6 +180,17 @@ DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable, 
 
 // --- Main thread, between two frames ----------------------------------------------------------
 
+// The window's width over its height in the aspect mode, in a window (stretched is then 4:3); 0 for
+// a mode that sets no shape.
+static float windowRatioOf(int aspect) {
+    return aspect == 0 || aspect == 2 ? fourThree : aspect == 1 ? 1.6f : (aspect == 3 || aspect == 4) ? sixteenNine : 0.0f;
+}
+
+int windowWidthForAspect(int width, int height) {
+    const float ratio = windowRatioOf(displayOptions.aspect);
+    return ratio > 0.0f ? int(float(height) * ratio + 0.5f) : width;
+}
+
 void applyWindowAspect() {
     if (!mainWindow)
         return;
@@ -185,24 +199,31 @@ void applyWindowAspect() {
         aspect = 0; // in memory only: the file keeps the wish for full screen
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
     }
-    const WindowFrame frame = knownWindowFrame();
-    if (aspect == lastAppliedAspect && windowFullscreen == lastAppliedFullscreen && frame == lastAppliedFrame)
-        return;
+    const bool changed = aspect != lastAppliedAspect || windowFullscreen != lastAppliedFullscreen;
     const bool leftFullscreen = lastAppliedFullscreen && !windowFullscreen;
     lastAppliedAspect = aspect;
     lastAppliedFullscreen = windowFullscreen;
-    lastAppliedFrame = frame;
-    float ratio = aspect == 0 ? fourThree : aspect == 1 ? 1.6f : (aspect == 3 || aspect == 4) ? sixteenNine : 0.0f;
+    const float ratio = windowRatioOf(aspect);
     if (windowFullscreen || ratio <= 0.0f)
         return;
     int w = 0, h = 0, pixelWidth = 0, pixelHeight = 0;
     getMainWindowSizes(&w, &h, &pixelWidth, &pixelHeight); // the window's real height
-    // Just out of full screen the window system may still tell the display's height: the window
-    // takes back the height it had before.
-    if (leftFullscreen && heightBeforeFullscreen > 0)
-        h = heightBeforeFullscreen;
-    // The window with its frame stays on the display, as at start.
-    placeWindowOnDisplay(mainWindow, int(float(h) * ratio + 0.5f), h, frame);
+    // Just out of full screen the window system may still tell the display's height, and the
+    // windowing library the display's corner for its place: the window takes back the shape (of the
+    // mode, if that changed) and the place it had before, whatever answered the switch first.
+    const WindowFrame frame = knownWindowFrame();
+    if (leftFullscreen && heightBeforeFullscreen > 0) {
+        const int width = aspect == aspectBeforeFullscreen ? widthBeforeFullscreen : int(float(heightBeforeFullscreen) * ratio + 0.5f);
+        placeWindowAt(mainWindow, placeBeforeFullscreen[0], placeBeforeFullscreen[1], width, heightBeforeFullscreen, frame);
+        noteWindowPlaced(mainWindow, frame, &keptWindow);
+    } else if (changed) {
+        // The window with its frame stays on the display, as at start.
+        placeWindowOnDisplay(mainWindow, int(float(h) * ratio + 0.5f), h, frame);
+        noteWindowPlaced(mainWindow, frame, &keptWindow);
+    } else {
+        // A frame told later, or a place its manager gave it.
+        keepWindowOnDisplay(mainWindow, int(float(h) * ratio + 0.5f), h, frame, &keptWindow);
+    }
 }
 
 bool isWindowFullscreen() { return windowFullscreen.load(); }
@@ -212,10 +233,33 @@ void toggleFullscreen() {
         return;
     const bool wanted = !windowFullscreen.load();
     if (wanted) {
-        int width = 0, pixelWidth = 0, pixelHeight = 0;
-        getMainWindowSizes(&width, &heightBeforeFullscreen, &pixelWidth, &pixelHeight);
+        int pixelWidth = 0, pixelHeight = 0;
+        getMainWindowSizes(&widthBeforeFullscreen, &heightBeforeFullscreen, &pixelWidth, &pixelHeight);
+        aspectBeforeFullscreen = displayOptions.aspect;
+        SDL_GetWindowPosition(mainWindow, &placeBeforeFullscreen[0], &placeBeforeFullscreen[1]);
     }
-    if (SDL_SetWindowFullscreen(mainWindow, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    const FullscreenWay way = wanted ? askFullscreenWay(mainWindow) : fullscreenByTheProgram ? FullscreenWay::ByTheProgram
+                                                                                              : FullscreenWay::ByTheSystem;
+    if (way == FullscreenWay::Unavailable) {
+        std::printf("[SDL] Full screen on refused: the window manager does not do full screen; the window stays as it was\n");
+        return;
+    }
+    if (way == FullscreenWay::ByTheProgram) {
+        // Nobody would answer the request: the window itself covers the display, and takes back its
+        // size and place (applyWindowAspect).
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(mainWindow);
+        if (wanted && SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) {
+            std::printf("[SDL] Full screen on refused: %s; the window stays as it was\n", SDL_GetError());
+            return;
+        }
+        if (wanted) {
+            SDL_SetWindowPosition(mainWindow, bounds.x, bounds.y);
+            SDL_SetWindowSize(mainWindow, bounds.w, bounds.h);
+            SDL_RaiseWindow(mainWindow);
+        }
+        fullscreenByTheProgram = wanted;
+    } else if (SDL_SetWindowFullscreen(mainWindow, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::printf("[SDL] Full screen %s refused: %s; the window stays as it was\n", wanted ? "on" : "off", SDL_GetError());
         return;
     }

@@ -28,6 +28,9 @@ DisplaySettings currentDisplaySettings();
 // is the window's own rectangle, inside the frame.
 DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable, const WindowFrame& frame = {});
 
+// The width of a window of width x height in the options' aspect mode, as applyWindowAspect shapes it.
+int windowWidthForAspect(int width, int height);
+
 // The render thread's side of the rendering library (main thread).
 enum class RenderResult { Rendered, Timeout };
 // Main thread, before the window is made: the window attributes the rendering library needs.

@@ -87,22 +87,23 @@ TemporaryLock lockTemporary(int fd, const std::string& path) {
     return stillNamed(fd, path) ? TemporaryLock::Held : TemporaryLock::Taken;
 }
 
-// Said once per process: where locks fail, every temporary is written unlocked and only its age
-// tells a leftover from one being written.
-void tellLocksUnavailable(const std::string& path, int code) {
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true))
-        logPlatformLine("[FILE] File locks are not available in %s (%s): a temporary left by a write that was cut "
-                        "off is removed once it is %ld hours old",
-                        escapeControlCharacters(folderOf(path)).c_str(), std::strerror(code),
-                        long(leftoverAgeWithoutLocks / 3600));
-}
-
 // Whether the open file's last change lies further back than any write lasts.
 bool isPastAnyWrite(int fd) {
     struct stat status {};
     const std::time_t now = std::time(nullptr);
     return ::fstat(fd, &status) == 0 && status.st_mtime < now && now - status.st_mtime > leftoverAgeWithoutLocks;
+}
+
+// A temporary opened to be tested: for writing, as an exclusive lock on NFS needs (the client takes it
+// as a write lock on the whole file), without creating, cutting or touching it, so that its age still
+// counts. One the program may not write (a read-only program's copy) is opened for reading, where
+// locks on such descriptors work (a local disk); elsewhere its age alone tells.
+int openTemporaryToTest(const std::string& where) {
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(where.c_str(), O_WRONLY | flags);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS && errno != ETXTBSY))
+        return fd;
+    return ::open(where.c_str(), O_RDONLY | flags);
 }
 
 // Removes a temporary nobody writes: one whose lock nobody holds (the number in its name says
@@ -111,7 +112,7 @@ bool isPastAnyWrite(int fd) {
 // locks, the writer may run on another machine or in another PID namespace, where neither its number
 // nor its start time says anything here: only a temporary untouched far longer than any write goes.
 bool removeIfNobodyWrites(const std::string& where) {
-    const int fd = ::open(where.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = openTemporaryToTest(where);
     if (fd < 0)
         return false;
     struct stat status {};
@@ -221,6 +222,15 @@ int (*folderSyncCall)(const char* folder) = defaultFolderSync;
 
 int (*fileLockCall)(int fd, int operation) = ::flock;
 
+void tellLocksUnavailable(const std::string& path, int code) {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        logPlatformLine("[FILE] File locks are not available in %s (%s): a temporary left by a write that was cut "
+                        "off is removed once it is %ld hours old",
+                        escapeControlCharacters(folderOf(path)).c_str(), std::strerror(code),
+                        long(leftoverAgeWithoutLocks / 3600));
+}
+
 std::string temporaryNameFor(const std::string& path) {
     // A name no other process or thread uses: the launcher and the game may save at the same time.
     static std::atomic<unsigned> count{0};
@@ -328,20 +338,26 @@ std::vector<std::string> removeLeftoverTemporariesOf(const std::string& folder, 
 
 FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error) {
     *lock = -1;
-    // Read-only: a folder can be locked too, and nothing is created.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 || fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (fd >= 0 && code == EWOULDBLOCK)
-            return FileLockResult::Busy;
-        if (error)
-            *error = "cannot lock " + path + ": " + std::strerror(code);
-        return FileLockResult::Failed;
+    // An exclusive lock needs a descriptor open for writing (NFS takes it as a write lock on the whole
+    // file), which a folder cannot have: a folder is locked through its lock file, made once and kept
+    // (removing it would let a process that opened it just before lock a file nobody else sees).
+    struct stat status {};
+    const bool folder = ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const std::string locked = folder ? path + (path.back() == '/' ? "" : "/") + folderLockFileName : path;
+    const int fd =
+        ::open(locked.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (folder ? O_CREAT : 0), 0644);
+    if (fd >= 0 && fileLockCall(fd, LOCK_EX | LOCK_NB) == 0) {
+        *lock = fd;
+        return FileLockResult::Held;
     }
-    *lock = fd;
-    return FileLockResult::Held;
+    const int code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (fd >= 0 && code == EWOULDBLOCK)
+        return FileLockResult::Busy;
+    if (error)
+        *error = "cannot lock " + locked + ": " + std::strerror(code);
+    return FileLockResult::Failed;
 }
 
 void unlockFile(int lock) {

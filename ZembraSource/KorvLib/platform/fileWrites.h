@@ -13,6 +13,9 @@ int createTemporaryFor(const std::string& path, unsigned mode, std::string& temp
 // Where the file system has no locks, the seconds since its last change after which a temporary
 // counts as a leftover: far beyond any write, also on a slow share or a loaded machine.
 inline constexpr long leftoverAgeWithoutLocks = 24 * 60 * 60;
+// Says, once per process, that the folder of `path` has no file locks (errno `code` tells why): its
+// files are written unlocked, and only its age tells a leftover temporary from one being written.
+void tellLocksUnavailable(const std::string& path, int code);
 // Puts the folder's entries on disk: a new, renamed or removed name counts only once they are.
 // False with the reason in *error (may be null) when the folder cannot be opened or synced.
 bool syncFolderOf(const std::string& path, std::string* error);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
+#include "platform/fileWrites.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,18 +36,21 @@ std::string logName(int n) { return n == 1 ? "zembra.log" : "zembra." + std::to_
 
 // A log file opened for this run, without losing what it holds yet. A regular file is held by an
 // advisory lock for as long as the run lives, so that a second copy of the program leaves it alone:
-// kInUse when another running copy holds it, -1 with errno when it cannot be opened. Never waits
-// (a named pipe may have no reader).
-int openLogName(const std::string& name) {
+// kInUse when another running copy holds it, -1 with errno when it cannot be opened. Where the file
+// system has no locks the file is written all the same, unlocked; `unlocked` then takes the reason.
+// Never waits (a named pipe may have no reader).
+int openLogName(const std::string& name, int& unlocked) {
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
+    unlocked = 0;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return error == EWOULDBLOCK ? kInUse : -1;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            ::close(fd);
+            return kInUse;
+        }
+        unlocked = errno;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -60,19 +64,19 @@ bool isRegularNonEmpty(int fd) {
 }
 
 // The log of this run under the first free name; zembra.log of a run that has ended becomes
-// zembra.prev.log. The name taken, or -1 with the reason in `why`.
-int takeLogFile(std::string& name, std::string& why) {
+// zembra.prev.log. The name taken, or -1 with the reason in `why`; `unlocked` as openLogName gives it.
+int takeLogFile(std::string& name, std::string& why, int& unlocked) {
     name = logName(1);
-    int fd = openLogName(name);
+    int fd = openLogName(name, unlocked);
     if (fd >= 0 && isRegularNonEmpty(fd) && std::rename(name.c_str(), "zembra.prev.log") == 0) {
         // The lock moved with the old file; another copy may take the new name first.
-        const int fresh = openLogName(name);
+        const int fresh = openLogName(name, unlocked);
         ::close(fd);
         fd = fresh;
     }
     for (int n = 2; fd == kInUse && n <= kLogNames; ++n) {
         name = logName(n);
-        fd = openLogName(name);
+        fd = openLogName(name, unlocked);
     }
     if (fd == kInUse) {
         why = "zembra.log and zembra.2.log to zembra." + std::to_string(kLogNames) + ".log are in use by other copies";
@@ -122,7 +126,8 @@ void openLogFile() {
 
     const std::string folder = currentFolder();
     std::string name, why;
-    const int fd = takeLogFile(name, why);
+    int unlocked = 0;
+    const int fd = takeLogFile(name, why, unlocked);
     if (fd < 0) {
         tellNoLog(inFolder(folder, name), name, why);
         return;
@@ -179,6 +184,8 @@ void openLogFile() {
     }
     if (outputFd >= 0)
         ::close(outputFd);
+    if (unlocked)
+        tellLocksUnavailable(logFilePath, unlocked);
 }
 
 namespace {

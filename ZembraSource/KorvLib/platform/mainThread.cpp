@@ -81,8 +81,10 @@ void endProcess(int code) {
     flushLog();
     std::fflush(nullptr);
     // _Exit skips the leak check that the sanitizer runs at exit: the sanitizer builds run it
-    // here, so that every normal end of the program is checked for leaks.
-    checkLeaksNow();
+    // here, so that every normal end of the program is checked for leaks. Not once the connection
+    // to the display broke: the libraries' calls on it were cut halfway, their objects half made.
+    if (!displayGone.load())
+        checkLeaksNow();
     // _Exit: no static destructors, no atexit handlers; the game thread, the job workers and the
     // audio thread may still be inside the objects those would tear down.
     std::_Exit(code);
@@ -131,6 +133,7 @@ void quitGame() {
     quitRequested.store(true);
     if (quitHook)
         quitHook();
+    std::printf("[SDL] Quit: exit code 0\n");
     endProcess(0);
 }
 
@@ -223,9 +226,9 @@ void openMainWindow() {
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
-    // A frame that is told only later (a manager started after the program, or slow to answer)
-    // fits the window again (applyWindowAspect).
-    followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, 1410, 890));
+    // Placed at the shape it keeps (applyWindowAspect keeps its place). A frame that is told only
+    // later (a manager started after the program, or slow to answer) fits the window again.
+    followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, windowWidthForAspect(1410, 890), 890));
     SDL_ShowWindow(mainWindow);
     if (displayOptions.fullscreen)
         fullscreenRequest = true;

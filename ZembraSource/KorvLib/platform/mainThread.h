@@ -22,10 +22,11 @@ void markErrorBoxThread(bool showing);
 // Whether showErrorBox can show a box: a display exists (not a headless driver, a display server
 // that has not gone away).
 bool canShowErrorBox();
-// The display server has gone away: no error box is tried any more.
+// The connection to the display server broke: no error box is tried any more, and endProcess checks
+// no leaks.
 void forgetDisplay();
-// Once watchXServerConnection watches: whether the X server, on this machine, takes no connection
-// any more (false for a server elsewhere). Safe in a signal handler.
+// Once watchXServerConnection watches: whether the X server has ended, or answers no new connection
+// within a few seconds. Safe in a signal handler.
 bool isXServerGone();
 // The end for a lost X server in the words given to watchXServer, exit code 1: the crash handler's,
 // for a fault that follows the loss. Safe in a signal handler (the lines were made beforehand).
@@ -49,12 +50,12 @@ bool askWindowSystemSize(SDL_Window* window, int* width, int* height);
 // hidden (X11: of a manager that tells frames, whose answer is waited for at most a second); false,
 // with a frame of nothing, where no frame is known. Main thread.
 bool askWindowFrame(SDL_Window* window, WindowFrame* frame);
-// From this call on, the frame the window manager tells for the game window (X11: the property it
-// sets when it frames the window, also a manager started after the program or one that answered
-// askWindowFrame too late) is what knownWindowFrame gives; `known` is the frame known so far. The
-// frame taken away in full screen is not taken for the window's. Main thread.
-void followWindowFrame(SDL_Window* window, const WindowFrame& known);
-WindowFrame knownWindowFrame();
+// How the window goes full screen: through the window system (on X11 a request to the window manager);
+// by the program, which covers the display with the window itself (X11 without a window manager,
+// where nobody would answer the request); or not at all (X11 with a manager that does not do full
+// screen). Main thread.
+enum class FullscreenWay { ByTheSystem, ByTheProgram, Unavailable };
+FullscreenWay askFullscreenWay(SDL_Window* window);
 // On X11, from the first call with a window on: the server's events that tell the window's size
 // and a change of the desktop's resources reach askWindowSystemSize and readDesktopDpi as the main
 // thread takes its events; true when the watch begins. Nothing elsewhere.

@@ -115,15 +115,23 @@ struct XServerEndWords {
 // Main thread, before the windowing library opens its connection: Xlib's answers become the
 // program's. Losing the server, whenever it is found (an Xlib call, or a fault of the GL driver that
 // follows it), writes the line "[SDL] FATAL: The connection to the X server :0 was lost" to the log
-// and the reason to the terminal, and ends the program with exit code 1. A request refused for a
-// window of the program's that another program destroyed is logged ("[SDL] FATAL: X error BadWindow
-// (invalid Window parameter) on X_GetGeometry (14.0) for 0x...") and ends it the same way; any other
-// refused request is logged and the program goes on. Instead of Xlib's exit or a crash report.
+// and the reason to the terminal, and ends the program with exit code 1; a connection that another
+// program had the server close (xkill) while the server runs on is told as such ("[SDL] FATAL: The
+// connection to the X server :0 was closed by another program; the server runs on"). A request
+// refused for a window of the program's that another program destroyed is logged ("[SDL] FATAL: X
+// error BadWindow (invalid Window parameter) on X_GetGeometry (14.0) for 0x...") and ends it the
+// same way; any other refused request is logged and the program goes on. Instead of Xlib's exit or
+// a crash report.
 void watchXServer(const XServerEndWords& words);
 // Main thread, once the windowing library's video part has started (on an X server): the handler of
 // refused requests put back in front of any the library left, and the connection that tells a fault
 // which follows a lost server from a crash.
 void watchXServerConnection();
+// Main thread, in a program without the game's crash handler (the launcher), after watchXServer: a
+// fault once the X server has gone (the GL driver's, on the answer it did not get) ends the program
+// as that loss does, exit code 1; any other fault goes on to the handler found before (a
+// sanitizer's) or to the system's end for it.
+void endFaultsOfALostXServer();
 // Main thread: the windowing library's game-controller part, once, with every pad's buttons named
 // by their place (a Nintendo-style pad's bottom button is button 0 as on the others, whatever is
 // printed on it); false when it cannot start (SDL_GetError says why). The game and the launcher
@@ -242,6 +250,28 @@ struct WindowFrame {
 // put in the middle of that area. A size other than the one asked for is logged. False where the
 // display's area is not known: the window is then only given width x height.
 bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame);
+// The same at x, y (a place the window had before) where it is whole there.
+bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame);
+// A shown window kept whole on its display as its manager changes it (main thread, one record for each
+// window): the frame and the place it was last seen with, and the place it was last fitted from.
+struct KeptWindow {
+    WindowFrame frame;
+    int x = 0, y = 0;
+    int fittedFromX = -1 << 30, fittedFromY = -1 << 30;
+};
+// From this call on, the frame the window manager tells for the window (X11: the property it sets
+// when it frames the window, also a manager started after the program or one that answered
+// askWindowFrame too late) is what knownWindowFrame gives; `known` is the frame known so far. The
+// frame taken away in full screen is not taken for the window's. Main thread, one window a program.
+void followWindowFrame(SDL_Window* window, const WindowFrame& known);
+WindowFrame knownWindowFrame();
+// Main thread, once a pass: fits the shown window at width x height in the middle of the display's
+// usable area, as at start, when its manager told a new frame, or moved it where, with its frame, it
+// is not whole (not again when the manager puts it back where it was fitted from); true when it was
+// placed.
+bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept);
+// After the program placed the window itself: the frame and the place keepWindowOnDisplay starts from.
+void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept);
 // Main thread, a window not shown yet: asks the frame the window manager will put round it, sizes
 // the window so (placeWindowOnDisplay) and puts the framed window in the middle of the area; gives
 // the frame (nothing where none is known).
@@ -402,8 +432,9 @@ extern int (*fileLinkCall)(const char* existing, const char* link);
 // Puts a folder's entries on disk (opens it for reading and syncs it): 0, else -1 with errno. Tests
 // put one here that fails as a folder that cannot be read or a disk's EIO does.
 extern int (*folderSyncCall)(const char* folder);
-// The system's lock call (flock) of the whole-file writers, their sweeps and lockFileExclusively;
-// tests put one here that fails with ENOLCK, as an NFSv3 share without its lock service does.
+// The system's lock call (flock) of the whole-file writers, their sweeps, lockFileExclusively and
+// the log file; tests put ones here that fail as NFS shares do (ENOLCK without the lock service,
+// EBADF for an exclusive lock on a descriptor not open for writing).
 extern int (*fileLockCall)(int fd, int operation);
 // Copies a regular file, its bytes and its mode, into a temporary beside the copy's path, synced,
 // then renamed to that path: the path holds nothing or the whole copy, never a part.
@@ -414,8 +445,12 @@ WriteOutcome moveFileWhole(const std::string& from, const std::string& to, std::
 // A lock between processes on a file or a folder that exists, so that two programs never change the
 // same files at once; the system lets go of it when its holder ends, also at a kill.
 enum class FileLockResult { Held, Busy, Failed };
-// Takes the lock without waiting: Held (*lock is its handle), Busy when another process holds it,
-// Failed with the reason in *error (may be null).
+// A folder's lock is held on this file inside it, made at the first lock and kept: a name of the
+// program's own that no sweep takes and nothing may be moved over.
+inline constexpr const char* folderLockFileName = "zembra.lock";
+// Takes the lock without waiting, on a descriptor open for writing (as locks on NFS need): Held
+// (*lock is its handle), Busy when another process holds it, Failed with the reason in *error (may
+// be null), also for a file that cannot be written.
 FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error);
 // Lets go of a lock that lockFileExclusively took (nothing for -1).
 void unlockFile(int lock);

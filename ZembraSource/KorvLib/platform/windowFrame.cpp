@@ -18,10 +18,20 @@
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// Whether the running window manager says it answers a request for a window's frame extents.
-bool managerTellsFrames(Display* display) {
+// Whether a window manager runs: it alone takes the root window's structure requests.
+bool managerRuns(Display* display) {
+    XWindowAttributes root;
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// Whether the running window manager says it does what the atom names (in the list it keeps on the
+// root window, which a manager that ended may leave behind).
+bool managerSays(Display* display, const char* name) {
+    if (!managerRuns(display))
+        return false;
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom wanted = XInternAtom(display, name, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -32,11 +42,28 @@ bool managerTellsFrames(Display* display) {
         data && type == XA_ATOM && format == 32) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count && !found; ++i)
-            found = atoms[i] == request;
+            found = atoms[i] == wanted;
     }
     if (data)
         XFree(data);
     return found;
+}
+
+// Whether the running window manager says it answers a request for a window's frame extents.
+bool managerTellsFrames(Display* display) { return managerSays(display, "_NET_REQUEST_FRAME_EXTENTS"); }
+
+// The connection and the X window of a window of the X11 driver; false elsewhere.
+bool readX11Window(SDL_Window* window, Display** display, ::Window* xWindow) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!window || !driver || SDL_strcmp(driver, "x11") != 0)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *xWindow = info.info.x11.window;
+    return true;
 }
 
 bool readFrameExtents(Display* display, ::Window window, Atom extents, WindowFrame* frame) {
@@ -99,15 +126,10 @@ int SDLCALL noteFrameChange(void*, SDL_Event* event) {
 bool askWindowFrame(SDL_Window* window, WindowFrame* frame) {
     *frame = {};
 #if defined(SDL_VIDEO_DRIVER_X11)
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!window || !driver || SDL_strcmp(driver, "x11") != 0)
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    if (!readX11Window(window, &display, &xWindow))
         return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
-    const ::Window xWindow = info.info.x11.window;
     if (!managerTellsFrames(display))
         return false; // no window manager, or one that puts no frame or does not tell it
     const FrameAnswer answer{xWindow, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
@@ -164,3 +186,19 @@ void followWindowFrame(SDL_Window* window, const WindowFrame& known) {
 }
 
 WindowFrame knownWindowFrame() { return toldFrame; }
+
+FullscreenWay askFullscreenWay(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    if (readX11Window(window, &display, &xWindow)) {
+        if (!managerRuns(display))
+            return FullscreenWay::ByTheProgram;
+        if (!managerSays(display, "_NET_WM_STATE_FULLSCREEN"))
+            return FullscreenWay::Unavailable;
+    }
+#else
+    (void)window;
+#endif
+    return FullscreenWay::ByTheSystem;
+}

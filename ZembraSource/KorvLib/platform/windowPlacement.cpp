@@ -11,31 +11,44 @@
 
 namespace {
 
-// A shown window (`shown`) whose frame stays on the display where it is, at its new size, is not
-// moved (the player may have put it there). Before a window is shown its place is where its frame's
-// corner will go: it is always put in the middle.
-bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, bool shown) {
-    if (!window)
-        return false;
+// Whether a window at x, y of width x height lies, with its frame, on the area.
+bool framedWindowFits(int x, int y, int width, int height, const WindowFrame& frame, const DisplayRect& area) {
+    return x - frame.left >= area.x && y - frame.top >= area.y && x + width + frame.right <= area.x + area.width &&
+           y + height + frame.bottom <= area.y + area.height;
+}
+
+bool readUsableArea(SDL_Window* window, DisplayRect* area) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) {
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+        return false;
+    *area = {usable.x, usable.y, usable.w, usable.h};
+    return true;
+}
+
+// A window whose frame stays on the display at `wish` (where it is, or a place it had), at its new
+// size, goes there (the player may have put it there); without a wish, or where it would not be
+// whole, it is put in the middle. Before a window is shown its place is where its frame's corner
+// will go.
+bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, const int* wish) {
+    if (!window)
+        return false;
+    DisplayRect area;
+    if (!readUsableArea(window, &area)) {
         SDL_SetWindowSize(window, width, height);
         return false;
     }
-    const DisplayRect area{usable.x, usable.y, usable.w, usable.h};
     DisplayRect place = fitWindowInBounds(width, height, area, frame);
     int x = 0, y = 0, shownWidth = 0, shownHeight = 0;
     SDL_GetWindowPosition(window, &x, &y);
-    if (shown && x - frame.left >= area.x && y - frame.top >= area.y && x + place.width + frame.right <= area.x + area.width &&
-        y + place.height + frame.bottom <= area.y + area.height) {
-        place.x = x;
-        place.y = y;
+    if (wish && framedWindowFits(wish[0], wish[1], place.width, place.height, frame, area)) {
+        place.x = wish[0];
+        place.y = wish[1];
     }
     SDL_GetWindowSize(window, &shownWidth, &shownHeight);
     if (shownWidth != place.width || shownHeight != place.height)
         SDL_SetWindowSize(window, place.width, place.height);
-    if (!shown || x != place.x || y != place.y) {
+    if (!wish || x != place.x || y != place.y) {
         // The manager puts the frame's corner where the window is asked to be; the windowing
         // library moves the window by the frame it has seen itself (none before the manager's
         // first answer).
@@ -50,7 +63,7 @@ bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& f
             std::snprintf(frameText, sizeof frameText, " with its frame (%d, %d, %d and %d pixels left, right, top and bottom)",
                           frame.left, frame.right, frame.top, frame.bottom);
         logPlatformLine("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d%s", place.width, place.height,
-                        usable.w, usable.h, frameText);
+                        area.width, area.height, frameText);
     }
     return true;
 }
@@ -58,12 +71,50 @@ bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& f
 } // namespace
 
 bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame) {
-    return placeWindow(window, width, height, frame, true);
+    int wish[2] = {0, 0};
+    if (window)
+        SDL_GetWindowPosition(window, &wish[0], &wish[1]);
+    return placeWindow(window, width, height, frame, wish);
+}
+
+bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame) {
+    const int wish[2] = {x, y};
+    return placeWindow(window, width, height, frame, wish);
+}
+
+bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept) {
+    if (!window)
+        return false;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const bool frameTold = !(frame == kept->frame), moved = x != kept->x || y != kept->y;
+    kept->frame = frame;
+    kept->x = x;
+    kept->y = y;
+    if (!frameTold) {
+        DisplayRect area;
+        // Put where, with its frame, it is whole: it stays (the player may have put it there). A
+        // manager that puts it back where it was fitted from is not fought pass after pass.
+        if (!moved || !readUsableArea(window, &area) || framedWindowFits(x, y, width, height, frame, area) ||
+            (x == kept->fittedFromX && y == kept->fittedFromY))
+            return false;
+    }
+    // Framed anew, or not whole where it is: in the middle, as at start.
+    kept->fittedFromX = x;
+    kept->fittedFromY = y;
+    placeWindow(window, width, height, frame, nullptr);
+    noteWindowPlaced(window, frame, kept);
+    return true;
+}
+
+void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
+    kept->frame = frame;
+    SDL_GetWindowPosition(window, &kept->x, &kept->y);
 }
 
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height) {
     WindowFrame frame;
     askWindowFrame(window, &frame); // a frame of nothing where none is known
-    placeWindow(window, width, height, frame, false);
+    placeWindow(window, width, height, frame, nullptr);
     return frame;
 }

@@ -5,7 +5,9 @@
 // under the program's other threads, and the log would not say why it ended. The GL driver, which
 // talks to the server on a connection of its own, may instead fault on the answer it did not get: a
 // fault once the server has gone is that same loss, not a crash of the program, and its end runs
-// inside a signal handler: its lines are made ready beforehand.
+// inside a signal handler: its lines are made ready beforehand. A connection that another program
+// had the server close (xkill, a desktop's force quit) breaks the same way while the server runs
+// on: whether the server still answers a new connection tells the two apart.
 #include "platform/crashReport.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
@@ -13,13 +15,19 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -32,11 +40,115 @@ namespace {
 XServerEndWords endWords;
 bool watching = false;
 // Written with plain writes when the server is lost: "[SDL] FATAL: The connection to the X server
-// :0 was lost", and the terminal's two lines.
-std::string lostLogLine, lostTerminalText;
+// :0 was lost", and the terminal's two lines; the same when another program had it close the
+// program's connection.
+std::string lostLogLine, lostTerminalText, closedLogLine, closedTerminalText;
 std::atomic<bool> ending{false};
 // A connection of its own to the server, which asks nothing: the server's end closes it.
 int watchConnection = -1;
+std::atomic<bool> onXServer{false}; // the windowing library's driver is X11's
+
+// Where a new connection to the display's server is made (DISPLAY read beforehand): its local
+// socket, under its abstract name and its file's, or its network address. None when DISPLAY names
+// neither.
+struct ServerAddress {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+ServerAddress serverAddresses[2];
+int serverAddressCount = 0;
+// How long a server that takes a new connection has to answer it.
+constexpr int answerLimitMs = 2000;
+
+void findServerAddresses(const std::string& display) {
+    serverAddressCount = 0;
+    // "[protocol/][host]:number[.screen]"
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= display.size())
+        return;
+    std::string host = display.substr(0, colon), protocol;
+    if (const size_t slash = host.find('/'); slash != std::string::npos) {
+        protocol = host.substr(0, slash);
+        host = host.substr(slash + 1);
+    }
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5)
+        return;
+    if (host.empty() || host == "unix" || protocol == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + number;
+        for (int abstract = 1; abstract >= 0; --abstract) {
+            ServerAddress& server = serverAddresses[serverAddressCount++];
+            sockaddr_un* local = reinterpret_cast<sockaddr_un*>(&server.address);
+            local->sun_family = AF_UNIX;
+            std::memcpy(local->sun_path + abstract, path.data(), path.size());
+            server.length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(abstract) + path.size());
+        }
+        return;
+    }
+    addrinfo wanted{}, *found = nullptr;
+    wanted.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(host.c_str(), std::to_string(6000 + std::stoi(number)).c_str(), &wanted, &found) != 0)
+        return;
+    if (found && found->ai_addrlen <= sizeof(sockaddr_storage)) {
+        std::memcpy(&serverAddresses[0].address, found->ai_addr, found->ai_addrlen);
+        serverAddresses[0].length = found->ai_addrlen;
+        serverAddressCount = 1;
+    }
+    freeaddrinfo(found);
+}
+
+// Whether the descriptor is ready within the limit; only calls that a signal handler may make.
+bool readyWithin(int fd, short events, int limitMs) {
+    pollfd waiting{fd, events, 0};
+    for (int tries = 0; tries < 100; ++tries) {
+        const int ready = poll(&waiting, 1, limitMs);
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+    }
+    return false;
+}
+
+// Whether the display's server answers a new connection's opening (with a refusal too: it runs).
+// Only calls that a signal handler may make.
+bool doesXServerAnswer() {
+    // The opening without authorization: byte order, protocol 11.0, no names, no data.
+    static const unsigned char opening[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < serverAddressCount; ++i) {
+        const ServerAddress& server = serverAddresses[i];
+        const int connection = socket(server.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (connection < 0)
+            continue;
+        bool connected = connect(connection, reinterpret_cast<const sockaddr*>(&server.address), server.length) == 0;
+        if (!connected && errno == EINPROGRESS && readyWithin(connection, POLLOUT, answerLimitMs)) {
+            int failure = 0;
+            socklen_t size = sizeof failure;
+            connected = getsockopt(connection, SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
+        }
+        char answer = 0;
+        const bool answered = connected && send(connection, opening, sizeof opening, MSG_NOSIGNAL) == ssize_t(sizeof opening) &&
+                              readyWithin(connection, POLLIN, answerLimitMs) && recv(connection, &answer, 1, 0) == 1;
+        close(connection);
+        if (connected)
+            return answered; // the server was reached at this address
+    }
+    return false;
+}
+
+// Whether the server has ended (or can no longer be reached), once a connection of the program's
+// broke: its end closes the watching connection, and it answers no new one. Only calls that a
+// signal handler may make.
+bool hasXServerEnded() {
+    if (watchConnection >= 0) {
+        pollfd connection{watchConnection, POLLIN, 0};
+        if (poll(&connection, 1, 0) > 0) {
+            char byte;
+            if ((connection.revents & (POLLHUP | POLLERR)) || recv(watchConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                return true;
+        }
+    }
+    return !doesXServerAnswer();
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 Display* watchDisplay = nullptr; // kept open for the whole run
 #endif
@@ -61,7 +173,13 @@ void tellOfLostServer() {
 // Called by Xlib on the thread that found the connection broken; it must not return.
 int onBrokenConnection(Display*) {
     waitIfAnotherEnds();
-    tellOfLostServer();
+    if (hasXServerEnded()) {
+        tellOfLostServer();
+    } else {
+        forgetDisplay();
+        writeAll(endWords.logDescriptor, closedLogLine.data(), closedLogLine.size());
+        tellTerminal(closedTerminalText.c_str());
+    }
     endProcess(1);
 }
 
@@ -127,7 +245,45 @@ int onRefusedRequest(Display* display, XErrorEvent* error) {
 }
 #endif
 
+// The faults that may follow the server's loss, and what each one did before endFaultsOfALostXServer.
+const int faultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction earlierFaultActions[std::size(faultSignals)];
+
+// A fault once the server has gone ends as that loss does; any other goes on as it went before.
+void onFault(int signal, siginfo_t* info, void* context) {
+    if (isXServerGone())
+        endForLostXServer();
+    for (size_t i = 0; i < std::size(faultSignals); ++i) {
+        if (faultSignals[i] != signal)
+            continue;
+        const struct sigaction& earlier = earlierFaultActions[i];
+        if (earlier.sa_flags & SA_SIGINFO) {
+            earlier.sa_sigaction(signal, info, context); // the sanitizer's report
+            return;
+        }
+        if (earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN) {
+            earlier.sa_handler(signal);
+            return;
+        }
+        // The system's end (and core dump) for the signal: taken again once this handler returns.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        sigaction(signal, &byDefault, nullptr);
+        raise(signal);
+    }
+}
+
 } // namespace
+
+void endFaultsOfALostXServer() {
+    struct sigaction action {};
+    action.sa_sigaction = onFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(faultSignals); ++i)
+        sigaction(faultSignals[i], &action, &earlierFaultActions[i]);
+}
 
 void watchXServer(const XServerEndWords& words) {
     endWords = words;
@@ -138,6 +294,14 @@ void watchXServer(const XServerEndWords& words) {
                                      "Its X server ended or could no longer be reached; start " + endWords.startAgain +
                                          " again once the display is back.",
                                      endWords.logPath);
+    closedLogLine = "[SDL] FATAL: The connection to the X server " + escapeControlCharacters(shown) +
+                    " was closed by another program; the server runs on\n";
+    closedTerminalText =
+        formatEndText(endWords.program, "its connection to the display " + shown + " was closed by another program",
+                      "The X server runs on: a tool or a desktop's force quit (xkill) ended the connection; start " +
+                          endWords.startAgain + " again.",
+                      endWords.logPath);
+    findServerAddresses(shown);
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Process-wide: the windowing library puts its own handlers in place around single calls and
     // then gives back the one it found.
@@ -157,21 +321,11 @@ void watchXServerConnection() {
     XSetErrorHandler(onRefusedRequest);
     if (!watchDisplay && (watchDisplay = XOpenDisplay(std::getenv("DISPLAY"))))
         watchConnection = ConnectionNumber(watchDisplay);
+    onXServer.store(true);
 #endif
 }
 
-bool isXServerGone() {
-    if (watchConnection < 0)
-        return false;
-    // Only calls that a signal handler may make: the connection's end of file is the server's end.
-    pollfd connection{watchConnection, POLLIN, 0};
-    if (poll(&connection, 1, 0) <= 0)
-        return false;
-    if (connection.revents & (POLLHUP | POLLERR))
-        return true;
-    char byte;
-    return recv(watchConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-}
+bool isXServerGone() { return onXServer.load() && hasXServerEnded(); }
 
 void endForLostXServer() {
     waitIfAnotherEnds();

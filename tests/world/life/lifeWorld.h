@@ -1,6 +1,7 @@
 // A small world for the script tests: a few world objects, actors in chosen slots, variables,
 // constants, and LIFE scripts written to a LISTLIFE archive in a scratch folder.
 #pragma once
+#include "audio/audio.h"
 #include "data/data.h"
 #include "world/world.h"
 #include "platform/platform.h"
@@ -65,8 +66,12 @@ struct LifeWorld {
         currentActor = &actors[0];
         lifeActorIndex = 0;
         lifeActor = &actors[0];
+        // The samples as a new game has them: an earlier test's chained sounds or loops do not
+        // reach this world's scripts.
+        captureLog([] { resetSampleState(); });
     }
     ~LifeWorld() {
+        captureLog([] { resetSampleState(); });
         gameLanguage = previousLanguage;
         listLife.reset();
         listAnim.reset();
