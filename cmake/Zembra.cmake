@@ -115,8 +115,10 @@ endfunction()
 # made of the SOURCES given or else of every .cpp in the calling folder that an earlier program of the
 # folder did not take (so a folder keeps mirroring the source while some of its tests form a program
 # of their own). Tests run in a scratch folder and with no display. LABELS tag every test of the
-# program (`tsan`: also run by `make tsan`); TIMEOUT (seconds, default 300) is each test's limit (a
-# suite gets it once per test). COST (default 0) orders a first run: CTest starts the costlier tests
+# program (`tsan`: also run by `make tsan`); TIMEOUT (seconds, default 300) is each test's limit on an
+# idle machine (a suite gets it once per test), which grows at the machine's pace as the run goes:
+# CTest runs each entry through pacedEntry (tests/runner), which holds it to that limit, and sets no
+# limit of its own. COST (default 0) orders a first run: CTest starts the costlier tests
 # first, so that the long ones do not run alone at the end (later runs order by the times CTest
 # measured). EACH_TEST names suites whose tests are registered one by one (long plays that CTest can
 # then run side by side). A test that could not run makes its CTest test skipped (the program's main,
@@ -140,6 +142,7 @@ function(zembra_test name)
     endif()
   endif()
   add_executable(test_${name} ${sources})
+  add_dependencies(test_${name} pacedEntry) # which CTest runs it through
   target_link_libraries(test_${name} PRIVATE zembra_test_support zembra_warnings ${ZT_UNPARSED_ARGUMENTS}
                         GTest::gmock) # the main: tests/support/testMain.cpp
   # Test code needs no optimisation, and GoogleTest's templates compile several times faster without.
@@ -158,6 +161,7 @@ function(zembra_test name)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites_include.cmake)
   file(GENERATE OUTPUT ${include} CONTENT
 "set(SUITES_PROGRAM [==[$<TARGET_FILE:test_${name}>]==])
+set(SUITES_RUNNER [==[$<TARGET_FILE:pacedEntry>]==])
 set(SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake]==])
 set(SUITES_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(SUITES_TIMEOUT ${ZT_TIMEOUT})

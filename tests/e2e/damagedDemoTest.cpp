@@ -1,25 +1,51 @@
 // The demo folder damaged on purpose, one file at a time, under the real program: a file it needs
 // at its start ends it with the file error and exit 1; one it can do without lets the title come
 // up, and the program then ends cleanly when it is told to stop. Never a crash or a sanitizer report.
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
 
-// Starts the program on the folder; stops it with SIGTERM once the title fades in (or after 30 s);
-// returns its exit status as text.
+// Starts the program on the folder (its terminal output in out.txt); stops it with SIGTERM once the
+// title fades in, or when a minute at the machine's pace has gone without; returns its exit status
+// as text.
 std::string runOn(const ScratchFolder& folder) {
-    const std::string script = "cd '" + folder.path().string() + "' && { '" + ZEMBRA_PROGRAM +
-                               "' --data . > out.txt 2>&1 & pid=$!; for i in $(seq 300); do "
-                               "grep -q 'FADE\\] in' zembra.log 2>/dev/null && break; kill -0 $pid 2>/dev/null || break; "
-                               "sleep 0.1; done; kill -TERM $pid 2>/dev/null; wait $pid; echo $?; }";
-    return commandOutput(script);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char* argv[] = {ZEMBRA_PROGRAM, "--data", ".", nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, ZEMBRA_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return "not started";
+    int status = 0;
+    bool ended = false;
+    const auto titleOrEnd = [&] {
+        ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+        return ended || folder.readText("zembra.log").find("[FADE] in") != std::string::npos;
+    };
+    waitPaced(std::chrono::seconds(60), titleOrEnd, std::chrono::milliseconds(100));
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    return WIFEXITED(status) ? std::to_string(WEXITSTATUS(status)) + "\n" : "signal " + std::to_string(WTERMSIG(status));
 }
 
 TEST(DamagedDemo, AFileCutShortEndsTheProgramCleanlyOrLetsTheTitleComeUp) {

@@ -11,8 +11,9 @@ launcher's and the game's files go under WORK_FOLDER/home (XDG_DATA_HOME). The p
 output goes to WORK_FOLDER/out.txt; the steps reached to steps.txt; the findings to result.txt
 ("name value" lines: the green pixels of the dot, the exit status of the launcher and of the game).
 This process is the programs' subreaper, so the game started by the launcher is its child too and its
-exit status is known. Every wait is on what a log or the screen shows, within a time-out scaled to
-the machine's load. Exits 0 when it got through, 1 where it could not (steps.txt says why).
+exit status is known. Every wait is on what a log or the screen shows, within a minute at the
+machine's pace (tests/support/machinePace.py: the load read again while it waits). Exits 0 when it
+got through, 1 where it could not (steps.txt says why).
 """
 import ctypes
 import ctypes.util
@@ -24,6 +25,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import machinePace  # noqa: E402
+
 program_folder, demo, work = sys.argv[1:4]
 home = os.path.join(work, "home")
 data = os.path.join(work, "demo")
@@ -32,7 +36,7 @@ game_log = os.path.join(home, "Zembra", "UserData", "Orvane", "zembra.log")
 ACCENT = (226, 96, 40)   # the PLAY button's fill and the popups' accent buttons
 VALID = (96, 196, 116)   # the dot of a valid data folder
 SCREEN = (1920, 1200)
-limit = 60 * (int(os.getloadavg()[0]) // os.cpu_count() + 1)
+ALONE = 60               # each wait's limit on an idle machine, in seconds
 started = []             # processes to end if the script stops early
 results = {}
 
@@ -57,17 +61,34 @@ def read(path):
 
 def wait_for(what, test, pause=0.1):
     """Until the test gives a true value, which is returned."""
-    deadline = time.time() + limit
-    while time.time() < deadline:
+    limit = machinePace.Limit(ALONE)
+    while not limit.expired():
         value = test()
         if value:
             return value
         time.sleep(pause)
-    fail("timed out waiting for " + what)
+    value = test()
+    if value:
+        return value
+    fail("timed out after %d s waiting for %s" % (limit.granted(), what))
+
+
+def run(what, arguments):
+    """Runs a program to its end (within the limit); its standard output."""
+    process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    limit = machinePace.Limit(ALONE)
+    while True:
+        try:
+            return process.communicate(timeout=0.5)[0]
+        except subprocess.TimeoutExpired:
+            if limit.expired():
+                process.kill()
+                process.communicate()
+                fail("%s still running after %d s" % (what, limit.granted()))
 
 
 def xdotool(*arguments):
-    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=limit).stdout.split()
+    return run("xdotool " + arguments[0], ["xdotool", *arguments]).split()
 
 
 def click(window, point):
@@ -272,7 +293,8 @@ try:
     xdotool("mousemove", "0", "0")
     step("pointer parked at 0, 0")
     step("game started")
-    results["launcher"] = launcher.wait(timeout=limit)
+    wait_for("the launcher's end", lambda: launcher.poll() is not None)
+    results["launcher"] = launcher.returncode
     step("launcher ended")
 
     # The game's first menu (after its start video): the menu fades in.
@@ -287,17 +309,18 @@ try:
     game_window = xdotool("search", "--sync", "--pid", str(games[0]))
     if not game_window:
         fail("no window of the game")
-    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xvfbCloseWindow.py"),
-                    game_window[0]], check=True, timeout=limit)
+    closer = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xvfbCloseWindow.py"),
+                               game_window[0]])
+    if wait_for("the close to be sent", lambda: closer.poll() is not None) and closer.returncode != 0:
+        fail("the close could not be sent")
     step("close sent")
-    deadline = time.time() + limit
-    while time.time() < deadline and "game" not in results:
+
+    def game_ended():
         pid, status = os.waitpid(games[0], os.WNOHANG)
         if pid:
             results["game"] = os.waitstatus_to_exitcode(status)
-        time.sleep(0.1)
-    if "game" not in results:
-        fail("the game did not end after the close")
+        return "game" in results
+    wait_for("the game's end after the close", game_ended)
     step("game ended")
 finally:
     with open(os.path.join(work, "result.txt"), "w") as f:

@@ -3,6 +3,7 @@
 // PLAY starts the game with --game orvane in the demo's folder (the table of editions lists only
 // some files of the edition, so the demo's other files ask nothing), the game's first menu appears (the Windows edition's, made at 640 x 400 too), and
 // closing the game's window ends it with exit 0.
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
@@ -19,14 +20,18 @@ TEST(XvfbLauncher, PlayStartsTheFifthGameOnTheDemoAndClosingItsWindowEndsIt) {
             SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it): the launcher is not played on a virtual X server";
     ScratchFolder folder;
     const std::string script = sourceDir() + "/tests/e2e/xvfbLauncherPlay.py";
-    const int result = runCommand("timeout -k 5 560 python3 '" + script + "' '" + ZEMBRA_LAUNCHER_FOLDER + "' '" +
-                                  ZEMBRA_ORVANE_DEMO_DIR + "' '" + folder.path().string() + "'");
+    // Within the entry's limit (tests/e2e/CMakeLists.txt), at the same pace: past it, the script is
+    // stopped and its steps so far are shown.
+    const CommandEnd result = runCommandWithin("python3 '" + script + "' '" + ZEMBRA_LAUNCHER_FOLDER + "' '" +
+                                                   ZEMBRA_ORVANE_DEMO_DIR + "' '" + folder.path().string() + "'",
+                                               std::chrono::seconds(540));
     const std::string launcherLog = folder.readText("home/Zembra/launcher.log");
     const std::string gameLog = folder.readText("home/Zembra/UserData/Orvane/zembra.log");
     const std::string output = folder.readText("out.txt");
     const std::string report = "steps:\n" + folder.readText("steps.txt") + "launcher.log:\n" + launcherLog + "zembra.log:\n" + gameLog +
                                "output:\n" + output;
-    ASSERT_EQ(result, 0) << report;
+    ASSERT_FALSE(result.pastLimit) << "still playing after " << result.granted.count() << " s\n" << report;
+    ASSERT_EQ(result.status, 0) << report;
     const std::string found = folder.readText("result.txt");
     EXPECT_NE(found.find("launcher 0\n"), std::string::npos) << found << report;
     EXPECT_NE(found.find("game 0\n"), std::string::npos) << found << report;

@@ -10,26 +10,23 @@
 # line before the close to lastLine.txt and the program's exit status to status.txt. Exits 0 when it
 # got through, 1 where it could not (steps.txt says why). Xvfb and the program never outlive it.
 # Every step waits on what the log shows; how long a key is held follows the frame time the log
-# shows, and each wait gives up after a time-out scaled to the machine's load (the whole run must
-# end within the test's own limit, ZEMBRA_XVFB_LIMIT seconds, 900 by default).
+# shows, and each wait gives up after a minute at the machine's pace (tests/support/machinePace.sh:
+# the load read again while it waits).
 set -u
 program=$1
 demo=$2
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/machinePace.sh
+. "$here/../support/machinePace.sh"
 cd "$work" || exit 1
 cp "$demo"/*.PAK "$demo"/*.OBR . || exit 1
 # A third of the frames of the default: the software renderer draws every one of them, and every
 # wait below follows the frame time the log shows.
 echo "graphics.frameLimit = 20" >veld_remaster.cfg
 
-# A wait that takes a second alone may take a minute on a machine busy with other work.
-cores=$(nproc)
-load=$(cut -d ' ' -f 1 /proc/loadavg)
-slowness=$((${load%.*} / cores + 1))
-limit=$((60 * slowness))
-total=${ZEMBRA_XVFB_LIMIT:-900}
-[ "$limit" -gt $((total / 3)) ] && limit=$((total / 3))
+# Each wait's limit on an idle machine, in seconds.
+alone=60
 
 xvfb=""
 zembra=""
@@ -44,11 +41,11 @@ trap 'step "stopped from outside"; exit 1' TERM INT
 # A free display: the server picks it and writes its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt 2>xvfb.txt &
 xvfb=$!
-for _ in $(seq $((limit * 10))); do
-    [ -s display.txt ] && break
+pacedStart $alone
+until [ -s display.txt ] || pacedExpired; do
     sleep 0.1
 done
-[ -s display.txt ] || { step "Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
+[ -s display.txt ] || { step "Xvfb did not start within $(pacedGranted) s: $(cat xvfb.txt)"; exit 1; }
 DISPLAY=":$(head -n 1 display.txt)"
 export DISPLAY
 
@@ -58,17 +55,17 @@ LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDI
     "$program" --data . >out.txt 2>&1 &
 zembra=$!
 
-# Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds, for the time-out.
+# Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds, within the limit.
 waitFor() {
     local text=$1 count=${2:-1} pause=${3:-0.1} n
-    local deadline=$((SECONDS + limit))
-    while [ $SECONDS -lt $deadline ]; do
+    pacedStart $alone
+    until pacedExpired; do
         n=$(grep -cF -- "$text" zembra.log 2>/dev/null)
         [ "${n:-0}" -ge "$count" ] && return 0
         kill -0 "$zembra" 2>/dev/null || { step "the program ended while waiting for: $text"; exit 1; }
         sleep "$pause"
     done
-    step "timed out waiting for: $text"
+    step "timed out after $(pacedGranted) s waiting for: $text"
     exit 1
 }
 # The length of one frame in milliseconds as the log last showed it: a fade logs its frames and
@@ -80,7 +77,7 @@ frameMs() {
     local frames=${BASH_REMATCH[1]} ticks=${BASH_REMATCH[2]}
     [ "$frames" -gt 0 ] || { echo 100; return; }
     local ms=$((ticks * 1000 / 60 / frames))
-    [ "$ticks" -ge $((15 * frames)) ] && ms=$((ms * slowness)) # frames longer than the clock counts
+    [ "$ticks" -ge $((15 * frames)) ] && ms=$((ms * $(machineSlowness))) # frames longer than the clock counts
     echo $((ms > 33 ? ms : 33))
 }
 # Presses KEY until the log holds TEXT. The screens take a key when a frame sees it down and log
@@ -111,8 +108,9 @@ pressFor() {
 }
 # Until the log has not grown for twenty frames: the program has nothing more to say for now.
 waitQuiet() {
-    local size last=-1 still=0 deadline=$((SECONDS + limit))
-    while [ $SECONDS -lt $deadline ]; do
+    local size last=-1 still=0
+    pacedStart $alone
+    until pacedExpired; do
         size=$(stat -c %s zembra.log)
         if [ "$size" = "$last" ]; then
             still=$((still + 1))
@@ -123,12 +121,17 @@ waitQuiet() {
         fi
         sleep 0.1
     done
-    step "the log did not settle"
+    step "the log did not settle within $(pacedGranted) s"
     exit 1
 }
 
-window=$(timeout "$limit" xdotool search --sync --pid "$zembra" | head -n 1)
-[ -n "$window" ] || { step "no window of the program"; exit 1; }
+window=""
+pacedStart $alone
+until [ -n "$window" ] || pacedExpired; do
+    window=$(xdotool search --pid "$zembra" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || sleep 0.1
+done
+[ -n "$window" ] || { step "no window of the program within $(pacedGranted) s"; exit 1; }
 # A small window keeps the software renderer's work small. There is no window manager to give the
 # window the keyboard: the key events go where the focus is.
 xdotool windowsize "$window" 400 250 windowmove "$window" 0 0 windowraise "$window" windowfocus --sync "$window" ||
@@ -186,11 +189,11 @@ step "full screen"
 waitQuiet
 tail -n 1 zembra.log >lastLine.txt
 python3 "$here/xvfbCloseWindow.py" "$window" || { step "could not send the close"; exit 1; }
-for _ in $(seq $((limit * 10))); do
-    kill -0 "$zembra" 2>/dev/null || break
+pacedStart $alone
+while kill -0 "$zembra" 2>/dev/null && ! pacedExpired; do
     sleep 0.1
 done
-kill -0 "$zembra" 2>/dev/null && { step "the program did not end after the close"; exit 1; }
+kill -0 "$zembra" 2>/dev/null && { step "the program did not end within $(pacedGranted) s after the close"; exit 1; }
 wait "$zembra"
 echo $? >status.txt
 zembra=""

@@ -3,6 +3,7 @@
 // window, which holds the game still and takes its keys, and closes it, the hero runs on into the
 // second room, F11 switches to full screen (the window covers the display, also without a window
 // manager), and closing the window as a window manager does ends the program with exit code 0.
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
@@ -20,12 +21,16 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
                          << " is missing (scripts/install-deps installs it): the program is not played on a virtual X server";
     ScratchFolder folder;
     const std::string script = sourceDir() + "/tests/e2e/xvfbPlay.sh";
-    const int result = runCommand("ZEMBRA_XVFB_LIMIT=900 timeout -k 5 900 bash '" + script + "' '" + ZEMBRA_PROGRAM + "' '" + ZEMBRA_DEMO_DIR + "' '" +
-                                  folder.path().string() + "'");
+    // Within the entry's limit (tests/e2e/CMakeLists.txt), at the same pace: past it, the script is
+    // stopped and its steps so far are shown.
+    const CommandEnd result = runCommandWithin("bash '" + script + "' '" + ZEMBRA_PROGRAM + "' '" + ZEMBRA_DEMO_DIR + "' '" +
+                                                   folder.path().string() + "'",
+                                               std::chrono::seconds(900));
     const std::string log = folder.readText("zembra.log");
     const std::string output = folder.readText("out.txt");
     const std::string report = "steps:\n" + folder.readText("steps.txt") + "log:\n" + log + "output:\n" + output;
-    ASSERT_EQ(result, 0) << report;
+    ASSERT_FALSE(result.pastLimit) << "still playing after " << result.granted.count() << " s\n" << report;
+    ASSERT_EQ(result.status, 0) << report;
     EXPECT_EQ(folder.readText("status.txt"), "0\n") << report;
 
     // What the player did, in the order the log tells it.

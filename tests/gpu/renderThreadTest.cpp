@@ -1,6 +1,7 @@
 // Recording on one thread while another renders, as the game thread and the main thread do.
 #include "gpuTestKit.h"
 #include "support/glDriver.h"
+#include "support/machinePace.h"
 
 #include <atomic>
 #include <thread>
@@ -51,7 +52,8 @@ TEST(GpuRenderThread, SixHundredFramesRecordedHereAreRenderedThereWithoutGlError
         apiDone = true;
     });
 
-    int rendered = 0, timeouts = 0;
+    int rendered = 0;
+    PacedLimit limit(std::chrono::seconds(60)); // for the frames to come, at the machine's pace
     for (;;) {
         const gpu::RenderResult result = gpu::renderFrame(100);
         if (result == gpu::RenderResult::Rendered)
@@ -60,7 +62,7 @@ TEST(GpuRenderThread, SixHundredFramesRecordedHereAreRenderedThereWithoutGlError
             break;
         if (result == gpu::RenderResult::Timeout && apiDone)
             break; // the start failed
-        if (result == gpu::RenderResult::Timeout && ++timeouts > 300)
+        if (result == gpu::RenderResult::Timeout && limit.expired())
             break;
     }
     apiThread.join();

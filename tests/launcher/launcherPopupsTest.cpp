@@ -6,6 +6,7 @@
 #include "launcher/launcherTexts.h"
 #include "launcher/updater.h"
 #include "platform/platform.h"
+#include "support/machinePace.h"
 #include "launcherTestKit.h"
 
 #include <SDL.h>
@@ -294,14 +295,12 @@ private:
     std::string previous;
 };
 
-// The log once it holds the text, or as it stands when the opener's end never came (half a minute).
+// The log once it holds the text, or as it stands when the opener's end never came (half a minute
+// at the machine's pace).
 std::string logOnceItHolds(const LauncherFilesHere& files, const std::string& text) {
-    std::string log = files.log();
-    for (int waited = 0; log.find(text) == std::string::npos && waited < 3000; ++waited) {
-        SDL_Delay(10);
-        log = files.log();
-    }
-    return log;
+    waitPaced(std::chrono::seconds(30), [&] { return files.log().find(text) != std::string::npos; },
+              std::chrono::milliseconds(10));
+    return files.log();
 }
 
 } // namespace
@@ -366,8 +365,7 @@ TEST_F(AboutPopupKeysTest, TheLinkSaysWhenTheAddressCouldNotBeOpened) {
     files.scratch.write("programs/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.got\"\n/bin/mv \"$0.got\" \"$0.done\"\n");
     press(ImGuiKey_Enter);
     const std::string done = programs + "/xdg-open.done";
-    for (int waited = 0; !std::filesystem::exists(done) && waited < 3000; ++waited)
-        SDL_Delay(10);
+    waitPaced(std::chrono::seconds(30), [&] { return std::filesystem::exists(done); }, std::chrono::milliseconds(10));
     EXPECT_EQ(files.scratch.readText("programs/xdg-open.done"), address + "|");
     EXPECT_EQ(files.log(), log) << "nothing more logged";
 }

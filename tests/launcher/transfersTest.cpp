@@ -4,6 +4,7 @@
 #include "launcherTestKit.h"
 
 #include "launcher/transfers.h"
+#include "support/machinePace.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,9 @@ protected:
         server.serve("body.bin", body);
         trusted.caFile = server.caFile();
     }
+    // A transfer's time limit: half a minute at the machine's pace (the time-out itself is tried
+    // with a second on a server that never ends its answer).
+    static int32_t limit() { return pacedSeconds(30); }
     std::string failureLine(const std::string& address, int code) const {
         return "Update: ERROR: download of " + address + " failed (curl " + std::to_string(code) + ")\n";
     }
@@ -47,7 +51,7 @@ protected:
 
 TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
     for (const char* route : {"body.bin", "redirect/body.bin", "chunked/body.bin", "drip/body.bin"}) {
-        ASSERT_TRUE(downloadFile(server.url(route), target, 30, trusted)) << route << "\n" << files.log();
+        ASSERT_TRUE(downloadFile(server.url(route), target, limit(), trusted)) << route << "\n" << files.log();
         EXPECT_EQ(files.scratch.read("download.bin"), body) << route;
         EXPECT_EQ(getLastTransferCode(), 0);
     }
@@ -57,7 +61,7 @@ TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
     EXPECT_EQ(fileSha256(files.scratch.path()), "");
     std::string text;
     server.serve("latest.json", std::vector<uint8_t>{'{', '}', '\n'});
-    ASSERT_TRUE(fetchText(server.url("latest.json"), 30, text, trusted));
+    ASSERT_TRUE(fetchText(server.url("latest.json"), limit(), text, trusted));
     EXPECT_EQ(text, "{}\n");
     EXPECT_EQ(files.log().find("ERROR"), std::string::npos) << files.log();
 }
@@ -71,13 +75,13 @@ TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
     };
     const std::string plain = "http://127.0.0.1:1/body.bin";
     const Case cases[] = {
-        {server.url("missing.bin"), 22, 30, 0},                     // 404
-        {server.url("redirect-http/body.bin"), 1, 30, 0},           // leaves https: refused
-        {plain, 1, 30, 0},                                          // not https at all
-        {server.url("slow/body.bin"), 28, 1, 0},                    // the time limit
-        {server.url("cut/body.bin"), 18, 30, 0},                    // the body cut short
-        {server.url("body.bin"), 63, 30, body.size() - 1},          // announced above the cap
-        {server.url("chunked/body.bin"), 63, 30, body.size() - 1},  // streams past the cap
+        {server.url("missing.bin"), 22, limit(), 0},                     // 404
+        {server.url("redirect-http/body.bin"), 1, limit(), 0},           // leaves https: refused
+        {plain, 1, limit(), 0},                                          // not https at all
+        {server.url("slow/body.bin"), 28, 1, 0},                         // the time limit
+        {server.url("cut/body.bin"), 18, limit(), 0},                    // the body cut short
+        {server.url("body.bin"), 63, limit(), body.size() - 1},          // announced above the cap
+        {server.url("chunked/body.bin"), 63, limit(), body.size() - 1},  // streams past the cap
     };
     for (const Case& c : cases) {
         std::ofstream(target) << "an older file";
@@ -91,7 +95,7 @@ TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
     std::string text = "stale";
     TransferSettings small = trusted;
     small.sizeCap = 100;
-    EXPECT_FALSE(fetchText(server.url("body.bin"), 30, text, small));
+    EXPECT_FALSE(fetchText(server.url("body.bin"), limit(), text, small));
     EXPECT_EQ(getLastTransferCode(), 63);
     EXPECT_EQ(text, "");
 }
@@ -117,18 +121,18 @@ TEST_F(LauncherTransfers, AServerWithoutATrustedCertificateIsRefused) {
     ASSERT_TRUE(makeThrowAwayCertificate(other, files.scratch.file("other.key")));
     TransferSettings untrusted;
     untrusted.caFile = other;
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30, untrusted));
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, limit(), untrusted));
     EXPECT_EQ(getLastTransferCode(), 60);
     EXPECT_FALSE(fs::exists(target));
     // The system's certificates: refused too (60, or 77 on a machine without any).
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30));
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, limit()));
     EXPECT_TRUE(getLastTransferCode() == 60 || getLastTransferCode() == 77) << getLastTransferCode();
     EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(LauncherTransfers, AStoppedServerRefusesTheConnection) {
     server.stop();
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, 30, trusted));
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, limit(), trusted));
     EXPECT_EQ(getLastTransferCode(), 7);
     EXPECT_NE(files.log().find(failureLine(server.url("body.bin"), 7)), std::string::npos) << files.log();
 }
@@ -141,7 +145,7 @@ TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
         seen.push_back(received);
         return true;
     };
-    ASSERT_TRUE(downloadFile(server.url("drip/body.bin"), target, 30, watched));
+    ASSERT_TRUE(downloadFile(server.url("drip/body.bin"), target, limit(), watched));
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), body.size());
@@ -150,7 +154,7 @@ TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
     // The callback says stop once bytes came; another thread's flag does the same.
     TransferSettings stopping = trusted;
     stopping.progress = [](uint64_t received, uint64_t) { return received == 0; };
-    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, 30, stopping));
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, limit(), stopping));
     EXPECT_EQ(getLastTransferCode(), 42);
     EXPECT_FALSE(fs::exists(target));
 
@@ -162,7 +166,7 @@ TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
             cancel = true;
         return true;
     };
-    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, 30, flagged));
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, limit(), flagged));
     EXPECT_EQ(getLastTransferCode(), 42);
     EXPECT_FALSE(fs::exists(target));
 }

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "support/glDriver.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
@@ -174,10 +175,11 @@ TEST_F(XServer, AFrameAsksTheServerNothing) {
     setResources("Xft.dpi: 192\\n");
     // The frames after the server's events (which it sends on its own time) see the change; the
     // resources are read again then, once.
-    for (int frame = 0; frame < 5000 && (windowView.width != 800 || windowView.displayScale != 2.0f); ++frame) {
+    const auto changed = [] {
         prepareNextFrame(false);
-        SDL_Delay(1);
-    }
+        return windowView.width == 800 && windowView.displayScale == 2.0f;
+    };
+    waitPaced(std::chrono::seconds(30), changed, std::chrono::milliseconds(1));
     EXPECT_EQ(windowView.width, 800);
     EXPECT_EQ(windowView.pixelHeight, 600);
     EXPECT_FLOAT_EQ(windowView.displayScale, 2.0f);

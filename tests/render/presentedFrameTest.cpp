@@ -16,6 +16,7 @@
 #include "goldenPicture.h"
 #include "support/glDriver.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/missingTools.h"
 
 #include <SDL2/SDL.h>
@@ -35,6 +36,19 @@
 #include <vector>
 
 namespace {
+
+// Draws frames until the snapshot's read (asked for) has arrived, within ten seconds at the
+// machine's pace; whether it came.
+bool snapshotReadArrives() {
+    const auto arrived = [] {
+        if (finishSnapshotRead())
+            return true;
+        gpu::frame();
+        std::this_thread::yield();
+        return false;
+    };
+    return waitPaced(std::chrono::seconds(10), arrived, std::chrono::milliseconds(0));
+}
 
 // The window's picture of a frame: a window of its own size, the display options of the test.
 class PresentedFrame : public ::testing::Test {
@@ -689,13 +703,7 @@ TEST_F(StretchedFrame, ThePictureFillsTheWindowFadesAndIsKeptForTheSnapshot) {
     expectGolden(plain, "stretchedNone", "render", windowWidth, windowHeight, 1);
     // The snapshot holds the last frame's picture without the fade.
     readSnapshot();
-    bool read = finishSnapshotRead();
-    for (int frame = 0; frame < 500 && !read; ++frame) { // the read arrives after a frame or a few more
-        gpu::frame();
-        std::this_thread::yield();
-        read = finishSnapshotRead();
-    }
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(snapshotReadArrives()); // after a frame or a few more
     for (int y = 20; y < 200; y += 40)
         for (int x = 20; x < 320; x += 40)
             if (x < 100 || x >= 180 || y < 60 || y >= 120) {
@@ -956,12 +964,7 @@ protected:
     // The snapshot's RGBA rows, top row first, once its read has arrived.
     static std::vector<uint8_t> snapshotRows() {
         readSnapshot();
-        bool read = finishSnapshotRead();
-        for (int frame = 0; frame < 500 && !read; ++frame) {
-            gpu::frame();
-            std::this_thread::yield();
-            read = finishSnapshotRead();
-        }
+        const bool read = snapshotReadArrives();
         EXPECT_TRUE(read);
         if (!read)
             return {};
