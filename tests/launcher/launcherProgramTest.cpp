@@ -111,13 +111,13 @@ struct LauncherRun {
     }
     // Waits until the log holds the text, or the program ended, or a generous limit passed (at the
     // machine's pace).
-    bool waitForLog(const std::string& text, int times = 1) {
+    bool waitForLog(const std::string& text) {
         for (PacedLimit limit(std::chrono::seconds(120)); !limit.expired();) {
-            if (countOf(log(), text) >= times)
+            if (log().find(text) != std::string::npos)
                 return true;
             if (waitpid(pid, nullptr, WNOHANG) == pid) {
                 pid = -1;
-                return countOf(log(), text) >= times;
+                return log().find(text) != std::string::npos;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -357,7 +357,9 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
         FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
         EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
         EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << window.told << run.log();
-        EXPECT_TRUE(run.waitForLog("The window has settled at ", 2)) << run.log();
+        // Settled where its manager framed it.
+        EXPECT_TRUE(run.waitForLog("The window has settled at " + std::to_string(window.x) + "," + std::to_string(window.y) + ":"))
+            << window.told << run.log();
         const int y = d.second - window.height / 2;
         EXPECT_TRUE(server.moveFrameTo(window, window.x - window.left, y));
         window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));

@@ -255,16 +255,18 @@ bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, cons
 // A shown window kept whole on its display as its manager changes it (main thread, one record for each
 // window). After each placement of the program's the window is settling: a move then is its manager's
 // answer (or a manager that puts it elsewhere) and is fitted; once its place has stayed the same for
-// `windowSettlingPasses` passes it has settled, and a move is the player's, kept unless the frame or the
-// display changes.
+// `windowSettlingPasses` passes, and at least `windowSettlingMs` for a loop without a frame limit, it
+// has settled, and a move is the player's, kept unless the frame or the display changes.
 constexpr int windowSettlingPasses = 30;
+constexpr uint64_t windowSettlingMs = 500;
 struct KeptWindow {
     WindowFrame frame;
     int display = -1;           // the display it was on, and that display's bounds
     DisplayRect displayBounds;
     int x = 0, y = 0;
     int fittedFromX = -1 << 30, fittedFromY = -1 << 30;
-    int stillPasses = 0; // passes without a move since the last placement or move
+    int stillPasses = 0;      // passes without a move since the last placement or move
+    uint64_t stillSince = 0;  // and since when (SDL_GetTicks64)
     bool settled = false;
 };
 // From this call on, the frame the window manager tells for the window (X11: the property it sets

@@ -108,8 +108,11 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
     kept->y = y;
     if (!frameTold) {
         if (!kept->settled) {
+            const uint64_t now = SDL_GetTicks64();
             kept->stillPasses = moved ? 0 : kept->stillPasses + 1;
-            if (kept->stillPasses >= windowSettlingPasses) {
+            if (moved)
+                kept->stillSince = now;
+            if (kept->stillPasses >= windowSettlingPasses && now - kept->stillSince >= windowSettlingMs) {
                 kept->settled = true;
                 logPlatformLine("[SDL] The window has settled at %d,%d: a move from now on is the player's", x, y);
             }
@@ -137,6 +140,7 @@ void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* 
     readDisplayBounds(window, &kept->display, &kept->displayBounds);
     SDL_GetWindowPosition(window, &kept->x, &kept->y);
     kept->stillPasses = 0;
+    kept->stillSince = SDL_GetTicks64();
     kept->settled = false;
 }
 
