@@ -936,8 +936,9 @@ TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
 // and of the frame is on the display, on the displays of a small laptop and of a 1280 x 800 screen.
 // The window starts in the middle at the shape it keeps, and comes back from full screen to that
 // place whatever the key. Full screen covers the display, also where no window manager would answer
-// the request. A window that its manager (or another program) moves where its foot leaves the display
-// is fitted again from there. The window system's tools are the judges.
+// the request. A manager that moves the window right after the program placed it, its foot now under
+// the display's edge, has it fitted again from there; a move the player makes once the window has
+// settled is the player's, and kept. The window system's tools are the judges.
 enum class Manager { AtStart, Late, Missing };
 struct DisplayCase {
     int width, height;
@@ -959,6 +960,8 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         ScratchFolder folder;
         const pid_t pid = startFramesOn(server.display, folder);
         ASSERT_GT(pid, 0);
+        // Its manager puts it back 5 px right and down, as icewm at 192 dpi does.
+        EXPECT_FALSE(server.moveOnceShown(pid, c.manager == Manager::AtStart, 5, 5, std::chrono::seconds(120)).id.empty());
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         // The window once the manager and the program have done with it, whole on the display, and as
         // large as the display lets it be: the framed window fills its height, in the middle.
@@ -1004,13 +1007,23 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
             EXPECT_TRUE(back.sameAs(atStart)) << "back where it started\n" << atStart.told << back.told;
         }
         if (running) {
-            // Moved by its manager (or another program) so that its foot is under the display's edge.
+            // Once it has settled after its last placement, the player drags it half off the display:
+            // it stays there.
+            const bool settled = waitPaced(
+                std::chrono::seconds(120),
+                [&] {
+                    const std::string log = readText(folder.path() / "zembra.log");
+                    return log.find("[SDL] The window has settled at ", log.rfind("[SDL] Full screen off: ")) != std::string::npos;
+                },
+                std::chrono::milliseconds(100));
+            EXPECT_TRUE(settled) << readText(folder.path() / "zembra.log");
             FramedWindow window;
             server.readFramedWindow(pid, &window);
-            EXPECT_EQ(runCommand(on + "xdotool windowmove " + window.id + " " + std::to_string(window.x) + " " +
-                                 std::to_string(c.height - window.height / 2)),
-                      0);
-            expectWholeOnTheDisplay("moved half off the display");
+            const int y = c.height - window.height / 2;
+            EXPECT_TRUE(server.moveFrameTo(window, window.x - window.left, y));
+            const FramedWindow dragged = server.settledFramedWindow(pid, std::chrono::seconds(60));
+            EXPECT_EQ(dragged.y - dragged.top, y) << "where the player put it\n" << dragged.told << readText(folder.path() / "zembra.log");
+            EXPECT_FALSE(dragged.isOnScreen(c.width, c.height)) << dragged.told;
         }
         kill(pid, SIGTERM);
         const int status = waitForEnd(pid, std::chrono::seconds(20));

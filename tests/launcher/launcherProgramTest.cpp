@@ -308,8 +308,10 @@ TEST(LauncherProgram, DestroyingItsWindowFromOutsideEndsItWithALogLine) {
 
 // With a window manager, the launcher's window with the frame round it fits the display's usable
 // area, as the game's does, at every desktop scale (a typing slip's 1440 for 144 too) and on a small
-// display: the manager puts the frame's corner where the window is asked to be. The window system's
-// tools are the judges.
+// display: the manager puts the frame's corner where the window is asked to be. A manager that moves
+// it right after the launcher placed it, its foot now under the display's edge, has it fitted again;
+// a move the user makes once it has settled is the user's, and kept. The window system's tools are
+// the judges.
 TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xrdb"})
         if (!haveTool(tool))
@@ -328,6 +330,8 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
             LauncherRun run(false);
             run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
                            "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+            // Its manager moves it half off the display as soon as it is shown.
+            EXPECT_FALSE(server.moveOnceShown(run.pid, true, 0, d.height / 2, std::chrono::seconds(120)).id.empty()) << run.log();
             ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
             const FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
             EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
@@ -335,9 +339,9 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
             EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
         }
     }
-    // A frame that comes later (a manager started after the launcher), and a place its manager (or
-    // another program) gives it with its foot under the display's edge: the window, as large as the
-    // display lets it be, is fitted again.
+    // A frame that comes later (a manager started after the launcher): the window, as large as the
+    // display lets it be, is fitted again. Once it has settled there, the user drags it half off the
+    // display: it stays there.
     for (const auto& d : {std::pair{1280, 800}, std::pair{1366, 768}}) {
         SCOPED_TRACE(std::to_string(d.first) + "x" + std::to_string(d.second) + " with the manager started late");
         VirtualDisplay server;
@@ -353,11 +357,14 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
         FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
         EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
         EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << window.told << run.log();
-        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool windowmove " + window.id + " " + std::to_string(window.x) +
-                             " " + std::to_string(d.second - window.height / 2)),
-                  0);
+        // Settled where its manager framed it.
+        EXPECT_TRUE(run.waitForLog("The window has settled at " + std::to_string(window.x) + "," + std::to_string(window.y) + ":"))
+            << window.told << run.log();
+        const int y = d.second - window.height / 2;
+        EXPECT_TRUE(server.moveFrameTo(window, window.x - window.left, y));
         window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
-        EXPECT_TRUE(window.isOnScreen(d.first, d.second)) << "moved half off the display\n" << window.told << run.log();
+        EXPECT_EQ(window.y - window.top, y) << "where the user put it\n" << window.told << run.log();
+        EXPECT_FALSE(window.isOnScreen(d.first, d.second)) << window.told;
         EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
     }
 }

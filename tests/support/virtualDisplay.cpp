@@ -143,6 +143,29 @@ FramedWindow VirtualDisplay::settledFramedWindow(pid_t pid, std::chrono::seconds
     return last;
 }
 
+FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const {
+    FramedWindow shown, moved;
+    PacedLimit paced(limit);
+    while (!(readFramedWindow(pid, &shown) && (!framed || shown.top > 0)))
+        if (paced.expired())
+            return {};
+    // Held, the program sees the move on its first pass after its placement's, however slow the
+    // machine and this stand-in for a manager.
+    kill(pid, SIGSTOP);
+    const bool asked = moveFrameTo(shown, shown.x - shown.left + dx, shown.y - shown.top + dy);
+    while (asked && !paced.expired() && !(readFramedWindow(pid, &moved) && moved.x == shown.x + dx && moved.y == shown.y + dy))
+        usleep(10 * 1000);
+    kill(pid, SIGCONT);
+    return moved.x == shown.x + dx && moved.y == shown.y + dy ? moved : FramedWindow{};
+}
+
+bool VirtualDisplay::moveFrameTo(const FramedWindow& window, int x, int y) const {
+    // The manager puts the frame's corner where the window is asked to be.
+    return std::system(("DISPLAY=" + display + " xdotool windowmove " + window.id + " " + std::to_string(x) + " " +
+                        std::to_string(y))
+                           .c_str()) == 0;
+}
+
 void VirtualDisplay::stop() {
     if (windowManager > 0) {
         kill(windowManager, SIGTERM);

@@ -47,6 +47,15 @@ struct VirtualDisplay {
     // a second. What was read last when that did not come within the limit (`limit` on an idle machine,
     // at the machine's pace).
     FramedWindow settledFramedWindow(pid_t pid, std::chrono::seconds limit) const;
+    // As a manager that puts a window elsewhere right after its program placed it (icewm at 192 dpi
+    // moves it back 5 px right and down once the program has read its place): as soon as the
+    // process's window is shown (with its frame when `framed`), the process is held while its window
+    // is moved by dx, dy, and goes on once the window system tells the new place. The window as it
+    // was moved; an empty id when it was not shown or not moved within the limit (at the machine's
+    // pace).
+    FramedWindow moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const;
+    // Moves the window as a player's drag does, its frame's corner to x, y.
+    bool moveFrameTo(const FramedWindow& window, int x, int y) const;
     // Ends the window manager, then the server, and waits for their ends (the server's clients lose
     // their connection).
     void stop();

@@ -253,11 +253,21 @@ bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const Windo
 // The same at x, y (a place the window had before) where it is whole there.
 bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame);
 // A shown window kept whole on its display as its manager changes it (main thread, one record for each
-// window): the frame and the place it was last seen with, and the place it was last fitted from.
+// window). After each placement of the program's the window is settling: a move then is its manager's
+// answer (or a manager that puts it elsewhere) and is fitted; once its place has stayed the same for
+// `windowSettlingPasses` passes, and at least `windowSettlingMs` for a loop without a frame limit, it
+// has settled, and a move is the player's, kept unless the frame or the display changes.
+constexpr int windowSettlingPasses = 30;
+constexpr uint64_t windowSettlingMs = 500;
 struct KeptWindow {
     WindowFrame frame;
+    int display = -1;           // the display it was on, and that display's bounds
+    DisplayRect displayBounds;
     int x = 0, y = 0;
     int fittedFromX = -1 << 30, fittedFromY = -1 << 30;
+    int stillPasses = 0;      // passes without a move since the last placement or move
+    uint64_t stillSince = 0;  // and since when (SDL_GetTicks64)
+    bool settled = false;
 };
 // From this call on, the frame the window manager tells for the window (X11: the property it sets
 // when it frames the window, also a manager started after the program or one that answered
@@ -266,11 +276,13 @@ struct KeptWindow {
 void followWindowFrame(SDL_Window* window, const WindowFrame& known);
 WindowFrame knownWindowFrame();
 // Main thread, once a pass: fits the shown window at width x height in the middle of the display's
-// usable area, as at start, when its manager told a new frame, or moved it where, with its frame, it
-// is not whole (not again when the manager puts it back where it was fitted from); true when it was
-// placed.
+// usable area, as at start, when its manager told a new frame, moved it while it was settling where,
+// with its frame, it is not whole (not again when the manager puts it back where it was fitted from),
+// or when its display changed and it is not whole there; true when it was placed. Logs the pass it
+// settles on.
 bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept);
-// After the program placed the window itself: the frame and the place keepWindowOnDisplay starts from.
+// After the program placed the window itself: the frame and the place keepWindowOnDisplay starts from,
+// settling.
 void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept);
 // Main thread, a window not shown yet: asks the frame the window manager will put round it, sizes
 // the window so (placeWindowOnDisplay) and puts the framed window in the middle of the area; gives

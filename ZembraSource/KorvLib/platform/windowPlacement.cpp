@@ -26,6 +26,14 @@ bool readUsableArea(SDL_Window* window, DisplayRect* area) {
     return true;
 }
 
+// The window's display and its bounds as the windowing library last heard them (no round trip).
+void readDisplayBounds(SDL_Window* window, int* display, DisplayRect* bounds) {
+    *display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect read;
+    *bounds = SDL_GetDisplayBounds(*display < 0 ? 0 : *display, &read) == 0 ? DisplayRect{read.x, read.y, read.w, read.h}
+                                                                           : DisplayRect{};
+}
+
 // A window whose frame stays on the display at `wish` (where it is, or a place it had), at its new
 // size, goes there (the player may have put it there); without a wish, or where it would not be
 // whole, it is put in the middle. Before a window is shown its place is where its frame's corner
@@ -87,19 +95,39 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         return false;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window, &x, &y);
-    const bool frameTold = !(frame == kept->frame), moved = x != kept->x || y != kept->y;
+    int display = 0;
+    DisplayRect bounds;
+    readDisplayBounds(window, &display, &bounds);
+    // A display whose size or place changed; not one the window was moved to.
+    const bool frameTold = !(frame == kept->frame), moved = x != kept->x || y != kept->y,
+               displayChanged = display == kept->display && !(bounds == kept->displayBounds);
     kept->frame = frame;
+    kept->display = display;
+    kept->displayBounds = bounds;
     kept->x = x;
     kept->y = y;
     if (!frameTold) {
+        if (!kept->settled) {
+            const uint64_t now = SDL_GetTicks64();
+            kept->stillPasses = moved ? 0 : kept->stillPasses + 1;
+            if (moved)
+                kept->stillSince = now;
+            if (kept->stillPasses >= windowSettlingPasses && now - kept->stillSince >= windowSettlingMs) {
+                kept->settled = true;
+                logPlatformLine("[SDL] The window has settled at %d,%d: a move from now on is the player's", x, y);
+            }
+        }
+        // A move while it settles is its manager's; after that the player's, kept where it is put.
+        const bool toCheck = displayChanged || (moved && !kept->settled);
         DisplayRect area;
-        // Put where, with its frame, it is whole: it stays (the player may have put it there). A
-        // manager that puts it back where it was fitted from is not fought pass after pass.
-        if (!moved || !readUsableArea(window, &area) || framedWindowFits(x, y, width, height, frame, area) ||
+        // Put where, with its frame, it is whole: it stays. A manager that puts it back where it was
+        // fitted from is not fought pass after pass.
+        if (!toCheck || !readUsableArea(window, &area) || framedWindowFits(x, y, width, height, frame, area) ||
             (x == kept->fittedFromX && y == kept->fittedFromY))
             return false;
     }
-    // Framed anew, or not whole where it is: in the middle, as at start.
+    // Framed anew, not whole after its manager's move, or on a display where it is not whole: in the
+    // middle, as at start.
     kept->fittedFromX = x;
     kept->fittedFromY = y;
     placeWindow(window, width, height, frame, nullptr);
@@ -109,7 +137,11 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
 
 void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
     kept->frame = frame;
+    readDisplayBounds(window, &kept->display, &kept->displayBounds);
     SDL_GetWindowPosition(window, &kept->x, &kept->y);
+    kept->stillPasses = 0;
+    kept->stillSince = SDL_GetTicks64();
+    kept->settled = false;
 }
 
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height) {
