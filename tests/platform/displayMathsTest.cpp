@@ -118,15 +118,15 @@ TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
     } cases[] = {
         {"fits: its own size, centred", {0, 40, 1920, 1040}, none, {255, 115, 1410, 890}},
         {"exactly the usable size", {0, 0, 1410, 890}, none, {0, 0, 1410, 890}},
-        {"1280 x 800 with a panel: smaller in the same shape", {0, 0, 1280, 770}, none, {30, 0, 1219, 770}},
-        {"1366 x 768 with a panel", {0, 27, 1366, 741}, none, {96, 27, 1173, 741}},
+        {"1280 x 800 with a panel: smaller in the same shape", {0, 0, 1280, 770}, none, {30, 0, 1220, 770}},
+        {"1366 x 768 with a panel", {0, 27, 1366, 741}, none, {96, 27, 1174, 741}},
         {"narrow and tall", {0, 0, 1000, 1400}, none, {0, 384, 1000, 631}},
-        {"a second display to the right", {1920, 0, 1280, 1024}, none, {1920, 108, 1280, 807}},
+        {"a second display to the right", {1920, 0, 1280, 1024}, none, {1920, 108, 1280, 808}},
         {"no usable bounds: its own size", {100, 50, 0, 0}, none, {100, 50, 1410, 890}},
         // With a frame the framed window is fitted: the window itself lies inside the frame.
         {"fits with its frame, centred", {0, 40, 1920, 1040}, titled, {255, 124, 1410, 890}},
         {"1280 x 800: the title bar's height less", {0, 0, 1280, 800}, titled, {23, 20, 1234, 779}},
-        {"1366 x 768 with a panel", {0, 27, 1366, 741}, titled, {113, 47, 1140, 720}},
+        {"1366 x 768 with a panel", {0, 27, 1366, 741}, titled, {112, 47, 1141, 720}},
         {"exactly the framed size", {0, 0, 1412, 911}, titled, {1, 20, 1410, 890}},
         {"a frame larger than the bounds: its own size", {10, 10, 20, 20}, titled, {11, 30, 1410, 890}},
     };
@@ -134,6 +134,8 @@ TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
         SCOPED_TRACE(c.what);
         const DisplayRect got = fitWindowInBounds(1410, 890, c.usable, c.frame);
         EXPECT_EQ(got, c.window) << got.x << "," << got.y << " " << got.width << "x" << got.height;
+        // The same shape, to the nearest pixel: the width that the aspect pass gives the fitted height.
+        EXPECT_EQ(got.width, int(got.height * 1410.0 / 890.0 + 0.5));
         if (c.usable.width > c.frame.left + c.frame.right && c.usable.height > c.frame.top + c.frame.bottom) {
             EXPECT_GE(got.x - c.frame.left, c.usable.x);
             EXPECT_GE(got.y - c.frame.top, c.usable.y);

@@ -174,7 +174,9 @@ DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable, 
     if (room.width < 1 || room.height < 1 || width < 1 || height < 1)
         return {room.x, room.y, std::max(width, 1), std::max(height, 1)};
     const double scale = std::min({1.0, double(room.width) / width, double(room.height) / height});
-    const int w = std::clamp(int(width * scale), 1, room.width), h = std::clamp(int(height * scale), 1, room.height);
+    // Rounded, not cut: the shape's width for the fitted height is the one the aspect pass asks for
+    // afterwards, so the window is not widened by a pixel off its centre.
+    const int w = std::clamp(int(width * scale + 0.5), 1, room.width), h = std::clamp(int(height * scale + 0.5), 1, room.height);
     return {room.x + (room.width - w) / 2, room.y + (room.height - h) / 2, w, h};
 }
 
