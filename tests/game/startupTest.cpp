@@ -913,9 +913,18 @@ TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
                                           std::chrono::seconds(60), [&] { return run.server.readFramedWindow(run.pid, &window); },
                                           std::chrono::milliseconds(100));
         const std::string on = "DISPLAY=" + run.server.display + " ";
-        const bool asked =
-            shown && runCommand(on + (managed ? "xdotool windowactivate --sync " + window.id + " key alt+F4"
-                                              : "python3 " + sourceDir() + "/tests/e2e/xvfbCloseWindow.py " + window.id)) == 0;
+        const std::string request = on + (managed ? "xdotool windowactivate --sync " + window.id + " key alt+F4"
+                                                  : "python3 " + sourceDir() + "/tests/e2e/xvfbCloseWindow.py " + window.id);
+        const auto closing = [&] { return has(run.log(), "\n[SDL] The window was asked to close"); };
+        // A manager may pass over a key pressed while it still settles the new window's focus (seen
+        // once on a loaded machine): the player presses Alt+F4 again. The request sent as a manager
+        // sends it is sent once, so the program's side is held to every request it is given.
+        bool asked = false;
+        for (int tries = managed ? 3 : 1; shown && tries > 0; --tries) {
+            asked = runCommand(request) == 0 || asked;
+            if (waitPaced(std::chrono::seconds(10), closing, std::chrono::milliseconds(100)))
+                break;
+        }
         const int status = run.waitForItsEnd();
         const std::string log = run.log();
         ASSERT_TRUE(running) << log;
