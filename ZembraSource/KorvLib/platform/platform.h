@@ -268,6 +268,7 @@ struct KeptWindow {
     int stillPasses = 0;      // passes without a move since the last placement or move
     uint64_t stillSince = 0;  // and since when (SDL_GetTicks64)
     bool settled = false;
+    bool checkedSincePlaced = false; // the place read after a placement may already be the manager's
 };
 // From this call on, the frame the window manager tells for the window (X11: the property it sets
 // when it frames the window, also a manager started after the program or one that answered

@@ -118,7 +118,10 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
             }
         }
         // A move while it settles is its manager's; after that the player's, kept where it is put.
-        const bool toCheck = displayChanged || (moved && !kept->settled);
+        // The first pass after a placement looks too: the manager may have moved the window before
+        // its place was read back (a slow start), and that move would not show as one.
+        const bool toCheck = displayChanged || (!kept->settled && (moved || !kept->checkedSincePlaced));
+        kept->checkedSincePlaced = true;
         DisplayRect area;
         // Put where, with its frame, it is whole: it stays. A manager that puts it back where it was
         // fitted from is not fought pass after pass.
@@ -142,6 +145,7 @@ void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* 
     kept->stillPasses = 0;
     kept->stillSince = SDL_GetTicks64();
     kept->settled = false;
+    kept->checkedSincePlaced = false;
 }
 
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height) {
