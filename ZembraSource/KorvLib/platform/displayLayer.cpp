@@ -215,16 +215,16 @@ void applyWindowAspect() {
     // mode, if that changed) and the place it had before, whatever answered the switch first.
     const WindowFrame frame = knownWindowFrame();
     if (leftFullscreen && heightBeforeFullscreen > 0) {
-        const int width = aspect == aspectBeforeFullscreen ? widthBeforeFullscreen : int(float(heightBeforeFullscreen) * ratio + 0.5f);
+        const int width = aspect == aspectBeforeFullscreen ? widthBeforeFullscreen : windowWidthForAspect(widthBeforeFullscreen, heightBeforeFullscreen);
         placeWindowAt(mainWindow, placeBeforeFullscreen[0], placeBeforeFullscreen[1], width, heightBeforeFullscreen, frame);
         noteWindowPlaced(mainWindow, frame, &keptWindow);
     } else if (changed) {
         // The window with its frame stays on the display, as at start.
-        placeWindowOnDisplay(mainWindow, int(float(h) * ratio + 0.5f), h, frame);
+        placeWindowOnDisplay(mainWindow, windowWidthForAspect(w, h), h, frame);
         noteWindowPlaced(mainWindow, frame, &keptWindow);
     } else {
         // A frame told later, or a place its manager gave it.
-        keepWindowOnDisplay(mainWindow, int(float(h) * ratio + 0.5f), h, frame, &keptWindow);
+        keepWindowOnDisplay(mainWindow, windowWidthForAspect(w, h), h, frame, &keptWindow);
     }
 }
 
