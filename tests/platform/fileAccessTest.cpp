@@ -8,6 +8,7 @@
 #include "support/fileLockRule.h"
 #include "support/logCapture.h"
 #include "support/folderSyncRule.h"
+#include "support/otherAccount.h"
 #include "support/runningWriter.h"
 #include "support/scratchFolder.h"
 
@@ -20,11 +21,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 
 namespace {
@@ -55,6 +59,34 @@ std::time_t lastChangeOf(const std::string& path) {
 // A temporary being written, cut off two hours ago: young enough that only a lock tells it from one
 // being written, old enough that a sweep that touched it would show.
 constexpr std::time_t twoHours = 2 * 60 * 60;
+
+// What a child run as that account in `folder` logged (its standard output), and its result.
+struct ChildRun {
+    int result;
+    std::string log;
+};
+
+ChildRun runLoggedAs(Account account, const std::filesystem::path& folder, const std::function<int()>& work) {
+    int told[2];
+    if (pipe(told) != 0)
+        return {-1, "no pipe"};
+    const int result = runInChildAs(account, folder.c_str(), [&] {
+        close(told[0]);
+        if (dup2(told[1], STDOUT_FILENO) < 0)
+            return 124;
+        const int worked = work();
+        std::fflush(stdout);
+        return worked;
+    });
+    close(told[1]);
+    return {result, readToEnd(told[0])};
+}
+
+// The line a program says once where the file system of `folder` has no locks.
+std::string locksUnavailableLine(const std::string& folder) {
+    return "[FILE] File locks are not available in " + folder +
+           " (No locks available): a temporary left by a write that was cut off is removed once it is 24 hours old\n";
+}
 
 TEST(ReadBytesAt, ReadsWhatLiesAtTheOffsetAndNoMore) {
     ScratchFolder folder;
@@ -345,6 +377,137 @@ TEST(LeftoverTemporaries, WhereLocksFailThoseUntouchedPastAnyWriteGo) {
     EXPECT_EQ(removeLeftoverTemporaries(path), std::vector<std::string>{killedLately});
 }
 
+// A dead writer's copy of a read-only file is a temporary that a sweep run by a player (not root) may
+// not open for writing: it is tested on a descriptor open for reading, by the shared lock that such a
+// descriptor may take, also on NFS, where an exclusive one fails on it. It goes once nobody writes it,
+// one a writer still holds stays, and nothing tells of a share without locks.
+TEST(LeftoverTemporaries, ReadOnlyOnesGoOnceNobodyWritesThemWhoeverSweeps) {
+    const pid_t ended = endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string dead = "settings.cfg.tmp." + std::to_string(ended) + ".0";
+    for (const FileLocks kind : {FileLocks::Working, FileLocks::WritersOnly}) {
+        for (const Account account : {Account::ThisOne, Account::Player}) {
+            SCOPED_TRACE(std::string(fileLocksName(kind)) + (account == Account::Player ? ", a player's sweep" : ""));
+            FileLockRule rule(kind);
+            ScratchFolder folder;
+            ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+            folder.write("config/" + dead, "part of a save");
+            const std::time_t twoHoursAgo = std::time(nullptr) - twoHours;
+            setLastChange(folder.file("config/" + dead), twoHoursAgo);
+            RunningWriter writer(folder.file("config/settings.cfg"));
+            ASSERT_TRUE(writer.started()) << writer.failure;
+            for (const std::string& name : {dead, writer.name()}) {
+                ASSERT_EQ(chmod(folder.file("config/" + name).c_str(), 0444), 0);
+                if (account == Account::Player) {
+                    ASSERT_EQ(lchown(folder.file("config/" + name).c_str(), playerAccount(), gid_t(-1)), 0);
+                }
+            }
+            if (account == Account::Player) { // the player's own folder
+                ASSERT_EQ(lchown(folder.file("config").c_str(), playerAccount(), gid_t(-1)), 0);
+            }
+
+            const ChildRun sweep = runLoggedAs(account, folder.path(), [] {
+                for (const std::string& name : removeLeftoverTemporaries("config/settings.cfg"))
+                    std::printf("removed %s\n", name.c_str());
+                return 0;
+            });
+            EXPECT_EQ(sweep.result, 0);
+            EXPECT_EQ(sweep.log, "removed " + dead + "\n");
+            EXPECT_FALSE(std::filesystem::exists(folder.path() / "config" / dead));
+            EXPECT_TRUE(std::filesystem::exists(folder.path() / "config" / writer.name()));
+            EXPECT_TRUE(writer.finish());
+            EXPECT_EQ(folder.readText("config/settings.cfg"), "written = 1\n");
+        }
+    }
+}
+
+namespace {
+
+// Makes `folder` read-only in a mount namespace of this process's own (in a user namespace of its
+// own where it is not root); false where no such namespace can be made here.
+bool mountReadOnlyHere(const std::string& folder) {
+    if (unshare(CLONE_NEWNS) != 0 && !(runningWriterDetail::enterOwnUserNamespace() && unshare(CLONE_NEWNS) == 0))
+        return false;
+    struct statvfs system {};
+    if (statvfs(folder.c_str(), &system) != 0)
+        return false;
+    // A remount keeps what the mount it comes from has locked.
+    unsigned long kept = 0;
+    for (const auto& [from, to] : {std::pair{ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV}, {ST_NOEXEC, MS_NOEXEC},
+                                   {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}})
+        if (system.f_flag & from)
+            kept |= to;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) == 0 &&
+           chdir(folder.c_str()) == 0; // onto the mount: the current folder was the one beneath
+}
+
+} // namespace
+
+// A data folder on a read-only mount may hold a temporary a writer left before it was mounted so: the
+// game's sweep of its saves (the current folder, given as "") can never remove it and says nothing
+// of it, also on NFS, where a descriptor that cannot be open for writing takes a shared lock only.
+TEST(LeftoverTemporaries, OnAReadOnlyMountOneIsKeptWithoutAWord) {
+    const std::string dead = "SAVE1.OBR.tmp." + std::to_string(endedProcessId()) + ".0";
+    for (const FileLocks kind : {FileLocks::Working, FileLocks::WritersOnly}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        FileLockRule rule(kind);
+        ScratchFolder folder;
+        folder.write(dead, "part of a save");
+        setLastChange(folder.file(dead), std::time(nullptr) - twoHours);
+        const ChildRun sweep = runLoggedAs(Account::ThisOne, folder.path(), [&] {
+            if (!mountReadOnlyHere(folder.path().string()) || access(dead.c_str(), F_OK) != 0 ||
+                unlink(dead.c_str()) == 0 || errno != EROFS)
+                return 77;
+            for (const std::string& name : removeLeftoverTemporariesOf("", "SAVE1."))
+                std::printf("removed %s\n", name.c_str());
+            return 0;
+        });
+        if (sweep.result == 77)
+            GTEST_SKIP() << "no read-only mount can be made here";
+        EXPECT_EQ(sweep.result, 0);
+        EXPECT_EQ(sweep.log, "");
+        EXPECT_EQ(folder.readText(dead), "part of a save");
+    }
+}
+
+// Where the file system has no locks, a program says so once, naming the folder whole however it was
+// given (a game's save folder as the current one, ""); so does a process it forks after, whose log
+// may be a file of its own.
+TEST(LeftoverTemporaries, WhereLocksFailEachProcessSaysSoOnceNamingTheFolderWhole) {
+    FileLockRule locks(FileLocks::Missing);
+    ScratchFolder folder;
+    const std::string being = "SAVE1.OBR.tmp." + std::to_string(endedProcessId()) + ".0"; // young: kept
+    folder.write("saves/" + being, "part of a save");
+    const std::string saves = std::filesystem::canonical(folder.path() / "saves").string();
+    const struct {
+        const char* what;
+        const char* in; // the current folder, inside the scratch folder
+        std::vector<std::string> (*sweep)();
+    } forms[] = {
+        {"the current folder, as \"\"", "saves", [] { return removeLeftoverTemporariesOf("", "SAVE1."); }},
+        {"the current folder, as \".\"", "saves", [] { return removeLeftoverTemporariesOf(".", "SAVE1."); }},
+        {"a folder in the current one", "", [] { return removeLeftoverTemporariesOf("saves", "SAVE1."); }},
+        {"a file's path in the current folder", "saves", [] { return removeLeftoverTemporaries("SAVE1.OBR"); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        const ChildRun program = runLoggedAs(Account::ThisOne, folder.path() / form.in, [&] {
+            for (int start = 0; start < 2; ++start)
+                if (!form.sweep().empty())
+                    return 1;
+            // A child forked after it said so.
+            const ChildRun child = runLoggedAs(Account::ThisOne, ".", [&] { return form.sweep().empty() ? 0 : 1; });
+            std::printf("the child's: %d %s", child.result, child.log.c_str());
+            return 0;
+        });
+        EXPECT_EQ(program.result, 0) << program.log;
+        EXPECT_EQ(program.log, locksUnavailableLine(saves) + "the child's: 0 " + locksUnavailableLine(saves));
+        EXPECT_EQ(folder.readText("saves/" + being), "part of a save");
+    }
+}
+
 // The writers promise their change is on disk, folder entry included, when they return Written: a
 // folder sync that fails after the change was made makes them say so, with the reason.
 TEST(FileWriters, AFolderThatCannotBeSyncedIsToldApartFromNoWrite) {
@@ -495,3 +658,4 @@ TEST(FileLock, TwoProcessesTakeAFoldersLockInTurn) {
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
     }
 }
+

@@ -78,11 +78,16 @@ bool stillNamed(int fd, const std::string& path) {
 // system has no locks (errno says why), as an NFSv3 share without its lock service.
 enum class TemporaryLock { Held, Taken, Unavailable };
 
+// The lock a descriptor may take: exclusive on one open for writing; shared on one open for reading
+// only, which is all an NFS client grants it (an exclusive one fails there with EBADF) and which a
+// writer's exclusive lock refuses just the same.
+int lockFor(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX; }
+
 // The one lock test of the writers and the sweeps: a writer holds its temporary's lock from its
 // creation to its rename, which every process sees, in whatever PID namespace it runs, and which
 // ends with the writer, also at a kill.
 TemporaryLock lockTemporary(int fd, const std::string& path) {
-    if (fileLockCall(fd, LOCK_EX | LOCK_NB) != 0)
+    if (fileLockCall(fd, lockFor(fd) | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? TemporaryLock::Taken : TemporaryLock::Unavailable;
     return stillNamed(fd, path) ? TemporaryLock::Held : TemporaryLock::Taken;
 }
@@ -96,8 +101,8 @@ bool isPastAnyWrite(int fd) {
 
 // A temporary opened to be tested: for writing, as an exclusive lock on NFS needs (the client takes it
 // as a write lock on the whole file), without creating, cutting or touching it, so that its age still
-// counts. One the program may not write (a read-only program's copy) is opened for reading, where
-// locks on such descriptors work (a local disk); elsewhere its age alone tells.
+// counts. One the program may not write (a read-only program's copy, a read-only mount) is opened for
+// reading, and tested by the shared lock such a descriptor may take.
 int openTemporaryToTest(const std::string& where) {
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     const int fd = ::open(where.c_str(), O_WRONLY | flags);
@@ -223,12 +228,21 @@ int (*folderSyncCall)(const char* folder) = defaultFolderSync;
 int (*fileLockCall)(int fd, int operation) = ::flock;
 
 void tellLocksUnavailable(const std::string& path, int code) {
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true))
-        logPlatformLine("[FILE] File locks are not available in %s (%s): a temporary left by a write that was cut "
-                        "off is removed once it is %ld hours old",
-                        escapeControlCharacters(folderOf(path)).c_str(), std::strerror(code),
-                        long(leftoverAgeWithoutLocks / 3600));
+    // Once in each process: a child forked after its parent said it has a log of its own.
+    static std::atomic<pid_t> toldIn{0};
+    const pid_t self = ::getpid();
+    if (toldIn.exchange(self) == self)
+        return;
+    // A folder given relative to the current one ("." for a save folder given as "") is named whole.
+    std::string folder = folderOf(path);
+    char current[PATH_MAX];
+    if (folder.front() != '/' && ::getcwd(current, sizeof current)) {
+        const std::string inside = folder == "." ? "" : folder.compare(0, 2, "./") == 0 ? folder.substr(2) : folder;
+        folder = std::string(current) + (inside.empty() || !current[1] ? "" : "/") + inside;
+    }
+    logPlatformLine("[FILE] File locks are not available in %s (%s): a temporary left by a write that was cut "
+                    "off is removed once it is %ld hours old",
+                    escapeControlCharacters(folder).c_str(), std::strerror(code), long(leftoverAgeWithoutLocks / 3600));
 }
 
 std::string temporaryNameFor(const std::string& path) {
