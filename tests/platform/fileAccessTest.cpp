@@ -31,6 +31,11 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
+// A lock's result by its name, in a failure's message.
+inline void PrintTo(FileLockResult result, std::ostream* out) {
+    *out << (result == FileLockResult::Held ? "Held" : result == FileLockResult::Busy ? "Busy" : "Failed");
+}
+
 namespace {
 
 // What a child wrote into its end of a pipe, once it closed it; this end is closed after.
@@ -659,3 +664,152 @@ TEST(FileLock, TwoProcessesTakeAFoldersLockInTurn) {
     }
 }
 
+namespace {
+
+// What lockFileExclusively gives a process of that account on `folder` (relative to `in`), and why
+// it failed.
+std::pair<FileLockResult, std::string> lockAs(Account account, const std::filesystem::path& in, const char* folder) {
+    const ChildRun run = runLoggedAs(account, in, [&] {
+        int lock = -1;
+        std::string why;
+        const FileLockResult result = lockFileExclusively(folder, &lock, &why);
+        std::printf("%s", why.c_str());
+        return int(result);
+    });
+    return {FileLockResult(run.result), run.log};
+}
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return {};
+    return {status.st_dev, status.st_ino, status.st_uid, status.st_mode};
+}
+
+} // namespace
+
+// A player's program folder may hold a lock file the player may not write: another account's (a
+// start with sudo leaves root's so; in a folder a group shares, another member's umask does). Whoever
+// may write the folder takes its lock all the same, on a lock file of its own, which still excludes
+// every other process of either account; while the other account's process holds the old one, it is
+// not taken. So also on NFS, where an exclusive lock needs a descriptor open for writing. Where the
+// share has no locks, the lock fails and says why, and nothing changes.
+TEST(FileLock, ALockFileThePlayerMayNotWriteIsReplacedByTheirOwn) {
+    const bool root = geteuid() == 0;
+    for (const FileLocks kind : {FileLocks::Working, FileLocks::WritersOnly, FileLocks::Missing}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        FileLockRule rule(kind);
+        ScratchFolder folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+        std::filesystem::create_directory(folder.path() / "program");
+        const std::string lockFile = folder.file("program/zembra.lock");
+        // The other account's, held by its process (opened for writing before the player may not).
+        const int other = open(lockFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(root ? lchown(folder.file("program").c_str(), playerAccount(), gid_t(-1)) : chmod(lockFile.c_str(), 0444), 0);
+        const FileIdentity before = identityOf(lockFile);
+        ASSERT_EQ(syscall(SYS_flock, other, LOCK_EX | LOCK_NB), 0);
+        const auto [whileHeld, heldWhy] = lockAs(Account::Player, folder.path(), "program");
+        EXPECT_EQ(whileHeld, kind == FileLocks::Missing ? FileLockResult::Failed : FileLockResult::Busy) << heldWhy;
+        close(other);
+        EXPECT_EQ(identityOf(lockFile), before);
+
+        if (kind == FileLocks::Missing) {
+            EXPECT_EQ(lockAs(Account::Player, folder.path(), "program"),
+                      std::pair(FileLockResult::Failed, std::string("cannot lock program/zembra.lock: No locks available")));
+            EXPECT_EQ(identityOf(lockFile), before);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "program"),
+                                    std::filesystem::directory_iterator()),
+                      1);
+            continue;
+        }
+        // Let go: the player's process takes it, and holds it while the others try.
+        int ready[2], hold[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(hold), 0);
+        std::fflush(stdout);
+        const pid_t player = fork();
+        ASSERT_GE(player, 0);
+        if (player == 0) {
+            close(ready[0]);
+            close(hold[1]);
+            int lock = -1;
+            const char result = becomeAccount(Account::Player, folder.path().c_str())
+                                    ? char(lockFileExclusively("program", &lock, nullptr))
+                                    : char(99);
+            (void)!write(ready[1], &result, 1);
+            char byte;
+            while (read(hold[0], &byte, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        char held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(FileLockResult(held), FileLockResult::Held);
+        EXPECT_EQ(lockAs(Account::Player, folder.path(), "program").first, FileLockResult::Busy);
+        EXPECT_EQ(lockInAnotherProcess(folder.file("program")), FileLockResult::Busy);
+        close(hold[1]);
+        ASSERT_EQ(waitpid(player, nullptr, 0), player);
+
+        // The player's own lock file now, and nothing else beside it.
+        const FileIdentity now = identityOf(lockFile);
+        EXPECT_NE(now.inode, before.inode);
+        EXPECT_EQ(now.owner, playerAccount());
+        EXPECT_TRUE(S_ISREG(now.mode) && (now.mode & S_IWUSR)) << std::oct << now.mode;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "program"),
+                                std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_EQ(lockInAnotherProcess(folder.file("program")), FileLockResult::Held);
+        EXPECT_EQ(lockAs(Account::Player, folder.path(), "program").first, FileLockResult::Held);
+        EXPECT_EQ(identityOf(lockFile), now);
+    }
+}
+
+// Where a lock stays refused to a player, its words say what to do, and nothing changes.
+TEST(FileLock, ARefusedLockSaysWhatToDo) {
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        mode_t folderMode; // the program folder's; the player's own when it is not root, else root's
+        bool playersFolder;
+        mode_t lockMode;
+        const char* why;
+    } cases[] = {
+        {"a folder the player may not write", 0555, false, 0444,
+         "cannot lock program/zembra.lock: Permission denied (only an account that may write program can take its "
+         "lock)"},
+        {"a lock file the player may not even read", 0755, true, 0000,
+         "cannot lock program/zembra.lock: Permission denied (another account's lock file, which this one may not read: "
+         "remove it while no other copy of the program runs)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+        folder.write("program/zembra.lock", "");
+        const std::string lockFile = folder.file("program/zembra.lock");
+        ASSERT_EQ(chmod(lockFile.c_str(), c.lockMode), 0);
+        if (root && c.playersFolder) {
+            ASSERT_EQ(lchown(folder.file("program").c_str(), playerAccount(), gid_t(-1)), 0);
+        }
+        ASSERT_EQ(chmod(folder.file("program").c_str(), root && !c.playersFolder ? 0755 : c.folderMode), 0);
+        const FileIdentity before = identityOf(lockFile);
+        EXPECT_EQ(lockAs(Account::Player, folder.path(), "program"), std::pair(FileLockResult::Failed, std::string(c.why)));
+        EXPECT_EQ(identityOf(lockFile), before);
+        ASSERT_EQ(chmod(folder.file("program").c_str(), 0755), 0); // so that the folder can be removed
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "program"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}

@@ -350,28 +350,117 @@ std::vector<std::string> removeLeftoverTemporariesOf(const std::string& folder, 
                                 [&](const std::string& target) { return target.compare(0, prefix.size(), prefix) == 0; });
 }
 
+namespace {
+
+constexpr int kLockFileFlags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+
+enum class LockReplacement { Held, Busy, Again, Failed, Unreadable };
+
+// A folder's lock file this account may not open for writing (another account's, left by a start
+// with sudo or by a member of a group that shares the folder): whoever may write the folder may take
+// its lock, on a lock file of its own that takes the old one's name. That new file, "<lock>.new", is
+// locked first, so that one process at a time replaces the lock file; the old one is replaced only
+// while it still bears the name and a shared lock on it (all a read-only descriptor may take on NFS)
+// shows that nobody holds it, which keeps its holder's exclusive lock out until the rename. Held: *fd
+// is the new lock file, locked and named. Again: the name changed meanwhile, to be looked at anew.
+// Unreadable: not even a shared lock tells whether another process holds the old one.
+LockReplacement replaceLockFile(const std::string& locked, int& fd, int& code) {
+    const std::string next = locked + ".new";
+    fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | kLockFileFlags, 0644);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST)
+        fd = ::open(next.c_str(), O_WRONLY | kLockFileFlags);
+    if (fd < 0) {
+        code = errno;
+        return errno == ENOENT ? LockReplacement::Again : LockReplacement::Failed;
+    }
+    const bool nextLocked = fileLockCall(fd, LOCK_EX | LOCK_NB) == 0;
+    code = errno;
+    if (!nextLocked || !stillNamed(fd, next)) {
+        // Another process's replacement, running or done, is not ours to remove; one just made where
+        // the file system has no locks is.
+        if (made && !nextLocked && code != EWOULDBLOCK)
+            ::unlink(next.c_str());
+        ::close(fd);
+        fd = -1;
+        return nextLocked ? LockReplacement::Again : code == EWOULDBLOCK ? LockReplacement::Busy : LockReplacement::Failed;
+    }
+    LockReplacement result = LockReplacement::Failed;
+    const int old = ::open(locked.c_str(), O_RDONLY | kLockFileFlags);
+    code = errno;
+    if (old < 0)
+        result = code == ENOENT ? LockReplacement::Again : code == EACCES ? LockReplacement::Unreadable : result;
+    else if (fileLockCall(old, LOCK_SH | LOCK_NB) != 0)
+        code = errno, result = code == EWOULDBLOCK ? LockReplacement::Busy : result;
+    else if (!stillNamed(old, locked))
+        result = LockReplacement::Again;
+    else if (::rename(next.c_str(), locked.c_str()) == 0)
+        result = LockReplacement::Held;
+    else
+        code = errno;
+    if (old >= 0)
+        ::close(old);
+    if (result != LockReplacement::Held) {
+        ::unlink(next.c_str()); // while still locked: a replacement that opened it meanwhile takes it as gone
+        ::close(fd);
+        fd = -1;
+    }
+    return result;
+}
+
+FileLockResult failedLock(const std::string& locked, bool folder, int code, std::string* error,
+                          bool unreadable = false) {
+    if (error) {
+        *error = "cannot lock " + locked + ": " + std::strerror(code);
+        if (unreadable)
+            *error += " (another account's lock file, which this one may not read: remove it while no other copy "
+                      "of the program runs)";
+        else if (code == EACCES || code == EPERM)
+            *error += " (only an account that may write " + (folder ? folderOf(locked) : std::string("it")) +
+                      " can take its lock)";
+    }
+    errno = code;
+    return FileLockResult::Failed;
+}
+
+} // namespace
+
 FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error) {
     *lock = -1;
     // An exclusive lock needs a descriptor open for writing (NFS takes it as a write lock on the whole
     // file), which a folder cannot have: a folder is locked through its lock file, made once and kept
-    // (removing it would let a process that opened it just before lock a file nobody else sees).
+    // (removing it would let a process that opened it just before lock a file nobody else sees), or
+    // replaced by one of this account's where it may not write the old one. A lock taken on a file
+    // that has lost the name meanwhile counts for nothing: the file now named is locked instead.
     struct stat status {};
     const bool folder = ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
     const std::string locked = folder ? path + (path.back() == '/' ? "" : "/") + folderLockFileName : path;
-    const int fd =
-        ::open(locked.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (folder ? O_CREAT : 0), 0644);
-    if (fd >= 0 && fileLockCall(fd, LOCK_EX | LOCK_NB) == 0) {
-        *lock = fd;
-        return FileLockResult::Held;
-    }
-    const int code = errno;
-    if (fd >= 0)
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        int fd = ::open(locked.c_str(), O_WRONLY | kLockFileFlags | (folder ? O_CREAT : 0), 0644);
+        int code = errno;
+        if (fd < 0 && folder && (code == EACCES || code == EPERM)) {
+            const LockReplacement replaced = replaceLockFile(locked, fd, code);
+            if (replaced == LockReplacement::Again)
+                continue;
+            if (replaced == LockReplacement::Busy)
+                return FileLockResult::Busy;
+            if (replaced != LockReplacement::Held)
+                return failedLock(locked, folder, code, error, replaced == LockReplacement::Unreadable);
+        } else if (fd < 0) {
+            return failedLock(locked, folder, code, error);
+        } else if (fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
+            code = errno;
+            ::close(fd);
+            return code == EWOULDBLOCK ? FileLockResult::Busy : failedLock(locked, folder, code, error);
+        }
+        if (!folder || stillNamed(fd, locked)) {
+            *lock = fd;
+            return FileLockResult::Held;
+        }
         ::close(fd);
-    if (fd >= 0 && code == EWOULDBLOCK)
-        return FileLockResult::Busy;
-    if (error)
-        *error = "cannot lock " + locked + ": " + std::strerror(code);
-    return FileLockResult::Failed;
+    }
+    // Replaced again at every look: other processes take it all the while.
+    return FileLockResult::Busy;
 }
 
 void unlockFile(int lock) {

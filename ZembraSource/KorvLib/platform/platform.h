@@ -459,11 +459,12 @@ WriteOutcome moveFileWhole(const std::string& from, const std::string& to, std::
 // same files at once; the system lets go of it when its holder ends, also at a kill.
 enum class FileLockResult { Held, Busy, Failed };
 // A folder's lock is held on this file inside it, made at the first lock and kept: a name of the
-// program's own that no sweep takes and nothing may be moved over.
+// program's own that no sweep takes and nothing may be moved over. One this account may not write
+// (another account's) is replaced by one of its own when nobody holds it.
 inline constexpr const char* folderLockFileName = "zembra.lock";
 // Takes the lock without waiting, on a descriptor open for writing (as locks on NFS need): Held
-// (*lock is its handle), Busy when another process holds it, Failed with the reason in *error (may
-// be null), also for a file that cannot be written.
+// (*lock is its handle), Busy when another process holds it, Failed with the reason and what to do
+// in *error (may be null) and errno, also for a file that cannot be written.
 FileLockResult lockFileExclusively(const std::string& path, int* lock, std::string* error);
 // Lets go of a lock that lockFileExclusively took (nothing for -1).
 void unlockFile(int lock);
