@@ -101,9 +101,10 @@ namespace {
 
 // A child that runs the start of the program in the folder with its standard error (where it was
 // started from) in the file `terminal`: it opens the log, writes a line, tells the test over `ready`
-// and, when `hold` is given, keeps running until the test closes `holdEnd`, its other end.
+// and, when `hold` is given, keeps running until the test closes `holdEnd`, its other end. Its
+// standard output goes to the file `output` when one is given.
 pid_t startRun(const ScratchFolder& folder, const std::string& terminal, const char* marker, int ready, int hold = -1,
-               int holdEnd = -1) {
+               int holdEnd = -1, const std::string& output = "") {
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
@@ -113,6 +114,9 @@ pid_t startRun(const ScratchFolder& folder, const std::string& terminal, const c
         close(holdEnd);
     const int terminalFd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (terminalFd < 0 || dup2(terminalFd, STDERR_FILENO) < 0 || chdir(folder.path().c_str()) != 0)
+        _exit(2);
+    const int outputFd = output.empty() ? STDOUT_FILENO : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outputFd < 0 || dup2(outputFd, STDOUT_FILENO) < 0)
         _exit(2);
     openLogFile();
     std::printf("[MAIN] %s\n", marker);
@@ -173,32 +177,75 @@ TEST(LogFile, ASecondCopyLeavesTheLiveLogAloneAndWritesItsOwn) {
     close(ready[1]);
 }
 
-// Where the file system has no locks (an NFSv3 share without its lock service), the log is written
-// all the same, unlocked, and its one line says so; the next run still moves it aside.
-TEST(LogFile, WhereLocksFailTheLogIsWrittenUnlockedAndSaysSo) {
+// Where the file system has no locks (an NFSv3 share without its lock service), nothing tells a log
+// that another copy still writes from an earlier session's: every log there stays as it is, and each
+// run writes a log of its own under a name none has taken, unlocked, which its lines and the terminal
+// say. Once every name is taken, a run writes no log and says what to do.
+TEST(LogFile, WhereLocksFailNoLogThereIsTouchedAndEachRunWritesItsOwn) {
     FileLockRule locks(FileLocks::Missing);
     ScratchFolder folder, terminals;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    for (const char* run : {"first run", "second run"}) {
-        EXPECT_EQ(waitFor(startRun(folder, terminals.file(run), run, ready[1])), 0);
-        EXPECT_EQ(readText(terminals.file(run)), "");
-    }
-    close(ready[0]);
-    close(ready[1]);
+    folder.write("zembra.log", "=== an earlier session\n");
+    folder.write("zembra.prev.log", "=== the session before\n");
     const std::string at = std::filesystem::canonical(folder.path()).string();
-    for (const char* name : {"zembra.prev.log", "zembra.log"}) {
-        const std::string log = readText(folder.path() / name);
-        EXPECT_TRUE(startsWithStamp(log)) << name << "\n" << log;
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t first = startRun(folder, terminals.file("first"), "first copy", ready[1], hold[0], hold[1]);
+    ASSERT_GT(first, 0);
+    close(hold[0]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(waitFor(startRun(folder, terminals.file("second"), "second copy", ready[1])), 0);
+    close(hold[1]);
+    EXPECT_EQ(waitFor(first), 0);
+    EXPECT_EQ(waitFor(startRun(folder, terminals.file("third"), "third run", ready[1])), 0);
+
+    EXPECT_EQ(readText(folder.path() / "zembra.log"), "=== an earlier session\n");
+    EXPECT_EQ(readText(folder.path() / "zembra.prev.log"), "=== the session before\n");
+    const struct {
+        const char* run;
+        const char* terminal;
+        const char* log;
+    } runs[] = {{"first copy", "first", "zembra.2.log"}, {"second copy", "second", "zembra.3.log"},
+                {"third run", "third", "zembra.4.log"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.run);
+        EXPECT_EQ(readText(terminals.file(run.terminal)),
+                  "Zembra: file locks are not available in " + at +
+                      ": zembra.log is kept, as another copy of the program may be writing it; this one logs to " + at +
+                      "/" + run.log + "\n");
+        const std::string log = readText(folder.path() / run.log);
+        EXPECT_TRUE(startsWithStamp(log)) << log;
+        EXPECT_EQ(countOf(log, std::string("[SDL] Log file: ") + run.log +
+                                   " (zembra.log is kept: without file locks nothing tells whether another running copy "
+                                   "writes it)\n"),
+                  1)
+            << log;
         EXPECT_EQ(countOf(log, "[FILE] File locks are not available in " + at +
                                    " (No locks available): a temporary left by a write that was cut off is removed "
                                    "once it is 24 hours old\n"),
                   1)
-            << name << "\n"
             << log;
+        EXPECT_EQ(countOf(log, "[MAIN] "), 1) << log;
+        EXPECT_EQ(countOf(log, std::string("[MAIN] ") + run.run + "\n"), 1) << log;
     }
-    EXPECT_NE(readText(folder.path() / "zembra.prev.log").find("[MAIN] first run\n"), std::string::npos);
-    EXPECT_NE(readText(folder.path() / "zembra.log").find("[MAIN] second run\n"), std::string::npos);
+
+    // Every name taken: no log, and the terminal says what to do.
+    for (int n = 5; n <= 9; ++n)
+        folder.write("zembra." + std::to_string(n) + ".log", "=== an earlier session\n");
+    const pid_t last = startRun(folder, terminals.file("last"), "last run", ready[1], -1, -1, terminals.file("output"));
+    EXPECT_EQ(waitFor(last), 4); // no log open
+    const std::string why = "zembra.log and zembra.2.log to zembra.9.log are kept, since without file locks nothing "
+                            "tells whether another copy writes them: remove those of copies that have ended";
+    EXPECT_EQ(readText(terminals.file("last")), "Zembra: no log file: " + at + "/zembra.9.log cannot be written (" + why +
+                                                    "); the log's lines go to standard output\n");
+    const std::string output = readText(terminals.file("output"));
+    EXPECT_EQ(countOf(output, "[SDL] No log file: zembra.9.log cannot be written (" + why + ")\n"), 1) << output;
+    EXPECT_EQ(countOf(output, "[MAIN] last run\n"), 1) << output;
+    for (int n = 5; n <= 9; ++n)
+        EXPECT_EQ(readText(folder.path() / ("zembra." + std::to_string(n) + ".log")), "=== an earlier session\n");
+    close(ready[0]);
+    close(ready[1]);
 }
 
 // Where no log can be written the terminal is told where and why, and each line on standard output

@@ -1,5 +1,6 @@
 // The run's log file: standard output and standard error both land, unbuffered, in zembra.log (or,
-// while another copy of the program writes that one, a log of its own name). Standard error as it
+// while another copy of the program writes that one, or where no file lock can tell whether one
+// does, a log of its own name). Standard error as it
 // was before is kept: a fatal end still tells the terminal why, and a run without a log says so.
 #include "platform/platform.h"
 
@@ -37,10 +38,14 @@ std::string logName(int n) { return n == 1 ? "zembra.log" : "zembra." + std::to_
 // A log file opened for this run, without losing what it holds yet. A regular file is held by an
 // advisory lock for as long as the run lives, so that a second copy of the program leaves it alone:
 // kInUse when another running copy holds it, -1 with errno when it cannot be opened. Where the file
-// system has no locks the file is written all the same, unlocked; `unlocked` then takes the reason.
-// Never waits (a named pipe may have no reader).
-int openLogName(const std::string& name, int& unlocked) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+// system has no locks, `unlocked` takes the reason, and only a file this run made (`made`) is its
+// own: another copy may be writing one that was there. Never waits (a named pipe may have no reader).
+int openLogName(const std::string& name, int& unlocked, bool& made) {
+    const int access = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(name.c_str(), access | O_CREAT | O_EXCL, 0644);
+    made = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(name.c_str(), access | O_CREAT, 0644); // also through a link to a file yet to be made
     if (fd < 0)
         return -1;
     unlocked = 0;
@@ -51,6 +56,10 @@ int openLogName(const std::string& name, int& unlocked) {
             return kInUse;
         }
         unlocked = errno;
+        if (!made) {
+            ::close(fd);
+            return kInUse;
+        }
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -64,22 +73,30 @@ bool isRegularNonEmpty(int fd) {
 }
 
 // The log of this run under the first free name; zembra.log of a run that has ended becomes
-// zembra.prev.log. The name taken, or -1 with the reason in `why`; `unlocked` as openLogName gives it.
+// zembra.prev.log. Where no lock tells that a log is free, every log that is there stays as it is,
+// that of a copy still running as that of an earlier session: this run makes a new one. The name
+// taken, or -1 with the reason in `why`; `unlocked` as openLogName gives it.
 int takeLogFile(std::string& name, std::string& why, int& unlocked) {
+    bool made = false;
     name = logName(1);
-    int fd = openLogName(name, unlocked);
-    if (fd >= 0 && isRegularNonEmpty(fd) && std::rename(name.c_str(), "zembra.prev.log") == 0) {
+    int fd = openLogName(name, unlocked, made);
+    if (fd >= 0 && !unlocked && isRegularNonEmpty(fd) && std::rename(name.c_str(), "zembra.prev.log") == 0) {
         // The lock moved with the old file; another copy may take the new name first.
-        const int fresh = openLogName(name, unlocked);
+        const int fresh = openLogName(name, unlocked, made);
         ::close(fd);
         fd = fresh;
     }
+    bool kept = unlocked != 0 && fd == kInUse; // a log that may be another copy's
     for (int n = 2; fd == kInUse && n <= kLogNames; ++n) {
         name = logName(n);
-        fd = openLogName(name, unlocked);
+        fd = openLogName(name, unlocked, made);
+        kept = kept || (unlocked != 0 && fd == kInUse);
     }
     if (fd == kInUse) {
-        why = "zembra.log and zembra.2.log to zembra." + std::to_string(kLogNames) + ".log are in use by other copies";
+        why = "zembra.log and zembra.2.log to zembra." + std::to_string(kLogNames) + ".log are " +
+              (kept ? "kept, since without file locks nothing tells whether another copy writes them: remove those "
+                      "of copies that have ended"
+                    : "in use by other copies");
         return -1;
     }
     if (fd < 0) {
@@ -176,6 +193,15 @@ void openLogFile() {
         tellNoLog(logFilePath, name, why);
     } else if (name == logName(1)) {
         std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
+    } else if (unlocked) {
+        std::printf("[SDL] Log file: %s (zembra.log is kept: without file locks nothing tells whether another "
+                    "running copy writes it)\n",
+                    name.c_str());
+        const std::string text = "Zembra: file locks are not available in " + escapeControlCharacters(folder) +
+                                 ": zembra.log is kept, as another copy of the program may be writing it; this one "
+                                 "logs to " +
+                                 escapeControlCharacters(logFilePath) + "\n";
+        tellTerminal(text.c_str());
     } else {
         std::printf("[SDL] Log file: %s (zembra.log belongs to another running copy)\n", name.c_str());
         const std::string text = "Zembra: another copy of the program is running in " + escapeControlCharacters(folder) +
