@@ -129,6 +129,20 @@ pid_t startRun(const ScratchFolder& folder, const std::string& terminal, const c
     _exit(isLogOpen() ? 0 : 4);
 }
 
+// A copy started as startRun starts it (telling over the pipe `ready`), which runs on once it has
+// opened its log until the test closes `holdEnd`; -1 when it could not be started or got no further.
+pid_t startHeldRun(const ScratchFolder& folder, const std::string& terminal, const char* marker, const int (&ready)[2],
+                   int& holdEnd) {
+    int hold[2];
+    if (pipe(hold) != 0)
+        return -1;
+    const pid_t run = startRun(folder, terminal, marker, ready[1], hold[0], hold[1]);
+    close(hold[0]);
+    holdEnd = hold[1];
+    char byte;
+    return run > 0 && read(ready[0], &byte, 1) == 1 ? run : -1;
+}
+
 int waitFor(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -141,14 +155,10 @@ int waitFor(pid_t pid) {
 // says so where it was started from; once the first has ended, the next run moves its log aside.
 TEST(LogFile, ASecondCopyLeavesTheLiveLogAloneAndWritesItsOwn) {
     ScratchFolder folder, terminals;
-    int ready[2], hold[2];
+    int ready[2], holdEnd = -1;
     ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t first = startRun(folder, terminals.file("first"), "first copy", ready[1], hold[0], hold[1]);
+    const pid_t first = startHeldRun(folder, terminals.file("first"), "first copy", ready, holdEnd);
     ASSERT_GT(first, 0);
-    close(hold[0]);
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
 
     const pid_t second = startRun(folder, terminals.file("second"), "second copy", ready[1]);
     ASSERT_GT(second, 0);
@@ -165,7 +175,7 @@ TEST(LogFile, ASecondCopyLeavesTheLiveLogAloneAndWritesItsOwn) {
     EXPECT_EQ(live.find("second copy"), std::string::npos) << live;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "zembra.prev.log"));
 
-    close(hold[1]);
+    close(holdEnd);
     EXPECT_EQ(waitFor(first), 0);
     EXPECT_EQ(readText(terminals.file("first")), "");
     const pid_t third = startRun(folder, terminals.file("third"), "third run", ready[1]);
@@ -187,16 +197,12 @@ TEST(LogFile, WhereLocksFailNoLogThereIsTouchedAndEachRunWritesItsOwn) {
     folder.write("zembra.log", "=== an earlier session\n");
     folder.write("zembra.prev.log", "=== the session before\n");
     const std::string at = std::filesystem::canonical(folder.path()).string();
-    int ready[2], hold[2];
+    int ready[2], holdEnd = -1;
     ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t first = startRun(folder, terminals.file("first"), "first copy", ready[1], hold[0], hold[1]);
+    const pid_t first = startHeldRun(folder, terminals.file("first"), "first copy", ready, holdEnd);
     ASSERT_GT(first, 0);
-    close(hold[0]);
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(waitFor(startRun(folder, terminals.file("second"), "second copy", ready[1])), 0);
-    close(hold[1]);
+    close(holdEnd);
     EXPECT_EQ(waitFor(first), 0);
     EXPECT_EQ(waitFor(startRun(folder, terminals.file("third"), "third run", ready[1])), 0);
 

@@ -1,7 +1,7 @@
 // The run's log file: standard output and standard error both land, unbuffered, in zembra.log (or,
 // while another copy of the program writes that one, or where no file lock can tell whether one
-// does, a log of its own name). Standard error as it
-// was before is kept: a fatal end still tells the terminal why, and a run without a log says so.
+// does, a log of its own name). Standard error as it was before is kept: a fatal end still tells the
+// terminal why, and a run without a log says so.
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
