@@ -93,9 +93,15 @@ TEST_F(UpdaterRelease, TheCheckTakesTheStateFromTheReleaseDescription) {
         {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n", "1.0.5"},
         {R"({"tag_name": "1.0.4"})", 2, "Update: latest release 1.0.4 (not newer)\n", "1.0.4"},
         {R"({"tag_name": "v1.0.4")" + listed, 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
-        {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag_name": ""})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
         {R"({"name": "v1.0.5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
-        {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        // A tag that is there but names no version is told whole, what it holds escaped.
+        {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's tag_name \"v\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's tag_name \"v1.0/5\" is not a version\n", ""},
+        {std::string("{\"tag_name\": \"v1.0.5\0.1\"}", 25), 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5\\x00.1\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0.5\u0000"})", 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5\\\\u0000\" is not a version\n", ""},
     };
     for (const Case& c : cases) {
         setUpdateStateForTests(0, "");
