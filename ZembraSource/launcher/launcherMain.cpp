@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
 
 _SDL_GameController* activeGamepad = nullptr;
 std::mutex folderHandoverMutex;
@@ -176,7 +177,6 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     // word: the launcher would run unseen, for ever.
     if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
         SDL_SetError("no display was found (neither an X server nor Wayland answered)");
-        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
         return false;
     }
     int width = 0, height = 0;
@@ -191,9 +191,10 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     if (window && !renderer)
         renderer = SDL_CreateRenderer(window, -1, 0);
     if (!window || !renderer) {
-        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
+        const std::string error = SDL_GetError();
         if (window)
             SDL_DestroyWindow(window);
+        SDL_SetError("%s", error.c_str());
         return false;
     }
     SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
@@ -322,8 +323,10 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     LauncherWindow w;
     if (!openLauncherWindow(state, w)) {
         const std::string error = SDL_GetError();
+        // The checks begun above end first, with what they have to say: the error is the last line.
         stopFileCheck();
         waitWhileReplacingFiles(); // also ends the update check begun above
+        launcherLog("ERROR: could not create the window: %s", error);
         SDL_Quit();
         return endLauncherStart("could not create the window", error);
     }

@@ -62,8 +62,9 @@ struct LauncherWindow {
     KeptWindow kept;                     // its frame and place, as its manager changes them
 };
 // After SDL_Init: the window at its start size (with the window manager's frame round it, on the
-// display's usable area), its renderer, the UI and its back ends, the pictures; false (logged "ERROR: could not create the window: ...") when there is none, also when
-// the windowing library found no display and fell back on its offscreen driver unasked.
+// display's usable area), its renderer, the UI and its back ends, the pictures; false (SDL's error
+// says why; the caller logs it) when there is none, also when the windowing library found no
+// display and fell back on its offscreen driver unasked.
 bool openLauncherWindow(LauncherState& state, LauncherWindow& window);
 // One frame: events, folder hand-over, layout and fonts, the UI frame, its actions, presenting.
 // Paces nothing itself.
