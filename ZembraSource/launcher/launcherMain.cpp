@@ -34,8 +34,6 @@ constexpr int defaultWidth = 940, defaultHeight = 600;
 constexpr int smallestWidth = 400, smallestHeight = 520;
 constexpr Uint8 backgroundRed = 14, backgroundGreen = 10, backgroundBlue = 16;
 constexpr ImU32 backgroundColour = IM_COL32(backgroundRed, backgroundGreen, backgroundBlue, 255);
-// Without vsync (a software or offscreen renderer) the loop keeps to about 60 frames a second.
-constexpr Uint32 unpacedFrameMs = 16;
 
 std::atomic<int> stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -209,7 +207,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     followWindowFrame(window, frame); // a frame told later fits the window again (runLauncherFrame)
     SDL_ShowWindow(window);
     SDL_RendererInfo rendererInfo{};
-    out.vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_GetRendererInfo(renderer, &rendererInfo);
     out.window = window;
     out.renderer = renderer;
     launcherLog("Window %d x %d, renderer %s", width, height, rendererInfo.name ? rendererInfo.name : "?");
@@ -331,11 +329,15 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
         return endLauncherStart("could not create the window", error);
     }
     while (!state.quitRequested) {
-        const Uint32 frameStart = SDL_GetTicks();
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         runLauncherFrame(state, w);
-        const Uint32 spent = SDL_GetTicks() - frameStart;
-        if (!w.vsync && spent < unpacedFrameMs && !state.quitRequested)
-            SDL_Delay(unpacedFrameMs - spent);
+        const double frameMs = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(w.window);
+        const int refreshHz = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        const double waitMs = framePacingWaitMs(w.pacing, frameMs, refreshHz);
+        if (waitMs >= 1 && !state.quitRequested)
+            SDL_Delay(Uint32(waitMs));
     }
     if (const int signal = stopSignal.load())
         launcherLog("Stopped by signal %d", signal);
