@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
 
 _SDL_GameController* activeGamepad = nullptr;
 std::mutex folderHandoverMutex;
@@ -33,8 +34,6 @@ constexpr int defaultWidth = 940, defaultHeight = 600;
 constexpr int smallestWidth = 400, smallestHeight = 520;
 constexpr Uint8 backgroundRed = 14, backgroundGreen = 10, backgroundBlue = 16;
 constexpr ImU32 backgroundColour = IM_COL32(backgroundRed, backgroundGreen, backgroundBlue, 255);
-// Without vsync (a software or offscreen renderer) the loop keeps to about 60 frames a second.
-constexpr Uint32 unpacedFrameMs = 16;
 
 std::atomic<int> stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -176,7 +175,6 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     // word: the launcher would run unseen, for ever.
     if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
         SDL_SetError("no display was found (neither an X server nor Wayland answered)");
-        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
         return false;
     }
     int width = 0, height = 0;
@@ -191,9 +189,10 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     if (window && !renderer)
         renderer = SDL_CreateRenderer(window, -1, 0);
     if (!window || !renderer) {
-        launcherLog("ERROR: could not create the window: %s", SDL_GetError());
+        const std::string error = SDL_GetError();
         if (window)
             SDL_DestroyWindow(window);
+        SDL_SetError("%s", error.c_str());
         return false;
     }
     SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
@@ -208,7 +207,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     followWindowFrame(window, frame); // a frame told later fits the window again (runLauncherFrame)
     SDL_ShowWindow(window);
     SDL_RendererInfo rendererInfo{};
-    out.vsync = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_GetRendererInfo(renderer, &rendererInfo);
     out.window = window;
     out.renderer = renderer;
     launcherLog("Window %d x %d, renderer %s", width, height, rendererInfo.name ? rendererInfo.name : "?");
@@ -322,17 +321,23 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
     LauncherWindow w;
     if (!openLauncherWindow(state, w)) {
         const std::string error = SDL_GetError();
+        // The checks begun above end first, with what they have to say: the error is the last line.
         stopFileCheck();
         waitWhileReplacingFiles(); // also ends the update check begun above
+        launcherLog("ERROR: could not create the window: %s", error);
         SDL_Quit();
         return endLauncherStart("could not create the window", error);
     }
     while (!state.quitRequested) {
-        const Uint32 frameStart = SDL_GetTicks();
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         runLauncherFrame(state, w);
-        const Uint32 spent = SDL_GetTicks() - frameStart;
-        if (!w.vsync && spent < unpacedFrameMs && !state.quitRequested)
-            SDL_Delay(unpacedFrameMs - spent);
+        const double frameMs = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(w.window);
+        const int refreshHz = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        const double waitMs = framePacingWaitMs(w.pacing, frameMs, refreshHz);
+        if (waitMs >= 1 && !state.quitRequested)
+            SDL_Delay(Uint32(waitMs));
     }
     if (const int signal = stopSignal.load())
         launcherLog("Stopped by signal %d", signal);

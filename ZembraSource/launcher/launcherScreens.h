@@ -52,18 +52,33 @@ void waitWhileReplacingFiles();
 bool updaterHasReleaseAddress();
 
 // ---- The window and its frames (launcherMain's steps, apart for tests and benchmarks) ----
+// The frame loop is paced by the display's refresh: by presenting where it waits for the display,
+// else by a wait of the loop's own. Which of the two holds is seen from the frames' own times (from
+// a frame's start to the end of its presenting, without the loop's wait), not from the renderer's
+// word: one may say that it waits for the display and return at once.
+struct FramePacing {
+    double meanFrameMs = 0; // the frames' own times, smoothed
+    bool measured = false;  // a frame has been measured
+};
+// The milliseconds to wait after a frame that took frameMs of its own, on a display refreshed
+// refreshHz times a second (0 or less: not known, taken as 60): none while the frames take about a
+// refresh or more (presenting waits for the display, or the work takes that long), else the rest of
+// the refresh.
+double framePacingWaitMs(FramePacing& pacing, double frameMs, int refreshHz);
+
 struct LauncherWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     ImGuiContext* ui = nullptr; // made current by each frame of this window
-    bool vsync = false; // presenting waits for the display
+    FramePacing pacing; // the frame loop's pace
     LauncherFonts fonts;
     bool firstUpdateCheckPending = true; // the update popup may still open by itself
     KeptWindow kept;                     // its frame and place, as its manager changes them
 };
 // After SDL_Init: the window at its start size (with the window manager's frame round it, on the
-// display's usable area), its renderer, the UI and its back ends, the pictures; false (logged "ERROR: could not create the window: ...") when there is none, also when
-// the windowing library found no display and fell back on its offscreen driver unasked.
+// display's usable area), its renderer, the UI and its back ends, the pictures; false (SDL's error
+// says why; the caller logs it) when there is none, also when the windowing library found no
+// display and fell back on its offscreen driver unasked.
 bool openLauncherWindow(LauncherState& state, LauncherWindow& window);
 // One frame: events, folder hand-over, layout and fonts, the UI frame, its actions, presenting.
 // Paces nothing itself.

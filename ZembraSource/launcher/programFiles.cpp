@@ -146,8 +146,10 @@ bool restoreFile(const std::string& name, bool oldMovedAside, bool restoreBegun,
         launcherLog("Update: %s COULD NOT BE RESTORED: %s", name, why);
     else if (back == WriteOutcome::NotSynced)
         launcherLog("Update: %s restored, but its folder could not be synced: %s", name, why);
-    else
+    else if (oldMovedAside)
         launcherLog("Update: %s restored", name);
+    else
+        launcherLog("Update: %s, new to the folder, taken out again", name);
     return restored;
 }
 
@@ -212,15 +214,21 @@ ProgramFilesResult replaceProgramFiles(const fs::path& packageFolder, const fs::
             // back whatever happened, and one that stayed as it was is only told so.
             if (placed == WriteOutcome::NotSynced)
                 launcherLog("Update: ERROR: %s was moved in, but its folder could not be synced: %s", name, why);
-            else
+            else if (file.oldMovedAside)
                 launcherLog("Update: ERROR: %s could not be replaced: %s", name, why);
+            else
+                launcherLog("Update: ERROR: %s could not be added: %s", name, why);
             restored = restoreFile(name, file.oldMovedAside, false, oldFolder, target, journal);
             good = false;
             break;
         }
         stepDone();
         moved.push_back(file);
-        launcherLog("Update: %s replaced", name);
+        // A file the installed program did not have is new to the folder: nothing was replaced.
+        if (file.oldMovedAside)
+            launcherLog("Update: %s replaced", name);
+        else
+            launcherLog("Update: %s added", name);
     }
     if (good && journal.add("done"))
         return ProgramFilesResult::Replaced;

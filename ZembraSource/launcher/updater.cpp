@@ -220,7 +220,11 @@ void checkForUpdate() {
     const std::string tag = readJsonString(answer, "tag_name");
     const std::string version = versionFromTag(tag);
     if (version.empty()) {
-        launcherLog("Update: ERROR: the release's answer has no tag_name");
+        // A tag that names no version is told whole (the log escapes what it holds).
+        if (tag.empty())
+            launcherLog("Update: ERROR: the release's answer has no tag_name");
+        else
+            launcherLog("Update: ERROR: the release's tag_name \"%s\" is not a version", tag);
         updateState.store(4);
         return;
     }

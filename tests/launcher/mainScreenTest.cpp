@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -319,6 +320,74 @@ TEST_F(LauncherPageTest, ADisabledControlDrawsTheSameUnderThePointerAsAwayFromIt
         frame(window, at, false);
         const Drawn shown = drawnAround(min, max);
         EXPECT_EQ(shown, atRest) << "after the click, pointer at " << at.x << ", " << at.y << ": " << firstDifference(shown, atRest);
+    }
+    setControlProbe(nullptr);
+}
+
+// The default-settings button pressed with the keyboard or a controller, after going down to it:
+// it restores the defaults and turns itself off. A disabled control shows no focus ring; the focus
+// moves on to the control below it, which shows the ring.
+TEST_F(LauncherPageTest, TheFocusMovesOnFromAButtonThatItsOwnPressDisabled) {
+    const ImVec2 window(960, 600), away(5, 5);
+    struct Case {
+        const char* name;
+        std::function<void(bool)> down, press; // held in one frame, let go in the next
+    };
+    const Case cases[] = {
+        {"keyboard", [](bool held) { ImGui::GetIO().KeysDown[ImGuiKey_DownArrow] = held; },
+         [](bool held) { ImGui::GetIO().KeysDown[ImGuiKey_Enter] = held; }},
+        {"controller", [](bool held) { ImGui::GetIO().NavInputs[ImGuiNavInput_DpadDown] = held ? 1.0f : 0.0f; },
+         [](bool held) { ImGui::GetIO().NavInputs[ImGuiNavInput_Activate] = held ? 1.0f : 0.0f; }},
+    };
+    setControlProbe(notePlacedControl);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.reset(); // a fresh UI: no focus yet
+        ui.emplace();
+        fonts = ui->fonts;
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+        for (int key = 0; key < ImGuiKey_COUNT; ++key)
+            io.KeyMap[key] = key; // the test presses the UI's own key numbers
+        placedControls.clear();
+        state.settings.frameLimit = 30; // changed from the defaults: the button is enabled
+        frame(window, away, false);
+        frame(window, away, false);
+        const ImGuiID defaults = ImGui::FindWindowByName("##launcher")->GetID("##defaults");
+        int downs = 0;
+        for (; downs < 20 && GImGui->NavId != defaults; ++downs)
+            for (bool held : {true, false}) {
+                c.down(held);
+                frame(window, away, false);
+            }
+        ASSERT_EQ(GImGui->NavId, defaults) << "not reached going down " << downs << " times";
+        LauncherActions pressed;
+        for (bool held : {true, false}) {
+            c.press(held);
+            const LauncherActions actions = frame(window, away, false);
+            pressed.restoreDefaults |= actions.restoreDefaults;
+        }
+        ASSERT_TRUE(pressed.restoreDefaults);
+        state.settings.frameLimit = 60; // restored: the button is disabled
+        for (int i = 0; i < 3; ++i)
+            frame(window, away, false);
+
+        const auto [min, max] = placedControls["##defaults"];
+        auto ringAround = [](ImVec2 lo, ImVec2 hi) {
+            for (const auto& [x, y, colour] : drawnAround(lo, hi).vertices)
+                if (colour == colAccentLight && (x < lo.x - 1 || x > hi.x + 1 || y < lo.y - 1 || y > hi.y + 1))
+                    return true;
+            return false;
+        };
+        EXPECT_FALSE(ringAround(min, max)) << "the disabled button still shows the focus ring";
+        EXPECT_NE(GImGui->NavId, defaults);
+        EXPECT_FALSE(GImGui->NavDisableHighlight); // the focus still shows, elsewhere
+        std::string ringed;
+        for (const auto& [id, rect] : placedControls)
+            if (id != "##defaults" && rect.first.y >= max.y && ringAround(rect.first, rect.second))
+                ringed = id;
+        EXPECT_FALSE(ringed.empty()) << "no control below it shows the focus ring";
     }
     setControlProbe(nullptr);
 }

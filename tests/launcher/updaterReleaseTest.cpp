@@ -2,8 +2,10 @@
 // the release description, its failures with libcurl's codes, and installs of releases signed by
 // throw-away keys, good and refused.
 #include "httpsTestServer.h"
+#include "support/logCapture.h"
 #include "updaterTestKit.h"
 
+#include "launcher/launcher.h"
 #include "launcher/launcherPlay.h"
 #include "launcher/launcherScreens.h"
 #include "launcher/updater.h"
@@ -93,9 +95,15 @@ TEST_F(UpdaterRelease, TheCheckTakesTheStateFromTheReleaseDescription) {
         {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n", "1.0.5"},
         {R"({"tag_name": "1.0.4"})", 2, "Update: latest release 1.0.4 (not newer)\n", "1.0.4"},
         {R"({"tag_name": "v1.0.4")" + listed, 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
-        {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag_name": ""})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
         {R"({"name": "v1.0.5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
-        {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        // A tag that is there but names no version is told whole, what it holds escaped.
+        {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's tag_name \"v\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's tag_name \"v1.0/5\" is not a version\n", ""},
+        {std::string("{\"tag_name\": \"v1.0.5\0.1\"}", 25), 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5\\x00.1\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0.5\u0000"})", 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5\\\\u0000\" is not a version\n", ""},
     };
     for (const Case& c : cases) {
         setUpdateStateForTests(0, "");
@@ -145,6 +153,31 @@ TEST_F(UpdaterRelease, AFailedCheckLogsLibcurlsCode) {
     removeUpdateLeftovers();
     EXPECT_EQ(getUpdateState(), 4);
     EXPECT_NE(files.log().find("Update: the launcher's folder is not known, the updater is off"), std::string::npos);
+}
+
+// A start that finds no display ends its update check before it says so: the check's last line
+// (here its transfer, stopped as it waited for an answer) comes before the launcher's error, which
+// is the log's last line. The launcher runs in a child process of its own (it ends SDL).
+TEST_F(UpdaterRelease, AStartWithoutADisplayEndsTheCheckBeforeItsLastLine) {
+    settings.latestAddress = server.url("slow/latest.json"); // no whole answer until the client goes
+    setUpdaterSettings(settings);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            unsetenv(name);
+        char program[] = "ZembraLauncher";
+        char* argv[] = {program, nullptr};
+        _exit(launcherMain(1, argv));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string log = files.log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+    EXPECT_NE(log.find("Update: looking for a newer version than 1.0.4\n"), std::string::npos) << log;
+    EXPECT_EQ(lastLineOf(log),
+              "ERROR: could not create the window: no display was found (neither an X server nor Wayland answered)\n")
+        << log;
 }
 
 TEST_F(UpdaterRelease, ASignedNewerReleaseReplacesTheProgramFiles) {

@@ -712,6 +712,8 @@ TEST(ProgramFiles, ANewFileThatWasNeverPlacedIsToldSo) {
         setProgramFileMoveHook(nullptr);
         EXPECT_EQ(installed.sums(), before);
         const std::string log = files.log();
+        EXPECT_NE(log.find("Update: ERROR: libextra.so could not be added: "), std::string::npos) << log;
+        EXPECT_EQ(log.find("libextra.so could not be replaced"), std::string::npos) << log;
         EXPECT_NE(log.find("Update: libextra.so was not placed\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("libextra.so restored"), std::string::npos) << log;
         EXPECT_NE(log.find("Update: Zembra restored\n"), std::string::npos) << log;
@@ -727,6 +729,38 @@ TEST(ProgramFiles, ANewFileThatWasNeverPlacedIsToldSo) {
         EXPECT_FALSE(fs::exists(installed.update()));
         const std::string log = files.log();
         EXPECT_NE(log.find("Update: NEW.txt was not placed\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("NEW.txt restored"), std::string::npos) << log;
+    }
+}
+
+// A file the install adds (none of its name was there) is told as added, not as replaced; put
+// back by the next start, it is told as taken out again.
+TEST(ProgramFiles, ANewFileIsToldAsAddedAndAsTakenOutAgain) {
+    {
+        UpdaterFilesHere files;
+        InstalledLauncher installed;
+        fs::remove(installed.folder() / "libextra.so");
+        EXPECT_EQ(replaceProgramFiles(installed.unpackedRelease(), installed.update() / "old", installed.folder(),
+                                      installed.journal()),
+                  ProgramFilesResult::Replaced);
+        EXPECT_EQ(installed.scratch.readText("install/libextra.so"), "new library");
+        const std::string log = files.log();
+        EXPECT_NE(log.find("Update: libextra.so added\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("libextra.so replaced"), std::string::npos) << log;
+        EXPECT_NE(log.find("Update: Zembra replaced\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Update: ZembraLauncher replaced\n"), std::string::npos) << log;
+    }
+    {
+        UpdaterFilesHere files;
+        InstalledLauncher installed;
+        const std::string before = installed.sums();
+        installed.scratch.write("install/NEW.txt", std::string("new to the folder"));
+        fs::create_directories(installed.update() / "old");
+        installed.scratch.write("install/Update/install.journal", std::string("placed NEW.txt\n"));
+        startLauncherIn(installed.folder());
+        EXPECT_EQ(installed.sums(), before);
+        const std::string log = files.log();
+        EXPECT_NE(log.find("Update: NEW.txt, new to the folder, taken out again\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("NEW.txt restored"), std::string::npos) << log;
     }
 }

@@ -104,6 +104,67 @@ TEST_F(HelpMarkers, AMouseOverTheMarkerShowsItsTooltipAndAFingerOpensThePopup) {
     EXPECT_FALSE(UiHarness::tooltipShown());
 }
 
+namespace {
+
+bool bloomRowOff = false;
+
+// Three rows with their help markers; the second row is disabled while bloomRowOff is set.
+void drawRowsWithADisabledOne() {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("rows", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar);
+    ImGui::Checkbox("VSync", &checked);
+    helpMarker("Avoids tearing.");
+    ImGui::BeginDisabled(bloomRowOff);
+    ImGui::Checkbox("Bloom", &checked);
+    helpMarker("Glows.");
+    ImGui::EndDisabled();
+    ImGui::Checkbox("Grain", &checked);
+    helpMarker("Film.");
+    ImGui::End();
+}
+
+// Whether the last frame drew the focus ring's colour outside the item's rectangle, within its
+// 5-pixel reach.
+bool ringDrawnAround(const char* windowName, ImVec2 min, ImVec2 max) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+        if (v.col == 0xff70a0f6 && v.pos.x >= min.x - 5 && v.pos.x <= max.x + 5 && v.pos.y >= min.y - 5 &&
+            v.pos.y <= max.y + 5 && (v.pos.x < min.x - 1 || v.pos.x > max.x + 1 || v.pos.y < min.y - 1 || v.pos.y > max.y + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A row disabled while the focus is on its help marker: the marker shows no ring and the focus
+// moves on to the row below it.
+TEST_F(HelpMarkers, TheFocusLeavesAMarkerOfARowThatTurnsDisabled) {
+    bloomRowOff = false;
+    ui.frame(drawRowsWithADisabledOne);
+    ui.frame(drawRowsWithADisabledOne);
+    ImGuiWindow* window = ImGui::FindWindowByName("rows");
+    ImGui::FocusWindow(window);
+    const ImGuiID marker = ImHashStr("##help", 0, ImHashStr("Glows.", 0, window->ID));
+    ImGui::SetFocusID(marker, window);
+    GImGui->NavDisableHighlight = false;
+    ui.frame(drawRowsWithADisabledOne);
+    ASSERT_EQ(GImGui->NavId, marker);
+    // The marker's rectangle (the navigation's, relative to the window): its ring lies round it.
+    const ImRect rel = window->NavRectRel[0];
+    const ImVec2 min(rel.Min.x + window->Pos.x, rel.Min.y + window->Pos.y), max(rel.Max.x + window->Pos.x, rel.Max.y + window->Pos.y);
+    EXPECT_TRUE(ringDrawnAround("rows", min, max));
+
+    bloomRowOff = true;
+    for (int i = 0; i < 3; ++i)
+        ui.frame(drawRowsWithADisabledOne);
+    EXPECT_FALSE(ringDrawnAround("rows", min, max));
+    // The row below: its checkbox or, straight below the marker, its own marker.
+    const ImGuiID grain = ImHashStr("Grain", 0, window->ID), grainMarker = ImHashStr("##help", 0, ImHashStr("Film.", 0, window->ID));
+    EXPECT_TRUE(GImGui->NavId == grain || GImGui->NavId == grainMarker) << GImGui->NavId;
+    EXPECT_FALSE(GImGui->NavDisableHighlight);
+    bloomRowOff = false;
+}
+
 TEST(DragScroll, AFlickGlidesWithTheDecayThatPythonComputes) {
     // A glide of 1500 px/s in 60 Hz steps down a long page, next to python's e^(-3.5 t).
     std::ostringstream script;

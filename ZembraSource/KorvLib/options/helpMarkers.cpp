@@ -24,9 +24,12 @@ float dragVelocity = 0;    // pixels a second
 
 bool navigationVisible() { return !GImGui->NavDisableHighlight; }
 
+bool lastItemIsDisabled() { return (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0; }
+
+// A disabled item takes no press: it neither shows the focus nor lights up as focused.
 bool lastItemHasNavFocus() {
     const ImGuiContext& g = *GImGui;
-    return g.NavId != 0 && g.NavId == g.LastItemData.ID && navigationVisible();
+    return g.NavId != 0 && g.NavId == g.LastItemData.ID && navigationVisible() && !lastItemIsDisabled();
 }
 
 void showHelpText(const char* help) {
@@ -41,6 +44,34 @@ void showHelpTooltip(const char* help) {
     showHelpText(help);
     ImGui::EndTooltip();
     ImGui::PopStyleColor(3);
+}
+
+// The focus on an item that has just been disabled (a button that turns itself off when pressed)
+// moves on, as a press of Down would, to the next enabled item; with none below, to the one above.
+// The move is asked for the next frame, which scores every item of the window; a move the player
+// asked for in this frame goes first. Only a focus that shows moves: after a click the pointer is
+// in use, and the page does not scroll to a control the player did not ask for.
+ImGuiID leavingId = 0; // the disabled item the focus is being moved off
+int leavingMoves = 0;  // the moves asked from it: down, then up
+void moveNavFocusOffDisabledItem() {
+    ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavId != g.LastItemData.ID)
+        return;
+    if (!lastItemIsDisabled()) {
+        leavingId = 0;
+        return;
+    }
+    if (!navigationVisible() || !g.NavWindow || g.NavAnyRequest || g.NavMoveForwardToNextFrame)
+        return;
+    if (leavingId != g.NavId) {
+        leavingId = g.NavId;
+        leavingMoves = 0;
+    }
+    if (leavingMoves >= 2)
+        return; // nothing enabled below or above: the focus stays, without its ring
+    const ImGuiDir direction = leavingMoves++ == 0 ? ImGuiDir_Down : ImGuiDir_Up;
+    ImGui::NavMoveRequestForward(direction, direction, ImGuiNavMoveFlags_DontSetNavHighlight,
+                                 ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
 }
 
 } // namespace
@@ -58,6 +89,7 @@ bool hasNavRested() {
 }
 
 void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding) {
+    moveNavFocusOffDisabledItem();
     if (!lastItemHasNavFocus())
         return;
     ImGui::GetWindowDrawList()->AddRect(ImVec2(rectMin.x - 3, rectMin.y - 3), ImVec2(rectMax.x + 3, rectMax.y + 3),

@@ -63,7 +63,8 @@ ImFont* addEmbeddedMenuFont(bool bold, float pixelSize);
 // window backgrounds at the opacity windowAlpha.
 void applyMenuStyle(float windowAlpha, float scale, bool touchMode);
 // The navigation focus ring (2 pixels, 3 outside the rectangle) around the last item when it holds
-// the keyboard or gamepad focus; the launcher's controls use it too.
+// the keyboard or gamepad focus; the launcher's controls use it too. A disabled item has none: the
+// focus that shows moves on from it to the next enabled item, below it or else above it.
 void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding);
 
 // The option texts: row r of the table in language l (l outside 0..4 reads as English).
