@@ -54,6 +54,8 @@ const fs::path& runFolder() {
 
 ScratchFolder::ScratchFolder() : root(madeFolderIn(runFolder())) {}
 
+ScratchFolder::ScratchFolder(const fs::path& parent) : root(madeFolderIn(parent)) {}
+
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     fs::remove_all(root, ignored);

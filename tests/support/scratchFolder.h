@@ -8,6 +8,9 @@
 class ScratchFolder {
 public:
     ScratchFolder();
+    // One in the folder given rather than under TMPDIR: under "/tmp" for a name whose length is bound
+    // (a local socket's path holds 107 bytes), whatever the length of TMPDIR's path.
+    explicit ScratchFolder(const std::filesystem::path& parent);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
