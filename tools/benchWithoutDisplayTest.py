@@ -20,7 +20,7 @@ def runAlone(program):
         summary = os.path.join(root, "summary")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         env.update(TMPDIR=temporary, ZEMBRA_BENCH_SUMMARY=summary)
-        ran = subprocess.run([program], cwd=root, env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        ran = subprocess.run([os.path.abspath(program)], cwd=root, env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL)
         rows = [line.split("\t") for line in open(summary, encoding="utf-8").read().splitlines()] \
             if os.path.exists(summary) else []
         left = os.listdir(temporary)
