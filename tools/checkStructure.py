@@ -3,7 +3,8 @@
 
   checkStructure.py sources ROOT BUILD [NINJA]
       - no weak symbol in our sources (`__attribute__((weak))`, `[[gnu::weak]]`, `[[using gnu: weak]]`,
-        `#pragma weak`, `_Pragma("weak x")`, `asm(".weak x")`);
+        `#pragma weak`, `_Pragma("weak x")`, `asm(".weak x")`), nor a weak reference
+        (`__attribute__((weakref("x")))` and the other spellings of the attribute);
       - every source file that a comment names (`name.cpp`, `name.h`, `name.py`, `name.sh`) is a
         file of the tree, so no comment sends a reader to a file that is gone;
       - code outside a subsystem folder includes only that folder's face (`world/world.h`) and the
@@ -47,7 +48,9 @@
   checkStructure.py program PROGRAM LIBRARY...
       - no object of our libraries defines an explicitly weak symbol (a weak definition outside the
         COMDAT groups that carry inline functions, templates and their like), in whatever section,
-        and none of the program's symbols is one;
+        nor refers weakly to a symbol (a weak reference lets the program link without the symbol's
+        definition), but for the references the compiler itself makes weak; none of the program's
+        symbols is one of them;
       - the ground floors do not call up: no symbol that `platform` needs is defined by another
         library but `gpu`, no symbol that `data` needs by another library but `platform`; no symbol
         that `gpu` or `mixer` needs is defined by a KorvLib library or a program's; no engine
@@ -97,12 +100,12 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc", ".inl", ".ipp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 # The build's include folders, in the order the compiler searches them.
 INCLUDE_ROOTS = ["ZembraSource/KorvLib", "ZembraSource", "tests"]
-# `weak` anywhere in a GNU attribute list (beside other attributes), in either spelling, also in a
-# list that opens with `using gnu:`; the pragma, also in its operator form (`_Pragma("weak x")`); and
-# the assembler's directives (`.weak`, `.weakref`) in an asm statement.
-WEAK = re.compile(r"__attribute__\s*\(\((?:[^()]|\([^()]*\))*?\b(?:__)?weak(?:__)?\b"
-                  r"|\[\[(?:[^\]]|\][^\]])*?\b(?:gnu|__gnu__)\s*::\s*(?:__)?weak(?:__)?\b"
-                  r"|\[\[\s*using\s+(?:gnu|__gnu__)\s*:(?!:)(?:[^\]]|\][^\]])*?\b(?:__)?weak(?:__)?\b"
+# `weak` or `weakref` anywhere in a GNU attribute list (beside other attributes), in either spelling,
+# also in a list that opens with `using gnu:`; the pragma, also in its operator form
+# (`_Pragma("weak x")`); and the assembler's directives (`.weak`, `.weakref`) in an asm statement.
+WEAK = re.compile(r"__attribute__\s*\(\((?:[^()]|\([^()]*\))*?\b(?:__)?weak(?:ref)?(?:__)?\b"
+                  r"|\[\[(?:[^\]]|\][^\]])*?\b(?:gnu|__gnu__)\s*::\s*(?:__)?weak(?:ref)?(?:__)?\b"
+                  r"|\[\[\s*using\s+(?:gnu|__gnu__)\s*:(?!:)(?:[^\]]|\][^\]])*?\b(?:__)?weak(?:ref)?(?:__)?\b"
                   r"|^\s*#\s*pragma\s+weak\b"
                   r"|\b_Pragma\s*\(\s*(?:u8|[LuU])?(?:\"|R\"[^(\s]*\()\s*weak\b"
                   r"|\b(?:__)?asm(?:__)?\b[\w\s]*\([^;]*?\.weak(?:ref)?\b", re.M)
@@ -712,10 +715,15 @@ def run(command):
 # section it sits in (`.text.unlikely` for a cold function, `.text.name` with -ffunction-sections).
 FILE_LINE = re.compile(r"^File: .*\((.+)\)$")
 GROUP_MEMBER = re.compile(r"^\s+\[\s*(\d+)\]\s+\S+$")
+# The references that the compiler makes weak of itself, whatever the source asks: the C++ run-time's
+# handlers that a class's table of virtual functions names for a pure or deleted one, and the function
+# that starts another file's thread_local variable (which has none when it starts as a constant).
+COMPILER_WEAK_REFERENCES = re.compile(r"__cxa_pure_virtual|__cxa_deleted_virtual|_ZTH\w+")
 
 
 def explicitWeakSymbols(library):
-    """{symbol: object} of the weak definitions of a library's objects that lie outside COMDAT groups."""
+    """{symbol: (object, whether it defines it)} of the weak definitions of a library's objects that lie
+    outside COMDAT groups, and of their weak references but the compiler's own."""
     found = {}
     member = os.path.basename(library)
     grouped = {}
@@ -737,9 +745,12 @@ def explicitWeakSymbols(library):
             continue
         fields = line.split()
         # Num: Value Size Type Bind Vis Ndx Name
-        if len(fields) >= 8 and fields[0].endswith(":") and fields[4] == "WEAK" and fields[6].isdigit() \
-                and fields[6] not in grouped.get(member, ()):
-            found[fields[7]] = member
+        if len(fields) < 8 or not fields[0].endswith(":") or fields[4] != "WEAK":
+            continue
+        if fields[6].isdigit() and fields[6] not in grouped.get(member, ()):
+            found[fields[7]] = (member, True)
+        elif fields[6] == "UND" and not COMPILER_WEAK_REFERENCES.fullmatch(fields[7]):
+            found.setdefault(fields[7], (member, False))
     return found
 
 
@@ -768,13 +779,15 @@ def checkProgram(program, libraries):
 
     weak = {}
     for name, library in byName.items():
-        for symbol, member in explicitWeakSymbols(library).items():
-            weak[symbol] = f"{name}: {member}"
-            breaches.append(f"{name}: {member} defines the weak symbol {symbol}")
+        for symbol, (member, defines) in explicitWeakSymbols(library).items():
+            weak[symbol] = (f"{name}: {member}", defines)
+            breaches.append(f"{name}: {member} {'defines the weak symbol' if defines else 'refers weakly to'} {symbol}")
     programSymbols = symbolTable(program)
     for kind, symbol in programSymbols:
         if kind in "wWvV" and symbol in weak:
-            breaches.append(f"{os.path.basename(program)}: weak definition of our own {symbol} (from {weak[symbol]})")
+            where, defines = weak[symbol]
+            what = "weak definition of our own" if defines and kind in "WV" else "weak reference to"
+            breaches.append(f"{os.path.basename(program)}: {what} {symbol} (from {where})")
 
     # The ground floors link below the engine: nothing they need may come from above.
     defined = {name: definedSymbols(library) for name, library in byName.items()}

@@ -142,6 +142,14 @@ WEAK_SPELLINGS = [
      '__asm__ (".globl fogCount\\n\\t"\n         ".weak fogCount");\nint fogCount;\n'
      'asm (".weakref fogAlias, fogCount");\n',
      (1, 3, 6)),
+    ("a weak reference, in each spelling of the attribute",
+     'static void saveHook() __attribute__((weakref("_Z12realSaveHookv")));\n'
+     "int pageCount;\n"
+     '[[gnu::weakref("_Z9saveLevelv")]] static int saveLevel();\n'
+     '[[using gnu: weakref("_Z9fadeLevelv")]] static int fadeLevel();\n'
+     'static int clipLevel() __attribute__((__weakref__, alias("_Z9clipLevelv")));\n'
+     "int savedLevels() { return (saveHook ? 1 : 0) + (saveLevel ? saveLevel() : 0) + (fadeLevel ? 1 : 0) + (clipLevel ? 1 : 0); }\n",
+     (1, 3, 4, 5)),
 ]
 
 # A source that the probes' build leaves out: what a build that has not made every object gives.
@@ -446,6 +454,19 @@ PROGRAM_PROBES = [
                      "gameData.cpp": "void loadGame() {}\n"}},
      ["processFoundLife must be defined once, found [('W', '_Z16processFoundLifei')]",
       "processFoundLife must be defined once, by the LIFE interpreter; defined by []"]),
+    ("the world calls a function only through a weak reference, and the program links without the function",
+     {"Korv_world": {**PROGRAM_BASE["Korv_world"],
+                     "gameData.cpp": 'static void saveHook() __attribute__((weakref("_Z12realSaveHookv")));\n'
+                                     "void loadGame() { if (saveHook) saveHook(); }\n"}},
+     ["Korv_world: gameData.o refers weakly to _Z12realSaveHookv",
+      "program: weak reference to _Z12realSaveHookv (from Korv_world: gameData.o)"]),
+    ("what the compiler itself refers to weakly: a pure virtual function's handler, another file's thread_local",
+     {"Korv_world": {**PROGRAM_BASE["Korv_world"],
+                     "shapes.cpp": ("struct Shape {\n    virtual int sides() const = 0;\n    virtual ~Shape();\n};\n"
+                                    "Shape::~Shape() {}\nextern thread_local int drawnShapes;\n"
+                                    "int shapesSoFar() { return drawnShapes; }\n", ["-O2"]),
+                     "shapeCount.cpp": "extern thread_local int drawnShapes;\nthread_local int drawnShapes = 0;\n"}},
+     None),
     ("a weak cold function, which the optimiser puts in a section of its own",
      {"Korv_world": {**PROGRAM_BASE["Korv_world"],
                      "fadeDefaults.cpp": ("[[using gnu: weak, cold]] int fadeLevel() { return 2; }\n", ["-O2"])}},

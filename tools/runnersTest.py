@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """The runner scripts against stand-ins for what they run: .ci/run must tell `make test` that it runs in
-CI, and bench/runAll must fail, naming the benchmark, when one gives no figure."""
+CI, bench/runAll must fail, naming the benchmark, when one gives no figure, and every goal of the
+Makefile must run from a checkout whose path holds a space, with a home folder whose path holds one.
+
+  runnersTest.py [C++ COMPILER]
+"""
 import os
 import shutil
 import stat
@@ -9,6 +13,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CXX = sys.argv[1] if len(sys.argv) > 1 else "c++"
 
 
 def writeProgram(path, text):
@@ -80,8 +85,110 @@ def benchRunner(benchmarks):
         return result.returncode, result.stdout + result.stderr
 
 
+# Stand-ins for what the goals run, each noting its command line (a word a line, as the program got
+# them) in the log that GOALS_LOG names. cmake makes the folders and the programs a build would make.
+NOTE_CALL = 'printf "%s\\n" "== $(basename "$0")" "$@" >> "$GOALS_LOG"\n'
+GOAL_STAND_INS = {
+    "cmake": "#!/bin/sh\n" + NOTE_CALL + """[ "$1" = "--build" ] || { mkdir -p "$4"; exit 0; }
+case "$2" in
+  */release)
+    for program in ZembraSource/game/Zembra ZembraSource/launcher/ZembraLauncher tools/demo/makeDemo; do
+      mkdir -p "$2/$(dirname "$program")" && cp "$STAND_INS/program" "$2/$program"
+    done
+    mkdir -p "$2/demo" "$2/demo-orvane" && : > "$2/demo/OBR_RESS.PAK" && : > "$2/demo-orvane/PURSUIT.PAK" ;;
+esac
+""",
+    # Every option of the sanitizers, kept for the sanitized programs to read.
+    "ctest": "#!/bin/sh\n" + NOTE_CALL + 'printf "%s" "${LSAN_OPTIONS-}" > "$GOALS_LOG.lsan"\n'
+             'printf "%s" "${TSAN_OPTIONS-}" > "$GOALS_LOG.tsan"\n',
+    # What the built programs do: note their call, and the launcher whether the game lies beside it.
+    "program": "#!/bin/sh\n" + NOTE_CALL + '[ -x "$(dirname "$0")/Zembra" ] && echo "the game beside it" >> "$GOALS_LOG"\n'
+               "exit 0\n",
+    # Every package is there: scripts/install-deps installs nothing.
+    "dpkg-query": '#!/bin/sh\nfor word in "$@"; do case "$word" in -*) ;; *) echo "$word ii";; esac; done\n',
+    "apt-get": "#!/bin/sh\n" + NOTE_CALL + "exit 1\n",
+}
+# The goals and what each must pass on: a piece of its log, or the sanitizer whose options it sets.
+GOALS = [
+    ("test", ["== ctest"], "lsan"),
+    ("tsan", ["== ctest", "tsan"], "tsan"),
+    ("run", ["== Zembra", "--data", "{home}/Zembra/UserData/Demo"], None),
+    ("launcher", ["== ZembraLauncher", "the game beside it"], None),
+    ("bench", ["== cmake", "build/bench"], None),
+    ("fuzz", ["== cmake", "build/fuzz"], None),
+]
+# A program that leaks (so that the leak checker reads its suppressions) and one under the thread
+# checker (which reads them as it starts): each says whether the options of a goal name a file it
+# reads.
+SANITIZED = {"lsan": ("-fsanitize=address", "#include <cstdlib>\nvoid* volatile kept;\n"
+                                             "int main() { kept = std::malloc(7); kept = nullptr; }\n"),
+             "tsan": ("-fsanitize=thread", "int main() { return 0; }\n")}
+
+
+def sanitizerReads(root, kind, options):
+    """Whether the sanitizer takes the options and reads the suppressions they name."""
+    flag, text = SANITIZED[kind]
+    source = os.path.join(root, f"{kind}.cpp")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(text)
+    program = os.path.join(root, kind)
+    built = subprocess.run([CXX, flag, source, "-o", program], capture_output=True, text=True)
+    if built.returncode != 0:
+        return False, f"{CXX} {flag} failed:\n{built.stderr}"
+    env = {k: v for k, v in os.environ.items() if not k.endswith("SAN_OPTIONS")}
+    env[f"{kind.upper()}_OPTIONS"] = options
+    ran = subprocess.run([program], env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    said = ran.stdout + ran.stderr
+    # The leak is reported once the suppressions are read; the thread checker starts only then.
+    good = "suppressions" not in said and "expected '='" not in said and (
+        "7 byte(s) leaked" in said if kind == "lsan" else ran.returncode == 0)
+    return good, f"with {kind.upper()}_OPTIONS={options}:\n{said}"
+
+
+def goalsFromAPathWithASpace():
+    """Each goal of the Makefile in a copy of what it runs, in a folder "My Games", with stand-ins for
+    the build and the programs: (goal, whether it ran as it should, what it did)."""
+    results = []
+    with tempfile.TemporaryDirectory() as top:
+        checkout = os.path.join(top, "My Games", "zembra")
+        for part in ("Makefile", ".ci/run", "scripts/install-deps", "bench/runAll", "fuzz/runAll",
+                     "tests/sanitizers/lsan.supp", "tests/sanitizers/tsan.supp"):
+            os.makedirs(os.path.dirname(os.path.join(checkout, part)), exist_ok=True)
+            shutil.copy(os.path.join(ROOT, part), os.path.join(checkout, part))
+        shutil.copytree(os.path.join(ROOT, "scripts", "packages"), os.path.join(checkout, "scripts", "packages"))
+        for script in SCRIPTS:
+            with open(os.path.join(checkout, "bench", script), "w", encoding="utf-8") as f:
+                f.write(benchScript([MEASURED.replace("a pass", script)], 0))
+        standIns = os.path.join(top, "stand ins")
+        for name, text in GOAL_STAND_INS.items():
+            writeProgram(os.path.join(standIns, name), text)
+        home = os.path.join(top, "My Home")
+        env = {k: v for k, v in os.environ.items() if k not in ("CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+        env.update(PATH=standIns + os.pathsep + env.get("PATH", ""), STAND_INS=standIns, HOME=home,
+                   XDG_DATA_HOME=os.path.join(home, "data files"))
+        for goal, pieces, sanitizer in GOALS:
+            log = os.path.join(top, f"{goal}.log")
+            env["GOALS_LOG"] = log
+            ran = subprocess.run(["make", goal], cwd=checkout, env=env, capture_output=True, text=True,
+                                 stdin=subprocess.DEVNULL)
+            did = open(log, encoding="utf-8").read() if os.path.exists(log) else ""
+            pieces = [piece.format(home=env["XDG_DATA_HOME"]) for piece in pieces]
+            good = ran.returncode == 0 and all(piece in did.splitlines() for piece in pieces)
+            detail = f"exit {ran.returncode}\n{ran.stdout}{ran.stderr}called:\n{did}"
+            if good and sanitizer:
+                good, said = sanitizerReads(top, sanitizer, open(f"{log}.{sanitizer}", encoding="utf-8").read())
+                detail += said
+            results.append((goal, good, detail))
+    return results
+
+
 def main():
     failures = 0
+    for goal, good, detail in goalsFromAPathWithASpace():
+        print(f"{'ok' if good else 'FAILED'}: make {goal} in a checkout under \"My Games\"")
+        if not good:
+            failures += 1
+            print(f"  {detail}")
     good, detail = ciRunSaysItIsCi()
     print(f"{'ok' if good else 'FAILED'}: .ci/run runs make test with CI=true")
     if not good:

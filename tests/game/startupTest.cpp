@@ -594,7 +594,9 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
 // zenity shows the message: a stop signal to zenity, or to the process that keeps it, ends the
 // program at once as well. Without zenity the log says that no box could be shown.
 TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
-    ScratchFolder runtime; // where the Wayland display's socket lies (no server speaks on it)
+    // Where the Wayland display's socket lies (no server speaks on it): a folder with a short path,
+    // since the socket's path must fit its address, as the program's must that connects to it.
+    const ScratchFolder runtime("/tmp");
     const int wayland = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

@@ -64,6 +64,8 @@ protected:
         options.aspect = 0;
         options.integerResolution = 0;
         std::strcpy(options.renderer, "auto");
+        // The game's screen as the program starts with it: no text of an earlier test over the picture.
+        std::memset(screenBuffer, 0, 64000);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             SKIP_WITHOUT_TOOL() << "no video driver: " << SDL_GetError();
         startGlDriverOnce();

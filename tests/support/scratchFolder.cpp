@@ -54,6 +54,8 @@ const fs::path& runFolder() {
 
 ScratchFolder::ScratchFolder() : root(madeFolderIn(runFolder())) {}
 
+ScratchFolder::ScratchFolder(const fs::path& parent) : root(madeFolderIn(parent)) {}
+
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     fs::remove_all(root, ignored);
@@ -85,6 +87,13 @@ CurrentDirectory::CurrentDirectory(const fs::path& folder) : previous(fs::curren
 CurrentDirectory::~CurrentDirectory() {
     std::error_code ignored;
     fs::current_path(previous, ignored);
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 int runCommand(const std::string& command) {

@@ -8,6 +8,9 @@
 class ScratchFolder {
 public:
     ScratchFolder();
+    // One in the folder given rather than under TMPDIR: under "/tmp" for a name whose length is bound
+    // (a local socket's path holds 107 bytes), whatever the length of TMPDIR's path.
+    explicit ScratchFolder(const std::filesystem::path& parent);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -36,6 +39,8 @@ private:
     std::filesystem::path previous;
 };
 
+// Text as one word of a shell command, whatever it holds (a path with spaces or quotes).
+std::string shellQuoted(const std::string& text);
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int runCommand(const std::string& command);
 // Runs a shell command and returns what it printed on standard output.
