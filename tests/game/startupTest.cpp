@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <algorithm>
 #include <cerrno>
@@ -1057,31 +1059,77 @@ INSTANTIATE_TEST_SUITE_P(EachDisplay, WindowOnTheDisplay,
 
 // A window manager of the plainest kind, on a thread of its own with its own connection: it takes
 // the screen's structure requests and grants them, and says nothing of what it does (no frames, no
-// full screen), as managers before the desktop conventions.
+// full screen), as managers before the desktop conventions. With `fullScreen` it does full screen as
+// the conventions ask (_NET_WM_STATE, said in _NET_SUPPORTED): the window covers the screen, a
+// request to move or size it meanwhile is not granted, and back out of it it takes the place and
+// size it had. Its switches can be held back, as a busy manager's are: it then waits at the next
+// one, and what came after it waits behind, in its order.
 struct PlainWindowManager {
     std::atomic<bool> stopping{false};
-    std::atomic<int> ready{0}; // 1 managing, -1 could not
+    std::atomic<int> ready{0};               // 1 managing, -1 could not
+    std::atomic<int> switchesToCarryOut{-1}; // the full-screen switches it carries out before it waits (-1: all)
     std::thread thread;
 
-    explicit PlainWindowManager(const std::string& display) {
-        thread = std::thread([this, display] {
+    explicit PlainWindowManager(const std::string& display, bool fullScreen = false) {
+        thread = std::thread([this, display, fullScreen] {
             Display* connection = XOpenDisplay(display.c_str());
             if (!connection) {
                 ready = -1;
                 return;
             }
-            XSelectInput(connection, DefaultRootWindow(connection), SubstructureRedirectMask | SubstructureNotifyMask);
+            const ::Window root = DefaultRootWindow(connection);
+            const Atom state = XInternAtom(connection, "_NET_WM_STATE", False);
+            const Atom full = XInternAtom(connection, "_NET_WM_STATE_FULLSCREEN", False);
+            if (fullScreen) {
+                const Atom supported[] = {state, full};
+                XChangeProperty(connection, root, XInternAtom(connection, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(supported), 2);
+            }
+            XSelectInput(connection, root, SubstructureRedirectMask | SubstructureNotifyMask);
             XSync(connection, False);
             ready = 1;
+            std::map<::Window, XRectangle> inAWindow; // the full-screen windows, and where they were
+            XEvent event;
+            bool switchWaits = false; // `event` is a switch not carried out yet
             while (!stopping) {
-                pollfd wait{ConnectionNumber(connection), POLLIN, 0};
-                if (!XPending(connection) && poll(&wait, 1, 50) <= 0)
-                    continue;
-                XEvent event;
-                XNextEvent(connection, &event);
-                if (event.type == MapRequest) {
+                if (!switchWaits) {
+                    pollfd wait{ConnectionNumber(connection), POLLIN, 0};
+                    if (!XPending(connection) && poll(&wait, 1, 50) <= 0)
+                        continue;
+                    XNextEvent(connection, &event);
+                    const long* asked = event.xclient.data.l;
+                    switchWaits = fullScreen && event.type == ClientMessage && event.xclient.message_type == state &&
+                                  (Atom(asked[1]) == full || Atom(asked[2]) == full);
+                }
+                if (switchWaits) {
+                    int left = switchesToCarryOut;
+                    if (left == 0 || (left > 0 && !switchesToCarryOut.compare_exchange_strong(left, left - 1))) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        continue;
+                    }
+                    switchWaits = false;
+                    const ::Window window = event.xclient.window;
+                    const long action = event.xclient.data.l[0]; // 0 remove, 1 add, 2 toggle
+                    const bool isFull = inAWindow.count(window) != 0, wanted = action == 2 ? !isFull : action == 1;
+                    if (wanted && !isFull) {
+                        ::Window parent;
+                        int x = 0, y = 0;
+                        unsigned width = 0, height = 0, border = 0, depth = 0;
+                        XGetGeometry(connection, window, &parent, &x, &y, &width, &height, &border, &depth);
+                        inAWindow[window] = {short(x), short(y), (unsigned short)width, (unsigned short)height};
+                        XMoveResizeWindow(connection, window, 0, 0, unsigned(DisplayWidth(connection, DefaultScreen(connection))),
+                                          unsigned(DisplayHeight(connection, DefaultScreen(connection))));
+                        XChangeProperty(connection, window, state, XA_ATOM, 32, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(&full), 1);
+                    } else if (!wanted && isFull) {
+                        const XRectangle was = inAWindow[window];
+                        inAWindow.erase(window);
+                        XMoveResizeWindow(connection, window, was.x, was.y, was.width, was.height);
+                        XChangeProperty(connection, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+                    }
+                } else if (event.type == MapRequest) {
                     XMapWindow(connection, event.xmaprequest.window);
-                } else if (event.type == ConfigureRequest) {
+                } else if (event.type == ConfigureRequest && inAWindow.count(event.xconfigurerequest.window) == 0) {
                     const XConfigureRequestEvent& asked = event.xconfigurerequest;
                     XWindowChanges changes{asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above, asked.detail};
                     XConfigureWindow(connection, asked.window, unsigned(asked.value_mask), &changes);
@@ -1133,6 +1181,98 @@ TEST(Startup, UnderAManagerWithoutFullScreenTheSwitchIsRefusedInTrueWords) {
     const std::string log = readText(folder.path() / "zembra.log");
     ASSERT_TRUE(running) << log;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+}
+
+// F11 pressed faster than the window manager switches: each press waits at the manager behind the
+// ones before it. Whether the manager had carried out none of them, the switch to full screen, or
+// the switch back too while the keys came: once it has carried them all out, the window is back in
+// a window at the shape and the place the player gave it, exactly; and so again after two slow
+// presses. The window system's tools are the judges.
+TEST(Startup, FullScreenSwitchesFasterThanTheManagerComeBackToTheWindowsShapeAndPlace) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xwininfo or xprop is missing (scripts/install-deps installs them)";
+    const int screenWidth = 1366, screenHeight = 768;
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(screenWidth, screenHeight));
+    PlainWindowManager manager(server.display, true);
+    ASSERT_EQ(manager.ready, 1);
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[SDL] The window has settled at ", std::chrono::seconds(120));
+    const auto log = [&] { return readText(folder.path() / "zembra.log"); };
+    // Settled, the player moves it halfway to the left edge.
+    FramedWindow placed;
+    if (running) {
+        const FramedWindow atStart = server.settledFramedWindow(pid, std::chrono::seconds(60));
+        EXPECT_TRUE(server.moveFrameTo(atStart, atStart.x / 2, atStart.y));
+        placed = server.settledFramedWindow(pid, std::chrono::seconds(60));
+        EXPECT_TRUE(placed.x == atStart.x / 2 && placed.width == atStart.width && placed.height == atStart.height)
+            << atStart.told << placed.told << log();
+    }
+    int presses = 0;
+    const auto pressF11 = [&] {
+        const char* mode = presses % 2 == 0 ? "on" : "off";
+        EXPECT_EQ(runCommand("DISPLAY=" + server.display + " xdotool key --window " + placed.id + " F11"), 0);
+        EXPECT_TRUE(waitForLogLine(folder, std::string("[SDL] Full screen ") + mode + ": ", std::chrono::seconds(120),
+                                   presses / 2 + 1))
+            << mode << "\n" << log();
+        ++presses;
+    };
+    // Waits until the window is as the switches carried out so far leave it: full screen after an odd
+    // number, else where the player put it.
+    const auto waitForTheSwitches = [&](int carriedOut) {
+        FramedWindow window;
+        const bool full = carriedOut % 2 == 1;
+        EXPECT_TRUE(waitPaced(
+            std::chrono::seconds(60),
+            [&] {
+                return server.readFramedWindow(pid, &window) &&
+                       (full ? window.x == 0 && window.y == 0 && window.width == screenWidth && window.height == screenHeight
+                             : window.sameAs(placed));
+            },
+            std::chrono::milliseconds(50)))
+            << (full ? "full screen\n" : "back in a window\n") << window.told << log();
+    };
+    const struct {
+        const char* what;
+        int carriedOutFirst; // presses the manager carries out before it is held
+        int held;            // presses while it is held
+        int carriedOutAmid;  // of these, carried out before the last one is pressed
+    } bursts[] = {
+        {"the switch back carried out while the keys came", 1, 3, 1},
+        {"the switch to full screen carried out", 1, 5, 0},
+        {"none carried out", 0, 6, 0},
+    };
+    for (const auto& burst : bursts) {
+        if (!running)
+            break;
+        SCOPED_TRACE(burst.what);
+        for (int press = 1; press <= burst.carriedOutFirst; ++press) {
+            pressF11();
+            waitForTheSwitches(press);
+        }
+        manager.switchesToCarryOut = 0;
+        for (int press = 1; press <= burst.held; ++press) {
+            if (press == burst.held && burst.carriedOutAmid > 0) {
+                manager.switchesToCarryOut = burst.carriedOutAmid;
+                waitForTheSwitches(burst.carriedOutFirst + burst.carriedOutAmid);
+            }
+            pressF11();
+        }
+        manager.switchesToCarryOut = -1;
+        const FramedWindow back = server.settledFramedWindow(pid, std::chrono::seconds(60));
+        EXPECT_TRUE(back.sameAs(placed)) << "where the player put it\n" << placed.told << back.told << log();
+    }
+    for (int press = 1; running && press <= 2; ++press) {
+        SCOPED_TRACE("slow, time " + std::to_string(press));
+        pressF11();
+        waitForTheSwitches(press);
+    }
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(20));
+    ASSERT_TRUE(running) << log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log();
 }
 
 TEST(Startup, ClosingTheWindowQuitsAndTheFirstPassPumpsNoEvents) {

@@ -22,7 +22,9 @@ static bool fullscreenChangeToReport = false; // a change of mode whose outcome 
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
 static KeptWindow keptWindow; // its frame and place as last seen in a window
-static int heightBeforeFullscreen = 0; // the window's shape and place when it last went full screen
+// The window's shape and place in a window, to come back to from full screen: the program's own
+// record, taken from the window only where it is seen settled in a window.
+static int heightBeforeFullscreen = 0;
 static int widthBeforeFullscreen = 0, aspectBeforeFullscreen = 0;
 static int placeBeforeFullscreen[2] = {0, 0};
 static bool fullscreenByTheProgram = false; // the window covers the display by the program's own moves
@@ -230,11 +232,26 @@ void applyWindowAspect() {
 
 bool isWindowFullscreen() { return windowFullscreen.load(); }
 
+// Whether the window is in a window as the last switch left it: the switch out of full screen was
+// carried out (the window system tells a size other than the display's) and the window has settled
+// since it was placed back. Until then what it tells may belong to a switch still in flight.
+static bool isWindowSettledInAWindow() {
+    if (lastAppliedFullscreen || !keptWindow.settled)
+        return false;
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+    getMainWindowSizes(&width, &height, &pixelWidth, &pixelHeight);
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(mainWindow);
+    return SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || width != bounds.w || height != bounds.h;
+}
+
 void toggleFullscreen() {
     if (!mainWindow)
         return;
     const bool wanted = !windowFullscreen.load();
-    if (wanted) {
+    // Keys pressed faster than the window manager switches: the window may still be full screen, or
+    // on its way, and the record taken at the last switch holds.
+    if (wanted && (heightBeforeFullscreen == 0 || isWindowSettledInAWindow())) {
         int pixelWidth = 0, pixelHeight = 0;
         getMainWindowSizes(&widthBeforeFullscreen, &heightBeforeFullscreen, &pixelWidth, &pixelHeight);
         aspectBeforeFullscreen = displayOptions.aspect;
