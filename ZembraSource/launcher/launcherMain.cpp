@@ -175,7 +175,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     // With no display server the windowing library falls back on its offscreen driver without a
     // word: the launcher would run unseen, for ever.
     if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
-        SDL_SetError("no display was found (neither an X server nor Wayland answered)");
+        SDL_SetError("%s", describeNoDisplayFound().c_str());
         launcherLog("ERROR: could not create the window: %s", SDL_GetError());
         return false;
     }
