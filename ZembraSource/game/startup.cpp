@@ -11,6 +11,7 @@
 #include <cstdio>
 
 void runMainThread(int argc, char** argv) {
+    runErrorBoxProgramIfAsked(argc, argv);
     watchStopSignals();
     prepareThreadForCrashReports(nullptr);
     installProgramHooks();

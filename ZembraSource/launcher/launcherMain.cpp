@@ -174,7 +174,7 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     // With no display server the windowing library falls back on its offscreen driver without a
     // word: the launcher would run unseen, for ever.
     if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
-        SDL_SetError("no display was found (neither an X server nor Wayland answered)");
+        SDL_SetError("%s", describeNoDisplayFound().c_str());
         return false;
     }
     int width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
+#include "support/xForwarder.h"
 
 #include <gtest/gtest.h>
 
@@ -476,17 +477,19 @@ bool reapAll(const std::vector<pid_t>& processes, std::chrono::seconds alone) {
 // The windowing library shows its error box through zenity when its own box cannot be drawn, so the
 // error box's cases run with zenity on the PATH and without it, whatever the machine has. The
 // stand-in writes down each call (its process); as zenity does, it fails when no display answers (a Wayland display
-// counts as one), and otherwise shows its box until it is ended.
+// counts as one), and otherwise shows its box until it is ended. With `noWayland`, it is a zenity whose
+// toolkit cannot use the Wayland display either (a Wayland-only session it cannot connect to).
 struct Zenity {
     bool onPath;
     ScratchFolder place;
 
-    explicit Zenity(bool onPath) : onPath(onPath) {
+    explicit Zenity(bool onPath, bool noWayland = false) : onPath(onPath) {
         fs::create_directories(place.path() / "bin");
         if (!onPath)
             return;
-        place.write("bin/zenity", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ >> '" + place.file("calls") +
-                                      "'\n[ -n \"$WAYLAND_DISPLAY\" ] || xwininfo -root >/dev/null 2>&1 || "
+        place.write("bin/zenity", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ >> '" + place.file("calls") + "'\n" +
+                                      (noWayland ? "" : "[ -n \"$WAYLAND_DISPLAY\" ] || ") +
+                                      "xwininfo -root >/dev/null 2>&1 || "
                                       "{ echo \"cannot open display: $DISPLAY\" >&2; exit 1; }\nexec sleep 3600\n");
         fs::permissions(place.file("bin/zenity"), fs::perms::owner_all);
     }
@@ -610,12 +613,14 @@ TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
     const struct {
         bool withZenity;
         int signal;
-        bool toKeeper; // to the process that keeps zenity, else to zenity itself
-    } cases[] = {{true, SIGTERM, false}, {true, SIGHUP, true}, {false, 0, false}};
+        bool toKeeper;  // to the process that keeps zenity, else to zenity itself
+        bool noWayland; // zenity cannot open the Wayland display either
+    } cases[] = {{true, SIGTERM, false, false}, {true, SIGHUP, true, false}, {false, 0, false, false}, {true, 0, false, true}};
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (const auto& c : cases) {
-        const Zenity zenity(c.withZenity);
-        SCOPED_TRACE(std::string(zenity.name()) + (c.signal == 0 ? "" : c.toKeeper ? ", to its keeper" : ", to zenity"));
+        const Zenity zenity(c.withZenity, c.noWayland);
+        SCOPED_TRACE(std::string(zenity.name()) + (c.noWayland ? ", which cannot open a display"
+                                                   : c.signal == 0 ? "" : c.toKeeper ? ", to its keeper" : ", to zenity"));
         ScratchFolder folder;
         StartOptions start;
         start.data = (folder.path() / "nowhere").string();
@@ -625,12 +630,12 @@ TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
         start.ownGroup = true;
         const pid_t pid = startProbe(folder, "return", start);
         ASSERT_GT(pid, 0);
-        const bool shown = c.withZenity && waitPaced(std::chrono::seconds(120), [&] { return zenity.process() > 0; },
-                                                     std::chrono::milliseconds(20));
+        const bool shown = c.withZenity && !c.noWayland &&
+                           waitPaced(std::chrono::seconds(120), [&] { return zenity.process() > 0; }, std::chrono::milliseconds(20));
         const std::vector<pid_t> box = descendantsOf(pid);
         if (shown)
             kill(c.toKeeper ? box.front() : zenity.process(), c.signal);
-        const int status = waitForEnd(pid, std::chrono::seconds(c.withZenity ? 20 : 120));
+        const int status = waitForEnd(pid, std::chrono::seconds(c.withZenity && !c.noWayland ? 20 : 120));
         const bool boxEnded = reapAll(box, std::chrono::seconds(20));
         const std::string log = readText(folder.path() / "zembra.log");
         ASSERT_NE(status, -1) << "still running\n" << log;
@@ -638,6 +643,14 @@ TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
         if (!c.withZenity) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
             EXPECT_EQ(lastLineOf(log), "[SDL] The error box could not be shown: zenity reported error or failed to launch: 129\n")
+                << log;
+            continue;
+        }
+        if (c.noWayland) { // zenity's failure is no box shown, whatever the windowing library counts it as
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            EXPECT_TRUE(has(log, "cannot open display: :")) << "zenity's own words\n" << log;
+            EXPECT_EQ(lastLineOf(log), "[SDL] The error box could not be shown: zenity could not open a display (it ended "
+                                       "with exit code 1)\n")
                 << log;
             continue;
         }
@@ -682,13 +695,15 @@ TEST(Startup, TheGameWindowIsHiddenWhileTheErrorBoxShows) {
 
 // The program (in the mode) on an X server, its game files in the folder; what it tells the
 // terminal goes to terminal.txt there.
-pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames") {
+pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames",
+                    const std::vector<std::string>& more = {}) {
     writeStartOfGameFiles(folder);
     folder.write("PERE.PAK", std::string());
     const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     StartOptions start;
     start.output = terminal;
     start.environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    start.environment.insert(start.environment.end(), more.begin(), more.end());
     const pid_t pid = startProbe(folder, mode, start);
     close(terminal);
     return pid;
@@ -900,6 +915,204 @@ TEST(Startup, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
                             "ended the connection; start Zembra again. Log: " +
                             run.folder.path().string() + "/zembra.log\n");
         EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
+    }
+}
+
+// The window of the given name on the display (an error box: "Critical Error" for a crash's, the
+// game's name for a fatal end's), once it is shown, within a limit at the machine's pace; "" when
+// none came.
+std::string windowNamedOn(const std::string& display, const std::string& name) {
+    std::string id;
+    waitPaced(std::chrono::seconds(120), [&] {
+        std::string told;
+        runWithPipe("DISPLAY=" + display + " xwininfo -name '" + name + "' 2>/dev/null", &told);
+        const size_t at = told.find("Window id: ");
+        id = at == std::string::npos ? "" : told.substr(at + 11, told.find(' ', at + 11) - at - 11);
+        return !id.empty();
+    }, std::chrono::milliseconds(50));
+    return id;
+}
+
+// Answers the box as a player does, with the Return key on its OK button; whether xdotool could.
+bool answerBox(const std::string& display, const std::string& window) {
+    return !window.empty() && runCommand("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " key --window " +
+                                         window + " Return >/dev/null 2>&1") == 0;
+}
+
+// The crash's end: the crash report, the log's crash line, and the end by the fault's own signal;
+// nothing said of a lost X server.
+void expectACrashsEnd(int status, const ScratchFolder& folder) {
+    const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
+    EXPECT_TRUE(fs::exists(folder.path() / "crash_log.txt")) << log;
+    EXPECT_TRUE(has(log, "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n")) << log;
+    EXPECT_FALSE(has(log + said, "lost")) << log << said;
+    EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION).\n")) << said;
+}
+
+// Over ssh's X forwarding (a stand-in here: a forwarder that closes at once a connection without
+// its cookie, as ssh does), every end is told as what it is: a box closed with its OK ends as after
+// any box, a crash during play is a crash with its report and its box, a connection that another
+// program had the server close is told so. No connection is tried without the display's cookie
+// (ssh would print "X11 connection rejected because of wrong authentication" on the terminal).
+TEST(Startup, OverAForwardedDisplayEveryEndIsToldAsItIs) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ScratchFolder keys;
+    XForwarder forwarder;
+    ASSERT_TRUE(forwarder.start(server.display, keys.file("authority")));
+    const std::string authority = "XAUTHORITY=" + keys.file("authority");
+    enum Case { boxAnswered, crash, connectionClosed };
+    for (const Case c : {boxAnswered, crash, connectionClosed}) {
+        SCOPED_TRACE(c == boxAnswered ? "the error box answered with OK" : c == crash ? "a crash during play" : "xdotool windowkill");
+        ScratchFolder folder;
+        pid_t pid = -1;
+        if (c == boxAnswered) {
+            const Zenity zenity(false);
+            StartOptions start;
+            start.data = (folder.path() / "nowhere").string();
+            start.environment = boxEnvironment(forwarder.display, zenity);
+            start.environment.push_back(authority);
+            pid = startProbe(folder, "return", start);
+        } else {
+            pid = startFramesOn(forwarder.display, folder, "frames", {authority});
+        }
+        ASSERT_GT(pid, 0);
+        std::string box;
+        bool answered = false, killed = false;
+        if (c == boxAnswered) {
+            box = windowNamedOn(server.display, "Orvane: Newlume");
+            answered = answerBox(server.display, box);
+        } else if (waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120))) {
+            if (c == crash) {
+                kill(pid, SIGSEGV);
+                box = windowNamedOn(server.display, "Critical Error");
+                answered = answerBox(server.display, box);
+            } else {
+                killed = !server.killClientOf(pid, "xdotool").empty();
+            }
+        }
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+        ASSERT_NE(status, -1) << "still running\n" << log;
+        EXPECT_EQ(forwarder.rejected(), 0) << "a connection without the display's cookie";
+        if (c == connectionClosed) {
+            ASSERT_TRUE(killed) << log;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + forwarder.display +
+                                           " was closed by another program; the server runs on\n")
+                << log;
+            continue;
+        }
+        ASSERT_FALSE(box.empty()) << "no error box was shown\n" << log;
+        EXPECT_TRUE(answered);
+        if (c == crash) {
+            expectACrashsEnd(status, folder);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            EXPECT_FALSE(has(log + said, "lost")) << log << said;
+            EXPECT_FALSE(has(log, "The error box")) << "the box was answered\n" << log;
+        }
+    }
+}
+
+// A crash while the X server is alive but stopped (a debugger, a GPU reset or a swap storm stops
+// it): its silence is no end, so the crash is reported as a crash, and its box comes once the server
+// goes on.
+TEST(Startup, ACrashWhileTheXServerIsStoppedIsReportedAsACrash) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xdotool is missing (scripts/install-deps installs them)";
+    FramesOnAServer run;
+    const bool running = run.start(false);
+    int status = 0;
+    bool ended = false;
+    if (running) {
+        kill(run.server.process, SIGSTOP);
+        kill(run.pid, SIGSEGV);
+        // The server stays stopped until the program has told what happened (or has ended).
+        waitPaced(std::chrono::seconds(120), [&] {
+            ended = waitpid(run.pid, &status, WNOHANG) == run.pid;
+            return ended || has(run.log(), "CRITICAL: Unhandled exception");
+        }, std::chrono::milliseconds(20));
+        kill(run.server.process, SIGCONT);
+    }
+    const std::string box = running && !ended ? windowNamedOn(run.server.display, "Critical Error") : "";
+    const bool answered = answerBox(run.server.display, box);
+    if (!ended)
+        status = run.waitForItsEnd();
+    run.pid = -1;
+    const std::string log = run.log();
+    ASSERT_TRUE(running) << log;
+    ASSERT_NE(status, -1) << "still running\n" << log;
+    expectACrashsEnd(status, run.folder);
+    EXPECT_FALSE(box.empty()) << "no crash box once the server went on\n" << log;
+    EXPECT_TRUE(answered);
+}
+
+// A crash while a thread of the program holds the window's X connection, as the main thread does
+// inside every call of the windowing library's on it: the crash's report, then its box, which needs
+// nothing of that connection; the crashed game's window is hidden behind it.
+TEST(Startup, ACrashShowsItsBoxWhileTheWindowsConnectionIsHeld) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xdotool is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder, "fault-holding-display");
+    ASSERT_GT(pid, 0);
+    const bool held = waitForLogLine(folder, "[TEST] the window's connection is held\n", std::chrono::seconds(120));
+    const std::string box = held ? windowNamedOn(server.display, "Critical Error") : "";
+    FramedWindow window;
+    const bool hidden = !box.empty() && waitPaced(std::chrono::seconds(30), [&] { return !server.readFramedWindow(pid, &window); },
+                                                  std::chrono::milliseconds(100));
+    const bool answered = answerBox(server.display, box);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(held) << log;
+    ASSERT_NE(status, -1) << "still running\n" << log;
+    ASSERT_FALSE(box.empty()) << "no crash box was shown\n" << log;
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(hidden) << "the crashed game's window is shown behind the box\n" << window.told;
+    expectACrashsEnd(status, folder);
+    EXPECT_TRUE(has(readText(folder.path() / "crash_log.txt"), "\n=== UNHANDLED EXCEPTION: "));
+}
+
+// The error box ended by another program: its window destroyed (xdotool windowclose), or its
+// connection closed by the server at another program's word (xkill, xdotool windowkill) while the
+// server runs on. The log says which, not that the box lost its display; no second box.
+TEST(Startup, AnErrorBoxEndedByAnotherProgramIsToldSo) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xkill or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    const struct {
+        const char* tool; // run with the box's window
+        const char* told;
+    } cases[] = {{"xdotool windowclose", "its window was destroyed by another program"},
+                 {"xkill -id", "its connection to the display was closed by another program"},
+                 {"xdotool windowkill", "its connection to the display was closed by another program"}};
+    for (bool withZenity : {false, true}) {
+        for (const auto& c : cases) {
+            const Zenity zenity(withZenity);
+            SCOPED_TRACE(std::string(c.tool) + ", " + zenity.name());
+            ScratchFolder folder;
+            const pid_t pid = startForErrorBox(server.display, folder, zenity, false);
+            ASSERT_GT(pid, 0);
+            const std::string box = windowNamedOn(server.display, "Orvane: Newlume");
+            const bool done = !box.empty() && runCommand("DISPLAY=" + server.display + " " + c.tool + " " + box + " >/dev/null 2>&1") == 0;
+            const int status = waitForEnd(pid, std::chrono::seconds(120));
+            const std::string log = readText(folder.path() / "zembra.log");
+            ASSERT_FALSE(box.empty()) << "no error box was shown\n" << log;
+            ASSERT_TRUE(done);
+            ASSERT_NE(status, -1) << "still running\n" << log;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            EXPECT_EQ(lastLineOf(log), "[SDL] The error box went before it was closed: " + std::string(c.told) +
+                                           "; no second box is shown\n")
+                << log;
+            EXPECT_EQ(zenity.calls(), "") << "a second box";
+        }
     }
 }
 
@@ -1310,6 +1523,12 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
     const Zenity zenity(true), noZenity(false);
     const std::string noBox = "[SDL] The error box could not be shown: no display server answered (no X server at " +
                               noServer + ")\n";
+    // An X server that refuses the program's authorization (its cookie is not the server's).
+    ScratchFolder keys;
+    XForwarder refusing;
+    ASSERT_TRUE(refusing.start(noServer, keys.file("authority"), true));
+    const std::string refused = "the X server at " + refusing.display + " refused the connection (it did not take the "
+                                "program's authorization, see XAUTHORITY, or it takes no more clients)";
     const Case cases[] = {
         {"no game",
          nullptr,
@@ -1363,6 +1582,28 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
          "to run without a display. Log: @/zembra.log\n",
          {"[SDL] FATAL: Couldn't create the window: "}},
+        // DISPLAY names no server, and no driver was asked for: the windowing library falls back on its
+        // offscreen driver, and the log says that no box was shown either.
+        {"no server at DISPLAY",
+         "PERE.PAK",
+         "--data @",
+         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + noServer + " " + noZenity.path(),
+         false,
+         "Zembra: Couldn't create the window: no display was found",
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: no display was found", noBox}},
+        {"an X server that refuses the program",
+         "PERE.PAK",
+         "--data @",
+         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + refusing.display + " XAUTHORITY='" + keys.file("authority") +
+             "' " + noZenity.path(),
+         false,
+         "Zembra: Couldn't create the window: " + refused + "\n",
+         "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
+         "to run without a display. Log: @/zembra.log\n",
+         {"[SDL] FATAL: Couldn't create the window: " + refused + "\n",
+          "[SDL] The error box could not be shown: no display server answered (" + refused + ")\n"}},
         {"no box, zenity on the PATH",
          "PERE.PAK",
          "--data @",

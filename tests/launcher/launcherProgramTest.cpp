@@ -8,6 +8,7 @@
 #include "support/missingTools.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
+#include "support/xForwarder.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,67 @@ TEST(LauncherProgram, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
                                       "quit (xkill) ended the connection; start the launcher again. Log: " +
                                       run.files + "/launcher.log\n");
     }
+}
+
+// A fault of the launcher's ended as a fault does (the sanitizer's report, or the system's end by the
+// signal), not as a lost X server.
+void expectAFaultsEnd(int status, const LauncherRun& run) {
+    const std::string log = run.log(), said = run.terminal();
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) || said.find("SEGV") != std::string::npos)
+        << status << "\n" << log << said;
+    EXPECT_EQ((log + said).find("lost"), std::string::npos) << log << said;
+}
+
+// Over ssh's X forwarding (a stand-in here: a forwarder that closes at once a connection without its
+// cookie, as ssh does), a fault of the launcher's is a fault, and a connection that another program
+// had the server close is told so; no connection is tried without the display's cookie.
+TEST(LauncherProgram, OverAForwardedDisplayItsEndsAreToldAsTheyAre) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xdotool is missing (scripts/install-deps installs them)";
+    for (const bool fault : {true, false}) {
+        SCOPED_TRACE(fault ? "SIGSEGV" : "xdotool windowkill");
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start());
+        LauncherRun run(false);
+        XForwarder forwarder;
+        const std::string authority = (run.scratch.path() / "authority").string();
+        ASSERT_TRUE(forwarder.start(server.display, authority));
+        run.start({}, {"DISPLAY=" + forwarder.display, "XAUTHORITY=" + authority, "SDL_VIDEODRIVER=x11",
+                       "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+        ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+        if (fault)
+            kill(run.pid, SIGSEGV);
+        else
+            ASSERT_FALSE(server.killClientOf(run.pid, "xdotool").empty());
+        const int status = run.waitForEnd();
+        ASSERT_NE(status, -1) << "still running\n" << run.log();
+        EXPECT_EQ(forwarder.rejected(), 0) << "a connection without the display's cookie";
+        if (fault) {
+            expectAFaultsEnd(status, run);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << run.log();
+            EXPECT_EQ(lastLineOf(run.log()), "[SDL] FATAL: The connection to the X server " + forwarder.display +
+                                                 " was closed by another program; the server runs on\n")
+                << run.log();
+        }
+    }
+}
+
+// A fault while the X server is alive but stopped (a debugger, a GPU reset or a swap storm stops
+// it): its silence is no end, and the fault ends as a fault.
+TEST(LauncherProgram, AFaultWhileTheXServerIsStoppedIsNoLostServer) {
+    VirtualDisplay server;
+    if (!server.start())
+        SKIP_WITHOUT_TOOL() << "Xvfb is missing (scripts/install-deps installs it), or it did not start";
+    LauncherRun run(false);
+    run.startOnDisplay(server.display);
+    ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+    kill(server.process, SIGSTOP);
+    kill(run.pid, SIGSEGV);
+    const int status = run.waitForEnd(); // the server stays stopped until the launcher has ended
+    kill(server.process, SIGCONT);
+    ASSERT_NE(status, -1) << "still running\n" << run.log();
+    expectAFaultsEnd(status, run);
 }
 
 // Another program destroys the launcher's window: the refused request and its error in the log's last

@@ -26,7 +26,9 @@ bool VirtualDisplay::start(int width, int height) {
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 2);
         const std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+        // -noreset: a server that resets once its last client has gone would, for a moment, take no
+        // client of the program that a test starts next, or of the tool that looks at it.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr);
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -212,7 +214,10 @@ std::string VirtualDisplay::killClientOf(pid_t pid, const std::string& tool) con
 }
 
 bool VirtualDisplay::takesClients() const {
-    return std::system(("DISPLAY=" + display + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0;
+    // A loaded machine may keep a client waiting: it is asked again within a limit at its pace.
+    return waitPaced(std::chrono::seconds(20), [this] {
+        return std::system(("DISPLAY=" + display + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0;
+    }, std::chrono::milliseconds(200));
 }
 
 bool endsWithDestroyedWindowLine(const std::string& log, const std::string& window) {

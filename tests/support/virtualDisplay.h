@@ -66,7 +66,8 @@ struct VirtualDisplay {
     // tool's way of killing a window's client ("xdotool": windowkill, "xkill": xkill -id); the
     // window's number, or "" when the process had none or the tool failed.
     std::string killClientOf(pid_t pid, const std::string& tool) const;
-    // Whether the server still takes a client (xdotool reads the pointer through it).
+    // Whether the server still takes a client (xdotool reads the pointer through it), within a limit
+    // at the machine's pace.
     bool takesClients() const;
 };
 

@@ -358,8 +358,8 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
     logLine("CRITICAL: Unhandled exception 0x", codeText, " - stack trace written to crash_log.txt");
     tellTerminalOfCrash(kind, nullptr);
 
-    // The error box is the one unsafe step, taken last, when everything is written; an alarm
-    // ends the process should it hang.
+    // The error box, last, when everything is written: shown by a new copy of the program, since
+    // this one's connection to the display may be held by a thread the fault interrupted.
     if (canShowErrorBox()) {
         char text[512];
         CrashLine box;
@@ -368,8 +368,7 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
         box.text(").\n\nDetails have been logged to crash_log.txt and zembra.log\n\nThe application will now terminate.");
         std::memcpy(text, box.buffer, size_t(box.length));
         text[box.length] = 0;
-        alarm(60);
-        showErrorBox("Critical Error", text);
+        showCrashErrorBox("Critical Error", text);
     }
     endAfterFault(signal, -1);
 }

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ int32_t gameThreadResult = 0;
 std::atomic<bool> gameThreadEnded{false};
 std::atomic<bool> quitRequested{false};
 SDL_Window* mainWindow = nullptr;
+std::atomic<unsigned long> mainWindowOnX{0};
 std::atomic<bool> fullscreenRequest{false};
 static std::atomic<bool> raiseWindowRequest{false};
 
@@ -233,7 +235,7 @@ void openMainWindow() {
     // With no display server the windowing library falls back on its offscreen driver without a
     // word: the game would run unseen.
     if (choseOffscreenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
-        SDL_SetError("no display was found (neither an X server nor Wayland answered)");
+        SDL_SetError("%s", describeNoDisplayFound().c_str());
         fatalStartupError("Couldn't create the window", advice);
     }
     prepareWindowForRendering();
@@ -242,6 +244,12 @@ void openMainWindow() {
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!mainWindow)
         fatalStartupError("Couldn't create the window", advice);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(mainWindow, &system) && system.subsystem == SDL_SYSWM_X11)
+        mainWindowOnX.store((unsigned long)system.info.x11.window);
+#endif
     // Placed at the shape it keeps (applyWindowAspect keeps its place). A frame that is told only
     // later (a manager started after the program, or slow to answer) fits the window again.
     followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, windowWidthForAspect(1410, 890), 890));

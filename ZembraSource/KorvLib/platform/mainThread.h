@@ -30,6 +30,15 @@ bool isErrorBoxShown();
 // exit code that tells the program so (the program tells of a lost X server itself).
 bool isErrorBoxProcess();
 [[noreturn]] void endErrorBoxForLostDisplay();
+// In a process that draws an error box: another program destroyed the box's window.
+[[noreturn]] void endErrorBoxForDestroyedWindow();
+// A crash's error box, from the crash handler: shown by a new copy of the program, started with the
+// title, the text and the game window's X number for runErrorBoxProgramIfAsked,
+// since the crashed copy's own connection and the windowing library may be held by the threads the
+// fault interrupted; returns once that copy has ended. Safe in a signal handler.
+void showCrashErrorBox(const char* title, const char* text);
+// The game window's X window number once it is made (0 elsewhere), for the crash's box to hide it.
+extern std::atomic<unsigned long> mainWindowOnX;
 // The game's window would answer nothing behind the box (its thread waits for the box, or for a
 // frame that does not come): the window's thread hides it, now when it shows the box, else at its
 // next look (mainThread.cpp).
@@ -40,9 +49,20 @@ bool canShowErrorBox();
 // The connection to the display server broke: no error box is tried any more, and endProcess checks
 // no leaks.
 void forgetDisplay();
-// Once watchXServerConnection watches: whether the X server has ended, or answers no new connection
-// within a few seconds. Safe in a signal handler.
+// What the X server says on the program's own watching connection (watchXServerConnection), asked
+// a request that any running server answers: it ended (it closed the connection), it answered, or
+// it said nothing within `limitMs` (below 0: for as long as it neither answers nor ends), as a
+// stopped or slow server does. Silent too where nothing watches it. Safe in a signal handler.
+enum class XServerAnswer { Ended, Answered, Silent };
+XServerAnswer askXServer(int limitMs);
+// Whether the X server's end is seen on the watching connection, at once or within a few seconds:
+// a fault that follows is that loss. A server that answers or is silent has not ended. Safe in a
+// signal handler.
 bool isXServerGone();
+// How long the words of a broken connection wait for the X server's answer on the watching
+// connection: an end is certain by then, and silence for that long is a server that could no
+// longer be reached.
+constexpr int brokenConnectionPatienceMs = 30000;
 // The end for a lost X server in the words given to watchXServer, exit code 1: the crash handler's,
 // for a fault that follows the loss. Safe in a signal handler (the lines were made beforehand).
 [[noreturn]] void endForLostXServer();

@@ -144,6 +144,10 @@ void openMainWindow();
 // Whether the windowing library runs its offscreen driver though the request (SDL_VIDEODRIVER, a
 // comma-separated list) did not name it: it then found no display, and a window would be unseen.
 bool choseOffscreenUnasked(const char* currentDriver, const char* requestedDrivers);
+// Why the windowing library found no display, once it chose its offscreen driver unasked: "no
+// display was found (neither an X server nor Wayland answered)", or the words of an X server at
+// DISPLAY that refused the program's connection (its authorization).
+std::string describeNoDisplayFound();
 // Main thread, once: makes this thread the rendering library's render thread, or ends the program.
 void startRenderThread();
 // Main thread, once: starts the game thread "KorvMainThread", which runs body(argc, argv) with a
@@ -166,6 +170,10 @@ void checkLeaksNow();
 // A modal error box, shown only where a display can show it (no owner window); a box that cannot be
 // shown is logged ("[SDL] The error box could not be shown: ...").
 void showErrorBox(const char* title, const char* text);
+// First in the program's start: in a copy of the program started to show a crashed copy's error
+// box (the crash handler's), shows that box, after it hides the crashed copy's window, and ends;
+// nothing otherwise.
+void runErrorBoxProgramIfAsked(int argc, char** argv);
 // What a program that ends tells the terminal: "<program>: <reason>" and "<advice> Log: <path>" (no
 // log part without a path), each on its line; the reason and the path escaped, since they may name
 // whatever a folder or a server holds. Every end's words are made here.

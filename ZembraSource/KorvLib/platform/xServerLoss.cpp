@@ -7,27 +7,31 @@
 // fault once the server has gone is that same loss, not a crash of the program, and its end runs
 // inside a signal handler: its lines are made ready beforehand. A connection that another program
 // had the server close (xkill, a desktop's force quit) breaks the same way while the server runs
-// on: whether the server still answers a new connection tells the two apart.
+// on. The server's end is known only from a connection of the program's own: the watching one,
+// which the server closes as it ends, and on which it answers a request while it runs. A new
+// connection is no judge: ssh's forwarder and other proxies close one that brings no authorization
+// at once, and a server that is only slow (stopped by a debugger, a swap storm) answers late.
 #include "platform/crashReport.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <string>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -44,109 +48,133 @@ bool watching = false;
 // program's connection.
 std::string lostLogLine, lostTerminalText, closedLogLine, closedTerminalText;
 std::atomic<bool> ending{false};
-// A connection of its own to the server, which asks nothing: the server's end closes it.
+// A connection of its own to the server, which Xlib leaves alone once it is open: the server's end
+// closes it, and while the server runs it answers this file's questions there.
 int watchConnection = -1;
 std::atomic<bool> onXServer{false}; // the windowing library's driver is X11's
+// How long a fault waits for the server's end: a dying server closes its connections within
+// moments, one after the other; silence (a stopped or slow server) leaves the fault a crash.
+constexpr int faultPatienceMs = 5000;
 
-// Where a new connection to the display's server is made (DISPLAY read beforehand): its local
-// socket, under its abstract name and its file's, or its network address. None when DISPLAY names
-// neither.
-struct ServerAddress {
-    sockaddr_storage address{};
-    socklen_t length = 0;
+// What the server sent on the watching connection, read in the protocol's units: 32 bytes, and a
+// reply's or a generic event's data after them. Xlib reads nothing there after the connection's
+// opening: the bytes are this file's. Only calls that a signal handler may make, on plain values.
+struct WatchTalk {
+    unsigned char unit[32];
+    size_t unitFill = 0;
+    uint64_t skipping = 0; // bytes of the unit before that are still to come
+    uint64_t replies = 0;  // replies read so far
 };
-ServerAddress serverAddresses[2];
-int serverAddressCount = 0;
-// How long a server that takes a new connection has to answer it.
-constexpr int answerLimitMs = 2000;
+WatchTalk watchTalk;
+std::atomic<bool> watchEnded{false}; // the server closed the watching connection (or it failed)
+std::atomic<int> watchAsker{0};      // the thread that talks on the watching connection now
 
-void findServerAddresses(const std::string& display) {
-    serverAddressCount = 0;
-    // "[protocol/][host]:number[.screen]"
-    const size_t colon = display.rfind(':');
-    if (colon == std::string::npos || colon + 1 >= display.size())
-        return;
-    std::string host = display.substr(0, colon), protocol;
-    if (const size_t slash = host.find('/'); slash != std::string::npos) {
-        protocol = host.substr(0, slash);
-        host = host.substr(slash + 1);
-    }
-    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5)
-        return;
-    if (host.empty() || host == "unix" || protocol == "unix") {
-        const std::string path = "/tmp/.X11-unix/X" + number;
-        for (int abstract = 1; abstract >= 0; --abstract) {
-            ServerAddress& server = serverAddresses[serverAddressCount++];
-            sockaddr_un* local = reinterpret_cast<sockaddr_un*>(&server.address);
-            local->sun_family = AF_UNIX;
-            std::memcpy(local->sun_path + abstract, path.data(), path.size());
-            server.length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(abstract) + path.size());
-        }
-        return;
-    }
-    addrinfo wanted{}, *found = nullptr;
-    wanted.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host.c_str(), std::to_string(6000 + std::stoi(number)).c_str(), &wanted, &found) != 0)
-        return;
-    if (found && found->ai_addrlen <= sizeof(sockaddr_storage)) {
-        std::memcpy(&serverAddresses[0].address, found->ai_addr, found->ai_addrlen);
-        serverAddresses[0].length = found->ai_addrlen;
-        serverAddressCount = 1;
-    }
-    freeaddrinfo(found);
-}
-
-// Whether the descriptor is ready within the limit; only calls that a signal handler may make.
-bool readyWithin(int fd, short events, int limitMs) {
-    pollfd waiting{fd, events, 0};
-    for (int tries = 0; tries < 100; ++tries) {
-        const int ready = poll(&waiting, 1, limitMs);
-        if (ready >= 0 || errno != EINTR)
-            return ready > 0;
-    }
-    return false;
-}
-
-// Whether the display's server answers a new connection's opening (with a refusal too: it runs).
-// Only calls that a signal handler may make.
-bool doesXServerAnswer() {
-    // The opening without authorization: byte order, protocol 11.0, no names, no data.
-    static const unsigned char opening[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < serverAddressCount; ++i) {
-        const ServerAddress& server = serverAddresses[i];
-        const int connection = socket(server.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (connection < 0)
+void takeServerBytes(const unsigned char* bytes, size_t size) {
+    WatchTalk& talk = watchTalk;
+    while (size > 0) {
+        if (talk.skipping > 0) {
+            const size_t skipped = size_t((std::min<uint64_t>)(talk.skipping, size));
+            talk.skipping -= skipped;
+            bytes += skipped;
+            size -= skipped;
             continue;
-        bool connected = connect(connection, reinterpret_cast<const sockaddr*>(&server.address), server.length) == 0;
-        if (!connected && errno == EINPROGRESS && readyWithin(connection, POLLOUT, answerLimitMs)) {
-            int failure = 0;
-            socklen_t size = sizeof failure;
-            connected = getsockopt(connection, SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
         }
-        char answer = 0;
-        const bool answered = connected && send(connection, opening, sizeof opening, MSG_NOSIGNAL) == ssize_t(sizeof opening) &&
-                              readyWithin(connection, POLLIN, answerLimitMs) && recv(connection, &answer, 1, 0) == 1;
-        close(connection);
-        if (connected)
-            return answered; // the server was reached at this address
+        const size_t taken = (std::min)(size, sizeof talk.unit - talk.unitFill);
+        std::memcpy(talk.unit + talk.unitFill, bytes, taken);
+        talk.unitFill += taken;
+        bytes += taken;
+        size -= taken;
+        if (talk.unitFill < sizeof talk.unit)
+            continue;
+        talk.unitFill = 0;
+        constexpr unsigned char reply = 1, genericEvent = 35;
+        if (talk.unit[0] == reply || (talk.unit[0] & 0x7f) == genericEvent) {
+            uint32_t words = 0; // in the connection's byte order, which is this machine's (Xlib's choice)
+            std::memcpy(&words, talk.unit + 4, sizeof words);
+            talk.skipping = uint64_t(words) * 4;
+        }
+        if (talk.unit[0] == reply)
+            ++talk.replies;
     }
-    return false;
 }
 
-// Whether the server has ended (or can no longer be reached), once a connection of the program's
-// broke: its end closes the watching connection, and it answers no new one. Only calls that a
-// signal handler may make.
-bool hasXServerEnded() {
-    if (watchConnection >= 0) {
-        pollfd connection{watchConnection, POLLIN, 0};
-        if (poll(&connection, 1, 0) > 0) {
-            char byte;
-            if ((connection.revents & (POLLHUP | POLLERR)) || recv(watchConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-                return true;
+// Reads what the server sent until nothing more is there; false once the connection has ended.
+bool readServerBytes() {
+    unsigned char buffer[512];
+    for (;;) {
+        const ssize_t n = recv(watchConnection, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            takeServerBytes(buffer, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        watchEnded.store(true);
+        return false;
+    }
+}
+
+long elapsedMs(const timespec& since) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return long(now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// Asks the server on the watching connection for its input focus, a request any running server
+// answers, and waits for the answer or the connection's end, `limitMs` at most (below 0: for as long
+// as the server neither answers nor ends). Only calls that a signal handler may make.
+XServerAnswer askWatchingConnection(int limitMs) {
+    if (watchEnded.load())
+        return XServerAnswer::Ended;
+    if (watchConnection < 0)
+        return XServerAnswer::Silent;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    // One asker at a time: another thread's question is waited for; a question that this thread
+    // left when a signal came (its handler asks again) gets no answer here.
+    const int self = int(syscall(SYS_gettid));
+    for (int expected = 0; !watchAsker.compare_exchange_strong(expected, self); expected = 0) {
+        if (expected == self)
+            return XServerAnswer::Silent;
+        if (limitMs >= 0 && elapsedMs(start) >= limitMs)
+            return watchEnded.load() ? XServerAnswer::Ended : XServerAnswer::Silent;
+        const timespec step{0, 5 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    XServerAnswer answer = XServerAnswer::Silent;
+    // GetInputFocus: the request's number and its length in four-byte words.
+    const uint16_t length = 1;
+    unsigned char request[4] = {43, 0, 0, 0};
+    std::memcpy(request + 2, &length, sizeof length);
+    if (!readServerBytes() || watchEnded.load()) {
+        answer = XServerAnswer::Ended;
+    } else if (send(watchConnection, request, sizeof request, MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(sizeof request) &&
+               errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        watchEnded.store(true);
+        answer = XServerAnswer::Ended;
+    } else {
+        const uint64_t before = watchTalk.replies;
+        for (;;) {
+            const long left = limitMs < 0 ? 1000 : limitMs - elapsedMs(start);
+            if (left <= 0)
+                break;
+            pollfd waiting{watchConnection, POLLIN, 0};
+            if (poll(&waiting, 1, int((std::min)(left, 1000L))) < 0 && errno != EINTR)
+                break;
+            if (!readServerBytes()) {
+                answer = XServerAnswer::Ended;
+                break;
+            }
+            if (watchTalk.replies > before) {
+                answer = XServerAnswer::Answered;
+                break;
+            }
         }
     }
-    return !doesXServerAnswer();
+    watchAsker.store(0);
+    return answer;
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -175,7 +203,9 @@ int onBrokenConnection(Display*) {
     if (isErrorBoxProcess())
         endErrorBoxForLostDisplay();
     waitIfAnotherEnds();
-    if (hasXServerEnded()) {
+    // The server that closed this connection and runs on answers on the watching one; a server
+    // that ended closes that one too. One that does neither for long could no longer be reached.
+    if (askWatchingConnection(brokenConnectionPatienceMs) != XServerAnswer::Answered) {
         tellOfLostServer();
     } else {
         forgetDisplay();
@@ -223,7 +253,7 @@ bool isOwnResourceGone(Display* display, const XErrorEvent& error) {
 int onRefusedRequest(Display* display, XErrorEvent* error) {
     if (isErrorBoxProcess()) { // the box's own connection: the program's lines are not written there
         if (isOwnResourceGone(display, *error))
-            endErrorBoxForLostDisplay();
+            endErrorBoxForDestroyedWindow();
         return 0;
     }
     char errorName[128] = "";
@@ -308,7 +338,6 @@ void watchXServer(const XServerEndWords& words) {
                       "The X server runs on: a tool or a desktop's force quit (xkill) ended the connection; start " +
                           endWords.startAgain + " again.",
                       endWords.logPath);
-    findServerAddresses(shown);
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Process-wide: the windowing library puts its own handlers in place around single calls and
     // then gives back the one it found.
@@ -332,7 +361,9 @@ void watchXServerConnection() {
 #endif
 }
 
-bool isXServerGone() { return onXServer.load() && hasXServerEnded(); }
+XServerAnswer askXServer(int limitMs) { return onXServer.load() ? askWatchingConnection(limitMs) : XServerAnswer::Silent; }
+
+bool isXServerGone() { return askXServer(faultPatienceMs) == XServerAnswer::Ended; }
 
 void endForLostXServer() {
     waitIfAnotherEnds();

@@ -2,13 +2,16 @@
 // "throw", "quit" (closes the window from the game thread's first frame), "frames" (runs until
 // stopped), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in),
-// "fault-after-lost-server" (a bad write once the watched X server has gone).
+// "fault-after-lost-server" (a bad write once the watched X server has gone), "fault-holding-display"
+// (a bad write on a thread of its own while the game thread holds the window's X connection).
 #include "data/data.h"
 #include "game/game.h"
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +94,23 @@ static void quitFromTheWindow() {
     std::_Exit(3);
 }
 
+// The window's X connection held, as a thread inside a call of the windowing library's holds it,
+// while another thread faults: the crash's report and box must not wait for it.
+static void faultWhileTheDisplayIsHeld() {
+    waitNextFrame();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(mainWindow, &info) || info.subsystem != SDL_SYSWM_X11) {
+        std::printf("[TEST] not on an X server\n");
+        return;
+    }
+    XLockDisplay(info.info.x11.display);
+    std::printf("[TEST] the window's connection is held\n");
+    std::thread([] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }).join();
+}
+
 int main(int argc, char** argv) {
+    runErrorBoxProgramIfAsked(argc, argv);
     const char* mode = std::getenv("ZEMBRA_PROBE");
     mode = mode ? mode : "return";
     void (*routine)() = nullptr;
@@ -111,6 +130,8 @@ int main(int argc, char** argv) {
         routine = runFramesForEver;
     else if (std::strcmp(mode, "illegal") == 0)
         routine = illegalInstructionOnPurpose;
+    else if (std::strcmp(mode, "fault-holding-display") == 0)
+        routine = faultWhileTheDisplayIsHeld;
     if (routine)
         for (auto& start : gameStartRoutines)
             start = routine;
