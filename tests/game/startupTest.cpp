@@ -7,7 +7,6 @@
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
-#include "support/xForwarder.h"
 
 #include <gtest/gtest.h>
 
