@@ -7,7 +7,6 @@
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
-#include "support/xForwarder.h"
 
 #include <gtest/gtest.h>
 
@@ -920,15 +919,16 @@ TEST(Startup, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
 
 // The window of the given name on the display (an error box: "Critical Error" for a crash's, the
 // game's name for a fatal end's), once it is shown, within a limit at the machine's pace; "" when
-// none came.
-std::string windowNamedOn(const std::string& display, const std::string& name) {
+// none came, or the program ended without it (it is left to be reaped).
+std::string windowNamedOn(const std::string& display, const std::string& name, pid_t program) {
     std::string id;
     waitPaced(std::chrono::seconds(120), [&] {
         std::string told;
         runWithPipe("DISPLAY=" + display + " xwininfo -name '" + name + "' 2>/dev/null", &told);
         const size_t at = told.find("Window id: ");
         id = at == std::string::npos ? "" : told.substr(at + 11, told.find(' ', at + 11) - at - 11);
-        return !id.empty();
+        siginfo_t ended{};
+        return !id.empty() || (waitid(P_PID, id_t(program), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == program);
     }, std::chrono::milliseconds(50));
     return id;
 }
@@ -983,12 +983,12 @@ TEST(Startup, OverAForwardedDisplayEveryEndIsToldAsItIs) {
         std::string box;
         bool answered = false, killed = false;
         if (c == boxAnswered) {
-            box = windowNamedOn(server.display, "Orvane: Newlume");
+            box = windowNamedOn(server.display, "Orvane: Newlume", pid);
             answered = answerBox(server.display, box);
         } else if (waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120))) {
             if (c == crash) {
                 kill(pid, SIGSEGV);
-                box = windowNamedOn(server.display, "Critical Error");
+                box = windowNamedOn(server.display, "Critical Error", pid);
                 answered = answerBox(server.display, box);
             } else {
                 killed = !server.killClientOf(pid, "xdotool").empty();
@@ -1038,7 +1038,7 @@ TEST(Startup, ACrashWhileTheXServerIsStoppedIsReportedAsACrash) {
         }, std::chrono::milliseconds(20));
         kill(run.server.process, SIGCONT);
     }
-    const std::string box = running && !ended ? windowNamedOn(run.server.display, "Critical Error") : "";
+    const std::string box = running && !ended ? windowNamedOn(run.server.display, "Critical Error", run.pid) : "";
     const bool answered = answerBox(run.server.display, box);
     if (!ended)
         status = run.waitForItsEnd();
@@ -1063,7 +1063,7 @@ TEST(Startup, ACrashShowsItsBoxWhileTheWindowsConnectionIsHeld) {
     const pid_t pid = startFramesOn(server.display, folder, "fault-holding-display");
     ASSERT_GT(pid, 0);
     const bool held = waitForLogLine(folder, "[TEST] the window's connection is held\n", std::chrono::seconds(120));
-    const std::string box = held ? windowNamedOn(server.display, "Critical Error") : "";
+    const std::string box = held ? windowNamedOn(server.display, "Critical Error", pid) : "";
     FramedWindow window;
     const bool hidden = !box.empty() && waitPaced(std::chrono::seconds(30), [&] { return !server.readFramedWindow(pid, &window); },
                                                   std::chrono::milliseconds(100));
@@ -1100,7 +1100,7 @@ TEST(Startup, AnErrorBoxEndedByAnotherProgramIsToldSo) {
             ScratchFolder folder;
             const pid_t pid = startForErrorBox(server.display, folder, zenity, false);
             ASSERT_GT(pid, 0);
-            const std::string box = windowNamedOn(server.display, "Orvane: Newlume");
+            const std::string box = windowNamedOn(server.display, "Orvane: Newlume", pid);
             const bool done = !box.empty() && runCommand("DISPLAY=" + server.display + " " + c.tool + " " + box + " >/dev/null 2>&1") == 0;
             const int status = waitForEnd(pid, std::chrono::seconds(120));
             const std::string log = readText(folder.path() / "zembra.log");

@@ -8,7 +8,6 @@
 #include "support/missingTools.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
-#include "support/xForwarder.h"
 
 #include <gtest/gtest.h>
 

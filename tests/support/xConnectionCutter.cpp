@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -45,6 +47,12 @@ int connectToServer(const std::string& socketPath) {
         return -1;
     }
     return server;
+}
+
+// Passes on what the server sent to the client; false once either side has ended.
+bool passServerBytes(int server, int client, char* buffer, size_t size) {
+    const ssize_t n = recv(server, buffer, size, 0);
+    return n > 0 && sendAll(client, buffer, size_t(n));
 }
 
 constexpr uint8_t queryExtensionOpcode = 98;
@@ -117,22 +125,64 @@ struct Passage {
     bool first = false;
 };
 
+const std::string cookieName = "MIT-MAGIC-COOKIE-1";
+
+// A forwarded connection: the client's side, the server's (once the client's opening was taken),
+// and the client's opening while it is not whole.
+struct Forwarded {
+    int client = -1, server = -1;
+    std::string opening;
+};
+
+// An authority file entry as Xau writes it: family, address, display number, name, data, each of
+// the last four with its big-endian length first. Family "wild" with no number: any display.
+std::string authorityEntry(const std::string& data) {
+    std::string entry;
+    const auto field = [&entry](const std::string& text) {
+        entry += char(text.size() >> 8);
+        entry += char(text.size() & 0xff);
+        entry += text;
+    };
+    entry += char(0xff);
+    entry += char(0xff);
+    field("");
+    field("");
+    field(cookieName);
+    field(data);
+    return entry;
+}
+
+// The server's refusal of an opening, in the client's byte order.
+std::string refusal(bool littleEndian, const std::string& reason) {
+    const size_t words = Talk::padded(reason.size()) / 4;
+    std::string answer(8, '\0');
+    answer[0] = 0; // failed
+    answer[1] = char(reason.size());
+    const auto put16 = [&](size_t at, unsigned value) {
+        answer[at] = char(littleEndian ? value & 0xff : value >> 8);
+        answer[at + 1] = char(littleEndian ? value >> 8 : value & 0xff);
+    };
+    put16(2, 11);
+    put16(4, 0);
+    put16(6, unsigned(words));
+    answer += reason;
+    answer.resize(8 + words * 4, '\0');
+    return answer;
+}
+
 } // namespace
 
-bool XConnectionCutter::start(const std::string& serverDisplay, const std::string& extension, int count) {
-    serverSocket = "/tmp/.X11-unix/X" + serverDisplay.substr(1);
-    cutExtension = extension;
-    cutCount = count;
+bool XDisplayInFront::listenFrom(int first) {
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return false;
-    for (int number = 700 + getpid() % 2000, tries = 0; tries < 500; ++number, ++tries) {
+    for (int number = first, tries = 0; tries < 500; ++number, ++tries) {
         // A display whose socket file exists belongs to a server, whatever its abstract name does.
         if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
             continue;
         sockaddr_un address;
         const socklen_t length = abstractAddress(number, &address);
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 8) == 0) {
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 16) == 0) {
             display = ":" + std::to_string(number);
             worker = std::thread([this] { run(); });
             return true;
@@ -141,6 +191,22 @@ bool XConnectionCutter::start(const std::string& serverDisplay, const std::strin
     close(listener);
     listener = -1;
     return false;
+}
+
+void XDisplayInFront::stop() {
+    stopping.store(true);
+    if (worker.joinable())
+        worker.join();
+    if (listener >= 0)
+        close(listener);
+    listener = -1;
+}
+
+bool XConnectionCutter::start(const std::string& serverDisplay, const std::string& extension, int count) {
+    serverSocket = "/tmp/.X11-unix/X" + serverDisplay.substr(1);
+    cutExtension = extension;
+    cutCount = count;
+    return listenFrom(700 + getpid() % 2000);
 }
 
 void XConnectionCutter::run() {
@@ -195,10 +261,8 @@ void XConnectionCutter::run() {
                     break;
                 }
             }
-            if (open && server.revents) {
-                const ssize_t n = recv(passage.server, buffer, sizeof buffer, 0);
-                open = n > 0 && sendAll(passage.client, buffer, size_t(n));
-            }
+            if (open && server.revents)
+                open = passServerBytes(passage.server, passage.client, buffer, sizeof buffer);
             if (!open)
                 closePassage(passage);
         }
@@ -208,11 +272,94 @@ void XConnectionCutter::run() {
         closePassage(passage);
 }
 
-void XConnectionCutter::stop() {
-    stopping.store(true);
-    if (worker.joinable())
-        worker.join();
-    if (listener >= 0)
-        close(listener);
-    listener = -1;
+bool XForwarder::start(const std::string& serverDisplay, const std::string& authorityFile, bool refusing) {
+    refuseAll = refusing;
+    serverSocket = "/tmp/.X11-unix/X" + serverDisplay.substr(1);
+    std::random_device random;
+    for (int i = 0; i < 16; ++i)
+        cookie += char(random() & 0xff);
+    std::string written = cookie;
+    if (refusing) // the program brings a cookie, but not the server's
+        written.back() = char(written.back() ^ 0x5a);
+    std::ofstream(authorityFile, std::ios::binary) << authorityEntry(written);
+    return listenFrom(2700 + getpid() % 2000);
+}
+
+void XForwarder::run() {
+    std::vector<Forwarded> passages;
+    const auto closePassage = [](Forwarded& passage) {
+        close(passage.client);
+        if (passage.server >= 0)
+            close(passage.server);
+        passage.client = passage.server = -1;
+    };
+    char buffer[65536];
+    while (!stopping.load()) {
+        std::vector<pollfd> waiting{{listener, POLLIN, 0}};
+        for (const Forwarded& passage : passages) {
+            waiting.push_back({passage.client, POLLIN, 0});
+            waiting.push_back({passage.server, short(passage.server >= 0 ? POLLIN : 0), 0});
+        }
+        if (poll(waiting.data(), waiting.size(), 50) <= 0)
+            continue;
+        const size_t polled = passages.size();
+        if (waiting[0].revents) {
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                passages.push_back({client, -1, {}});
+        }
+        for (size_t i = 0; i < polled; ++i) {
+            Forwarded& passage = passages[i];
+            const pollfd& client = waiting[1 + i * 2];
+            const pollfd& server = waiting[2 + i * 2];
+            bool open = true;
+            if (client.revents) {
+                const ssize_t n = recv(passage.client, buffer, sizeof buffer, 0);
+                open = n > 0;
+                if (open && passage.server >= 0) {
+                    open = sendAll(passage.server, buffer, size_t(n));
+                } else if (open) {
+                    passage.opening.append(buffer, size_t(n));
+                    const std::string& o = passage.opening;
+                    if (o.size() < 12)
+                        continue;
+                    const bool little = o[0] == 'l';
+                    const auto get16 = [&](size_t at) {
+                        const unsigned a = uint8_t(o[at]), b = uint8_t(o[at + 1]);
+                        return size_t(little ? a | b << 8 : a << 8 | b);
+                    };
+                    const size_t nameSize = get16(6), dataSize = get16(8);
+                    const size_t whole = 12 + Talk::padded(nameSize) + Talk::padded(dataSize);
+                    if (o.size() < whole)
+                        continue;
+                    const bool authorized = !refuseAll && o.compare(12, nameSize, cookieName) == 0 && nameSize == cookieName.size() &&
+                                            dataSize == cookie.size() && o.compare(12 + Talk::padded(nameSize), dataSize, cookie) == 0;
+                    if (!authorized) {
+                        ++rejectedCount;
+                        if (refuseAll) {
+                            const std::string answer = refusal(little, "Invalid MIT-MAGIC-COOKIE-1 key");
+                            sendAll(passage.client, answer.data(), answer.size());
+                        }
+                        closePassage(passage);
+                        continue;
+                    }
+                    passage.server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_un address{};
+                    address.sun_family = AF_UNIX;
+                    std::strncpy(address.sun_path, serverSocket.c_str(), sizeof address.sun_path - 1);
+                    // The opening without the cookie, and what the client sent after it.
+                    std::string passed = o.substr(0, 6) + std::string(6, '\0') + o.substr(whole);
+                    open = passage.server >= 0 && connect(passage.server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           sendAll(passage.server, passed.data(), passed.size());
+                }
+            }
+            if (open && passage.server >= 0 && server.revents)
+                open = passServerBytes(passage.server, passage.client, buffer, sizeof buffer);
+            if (!open)
+                closePassage(passage);
+        }
+        std::erase_if(passages, [](const Forwarded& passage) { return passage.client < 0; });
+    }
+    for (Forwarded& passage : passages)
+        closePassage(passage);
 }
