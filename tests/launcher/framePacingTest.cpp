@@ -28,6 +28,7 @@ TEST(FramePacing, TheWaitComesFromWhatTheFramesTake) {
         {"presenting returns at once, 60 Hz", 60, {1.6, 1.6, 1.6}, 1000.0 / 60 - 1.6},
         {"presenting returns at once, 144 Hz", 144, {1.6, 1.6, 1.6}, 1000.0 / 144 - 1.6},
         {"presenting returns at once, refresh not known", 0, {2.0, 2.0}, 1000.0 / 60 - 2.0},
+        {"presenting returns at once, frames of most of a refresh", 60, {13, 13.2, 12.9, 13}, 1000.0 / 60 - 13},
         {"the first frame builds the fonts, the next ones are quick", 60,
          {40, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6},
          1000.0 / 60 - 1.6},
