@@ -7,7 +7,7 @@ namespace {
 
 constexpr int unknownRefreshHz = 60;
 // A frame loop whose frames take less than this part of a refresh is not held by the display.
-constexpr double heldPart = 0.75;
+constexpr double heldPart = 0.85;
 // How much a frame moves the smoothed frame time: a few frames' spikes or gaps do not flip it.
 constexpr double smoothing = 1.0 / 8;
 

@@ -9,9 +9,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <vector>
 
 TEST(FramePacing, TheWaitComesFromWhatTheFramesTake) {
@@ -28,6 +25,7 @@ TEST(FramePacing, TheWaitComesFromWhatTheFramesTake) {
         {"presenting returns at once, 60 Hz", 60, {1.6, 1.6, 1.6}, 1000.0 / 60 - 1.6},
         {"presenting returns at once, 144 Hz", 144, {1.6, 1.6, 1.6}, 1000.0 / 144 - 1.6},
         {"presenting returns at once, refresh not known", 0, {2.0, 2.0}, 1000.0 / 60 - 2.0},
+        {"presenting returns at once, frames of most of a refresh", 60, {13, 13.2, 12.9, 13}, 1000.0 / 60 - 13},
         {"the first frame builds the fonts, the next ones are quick", 60,
          {40, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6, 1.6},
          1000.0 / 60 - 1.6},
@@ -91,37 +89,23 @@ void countFrame(SDL_Renderer* renderer, LauncherState& state) {
 
 // The whole launcher, idle, on the tests' offscreen driver: its renderer says that presenting waits
 // for the display, but presenting returns at once. The loop presents no more frames than the display
-// refreshes in the same stretch of the run (a slower machine only presents fewer). It runs in a child
-// process of its own (the launcher ends SDL).
+// refreshes in the same stretch of the run (a slower machine only presents fewer).
 TEST(FramePacing, AnIdleLauncherPresentsNoMoreFramesThanTheDisplayRefreshes) {
     ScratchFolder scratch;
-    int results[2];
-    ASSERT_EQ(pipe(results), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        close(results[0]);
-        setLauncherFilesFolderForTests(scratch.path().string());
-        scratch.write("launcher.cfg", std::string("window.width = 400\nwindow.height = 520\n"));
-        setLauncherFrameProbe(countFrame);
-        char program[] = "ZembraLauncher";
-        char* argv[] = {program, nullptr};
-        const int code = launcherMain(1, argv);
-        const bool written = write(results[1], &seen, sizeof seen) == ssize_t(sizeof seen);
-        _exit(code == 0 && written ? 0 : 1);
-    }
-    close(results[1]);
-    FramesSeen frames;
-    const bool read = ::read(results[0], &frames, sizeof frames) == ssize_t(sizeof frames);
-    close(results[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << scratch.readText("launcher.log");
-    ASSERT_TRUE(read);
-    ASSERT_EQ(frames.frames, countedFrames);
-    const double refreshMs = 1000.0 / (frames.refreshHz > 0 ? frames.refreshHz : 60);
-    const double refreshes = frames.milliseconds / refreshMs;
+    scratch.write("launcher.cfg", std::string("window.width = 400\nwindow.height = 520\n")); // quick frames
+    setLauncherFilesFolderForTests(scratch.path().string());
+    framesPresented = 0;
+    seen = FramesSeen{};
+    setLauncherFrameProbe(countFrame);
+    char program[] = "ZembraLauncher";
+    char* argv[] = {program, nullptr};
+    EXPECT_EQ(launcherMain(1, argv), 0) << scratch.readText("launcher.log");
+    setLauncherFrameProbe(nullptr);
+    setLauncherFilesFolderForTests("");
+    ASSERT_EQ(seen.frames, countedFrames);
+    const double refreshMs = 1000.0 / (seen.refreshHz > 0 ? seen.refreshHz : 60);
+    const double refreshes = seen.milliseconds / refreshMs;
     // A frame or two more than the refreshes (the stretch's ends, the timer's grain), no more.
-    EXPECT_LE(frames.frames, refreshes * 1.1 + 2) << frames.frames << " frames in " << frames.milliseconds << " ms, "
-                                                  << refreshes << " refreshes at " << frames.refreshHz << " Hz";
+    EXPECT_LE(seen.frames, refreshes * 1.1 + 2) << seen.frames << " frames in " << seen.milliseconds << " ms, "
+                                                << refreshes << " refreshes at " << seen.refreshHz << " Hz";
 }
