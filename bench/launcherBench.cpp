@@ -16,6 +16,7 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -23,18 +24,23 @@
 namespace {
 
 double frameMicroseconds = 0, emptyFrameMicroseconds = 0, rebuildMilliseconds = 0, oneFaceMilliseconds = 0;
+std::string failure = "not measured"; // the summary's word for a figure that is missing
 
 struct Launcher {
     LauncherState state;
     LauncherWindow window;
+    bool made = false;
     // The launcher's files go to a folder of the run's own, removed at exit.
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zembra-launcher-bench-" + std::to_string(getpid()));
     Launcher() {
         std::filesystem::create_directories(folder);
         setLauncherFilesFolderForTests(folder.string());
-        SDL_Init(SDL_INIT_VIDEO);
-        if (!openLauncherWindow(state, window))
-            std::abort();
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !openLauncherWindow(state, window)) {
+            failure = std::string("no launcher window: ") + SDL_GetError();
+            std::fprintf(stderr, "launcherBench: %s\n", failure.c_str());
+            return;
+        }
+        made = true;
         SDL_SetWindowSize(window.window, 960, 600);
         runLauncherFrame(state, window); // the first frame builds the fonts
     }
@@ -44,13 +50,21 @@ struct Launcher {
     }
 };
 
-Launcher& launcher() {
-    static Launcher made;
-    return made;
+// The launcher, or null when its window could not be made: the benchmark then says why.
+Launcher* launcher(benchmark::State& state) {
+    static Launcher opened;
+    if (!opened.made) {
+        state.SkipWithError(failure.c_str());
+        return nullptr;
+    }
+    return &opened;
 }
 
 void launcherFrame(benchmark::State& state) {
-    Launcher& l = launcher();
+    Launcher* found = launcher(state);
+    if (!found)
+        return;
+    Launcher& l = *found;
     long frames = 0;
     const double start = bench::wallSeconds();
     for (auto _ : state) {
@@ -61,7 +75,10 @@ void launcherFrame(benchmark::State& state) {
 }
 
 void emptyFrame(benchmark::State& state) {
-    Launcher& l = launcher();
+    Launcher* found = launcher(state);
+    if (!found)
+        return;
+    Launcher& l = *found;
     long frames = 0;
     const double start = bench::wallSeconds();
     for (auto _ : state) {
@@ -84,7 +101,10 @@ void uploadAtlas() {
 }
 
 void fontRebuild(benchmark::State& state) {
-    Launcher& l = launcher();
+    Launcher* found = launcher(state);
+    if (!found)
+        return;
+    Launcher& l = *found;
     long builds = 0;
     const double start = bench::wallSeconds();
     for (auto _ : state) {
@@ -96,7 +116,10 @@ void fontRebuild(benchmark::State& state) {
 }
 
 void oneFace(benchmark::State& state) {
-    Launcher& l = launcher();
+    Launcher* found = launcher(state);
+    if (!found)
+        return;
+    Launcher& l = *found;
     long builds = 0;
     const double start = bench::wallSeconds();
     for (auto _ : state) {
@@ -119,15 +142,22 @@ BENCHMARK(oneFace)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
+        const char* frameGoal = "under 8333 us (half a 60 Hz frame)";
         if (frameMicroseconds > 0 && emptyFrameMicroseconds > 0)
             bench::report({"Launcher, one frame at 960 x 600", bench::format("%.0f us", frameMicroseconds),
                            bench::format("%.0f us for an empty UI frame", emptyFrameMicroseconds),
-                           bench::format("%.1f times the empty frame", frameMicroseconds / emptyFrameMicroseconds),
-                           "under 8333 us (half a 60 Hz frame)", bench::metText(frameMicroseconds < 8333)});
+                           bench::format("%.1f times the empty frame", frameMicroseconds / emptyFrameMicroseconds), frameGoal,
+                           bench::metText(frameMicroseconds < 8333)});
+        else
+            bench::report({"Launcher, one frame at 960 x 600", "-", failure, "-", frameGoal, "no"});
+        const char* rebuildGoal = "under 100 ms (a few frames, only past a 10 % change)";
         if (rebuildMilliseconds > 0 && oneFaceMilliseconds > 0)
-            bench::report({"Launcher, a font rebuild (five faces, texture uploaded)", bench::format("%.1f ms", rebuildMilliseconds),
+            bench::report({"Launcher, a font rebuild (five faces, texture uploaded)",
+                           bench::format("%.1f ms", rebuildMilliseconds),
                            bench::format("%.1f ms for one face at 14 px", oneFaceMilliseconds),
-                           bench::format("%.1f times one face", rebuildMilliseconds / oneFaceMilliseconds),
-                           "under 100 ms (a few frames, only past a 10 % change)", bench::metText(rebuildMilliseconds < 100)});
+                           bench::format("%.1f times one face", rebuildMilliseconds / oneFaceMilliseconds), rebuildGoal,
+                           bench::metText(rebuildMilliseconds < 100)});
+        else
+            bench::report({"Launcher, a font rebuild (five faces, texture uploaded)", "-", failure, "-", rebuildGoal, "no"});
     });
 }
