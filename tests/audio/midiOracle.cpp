@@ -16,7 +16,8 @@ bool haveMido() { return runCommand(midoPython() + " -c 'import mido' >/dev/null
 
 OracleSong midoRead(const std::string& path) {
     OracleSong song;
-    std::istringstream in(commandOutput(midoPython() + " " + sourceDir() + "/tools/fixtures/midiEvents.py '" + path + "'"));
+    std::istringstream in(
+        commandOutput(midoPython() + " " + shellQuoted(sourceDir() + "/tools/fixtures/midiEvents.py") + " '" + path + "'"));
     std::string word;
     in >> word >> song.division;
     OracleEvent e;

@@ -430,7 +430,7 @@ struct SingleNote {
 };
 constexpr int kNoteSpacing = 3, kNoteHeld = 2;
 
-std::string singleNotesScript() { return midoPython() + " " + sourceDir() + "/tools/fixtures/singleNotes.py "; }
+std::string singleNotesScript() { return midoPython() + " " + shellQuoted(sourceDir() + "/tools/fixtures/singleNotes.py") + " "; }
 
 // FluidSynth's rendering of the notes (WAVE file `wav`).
 void renderWithFluidSynth(ScratchFolder& folder, const std::string& font, const std::vector<SingleNote>& notes,

@@ -23,7 +23,7 @@ std::vector<uint8_t> sample(size_t size) {
 std::vector<uint8_t> gzipRawDeflate(const std::vector<uint8_t>& data) {
     ScratchFolder folder;
     folder.write("in.bin", data);
-    if (runCommand("gzip -n -9 " + folder.file("in.bin")) != 0)
+    if (runCommand("gzip -n -9 " + shellQuoted(folder.file("in.bin"))) != 0)
         return {};
     std::vector<uint8_t> gz = folder.read("in.bin.gz");
     if (gz.size() < 18 || gz[3] != 0)

@@ -137,7 +137,7 @@ TEST(ByteWriters, WriteWhatPythonsStructPacksAndTheReaderReadsBack) {
         script += "print(struct.pack('" + std::string(c.format) + "', " + std::to_string(c.value) + ").hex())\n";
     ScratchFolder folder;
     folder.write("pack.py", script);
-    const std::string packed = commandOutput("python3 " + folder.file("pack.py"));
+    const std::string packed = commandOutput("python3 " + shellQuoted(folder.file("pack.py")));
     size_t line = 0;
     for (const Case& c : cases) {
         const std::string what = std::string(c.format) + " " + std::to_string(c.value);

@@ -17,12 +17,12 @@ struct ExplodeJob {
 // nothing was decoded; one python run for all of them. Empty results when python3 fails.
 inline std::vector<std::vector<uint8_t>> explodeByReference(const std::vector<ExplodeJob>& jobs) {
     ScratchFolder folder;
-    std::string command = "python3 " + sourceDir() + "/tools/fixtures/explode.py";
+    std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/explode.py");
     for (size_t i = 0; i < jobs.size(); ++i) {
         const std::string name = std::to_string(i);
         folder.write(name + ".packed", jobs[i].packed);
-        command += " " + folder.file(name + ".packed") + " " + folder.file(name + ".out") + " " + std::to_string(jobs[i].size) +
-                   " " + std::to_string(jobs[i].info);
+        command += " " + shellQuoted(folder.file(name + ".packed")) + " " + shellQuoted(folder.file(name + ".out")) + " " +
+                   std::to_string(jobs[i].size) + " " + std::to_string(jobs[i].info);
     }
     std::vector<std::vector<uint8_t>> outputs(jobs.size());
     if (runCommand(command) == 0)

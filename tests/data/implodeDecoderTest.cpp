@@ -72,7 +72,7 @@ struct StreamBits {
 std::vector<uint8_t> unzipDecodes(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& original, uint8_t info) {
     ScratchFolder folder;
     folder.write("t.zip", zipWithImplodedEntry("entry.bin", packed, original, info));
-    const std::string out = commandOutput("unzip -p " + folder.file("t.zip") + " entry.bin 2>/dev/null");
+    const std::string out = commandOutput("unzip -p " + shellQuoted(folder.file("t.zip")) + " entry.bin 2>/dev/null");
     return {out.begin(), out.end()};
 }
 

@@ -92,8 +92,8 @@ TEST(PakArchive, ReadsEveryKindOfEntryOfThePythonWrittenArchive) {
         {"data": ")" + hex(filler) +
                                 R"(", "packedSize": 0, "unpackedSize": 0},
         {"data": "0102", "packedSize": 40}]})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + data.file("MIXED.PAK") + " " +
-                         data.file("spec.json")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/pakWriter.py") + " " +
+                         shellQuoted(data.file("MIXED.PAK")) + " " + shellQuoted(data.file("spec.json"))),
               0);
     EXPECT_EQ(getPakNumFiles("MIXED"), 8);
 

@@ -40,8 +40,8 @@ TEST(PakWriter, AgreesWithThePythonWriter) {
         {"text": ")" + text + R"(", "deflate": true},
         {"data": "090909", "method": 2, "extraSize": 12},
         {"data": "", "packedSize": 0, "unpackedSize": 0, "info": 6}]})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/pakWriter.py " + folder.file("PY.PAK") + " " +
-                         folder.file("spec.json")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/pakWriter.py") + " " +
+                         shellQuoted(folder.file("PY.PAK")) + " " + shellQuoted(folder.file("spec.json"))),
               0);
     EXPECT_EQ(folder.read("PY.PAK"), pak.bytes());
 }

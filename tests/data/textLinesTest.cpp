@@ -87,7 +87,7 @@ TEST(TextLines, LineBreaksForAnyReader) {
                                           "        t = b.decode('latin-1')\n"
                                           "    t = 'a' + t + 'b'\n"
                                           "    print(int(len(t.splitlines()) > 1 or '\\0' in t), end='')\n"));
-    const std::string answers = commandOutput("python3 " + scratch.file("lines.py") + arguments);
+    const std::string answers = commandOutput("python3 " + shellQuoted(scratch.file("lines.py")) + arguments);
     std::string expected;
     for (const auto& c : cases)
         expected += c.second ? '1' : '0';
@@ -168,7 +168,7 @@ for text, line in zip(texts, lines):
         bad += 1
 print('checked', len(texts))
 )py"));
-    const std::string texts = commandOutput("python3 " + scratch.file("cases.py") + " texts");
+    const std::string texts = commandOutput("python3 " + shellQuoted(scratch.file("cases.py")) + " texts");
     std::string escaped;
     for (const std::string_view hexText : splitLines(texts)) {
         std::string text;
@@ -180,7 +180,8 @@ print('checked', len(texts))
     }
     ASSERT_GT(escaped.size(), 200000u);
     scratch.write("escaped.txt", escaped);
-    const std::string answer = commandOutput("python3 " + scratch.file("cases.py") + " check " + scratch.file("escaped.txt"));
+    const std::string answer =
+        commandOutput("python3 " + shellQuoted(scratch.file("cases.py")) + " check " + shellQuoted(scratch.file("escaped.txt")));
     EXPECT_EQ(answer, "checked " + std::to_string(256 + 65536 + 0x10000 - 0x80 + 4 + 5) + "\n");
 }
 

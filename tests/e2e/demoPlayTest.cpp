@@ -47,8 +47,8 @@ void expectFramesShown(const std::vector<FramedScreen>& screens, DataFolder& dat
     for (const FramedScreen& s : screens)
         requests += "readbank " + data.file("frames.bank") + "\ngame 0\nclear 255\n" + s.frames + "dump\n";
     data.write("frames.txt", requests);
-    std::istringstream dumps(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/spriteBank.py < " + data.file("frames.txt")));
+    std::istringstream dumps(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/spriteBank.py") + " < " +
+                                           shellQuoted(data.file("frames.txt"))));
     for (const FramedScreen& s : screens) {
         SCOPED_TRACE(s.name);
         std::string line, aux;

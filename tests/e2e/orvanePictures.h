@@ -12,7 +12,9 @@
 
 namespace orvaneDemo {
 
-inline std::string screenPictureScript() { return "python3 " + sourceDir() + "/tools/fixtures/orvaneScreenPicture.py "; }
+inline std::string screenPictureScript() {
+    return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneScreenPicture.py") + " ";
+}
 
 // Several drawings made in one run of python, each a mode ("", "--halved" or "--mask") and its
 // arguments as the script takes them after its output file: their pictures (or masks), in order.
@@ -22,7 +24,7 @@ inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data,
     for (size_t i = 0; i < drawings.size(); ++i)
         list += drawings[i].first + " " + data.file("drawn" + std::to_string(i) + ".rgba") + " " + drawings[i].second + "\n";
     data.write("drawings.txt", list);
-    commandOutput(screenPictureScript() + "--each " + data.file("drawings.txt"));
+    commandOutput(screenPictureScript() + "--each " + shellQuoted(data.file("drawings.txt")));
     std::vector<std::vector<uint8_t>> pictures;
     for (size_t i = 0; i < drawings.size(); ++i)
         pictures.push_back(data.read("drawn" + std::to_string(i) + ".rgba"));

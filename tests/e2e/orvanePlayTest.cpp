@@ -33,7 +33,7 @@ using namespace orvaneDemo;
 
 // The Windows edition's camera table of an archive as python reads it: picture entry and mask count.
 std::vector<std::array<int, 2>> cameraTable(DataFolder& data, const char* archive) {
-    std::istringstream lines(commandOutput(screenPictureScript() + "--table " + data.file(archive)));
+    std::istringstream lines(commandOutput(screenPictureScript() + "--table " + shellQuoted(data.file(archive))));
     std::vector<std::array<int, 2>> rows;
     int picture = 0, masks = 0, animations = 0;
     while (lines >> picture >> masks >> animations)
@@ -92,7 +92,8 @@ void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
         return;
     }
     ASSERT_EQ(heard.size(), OrvanePlay::kHeardFrames * 2) << "the song was not heard";
-    commandOutput("python3 " + sourceDir() + "/tools/fixtures/hmpSong.py MUSIC.PAK 0 " + data.file("song.mid"));
+    commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/hmpSong.py") + " MUSIC.PAK 0 " +
+                  shellQuoted(data.file("song.mid")));
     ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + data.file("reference.wav") + "' '" +
                          ZEMBRA_DEFAULT_SOUNDFONT + "' '" + data.file("song.mid") + "' >/dev/null 2>&1"),
               0);
@@ -113,9 +114,9 @@ void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
     // sampled string with a detuned ensemble, whose balance (fundamental or octave above) follows the
     // synthesiser's attenuation and velocity laws, which are not FluidSynth's.
     const std::string drone = " 1.7778 0.5 1.2 110 110 87.307 110";
-    const std::string measure = "python3 " + sourceDir() + "/tools/fixtures/singleNotes.py measure ";
-    std::istringstream heardDrone(commandOutput(measure + data.file("heard.wav") + drone));
-    std::istringstream referenceDrone(commandOutput(measure + data.file("reference.wav") + drone));
+    const std::string measure = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/singleNotes.py") + " measure ";
+    std::istringstream heardDrone(commandOutput(measure + shellQuoted(data.file("heard.wav")) + drone));
+    std::istringstream referenceDrone(commandOutput(measure + shellQuoted(data.file("reference.wav")) + drone));
     double heardPitch = 0, referencePitch = 0, rmsOfBar = 0;
     for (int bar = 0; bar < 4; ++bar) {
         SCOPED_TRACE("drone note " + std::to_string(bar));
@@ -339,7 +340,8 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_GE(save.size(), 16804u) << play.savePath;
     EXPECT_GT(std::set<uint8_t>(save.begin() + 36, save.begin() + 16036).size(), 8u) << "a preview of the room";
     const std::string face = data.file("face.rgba");
-    commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneDrumFace.py " + face + " OBR_RESS.PAK 0 " + play.savePath);
+    commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneDrumFace.py") + " " + face + " OBR_RESS.PAK 0 " +
+                  play.savePath);
     const std::vector<uint8_t> expected = data.read("face.rgba");
     ASSERT_EQ(expected.size(), drum.size());
     int predicted = 0, faceDiffering = 0;

@@ -218,8 +218,9 @@ TEST_F(ModernStickTest, TheChosenDirectionMatchesAnIndependentReading) {
     for (auto [x, y] : sticks)
         input << x << ' ' << y << '\n';
     folder.write("input.txt", input.str());
-    const std::string output = commandOutput("python3 " + sourceDir() + "/tools/fixtures/modernStick.py " + sourceDir() +
-                                             "/ZembraSource/KorvLib/world/sinTableData.cpp < " + folder.file("input.txt"));
+    const std::string output = commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/modernStick.py") + " " +
+                                             shellQuoted(sourceDir() + "/ZembraSource/KorvLib/world/sinTableData.cpp") + " < " +
+                                             shellQuoted(folder.file("input.txt")));
     std::istringstream peer(output);
     for (auto [x, y] : sticks) {
         int expected = -2;

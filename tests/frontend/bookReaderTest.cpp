@@ -141,8 +141,8 @@ TEST(BookLayout, PagesAndLinesMatchThePythonReadingOfTheRules) {
                     std::to_string(c.bottom) + " " + std::to_string(c.spacing) + " " + std::to_string(c.extra) + " " +
                     std::to_string(c.lineHeight) + " " + hexOf(c.indent) + " " + c.pictures + " " + hexOf(c.text) + "\n";
     scratch.write("requests.txt", requests);
-    const std::string output =
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/bookLayout.py < " + scratch.file("requests.txt"));
+    const std::string output = commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/bookLayout.py") + " < " +
+                                             shellQuoted(scratch.file("requests.txt")));
     std::vector<std::string> expected(1);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {

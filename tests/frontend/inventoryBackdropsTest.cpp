@@ -55,7 +55,8 @@ protected:
         std::vector<uint8_t> scene, picture, bank, backdrop, expected;
     };
     std::vector<Drawing> pythonDrawings(const std::vector<std::pair<GameId, int>>& drawn) {
-        std::string command = "python3 " + sourceDir() + "/tools/fixtures/inventoryBackdrop.py " + scratch.file("drawings");
+        std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/inventoryBackdrop.py") + " " +
+                              shellQuoted(scratch.file("drawings"));
         for (const auto& [game, kind] : drawn)
             command += " " + std::to_string(int(game)) + " " + std::to_string(kind);
         EXPECT_EQ(runCommand(command), 0);
@@ -252,8 +253,8 @@ TEST_F(InventoryBackdrops, NearestColoursMatchPython) {
             requests << "snapshot " << s.width << " " << s.height << " " << hex(s.rgba) << "\n";
     }
     scratch.write("requests.txt", requests.str());
-    std::istringstream answers(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/nearestColour.py < " + scratch.file("requests.txt")));
+    std::istringstream answers(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/nearestColour.py") + " < " +
+                                             shellQuoted(scratch.file("requests.txt"))));
     for (size_t p = 0; p < palettes.size(); ++p) {
         SCOPED_TRACE(p);
         PaletteCache cache(palettes[p].data());

@@ -68,9 +68,10 @@ protected:
         const std::string base = scratch.file("AN" + std::to_string(n));
         scratch.write("spec.json", spec);
         scratch.write("cd/ORVANE/.keep", std::string());
-        const std::string command = "python3 " + sourceDir() + "/tools/fixtures/muxWriter.py " + scratch.file("spec.json") + " " +
-                                    scratch.file("cd/ORVANE/AN" + std::to_string(n) + ".MUX") + " " + base + ".bin " + base +
-                                    ".sound " + base + ".ends";
+        const std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/muxWriter.py") + " " +
+                                    shellQuoted(scratch.file("spec.json")) + " " +
+                                    shellQuoted(scratch.file("cd/ORVANE/AN" + std::to_string(n) + ".MUX")) + " " + base +
+                                    ".bin " + base + ".sound " + base + ".ends";
         ASSERT_EQ(runCommand(command), 0);
         shown = scratch.read("AN" + std::to_string(n) + ".bin");
         sound = scratch.read("AN" + std::to_string(n) + ".sound");

@@ -126,9 +126,10 @@ protected:
             "        n = len(rows) * len(cols)\n"
             "        out.append(nearest(tuple(sum(scene[r][k][c] for r in rows for k in cols) // n for c in range(3))))\n"
             "open(sys.argv[3], 'wb').write(out)\n");
-        EXPECT_EQ(runCommand("python3 " + scratch.file("thumbnail.py") + " " + scratch.file("blocks.txt") + " " +
-                             scratch.file("palette.bin") + " " + scratch.file("thumbnail.bin") + " " +
-                             std::to_string(kSceneWidth) + " " + std::to_string(kSceneHeight)),
+        EXPECT_EQ(runCommand("python3 " + shellQuoted(scratch.file("thumbnail.py")) + " " +
+                             shellQuoted(scratch.file("blocks.txt")) + " " + shellQuoted(scratch.file("palette.bin")) + " " +
+                             shellQuoted(scratch.file("thumbnail.bin")) + " " + std::to_string(kSceneWidth) + " " +
+                             std::to_string(kSceneHeight)),
                   0);
         return scratch.read("thumbnail.bin");
     }

@@ -57,8 +57,8 @@ inline std::string animationJson(const std::vector<spriteKit::Frame>& frames, co
 // The peer's answers to a list of requests, one line each.
 inline std::vector<std::string> peer(const ScratchFolder& scratch, const std::string& requests) {
     scratch.write("peer.txt", requests);
-    std::istringstream lines(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/spriteAnimation.py < " + scratch.file("peer.txt")));
+    std::istringstream lines(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/spriteAnimation.py") + " < " +
+                                           shellQuoted(scratch.file("peer.txt"))));
     std::vector<std::string> answers;
     for (std::string line; std::getline(lines, line);)
         answers.push_back(line);

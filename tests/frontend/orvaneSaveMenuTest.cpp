@@ -182,8 +182,8 @@ TEST_F(OrvaneSaveMenuTest, TheSlotStripMatchesThePeersDrawing) {
         for (int slot : {0, 5, 7})
             requests += "save " + std::to_string(slot) + " " + hex(thumbnail(slot)) + " " + previewPaletteHex() + "\n";
         scratch.write("strip.txt", requests + "draw\n");
-        const std::string drawn =
-            commandOutput("python3 " + sourceDir() + "/tools/fixtures/orvaneSlotStrip.py < " + scratch.file("strip.txt"));
+        const std::string drawn = commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneSlotStrip.py") +
+                                                " < " + shellQuoted(scratch.file("strip.txt")));
         EXPECT_EQ(hex(list.strip) + "\n", drawn);
     }
 }

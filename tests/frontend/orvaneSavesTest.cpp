@@ -42,7 +42,7 @@ namespace {
 
 using Fields = std::map<std::string, std::string>;
 
-std::string peer() { return "python3 " + sourceDir() + "/tools/fixtures/orvaneSaveFile.py"; }
+std::string peer() { return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneSaveFile.py"); }
 
 // ---- The record as the peer names it ----
 
@@ -291,7 +291,7 @@ TEST(OrvaneSaveFormat, ThePeerReadsOurSavesAndWritesTheSameBytes) {
     scratch.write("ours.fields", fieldLines(expected));
     scratch.write("jobs.txt", "read 5 " + scratch.file("ours.OBR") + " " + scratch.file("seen.fields") + "\nwrite 5 " +
                                   scratch.file("peer.OBR") + " " + scratch.file("ours.fields") + "\n");
-    ASSERT_EQ(runCommand(peer() + " jobs " + scratch.file("jobs.txt")), 0);
+    ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);
 
     const Fields seen = parseFields(scratch.read("seen.fields"));
     EXPECT_TRUE(seen == expected) << differences(expected, seen);
@@ -437,11 +437,11 @@ TEST_F(OrvaneSavesTest, ASaveLoadsBackToTheSameGameAlsoThroughThePeer) {
 
     // The peer reads our file and writes its own from what it read: the same bytes.
     const int cvars = int(CVars.size());
-    ASSERT_EQ(runCommand(peer() + " read " + std::to_string(cvars) + " " + makeSaveFileName(0, ".OBR") + " > " +
-                         scratch.file("seen.fields")),
+    ASSERT_EQ(runCommand(peer() + " read " + std::to_string(cvars) + " " + shellQuoted(makeSaveFileName(0, ".OBR")) + " > " +
+                         shellQuoted(scratch.file("seen.fields"))),
               0);
-    ASSERT_EQ(runCommand(peer() + " write " + std::to_string(cvars) + " " + makeSaveFileName(1, ".OBR") + " < " +
-                         scratch.file("seen.fields")),
+    ASSERT_EQ(runCommand(peer() + " write " + std::to_string(cvars) + " " + shellQuoted(makeSaveFileName(1, ".OBR")) + " < " +
+                         shellQuoted(scratch.file("seen.fields"))),
               0);
     EXPECT_EQ(readFile(makeSaveFileName(1, ".OBR")), readFile(makeSaveFileName(0, ".OBR")));
     const Fields seen = parseFields(scratch.read("seen.fields"));
@@ -629,8 +629,8 @@ TEST_F(OrvaneSavesTest, DamagedFilesAreRefusedAndTheGameIsLeftAsItWas) {
         EXPECT_EQ(gameState(), before);
     }
     // A cut made by head: refused alike.
-    ASSERT_EQ(runCommand("head -c " + std::to_string(actorBlock + 1000) + " " + makeSaveFileName(3, ".OBR") + " > " +
-                         makeSaveFileName(7, ".OBR")),
+    ASSERT_EQ(runCommand("head -c " + std::to_string(actorBlock + 1000) + " " + shellQuoted(makeSaveFileName(3, ".OBR")) + " > " +
+                         shellQuoted(makeSaveFileName(7, ".OBR"))),
               0);
     const std::string log = captureLog([] { EXPECT_FALSE(loadOrvaneSave(7)); });
     EXPECT_NE(log.find("[MAIN] Save 7: not a Orvane save"), std::string::npos) << log;
@@ -730,8 +730,8 @@ TEST(OrvaneThumbnail, SnapshotBoxAveragesMatchPython) {
                                "            out.append(s // (len(rows) * len(cols)))\n"
                                "open(sys.argv[2], 'wb').write(out)\n";
     folder.write("average.py", script);
-    ASSERT_EQ(runCommand("python3 " + folder.file("average.py") + " " + folder.file("snapshot.rgba") + " " +
-                         folder.file("average.rgb")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(folder.file("average.py")) + " " + shellQuoted(folder.file("snapshot.rgba")) +
+                         " " + shellQuoted(folder.file("average.rgb"))),
               0);
     const PreviewPicture small = boxAverage(rgba.data(), w, h, 160, 100);
     EXPECT_EQ(small.width, 160);
@@ -792,7 +792,7 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
         jobs += "read " + std::to_string(CVars.size()) + " " + scratch.file(copy + ".OBR") + " " + scratch.file(copy + ".fields") + "\n";
     }
     scratch.write("jobs.txt", jobs);
-    ASSERT_EQ(runCommand(peer() + " jobs " + scratch.file("jobs.txt")), 0);
+    ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);
     for (int round = 0; round < rounds; ++round) {
         const Fields seen = parseFields(scratch.read("round" + std::to_string(round) + ".fields"));
         EXPECT_EQ(seen.at("header0"), "36") << round;

@@ -45,7 +45,7 @@ const char* layoutName(int game) {
     return names[game];
 }
 
-std::string peer() { return "python3 " + sourceDir() + "/tools/fixtures/saveFile.py"; }
+std::string peer() { return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/saveFile.py"); }
 
 // ---- The record as the peer names it, from our fields ----
 
@@ -381,7 +381,7 @@ TEST_F(SaveFilesTest, ThePeerReadsOurSavesAndWeReadItsFieldByField) {
         jobs += peerJob("write", game, name, cvars, scratch.file(name + ".peer"), scratch.file(name + ".fields"));
     }
     scratch.write("jobs.txt", jobs);
-    ASSERT_EQ(runCommand(peer() + " jobs " + scratch.file("jobs.txt")), 0);
+    ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);
 
     for (int game : games) {
         const std::string name = layoutName(game);
@@ -430,7 +430,7 @@ TEST_F(SaveFilesTest, OlderLayoutsAreToldApartByTheirHeader) {
                         scratch.file(file + ".fields"));
     }
     scratch.write("jobs.txt", jobs);
-    ASSERT_EQ(runCommand(peer() + " jobs " + scratch.file("jobs.txt")), 0);
+    ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);
 
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& k = cases[i];
@@ -672,7 +672,7 @@ int writeByPeer(const ScratchFolder& scratch, int game, const Fields& changed, i
     scratch.write("peer.fields", fieldLines(fields));
     std::filesystem::create_directories(scratch.path() / "Saves");
     return runCommand(peer() + " write " + std::to_string(game) + " " + layoutName(game) + " " + std::to_string(CVars.size()) +
-                      " " + makeSaveFileName(slot, ".OBR") + " < " + scratch.file("peer.fields"));
+                      " " + shellQuoted(makeSaveFileName(slot, ".OBR")) + " < " + shellQuoted(scratch.file("peer.fields")));
 }
 
 TEST_F(SaveFilesTest, ALoadReplacesTheRunningGameWithTheSave) {
@@ -993,9 +993,11 @@ TEST(SavePreviewTest, ThePngDecodesWithEveryReaderAndItsChunksCarryTheirCrc) {
     stbi_image_free(decoded);
 
     if (haveTool("ffprobe") && haveTool("ffmpeg")) {
-        EXPECT_EQ(commandOutput("ffprobe -v error -show_entries stream=width,height,pix_fmt -of csv=p=0 " + path),
+        EXPECT_EQ(commandOutput("ffprobe -v error -show_entries stream=width,height,pix_fmt -of csv=p=0 " + shellQuoted(path)),
                   "320,200,rgb24\n");
-        ASSERT_EQ(runCommand("ffmpeg -v error -y -i " + path + " -f rawvideo -pix_fmt rgb24 " + folder.file("raw.rgb")), 0);
+        ASSERT_EQ(
+            runCommand("ffmpeg -v error -y -i " + shellQuoted(path) + " -f rawvideo -pix_fmt rgb24 " + shellQuoted(folder.file("raw.rgb"))),
+            0);
         EXPECT_EQ(folder.read("raw.rgb"), rgb);
     } else {
         std::printf("ffprobe or ffmpeg missing: their checks are skipped\n");
@@ -1009,7 +1011,8 @@ TEST(SavePreviewTest, ThePngDecodesWithEveryReaderAndItsChunksCarryTheirCrc) {
                               "    print(body[:4].decode()); p += 12 + n\n"
                               "sys.exit(bad)\n";
     folder.write("crc.py", check);
-    EXPECT_EQ(commandOutput("python3 " + folder.file("crc.py") + " " + path + " && echo good"), "IHDR\nIDAT\nIEND\ngood\n");
+    EXPECT_EQ(commandOutput("python3 " + shellQuoted(folder.file("crc.py")) + " " + shellQuoted(path) + " && echo good"),
+              "IHDR\nIDAT\nIEND\ngood\n");
 }
 
 TEST_F(SaveFilesTest, ASaveWithoutSnapshotDeletesTheSlotsOldPreview) {

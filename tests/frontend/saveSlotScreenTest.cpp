@@ -95,7 +95,7 @@ std::string hexOf(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-std::string fixtureScript() { return "python3 " + sourceDir() + "/tools/fixtures/saveSlotScreen.py"; }
+std::string fixtureScript() { return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/saveSlotScreen.py"); }
 
 // The mouse over the middle of a slot's row, and a place beside the rows to start from.
 Input mouseOnSlot(int slot, bool clicked = false) { return mouseAt(windowX(100), windowY(float(30 + 16 * slot + 5)), clicked); }
@@ -141,8 +141,10 @@ protected:
     }
     // A slot's preview written by the python3 writer (w x h of its pattern).
     void writePreview(int slot, int w, int h, int extraRows = 0) {
-        ASSERT_EQ(runCommand("echo 'png " + std::to_string(w) + " " + std::to_string(h) + " " + makeSaveFileName(slot, ".png") +
-                             " " + std::to_string(extraRows) + "' | " + fixtureScript()),
+        ASSERT_EQ(runCommand("printf '%s\\n' " +
+                             shellQuoted("png " + std::to_string(w) + " " + std::to_string(h) + " " +
+                                         std::to_string(extraRows) + " " + makeSaveFileName(slot, ".png")) +
+                             " | " + fixtureScript()),
                   0);
     }
     int32_t runScreen(int32_t mode, const Inputs& inputs) {
@@ -336,7 +338,7 @@ TEST_F(SlotScreen, ThumbnailsScaleBilinearlyToTheNearestPaletteEntry) {
         requests += "thumb " + std::to_string(c.w) + " " + std::to_string(c.h) + " " + std::to_string(c.boxWidth) + " " +
                     std::to_string(c.boxHeight) + "\n";
     saves.write("requests.txt", requests);
-    std::istringstream expected(commandOutput(fixtureScript() + " < " + saves.file("requests.txt")));
+    std::istringstream expected(commandOutput(fixtureScript() + " < " + shellQuoted(saves.file("requests.txt"))));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " into " + std::to_string(c.boxWidth) + " x " +
                      std::to_string(c.boxHeight));

@@ -66,11 +66,11 @@ protected:
     }
     // Runs the writer once for all the archives.
     void writeArchives(const std::vector<ArchiveJob>& jobs) {
-        std::string command = "python3 " + sourceDir() + "/tools/fixtures/sequenceWriter.py";
+        std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/sequenceWriter.py");
         for (const ArchiveJob& job : jobs) {
             scratch.write(job.name + ".json", job.spec);
-            command += std::string(" ") + job.mode + " " + scratch.file(job.name + ".json") + " " +
-                       scratch.file(job.name + ".PAK") + " " + scratch.file(job.name + ".bin");
+            command += std::string(" ") + job.mode + " " + shellQuoted(scratch.file(job.name + ".json")) + " " +
+                       shellQuoted(scratch.file(job.name + ".PAK")) + " " + shellQuoted(scratch.file(job.name + ".bin"));
         }
         ASSERT_EQ(runCommand(command), 0);
     }

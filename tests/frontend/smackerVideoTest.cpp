@@ -88,13 +88,16 @@ protected:
     void writeVideo(int n, const std::string& spec) {
         scratch.write("spec.json", spec);
         scratch.write("ANIM2D/.keep", std::string());
-        ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/smackerWriter.py " + scratch.file("spec.json") + " " +
-                             scratch.file("ANIM2D/AN" + std::to_string(n) + ".SMK")),
+        ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/smackerWriter.py") + " " +
+                             shellQuoted(scratch.file("spec.json")) + " " +
+                             shellQuoted(scratch.file("ANIM2D/AN" + std::to_string(n) + ".SMK"))),
                   0);
     }
     Bytes ffmpeg(const std::string& file, const std::string& output) {
         const std::string out = scratch.file("ffmpeg.out");
-        EXPECT_EQ(runCommand("ffmpeg -v error -y -i " + scratch.file(file) + " " + output + " -y " + out + " 2>/dev/null"), 0);
+        EXPECT_EQ(
+            runCommand("ffmpeg -v error -y -i " + shellQuoted(scratch.file(file)) + " " + output + " -y " + out + " 2>/dev/null"),
+            0);
         return scratch.read("ffmpeg.out");
     }
     DataFolder scratch;

@@ -89,8 +89,8 @@ protected:
     // The python3 reference's dumps, one per case (four lines each), in one run.
     std::vector<std::string> reference(const std::string& allRequests) {
         scratch.write("requests.txt", allRequests);
-        std::istringstream lines(
-            commandOutput("python3 " + sourceDir() + "/tools/fixtures/spriteBank.py < " + scratch.file("requests.txt")));
+        std::istringstream lines(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/spriteBank.py") + " < " +
+                                               shellQuoted(scratch.file("requests.txt"))));
         std::vector<std::string> dumps;
         std::string line;
         for (int n = 0; std::getline(lines, line); ++n) {

@@ -155,8 +155,8 @@ TEST_F(VideoPlayback, AVideoWithoutFramesEndsAndRestoresPaletteClockAndScreenFla
 TEST_F(VideoPlayback, SmackerFramesAreDueByTheFrameRateAndShownAtTheirOwnSize) {
     scratch.write("ANIM2D/.keep", std::string());
     scratch.write("spec.json", R"({"width": 160, "height": 100, "frames": 6, "rate": 66, "seed": 4, "sound": "raw", "soundRate": 11025})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/smackerWriter.py " + scratch.file("spec.json") + " " +
-                         scratch.file("ANIM2D/AN6.SMK")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/smackerWriter.py") + " " +
+                         shellQuoted(scratch.file("spec.json")) + " " + shellQuoted(scratch.file("ANIM2D/AN6.SMK"))),
               0);
     SmackerVideo video;
     std::string path;
@@ -195,9 +195,10 @@ TEST_F(VideoPlayback, SmackerFramesAreDueByTheFrameRateAndShownAtTheirOwnSize) {
 TEST_F(VideoPlayback, MuxFramesAreDueOnceTheSoundBeforeThemHasPlayed) {
     scratch.write("spec.json", R"({"frames": 5, "seed": 8, "rate": 0})");
     scratch.write("cd/ORVANE/.keep", std::string());
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/muxWriter.py " + scratch.file("spec.json") + " " +
-                         scratch.file("cd/ORVANE/AN2.MUX") + " " + scratch.file("AN2.bin") + " " + scratch.file("AN2.sound") + " " +
-                         scratch.file("AN2.ends")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/muxWriter.py") + " " +
+                         shellQuoted(scratch.file("spec.json")) + " " + shellQuoted(scratch.file("cd/ORVANE/AN2.MUX")) + " " +
+                         shellQuoted(scratch.file("AN2.bin")) + " " + shellQuoted(scratch.file("AN2.sound")) + " " +
+                         shellQuoted(scratch.file("AN2.ends"))),
               0);
     const std::vector<uint8_t> written = scratch.read("AN2.bin");
     std::istringstream endsText(scratch.readText("AN2.ends"));
@@ -228,8 +229,8 @@ TEST_F(VideoPlayback, WhichFileAndWhichSoundPlay) {
     scratch.write("cd/ORVANE/AN3.ogg", std::vector<uint8_t>(10, 1));
     scratch.write("ANIM2D/.keep", std::string());
     scratch.write("spec.json", R"({"width": 16, "height": 8, "frames": 2, "rate": 100, "seed": 1, "sound": "raw"})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/smackerWriter.py " + scratch.file("spec.json") + " " +
-                         scratch.file("ANIM2D/AN3.SMK")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/smackerWriter.py") + " " +
+                         shellQuoted(scratch.file("spec.json")) + " " + shellQuoted(scratch.file("ANIM2D/AN3.SMK"))),
               0);
     struct Case {
         const char* name;
@@ -271,11 +272,11 @@ TEST(VideoSound, WrappedPcmIsAWaveThatSoxReads) {
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), wave.begin() + 44));
     scratch.write("v.wav", wave);
     const std::string file = scratch.file("v.wav");
-    EXPECT_EQ(commandOutput("soxi -r " + file), "22050\n");
-    EXPECT_EQ(commandOutput("soxi -c " + file), "1\n");
-    EXPECT_EQ(commandOutput("soxi -b " + file), "8\n");
-    EXPECT_EQ(commandOutput("soxi -s " + file), std::to_string(pcm.size()) + "\n");
-    EXPECT_NEAR(std::stod(commandOutput("soxi -D " + file)), double(pcm.size()) / 22050, 1e-4);
+    EXPECT_EQ(commandOutput("soxi -r " + shellQuoted(file)), "22050\n");
+    EXPECT_EQ(commandOutput("soxi -c " + shellQuoted(file)), "1\n");
+    EXPECT_EQ(commandOutput("soxi -b " + shellQuoted(file)), "8\n");
+    EXPECT_EQ(commandOutput("soxi -s " + shellQuoted(file)), std::to_string(pcm.size()) + "\n");
+    EXPECT_NEAR(std::stod(commandOutput("soxi -D " + shellQuoted(file))), double(pcm.size()) / 22050, 1e-4);
 }
 
 } // namespace

@@ -19,9 +19,9 @@ TEST(GpuShaders, EveryEmbeddedShaderPassesTheReferenceCompiler) {
         ASSERT_TRUE(vertex || name.find("_fs.") != std::string::npos) << name;
         folder.write(name, std::string(reinterpret_cast<const char*>(row.bytes), row.size));
         const std::string command =
-            std::string("glslangValidator -S ") + (vertex ? "vert " : "frag ") + folder.file(name) + " > /dev/null";
+            std::string("glslangValidator -S ") + (vertex ? "vert " : "frag ") + shellQuoted(folder.file(name)) + " > /dev/null";
         EXPECT_EQ(runCommand(command), 0) << name << ":\n"
                                           << commandOutput("glslangValidator -S " + std::string(vertex ? "vert " : "frag ") +
-                                                           folder.file(name));
+                                                           shellQuoted(folder.file(name)));
     }
 }

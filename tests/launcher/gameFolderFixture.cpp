@@ -4,13 +4,6 @@
 #include <chrono>
 #include <thread>
 
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 void GameFolderTest::SetUp() {
     setLauncherFilesFolderForTests(scratch.file("launcherFiles"));
     openLauncherLog();

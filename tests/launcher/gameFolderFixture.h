@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <string>
 
-std::string shellQuoted(const std::string& text);
-
 class GameFolderTest : public ::testing::Test {
 public:
     void SetUp() override;

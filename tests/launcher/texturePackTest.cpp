@@ -49,7 +49,7 @@ protected:
         removeTexturePack(); // a failed download's row would stay failed for the next test
     }
     std::string digestOf(const std::string& name) const {
-        return commandOutput("sha256sum '" + files.scratch.file(name) + "'").substr(0, 64);
+        return commandOutput("sha256sum " + shellQuoted(files.scratch.file(name))).substr(0, 64);
     }
     TexturePackSource source(const std::string& route) const {
         TexturePackSource s;

@@ -36,8 +36,8 @@ for r in range(30):
         out += bytes([s // n * 45 // 100 for s in sums] + [255])
 open(sys.argv[4], "wb").write(out)
 )"));
-    EXPECT_EQ(runCommand("python3 " + work.file("blur.py") + " " + work.file("source.rgba") + " " + std::to_string(width) + " " +
-                         std::to_string(height) + " " + work.file("blur.rgba")),
+    EXPECT_EQ(runCommand("python3 " + shellQuoted(work.file("blur.py")) + " " + shellQuoted(work.file("source.rgba")) + " " +
+                         std::to_string(width) + " " + std::to_string(height) + " " + shellQuoted(work.file("blur.rgba"))),
               0);
     return work.read("blur.rgba");
 }
@@ -141,8 +141,9 @@ open(sys.argv[1], "wb").write(png)
 open(sys.argv[2], "wb").write(raw)
 )"));
     work.write(std::string(getBackgroundsFolder()) + ".keep", std::string());
-    ASSERT_EQ(runCommand("python3 " + work.file("replacement.py") + " " + work.file(std::string(getBackgroundsFolder()) + "OBR_RESS_016.png") +
-                         " " + work.file("replacement.rgba")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(work.file("replacement.py")) + " " +
+                         shellQuoted(work.file(std::string(getBackgroundsFolder()) + "OBR_RESS_016.png")) + " " +
+                         shellQuoted(work.file("replacement.rgba"))),
               0);
     BackdropSource source;
     ASSERT_TRUE(readBackdropReplacement(16, source));

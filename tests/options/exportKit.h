@@ -99,7 +99,7 @@ protected:
 
     // python3's decoding of exported PNG files, in the order given.
     std::vector<PngPixels> decode(const std::vector<std::string>& names) const {
-        std::string command = "python3 " + sourceDir() + "/tools/fixtures/pngPixels.py";
+        std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/pngPixels.py");
         for (size_t i = 0; i < names.size(); ++i)
             command += " '" + exported(names[i]) + "' '" + work.file("decoded" + std::to_string(i) + ".bin") + "'";
         std::istringstream lines(commandOutput(command));

@@ -238,8 +238,9 @@ protected:
     };
     Written writeSequence(const std::string& name, const std::string& spec) {
         data.write(name + ".json", spec);
-        EXPECT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/sequenceWriter.py sequence " + data.file(name + ".json") +
-                             " " + data.file(name + ".PAK") + " " + data.file(name + ".bin")),
+        EXPECT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/sequenceWriter.py") + " sequence " +
+                             shellQuoted(data.file(name + ".json")) + " " + shellQuoted(data.file(name + ".PAK")) + " " +
+                             shellQuoted(data.file(name + ".bin"))),
                   0);
         const Bytes bytes = data.read(name + ".bin");
         Written result;
@@ -312,13 +313,14 @@ TEST_F(SequenceExport, TheFifthGamesVideosGiveTheirFramesAndSound) {
     data.write("cd/ORVANE/.keep", std::string());
     data.write("ANIM2D/.keep", std::string());
     data.write("mux.json", R"({"frames": 3, "seed": 8, "rate": 22050})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/muxWriter.py " + data.file("mux.json") + " " +
-                         data.file("cd/ORVANE/AN2.MUX") + " " + data.file("AN2.bin") + " " + data.file("AN2.sound") + " " +
-                         data.file("AN2.ends")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/muxWriter.py") + " " +
+                         shellQuoted(data.file("mux.json")) + " " + shellQuoted(data.file("cd/ORVANE/AN2.MUX")) + " " +
+                         shellQuoted(data.file("AN2.bin")) + " " + shellQuoted(data.file("AN2.sound")) + " " +
+                         shellQuoted(data.file("AN2.ends"))),
               0);
     data.write("smk.json", R"({"width": 160, "height": 100, "frames": 4, "rate": 66, "seed": 4, "sound": "raw", "soundRate": 16000})");
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/smackerWriter.py " + data.file("smk.json") + " " +
-                         data.file("ANIM2D/AN5.SMK")),
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/smackerWriter.py") + " " +
+                         shellQuoted(data.file("smk.json")) + " " + shellQuoted(data.file("ANIM2D/AN5.SMK"))),
               0);
     LogCapture log;
     startSequenceExport();

@@ -111,7 +111,7 @@ TEST(DragScroll, AFlickGlidesWithTheDecayThatPythonComputes) {
               "    if abs(v)<30: v=0\n    print('%.6f'%v)\n    if v==0: break\n";
     ScratchFolder scratch;
     scratch.write("glide.py", script.str());
-    std::istringstream expected(commandOutput("python3 " + scratch.file("glide.py")));
+    std::istringstream expected(commandOutput("python3 " + shellQuoted(scratch.file("glide.py"))));
     float scroll = 100, velocity = 1500;
     int steps = 0;
     for (double want; expected >> want; ++steps) {

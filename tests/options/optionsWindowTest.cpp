@@ -131,7 +131,7 @@ TEST_F(OptionsWindow, F1VsyncOffAndEscapeSaveTheFileOnce) {
     const std::string read = commandOutput(
         "python3 -c \"import sys\nfor line in open(sys.argv[1], encoding='utf-8'):\n    key, _, value = line.partition('=')\n"
         "    if key.strip() == 'graphics.vsync': print(value.strip())\" " +
-        scratch.file("veld_remaster.cfg"));
+        shellQuoted(scratch.file("veld_remaster.cfg")));
     EXPECT_EQ(read, "false\n");
 }
 

@@ -471,8 +471,8 @@ TEST_F(BodyFrames, CubeOfEveryFillWithLinesAndDiscs) {
         for (const Spot& s : spots)
             cases << "S " << s.x << " " << s.y << " " << s.z << " -250 0 0 0 40 0 60 100 0 0 0 0 160 100 2000 300 300\n";
     }
-    std::istringstream places(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/bodyTurns.py < " + scratch.file("cases.txt")));
+    std::istringstream places(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/bodyTurns.py") + " < " +
+                                            shellQuoted(scratch.file("cases.txt"))));
     for (const Spot& s : spots) {
         float sx = 0, sy = 0;
         ASSERT_TRUE(places >> sx >> sy);

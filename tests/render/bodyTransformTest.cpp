@@ -57,8 +57,8 @@ TEST(BodyTransform, IntegerTurnsAgreeWithPythonReference) {
         cases << line;
     }
     cases.close();
-    std::istringstream theirs(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/bodyTurns.py < " + scratch.file("cases.txt")));
+    std::istringstream theirs(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/bodyTurns.py") + " < " +
+                                            shellQuoted(scratch.file("cases.txt"))));
     int mismatches = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
         long x = 0, y = 0, z = 0;

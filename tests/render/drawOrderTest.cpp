@@ -205,8 +205,8 @@ TEST_F(DrawOrder, RandomListsFollowThePythonReference) {
     }
     ScratchFolder scratch;
     scratch.write("scenes.txt", input.str());
-    std::istringstream theirs(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/drawOrder.py < " + scratch.file("scenes.txt")));
+    std::istringstream theirs(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/drawOrder.py") + " < " +
+                                            shellQuoted(scratch.file("scenes.txt"))));
     int scenesWithCycles = 0;
     for (size_t n = 0; n < scenes.size(); ++n) {
         const Scene& scene = scenes[n];

@@ -32,7 +32,8 @@ struct MadeFonts {
 
 MadeFonts makeFonts(const ScratchFolder& scratch, const std::vector<TextCase>& cases) {
     MadeFonts made;
-    std::string command = "python3 " + sourceDir() + "/tools/fixtures/makeGameFont.py " + scratch.path().string();
+    std::string command =
+        "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/makeGameFont.py") + " " + shellQuoted(scratch.path().string());
     for (const TextCase& c : cases)
         command += " '" + std::string(c.kind) + "|" + c.text + "|" + std::to_string(c.x) + "|" + std::to_string(c.y) + "|9|" +
                    std::to_string(c.space) + "|" + std::to_string(c.spacing) + "'";

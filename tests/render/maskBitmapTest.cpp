@@ -37,7 +37,9 @@ protected:
 // Every fixture entry decoded by both: the same pictures, byte for byte, and no more of them.
 TEST_F(MaskBitmapTest, DecodesAsThePythonDecoderDoes) {
     ScratchFolder folder;
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/maskRle.py cases " + folder.path().string()), 0);
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/maskRle.py") + " cases " +
+                         shellQuoted(folder.path().string())),
+              0);
     int compared = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
         if (file.path().extension() != ".bin")
@@ -51,7 +53,10 @@ TEST_F(MaskBitmapTest, DecodesAsThePythonDecoderDoes) {
             for (size_t m = 0; m < maskBitmaps[v].size(); ++m, ++ours) {
                 const std::string stem = name + "-" + std::to_string(v) + "-" + std::to_string(m);
                 folder.write(stem + ".ours.pgm", pgmOf(maskBitmaps[v][m]));
-                EXPECT_EQ(runCommand("cmp -s " + folder.file(stem + ".pgm") + " " + folder.file(stem + ".ours.pgm")), 0) << stem;
+                EXPECT_EQ(runCommand("cmp -s " + shellQuoted(folder.file(stem + ".pgm")) + " " +
+                                     shellQuoted(folder.file(stem + ".ours.pgm"))),
+                          0)
+                    << stem;
                 EXPECT_EQ(maskTextures.at(v).size(), maskBitmaps[v].size()) << stem;
                 ++compared;
             }

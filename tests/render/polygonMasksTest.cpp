@@ -29,7 +29,9 @@ protected:
 // Tips, horizontal edges, concave outlines, points off the picture, single points and lines.
 TEST_F(PolygonMasksTest, FillsAsTheScanLineReferenceDoes) {
     ScratchFolder folder;
-    ASSERT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/maskPolygon.py cases " + folder.path().string()), 0);
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/maskPolygon.py") + " cases " +
+                         shellQuoted(folder.path().string())),
+              0);
     int compared = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
         if (file.path().extension() != ".txt")
@@ -48,7 +50,10 @@ TEST_F(PolygonMasksTest, FillsAsTheScanLineReferenceDoes) {
         std::vector<uint8_t> pgm(header.begin(), header.end());
         pgm.insert(pgm.end(), pixels.begin(), pixels.end());
         folder.write(name + ".ours.pgm", pgm);
-        EXPECT_EQ(runCommand("cmp -s " + folder.file(name + ".pgm") + " " + folder.file(name + ".ours.pgm")), 0) << name;
+        EXPECT_EQ(
+            runCommand("cmp -s " + shellQuoted(folder.file(name + ".pgm")) + " " + shellQuoted(folder.file(name + ".ours.pgm"))),
+            0)
+            << name;
         ++compared;
     }
     EXPECT_EQ(compared, 12);

@@ -145,7 +145,8 @@ TEST_F(EffectsChain, ScanlineLevelFourGivesFourHundredDarkBands) {
                                "    dark = r < mean\n"
                                "print(bands, min(rows), max(rows))\n";
     scratch.write("scan.py", script);
-    std::istringstream result(commandOutput("python3 " + scratch.file("scan.py") + " " + scratch.file("picture.rgba")));
+    std::istringstream result(
+        commandOutput("python3 " + shellQuoted(scratch.file("scan.py")) + " " + shellQuoted(scratch.file("picture.rgba"))));
     int bands = 0;
     double darkest = 0, brightest = 0;
     result >> bands >> darkest >> brightest;
@@ -230,8 +231,8 @@ TEST(ZoomedView, ThePanFollowsAsThePythonWriterDoes) {
     }
     ScratchFolder scratch;
     scratch.write("steps.txt", input);
-    std::istringstream expected(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/zoomFollow.py < " + scratch.file("steps.txt")));
+    std::istringstream expected(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/zoomFollow.py") + " < " +
+                                              shellQuoted(scratch.file("steps.txt"))));
     for (size_t i = 0; i < ours.size(); ++i) {
         DisplayRect want;
         ASSERT_TRUE(expected >> want.x >> want.y >> want.width >> want.height) << "step " << i;

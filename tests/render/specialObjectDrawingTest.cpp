@@ -144,8 +144,8 @@ TEST_F(SpecialObjects, ParticlesFollowThePythonReference) {
         input << "\n";
     }
     scratch.write("objects.txt", input.str());
-    std::istringstream theirs(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/specialObjects.py < " + scratch.file("objects.txt")));
+    std::istringstream theirs(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/specialObjects.py") + " < " +
+                                            shellQuoted(scratch.file("objects.txt"))));
     std::string line;
     std::getline(theirs, line);
     std::srand(1);
@@ -187,8 +187,8 @@ TEST_F(SpecialObjects, NoiseFollowsThePythonReference) {
         input << line;
     }
     scratch.write("noise.txt", input.str());
-    std::istringstream theirs(
-        commandOutput("python3 " + sourceDir() + "/tools/fixtures/specialObjects.py < " + scratch.file("noise.txt")));
+    std::istringstream theirs(commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/specialObjects.py") + " < " +
+                                            shellQuoted(scratch.file("noise.txt"))));
     int mismatches = 0;
     for (const auto& [x, y] : points) {
         std::string word;

@@ -35,7 +35,8 @@ const std::vector<uint8_t>& dejaVuSansBytes() {
 }
 
 template <class T> std::vector<T> pythonValues(const std::string& arguments) {
-    std::istringstream in(commandOutput("python3 " + sourceDir() + "/tools/fixtures/overlayImages.py " + arguments));
+    std::istringstream in(
+        commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/overlayImages.py") + " " + arguments));
     std::vector<T> values;
     for (T v; in >> v;)
         values.push_back(v);

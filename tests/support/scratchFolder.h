@@ -39,6 +39,8 @@ private:
     std::filesystem::path previous;
 };
 
+// Text as one word of a shell command, whatever it holds (a path with spaces or quotes).
+std::string shellQuoted(const std::string& text);
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int runCommand(const std::string& command);
 // Runs a shell command and returns what it printed on standard output.

@@ -7,8 +7,8 @@ namespace {
 std::vector<uint8_t> fromPeer(const ScratchFolder& scratch, const char* kind, const std::string& json) {
     scratch.write("spec.json", json);
     const std::string out = scratch.file("out.bin");
-    EXPECT_EQ(runCommand("python3 " + sourceDir() + "/tools/fixtures/bodyAnimation.py " + kind + " " + scratch.file("spec.json") +
-                         " " + out),
+    EXPECT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/bodyAnimation.py") + " " + kind + " " +
+                         shellQuoted(scratch.file("spec.json")) + " " + out),
               0);
     return scratch.read("out.bin");
 }

@@ -91,7 +91,8 @@ TEST(CollisionBoxes, TurnedBoxAgreesWithFloatingPointRotation) {
     }
     folder.write("cases.txt", input.str());
     folder.write("rotate.py", std::string(kPythonRotation));
-    std::istringstream expected(commandOutput("python3 " + folder.file("rotate.py") + " < " + folder.file("cases.txt")));
+    std::istringstream expected(
+        commandOutput("python3 " + shellQuoted(folder.file("rotate.py")) + " < " + shellQuoted(folder.file("cases.txt"))));
     for (const auto& c : cases) {
         double want[6];
         for (double& w : want)

@@ -114,7 +114,8 @@ FixtureFloor sampleFloor(int number, bool etage) {
 }
 
 std::string pythonDump(int game, const std::string& files) {
-    return commandOutput("python3 " + sourceDir() + "/tools/fixtures/worldData.py dump " + std::to_string(game) + " " + files);
+    return commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/worldData.py") + " dump " +
+                         std::to_string(game) + " " + files);
 }
 
 void loadSample(WorldFolder& world, int game, bool etage, int number = 2) {

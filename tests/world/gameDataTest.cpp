@@ -79,7 +79,7 @@ WorldDataSpec sampleGame(int game, int count) {
 }
 
 std::string python(const std::string& arguments) {
-    return commandOutput("python3 " + sourceDir() + "/tools/fixtures/worldData.py " + arguments);
+    return commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/worldData.py") + " " + arguments);
 }
 
 } // namespace
@@ -118,9 +118,9 @@ TEST(WorldDataWriter, AgreesWithThePythonWriterByteForByte) {
 
         const std::string dir = folder.file("py" + std::to_string(game));
         folder.write("spec.json", toJson(spec));
-        ASSERT_EQ(
-            runCommand("python3 " + sourceDir() + "/tools/fixtures/worldData.py write " + folder.file("spec.json") + " " + dir),
-            0);
+        ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/worldData.py") + " write " +
+                             shellQuoted(folder.file("spec.json")) + " " + dir),
+                  0);
         for (const auto& [name, bytes] : worldDataFiles(spec))
             EXPECT_EQ(folder.read("py" + std::to_string(game) + "/" + name), bytes) << name << " game " << game;
     }

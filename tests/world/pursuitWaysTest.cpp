@@ -492,7 +492,8 @@ TEST(PursuitWays, WaysAgreeWithPythonOnGeneratedMaps) {
     ScratchFolder folder;
     folder.write("ways.txt", out.str());
     folder.write("check.py", std::string(kPythonWayCheck));
-    const std::string result = commandOutput("python3 " + folder.file("check.py") + " < " + folder.file("ways.txt"));
+    const std::string result =
+        commandOutput("python3 " + shellQuoted(folder.file("check.py")) + " < " + shellQuoted(folder.file("ways.txt")));
     EXPECT_EQ(countOf(result, "ok "), queries) << result;
     EXPECT_EQ(countOf(result, "FAIL"), 0) << result;
 }

@@ -36,7 +36,7 @@ TEST(RotatePoint, MatchesTheRuleOverTheGamesSineTable) {
         script << "print(*turn(" << t.angle << ", " << t.x << ", " << t.z << "))\n";
     ScratchFolder scratch;
     scratch.write("turns.py", script.str());
-    std::istringstream expected(commandOutput("python3 " + scratch.file("turns.py")));
+    std::istringstream expected(commandOutput("python3 " + shellQuoted(scratch.file("turns.py"))));
     for (const Turn& t : turns) {
         SCOPED_TRACE(t.angle);
         int32_t wantZ = 0, wantX = 0;

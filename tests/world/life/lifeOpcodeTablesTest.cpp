@@ -10,7 +10,7 @@
 #include <string>
 
 TEST(LifeOpcodeTables, RemapsMatchTheRunsExpandedByPython) {
-    const std::string out = commandOutput("python3 " + sourceDir() + "/tools/fixtures/lifeOpcodeRemap.py");
+    const std::string out = commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/lifeOpcodeRemap.py"));
     std::istringstream lines(out);
     int game = 0, raw = 0, canonical = 0, first = 0, later = 0;
     while (lines >> game >> raw >> canonical) {
