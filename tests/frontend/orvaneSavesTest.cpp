@@ -789,8 +789,8 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
         EXPECT_EQ(parseOrvaneSave(slot.data(), slot.size(), int(CVars.size()), worldObjects.size(), read, why), OrvaneParse::Parsed) << why;
         const std::string copy = "round" + std::to_string(round);
         scratch.write(copy + ".OBR", slot);
-        jobs += "read\t" + std::to_string(CVars.size()) + "\t" + scratch.file(copy + ".OBR") + "\t" + scratch.file(copy + ".fields") +
-                "\n";
+        jobs += "read\t" + std::to_string(CVars.size()) + "\t" + scratch.file(copy + ".OBR") + "\t" +
+                scratch.file(copy + ".fields") + "\n";
     }
     scratch.write("jobs.txt", jobs);
     ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);
