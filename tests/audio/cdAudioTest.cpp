@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -237,6 +238,22 @@ TEST_F(CdAudio, VoiceTrackStopsAfterItsSeconds) {
     EXPECT_NE(log.find("[VO] No voice: CD track 30 not found"), std::string::npos) << log;
 }
 
+// A path as the kernel writes it in a mount table's field: a space, a tab, a line end and a
+// backslash as octal escapes.
+std::string mountField(const std::string& path) {
+    std::string field;
+    for (char c : path) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", unsigned(uint8_t(c)));
+            field += escape;
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
 TEST(GameCdDrive, MountTableVolumesAndTheirLabels) {
     ScratchFolder scratch;
     scratch.write("iso/KESTOV/000000.VOC", std::string("x"));
@@ -248,8 +265,9 @@ TEST(GameCdDrive, MountTableVolumesAndTheirLabels) {
               0);
     EXPECT_EQ(readVolumeLabel(scratch.file("veld.iso")), "VeldrCD");
     EXPECT_EQ(readVolumeLabel(scratch.file("nothing")), "");
-    const std::string table = "/dev/sda1 / ext4 rw 0 0\n" + scratch.file("other.iso") + " /media/other iso9660 ro 0 0\n" +
-                              scratch.file("veld.iso") + " /media/my\\040cd udf ro 0 0\n";
+    const std::string table = "/dev/sda1 / ext4 rw 0 0\n" + mountField(scratch.file("other.iso")) +
+                              " /media/other iso9660 ro 0 0\n" + mountField(scratch.file("veld.iso")) +
+                              " /media/my\\040cd udf ro 0 0\n";
     const std::vector<MountedVolume> volumes = parseMountTable(table);
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[1].folder, "/media/my cd");

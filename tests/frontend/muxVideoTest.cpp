@@ -70,8 +70,9 @@ protected:
         scratch.write("cd/ORVANE/.keep", std::string());
         const std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/muxWriter.py") + " " +
                                     shellQuoted(scratch.file("spec.json")) + " " +
-                                    shellQuoted(scratch.file("cd/ORVANE/AN" + std::to_string(n) + ".MUX")) + " " + base +
-                                    ".bin " + base + ".sound " + base + ".ends";
+                                    shellQuoted(scratch.file("cd/ORVANE/AN" + std::to_string(n) + ".MUX")) + " " +
+                                    shellQuoted(base + ".bin") + " " + shellQuoted(base + ".sound") + " " +
+                                    shellQuoted(base + ".ends");
         ASSERT_EQ(runCommand(command), 0);
         shown = scratch.read("AN" + std::to_string(n) + ".bin");
         sound = scratch.read("AN" + std::to_string(n) + ".sound");

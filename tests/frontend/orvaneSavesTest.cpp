@@ -289,8 +289,8 @@ TEST(OrvaneSaveFormat, ThePeerReadsOurSavesAndWritesTheSameBytes) {
     EXPECT_EQ(bytes.size() - wordAt(bytes, 20), 50 * kOrvaneActorEntryBytes + kOrvaneSoundBlockBytes);
     scratch.write("ours.OBR", bytes);
     scratch.write("ours.fields", fieldLines(expected));
-    scratch.write("jobs.txt", "read 5 " + scratch.file("ours.OBR") + " " + scratch.file("seen.fields") + "\nwrite 5 " +
-                                  scratch.file("peer.OBR") + " " + scratch.file("ours.fields") + "\n");
+    scratch.write("jobs.txt", "read\t5\t" + scratch.file("ours.OBR") + "\t" + scratch.file("seen.fields") + "\nwrite\t5\t" +
+                                  scratch.file("peer.OBR") + "\t" + scratch.file("ours.fields") + "\n");
     ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);
 
     const Fields seen = parseFields(scratch.read("seen.fields"));
@@ -789,7 +789,8 @@ TEST_F(OrvaneSavesTest, AKilledSaveLeavesTheOldOrTheNewSave) {
         EXPECT_EQ(parseOrvaneSave(slot.data(), slot.size(), int(CVars.size()), worldObjects.size(), read, why), OrvaneParse::Parsed) << why;
         const std::string copy = "round" + std::to_string(round);
         scratch.write(copy + ".OBR", slot);
-        jobs += "read " + std::to_string(CVars.size()) + " " + scratch.file(copy + ".OBR") + " " + scratch.file(copy + ".fields") + "\n";
+        jobs += "read\t" + std::to_string(CVars.size()) + "\t" + scratch.file(copy + ".OBR") + "\t" +
+                scratch.file(copy + ".fields") + "\n";
     }
     scratch.write("jobs.txt", jobs);
     ASSERT_EQ(runCommand(peer() + " jobs " + shellQuoted(scratch.file("jobs.txt"))), 0);

@@ -354,7 +354,7 @@ int sampleObjects(int game) { return game == VELD3 ? 360 : 12; }
 // The peer's job line for a save of a game in a layout and its fields file.
 std::string peerJob(const char* mode, int game, const std::string& layout, size_t cvars, const std::string& save,
                     const std::string& fields) {
-    return std::string(mode) + " " + std::to_string(game) + " " + layout + " " + std::to_string(cvars) + " " + save + " " +
+    return std::string(mode) + "\t" + std::to_string(game) + "\t" + layout + "\t" + std::to_string(cvars) + "\t" + save + "\t" +
            fields + "\n";
 }
 

@@ -95,9 +95,9 @@ protected:
     }
     Bytes ffmpeg(const std::string& file, const std::string& output) {
         const std::string out = scratch.file("ffmpeg.out");
-        EXPECT_EQ(
-            runCommand("ffmpeg -v error -y -i " + shellQuoted(scratch.file(file)) + " " + output + " -y " + out + " 2>/dev/null"),
-            0);
+        EXPECT_EQ(runCommand("ffmpeg -v error -y -i " + shellQuoted(scratch.file(file)) + " " + output + " -y " +
+                             shellQuoted(out) + " 2>/dev/null"),
+                  0);
         return scratch.read("ffmpeg.out");
     }
     DataFolder scratch;

@@ -31,5 +31,5 @@ inline std::vector<uint8_t> solidBitmapFont() {
 inline std::string fontFamilyOf(const uint8_t* bytes, size_t size) {
     ScratchFolder scratch;
     scratch.write("face", std::vector<uint8_t>(bytes, bytes + size));
-    return commandOutput("fc-scan --format '%{family[0]}' '" + scratch.file("face") + "'");
+    return commandOutput("fc-scan --format '%{family[0]}' " + shellQuoted(scratch.file("face")));
 }
