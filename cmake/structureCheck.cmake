@@ -51,7 +51,7 @@ function(zembra_structure_check name program)
   zembra_linked_libraries(libraries ${program})
   list(TRANSFORM libraries REPLACE "(.+)" "$<TARGET_FILE:\\1>")
   add_test(NAME ${name}
-           COMMAND Python3::Interpreter ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/checkStructure.py program
-                   $<TARGET_FILE:${program}> ${libraries})
+           COMMAND pacedEntry 300 ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/checkStructure.py
+                   program $<TARGET_FILE:${program}> ${libraries})
   set_tests_properties(${name} PROPERTIES COST 30)
 endfunction()

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <sched.h>
 
 namespace fs = std::filesystem;
 
@@ -39,9 +41,27 @@ protected:
         server.serve("body.bin", body);
         trusted.caFile = server.caFile();
     }
-    // A transfer's time limit: half a minute at the machine's pace (the time-out itself is tried
-    // with a second on a server that never ends its answer).
-    static int32_t limit() { return pacedSeconds(30); }
+    void TearDown() override { EXPECT_EQ(pastLimit, "") << files.log(); }
+    // A transfer's own time limit is worked out once, when it starts; a test's limit follows the
+    // machine's pace as the transfer runs. So a test's transfer is given an hour (its time limit is
+    // tried alone, with a second, on a server that never ends its answer), and its limit, half a
+    // minute on an idle machine, is looked at whenever libcurl asks the progress callback (at least
+    // once a second): once it has run out the callback cancels the transfer, and the test fails
+    // saying so.
+    static constexpr int32_t anHour = 3600;
+    TransferSettings paced(TransferSettings settings, std::chrono::seconds alone = std::chrono::seconds(30)) {
+        auto limit = std::make_shared<PacedLimit>(alone);
+        settings.progress = [this, limit, asked = settings.progress](uint64_t received, uint64_t total) {
+            if (limit->expired()) {
+                pastLimit = "a transfer ran past its limit of " + std::to_string(limit->granted().count()) +
+                            " s at the machine's pace";
+                return false;
+            }
+            return !asked || asked(received, total);
+        };
+        return settings;
+    }
+    std::string pastLimit;
     std::string failureLine(const std::string& address, int code) const {
         return "Update: ERROR: download of " + address + " failed (curl " + std::to_string(code) + ")\n";
     }
@@ -51,7 +71,7 @@ protected:
 
 TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
     for (const char* route : {"body.bin", "redirect/body.bin", "chunked/body.bin", "drip/body.bin"}) {
-        ASSERT_TRUE(downloadFile(server.url(route), target, limit(), trusted)) << route << "\n" << files.log();
+        ASSERT_TRUE(downloadFile(server.url(route), target, anHour, paced(trusted))) << route << "\n" << files.log();
         EXPECT_EQ(files.scratch.read("download.bin"), body) << route;
         EXPECT_EQ(getLastTransferCode(), 0);
     }
@@ -61,7 +81,7 @@ TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
     EXPECT_EQ(fileSha256(files.scratch.path()), "");
     std::string text;
     server.serve("latest.json", std::vector<uint8_t>{'{', '}', '\n'});
-    ASSERT_TRUE(fetchText(server.url("latest.json"), limit(), text, trusted));
+    ASSERT_TRUE(fetchText(server.url("latest.json"), anHour, text, paced(trusted)));
     EXPECT_EQ(text, "{}\n");
     EXPECT_EQ(files.log().find("ERROR"), std::string::npos) << files.log();
 }
@@ -75,19 +95,19 @@ TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
     };
     const std::string plain = "http://127.0.0.1:1/body.bin";
     const Case cases[] = {
-        {server.url("missing.bin"), 22, limit(), 0},                     // 404
-        {server.url("redirect-http/body.bin"), 1, limit(), 0},           // leaves https: refused
-        {plain, 1, limit(), 0},                                          // not https at all
-        {server.url("slow/body.bin"), 28, 1, 0},                         // the time limit
-        {server.url("cut/body.bin"), 18, limit(), 0},                    // the body cut short
-        {server.url("body.bin"), 63, limit(), body.size() - 1},          // announced above the cap
-        {server.url("chunked/body.bin"), 63, limit(), body.size() - 1},  // streams past the cap
+        {server.url("missing.bin"), 22, anHour, 0},                     // 404
+        {server.url("redirect-http/body.bin"), 1, anHour, 0},           // leaves https: refused
+        {plain, 1, anHour, 0},                                          // not https at all
+        {server.url("slow/body.bin"), 28, 1, 0},                        // the time limit
+        {server.url("cut/body.bin"), 18, anHour, 0},                    // the body cut short
+        {server.url("body.bin"), 63, anHour, body.size() - 1},          // announced above the cap
+        {server.url("chunked/body.bin"), 63, anHour, body.size() - 1},  // streams past the cap
     };
     for (const Case& c : cases) {
         std::ofstream(target) << "an older file";
         TransferSettings settings = trusted;
         settings.sizeCap = c.cap;
-        EXPECT_FALSE(downloadFile(c.address, target, c.limit, settings)) << c.address;
+        EXPECT_FALSE(downloadFile(c.address, target, c.limit, paced(settings))) << c.address;
         EXPECT_EQ(getLastTransferCode(), c.code) << c.address;
         EXPECT_NE(files.log().find(failureLine(c.address, c.code)), std::string::npos) << c.address << "\n" << files.log();
         EXPECT_FALSE(fs::exists(target)) << c.address;
@@ -95,7 +115,7 @@ TEST_F(LauncherTransfers, AFailedTransferLogsLibcurlsCodeAndLeavesNoFile) {
     std::string text = "stale";
     TransferSettings small = trusted;
     small.sizeCap = 100;
-    EXPECT_FALSE(fetchText(server.url("body.bin"), limit(), text, small));
+    EXPECT_FALSE(fetchText(server.url("body.bin"), anHour, text, paced(small)));
     EXPECT_EQ(getLastTransferCode(), 63);
     EXPECT_EQ(text, "");
 }
@@ -121,18 +141,18 @@ TEST_F(LauncherTransfers, AServerWithoutATrustedCertificateIsRefused) {
     ASSERT_TRUE(makeThrowAwayCertificate(other, files.scratch.file("other.key")));
     TransferSettings untrusted;
     untrusted.caFile = other;
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, limit(), untrusted));
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, anHour, paced(untrusted)));
     EXPECT_EQ(getLastTransferCode(), 60);
     EXPECT_FALSE(fs::exists(target));
     // The system's certificates: refused too (60, or 77 on a machine without any).
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, limit()));
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, anHour, paced({})));
     EXPECT_TRUE(getLastTransferCode() == 60 || getLastTransferCode() == 77) << getLastTransferCode();
     EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(LauncherTransfers, AStoppedServerRefusesTheConnection) {
     server.stop();
-    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, limit(), trusted));
+    EXPECT_FALSE(downloadFile(server.url("body.bin"), target, anHour, paced(trusted)));
     EXPECT_EQ(getLastTransferCode(), 7);
     EXPECT_NE(files.log().find(failureLine(server.url("body.bin"), 7)), std::string::npos) << files.log();
 }
@@ -145,7 +165,7 @@ TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
         seen.push_back(received);
         return true;
     };
-    ASSERT_TRUE(downloadFile(server.url("drip/body.bin"), target, limit(), watched));
+    ASSERT_TRUE(downloadFile(server.url("drip/body.bin"), target, anHour, paced(watched)));
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), body.size());
@@ -154,7 +174,7 @@ TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
     // The callback says stop once bytes came; another thread's flag does the same.
     TransferSettings stopping = trusted;
     stopping.progress = [](uint64_t received, uint64_t) { return received == 0; };
-    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, limit(), stopping));
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, anHour, paced(stopping)));
     EXPECT_EQ(getLastTransferCode(), 42);
     EXPECT_FALSE(fs::exists(target));
 
@@ -166,7 +186,27 @@ TEST_F(LauncherTransfers, ProgressGrowsAndEitherTheCallbackOrTheFlagCancels) {
             cancel = true;
         return true;
     };
-    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, limit(), flagged));
+    EXPECT_FALSE(downloadFile(server.url("slow/body.bin"), target, anHour, paced(flagged)));
     EXPECT_EQ(getLastTransferCode(), 42);
     EXPECT_FALSE(fs::exists(target));
+}
+
+// A test's transfer follows the pace as it runs: a load that rises once its limit is set lengthens
+// the limit. A transfer from a server that never ends its answer, with a limit of a second on an idle
+// machine, runs until that limit has grown to three seconds, the load having risen to twice the cores
+// this process may run on.
+TEST_F(LauncherTransfers, ATestsTransferFollowsThePaceAsItRuns) {
+    const std::string loadFile = files.scratch.file("loadavg");
+    std::ofstream(loadFile) << "0.00 0.00 0.00 1/100 1234\n";
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    setenv("ZEMBRA_LOADAVG_FILE", loadFile.c_str(), 1);
+    const TransferSettings settings = paced(trusted, std::chrono::seconds(1));
+    std::ofstream(loadFile) << 2 * CPU_COUNT(&cores) << ".00 0.00 0.00 1/100 1234\n";
+    const bool done = downloadFile(server.url("slow/body.bin"), target, anHour, settings);
+    unsetenv("ZEMBRA_LOADAVG_FILE");
+    EXPECT_FALSE(done);
+    EXPECT_EQ(getLastTransferCode(), 42);
+    EXPECT_EQ(pastLimit, "a transfer ran past its limit of 3 s at the machine's pace");
+    pastLimit.clear();
 }

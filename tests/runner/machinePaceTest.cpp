@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sched.h>
 #include <string>
@@ -53,8 +54,9 @@ std::vector<Form> forms() {
             {"bash", "bash -c '. \"$1\"; machineSlowness' _ '" + support() + "/machinePace.sh'"}};
 }
 
-std::string withLoad(const std::string& file, const std::string& cores, const std::string& command) {
-    return "ZEMBRA_LOADAVG_FILE='" + file + "' taskset -c " + cores + " " + command + " 2>&1";
+std::string withLoad(const std::string& file, const std::string& cores, const std::string& command,
+                     const std::string& environment = "") {
+    return "ZEMBRA_LOADAVG_FILE='" + file + "' " + environment + " taskset -c " + cores + " " + command + " 2>&1";
 }
 
 } // namespace
@@ -85,6 +87,26 @@ TEST(MachinePace, EachFormCountsTheLoadPerCoreThisProcessMayRunOnPlusOne) {
     // No load to read: as an idle machine.
     for (const Form& form : forms())
         EXPECT_EQ(commandOutput(withLoad(scratch.file("none"), std::to_string(cores[0]), form.command)), "1\n") << form.name;
+}
+
+// The three forms count the same cores, the CPU affinity, whatever the settings of thread counts
+// that other tools follow say (`nproc` follows the first two).
+TEST(MachinePace, EachFormCountsTheSameCoresWhateverTheThreadSettingsSay) {
+    ScratchFolder scratch;
+    const std::string loadFile = scratch.file("loadavg");
+    const std::vector<int> cores = allowedCores();
+    ASSERT_FALSE(cores.empty());
+    std::vector<std::vector<int>> sets = {{cores[0]}, cores};
+    if (cores.size() > 2)
+        sets.push_back({cores[0], cores[1]});
+    writeLoad(loadFile, "16.50");
+    for (const char* environment : {"", "OMP_NUM_THREADS=1", "OMP_NUM_THREADS=64 OMP_THREAD_LIMIT=2"})
+        for (const std::vector<int>& set : sets) {
+            const std::string expected = std::to_string(16 / set.size() + 1) + "\n";
+            for (const Form& form : forms())
+                EXPECT_EQ(commandOutput(withLoad(loadFile, coreList(set), form.command, environment)), expected)
+                    << form.name << " with " << environment << " on cores " << coreList(set);
+        }
 }
 
 // A limit reads the pace again while it runs and keeps the slowest: a machine that grows busy
@@ -122,19 +144,22 @@ namespace {
 
 // pacedEntry's run of a command (its words as the shell reads them) within a limit of `alone`
 // seconds at the load of the file: its exit status as the shell tells it (128 and the signal for
-// an end by a signal) and what it wrote.
+// an end by a signal) and what it wrote, and what the entry's processes wrote until the last of
+// them was gone.
 struct EntryRun {
     int status = -1;
     std::string output;
 };
-EntryRun runEntry(const std::string& loadFile, int alone, const std::string& command) {
+// `parent` starts pacedEntry in its place (with pacedEntry's words after its own).
+EntryRun runEntry(const std::string& loadFile, int alone, const std::string& command, const std::string& parent = "") {
     EntryRun run;
-    run.output = commandOutput("ZEMBRA_LOADAVG_FILE='" + loadFile + "' '" + ZEMBRA_PACED_ENTRY + "' " + std::to_string(alone) +
-                               " " + command + " 2>&1; echo \"exit status $?\"");
-    const size_t told = run.output.rfind("exit status ");
+    run.output = commandOutput("ZEMBRA_LOADAVG_FILE='" + loadFile + "' " + parent + " '" + ZEMBRA_PACED_ENTRY + "' " +
+                               std::to_string(alone) + " " + command + " 2>&1; echo \"exit status $?\"");
+    // What a process of the entry wrote after pacedEntry's end follows the status line: kept.
+    const size_t told = run.output.find("exit status ");
     if (told != std::string::npos) {
         run.status = std::atoi(run.output.c_str() + told + 12);
-        run.output.erase(told);
+        run.output.erase(told, run.output.find('\n', told) + 1 - told);
     }
     return run;
 }
@@ -143,6 +168,53 @@ EntryRun runEntry(const std::string& loadFile, int alone, const std::string& com
 EntryRun runEntryScript(const std::string& loadFile, int alone, const std::string& script) {
     return runEntry(loadFile, alone, "sh -c '" + script + "'");
 }
+
+// Whether a process has gone, or ended and not yet been reaped by the process that took it over.
+bool processGone(pid_t pid) {
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    return stat.empty() || stat.find(") Z ") != std::string::npos;
+}
+
+// The processes of an entry that the test looks for, each named by the file in the scratch folder
+// that its pid is written to (whole, by a rename); those still running when the test ends are ended
+// then, so that a run that fails leaves none of them behind.
+class EntryProcesses {
+public:
+    explicit EntryProcesses(const ScratchFolder& scratch) : scratch(scratch) {}
+    ~EntryProcesses() {
+        for (pid_t pid : seen) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+            if (!processGone(pid) && name == "sleep")
+                kill(pid, SIGKILL);
+        }
+    }
+    // A shell's words that enter the scratch folder, where the files are written.
+    std::string inFolder() const { return "cd \"" + scratch.path().string() + "\""; }
+    // A shell's words that write a pid (`$!`) to the named file.
+    static std::string written(const std::string& name, const std::string& pid) {
+        return "echo " + pid + " > " + name + ".part; mv " + name + ".part " + name;
+    }
+    // The pid in the named file, once it is there; 0 when it did not come.
+    pid_t pid(const std::string& name) {
+        std::string text;
+        waitPaced(std::chrono::seconds(30), [&] { return !(text = scratch.readText(name)).empty(); });
+        const pid_t pid = pid_t(std::atol(text.c_str()));
+        if (pid > 0)
+            seen.push_back(pid);
+        return pid;
+    }
+    // Whether the named process is gone, or goes within a limit at the machine's pace.
+    bool gone(const std::string& name) {
+        const pid_t named = pid(name);
+        return named > 0 && waitPaced(std::chrono::seconds(30), [&] { return processGone(named); });
+    }
+
+private:
+    const ScratchFolder& scratch;
+    std::vector<pid_t> seen;
+};
 
 } // namespace
 
@@ -161,36 +233,97 @@ TEST(PacedEntry, PassesTheEntrysEndOn) {
     EXPECT_EQ(killed.status, 128 + SIGSEGV) << killed.output;
 }
 
-// An entry that runs past its limit is ended, with every process of its own (a server it started),
-// and fails with a line that names it and its limit.
+// An entry that runs past its limit is ended, with every process of its own (a server it started,
+// one that started a session of its own and so left the entry's process group), and fails with a
+// line that names it and its limit, after which nothing of the entry's is written.
 TEST(PacedEntry, EndsAnEntryPastItsLimitAndSaysSo) {
     ScratchFolder scratch;
+    EntryProcesses processes(scratch);
     const std::string loadFile = scratch.file("loadavg");
     writeLoad(loadFile, "0.00");
-    const std::string pidFile = scratch.file("server.pid");
     // Long enough for the entry's first steps at this machine's real pace; the stand-in load keeps
     // the limit from growing.
     const std::string alone = std::to_string(2 * machineSlowness());
-    const EntryRun run =
-        runEntryScript(loadFile, std::stoi(alone), "sleep 3600 & echo $! > " + pidFile + "; echo waiting; sleep 3600");
+    // The process in a session of its own would write after its entry's end if it outlived it.
+    const std::string script = processes.inFolder() + "; sleep 3600 & " + processes.written("server", "$!") +
+                               "; setsid sh -c \"sleep " + std::to_string(3 * std::stoi(alone)) + "; echo late\" & " +
+                               processes.written("session", "$!") + "; echo waiting; sleep 3600";
+    const EntryRun run = runEntryScript(loadFile, std::stoi(alone), script);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("waiting\n"), std::string::npos) << run.output;
-    EXPECT_NE(
-        run.output.find("[TEST] sh -c sleep 3600 & echo $! > " + pidFile + "; echo waiting; sleep 3600: still running after "),
-        std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find(" s, past its limit of " + alone + " s at the machine's pace (" + alone +
-                              " s on an idle machine): ended\n"),
-              std::string::npos)
-        << run.output;
-    // Gone, or ended and not yet reaped by the process that took it over.
-    std::string server = scratch.readText("server.pid");
-    server = "/proc/" + server.substr(0, server.find('\n')) + "/stat";
-    EXPECT_TRUE(waitPaced(std::chrono::seconds(10), [&] {
-        std::string stat;
-        std::getline(std::ifstream(server), stat);
-        return stat.empty() || stat.find(") Z ") != std::string::npos;
-    })) << "the entry's server still runs";
+    const std::string ended = " s, past its limit of " + alone + " s at the machine's pace (" + alone +
+                              " s on an idle machine): ended\n";
+    EXPECT_NE(run.output.find("[TEST] sh -c " + script + ": still running after "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(ended), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), ended.size())), ended) << run.output;
+    EXPECT_TRUE(processes.gone("server")) << "the entry's server still runs";
+    EXPECT_TRUE(processes.gone("session")) << "the entry's process in a session of its own still runs";
+}
+
+// An entry whose program ends leaves nothing running: what it left (in its process group, in a
+// session of its own, and one that holds out against SIGTERM) is ended with it, saying so; the
+// entry's end is passed on as it was.
+TEST(PacedEntry, EndsWhatItsEntryLeftRunning) {
+    ScratchFolder scratch;
+    EntryProcesses processes(scratch);
+    const std::string loadFile = scratch.file("loadavg");
+    writeLoad(loadFile, "0.00");
+    // The entry ends once the last one ignores SIGTERM (it is sleep, which it became after the trap).
+    const std::string script = processes.inFolder() + "; sleep 3600 >/dev/null 2>&1 & " +
+                               processes.written("group", "$!") + "; setsid sleep 3600 >/dev/null 2>&1 & " +
+                               processes.written("session", "$!") +
+                               "; sh -c \"trap \\\"\\\" TERM; exec sleep 3600\" >/dev/null 2>&1 & stubborn=$!; "
+                               "until [ \"$(cat /proc/$stubborn/comm)\" = sleep ]; do sleep 0.05; done; " +
+                               processes.written("stubborn", "$stubborn") + "; exit 3";
+    const EntryRun run = runEntryScript(loadFile, 60, script);
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_EQ(run.output, "[TEST] sh -c " + script + ": 3 of its processes still ran after it ended: ended with it\n");
+    for (const char* name : {"group", "session", "stubborn"})
+        EXPECT_TRUE(processes.gone(name)) << "the entry's process left in " << name << " still runs";
+}
+
+// pacedEntry ended outright (SIGKILL: a limit around the whole run, the system short of memory)
+// ends its entry all the same, every process of it.
+TEST(PacedEntry, EndsItsEntryWhenItIsKilledOutright) {
+    ScratchFolder scratch;
+    EntryProcesses processes(scratch);
+    const std::string loadFile = scratch.file("loadavg");
+    writeLoad(loadFile, "0.00");
+    const std::string script = processes.inFolder() + "; setsid sleep 3600 & " + processes.written("session", "$!") +
+                               "; sleep 3600 & " + processes.written("group", "$!") + "; " +
+                               processes.written("entry", "$$") + "; wait";
+    const std::string runner = commandOutput("ZEMBRA_LOADAVG_FILE='" + loadFile + "' '" + ZEMBRA_PACED_ENTRY +
+                                             "' 600 sh -c '" + script + "' >/dev/null 2>&1 & echo $!");
+    ASSERT_GT(processes.pid("entry"), 0) << "the entry did not start";
+    ASSERT_GT(processes.pid("session"), 0);
+    ASSERT_EQ(kill(pid_t(std::atol(runner.c_str())), SIGKILL), 0) << runner;
+    for (const char* name : {"entry", "group", "session"})
+        EXPECT_TRUE(processes.gone(name)) << "the entry's " << name << " process still runs";
+}
+
+// The entry starts with every signal at its default and none held, whatever pacedEntry's parent
+// ignored or held: a parent that ignores SIGCHLD (`trap '' CHLD`) has the system reap its children
+// unseen, which pacedEntry is not, and is no part of the entry.
+TEST(PacedEntry, ItsEntryStartsWithEverySignalAtItsDefault) {
+    ScratchFolder scratch;
+    const std::string loadFile = scratch.file("loadavg");
+    writeLoad(loadFile, "0.00");
+    const int alone = 2 * int(machineSlowness());
+    const std::string ignoringChildren = "bash -c 'trap \"\" CHLD; exec \"$@\"' _"; // (dash keeps its own)
+    const EntryRun ends = runEntry(loadFile, alone, "sh -c 'exit 0'", ignoringChildren);
+    EXPECT_EQ(ends.status, 0) << ends.output;
+    EXPECT_EQ(ends.output, "");
+    const EntryRun told = runEntry(loadFile, alone, "grep -E \"^Sig(Blk|Ign)\" /proc/self/status", ignoringChildren);
+    EXPECT_EQ(told.status, 0) << told.output;
+    EXPECT_EQ(told.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    // python3 ignores SIGPIPE and SIGXFSZ of its own; it holds and ignores more here.
+    const std::string holding =
+        "python3 -c 'import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGTERM, "
+        "signal.SIGCHLD}); [signal.signal(s, signal.SIG_IGN) for s in (signal.SIGCHLD, signal.SIGINT, signal.SIGHUP, "
+        "signal.SIGUSR2)]; os.execvp(sys.argv[1], sys.argv[1:])'";
+    const EntryRun held = runEntry(loadFile, alone, "grep -E \"^Sig(Blk|Ign)\" /proc/self/status", holding);
+    EXPECT_EQ(held.status, 0) << held.output;
+    EXPECT_EQ(held.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 // The entry's limit reads the pace again while it runs: a load that rises during the run lengthens

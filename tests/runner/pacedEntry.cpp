@@ -2,10 +2,21 @@
 // entries: a fixed one would cut a slow machine's run short while the waits inside, which stretch
 // with the load (tests/support/machinePace.h), still had time, and the entry's output would end
 // without its waits' words. Here the entry's limit stretches by the same rule, read again every
-// second while it runs: the slowest pace seen counts. The entry's program runs in a process group
-// of its own; when its limit runs out the group is told to stop (SIGTERM, then SIGKILL for what is
-// left after a grace), and the entry fails with a line that says so. The entry is told its limit
-// (ZEMBRA_ENTRY_SECONDS), which every wait inside must stay below.
+// second while it runs: the slowest pace seen counts. When its limit runs out the entry is ended
+// and fails with a line that says so. The entry is told its limit (ZEMBRA_ENTRY_SECONDS), which
+// every wait inside must stay below.
+//
+// An entry ends whole: when its program ends, or its limit runs out, every process it started is
+// ended with it (SIGTERM, then SIGKILL for what is left after a grace), those that left its process
+// group or session or lost their parent included: they are found as this process's descendants,
+// which stay its own since it adopts the orphans among them (a child subreaper). The entry runs
+// under a warden process that does all this; the process CTest started only waits for the warden,
+// so that when CTest's process is killed outright (SIGKILL), the warden is told (its parent-death
+// signal) and ends the entry all the same. And the process CTest started adopts what the warden
+// leaves when the warden is killed outright.
+//
+// The entry starts with every signal at its default and none blocked, whatever this process was
+// given: a parent that ignored SIGCHLD (`trap '' CHLD`) or held signals is no part of the entry.
 //
 //   pacedEntry SECONDS PROGRAM [ARGUMENTS...]   runs the entry: SECONDS is its limit on an idle
 //                                               machine; its exit code or end by a signal is passed on
@@ -13,13 +24,18 @@
 //                                               runs now
 #include "support/machinePace.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +44,7 @@ extern char** environ;
 
 namespace {
 
-// What the line of a run-out limit names: the program (without its folder) and its arguments.
+// What the lines about an entry name: the program (without its folder) and its arguments.
 std::string entryName(char** command) {
     std::string name = std::strrchr(command[0], '/') ? std::strrchr(command[0], '/') + 1 : command[0];
     for (char** argument = command + 1; *argument; ++argument)
@@ -36,14 +52,90 @@ std::string entryName(char** command) {
     return name;
 }
 
-// Waits up to a second for a signal of the set: a child's end, or a stop that is passed on to the
-// entry's group.
-void waitASecond(const sigset_t& watched, pid_t group) {
-    const timespec second{1, 0};
-    siginfo_t info;
-    const int signal = sigtimedwait(&watched, &info, &second);
-    if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP)
-        kill(-group, signal);
+bool isStopSignal(int signal) { return signal == SIGTERM || signal == SIGINT || signal == SIGHUP; }
+
+// The processes below this one that have not ended (zombies left out), read from /proc: each
+// process's parent is the field after its name, which may itself hold spaces and parentheses.
+std::vector<pid_t> runningDescendants() {
+    std::multimap<pid_t, pid_t> children;
+    std::map<pid_t, bool> ended;
+    if (DIR* folder = opendir("/proc")) {
+        while (const dirent* entry = readdir(folder)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid <= 0 || *end != '\0')
+                continue;
+            FILE* file = std::fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
+            if (!file)
+                continue; // ended since the folder was read
+            char line[1024];
+            const bool read = std::fgets(line, sizeof line, file) != nullptr;
+            std::fclose(file);
+            const char* afterName = read ? std::strrchr(line, ')') : nullptr;
+            char state = 0;
+            long parent = 0;
+            if (afterName && std::sscanf(afterName, ") %c %ld", &state, &parent) == 2) {
+                children.emplace(pid_t(parent), pid_t(pid));
+                ended[pid_t(pid)] = state == 'Z' || state == 'X';
+            }
+        }
+        closedir(folder);
+    }
+    std::vector<pid_t> found, pending{getpid()};
+    while (!pending.empty()) {
+        const pid_t parent = pending.back();
+        pending.pop_back();
+        const auto [first, last] = children.equal_range(parent);
+        for (auto child = first; child != last; ++child) {
+            if (!ended[child->second])
+                found.push_back(child->second);
+            pending.push_back(child->second);
+        }
+    }
+    return found;
+}
+
+// Reaps every child that has ended (the adopted ones too); the status of `watched` when it was among
+// them; whether any child is left.
+bool reapEnded(pid_t watched, int* watchedStatus) {
+    for (;;) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid == 0)
+            return true;
+        if (pid < 0)
+            return errno == EINTR;
+        if (pid == watched && watchedStatus)
+            *watchedStatus = status;
+    }
+}
+
+// Ends every process below this one: SIGTERM to each, a grace of ten seconds at the machine's pace
+// for them to go, then SIGKILL to what is left, again until none is (a process may start another
+// before its end, and the orphans of those ended are adopted here). How many ran at the start.
+size_t endDescendants() {
+    const std::vector<pid_t> running = runningDescendants();
+    if (!running.empty()) {
+        for (pid_t pid : running) {
+            kill(pid, SIGTERM);
+            kill(pid, SIGCONT); // a stopped process would hold the signal until then
+        }
+        waitPaced(std::chrono::seconds(10), [] { return !reapEnded(0, nullptr) || runningDescendants().empty(); },
+                  std::chrono::milliseconds(100));
+    }
+    for (;;) {
+        const std::vector<pid_t> left = runningDescendants();
+        for (pid_t pid : left)
+            kill(pid, SIGKILL);
+        if (!reapEnded(0, nullptr))
+            return running.size();
+        if (left.empty()) {
+            usleep(20 * 1000); // zombies whose parents are ending: adopted here, then reaped
+            continue;
+        }
+        int status = 0;
+        waitpid(-1, &status, 0);
+    }
 }
 
 // The entry's end as this process's own: the same exit code, or the same signal (without a core
@@ -63,6 +155,107 @@ int endAsTheEntry(int status) {
     return 128 + signal;
 }
 
+// Starts the entry's program in a process group of its own, with every signal at its default and
+// none blocked, told its limit; 0 when it could not start. Not by posix_spawn, which leaves the C
+// library's own signals ignored in the program it starts.
+pid_t startEntry(char** command, const char* seconds) {
+    // The entry's environment tells the waits inside its limit (support/machinePace.h).
+    const std::string told = std::string("ZEMBRA_ENTRY_SECONDS=") + seconds;
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(told.c_str()));
+    environment.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "[TEST] %s could not be started: %s\n", command[0], std::strerror(errno));
+        return 0;
+    }
+    const pid_t entry = fork();
+    if (entry == 0) {
+        setpgid(0, 0);
+        // A disposition the kernel takes whole: the handler SIG_DFL, no flags, nothing held. Set by
+        // the system call itself, since the C library's sigaction refuses its own signals.
+        const unsigned long standard[4] = {};
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (signal != SIGKILL && signal != SIGSTOP)
+                syscall(SYS_rt_sigaction, signal, standard, nullptr, (NSIG - 1) / 8);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execvpe(command[0], command, environment.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int error = entry < 0 ? errno : 0;
+    if (entry > 0) {
+        setpgid(entry, entry); // whichever of the two comes first
+        while (read(report[0], &error, sizeof error) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    if (error) {
+        if (entry > 0)
+            waitpid(entry, nullptr, 0);
+        std::fprintf(stderr, "[TEST] %s could not be started: %s\n", command[0], std::strerror(error));
+        return 0;
+    }
+    return entry;
+}
+
+// The warden: runs the entry within its limit and ends it whole; ends as the entry did. Stop
+// signals reach it from the process CTest started, which is its parent; when that parent is gone
+// the entry is ended at once.
+int wardEntry(pid_t parent, long alone, char** command, const char* seconds, const sigset_t& watched) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        return 1;
+    setpgid(0, 0); // a stop sent to CTest's process group reaches the entry once, passed on by the parent
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t entry = startEntry(command, seconds);
+    if (!entry)
+        return 1;
+    const auto started = std::chrono::steady_clock::now();
+    PacedLimit limit{std::chrono::seconds(alone)};
+    int status = -1;
+    for (;;) {
+        if (!reapEnded(entry, &status) && status == -1) {
+            std::fprintf(stderr, "[TEST] %s: lost sight of the entry's program (%s)\n", entryName(command).c_str(),
+                         std::strerror(errno));
+            endDescendants();
+            return 1;
+        }
+        if (status != -1)
+            break;
+        if (getppid() != parent) {
+            endDescendants(); // its runner was killed outright: nobody reads its words any more
+            return 1;
+        }
+        if (limit.expired()) {
+            const auto ran =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+            endDescendants(); // before the line, so that nothing of the entry's follows it
+            std::fprintf(stderr,
+                         "\n[TEST] %s: still running after %lld s, past its limit of %lld s at the machine's pace (%ld s "
+                         "on an idle machine): ended\n",
+                         entryName(command).c_str(), static_cast<long long>(ran.count()),
+                         static_cast<long long>(limit.granted().count()), alone);
+            return 1;
+        }
+        const timespec second{1, 0};
+        siginfo_t info;
+        const int signal = sigtimedwait(&watched, &info, &second);
+        if (isStopSignal(signal) && getppid() == parent)
+            kill(-entry, signal);
+    }
+    if (const size_t left = endDescendants())
+        std::fprintf(stderr, "[TEST] %s: %zu of its processes still ran after it ended: ended with it\n",
+                     entryName(command).c_str(), left);
+    return endAsTheEntry(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,50 +269,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pacedEntry SECONDS PROGRAM [ARGUMENTS...] | pacedEntry --slowness\n");
         return 2;
     }
-    // The signals looked for are held until asked for; the entry starts with the mask this process had.
-    sigset_t watched, before;
+    // The signals looked for are held until asked for, at their defaults: an ignored SIGCHLD would
+    // have the system reap the children unseen. A line to a reader that went must not end this
+    // process before its entry.
+    sigset_t watched;
     sigemptyset(&watched);
-    for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) {
         sigaddset(&watched, signal);
-    sigprocmask(SIG_BLOCK, &watched, &before);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &before);
-    // The entry's environment tells the waits inside its limit (support/machinePace.h); this
-    // process's own limits are not such waits.
+        std::signal(signal, SIG_DFL);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    sigprocmask(SIG_BLOCK, &watched, nullptr);
+    // This process's own limits (the grace of an ending) are no waits of an entry that it runs in.
     unsetenv("ZEMBRA_ENTRY_SECONDS");
-    const std::string told = std::string("ZEMBRA_ENTRY_SECONDS=") + argv[1];
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable; ++variable)
-        environment.push_back(*variable);
-    environment.push_back(const_cast<char*>(told.c_str()));
-    environment.push_back(nullptr);
-    pid_t entry = -1;
-    const int failed = posix_spawnp(&entry, argv[2], nullptr, &attributes, argv + 2, environment.data());
-    posix_spawnattr_destroy(&attributes);
-    if (failed) {
-        std::fprintf(stderr, "[TEST] %s could not be started: %s\n", argv[2], std::strerror(failed));
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t runner = getpid();
+    const pid_t warden = fork();
+    if (warden < 0) {
+        std::fprintf(stderr, "[TEST] %s could not be started: %s\n", argv[2], std::strerror(errno));
         return 1;
     }
-    const auto started = std::chrono::steady_clock::now();
-    PacedLimit limit{std::chrono::seconds(alone)};
-    int status = 0;
-    while (waitpid(entry, &status, WNOHANG) != entry) {
-        if (!limit.expired()) {
-            waitASecond(watched, entry);
-            continue;
-        }
-        const auto ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-        std::fprintf(stderr,
-                     "\n[TEST] %s: still running after %lld s, past its limit of %lld s at the machine's pace (%ld s on an "
-                     "idle machine): ended\n",
-                     entryName(argv + 2).c_str(), static_cast<long long>(ran.count()),
-                     static_cast<long long>(limit.granted().count()), alone);
-        std::fflush(stderr);
-        endProcessGroup(entry);
-        return 1;
+    if (warden == 0)
+        _exit(wardEntry(runner, alone, argv + 2, argv[1], watched));
+    int status = -1;
+    while (reapEnded(warden, &status) && status == -1) {
+        siginfo_t info;
+        const int signal = sigwaitinfo(&watched, &info);
+        if (isStopSignal(signal))
+            kill(warden, signal);
     }
-    return endAsTheEntry(status);
+    endDescendants(); // what a warden killed outright left
+    return status == -1 ? 1 : endAsTheEntry(status);
 }

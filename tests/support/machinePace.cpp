@@ -30,14 +30,12 @@ double loadAverage() {
 unsigned machineSlowness() {
     const double read = loadAverage();
     const double load = read >= 0 && read < 1e6 ? read : 0; // not a number, or none a machine could have
-    // The cores this process may run on (as `nproc` counts them): one core of a busy machine is slower
-    // than all of them.
+    // The cores this process may run on (its CPU affinity): one core of a busy machine is slower than
+    // all of them.
     cpu_set_t cores;
     const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
     return unsigned(load) / unsigned(count > 0 ? count : 1) + 1;
 }
-
-int pacedSeconds(int alone) { return alone * int(machineSlowness()); }
 
 PacedLimit::PacedLimit(std::chrono::milliseconds alone)
     : start(std::chrono::steady_clock::now()), alone(alone), slowness(machineSlowness()) {

@@ -12,14 +12,10 @@
 #include <sys/types.h>
 
 // How many times slower than alone the machine runs now: 1 on an idle machine, one more for each
-// process per core that this process may run on (as `nproc` counts them) that was ready to run over
-// the last minute (the load average). Tests of this rule name a file in ZEMBRA_LOADAVG_FILE that
+// process per core that this process may run on (its CPU affinity, as sched_getaffinity gives it)
+// that was ready to run over the last minute (the load average). Tests of this rule name a file in ZEMBRA_LOADAVG_FILE that
 // stands for /proc/loadavg.
 unsigned machineSlowness();
-
-// A limit handed to code that cannot look at the pace again while it runs (a transfer's time limit,
-// in seconds): `alone` at the pace of now.
-int pacedSeconds(int alone);
 
 // A limit that would take `alone` on an idle machine. The pace is read again at each look, and the
 // slowest one seen counts, so a machine that grows busier during the wait lengthens it. Inside a

@@ -13,8 +13,8 @@ import time
 
 def slowness():
     """How many times slower than alone the machine runs now: 1 on an idle machine, one more for each
-    process per core that this process may run on (as `nproc` counts them) that was ready to run over
-    the last minute (the load average). Tests of this rule name a file in ZEMBRA_LOADAVG_FILE that
+    process per core that this process may run on (its CPU affinity, as sched_getaffinity gives it)
+    that was ready to run over the last minute (the load average). Tests of this rule name a file in ZEMBRA_LOADAVG_FILE that
     stands for /proc/loadavg."""
     stand = os.environ.get("ZEMBRA_LOADAVG_FILE")
     try:
