@@ -8,7 +8,7 @@ std::vector<uint8_t> fromPeer(const ScratchFolder& scratch, const char* kind, co
     scratch.write("spec.json", json);
     const std::string out = scratch.file("out.bin");
     EXPECT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/bodyAnimation.py") + " " + kind + " " +
-                         shellQuoted(scratch.file("spec.json")) + " " + out),
+                         shellQuoted(scratch.file("spec.json")) + " " + shellQuoted(out)),
               0);
     return scratch.read("out.bin");
 }

@@ -141,7 +141,8 @@ TEST(Floor, RoomsAndCamerasMatchPythonsOwnReading) {
         ASSERT_EQ(rooms.size(), 2u) << c.game;
         ASSERT_EQ(floorCameras.size(), 2u) << c.game;
         const std::string files =
-            c.etage ? world.folder.file("ETAGE02.PAK") : world.folder.file("SAL02.PAK") + " " + world.folder.file("CAMSAL02.PAK");
+            c.etage ? shellQuoted(world.folder.file("ETAGE02.PAK"))
+                    : shellQuoted(world.folder.file("SAL02.PAK")) + " " + shellQuoted(world.folder.file("CAMSAL02.PAK"));
         EXPECT_EQ(dumpFloor(), pythonDump(c.game, files)) << "game " << c.game;
         EXPECT_EQ(currentFloor, 2);
         EXPECT_EQ(currentCamera, -1);

@@ -119,7 +119,7 @@ TEST(WorldDataWriter, AgreesWithThePythonWriterByteForByte) {
         const std::string dir = folder.file("py" + std::to_string(game));
         folder.write("spec.json", toJson(spec));
         ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/worldData.py") + " write " +
-                             shellQuoted(folder.file("spec.json")) + " " + dir),
+                             shellQuoted(folder.file("spec.json")) + " " + shellQuoted(dir)),
                   0);
         for (const auto& [name, bytes] : worldDataFiles(spec))
             EXPECT_EQ(folder.read("py" + std::to_string(game) + "/" + name), bytes) << name << " game " << game;
@@ -133,8 +133,9 @@ TEST(GameData, LoadedObjectsMatchPythonsOwnReading) {
         WorldFolder world(game);
         writeWorldData(sampleGame(game, 5), world.path());
         ASSERT_TRUE(captureLog([] { loadGameData(); }).find("refused") == std::string::npos);
-        const std::string fromPython = python("dump " + std::to_string(game) + " " + world.folder.file("OBJETS.OBR") + " " +
-                                              world.folder.file("DEFINES.OBR"));
+        const std::string fromPython =
+            python("dump " + std::to_string(game) + " " + shellQuoted(world.folder.file("OBJETS.OBR")) + " " +
+                   shellQuoted(world.folder.file("DEFINES.OBR")));
         std::string loaded = dumpObjects() + "defines:";
         for (size_t i = 0; i < 16; ++i)
             loaded += " " + std::to_string(CVars[i]);
