@@ -10,7 +10,7 @@
 # list is made again when they change, as when the program is built anew).
 
 if(NOT EXISTS "${SUITES_PROGRAM}")
-  add_test("${SUITES_PROGRAM}_NOT_BUILT" "${SUITES_PROGRAM}_NOT_BUILT")
+  add_test("${SUITES_PROGRAM}_NOT_BUILT" "${SUITES_RUNNER}" 60 "${SUITES_PROGRAM}_NOT_BUILT")
   return()
 endif()
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that CTest cuts no entry of a build at a fixed limit: no entry has a TIMEOUT of its own, and
-every entry that runs a test program (test_*) or the fuzz targets' replay runs it through pacedEntry,
-which holds it to its limit at the machine's pace (tests/runner/pacedEntry.cpp). Prints every breach
-and exits 1.
+"""Checks that CTest cuts no entry of a build at a fixed limit and that every entry has a limit: no
+entry has a TIMEOUT of its own, and every entry runs through pacedEntry with its limit on an idle
+machine (`pacedEntry SECONDS PROGRAM ...`), which holds it to that limit at the machine's pace and
+ends it whole (tests/runner/pacedEntry.cpp). Prints every breach and exits 1.
 
   checkEntryLimits.py CTEST BUILD
 """
@@ -25,10 +25,12 @@ def main():
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         if "TIMEOUT" in properties:
             breaches.append(f"a fixed CTest limit of {properties['TIMEOUT']} s")
-        programs = [os.path.basename(word) for word in test.get("command", [])]
-        runs = [p for p in programs if (p.startswith("test_") or p == "fuzzReplay") and not p.endswith("_NOT_BUILT")]
-        if runs and programs[0] != "pacedEntry":
-            breaches.append(f"runs {runs[0]} without pacedEntry")
+        command = test.get("command", [])
+        if not command or os.path.basename(command[0]) != "pacedEntry":
+            shown = os.path.basename(command[0]) if command else "nothing"
+            breaches.append(f"runs {shown} without pacedEntry")
+        elif len(command) < 3 or not command[1].isdigit() or int(command[1]) <= 0:
+            breaches.append(f"gives pacedEntry no limit and program: {' '.join(command[1:3])}")
         if breaches:
             print(f"{test['name']}: {'; '.join(breaches)}")
             breaking += 1
