@@ -50,8 +50,14 @@ endfunction()
 function(zembra_structure_check name program)
   zembra_linked_libraries(libraries ${program})
   list(TRANSFORM libraries REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+  # Through pacedEntry (tests/runner) where the build has it, as every entry of the tests; the small
+  # trees of the check's own probes have none.
+  set(runner "")
+  if(TARGET pacedEntry)
+    set(runner pacedEntry 300)
+  endif()
   add_test(NAME ${name}
-           COMMAND pacedEntry 300 ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/checkStructure.py
+           COMMAND ${runner} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/checkStructure.py
                    program $<TARGET_FILE:${program}> ${libraries})
   set_tests_properties(${name} PROPERTIES COST 30)
 endfunction()
