@@ -145,6 +145,45 @@ TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
     }
 }
 
+// Where a shown window goes once its frame, the usable area or its shape changed: the program's
+// place is the middle of the area; the player's is kept where the framed window is whole there,
+// else moved in the least, side by side. The oracle is the rule itself, counted by hand: the framed
+// window's edges against the area's.
+TEST(DisplayMaths, AWindowGoesToTheMiddleOrStaysWhereThePlayerPutItWhileWhole) {
+    const WindowFrame none, titled{1, 1, 20, 1}, icewm{5, 5, 24, 5};
+    const DisplayRect laptop{0, 0, 1366, 768}, withPanel{0, 0, 1366, 728};
+    struct Case {
+        const char* what;
+        DisplayRect area;
+        WindowFrame frame;
+        int width, height;
+        bool players;
+        int wishX, wishY;
+        DisplayRect window;
+    } cases[] = {
+        {"the program's: in the middle of the area", laptop, titled, 931, 698, false, 0, 0, {217, 44, 931, 698}},
+        {"the program's after a panel came: the new middle", withPanel, titled, 931, 698, false, 0, 0, {217, 24, 931, 698}},
+        {"the program's under a manager that tells no frame", laptop, none, 1024, 768, false, 0, 0, {171, 0, 1024, 768}},
+        {"the player's, whole: kept", laptop, titled, 931, 698, true, 100, 30, {100, 30, 931, 698}},
+        {"the player's, whole with a new frame: kept", laptop, icewm, 931, 698, true, 100, 30, {100, 30, 931, 698}},
+        {"the player's, under a new panel: up by the panel, no more", withPanel, titled, 931, 698, true, 100, 49, {100, 29, 931, 698}},
+        {"the player's, its title bar above the screen", laptop, titled, 931, 698, true, 400, 5, {400, 20, 931, 698}},
+        {"the player's, half off to the left and below", laptop, icewm, 931, 698, true, -400, 600, {5, 65, 931, 698}},
+        {"the player's, off to the right", laptop, none, 931, 698, true, 1300, 10, {435, 10, 931, 698}},
+        {"the player's, now too large: smaller, then moved in", withPanel, icewm, 1024, 768, true, 200, 100, {200, 24, 932, 699}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int wish[2] = {c.wishX, c.wishY};
+        const DisplayRect got = chooseWindowPlace(c.width, c.height, c.frame, c.area, c.players ? wish : nullptr);
+        EXPECT_EQ(got, c.window) << got.x << "," << got.y << " " << got.width << "x" << got.height;
+        EXPECT_GE(got.x - c.frame.left, c.area.x);
+        EXPECT_GE(got.y - c.frame.top, c.area.y);
+        EXPECT_LE(got.x + got.width + c.frame.right, c.area.x + c.area.width);
+        EXPECT_LE(got.y + got.height + c.frame.bottom, c.area.y + c.area.height);
+    }
+}
+
 } // namespace
 
 // The display scale that the options window, the touch controls and the launcher share: a window

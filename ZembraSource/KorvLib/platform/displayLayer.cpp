@@ -22,11 +22,10 @@ static bool fullscreenChangeToReport = false; // a change of mode whose outcome 
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
 static KeptWindow keptWindow; // its frame and place as last seen in a window
-// The window's shape and place in a window, to come back to from full screen: the program's own
-// record, taken from the window only where it is seen settled in a window.
+// The window's shape in a window, to come back to from full screen: the program's own record, taken
+// from the window only where it is seen settled in a window. Its place is keptWindow's.
 static int heightBeforeFullscreen = 0;
 static int widthBeforeFullscreen = 0, aspectBeforeFullscreen = 0;
-static int placeBeforeFullscreen[2] = {0, 0};
 static bool fullscreenByTheProgram = false; // the window covers the display by the program's own moves
 
 constexpr float fourThree = 4.0f / 3.0f;
@@ -204,7 +203,7 @@ void applyWindowAspect() {
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
     }
     const bool changed = aspect != lastAppliedAspect || windowFullscreen != lastAppliedFullscreen;
-    const bool leftFullscreen = lastAppliedFullscreen && !windowFullscreen;
+    const bool leftFullscreen = lastAppliedFullscreen && !windowFullscreen, firstShape = lastAppliedAspect < 0;
     lastAppliedAspect = aspect;
     lastAppliedFullscreen = windowFullscreen;
     const float ratio = windowRatioOf(aspect);
@@ -218,12 +217,15 @@ void applyWindowAspect() {
     const WindowFrame frame = knownWindowFrame();
     if (leftFullscreen && heightBeforeFullscreen > 0) {
         const int width = aspect == aspectBeforeFullscreen ? widthBeforeFullscreen : windowWidthForAspect(widthBeforeFullscreen, heightBeforeFullscreen);
-        placeWindowAt(mainWindow, placeBeforeFullscreen[0], placeBeforeFullscreen[1], width, heightBeforeFullscreen, frame);
-        noteWindowPlaced(mainWindow, frame, &keptWindow);
-    } else if (changed) {
-        // The window with its frame stays on the display, as at start.
+        placeKeptWindow(mainWindow, width, heightBeforeFullscreen, frame, &keptWindow);
+    } else if (firstShape) {
+        // The shape it was opened at (openMainWindow placed it): it stays where it is whole.
         placeWindowOnDisplay(mainWindow, windowWidthForAspect(w, h), h, frame);
         noteWindowPlaced(mainWindow, frame, &keptWindow);
+    } else if (changed) {
+        // A new shape of the program's: in the middle, as at start, unless the player put it elsewhere.
+        notePlayersMove(mainWindow, &keptWindow);
+        placeKeptWindow(mainWindow, windowWidthForAspect(w, h), h, frame, &keptWindow);
     } else {
         // A frame told later, or a place its manager gave it.
         keepWindowOnDisplay(mainWindow, windowWidthForAspect(w, h), h, frame, &keptWindow);
@@ -255,7 +257,7 @@ void toggleFullscreen() {
         int pixelWidth = 0, pixelHeight = 0;
         getMainWindowSizes(&widthBeforeFullscreen, &heightBeforeFullscreen, &pixelWidth, &pixelHeight);
         aspectBeforeFullscreen = displayOptions.aspect;
-        SDL_GetWindowPosition(mainWindow, &placeBeforeFullscreen[0], &placeBeforeFullscreen[1]);
+        notePlayersMove(mainWindow, &keptWindow);
     }
     const FullscreenWay way = wanted ? askFullscreenWay(mainWindow) : fullscreenByTheProgram ? FullscreenWay::ByTheProgram
                                                                                               : FullscreenWay::ByTheSystem;

@@ -85,6 +85,16 @@ bool askWindowSystemSize(SDL_Window* window, int* width, int* height);
 // hidden (X11: of a manager that tells frames, whose answer is waited for at most a second); false,
 // with a frame of nothing, where no frame is known. Main thread.
 bool askWindowFrame(SDL_Window* window, WindowFrame* frame);
+// What the server's events told of the window followed by followWindowFrame and of its display, each
+// a count that grows: its manager framed it anew or told its frame (also with the same values), the
+// display's usable area changed, its place on the screen changed. Main thread, no round trip.
+WindowChanges readWindowChanges();
+// The place the followed window had before the first framing since the last call, and whether it
+// was framed anew since then.
+bool takePlaceBeforeReframing(int* x, int* y);
+// The window's place on the screen: as the server's events last told it for the followed window,
+// else (or with askServer) read from the server, a round trip. Main thread.
+void readWindowPlace(SDL_Window* window, bool askServer, int* x, int* y);
 // How the window goes full screen: through the window system (on X11 a request to the window manager);
 // by the program, which covers the display with the window itself (X11 without a window manager,
 // where nobody would answer the request); or not at all (X11 with a manager that does not do full

@@ -260,39 +260,61 @@ struct WindowFrame {
 bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame);
 // The same at x, y (a place the window had before) where it is whole there.
 bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame);
-// A shown window kept whole on its display as its manager changes it (main thread, one record for each
-// window). After each placement of the program's the window is settling: a move then is its manager's
-// answer (or a manager that puts it elsewhere) and is fitted; once its place has stayed the same for
-// `windowSettlingPasses` passes, and at least `windowSettlingMs` for a loop without a frame limit, it
-// has settled, and a move is the player's, kept unless the frame or the display changes.
+// What the window system told of a window and its display, as counts that grow (readWindowChanges).
+struct WindowChanges {
+    unsigned long framings = 0, areas = 0, moves = 0;
+    bool operator==(const WindowChanges&) const = default;
+};
+// A shown window kept whole in its display's usable area as its manager, the desktop and the player
+// change it (main thread, one record for each window). Its place is the program's (in the middle of
+// the area) until the player moves it; then the player's, kept where the window is whole there.
+// After each placement of the program's, and each time its manager frames it anew, the window is
+// settling: a move then is its manager's answer and is fitted where it leaves the window not whole;
+// once its place has stayed the same for `windowSettlingPasses` passes, and at least
+// `windowSettlingMs` for a loop without a frame limit, it has settled, and a move is the player's.
 constexpr int windowSettlingPasses = 30;
 constexpr uint64_t windowSettlingMs = 500;
 struct KeptWindow {
     WindowFrame frame;
     int display = -1;           // the display it was on, and that display's bounds
     DisplayRect displayBounds;
-    int x = 0, y = 0;
+    int x = 0, y = 0;           // where the program put it or saw it at rest
+    bool playersPlace = false;  // the player moved it to wishX, wishY
+    int wishX = 0, wishY = 0;
+    WindowChanges seen;         // what was told until the last pass
     int fittedFromX = -1 << 30, fittedFromY = -1 << 30;
-    int stillPasses = 0;      // passes without a move since the last placement or move
-    uint64_t stillSince = 0;  // and since when (SDL_GetTicks64)
+    int fittings = 0;           // fittings while settling, against a manager that keeps moving it
+    int stillPasses = 0;        // passes without a move since the last placement or move
+    uint64_t stillSince = 0;    // and since when (SDL_GetTicks64)
     bool settled = false;
-    bool checkedSincePlaced = false; // the place read after a placement may already be the manager's
 };
+// Where a window of width x height goes in the usable area with its frame round it: made smaller
+// in its shape where it does not fit; at the player's place `wish` where it is whole there, else
+// moved the least that makes it whole; without a wish (the program's place) in the middle.
+DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, const DisplayRect& area, const int* wish);
 // From this call on, the frame the window manager tells for the window (X11: the property it sets
-// when it frames the window, also a manager started after the program or one that answered
-// askWindowFrame too late) is what knownWindowFrame gives; `known` is the frame known so far. The
-// frame taken away in full screen is not taken for the window's. Main thread, one window a program.
+// when it frames the window, also a manager started after the program, or started again, or one
+// that answered askWindowFrame too late; for a manager that tells none, what it put round the
+// window) is what knownWindowFrame gives; `known` is the frame known so far. The frame taken away
+// in full screen is not taken for the window's. Main thread, one window a program.
 void followWindowFrame(SDL_Window* window, const WindowFrame& known);
 WindowFrame knownWindowFrame();
-// Main thread, once a pass: fits the shown window at width x height in the middle of the display's
-// usable area, as at start, when its manager told a new frame, moved it while it was settling where,
-// with its frame, it is not whole (not again when the manager puts it back where it was fitted from),
-// or when its display changed and it is not whole there; true when it was placed. Logs the pass it
-// settles on.
+// Main thread, once a pass: when the window was framed anew or its frame told, the display's usable
+// area or the display changed, the window is read from the window system and fitted: the program's
+// place in the middle of the area, the player's where it is whole, else moved in; while it settles
+// a move of its manager's that leaves it not whole is fitted (not again when the manager puts it
+// back where it was fitted from). Nothing is asked of the window system on a pass where nothing was
+// told. True when it was placed. Logs each placement, and the place it settles at.
 bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept);
 // After the program placed the window itself: the frame and the place keepWindowOnDisplay starts from,
 // settling.
 void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept);
+// Main thread: the window at width x height where its record says (the player's place where it is
+// whole, else the program's, in the middle), then noted as placed: a new shape of the program's.
+void placeKeptWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept);
+// Main thread: a move the player made since the window settled, as the window system told it, is
+// taken as the player's place (no round trip); before the record is kept aside (full screen).
+void notePlayersMove(SDL_Window* window, KeptWindow* kept);
 // Main thread, a window not shown yet: asks the frame the window manager will put round it, sizes
 // the window so (placeWindowOnDisplay) and puts the framed window in the middle of the area; gives
 // the frame (nothing where none is known).

@@ -97,26 +97,136 @@ Bool isFrameAnswer(Display*, XEvent* event, XPointer argument) {
            event->xproperty.atom == answer->extents;
 }
 
-FrameAnswer followed{0, None}; // the window whose frame is followed (main thread)
+// The window whose frame and place are followed, as the server's events tell them (main thread).
+struct FollowedWindow {
+    FrameAnswer answer{0, None};
+    Atom workArea = None;
+    ::Window parent = 0;          // the root, or the frame of the manager that took it
+    int inParentX = 0, inParentY = 0;
+    bool framesLearnt = false;    // its manager tells no frame: it is read from where it put the window
+    bool placeKnown = false;
+    int x = 0, y = 0;             // its place on the screen as last told or read
+    WindowChanges changes;
+    bool reframing = false;       // framed anew since the last look, from the place below
+    int xBefore = 0, yBefore = 0;
+};
+FollowedWindow followed;
 #endif
 WindowFrame toldFrame; // the latest frame its manager told
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// Every X event passes here as the windowing library takes it from the server (main thread). The
-// manager sets the property when it frames the window: also a manager started after the program,
-// or one that answered the request too late.
+// The place the window had before its manager (a new one, or one that changed its frame) moved it.
+void noteReframing() {
+    ++followed.changes.framings;
+    if (followed.reframing || !followed.placeKnown)
+        return;
+    followed.reframing = true;
+    followed.xBefore = followed.x;
+    followed.yBefore = followed.y;
+}
+
+// A manager that tells no frame put the window somewhere in its top window: the frame is the rest of
+// that window round it (its border included).
+bool learnFrameFromParent(Display* display, ::Window window, WindowFrame* frame) {
+    ::Window root = 0, parent = 0, top = window, *children = nullptr;
+    unsigned int count = 0;
+    for (::Window at = window; XQueryTree(display, at, &root, &parent, &children, &count); at = parent) {
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    XWindowAttributes own, outer;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (top == window || !XGetWindowAttributes(display, window, &own) || !XGetWindowAttributes(display, top, &outer) ||
+        !XTranslateCoordinates(display, window, top, 0, 0, &x, &y, &child))
+        return false;
+    const int border = outer.border_width, width = outer.width + 2 * border, height = outer.height + 2 * border;
+    x += border;
+    y += border;
+    *frame = {x, width - own.width - x, y, height - own.height - y};
+    return frame->left >= 0 && frame->right >= 0 && frame->top >= 0 && frame->bottom >= 0;
+}
+
+// Where the window is now (a round trip, on an event that may have changed it): a new parent (a
+// manager took it, or let it go as it ended) or a new place in the same frame is a framing, whose
+// move is its manager's. The frame of a manager that tells none is learnt here.
+void readParentAndPlace(Display* display, bool framedHere) {
+    ::Window root = 0, parent = 0, *children = nullptr, child = 0;
+    unsigned int count = 0;
+    if (!XQueryTree(display, followed.answer.window, &root, &parent, &children, &count))
+        return;
+    if (children)
+        XFree(children);
+    if (parent != followed.parent) {
+        followed.parent = parent;
+        followed.framesLearnt = parent != root && !managerTellsFrames(display);
+        framedHere = true;
+    }
+    if (framedHere)
+        noteReframing();
+    WindowFrame frame;
+    if (framedHere && followed.framesLearnt && learnFrameFromParent(display, followed.answer.window, &frame))
+        toldFrame = frame;
+    int x = 0, y = 0;
+    if (XTranslateCoordinates(display, followed.answer.window, root, 0, 0, &x, &y, &child)) {
+        followed.placeKnown = true;
+        followed.x = x;
+        followed.y = y;
+    }
+}
+
+// Every X event passes here as the windowing library takes it from the server, before the library
+// acts on it (main thread); the library itself takes a window's ReparentNotify away behind the
+// UnmapNotify before it. The manager sets the frame property when it frames the window: also a
+// manager started after the program, one started again (with the same values as the one before), or
+// one that answered the request too late.
 int SDLCALL noteFrameChange(void*, SDL_Event* event) {
-    if (event->type != SDL_SYSWMEVENT || !event->syswm.msg || event->syswm.msg->subsystem != SDL_SYSWM_X11)
+    if (event->type != SDL_SYSWMEVENT || !event->syswm.msg || event->syswm.msg->subsystem != SDL_SYSWM_X11 ||
+        followed.answer.window == 0)
         return 1;
     XEvent& x = event->syswm.msg->msg.x11.event;
-    WindowFrame frame;
-    if (followed.window == 0 || !isFrameAnswer(x.xany.display, &x, XPointer(&followed)) ||
-        x.xproperty.state != PropertyNewValue || !readFrameExtents(x.xany.display, followed.window, followed.extents, &frame))
-        return 1;
-    // In full screen the manager takes the frame away; the frame of the window in a window stays.
-    if (frame == WindowFrame{} && isWindowFullscreen())
-        return 1;
-    toldFrame = frame;
+    Display* display = x.xany.display;
+    const ::Window root = DefaultRootWindow(display);
+    if (x.type == PropertyNotify && x.xproperty.window == root && x.xproperty.atom == followed.workArea) {
+        ++followed.changes.areas;
+    } else if ((x.type == ReparentNotify && x.xreparent.window == followed.answer.window) ||
+               (x.type == UnmapNotify && x.xunmap.window == followed.answer.window)) {
+        readParentAndPlace(display, false);
+    } else if (x.type == ConfigureNotify && x.xconfigure.window == followed.answer.window) {
+        if (x.xconfigure.send_event) { // its place on the screen, as its manager tells it
+            followed.changes.moves += !followed.placeKnown || x.xconfigure.x != followed.x || x.xconfigure.y != followed.y;
+            followed.placeKnown = true;
+            followed.x = x.xconfigure.x;
+            followed.y = x.xconfigure.y;
+            return 1;
+        }
+        // Its place in its parent: on the root its place on the screen; in a manager's frame, a new
+        // one is a change of the frame round it.
+        const bool inFrame = followed.parent != root, movedInFrame = x.xconfigure.x != followed.inParentX || x.xconfigure.y != followed.inParentY;
+        followed.inParentX = x.xconfigure.x;
+        followed.inParentY = x.xconfigure.y;
+        if (inFrame || movedInFrame) {
+            const int wasX = followed.x, wasY = followed.y;
+            const bool known = followed.placeKnown;
+            readParentAndPlace(display, inFrame && movedInFrame);
+            followed.changes.moves += followed.parent == root && (!known || wasX != followed.x || wasY != followed.y);
+        }
+    } else if (isFrameAnswer(display, &x, XPointer(&followed.answer)) && x.xproperty.state == PropertyNewValue) {
+        WindowFrame frame;
+        if (!readFrameExtents(display, followed.answer.window, followed.answer.extents, &frame))
+            return 1;
+        // In full screen the manager takes the frame away; the frame of the window in a window stays.
+        // A manager that is being replaced tells no frame for a moment round a window still framed.
+        if (frame == WindowFrame{} && (isWindowFullscreen() || followed.parent != root))
+            return 1;
+        noteReframing();
+        readParentAndPlace(display, false);
+        toldFrame = frame;
+        followed.framesLearnt = false;
+    }
     return 1;
 }
 #endif
@@ -164,7 +274,7 @@ bool askWindowFrame(SDL_Window* window, WindowFrame* frame) {
 void followWindowFrame(SDL_Window* window, const WindowFrame& known) {
     toldFrame = known;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    followed = {0, None};
+    followed = {};
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!window || !driver || SDL_strcmp(driver, "x11") != 0)
         return;
@@ -176,16 +286,69 @@ void followWindowFrame(SDL_Window* window, const WindowFrame& known) {
         return;
     Display* display = info.info.x11.display;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+        !XQueryTree(display, info.info.x11.window, &root, &parent, &children, &count))
         return;
+    if (children)
+        XFree(children);
     XSelectInput(display, info.info.x11.window, attributes.your_event_mask | PropertyChangeMask);
-    followed = {info.info.x11.window, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
+    followed.answer = {info.info.x11.window, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
+    followed.workArea = XInternAtom(display, "_NET_WORKAREA", False);
+    followed.parent = parent;
+    followed.inParentX = attributes.x;
+    followed.inParentY = attributes.y;
+    ::Window child = 0;
+    followed.placeKnown = XTranslateCoordinates(display, info.info.x11.window, root, 0, 0, &followed.x, &followed.y, &child);
     SDL_DelEventWatch(noteFrameChange, nullptr);
     SDL_AddEventWatch(noteFrameChange, nullptr);
 #endif
 }
 
 WindowFrame knownWindowFrame() { return toldFrame; }
+
+WindowChanges readWindowChanges() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return followed.changes;
+#else
+    return {};
+#endif
+}
+
+bool takePlaceBeforeReframing(int* x, int* y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const bool reframed = followed.reframing;
+    followed.reframing = false;
+    *x = followed.xBefore;
+    *y = followed.yBefore;
+    return reframed;
+#else
+    (void)x, (void)y;
+    return false;
+#endif
+}
+
+void readWindowPlace(SDL_Window* window, bool askServer, int* x, int* y) {
+    SDL_GetWindowPosition(window, x, y);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xWindow = 0, child = 0;
+    if (!readX11Window(window, &display, &xWindow))
+        return;
+    const bool followedOne = xWindow == followed.answer.window;
+    if (followedOne && followed.placeKnown && !askServer) {
+        *x = followed.x;
+        *y = followed.y;
+    } else if (XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child) && followedOne) {
+        followed.placeKnown = true;
+        followed.x = *x;
+        followed.y = *y;
+    }
+#else
+    (void)askServer;
+#endif
+}
 
 FullscreenWay askFullscreenWay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

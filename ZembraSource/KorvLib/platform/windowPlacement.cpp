@@ -7,9 +7,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// Placements in a row while the window settles, against a manager that keeps moving it elsewhere.
+constexpr int mostFittings = 3;
 
 // Whether a window at x, y of width x height lies, with its frame, on the area.
 bool framedWindowFits(int x, int y, int width, int height, const WindowFrame& frame, const DisplayRect& area) {
@@ -34,29 +38,15 @@ void readDisplayBounds(SDL_Window* window, int* display, DisplayRect* bounds) {
                                                                            : DisplayRect{};
 }
 
-// A window whose frame stays on the display at `wish` (where it is, or a place it had), at its new
-// size, goes there (the player may have put it there); without a wish, or where it would not be
-// whole, it is put in the middle. Before a window is shown its place is where its frame's corner
-// will go.
-bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, const int* wish) {
-    if (!window)
-        return false;
-    DisplayRect area;
-    if (!readUsableArea(window, &area)) {
-        SDL_SetWindowSize(window, width, height);
-        return false;
-    }
-    DisplayRect place = fitWindowInBounds(width, height, area, frame);
-    int x = 0, y = 0, shownWidth = 0, shownHeight = 0;
-    SDL_GetWindowPosition(window, &x, &y);
-    if (wish && framedWindowFits(wish[0], wish[1], place.width, place.height, frame, area)) {
-        place.x = wish[0];
-        place.y = wish[1];
-    }
+// Gives the window the place's size and, with `move`, puts it there. A size other than the one asked
+// for is logged.
+void setWindowPlace(SDL_Window* window, const DisplayRect& place, int width, int height, const WindowFrame& frame,
+                    const DisplayRect& area, bool move) {
+    int shownWidth = 0, shownHeight = 0;
     SDL_GetWindowSize(window, &shownWidth, &shownHeight);
     if (shownWidth != place.width || shownHeight != place.height)
         SDL_SetWindowSize(window, place.width, place.height);
-    if (!wish || x != place.x || y != place.y) {
+    if (move) {
         // The manager puts the frame's corner where the window is asked to be; the windowing
         // library moves the window by the frame it has seen itself (none before the manager's
         // first answer).
@@ -73,10 +63,64 @@ bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& f
         logPlatformLine("[SDL] The window is asked for %dx%d to fit the display's usable %dx%d%s", place.width, place.height,
                         area.width, area.height, frameText);
     }
+}
+
+// A window whose frame stays on the display at `wish` (where it is, or a place it had), at its new
+// size, goes there (the player may have put it there); without a wish, or where it would not be
+// whole, it is put in the middle. Before a window is shown its place is where its frame's corner
+// will go.
+bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, const int* wish) {
+    if (!window)
+        return false;
+    DisplayRect area;
+    if (!readUsableArea(window, &area)) {
+        SDL_SetWindowSize(window, width, height);
+        return false;
+    }
+    DisplayRect place = fitWindowInBounds(width, height, area, frame);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (wish && framedWindowFits(wish[0], wish[1], place.width, place.height, frame, area)) {
+        place.x = wish[0];
+        place.y = wish[1];
+    }
+    setWindowPlace(window, place, width, height, frame, area, !wish || x != place.x || y != place.y);
     return true;
 }
 
+// The window's place from now on is the program's (or the player's it keeps): settling anew.
+void startSettling(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
+    kept->frame = frame;
+    readDisplayBounds(window, &kept->display, &kept->displayBounds);
+    kept->seen = readWindowChanges();
+    int x = 0, y = 0;
+    takePlaceBeforeReframing(&x, &y); // the framings until now are answered by this placement
+    kept->stillPasses = 0;
+    kept->stillSince = SDL_GetTicks64();
+    kept->settled = false;
+}
+
+const char* placeKind(const KeptWindow& kept, const DisplayRect& place) {
+    if (!kept.playersPlace)
+        return "in the middle of the usable area";
+    return place.x == kept.wishX && place.y == kept.wishY ? "the player's place" : "moved in from the player's place";
+}
+
 } // namespace
+
+DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, const DisplayRect& area, const int* wish) {
+    DisplayRect place = fitWindowInBounds(width, height, area, frame);
+    if (!wish)
+        return place;
+    // The least move that makes the framed window whole: each side on its own.
+    const int left = area.x + frame.left, right = area.x + area.width - frame.right - place.width;
+    const int top = area.y + frame.top, bottom = area.y + area.height - frame.bottom - place.height;
+    if (left <= right)
+        place.x = std::clamp(wish[0], left, right);
+    if (top <= bottom)
+        place.y = std::clamp(wish[1], top, bottom);
+    return place;
+}
 
 bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame) {
     int wish[2] = {0, 0};
@@ -90,62 +134,119 @@ bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, cons
     return placeWindow(window, width, height, frame, wish);
 }
 
+void notePlayersMove(SDL_Window* window, KeptWindow* kept) {
+    if (!window || !kept->settled)
+        return;
+    int x = 0, y = 0;
+    readWindowPlace(window, false, &x, &y);
+    if (x == kept->x && y == kept->y)
+        return;
+    kept->playersPlace = true;
+    kept->x = kept->wishX = x;
+    kept->y = kept->wishY = y;
+}
+
 bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept) {
     if (!window)
         return false;
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window, &x, &y);
     int display = 0;
     DisplayRect bounds;
     readDisplayBounds(window, &display, &bounds);
+    const WindowChanges told = readWindowChanges();
     // A display whose size or place changed; not one the window was moved to.
-    const bool frameTold = !(frame == kept->frame), moved = x != kept->x || y != kept->y,
-               displayChanged = display == kept->display && !(bounds == kept->displayBounds);
-    kept->frame = frame;
+    const bool displayChanged = display == kept->display && !(bounds == kept->displayBounds);
+    const bool framed = told.framings != kept->seen.framings || !(frame == kept->frame), areaChanged = told.areas != kept->seen.areas;
+    const bool moved = told.moves != kept->seen.moves;
+    kept->seen = told;
     kept->display = display;
     kept->displayBounds = bounds;
-    kept->x = x;
-    kept->y = y;
-    if (!frameTold) {
-        if (!kept->settled) {
-            const uint64_t now = SDL_GetTicks64();
-            kept->stillPasses = moved ? 0 : kept->stillPasses + 1;
-            if (moved)
-                kept->stillSince = now;
-            if (kept->stillPasses >= windowSettlingPasses && now - kept->stillSince >= windowSettlingMs) {
-                kept->settled = true;
-                logPlatformLine("[SDL] The window has settled at %d,%d: a move from now on is the player's", x, y);
-            }
-        }
-        // A move while it settles is its manager's; after that the player's, kept where it is put.
-        // The first pass after a placement looks too: the manager may have moved the window before
-        // its place was read back (a slow start), and that move would not show as one.
-        const bool toCheck = displayChanged || (!kept->settled && (moved || !kept->checkedSincePlaced));
-        kept->checkedSincePlaced = true;
-        DisplayRect area;
-        // Put where, with its frame, it is whole: it stays. A manager that puts it back where it was
-        // fitted from is not fought pass after pass.
-        if (!toCheck || !readUsableArea(window, &area) || framedWindowFits(x, y, width, height, frame, area) ||
-            (x == kept->fittedFromX && y == kept->fittedFromY))
+    kept->frame = frame;
+    int x = 0, y = 0;
+    DisplayRect area;
+    if (!framed && !areaChanged && !displayChanged) {
+        if (kept->settled)
+            return false; // a move from now on is the player's
+        const uint64_t now = SDL_GetTicks64();
+        if (!moved) {
+            if (++kept->stillPasses < windowSettlingPasses || now - kept->stillSince < windowSettlingMs)
+                return false;
+            kept->settled = true;
+            readWindowPlace(window, false, &kept->x, &kept->y);
+            logPlatformLine("[SDL] The window has settled at %d,%d: a move from now on is the player's", kept->x, kept->y);
             return false;
+        }
+        // Its manager's answer to a placement or a framing. Where, with its frame, it is whole it
+        // stays; a manager that puts it back where it was fitted from is not fought.
+        kept->stillPasses = 0;
+        kept->stillSince = now;
+        readWindowPlace(window, false, &x, &y);
+        if ((x == kept->fittedFromX && y == kept->fittedFromY) || kept->fittings >= mostFittings ||
+            !readUsableArea(window, &area) || framedWindowFits(x, y, width, height, frame, area))
+            return false;
+        const int wish[2] = {kept->wishX, kept->wishY};
+        const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
+        logPlatformLine("[SDL] The window was moved by its manager to %d,%d, where it is not whole: it goes to %d,%d, %s", x, y,
+                        place.x, place.y, placeKind(*kept, place));
+        kept->fittedFromX = x;
+        kept->fittedFromY = y;
+        ++kept->fittings;
+        setWindowPlace(window, place, width, height, frame, area, true);
+        kept->x = place.x;
+        kept->y = place.y;
+        return true;
     }
-    // Framed anew, not whole after its manager's move, or on a display where it is not whole: in the
-    // middle, as at start.
-    kept->fittedFromX = x;
-    kept->fittedFromY = y;
-    placeWindow(window, width, height, frame, nullptr);
-    noteWindowPlaced(window, frame, kept);
+    // Framed anew, a new usable area or display: the window as the window system has it now. A move
+    // the player made since it settled is the player's place; a framing's own move is not.
+    int xBefore = 0, yBefore = 0;
+    const bool reframed = takePlaceBeforeReframing(&xBefore, &yBefore);
+    readWindowPlace(window, true, &x, &y);
+    if (kept->settled && (reframed ? xBefore != kept->x || yBefore != kept->y : x != kept->x || y != kept->y)) {
+        kept->playersPlace = true;
+        kept->wishX = reframed ? xBefore : x;
+        kept->wishY = reframed ? yBefore : y;
+    }
+    kept->fittings = 0;
+    kept->fittedFromX = kept->fittedFromY = -1 << 30;
+    if (!readUsableArea(window, &area))
+        return false;
+    const int wish[2] = {kept->wishX, kept->wishY};
+    const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
+    if (place.x == x && place.y == y && place.width == width && place.height == height) {
+        if (kept->settled) { // nothing to do: still at rest there
+            kept->x = x;
+            kept->y = y;
+        }
+        return false;
+    }
+    const char* why = framed ? "its manager framed it anew" : areaChanged ? "the display's usable area changed" : "its display changed";
+    logPlatformLine("[SDL] The window was at %d,%d when %s: it goes to %d,%d, %s", x, y, why, place.x, place.y,
+                    placeKind(*kept, place));
+    setWindowPlace(window, place, width, height, frame, area, true);
+    startSettling(window, frame, kept);
+    kept->x = place.x;
+    kept->y = place.y;
     return true;
 }
 
 void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
-    kept->frame = frame;
-    readDisplayBounds(window, &kept->display, &kept->displayBounds);
-    SDL_GetWindowPosition(window, &kept->x, &kept->y);
-    kept->stillPasses = 0;
-    kept->stillSince = SDL_GetTicks64();
-    kept->settled = false;
-    kept->checkedSincePlaced = false;
+    startSettling(window, frame, kept);
+    readWindowPlace(window, true, &kept->x, &kept->y);
+    kept->fittings = 0;
+    kept->fittedFromX = kept->fittedFromY = -1 << 30;
+}
+
+void placeKeptWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept) {
+    if (!window)
+        return;
+    DisplayRect area;
+    if (readUsableArea(window, &area)) {
+        const int wish[2] = {kept->wishX, kept->wishY};
+        const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
+        setWindowPlace(window, place, width, height, frame, area, true);
+    } else {
+        SDL_SetWindowSize(window, width, height);
+    }
+    noteWindowPlaced(window, frame, kept);
 }
 
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height) {
