@@ -1,8 +1,8 @@
 // The game's window under the window managers of desktops, and what a desktop does while the
 // program runs: its manager crashes and its session starts it again, openbox restarts, is replaced by
-// a new copy or takes a theme whose frame differs, a panel comes (its rows then are not the screen's
-// usable area), a manager starts late beside a panel, the player drags the window, the aspect mode
-// changes. The window system's tools are the judges: after each change the window, with the frame
+// a new copy or takes a theme whose frame differs, a panel comes or goes (its rows are not the
+// screen's usable area), a manager starts late beside a panel, the player drags the window, the
+// aspect mode changes. The window system's tools are the judges: after each change the window, with the frame
 // the X server has round it (the manager may not say it), is whole in the usable area; a place the
 // program chose is in the middle of that area; a place the player chose, where the window was whole,
 // is kept; and the place the log says the window settled at is the one the server has.
@@ -37,6 +37,7 @@ enum class Change {
     DraggedOtherTheme,      // openbox --reconfigure with a theme whose frame differs
     DraggedOpenboxReplaced, // openbox --replace
     PanelComes,             // a panel with a 40-row strut at the screen's foot
+    PanelGoes,              // and the panel ends (restarted, it comes again)
 };
 
 struct DesktopCase {
@@ -145,7 +146,8 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         // In a frame made anew (the frame it had is marked; a new one may have the same number).
         const auto reframed = [&](const FramedWindow& w) { return w.frame != w.id && !server.isMarked(w.frame); };
         server.markWindow(before.frame);
-        if (change != Change::AspectTo4By3 && change != Change::ManagerCrashesThrice && change != Change::PanelComes) {
+        if (change == Change::DraggedManagerCrashes || change == Change::DraggedOpenboxRestarts ||
+            change == Change::DraggedOtherTheme || change == Change::DraggedOpenboxReplaced) {
             // The player drags it to a quarter of the area's width from one side or the other, where it
             // is whole.
             const int width = before.left + before.width + before.right, height = before.top + before.height + before.bottom;
@@ -197,13 +199,23 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             break;
         }
         case Change::PanelComes:
-            EXPECT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
-            area.height = c.height - panelRows;
-            // Made smaller to fit; where, the test does not ask.
+        case Change::PanelGoes: {
+            const bool comes = change == Change::PanelComes;
+            if (comes) {
+                EXPECT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
+            } else {
+                panel.end();
+            }
+            area.height = comes ? c.height - panelRows : c.height;
+            // The program's place is the middle of the new area; the player's, where it does not fit,
+            // anywhere whole (the test does not ask where).
             choseAt = log().size();
-            place = Place::Anywhere;
-            expectWholeAtItsPlace("a panel came", [&](const FramedWindow&) { return server.workArea().height == area.height; });
+            if (place == Place::Players)
+                place = Place::Anywhere;
+            expectWholeAtItsPlace(comes ? "a panel came" : "the panel went",
+                                  [&](const FramedWindow&) { return server.workArea().height == area.height; });
             break;
+        }
         }
     }
     kill(pid, SIGTERM);
@@ -215,26 +227,27 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
 // Each desktop a CTest test of its own: a play of the program each, run side by side.
 INSTANTIATE_TEST_SUITE_P(
     EachDesktop, WindowUnderAManager,
-    testing::Values(DesktopCase{"ManagerThatTellsItsFrame",
-                                ManagerKind::TellsItsFrame,
-                                1366,
-                                768,
-                                false,
-                                {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
-                    DesktopCase{"ManagerThatTellsNoFrame",
-                                ManagerKind::TellsNoFrame,
-                                1366,
-                                768,
-                                false,
-                                {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
-                    DesktopCase{"Openbox",
-                                ManagerKind::Openbox,
-                                1366,
-                                768,
-                                false,
-                                {Change::ManagerCrashesThrice, Change::DraggedOpenboxRestarts, Change::DraggedOtherTheme,
-                                 Change::DraggedOpenboxReplaced, Change::PanelComes}},
-                    DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {}}),
+    testing::Values(
+        DesktopCase{"ManagerThatTellsItsFrame",
+                    ManagerKind::TellsItsFrame,
+                    1366,
+                    768,
+                    false,
+                    {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+        DesktopCase{"ManagerThatTellsNoFrame",
+                    ManagerKind::TellsNoFrame,
+                    1366,
+                    768,
+                    false,
+                    {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+        DesktopCase{"Openbox",
+                    ManagerKind::Openbox,
+                    1366,
+                    768,
+                    false,
+                    {Change::ManagerCrashesThrice, Change::DraggedOpenboxRestarts, Change::DraggedOtherTheme,
+                     Change::DraggedOpenboxReplaced, Change::PanelComes}},
+        DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {Change::PanelGoes, Change::PanelComes}}),
     [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -210,9 +210,15 @@ bool DesktopManager::takeTheOtherTheme() {
     return true;
 }
 
-DockPanel::~DockPanel() { endProcess(pid); }
+DockPanel::~DockPanel() { end(); }
+
+void DockPanel::end() {
+    endProcess(pid);
+    pid = -1;
+}
 
 bool DockPanel::start(const VirtualDisplay& server, const std::string& standIn, int rows) {
+    end();
     int output = -1;
     pid = startOn(server.display, {standIn, "panel", std::to_string(rows)}, {}, &output);
     const bool shown = pid > 0 && readyLine(output);

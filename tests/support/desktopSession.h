@@ -66,6 +66,8 @@ public:
     ~DockPanel();
     // Shows it and waits until it is shown; false when it was not.
     bool start(const VirtualDisplay& server, const std::string& standIn, int rows);
+    // Ends it, as a panel restarted ends first.
+    void end();
 
 private:
     pid_t pid = -1;
