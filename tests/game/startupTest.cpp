@@ -1,9 +1,9 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
+#include "probeRun.h"
 #include "support/fileLockRule.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
-#include "support/pakWriter.h"
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <spawn.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -36,8 +35,6 @@
 #include <atomic>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,30 +48,6 @@ struct ProbeRun {
     bool exited() const { return WIFEXITED(status); }
     int exitCode() const { return WEXITSTATUS(status); }
 };
-
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// What the start of a game loads (the second game's resource entries, priorities, constants and a
-// message file), so that a folder with the marker starts like a real one.
-void writeStartOfGameFiles(const ScratchFolder& folder) {
-    PakWriter resources;
-    resources.addStored({0, 0, 0, 0});                    // 0: frame sprites
-    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0}); // 1: font
-    resources.addStored({32, 0, 7, 1, 0, 0, 0, 8, 0, 0}); // 2: the fifth game's font
-    resources.addStored(std::vector<uint8_t>(768, 0x20)); // 3: palette
-    resources.writeTo(folder.file("OBR_RESS.PAK"));
-    folder.write("PRIORITY.OBR", std::vector<uint8_t>{1, 1});
-    folder.write("DEFINES.OBR", std::vector<uint8_t>(140, 0));
-    PakWriter texts;
-    const std::string line = "@1:A\r\n";
-    texts.addStored(std::vector<uint8_t>(line.begin(), line.end()));
-    texts.writeTo(folder.file("ENGLISH.PAK"));
-}
 
 // Runs a shell command with a pipe as its terminal; gives the wait status and what it wrote.
 int runWithPipe(const std::string& command, std::string* output) {
@@ -144,89 +117,6 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-struct StartOptions {
-    int output = -1;                      // the descriptor for standard output and error (-1: the null device)
-    std::string data;                     // the folder given with --data (default: the scratch folder)
-    std::vector<std::string> environment; // "NAME=value" in place of the test's own
-    bool ownGroup = false;                // in a process group of its own, as a terminal starts it
-};
-
-// The probe started without waiting for it, in the folder.
-pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const StartOptions& start = {}) {
-    std::vector<std::string> environment = start.environment;
-    environment.push_back("ZEMBRA_PROBE=" + mode);
-    environment.push_back("XDG_DATA_HOME=" + folder.file("xdg"));
-    auto replaced = [&](const std::string& entry) {
-        for (const std::string& own : environment)
-            if (entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0)
-                return true;
-        return false;
-    };
-    for (char** e = environ; *e; ++e)
-        if (!replaced(*e))
-            environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = STARTUP_PROBE, dataFlag = "--data", folderPath = folder.path().string();
-    std::string data = start.data.empty() ? folderPath : start.data;
-    char* argv[] = {program.data(), dataFlag.data(), data.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folderPath.c_str());
-    if (start.output >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, start.output, 1);
-        posix_spawn_file_actions_adddup2(&actions, start.output, 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    // The child gets the signals' default handling and an empty mask, whatever the test runner has.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, stops;
-    sigemptyset(&none);
-    sigemptyset(&stops);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&stops, s);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &stops);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                              (start.ownGroup ? POSIX_SPAWN_SETPGROUP : 0));
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return pid;
-}
-
-// Waits until the log holds the text `count` times, for a limit of `alone` at the machine's pace;
-// whether it came.
-bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::chrono::seconds alone, int count = 1) {
-    const auto seen = [&] {
-        const std::string log = readText(folder.path() / "zembra.log");
-        int found = 0;
-        for (size_t at = log.find(text); at != std::string::npos && found < count; at = log.find(text, at + 1))
-            ++found;
-        return found == count;
-    };
-    return waitPaced(alone, seen, std::chrono::milliseconds(20));
-}
-
-// Waits for the child's end; kills it and gives -1 when it is not over within a limit of `alone` at
-// the machine's pace.
-int waitForEnd(pid_t pid, std::chrono::seconds alone) {
-    int status = 0;
-    if (waitPaced(alone, [&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(20)))
-        return status;
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
 
 TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
     ScratchFolder folder;
@@ -690,22 +580,6 @@ TEST(Startup, TheGameWindowIsHiddenWhileTheErrorBoxShows) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
         ASSERT_TRUE(boxShownOn(server, false)) << "the box's window is left on the display";
     }
-}
-
-// The program (in the mode) on an X server, its game files in the folder; what it tells the
-// terminal goes to terminal.txt there.
-pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames",
-                    const std::vector<std::string>& more = {}) {
-    writeStartOfGameFiles(folder);
-    folder.write("PERE.PAK", std::string());
-    const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    StartOptions start;
-    start.output = terminal;
-    start.environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    start.environment.insert(start.environment.end(), more.begin(), more.end());
-    const pid_t pid = startProbe(folder, mode, start);
-    close(terminal);
-    return pid;
 }
 
 // The program drawing its frames on a virtual X server of its own, with a window manager when asked.

@@ -1,6 +1,7 @@
 // Runs of the built launcher program, each from a copy in a folder of its own, with the user's data
 // folder in the scratch folder. The tests wait on what the log shows, not on the clock.
 #include "launcherTestKit.h"
+#include "support/desktopSession.h"
 #include "support/endedProcess.h"
 #include "support/fileLockRule.h"
 #include "support/logCapture.h"
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <thread>
@@ -428,6 +430,68 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
         EXPECT_FALSE(window.isOnScreen(d.first, d.second)) << window.told;
         EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
     }
+}
+
+// What a desktop does while the launcher runs, at 192 dpi where its window is nearly as tall as the
+// usable area: its window manager crashes and its session starts it again, three times (the manager
+// then frames the window anew where it was, which moves it down by its title bar), and, once the user
+// has dragged the window, a panel comes that keeps 40 rows at the screen's foot. Each time the
+// window, with the frame the X server has round it, is whole in the usable area; the place the
+// launcher chose is the middle of it, and the place the log says the window settled at is the one
+// the server has. The window system's tools are the judges.
+TEST(LauncherProgram, TheWindowStaysWholeInTheUsableAreaWhenItsManagerRestartsOrAPanelComes) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xrdb"})
+        if (!haveTool(tool))
+            SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
+    const int width = 1366, height = 768, panelRows = 40;
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(width, height));
+    ASSERT_EQ(runCommand("echo 'Xft.dpi: 192' | DISPLAY=" + server.display + " xrdb -nocpp -load"), 0);
+    ScratchFolder managerFolder;
+    DesktopManager manager(server, ManagerKind::Openbox, DESKTOP_STAND_IN, managerFolder.path().string());
+    ASSERT_TRUE(manager.start()) << manager.trouble();
+    LauncherRun run(false);
+    run.startOnDisplay(server.display);
+    ASSERT_TRUE(run.waitForLog("The window has settled at ")) << run.log();
+    FramedWindow::Area area{0, 0, width, height};
+    size_t userPlaceAt = std::string::npos; // the log's length when the user dragged the window
+    const auto settledLineIsTrue = [&](const FramedWindow& w) {
+        int x = 0, y = 0;
+        if (!lastSettledPlace(run.log(), userPlaceAt == std::string::npos ? 0 : userPlaceAt, &x, &y))
+            return userPlaceAt != std::string::npos;
+        return x == w.x && y == w.y;
+    };
+    const auto expectWhole = [&](const std::string& what, const std::function<bool(const FramedWindow&)>& came) {
+        SCOPED_TRACE(what);
+        const bool chosenByTheLauncher = userPlaceAt == std::string::npos;
+        const FramedWindow w = windowOnceItHolds(server, run.pid, [&](const FramedWindow& read) {
+            return came(read) && read.isWithin(area) && (!chosenByTheLauncher || read.isInTheMiddleOf(area)) &&
+                   settledLineIsTrue(read);
+        });
+        const std::string told = w.told + describeArea(area) + run.log();
+        EXPECT_TRUE(came(w)) << "the change did not come\n" << told << manager.trouble();
+        EXPECT_TRUE(w.isWithin(area)) << "not whole in the usable area\n" << told;
+        EXPECT_TRUE(!chosenByTheLauncher || w.isInTheMiddleOf(area)) << "not in the middle of the usable area\n" << told;
+        EXPECT_TRUE(settledLineIsTrue(w)) << "the log names another place\n" << told;
+        return w;
+    };
+    const auto framed = [&](const FramedWindow& w) { return w.frame != w.id && !server.isMarked(w.frame); };
+    FramedWindow window = expectWhole("at start", framed);
+    for (int time = 1; time <= 3 && window.isWithin(area); ++time) {
+        server.markWindow(window.frame);
+        EXPECT_TRUE(manager.crashAndStartAgain()) << manager.trouble();
+        window = expectWhole("its manager crashed and started again, time " + std::to_string(time), framed);
+    }
+    // The user drags it to the top of the screen, whole; then the panel comes.
+    EXPECT_TRUE(server.moveFrameTo(window, (width - window.left - window.width - window.right) / 4, 0));
+    window = windowOnceItHolds(server, run.pid, [](const FramedWindow& w) { return w.y == w.top; });
+    EXPECT_TRUE(window.isWithin(area)) << "the drag\n" << window.told;
+    userPlaceAt = run.log().size();
+    DockPanel panel;
+    EXPECT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
+    area.height = height - panelRows;
+    expectWhole("a panel came", [&](const FramedWindow&) { return server.workArea().height == area.height; });
+    EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
 }
 
 TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {

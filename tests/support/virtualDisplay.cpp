@@ -129,13 +129,77 @@ bool VirtualDisplay::readFramedWindow(pid_t pid, FramedWindow* window) const {
     return true;
 }
 
+bool VirtualDisplay::readWindowInItsFrame(pid_t pid, FramedWindow* window) const {
+    if (!readFramedWindow(pid, window))
+        return false;
+    const std::string on = "DISPLAY=" + display + " ";
+    // Up the tree to the root's child that holds the window.
+    window->frame = window->id;
+    for (int depth = 0; depth < 8; ++depth) {
+        const std::string tree = outputOf(on + "xwininfo -children -id " + window->frame + " 2>&1");
+        std::smatch root, parent;
+        if (!std::regex_search(tree, root, std::regex("Root window id: (0x[0-9a-f]+)")) ||
+            !std::regex_search(tree, parent, std::regex("Parent window id: (0x[0-9a-f]+)")))
+            return false;
+        if (parent[1] == root[1])
+            break;
+        window->frame = parent[1];
+    }
+    window->left = window->right = window->top = window->bottom = 0;
+    if (window->frame == window->id)
+        return true;
+    const std::string geometry = outputOf(on + "xwininfo -id " + window->frame + " 2>&1");
+    window->told += "its frame " + window->frame + "\n" + geometry;
+    int x = 0, y = 0, width = 0, height = 0, border = 0;
+    if (!numberAfter(geometry, "Absolute upper-left X:", &x) || !numberAfter(geometry, "Absolute upper-left Y:", &y) ||
+        !numberAfter(geometry, "Width:", &width) || !numberAfter(geometry, "Height:", &height) ||
+        !numberAfter(geometry, "Border width:", &border))
+        return false;
+    window->left = window->x - (x - border);
+    window->top = window->y - (y - border);
+    window->right = x + width + border - (window->x + window->width);
+    window->bottom = y + height + border - (window->y + window->height);
+    return true;
+}
+
+bool VirtualDisplay::markWindow(const std::string& id) const {
+    const std::string mark = "DISPLAY=" + display + " xprop -id " + id + " -f _ZEMBRA_SEEN 8s -set _ZEMBRA_SEEN seen";
+    return std::system((mark + " 2>/dev/null").c_str()) == 0;
+}
+
+bool VirtualDisplay::isMarked(const std::string& id) const {
+    const std::string told = outputOf("DISPLAY=" + display + " xprop -id " + id + " _ZEMBRA_SEEN 2>/dev/null");
+    return told.find("\"seen\"") != std::string::npos;
+}
+
+FramedWindow::Area VirtualDisplay::workArea() const {
+    const std::string told = outputOf("DISPLAY=" + display + " xprop -root _NET_WORKAREA 2>&1");
+    FramedWindow::Area area;
+    if (std::sscanf(told.c_str(), "_NET_WORKAREA(CARDINAL) = %d, %d, %d, %d", &area.x, &area.y, &area.width, &area.height) == 4)
+        return area;
+    const std::string screen = outputOf("DISPLAY=" + display + " xwininfo -root 2>&1");
+    area = {};
+    numberAfter(screen, "Width:", &area.width);
+    numberAfter(screen, "Height:", &area.height);
+    return area;
+}
+
 FramedWindow VirtualDisplay::settledFramedWindow(pid_t pid, std::chrono::seconds limit) const {
+    return settledWindow(pid, limit, &VirtualDisplay::readFramedWindow);
+}
+
+FramedWindow VirtualDisplay::settledWindowInItsFrame(pid_t pid, std::chrono::seconds limit) const {
+    return settledWindow(pid, limit, &VirtualDisplay::readWindowInItsFrame);
+}
+
+FramedWindow VirtualDisplay::settledWindow(pid_t pid, std::chrono::seconds limit,
+                                           bool (VirtualDisplay::*readWindow)(pid_t, FramedWindow*) const) const {
     // Settled: the same in five reads over a second (a manager on a loaded machine may take a moment
     // for each request).
     FramedWindow last, now;
     int same = 0;
     for (PacedLimit paced(limit); !paced.expired();) {
-        const bool read = readFramedWindow(pid, &now);
+        const bool read = (this->*readWindow)(pid, &now);
         same = read && now.sameAs(last) ? same + 1 : 0;
         last = now;
         if (same == 4)

@@ -1,6 +1,6 @@
 // The game program with the start routine chosen by ZEMBRA_PROBE: "return" (returns at once),
 // "throw", "quit" (closes the window from the game thread's first frame), "frames" (runs until
-// stopped), "fault" (a bad write
+// stopped), "frames-aspect" (the same, taking the aspect mode a test writes), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in),
 // "fault-after-lost-server" (a bad write once the watched X server has gone), "fault-holding-display"
 // (a bad write on a thread of its own while the game thread holds the window's X connection).
@@ -53,6 +53,27 @@ static void runFramesForEver() {
     std::printf("[TEST] frame 1\n");
     for (;;)
         waitNextFrame();
+}
+
+// Runs frames until the program is stopped from outside; an aspect mode written in aspect.txt in the
+// current folder is taken as the options window takes it (graphics.aspect), and the file removed.
+static void runFramesTakingAspects() {
+    waitNextFrame();
+    std::printf("[TEST] frame 1\n");
+    for (;;) {
+        waitNextFrame();
+        int aspect = -1;
+        if (FILE* file = std::fopen("aspect.txt", "r")) {
+            if (std::fscanf(file, "%d", &aspect) != 1)
+                aspect = -1;
+            std::fclose(file);
+            std::remove("aspect.txt");
+        }
+        if (aspect >= 0) {
+            options.aspect = aspect;
+            std::printf("[TEST] aspect %d\n", aspect);
+        }
+    }
 }
 
 // The game's data in these tests is only what start-up reads: no game is played.
@@ -128,6 +149,8 @@ int main(int argc, char** argv) {
         routine = crashInAJob;
     else if (std::strcmp(mode, "frames") == 0)
         routine = runFramesForEver;
+    else if (std::strcmp(mode, "frames-aspect") == 0)
+        routine = runFramesTakingAspects;
     else if (std::strcmp(mode, "illegal") == 0)
         routine = illegalInstructionOnPurpose;
     else if (std::strcmp(mode, "fault-holding-display") == 0)

@@ -1,0 +1,253 @@
+// The game's window under the window managers of desktops, and what a desktop does while the
+// program runs: its manager crashes and its session starts it again, openbox restarts, is replaced by
+// a new copy or takes a theme whose frame differs, a panel comes or goes (its rows are not the
+// screen's usable area), a manager starts late beside a panel, the player drags the window, the
+// aspect mode changes. The window system's tools are the judges: after each change the window, with the frame
+// the X server has round it (the manager may not say it), is whole in the usable area; a place the
+// program chose is in the middle of that area; a place the player chose, where the window was whole,
+// is kept; and the place the log says the window settled at is the one the server has.
+#include "probeRun.h"
+
+#include "support/desktopSession.h"
+#include "support/machinePace.h"
+#include "support/missingTools.h"
+#include "support/scratchFolder.h"
+#include "support/virtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+enum class Change {
+    AspectTo4By3,           // the options window's aspect mode from 16:9 to 4:3
+    ManagerCrashesThrice,   // kill -9, and started again, three times
+    DraggedManagerCrashes,  // the player drags the window, then its manager crashes and starts again
+    DraggedOpenboxRestarts, // openbox --restart
+    DraggedOtherTheme,      // openbox --reconfigure with a theme whose frame differs
+    DraggedOpenboxReplaced, // openbox --replace
+    PanelComes,             // a panel with a 40-row strut at the screen's foot
+    PanelGoes,              // and the panel ends (restarted, it comes again)
+};
+
+struct DesktopCase {
+    const char* name;
+    ManagerKind manager;
+    int width, height;
+    bool lateBesideAPanel; // the panel at start, the manager once the window has settled
+    std::vector<Change> changes;
+};
+
+// A failure names the case, not its bytes.
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr int panelRows = 40;
+
+class WindowUnderAManager : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+        if (!haveTool(tool))
+            SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
+    const DesktopCase& c = GetParam();
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(c.width, c.height));
+    ScratchFolder folder, managerFolder;
+    DesktopManager manager(server, c.manager, DESKTOP_STAND_IN, managerFolder.path().string());
+    DockPanel panel;
+    FramedWindow::Area area{0, 0, c.width, c.height};
+    if (c.lateBesideAPanel) {
+        ASSERT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
+    } else {
+        ASSERT_TRUE(manager.start()) << manager.trouble();
+    }
+    // Started at 16:9 where its aspect changes later: the options file says so.
+    for (Change change : c.changes)
+        if (change == Change::AspectTo4By3)
+            folder.write("veld_remaster.cfg", std::string("graphics.aspect = 3\n"));
+    const pid_t pid = startFramesOn(server.display, folder, "frames-aspect");
+    ASSERT_GT(pid, 0);
+    const auto log = [&] { return readText(folder.path() / "zembra.log"); };
+
+    // Where the window belongs: in the middle of the usable area (a place the program chose), at the
+    // place the player chose (the frame's corner), or anywhere whole. Where the program did not choose,
+    // the log's lines after `choseAt` name the place the window has, if any.
+    enum class Place { Middle, Players, Anywhere } place = Place::Middle;
+    int playerX = 0, playerY = 0;
+    size_t choseAt = 0;
+    int tolerance = 0; // a new frame's sides may move the window by their change
+    const auto atThePlayersPlace = [&](const FramedWindow& w) {
+        return std::abs(w.x - w.left - playerX) <= tolerance && std::abs(w.y - w.top - playerY) <= tolerance;
+    };
+    const auto settledLineIsTrue = [&](const FramedWindow& w) {
+        int x = 0, y = 0;
+        if (!lastSettledPlace(log(), place == Place::Middle ? 0 : choseAt, &x, &y))
+            return place != Place::Middle; // the program's place is logged
+        return x == w.x && y == w.y;
+    };
+    // After a change: once it has come (`came`), the window is whole in the usable area, at its place,
+    // and so for a second; the settled line names that place. Whether all held.
+    const auto atItsPlace = [&](const FramedWindow& w) {
+        return place == Place::Anywhere || (place == Place::Players ? atThePlayersPlace(w) : w.isInTheMiddleOf(area));
+    };
+    const auto expectWholeAtItsPlace = [&](const std::string& what, const std::function<bool(const FramedWindow&)>& came) {
+        SCOPED_TRACE(what);
+        const auto holds = [&](const FramedWindow& read) {
+            return came(read) && read.isWithin(area) && atItsPlace(read) && settledLineIsTrue(read);
+        };
+        const FramedWindow w = windowOnceItHolds(server, pid, holds);
+        const std::string told = w.told + describeArea(area);
+        EXPECT_TRUE(came(w)) << "the change did not come\n" << told << manager.trouble();
+        EXPECT_TRUE(w.isWithin(area)) << "not whole in the usable area\n" << told << log();
+        if (place == Place::Players) {
+            EXPECT_TRUE(atThePlayersPlace(w)) << "the player's place " << playerX << "," << playerY << " is lost\n"
+                                              << told << log();
+        } else if (place == Place::Middle) {
+            EXPECT_TRUE(w.isInTheMiddleOf(area)) << "not in the middle of the usable area\n" << told << log();
+        }
+        EXPECT_TRUE(settledLineIsTrue(w)) << "the log names another place\n" << told << log();
+        return holds(w);
+    };
+
+    // The changes after which its manager frames the window anew, and how the test brings each.
+    const std::map<Change, std::pair<std::string, std::function<bool()>>> reframings = {
+        {Change::DraggedManagerCrashes,
+         {"dragged, then its manager crashed and started again", [&] { return manager.crashAndStartAgain(); }}},
+        {Change::DraggedOpenboxRestarts, {"dragged, then openbox --restart", [&] { return manager.restart(); }}},
+        {Change::DraggedOpenboxReplaced, {"dragged, then openbox --replace", [&] { return manager.replace(); }}},
+    };
+
+    const bool running = waitForLogLine(folder, "The window has settled at ", std::chrono::seconds(120));
+    FramedWindow window;
+    server.readWindowInItsFrame(pid, &window);
+    if (running && c.lateBesideAPanel) {
+        // Unframed in the middle of the screen; the manager then frames it and leaves the panel out.
+        ASSERT_TRUE(manager.start()) << manager.trouble();
+        area.height = c.height - panelRows;
+        expectWholeAtItsPlace("a manager started late beside a panel",
+                              [&](const FramedWindow& w) { return w.frame != w.id && server.workArea().height == area.height; });
+    } else if (running) {
+        expectWholeAtItsPlace("at start", [](const FramedWindow& w) { return w.frame != w.id; });
+    }
+    for (size_t step = 0; running && step < c.changes.size(); ++step) {
+        const Change change = c.changes[step];
+        server.readWindowInItsFrame(pid, &window);
+        const FramedWindow before = window;
+        // In a frame made anew (the frame it had is marked; a new one may have the same number).
+        const auto reframed = [&](const FramedWindow& w) { return w.frame != w.id && !server.isMarked(w.frame); };
+        server.markWindow(before.frame);
+        if (change == Change::DraggedManagerCrashes || change == Change::DraggedOpenboxRestarts ||
+            change == Change::DraggedOtherTheme || change == Change::DraggedOpenboxReplaced) {
+            // The player drags it to a quarter of the area's width from one side or the other, where it
+            // is whole.
+            const int width = before.left + before.width + before.right, height = before.top + before.height + before.bottom;
+            playerX = area.x + (step % 2 == 0 ? (area.width - width) / 4 : (area.width - width) * 3 / 4);
+            playerY = std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
+            tolerance = 0;
+            EXPECT_TRUE(server.moveFrameTo(before, playerX, playerY));
+            const FramedWindow moved = windowOnceItHolds(
+                server, pid, [&](const FramedWindow& w) { return w.x - w.left == playerX && w.y - w.top == playerY; });
+            EXPECT_TRUE(moved.x - moved.left == playerX && moved.isWithin(area)) << "the drag\n" << moved.told;
+            place = Place::Players;
+            choseAt = log().size();
+            window = moved;
+        }
+        const FramedWindow chosen = window;
+        switch (change) {
+        case Change::AspectTo4By3:
+            folder.write("aspect.tmp", std::string("0\n"));
+            std::filesystem::rename(folder.path() / "aspect.tmp", folder.path() / "aspect.txt");
+            EXPECT_TRUE(waitForLogLine(folder, "[TEST] aspect 0\n", std::chrono::seconds(60))) << log();
+            expectWholeAtItsPlace("the aspect mode 4:3 taken",
+                                  [&](const FramedWindow& w) { return w.width < before.width && w.height == before.height; });
+            break;
+        case Change::ManagerCrashesThrice:
+            for (int time = 1; time <= 3; ++time) {
+                server.readWindowInItsFrame(pid, &window);
+                server.markWindow(window.frame);
+                EXPECT_TRUE(manager.crashAndStartAgain()) << manager.trouble();
+                if (!expectWholeAtItsPlace("its manager crashed and started again, time " + std::to_string(time), reframed))
+                    break; // the next times would only tell the same
+            }
+            break;
+        case Change::DraggedManagerCrashes:
+        case Change::DraggedOpenboxRestarts:
+        case Change::DraggedOpenboxReplaced: {
+            const auto& [what, act] = reframings.at(change);
+            EXPECT_TRUE(act()) << manager.trouble();
+            expectWholeAtItsPlace(what, reframed);
+            break;
+        }
+        case Change::DraggedOtherTheme: {
+            EXPECT_TRUE(manager.takeTheOtherTheme()) << manager.trouble();
+            const auto framedAnew = [&](const FramedWindow& w) {
+                return w.left != chosen.left || w.top != chosen.top || w.right != chosen.right || w.bottom != chosen.bottom;
+            };
+            const FramedWindow themed = windowOnceItHolds(server, pid, framedAnew);
+            tolerance = std::max({std::abs(themed.left - chosen.left), std::abs(themed.top - chosen.top)});
+            expectWholeAtItsPlace("dragged, then openbox --reconfigure with a theme whose frame differs", framedAnew);
+            break;
+        }
+        case Change::PanelComes:
+        case Change::PanelGoes: {
+            const bool comes = change == Change::PanelComes;
+            if (comes) {
+                EXPECT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
+            } else {
+                panel.end();
+            }
+            area.height = comes ? c.height - panelRows : c.height;
+            // The program's place is the middle of the new area; the player's, where it does not fit,
+            // anywhere whole (the test does not ask where).
+            choseAt = log().size();
+            if (place == Place::Players)
+                place = Place::Anywhere;
+            expectWholeAtItsPlace(comes ? "a panel came" : "the panel went",
+                                  [&](const FramedWindow&) { return server.workArea().height == area.height; });
+            break;
+        }
+        }
+    }
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(60));
+    ASSERT_TRUE(running) << log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log();
+}
+
+// Each desktop a CTest test of its own: a play of the program each, run side by side.
+INSTANTIATE_TEST_SUITE_P(
+    EachDesktop, WindowUnderAManager,
+    testing::Values(
+        DesktopCase{"ManagerThatTellsItsFrame",
+                    ManagerKind::TellsItsFrame,
+                    1366,
+                    768,
+                    false,
+                    {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+        DesktopCase{"ManagerThatTellsNoFrame",
+                    ManagerKind::TellsNoFrame,
+                    1366,
+                    768,
+                    false,
+                    {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+        DesktopCase{"Openbox",
+                    ManagerKind::Openbox,
+                    1366,
+                    768,
+                    false,
+                    {Change::ManagerCrashesThrice, Change::DraggedOpenboxRestarts, Change::DraggedOtherTheme,
+                     Change::DraggedOpenboxReplaced, Change::PanelComes}},
+        DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {Change::PanelGoes, Change::PanelComes}}),
+    [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
+
+} // namespace
