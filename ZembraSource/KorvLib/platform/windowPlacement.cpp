@@ -212,10 +212,10 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
     const int wish[2] = {kept->wishX, kept->wishY};
     const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
     if (place.x == x && place.y == y && place.width == width && place.height == height) {
-        if (kept->settled) { // nothing to do: still at rest there
-            kept->x = x;
-            kept->y = y;
-        }
+        // Where it goes already; a manager that framed it may not be done with it.
+        startSettling(window, frame, kept);
+        kept->x = x;
+        kept->y = y;
         return false;
     }
     const char* why = framed ? "its manager framed it anew" : areaChanged ? "the display's usable area changed" : "its display changed";
