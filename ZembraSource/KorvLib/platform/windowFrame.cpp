@@ -336,14 +336,17 @@ void readWindowPlace(SDL_Window* window, bool askServer, int* x, int* y) {
     ::Window xWindow = 0, child = 0;
     if (!readX11Window(window, &display, &xWindow))
         return;
-    const bool followedOne = xWindow == followed.answer.window;
-    if (followedOne && followed.placeKnown && !askServer) {
+    if (xWindow != followed.answer.window) {
+        if (askServer)
+            XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child);
+        return;
+    }
+    // The followed window: a manager met on the way (its events not taken yet) is a framing.
+    if (askServer || !followed.placeKnown)
+        readParentAndPlace(display, false);
+    if (followed.placeKnown) {
         *x = followed.x;
         *y = followed.y;
-    } else if (XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child) && followedOne) {
-        followed.placeKnown = true;
-        followed.x = *x;
-        followed.y = *y;
     }
 #else
     (void)askServer;

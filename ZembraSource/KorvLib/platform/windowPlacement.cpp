@@ -197,14 +197,21 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
     }
     // Framed anew, a new usable area or display: the window as the window system has it now. A move
     // the player made since it settled is the player's place; a framing's own move is not.
+    // The player's move is told by the window system's events (no round trip): the place read now
+    // may be one a manager has the window at while it frames it.
     int xBefore = 0, yBefore = 0;
+    readWindowPlace(window, false, &x, &y);
     const bool reframed = takePlaceBeforeReframing(&xBefore, &yBefore);
-    readWindowPlace(window, true, &x, &y);
-    if (kept->settled && (reframed ? xBefore != kept->x || yBefore != kept->y : x != kept->x || y != kept->y)) {
-        kept->playersPlace = true;
-        kept->wishX = reframed ? xBefore : x;
-        kept->wishY = reframed ? yBefore : y;
+    if (!reframed) {
+        xBefore = x;
+        yBefore = y;
     }
+    if (kept->settled && (xBefore != kept->x || yBefore != kept->y)) {
+        kept->playersPlace = true;
+        kept->wishX = xBefore;
+        kept->wishY = yBefore;
+    }
+    readWindowPlace(window, true, &x, &y);
     kept->fittings = 0;
     kept->fittedFromX = kept->fittedFromY = -1 << 30;
     if (!readUsableArea(window, &area))
