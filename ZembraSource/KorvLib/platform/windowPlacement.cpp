@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -41,7 +42,7 @@ void readDisplayBounds(SDL_Window* window, int* display, DisplayRect* bounds) {
 // Gives the window the place's size and, with `move`, puts it there. A size other than the one asked
 // for is logged.
 void setWindowPlace(SDL_Window* window, const DisplayRect& place, int width, int height, const WindowFrame& frame,
-                    const DisplayRect& area, bool move) {
+                    const DisplayRect& area, bool move, int shiftX = 0, int shiftY = 0) {
     int shownWidth = 0, shownHeight = 0;
     SDL_GetWindowSize(window, &shownWidth, &shownHeight);
     if (shownWidth != place.width || shownHeight != place.height)
@@ -53,7 +54,7 @@ void setWindowPlace(SDL_Window* window, const DisplayRect& place, int width, int
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
             top = left = 0;
-        SDL_SetWindowPosition(window, place.x - frame.left + left, place.y - frame.top + top);
+        SDL_SetWindowPosition(window, place.x - frame.left + left - shiftX, place.y - frame.top + top - shiftY);
     }
     if (place.width != width || place.height != height) {
         char frameText[128] = "";
@@ -190,7 +191,12 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         kept->fittedFromX = x;
         kept->fittedFromY = y;
         ++kept->fittings;
-        setWindowPlace(window, place, width, height, frame, area, true);
+        // Off from where it was asked by less than its frame: a manager that puts the frame's border,
+        // not its corner, where the window is asked to be (twm), does it again; asked that much
+        // further, it comes where it goes.
+        const int dx = x - kept->x, dy = y - kept->y;
+        const bool byItsBorder = std::abs(dx) <= frame.left + frame.right && std::abs(dy) <= frame.top + frame.bottom;
+        setWindowPlace(window, place, width, height, frame, area, true, byItsBorder ? dx : 0, byItsBorder ? dy : 0);
         kept->x = place.x;
         kept->y = place.y;
         return true;
