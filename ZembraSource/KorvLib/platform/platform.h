@@ -258,8 +258,6 @@ struct WindowFrame {
 // put in the middle of that area. A size other than the one asked for is logged. False where the
 // display's area is not known: the window is then only given width x height.
 bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame);
-// The same at x, y (a place the window had before) where it is whole there.
-bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame);
 // What the window system told of a window and its display, as counts that grow (readWindowChanges).
 struct WindowChanges {
     unsigned long framings = 0, areas = 0, moves = 0;

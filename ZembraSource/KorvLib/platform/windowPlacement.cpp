@@ -130,11 +130,6 @@ bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const Windo
     return placeWindow(window, width, height, frame, wish);
 }
 
-bool placeWindowAt(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame) {
-    const int wish[2] = {x, y};
-    return placeWindow(window, width, height, frame, wish);
-}
-
 void notePlayersMove(SDL_Window* window, KeptWindow* kept) {
     if (!window || !kept->settled)
         return;
