@@ -123,7 +123,9 @@ std::string DesktopManager::checkWindow() const {
         return "";
     told = told.substr(at + 12);
     told.erase(told.find_last_not_of("\n") + 1);
-    return runCommand(on + "xwininfo -id " + told + " >/dev/null 2>&1") == 0 ? told : "";
+    // Its own window names itself too; a number the root still names may have gone to another window.
+    const std::string itself = commandOutput(on + "xprop -id " + told + " _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+    return itself.find("window id # " + told + "\n") != std::string::npos ? told : "";
 }
 
 bool DesktopManager::waitUntilManaging() {
@@ -135,17 +137,16 @@ bool DesktopManager::waitUntilManaging() {
     }
     // A window of its own that the last one did not have (it is marked once seen): the number may be
     // the same, as a new client may be given the numbers of one that has gone.
-    std::string check;
     const bool managing = waitPaced(
         std::chrono::seconds(30),
         [&] {
-            check = checkWindow();
-            return !check.empty() && !server.isMarked(check);
+            const std::string check = checkWindow();
+            return !check.empty() && !server.isMarked(check) && server.markWindow(check);
         },
         std::chrono::milliseconds(20));
     if (!managing)
         said = "openbox did not name a window of its own on the root window";
-    return managing && server.markWindow(check);
+    return managing;
 }
 
 bool DesktopManager::startProcess(const char* replacing) {
