@@ -29,13 +29,15 @@ constexpr size_t listedMissingFiles = 6;
 
 LauncherClock testClock = nullptr;
 bool dontWarnAgain = false;
-// Whether each popup was open in its last frame, for the cancel-button watch.
-bool aboutPopupOpen = false;
-bool updatePopupOpen = false;
-// The cancel-button watch's memory of the previous frame.
-bool cancelArmed = false;
-bool nonModalPopupOnTop = false;
-bool cancelWasDown = false;
+// The cancel-button watch's memory of the previous frame of the UI context it watched; a context
+// of its own (a launcher window opened again) starts without it.
+struct CancelWatch {
+    const ImGuiContext* context = nullptr;
+    int frame = 0;
+    bool armed = false;
+    bool nonModalPopupOnTop = false;
+    bool wasDown = false;
+} cancelWatch;
 
 void wrappedText(ImU32 colour, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
@@ -91,8 +93,7 @@ std::string formatMissingFilesList(const std::vector<std::string>& missingFiles)
 }
 
 void drawAboutPopup(const LauncherFonts& fonts, const LauncherLayout& layout) {
-    aboutPopupOpen = beginLauncherPopup("##aboutPopup", layout);
-    if (!aboutPopupOpen)
+    if (!beginLauncherPopup("##aboutPopup", layout))
         return;
     popupTitle(fonts, "Orvane: Newlume");
     ImGui::TextColored(colourOf(colTextDim), "v%s", getLauncherVersion());
@@ -118,8 +119,7 @@ void drawAboutPopup(const LauncherFonts& fonts, const LauncherLayout& layout) {
 }
 
 void drawUpdatePopup(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout) {
-    updatePopupOpen = beginLauncherPopup("##updatePopup", layout);
-    if (!updatePopupOpen)
+    if (!beginLauncherPopup("##updatePopup", layout))
         return;
     // A build without release addresses says so (-1) in place of advice that could never come true.
     const int32_t u = updaterHasReleaseAddress() ? getUpdateState() : -1;
@@ -252,31 +252,40 @@ void drawCheckPopup(LauncherState& state, const LauncherFonts& fonts, const Laun
 }
 
 void watchCancelButton() {
+    const ImGuiContext& g = *GImGui;
+    // Frames count up from the start of each context, so one made where a freed one lay starts too.
+    if (cancelWatch.context != &g || g.FrameCount <= cancelWatch.frame)
+        cancelWatch = CancelWatch{&g};
+    cancelWatch.frame = g.FrameCount;
     const bool down = ImGui::GetIO().NavInputs[ImGuiNavInput_Cancel] > 0.0f;
-    const bool pressed = down && !cancelWasDown;
-    cancelWasDown = down;
-    const bool optionWindowOpen = (isAdvancedPopupOpen() || isControlsWindowOpen() || isAudioWindowOpen()) &&
-                                  !isCapturingLauncherBinding();
-    const bool windowOpen = optionWindowOpen || updatePopupOpen || aboutPopupOpen;
-    if (windowOpen && !nonModalPopupOnTop && pressed)
-        cancelArmed = true;
-    if (cancelArmed && !down) {
-        cancelArmed = false;
-        if (updatePopupOpen)
+    const bool pressed = down && !cancelWatch.wasDown;
+    cancelWatch.wasDown = down;
+    // The popups are opened and drawn at the top level, where this runs: the context holds which
+    // are open.
+    const bool advancedOpen = ImGui::IsPopupOpen("##advancedPopup");
+    const bool updateOpen = ImGui::IsPopupOpen("##updatePopup");
+    const bool aboutOpen = ImGui::IsPopupOpen("##aboutPopup");
+    const bool optionWindowOpen =
+        (advancedOpen || isControlsWindowOpen() || isAudioWindowOpen()) && !isCapturingLauncherBinding();
+    const bool windowOpen = optionWindowOpen || updateOpen || aboutOpen;
+    if (windowOpen && !cancelWatch.nonModalPopupOnTop && pressed)
+        cancelWatch.armed = true;
+    if (cancelWatch.armed && !down) {
+        cancelWatch.armed = false;
+        if (updateOpen)
             updateCloseRequest = true;
-        else if (aboutPopupOpen)
+        else if (aboutOpen)
             aboutCloseRequest = true;
         else if (optionWindowOpen && isControlsWindowOpen())
             requestControlsWindowClose();
         else if (optionWindowOpen && isAudioWindowOpen())
             requestAudioWindowClose();
-        else if (optionWindowOpen && isAdvancedPopupOpen())
+        else if (optionWindowOpen && advancedOpen)
             advancedCloseRequest = true;
     }
     // A combo box's list on top: the press that closes it must not also close the window behind.
-    const ImGuiContext& g = *GImGui;
-    nonModalPopupOnTop = !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window &&
-                         !(g.OpenPopupStack.back().Window->Flags & ImGuiWindowFlags_Modal);
+    cancelWatch.nonModalPopupOnTop = !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window &&
+                                     !(g.OpenPopupStack.back().Window->Flags & ImGuiWindowFlags_Modal);
 }
 
 void drawLauncherPopups(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout) {

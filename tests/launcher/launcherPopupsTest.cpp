@@ -65,6 +65,10 @@ protected:
     void frame() {
         frame([] {});
     }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            frame();
+    }
     static bool isOpen(const char* popup) { return isLauncherPopupOpen(popup); }
 };
 
@@ -273,6 +277,36 @@ TEST_F(LauncherPopupsTest, TheControllerCancelButtonClosesOnlyAnOpenList) {
     SDL_GameControllerClose(pad);
     SDL_JoystickDetachVirtual(device);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// A UI context of its own (the launcher's window opened again) starts as the first time: a popup
+// left open in the one before, with the controller's B pressed over it and the context gone before
+// the release, closes nothing in it; the same popup opened there stays open until its own press and
+// release of B.
+TEST_F(LauncherPopupsTest, AContextOfItsOwnStartsWithoutWhatTheCancelButtonSawBefore) {
+    ImGuiIO* io = &ImGui::GetIO();
+    for (const char* popup : {"##aboutPopup", "##updatePopup", "##advancedPopup"}) {
+        SCOPED_TRACE(popup);
+        frame([&] { ImGui::OpenPopup(popup); });
+        frame();
+        ASSERT_TRUE(isOpen(popup));
+        io->NavInputs[ImGuiNavInput_Cancel] = 1;
+        frame();
+        TearDown();
+        SetUp();
+        io = &ImGui::GetIO();
+        frames(2);
+        frame([&] { ImGui::OpenPopup(popup); });
+        frames(2);
+        EXPECT_TRUE(isOpen(popup));
+        for (int i = 0; i < 3; ++i) { // the UI clears its inputs after each frame: held is set again
+            io->NavInputs[ImGuiNavInput_Cancel] = 1;
+            frame();
+        }
+        EXPECT_TRUE(isOpen(popup)); // held: nothing yet
+        frames(2);
+        EXPECT_FALSE(isOpen(popup));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // throw-away keys, good and refused.
 #include "httpsTestServer.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "updaterTestKit.h"
 
 #include "launcher/launcher.h"
@@ -16,8 +17,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -26,13 +29,55 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
+// The updater works out a transfer's time limit once, when the transfer starts; a test's limit
+// follows the machine's pace as the test runs. So the transfers a test waits for are given an hour,
+// and this guard looks at the test's limit at the machine's pace every tenth of a second: once it
+// has run out it cancels the transfers as the launcher's end does, and the test fails saying so.
+class TransfersGuard {
+public:
+    explicit TransfersGuard(std::chrono::seconds alone)
+        : limit(alone), watcher([this] {
+              std::unique_lock<std::mutex> lock(mutex);
+              while (!stopping && !limit.expired())
+                  stopped.wait_for(lock, std::chrono::milliseconds(100));
+              if (stopping)
+                  return;
+              pastLimit = "the test ran past its limit of " + std::to_string(limit.granted().count()) +
+                          " s at the machine's pace: its transfers were cancelled";
+              lock.unlock();
+              waitWhileReplacingFiles();
+          }) {}
+    ~TransfersGuard() { stop(); }
+    // Stops looking; what went past the limit, if anything did.
+    std::string stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        stopped.notify_all();
+        if (watcher.joinable())
+            watcher.join();
+        return pastLimit;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    PacedLimit limit;
+    std::string pastLimit;
+    std::thread watcher; // last: it starts once the rest is there
+};
+
 class UpdaterRelease : public testing::Test {
 protected:
+    static constexpr int32_t anHour = 3600;
     UpdaterFilesHere files;
     HttpsTestServer server;
     InstalledLauncher installed;
     ReleaseKey key{installed.scratch, "release.pem"};
     UpdaterSettings settings;
+    TransfersGuard guard{std::chrono::seconds(120)};
 
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.serverLog();
@@ -42,9 +87,12 @@ protected:
         settings.downloadBase = server.url("");
         settings.publicKeyHex = key.publicHex;
         settings.caFile = server.caFile();
+        settings.checkTimeLimit = anHour;
+        settings.packageTimeLimit = anHour;
         setUpdaterSettings(settings);
     }
     void TearDown() override {
+        EXPECT_EQ(guard.stop(), "") << files.log();
         waitWhileReplacingFiles();
         setUpdaterSettings(builtUpdaterSettings());
     }
@@ -122,9 +170,9 @@ TEST_F(UpdaterRelease, AFailedCheckLogsLibcurlsCode) {
         const char* code;
     };
     const Case cases[] = {
-        {server.url("missing.json"), 30, "(curl 22)"},
-        {server.url("slow/latest.json"), 1, "(curl 28)"},
-        {server.url("redirect-http/latest.json"), 30, "(curl 1)"},
+        {server.url("missing.json"), anHour, "(curl 22)"},
+        {server.url("slow/latest.json"), 1, "(curl 28)"}, // the check's own time limit runs out
+        {server.url("redirect-http/latest.json"), anHour, "(curl 1)"},
     };
     server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));
     for (const Case& c : cases) {
@@ -161,6 +209,7 @@ TEST_F(UpdaterRelease, AFailedCheckLogsLibcurlsCode) {
 TEST_F(UpdaterRelease, AStartWithoutADisplayEndsTheCheckBeforeItsLastLine) {
     settings.latestAddress = server.url("slow/latest.json"); // no whole answer until the client goes
     setUpdaterSettings(settings);
+    guard.stop(); // the child has no thread but its own; its run is the entry's to bound
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -272,7 +321,6 @@ TEST_F(UpdaterRelease, TheEndCancelsTransfersAndNoInstallMovesFilesAfterIt) {
     // A check waiting on a server that never answers ends with the launcher.
     server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));
     settings.latestAddress = server.url("slow/latest.json");
-    settings.checkTimeLimit = 600;
     setUpdaterSettings(settings);
     startUpdateCheck();
     waitWhileReplacingFiles();

@@ -47,16 +47,16 @@ struct Form {
     std::string command;
 };
 std::vector<Form> forms() {
-    return {{"C++", std::string("'") + ZEMBRA_PACED_ENTRY + "' --slowness"},
+    return {{"C++", shellQuoted(ZEMBRA_PACED_ENTRY) + " --slowness"},
             {"python3", "python3 -B -c 'import sys; sys.path.insert(0, sys.argv[1]); import machinePace; "
-                        "print(machinePace.slowness())' '" +
-                            support() + "'"},
-            {"bash", "bash -c '. \"$1\"; machineSlowness' _ '" + support() + "/machinePace.sh'"}};
+                        "print(machinePace.slowness())' " +
+                            shellQuoted(support())},
+            {"bash", "bash -c '. \"$1\"; machineSlowness' _ " + shellQuoted(support() + "/machinePace.sh")}};
 }
 
 std::string withLoad(const std::string& file, const std::string& cores, const std::string& command,
                      const std::string& environment = "") {
-    return "ZEMBRA_LOADAVG_FILE='" + file + "' " + environment + " taskset -c " + cores + " " + command + " 2>&1";
+    return "ZEMBRA_LOADAVG_FILE=" + shellQuoted(file) + " " + environment + " taskset -c " + cores + " " + command + " 2>&1";
 }
 
 } // namespace
@@ -129,14 +129,15 @@ TEST(MachinePace, EachFormsLimitGrowsWhenTheLoadRisesDuringTheWait) {
     const std::string grows[] = {
         "python3 -B -c 'import sys, time; sys.path.insert(0, sys.argv[1]); import machinePace; limit = machinePace.Limit(1); "
         "open(sys.argv[2], \"w\").write(sys.argv[3]); time.sleep(1.5); "
-        "print(\"expired\" if limit.expired() else \"running\", limit.granted())' '" +
-            support() + "' '" + loadFile + "' '" + busy + "'",
+        "print(\"expired\" if limit.expired() else \"running\", limit.granted())' " +
+            shellQuoted(support()) + " " + shellQuoted(loadFile) + " " + shellQuoted(busy),
         "bash -c '. \"$1\"; pacedStart 1; echo \"$3\" >\"$2\"; sleep 1.5; pacedExpired && echo -n expired || "
-        "echo -n running; echo \" $(pacedGranted)\"' _ '" +
-            support() + "/machinePace.sh' '" + loadFile + "' '" + busy + "'"};
+        "echo -n running; echo \" $(pacedGranted)\"' _ " +
+            shellQuoted(support() + "/machinePace.sh") + " " + shellQuoted(loadFile) + " " + shellQuoted(busy)};
     for (const std::string& command : grows) {
         writeLoad(loadFile, "0.00");
-        EXPECT_EQ(commandOutput("ZEMBRA_LOADAVG_FILE='" + loadFile + "' " + command + " 2>&1"), "running 11\n") << command;
+        EXPECT_EQ(commandOutput("ZEMBRA_LOADAVG_FILE=" + shellQuoted(loadFile) + " " + command + " 2>&1"), "running 11\n")
+            << command;
     }
 }
 
@@ -153,8 +154,9 @@ struct EntryRun {
 // `parent` starts pacedEntry in its place (with pacedEntry's words after its own).
 EntryRun runEntry(const std::string& loadFile, int alone, const std::string& command, const std::string& parent = "") {
     EntryRun run;
-    run.output = commandOutput("ZEMBRA_LOADAVG_FILE='" + loadFile + "' " + parent + " '" + ZEMBRA_PACED_ENTRY + "' " +
-                               std::to_string(alone) + " " + command + " 2>&1; echo \"exit status $?\"");
+    run.output =
+        commandOutput("ZEMBRA_LOADAVG_FILE=" + shellQuoted(loadFile) + " " + parent + " " + shellQuoted(ZEMBRA_PACED_ENTRY) +
+                      " " + std::to_string(alone) + " " + command + " 2>&1; echo \"exit status $?\"");
     // What a process of the entry wrote after pacedEntry's end follows the status line: kept.
     const size_t told = run.output.find("exit status ");
     if (told != std::string::npos) {
@@ -166,7 +168,7 @@ EntryRun runEntry(const std::string& loadFile, int alone, const std::string& com
 
 // The same for a shell script.
 EntryRun runEntryScript(const std::string& loadFile, int alone, const std::string& script) {
-    return runEntry(loadFile, alone, "sh -c '" + script + "'");
+    return runEntry(loadFile, alone, "sh -c " + shellQuoted(script));
 }
 
 // Whether a process has gone, or ended and not yet been reaped by the process that took it over.
@@ -191,7 +193,7 @@ public:
         }
     }
     // A shell's words that enter the scratch folder, where the files are written.
-    std::string inFolder() const { return "cd \"" + scratch.path().string() + "\""; }
+    std::string inFolder() const { return "cd " + shellQuoted(scratch.path().string()); }
     // A shell's words that write a pid (`$!`) to the named file.
     static std::string written(const std::string& name, const std::string& pid) {
         return "echo " + pid + " > " + name + ".part; mv " + name + ".part " + name;
@@ -251,8 +253,8 @@ TEST(PacedEntry, EndsAnEntryPastItsLimitAndSaysSo) {
     const EntryRun run = runEntryScript(loadFile, std::stoi(alone), script);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("waiting\n"), std::string::npos) << run.output;
-    const std::string ended = " s, past its limit of " + alone + " s at the machine's pace (" + alone +
-                              " s on an idle machine): ended\n";
+    const std::string ended =
+        " s, past its limit of " + alone + " s at the machine's pace (" + alone + " s on an idle machine): ended\n";
     EXPECT_NE(run.output.find("[TEST] sh -c " + script + ": still running after "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(ended), std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), ended.size())), ended) << run.output;
@@ -269,9 +271,8 @@ TEST(PacedEntry, EndsWhatItsEntryLeftRunning) {
     const std::string loadFile = scratch.file("loadavg");
     writeLoad(loadFile, "0.00");
     // The entry ends once the last one ignores SIGTERM (it is sleep, which it became after the trap).
-    const std::string script = processes.inFolder() + "; sleep 3600 >/dev/null 2>&1 & " +
-                               processes.written("group", "$!") + "; setsid sleep 3600 >/dev/null 2>&1 & " +
-                               processes.written("session", "$!") +
+    const std::string script = processes.inFolder() + "; sleep 3600 >/dev/null 2>&1 & " + processes.written("group", "$!") +
+                               "; setsid sleep 3600 >/dev/null 2>&1 & " + processes.written("session", "$!") +
                                "; sh -c \"trap \\\"\\\" TERM; exec sleep 3600\" >/dev/null 2>&1 & stubborn=$!; "
                                "until [ \"$(cat /proc/$stubborn/comm)\" = sleep ]; do sleep 0.05; done; " +
                                processes.written("stubborn", "$stubborn") + "; exit 3";
@@ -290,10 +291,11 @@ TEST(PacedEntry, EndsItsEntryWhenItIsKilledOutright) {
     const std::string loadFile = scratch.file("loadavg");
     writeLoad(loadFile, "0.00");
     const std::string script = processes.inFolder() + "; setsid sleep 3600 & " + processes.written("session", "$!") +
-                               "; sleep 3600 & " + processes.written("group", "$!") + "; " +
-                               processes.written("entry", "$$") + "; wait";
-    const std::string runner = commandOutput("ZEMBRA_LOADAVG_FILE='" + loadFile + "' '" + ZEMBRA_PACED_ENTRY +
-                                             "' 600 sh -c '" + script + "' >/dev/null 2>&1 & echo $!");
+                               "; sleep 3600 & " + processes.written("group", "$!") + "; " + processes.written("entry", "$$") +
+                               "; wait";
+    const std::string runner =
+        commandOutput("ZEMBRA_LOADAVG_FILE=" + shellQuoted(loadFile) + " " + shellQuoted(ZEMBRA_PACED_ENTRY) + " 600 sh -c " +
+                      shellQuoted(script) + " >/dev/null 2>&1 & echo $!");
     ASSERT_GT(processes.pid("entry"), 0) << "the entry did not start";
     ASSERT_GT(processes.pid("session"), 0);
     ASSERT_EQ(kill(pid_t(std::atol(runner.c_str())), SIGKILL), 0) << runner;
@@ -335,8 +337,9 @@ TEST(PacedEntry, ItsLimitGrowsWhenTheLoadRisesDuringTheRun) {
     writeLoad(loadFile, "0.00");
     const int alone = 2 * int(machineSlowness());
     const std::string busy = std::to_string(60 * allowedCores().size()) + ".00 0 0 1/1 1";
-    const EntryRun run = runEntryScript(
-        loadFile, alone, "sleep 0.2; echo " + busy + " > " + loadFile + "; sleep " + std::to_string(alone + 2) + "; echo done");
+    const EntryRun run = runEntryScript(loadFile, alone,
+                                        "sleep 0.2; echo " + busy + " > " + shellQuoted(loadFile) + "; sleep " +
+                                            std::to_string(alone + 2) + "; echo done");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "done\n");
 }
