@@ -1063,10 +1063,24 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
         // Its manager puts it back 5 px right and down, as icewm at 192 dpi does.
         EXPECT_FALSE(server.moveOnceShown(pid, c.manager == Manager::AtStart, 5, 5, std::chrono::seconds(120)).id.empty());
         const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        // The program tells when its window has settled after the last line `from` (the log's start
+        // for none): judged from then on, however slow its passes.
+        auto waitUntilSettledAfter = [&](const char* from) {
+            const bool settled = waitPaced(
+                std::chrono::seconds(120),
+                [&] {
+                    const std::string log = readText(folder.path() / "zembra.log");
+                    const size_t at = *from ? log.rfind(from) : 0;
+                    return at != std::string::npos && log.find("[SDL] The window has settled at ", at) != std::string::npos;
+                },
+                std::chrono::milliseconds(100));
+            EXPECT_TRUE(settled) << readText(folder.path() / "zembra.log");
+        };
         // The window once the manager and the program have done with it, whole on the display, and as
         // large as the display lets it be: the framed window fills its height, in the middle.
-        auto expectWholeOnTheDisplay = [&](const char* when) {
+        auto expectWholeOnTheDisplay = [&](const char* when, const char* from) {
             SCOPED_TRACE(when);
+            waitUntilSettledAfter(from);
             const FramedWindow window = server.settledFramedWindow(pid, std::chrono::seconds(60));
             if (c.manager != Manager::Missing) {
                 EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
@@ -1083,7 +1097,8 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
             EXPECT_TRUE(waitForLogLine(folder, " with its frame (", std::chrono::seconds(120)))
                 << readText(folder.path() / "zembra.log");
         }
-        const FramedWindow atStart = running ? expectWholeOnTheDisplay("at start") : FramedWindow{};
+        const FramedWindow atStart =
+            running ? expectWholeOnTheDisplay("at start", c.manager == Manager::Late ? " with its frame (" : "") : FramedWindow{};
         const std::string on = "DISPLAY=" + server.display + " ";
         int switches = 0;
         for (const char* key : {"F11", "alt+Return"}) {
@@ -1103,20 +1118,13 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
                         << "full screen covers the display\n" << full.told << readText(folder.path() / "zembra.log");
                 }
             }
-            const FramedWindow back = expectWholeOnTheDisplay((std::string(key) + " twice").c_str());
+            const FramedWindow back = expectWholeOnTheDisplay((std::string(key) + " twice").c_str(), "[SDL] Full screen off: ");
             EXPECT_TRUE(back.sameAs(atStart)) << "back where it started\n" << atStart.told << back.told;
         }
         if (running) {
             // Once it has settled after its last placement, the player drags it half off the display:
             // it stays there.
-            const bool settled = waitPaced(
-                std::chrono::seconds(120),
-                [&] {
-                    const std::string log = readText(folder.path() / "zembra.log");
-                    return log.find("[SDL] The window has settled at ", log.rfind("[SDL] Full screen off: ")) != std::string::npos;
-                },
-                std::chrono::milliseconds(100));
-            EXPECT_TRUE(settled) << readText(folder.path() / "zembra.log");
+            waitUntilSettledAfter("[SDL] Full screen off: ");
             FramedWindow window;
             server.readFramedWindow(pid, &window);
             const int y = c.height - window.height / 2;

@@ -396,9 +396,13 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
             // Its manager moves it half off the display as soon as it is shown.
             EXPECT_FALSE(server.moveOnceShown(run.pid, true, 0, d.height / 2, std::chrono::seconds(120)).id.empty()) << run.log();
             ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+            // Judged once the launcher tells it has settled, however slow its passes.
+            ASSERT_TRUE(run.waitForLog("[SDL] The window has settled at ")) << run.log();
             const FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
             EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
             EXPECT_TRUE(window.isOnScreen(d.width, d.height)) << window.told << run.log();
+            EXPECT_TRUE(run.waitForLog("The window has settled at " + std::to_string(window.x) + "," + std::to_string(window.y) + ":"))
+                << window.told << run.log();
             EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
         }
     }

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 bool VirtualDisplay::start(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     int pipeEnds[2];
@@ -209,16 +212,77 @@ FramedWindow VirtualDisplay::settledWindow(pid_t pid, std::chrono::seconds limit
     return last;
 }
 
+namespace {
+
+// A 32-bit property of a window (the first `count` values); false where it has none so long.
+bool readCardinals(Display* connection, Window window, Atom property, long* values, int count) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(connection, window, property, 0, count, False, XA_CARDINAL, &type, &format, &items,
+                                         &after, &data) == Success &&
+                      format == 32 && items >= unsigned(count);
+    if (read)
+        std::copy_n(reinterpret_cast<const long*>(data), count, values);
+    if (data)
+        XFree(data);
+    return read;
+}
+
+// Whether a viewable window of the process (its _NET_WM_PID) is below `parent`, with a title bar its
+// manager told (_NET_FRAME_EXTENTS) when `framed`.
+bool processShowsWindow(Display* connection, Window parent, long pid, bool framed, Atom pidAtom, Atom extentsAtom) {
+    Window root = None, up = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(connection, parent, &root, &up, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        long owner = 0, extents[4] = {};
+        XWindowAttributes attributes;
+        if (readCardinals(connection, children[i], pidAtom, &owner, 1) && owner == pid)
+            shown = XGetWindowAttributes(connection, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    (!framed || (readCardinals(connection, children[i], extentsAtom, extents, 4) && extents[2] > 0));
+        else
+            shown = processShowsWindow(connection, children[i], pid, framed, pidAtom, extentsAtom);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+} // namespace
+
 FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const {
     FramedWindow shown, moved;
     PacedLimit paced(limit);
-    while (!(readFramedWindow(pid, &shown) && (!framed || shown.top > 0)))
-        if (paced.expired())
-            return {};
+    // Watched from this process (a tool started for each look would take longer on a loaded machine
+    // than the program takes to settle): held within a few round trips of its window being shown.
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return {};
+    const Atom pidAtom = XInternAtom(connection, "_NET_WM_PID", False);
+    const Atom extentsAtom = XInternAtom(connection, "_NET_FRAME_EXTENTS", False);
+    // A window that goes while it is read (the manager's, the program's first) is passed over, not
+    // the end of this process.
+    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    bool held = false;
+    while (!paced.expired() && !held) {
+        held = processShowsWindow(connection, DefaultRootWindow(connection), pid, framed, pidAtom, extentsAtom) &&
+               kill(pid, SIGSTOP) == 0;
+        if (!held)
+            usleep(1000);
+    }
+    XCloseDisplay(connection);
+    XSetErrorHandler(before);
+    if (!held)
+        return {};
     // Held, the program sees the move on its first pass after its placement's, however slow the
     // machine and this stand-in for a manager.
-    kill(pid, SIGSTOP);
-    const bool asked = moveFrameTo(shown, shown.x - shown.left + dx, shown.y - shown.top + dy);
+    bool asked = false;
+    while (!asked && !paced.expired())
+        asked = readFramedWindow(pid, &shown) && moveFrameTo(shown, shown.x - shown.left + dx, shown.y - shown.top + dy);
     while (asked && !paced.expired() && !(readFramedWindow(pid, &moved) && moved.x == shown.x + dx && moved.y == shown.y + dy))
         usleep(10 * 1000);
     kill(pid, SIGCONT);
