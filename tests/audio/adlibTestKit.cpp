@@ -78,7 +78,7 @@ int soxFrequency(const std::vector<int16_t>& samples) {
     std::string path = folder.file("tone.raw");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()), (std::streamsize)(samples.size() * 2));
-    std::string report = commandOutput("sox -t raw -r 44100 -e signed -b 16 -c 1 -L '" + path + "' -n stat 2>&1");
+    std::string report = commandOutput("sox -t raw -r 44100 -e signed -b 16 -c 1 -L " + shellQuoted(path) + " -n stat 2>&1");
     size_t at = report.find("Rough   frequency:");
     if (at == std::string::npos)
         return -1;

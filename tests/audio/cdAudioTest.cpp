@@ -28,7 +28,7 @@ namespace {
 // Raw 16-bit stereo 44100 Hz samples made by sox: a tone of `seconds` at `frequency`.
 std::vector<uint8_t> soxRawTone(const ScratchFolder& scratch, const std::string& name, double seconds, int frequency) {
     const std::string path = scratch.file(name);
-    EXPECT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed-integer -L -t raw '" + path + "' synth " +
+    EXPECT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed-integer -L -t raw " + shellQuoted(path) + " synth " +
                          std::to_string(seconds) + " sine " + std::to_string(frequency) + " sine " +
                          std::to_string(frequency * 3 / 2) + " vol 0.8"),
               0);
@@ -77,15 +77,16 @@ struct CdAudio : testing::Test {
     // A raw image with a data track and two audio tracks (0.2 s and 0.4 s, whole sectors).
     void makeTwoTrackImage() {
         scratch.write("iso/KESTOV/README.TXT", std::string("disc"));
-        ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o '" + scratch.file("data.iso") + "' '" + scratch.file("iso") +
-                             "' >/dev/null 2>&1"),
+        ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o " + shellQuoted(scratch.file("data.iso")) + " " +
+                             shellQuoted(scratch.file("iso")) + " >/dev/null 2>&1"),
                   0);
         track2 = soxRawTone(scratch, "t2.raw", 0.2, 440);
         track3 = soxRawTone(scratch, "t3.raw", 0.4, 660);
         ASSERT_EQ(track2.size() % 2352, 0u);
-        ASSERT_EQ(runCommand("python3 '" + sourceDir() + "/tools/fixtures/rawCdImage.py' '" + scratch.file("data.iso") + "' '" +
-                             scratch.file("Game.bin") + "' --mode 1 --cue '" + scratch.file("Game.cue") + "' --audio '" +
-                             scratch.file("t2.raw") + "' --audio '" + scratch.file("t3.raw") + "'"),
+        ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " +
+                             shellQuoted(scratch.file("data.iso")) + " " + shellQuoted(scratch.file("Game.bin")) +
+                             " --mode 1 --cue " + shellQuoted(scratch.file("Game.cue")) + " --audio " +
+                             shellQuoted(scratch.file("t2.raw")) + " --audio " + shellQuoted(scratch.file("t3.raw"))),
                   0);
         ASSERT_TRUE(image.open(scratch.file("Game.bin"), scratch.file("Game.cue")));
     }
@@ -257,11 +258,11 @@ std::string mountField(const std::string& path) {
 TEST(GameCdDrive, MountTableVolumesAndTheirLabels) {
     ScratchFolder scratch;
     scratch.write("iso/KESTOV/000000.VOC", std::string("x"));
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V VeldrCD -o '" + scratch.file("veld.iso") + "' '" + scratch.file("iso") +
-                         "' >/dev/null 2>&1"),
+    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V VeldrCD -o " + shellQuoted(scratch.file("veld.iso")) + " " +
+                         shellQuoted(scratch.file("iso")) + " >/dev/null 2>&1"),
               0);
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V OTHER -o '" + scratch.file("other.iso") + "' '" + scratch.file("iso") +
-                         "' >/dev/null 2>&1"),
+    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V OTHER -o " + shellQuoted(scratch.file("other.iso")) + " " +
+                         shellQuoted(scratch.file("iso")) + " >/dev/null 2>&1"),
               0);
     EXPECT_EQ(readVolumeLabel(scratch.file("veld.iso")), "VeldrCD");
     EXPECT_EQ(readVolumeLabel(scratch.file("nothing")), "");

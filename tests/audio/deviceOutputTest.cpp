@@ -26,10 +26,11 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
     if (!haveTool("sox"))
         SKIP_WITHOUT_TOOL() << "sox missing";
     ScratchFolder folder;
-    ASSERT_EQ(
-        runCommand("sox -n -r 8000 -c 1 -b 8 -e unsigned '" + folder.file("s.voc") + "' synth 0.5 sine 440 gain -1 2>/dev/null"),
-        0);
-    const double inputPeak = statValue(commandOutput("sox '" + folder.file("s.voc") + "' -n stat 2>&1"), "Maximum amplitude");
+    ASSERT_EQ(runCommand("sox -n -r 8000 -c 1 -b 8 -e unsigned " + shellQuoted(folder.file("s.voc")) +
+                         " synth 0.5 sine 440 gain -1 2>/dev/null"),
+              0);
+    const double inputPeak =
+        statValue(commandOutput("sox " + shellQuoted(folder.file("s.voc")) + " -n stat 2>&1"), "Maximum amplitude");
     auto bytes = folder.read("s.voc");
     bytes[0] = 'X'; // the first games' raw layout
 
@@ -56,7 +57,7 @@ TEST(DeviceOutput, gameSampleReachesTheDiskDriverAtItsPitchAndLevel) {
 
     const std::string format = isFloat ? "-e floating-point -b 32" : "-e signed-integer -b 16";
     const std::string stat =
-        commandOutput("sox -t raw -r 44100 -c 2 " + format + " '" + folder.file("out.raw") + "' -n remix 1 stat 2>&1");
+        commandOutput("sox -t raw -r 44100 -c 2 " + format + " " + shellQuoted(folder.file("out.raw")) + " -n remix 1 stat 2>&1");
     EXPECT_NEAR(statValue(stat, "Rough   frequency"), 440.0, 15.0) << stat;
     // Voice pan 0.7071, sound bus (50/100)^2, bus pan 0.7071, global 1.4142, then the soft clipper.
     const double x = inputPeak * 0.70710678 * 0.25;

@@ -59,10 +59,10 @@ TEST_F(GameSamples, soxVocPlaysAsRawSampleAtItsRateWithExactValues) {
     if (!haveTool("sox"))
         SKIP_WITHOUT_TOOL() << "sox missing";
     ScratchFolder folder;
-    ASSERT_EQ(
-        runCommand("sox -n -r 8000 -c 1 -b 8 -e unsigned '" + folder.file("s.voc") + "' synth 0.25 sine 440 gain -1 2>/dev/null"),
-        0);
-    ASSERT_EQ(runCommand("sox '" + folder.file("s.voc") + "' -t u8 '" + folder.file("s.u8") + "'"), 0);
+    ASSERT_EQ(runCommand("sox -n -r 8000 -c 1 -b 8 -e unsigned " + shellQuoted(folder.file("s.voc")) +
+                         " synth 0.25 sine 440 gain -1 2>/dev/null"),
+              0);
+    ASSERT_EQ(runCommand("sox " + shellQuoted(folder.file("s.voc")) + " -t u8 " + shellQuoted(folder.file("s.u8"))), 0);
     auto bytes = folder.read("s.voc");
     const auto expected = folder.read("s.u8");
     ASSERT_EQ(bytes[26], 1); // one type 1 block
@@ -384,16 +384,16 @@ TEST_F(GameSamples, soundFilesInEveryFormatPlayFromMemory) {
     const GameId previous = gameId;
     gameId = ORVANE;
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"s.wav", "sox -n -r 22050 -c 1 -b 8 -e unsigned '%s' synth 0.3 sine 440"},
-        {"s.ogg", "sox -n -r 44100 -c 2 '%s' synth 0.3 sine 440"},
-        {"s.flac", "sox -n -r 48000 -c 1 '%s' synth 0.3 sine 440"},
-        {"s.mp3", "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.3 -ar 44100 '%s'"},
+        {"s.wav", "sox -n -r 22050 -c 1 -b 8 -e unsigned %s synth 0.3 sine 440"},
+        {"s.ogg", "sox -n -r 44100 -c 2 %s synth 0.3 sine 440"},
+        {"s.flac", "sox -n -r 48000 -c 1 %s synth 0.3 sine 440"},
+        {"s.mp3", "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.3 -ar 44100 %s"},
     };
     for (const auto& [name, command] : files) {
         SCOPED_TRACE(name);
-        char text[512];
-        std::snprintf(text, sizeof text, command.c_str(), folder.file(name).c_str());
-        ASSERT_EQ(runCommand(std::string(text) + " 2>/dev/null"), 0);
+        std::string text = command;
+        text.replace(text.find("%s"), 2, shellQuoted(folder.file(name)));
+        ASSERT_EQ(runCommand(text + " 2>/dev/null"), 0);
         const auto bytes = folder.read(name);
         playSampleBuffer(bytes.data(), int(bytes.size()));
         ASSERT_EQ(activeSamples.size(), 1u);

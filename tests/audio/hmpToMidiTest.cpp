@@ -73,7 +73,7 @@ TEST(HmpToMidi, ConvertedSongsReadAsExpectedByTheReferenceTools) {
     ScratchFolder folder;
     folder.write("song.mid", convert(hmpSong(90, {{melody}, {drums}})));
 
-    const std::string csv = commandOutput("midicsv '" + folder.file("song.mid") + "'");
+    const std::string csv = commandOutput("midicsv " + shellQuoted(folder.file("song.mid")));
     EXPECT_NE(csv.find("0, 0, Header, 1, 3, 60"), std::string::npos) << csv;
     EXPECT_NE(csv.find("1, 0, Tempo, 666666"), std::string::npos) << csv;
     for (const char* line : {"2, 0, Note_on_c, 0, 60, 100", "2, 30, Note_on_c, 0, 60, 0", "2, 30, Note_on_c, 0, 62, 90",
@@ -175,7 +175,7 @@ TEST(HmpToMidi, TheSecondDemosSongIsMidiTheReferenceToolReads) {
     std::free(hmp);
     ASSERT_FALSE(midi.empty());
     data.write("song.mid", midi);
-    const std::string csv = commandOutput("midicsv '" + data.file("song.mid") + "'");
+    const std::string csv = commandOutput("midicsv " + shellQuoted(data.file("song.mid")));
     for (const char* line : {"Program_c, 0, 73", "Program_c, 1, 48", "Note_on_c, 0, 69, 90", "Note_on_c, 1, 45, 70", "End_track"})
         EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
     EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 40) << csv;

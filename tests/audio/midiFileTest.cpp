@@ -116,7 +116,7 @@ TEST(MidiFileLoader, WrittenSongsMatchTheReferenceReader) {
     folder.write("tune.abc", "X:1\nT:Test\nM:3/4\nL:1/8\nQ:1/4=96\nK:D\nV:1\n"
                              "%%MIDI program 40\nABc dcB|A2 F2 D2|[Q:1/4=140]EFG ABc|d6|]\n"
                              "V:2\n%%MIDI program 33\nD,6|A,,6|E,6|D,6|]\n");
-    ASSERT_EQ(runCommand("cd '" + folder.path().string() + "' && abc2midi tune.abc -o tune.mid >/dev/null 2>&1"), 0);
+    ASSERT_EQ(runCommand("cd " + shellQuoted(folder.path().string()) + " && abc2midi tune.abc -o tune.mid >/dev/null 2>&1"), 0);
     expectMatchesOracle(folder.file("tune.mid"));
 
     folder.write("song.csv", "0, 0, Header, 1, 3, 384\n"
@@ -130,7 +130,7 @@ TEST(MidiFileLoader, WrittenSongsMatchTheReferenceReader) {
                              "3, 0, Start_track\n3, 384, Note_on_c, 9, 36, 100\n3, 768, Note_on_c, 9, 36, 0\n"
                              "3, 1536, Note_on_c, 9, 38, 100\n3, 2000, Note_off_c, 9, 38, 64\n3, 2000, End_track\n"
                              "0, 0, End_of_file\n");
-    ASSERT_EQ(runCommand("csvmidi '" + folder.file("song.csv") + "' '" + folder.file("song.mid") + "'"), 0);
+    ASSERT_EQ(runCommand("csvmidi " + shellQuoted(folder.file("song.csv")) + " " + shellQuoted(folder.file("song.mid"))), 0);
     expectMatchesOracle(folder.file("song.mid"));
 }
 

@@ -17,7 +17,7 @@ bool haveMido() { return runCommand(midoPython() + " -c 'import mido' >/dev/null
 OracleSong midoRead(const std::string& path) {
     OracleSong song;
     std::istringstream in(
-        commandOutput(midoPython() + " " + shellQuoted(sourceDir() + "/tools/fixtures/midiEvents.py") + " '" + path + "'"));
+        commandOutput(midoPython() + " " + shellQuoted(sourceDir() + "/tools/fixtures/midiEvents.py") + " " + shellQuoted(path)));
     std::string word;
     in >> word >> song.division;
     OracleEvent e;

@@ -39,8 +39,8 @@ std::string presetList(const SoundFontSynth& synth) {
 
 // The preset list as the reference synthesiser prints it with its "inst 1" command.
 std::string referencePresetList(const std::string& font) {
-    const std::string raw = commandOutput("printf 'inst 1\\nquit\\n' | fluidsynth -a file -o audio.file.name=/dev/null -n '" +
-                                          font + "' 2>/dev/null");
+    const std::string raw = commandOutput("printf 'inst 1\\nquit\\n' | fluidsynth -a file -o audio.file.name=/dev/null -n " +
+                                          shellQuoted(font) + " 2>/dev/null");
     std::istringstream in(raw);
     std::string line, out;
     while (std::getline(in, line))

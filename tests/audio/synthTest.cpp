@@ -389,9 +389,9 @@ TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {
                                      std::to_string(c.program) + "\n1, 0, Note_on_c, 0, " + std::to_string(c.key) +
                                      ", 127\n1, 960, Note_off_c, 0, " + std::to_string(c.key) +
                                      ", 0\n1, 1536, End_track\n0, 0, End_of_file\n");
-        ASSERT_EQ(runCommand("csvmidi '" + folder.file("note.csv") + "' '" + folder.file("note.mid") + "'"), 0);
-        ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + folder.file("ref.wav") + "' '" + font + "' '" +
-                             folder.file("note.mid") + "' >/dev/null 2>&1"),
+        ASSERT_EQ(runCommand("csvmidi " + shellQuoted(folder.file("note.csv")) + " " + shellQuoted(folder.file("note.mid"))), 0);
+        ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(folder.file("ref.wav")) + " " +
+                             shellQuoted(font) + " " + shellQuoted(folder.file("note.mid")) + " >/dev/null 2>&1"),
                   0);
 
         synthReset(synth.get());
@@ -438,9 +438,10 @@ void renderWithFluidSynth(ScratchFolder& folder, const std::string& font, const 
     std::string arguments;
     for (const SingleNote& n : notes)
         arguments += " " + std::to_string(n.program) + ":" + std::to_string(n.key) + ":" + std::to_string(n.velocity);
-    commandOutput(singleNotesScript() + "midi '" + folder.file("notes.mid") + "' " + std::to_string(kNoteSpacing) + arguments);
-    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + folder.file(wav) + "' '" + font + "' '" +
-                         folder.file("notes.mid") + "' >/dev/null 2>&1"),
+    commandOutput(singleNotesScript() + "midi " + shellQuoted(folder.file("notes.mid")) + " " + std::to_string(kNoteSpacing) +
+                  arguments);
+    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(folder.file(wav)) + " " + shellQuoted(font) +
+                         " " + shellQuoted(folder.file("notes.mid")) + " >/dev/null 2>&1"),
               0);
 }
 
@@ -471,7 +472,7 @@ std::vector<Heard> hear(ScratchFolder& folder, const std::string& wav, const std
     std::string hertz;
     for (const SingleNote& n : notes)
         hertz += " " + std::to_string(440.0 * std::pow(2.0, (n.key - 69) / 12.0));
-    std::istringstream in(commandOutput(singleNotesScript() + "measure '" + folder.file(wav) + "' " +
+    std::istringstream in(commandOutput(singleNotesScript() + "measure " + shellQuoted(folder.file(wav)) + " " +
                                         std::to_string(kNoteSpacing) + " 0.3 1.2" + hertz));
     std::vector<Heard> heard;
     Heard h;

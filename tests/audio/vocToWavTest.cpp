@@ -99,16 +99,16 @@ TEST_F(SoxVoc, eightBitMonoMatchesSoxSampleBySample) {
     for (int rate : {8000, 11025, 22050}) {
         const std::string in = folder.file("a" + std::to_string(rate) + ".voc");
         const std::string raw = in + ".u8";
-        ASSERT_EQ(runCommand("sox -n -r " + std::to_string(rate) + " -c 1 -b 8 -e unsigned '" + in +
-                             "' synth 0.3 sine 300-2000 gain -2 2>/dev/null"),
+        ASSERT_EQ(runCommand("sox -n -r " + std::to_string(rate) + " -c 1 -b 8 -e unsigned " + shellQuoted(in) +
+                             " synth 0.3 sine 300-2000 gain -2 2>/dev/null"),
                   0);
-        ASSERT_EQ(runCommand("sox '" + in + "' -t u8 '" + raw + "'"), 0);
+        ASSERT_EQ(runCommand("sox " + shellQuoted(in) + " -t u8 " + shellQuoted(raw)), 0);
         const Wave w = convert(folder.read(in.substr(folder.path().string().size() + 1)));
         ASSERT_TRUE(w.ok) << rate;
         EXPECT_EQ(w.channels, 1);
         EXPECT_EQ(w.bits, 8);
         EXPECT_EQ(w.blockAlign, 1);
-        EXPECT_EQ(w.rate, uint32_t(std::atoi(commandOutput("soxi -r '" + in + "'").c_str()))) << rate;
+        EXPECT_EQ(w.rate, uint32_t(std::atoi(commandOutput("soxi -r " + shellQuoted(in)).c_str()))) << rate;
         EXPECT_EQ(w.byteRate, w.rate);
         EXPECT_EQ(w.samples, folder.read(raw.substr(folder.path().string().size() + 1))) << rate;
     }
@@ -117,8 +117,9 @@ TEST_F(SoxVoc, eightBitMonoMatchesSoxSampleBySample) {
 // sox marks 16-bit sound with codec 4, which the converter does not take; the same block with
 // codec 0 is read as 16-bit samples and matches sox's own decoding.
 TEST_F(SoxVoc, sixteenBitType9FromSox) {
-    ASSERT_EQ(runCommand("sox -n -r 22050 -c 1 -b 16 '" + folder.file("b.voc") + "' synth 0.2 sine 700 2>/dev/null"), 0);
-    ASSERT_EQ(runCommand("sox '" + folder.file("b.voc") + "' -t s16 -L '" + folder.file("b.s16") + "'"), 0);
+    ASSERT_EQ(runCommand("sox -n -r 22050 -c 1 -b 16 " + shellQuoted(folder.file("b.voc")) + " synth 0.2 sine 700 2>/dev/null"),
+              0);
+    ASSERT_EQ(runCommand("sox " + shellQuoted(folder.file("b.voc")) + " -t s16 -L " + shellQuoted(folder.file("b.s16"))), 0);
     auto bytes = folder.read("b.voc");
     ASSERT_GT(bytes.size(), 40u);
     ASSERT_EQ(bytes[26], 9);

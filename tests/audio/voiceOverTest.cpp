@@ -30,7 +30,7 @@ void soxVoice(const std::string& path, int rate, int frequency, double seconds =
         path.size() > 4 && (path.substr(path.size() - 4) == ".voc" || path.substr(path.size() - 4) == ".VOC")
             ? " -t voc -b 8 -e unsigned-integer"
             : "";
-    ASSERT_EQ(runCommand("sox -n -r " + std::to_string(rate) + " -c 1" + format + " '" + path + "' synth " +
+    ASSERT_EQ(runCommand("sox -n -r " + std::to_string(rate) + " -c 1" + format + " " + shellQuoted(path) + " synth " +
                          std::to_string(seconds) + " sine " + std::to_string(frequency) + " vol 0.5"),
               0)
         << path;
@@ -38,7 +38,7 @@ void soxVoice(const std::string& path, int rate, int frequency, double seconds =
 
 // A value of sox's `stat` report of a file ("Samples read", "Rough   frequency", ...).
 double soxStat(const std::string& path, const std::string& key) {
-    const std::string report = commandOutput("sox '" + path + "' -n stat 2>&1");
+    const std::string report = commandOutput("sox " + shellQuoted(path) + " -n stat 2>&1");
     const size_t at = report.find(key);
     if (at == std::string::npos)
         return -1;

@@ -38,7 +38,7 @@ void writeGameTree(const ScratchFolder& s, const std::string& root) {
 // The files of an image as isoinfo lists them ("/GAME/DATA.PAK;1").
 std::vector<std::string> isoinfoFiles(const std::string& image) {
     std::vector<std::string> out;
-    std::istringstream lines(commandOutput("isoinfo -f -i " + quoted(image)));
+    std::istringstream lines(commandOutput("isoinfo -f -i " + shellQuoted(image)));
     for (std::string line; std::getline(lines, line);)
         if (line.find(';') != std::string::npos)
             out.push_back(line);
@@ -48,11 +48,11 @@ std::vector<std::string> isoinfoFiles(const std::string& image) {
 // Extracts every listed file with isoinfo -x into a folder, one shell for all (spawning from the
 // test program is slow), named by its index in the list; empty paths are passed over.
 bool isoinfoExtractAll(const std::string& image, const std::vector<std::string>& isoPaths, const std::string& folder) {
-    std::string script = "mkdir -p " + quoted(folder);
+    std::string script = "mkdir -p " + shellQuoted(folder);
     for (size_t i = 0; i < isoPaths.size(); ++i)
         if (!isoPaths[i].empty())
-            script += " && isoinfo -i " + quoted(image) + " -x " + quoted(isoPaths[i]) + " > " +
-                      quoted(folder + "/" + std::to_string(i));
+            script += " && isoinfo -i " + shellQuoted(image) + " -x " + shellQuoted(isoPaths[i]) + " > " +
+                      shellQuoted(folder + "/" + std::to_string(i));
     return runCommand(script) == 0;
 }
 
@@ -186,11 +186,12 @@ TEST(CdImage, AudioTrackOffsetsMatchWhatBchunkSplits) {
         ScratchFolder s;
         writeGameTree(s, "tree");
         ASSERT_TRUE(makeIso("genisoimage", 1, s.file("tree"), s.file("game.iso")));
-        ASSERT_EQ(
-            runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + quoted(s.file("music.raw")) + " synth 1.3 sine 440 2>/dev/null"),
-            0);
+        ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + shellQuoted(s.file("music.raw")) +
+                             " synth 1.3 sine 440 2>/dev/null"),
+                  0);
         ASSERT_TRUE(wrapRawImage(s.file("game.iso"), s.file("Game.bin"), 1, s.file("Game.cue"), s.file("music.raw"), pregap));
-        ASSERT_EQ(runCommand("cd " + quoted(s.path().string()) + " && bchunk -w Game.bin Game.cue split >/dev/null 2>&1"), 0);
+        ASSERT_EQ(runCommand("cd " + shellQuoted(s.path().string()) + " && bchunk -w Game.bin Game.cue split >/dev/null 2>&1"),
+                  0);
 
         CdImage image;
         ASSERT_TRUE(image.open(s.file("Game.bin"), s.file("Game.cue")));

@@ -2,13 +2,6 @@
 
 #include <filesystem>
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::vector<uint8_t> patternBytes(const std::string& seed, size_t size) {
     uint32_t state = 2166136261u;
     for (char c : seed)
@@ -24,20 +17,21 @@ std::vector<uint8_t> patternBytes(const std::string& seed, size_t size) {
 bool makeIso(const std::string& tool, int level, const std::string& folder, const std::string& iso) {
     std::string command;
     if (tool == "xorriso")
-        command = "xorriso -as mkisofs -quiet -o " + quoted(iso) + " " + quoted(folder);
+        command = "xorriso -as mkisofs -quiet -o " + shellQuoted(iso) + " " + shellQuoted(folder);
     else
-        command = "genisoimage -quiet -iso-level " + std::to_string(level) + " -o " + quoted(iso) + " " + quoted(folder);
+        command =
+            "genisoimage -quiet -iso-level " + std::to_string(level) + " -o " + shellQuoted(iso) + " " + shellQuoted(folder);
     return runCommand(command + " >/dev/null 2>&1") == 0;
 }
 
 bool wrapRawImage(const std::string& iso, const std::string& bin, int mode, const std::string& cue, const std::string& audio,
                   int pregapFrames) {
-    std::string command = "python3 " + quoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " + quoted(iso) + " " +
-                          quoted(bin) + " --mode " + std::to_string(mode);
+    std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " + shellQuoted(iso) + " " +
+                          shellQuoted(bin) + " --mode " + std::to_string(mode);
     if (!cue.empty())
-        command += " --cue " + quoted(cue);
+        command += " --cue " + shellQuoted(cue);
     if (!audio.empty())
-        command += " --audio " + quoted(audio) + " --pregap " + std::to_string(pregapFrames);
+        command += " --audio " + shellQuoted(audio) + " --pregap " + std::to_string(pregapFrames);
     return runCommand(command) == 0;
 }
 
@@ -51,6 +45,6 @@ bool makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
 }
 
 bool makeZip(const std::string& zip, const std::string& folder, const std::string& extra) {
-    return runCommand("python3 " + quoted(sourceDir() + "/tools/fixtures/zipWriter.py") + " " + quoted(zip) + " " +
-                      quoted(folder) + " " + extra) == 0;
+    return runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/zipWriter.py") + " " + shellQuoted(zip) + " " +
+                      shellQuoted(folder) + " " + extra) == 0;
 }

@@ -21,5 +21,3 @@ bool makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
                const std::vector<std::pair<std::string, std::string>>& files);
 // Zips a folder with python's zipfile writer; extra are more arguments of tools/fixtures/zipWriter.py.
 bool makeZip(const std::string& zip, const std::string& folder, const std::string& extra = {});
-// Shell quoting.
-std::string quoted(const std::string& text);

@@ -25,7 +25,7 @@ namespace {
 std::vector<uint32_t> pythonCrcs(const std::vector<std::string>& paths) {
     std::string command = "python3 -c 'import sys, zlib\nfor p in sys.argv[1:]: print(zlib.crc32(open(p, \"rb\").read()))'";
     for (const std::string& path : paths)
-        command += " " + quoted(path);
+        command += " " + shellQuoted(path);
     std::string out = commandOutput(command);
     std::vector<uint32_t> crcs;
     for (std::string_view line : splitLines(out))

@@ -138,7 +138,7 @@ TEST_F(LanguagePackTest, ThirdGameCdImageWithItsCueSheet) {
     if (!haveTool("genisoimage") || !haveTool("sox") || !haveTool("python3"))
         SKIP_WITHOUT_TOOL() << "tools missing";
     ASSERT_TRUE(makeIsoOf(scratch, scratch.file("de.iso"), {{"KESTOV3/DEUTSCH.PAK", "deutsch"}, {"KESTOV3/X.PAK", "x"}}));
-    ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + quoted(scratch.file("music.raw")) +
+    ASSERT_EQ(runCommand("sox -n -r 44100 -c 2 -b 16 -e signed " + shellQuoted(scratch.file("music.raw")) +
                          " synth 0.2 sine 440 2>/dev/null"),
               0);
     std::filesystem::create_directories(scratch.file("Languages/German"));

@@ -83,10 +83,10 @@ TEST_F(OptionsFile, DefaultsAreSavedInTheExactLayoutWithCrLf) {
     LogCapture capture;
     ASSERT_TRUE(saveOptionsFile());
     EXPECT_EQ(capture.text(), "[CFG] Settings saved\n");
-    EXPECT_EQ(runCommand("diff '" + golden("defaults.cfg") + "' '" + path() + "'"), 0);
+    EXPECT_EQ(runCommand("diff " + shellQuoted(golden("defaults.cfg")) + " " + shellQuoted(path())), 0);
     EXPECT_TRUE(otherFiles().empty());
     if (haveTool("file"))
-        EXPECT_NE(commandOutput("file -b '" + path() + "'").find("with CRLF line terminators"), std::string::npos);
+        EXPECT_NE(commandOutput("file -b " + shellQuoted(path())).find("with CRLF line terminators"), std::string::npos);
     else
         EXPECT_FALSE(toolsRequired()) << "file missing";
     EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
@@ -139,7 +139,7 @@ TEST_F(OptionsFile, EverySettingSurvivesALoadAndASave) {
     EXPECT_EQ(options.touchOpacity, 60);
 
     ASSERT_TRUE(saveOptionsFile());
-    EXPECT_EQ(runCommand("diff '" + golden("custom.cfg") + "' '" + path() + "'"), 0);
+    EXPECT_EQ(runCommand("diff " + shellQuoted(golden("custom.cfg")) + " " + shellQuoted(path())), 0);
 }
 
 TEST_F(OptionsFile, NumbersAreClampedAsDocumented) {

@@ -33,7 +33,7 @@ void writeZipTree(const ScratchFolder& s, const std::string& root) {
 
 std::vector<std::string> unzipNames(const std::string& zip) {
     std::vector<std::string> names;
-    std::istringstream lines(commandOutput("unzip -Z1 " + quoted(zip)));
+    std::istringstream lines(commandOutput("unzip -Z1 " + shellQuoted(zip)));
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line.back() != '/')
             names.push_back(line);
@@ -50,10 +50,10 @@ std::string fill(std::string command, const std::string& zip, const std::string&
         for (size_t at; (at = command.find(key)) != std::string::npos;)
             command.replace(at, key.size(), value);
     };
-    replace("{zip}", quoted(zip));
-    replace("{dir}", quoted(dir));
-    replace("{comment}", quoted(comment));
-    replace("{writer}", quoted(sourceDir() + "/tools/fixtures/zipWriter.py"));
+    replace("{zip}", shellQuoted(zip));
+    replace("{dir}", shellQuoted(dir));
+    replace("{comment}", shellQuoted(comment));
+    replace("{writer}", shellQuoted(sourceDir() + "/tools/fixtures/zipWriter.py"));
     return command;
 }
 
@@ -79,7 +79,7 @@ TEST(ZipArchive, ReadsEveryEntryAsUnzipExtractsIt) {
         const std::string zip = s.file("pack" + std::to_string(++index) + ".zip");
         const std::string out = s.file("out" + std::to_string(index));
         ASSERT_EQ(runCommand(fill(maker.command, zip, s.file("tree"), s.file("comment.txt"))), 0);
-        ASSERT_EQ(runCommand("unzip -q " + quoted(zip) + " -d " + quoted(out)), 0);
+        ASSERT_EQ(runCommand("unzip -q " + shellQuoted(zip) + " -d " + shellQuoted(out)), 0);
 
         ZipArchive archive;
         ASSERT_TRUE(archive.open(zip));
@@ -184,9 +184,10 @@ TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
     ScratchFolder s;
     s.write("in/a.txt", "hello");
     s.write("in/b.txt", "world");
-    ASSERT_EQ(runCommand("cd " + quoted(s.file("in")) + " && zip -q -fz ../zip64.zip a.txt"), 0);
-    ASSERT_EQ(runCommand("cd " + quoted(s.file("in")) + " && zip -q -P secret ../locked.zip a.txt && zip -q ../locked.zip b.txt"),
-              0);
+    ASSERT_EQ(runCommand("cd " + shellQuoted(s.file("in")) + " && zip -q -fz ../zip64.zip a.txt"), 0);
+    ASSERT_EQ(
+        runCommand("cd " + shellQuoted(s.file("in")) + " && zip -q -P secret ../locked.zip a.txt && zip -q ../locked.zip b.txt"),
+        0);
 
     ZipArchive archive;
     bool opened = true;

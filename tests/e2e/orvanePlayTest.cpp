@@ -94,8 +94,8 @@ void expectTheSongHeard(const std::vector<float>& heard, DataFolder& data) {
     ASSERT_EQ(heard.size(), OrvanePlay::kHeardFrames * 2) << "the song was not heard";
     commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/hmpSong.py") + " MUSIC.PAK 0 " +
                   shellQuoted(data.file("song.mid")));
-    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F '" + data.file("reference.wav") + "' '" +
-                         ZEMBRA_DEFAULT_SOUNDFONT + "' '" + data.file("song.mid") + "' >/dev/null 2>&1"),
+    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(data.file("reference.wav")) + " " +
+                         shellQuoted(ZEMBRA_DEFAULT_SOUNDFONT) + " " + shellQuoted(data.file("song.mid")) + " >/dev/null 2>&1"),
               0);
     data.write("heard.wav", wavBytes(heard));
     const std::vector<float> reference = readWavSamples(data.read("reference.wav"));

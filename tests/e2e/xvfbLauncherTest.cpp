@@ -22,9 +22,10 @@ TEST(XvfbLauncher, PlayStartsTheFifthGameOnTheDemoAndClosingItsWindowEndsIt) {
     const std::string script = sourceDir() + "/tests/e2e/xvfbLauncherPlay.py";
     // Within the entry's limit (tests/e2e/CMakeLists.txt), at the same pace: past it, the script is
     // stopped and its steps so far are shown.
-    const CommandEnd result = runCommandWithin("python3 '" + script + "' '" + ZEMBRA_LAUNCHER_FOLDER + "' '" +
-                                                   ZEMBRA_ORVANE_DEMO_DIR + "' '" + folder.path().string() + "'",
-                                               std::chrono::seconds(540));
+    const CommandEnd result =
+        runCommandWithin("python3 " + shellQuoted(script) + " " + shellQuoted(ZEMBRA_LAUNCHER_FOLDER) + " " +
+                             shellQuoted(ZEMBRA_ORVANE_DEMO_DIR) + " " + shellQuoted(folder.path().string()),
+                         std::chrono::seconds(540));
     const std::string launcherLog = folder.readText("home/Zembra/launcher.log");
     const std::string gameLog = folder.readText("home/Zembra/UserData/Orvane/zembra.log");
     const std::string output = folder.readText("out.txt");

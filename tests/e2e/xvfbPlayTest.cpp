@@ -23,8 +23,8 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
     const std::string script = sourceDir() + "/tests/e2e/xvfbPlay.sh";
     // Within the entry's limit (tests/e2e/CMakeLists.txt), at the same pace: past it, the script is
     // stopped and its steps so far are shown.
-    const CommandEnd result = runCommandWithin("bash '" + script + "' '" + ZEMBRA_PROGRAM + "' '" + ZEMBRA_DEMO_DIR + "' '" +
-                                                   folder.path().string() + "'",
+    const CommandEnd result = runCommandWithin("bash " + shellQuoted(script) + " " + shellQuoted(ZEMBRA_PROGRAM) + " " +
+                                                   shellQuoted(ZEMBRA_DEMO_DIR) + " " + shellQuoted(folder.path().string()),
                                                std::chrono::seconds(900));
     const std::string log = folder.readText("zembra.log");
     const std::string output = folder.readText("out.txt");

@@ -137,7 +137,7 @@ protected:
     void writeSlot(int slot, const std::string& when = "2024-03-05 14:07") {
         const std::string path = makeSaveFileName(slot, ".OBR");
         writeFile(path, bytesOf("a save"));
-        ASSERT_EQ(runCommand("TZ=UTC touch -d '" + when + "' '" + path + "'"), 0);
+        ASSERT_EQ(runCommand("TZ=UTC touch -d " + shellQuoted(when) + " " + shellQuoted(path)), 0);
     }
     // A slot's preview written by the python3 writer (w x h of its pattern).
     void writePreview(int slot, int w, int h, int extraRows = 0) {
@@ -434,9 +434,9 @@ TEST_F(SlotScreen, APreviewThatIsMissingOrDamagedShowsNoPreview) {
 // Something in the saves folder that is not a regular file is neither a save nor a preview, and the
 // screen never waits on it: a named pipe opened for reading would wait for a writer for ever.
 TEST_F(SlotScreen, ANamedPipeIsNeitherASaveNorAPreview) {
-    ASSERT_EQ(runCommand("mkfifo '" + makeSaveFileName(0, ".OBR") + "'"), 0);
+    ASSERT_EQ(runCommand("mkfifo " + shellQuoted(makeSaveFileName(0, ".OBR"))), 0);
     writeSlot(1);
-    ASSERT_EQ(runCommand("mkfifo '" + makeSaveFileName(1, ".png") + "'"), 0);
+    ASSERT_EQ(runCommand("mkfifo " + shellQuoted(makeSaveFileName(1, ".png"))), 0);
     textDrawnHook = recordText;
     textsDrawn.clear();
     LogCapture log;

@@ -103,10 +103,11 @@ ProbeRun runProbe(const ScratchFolder& folder, const std::string& mode, const Pr
         folder.write(options.marker, std::string());
         writeStartOfGameFiles(folder);
     }
-    const std::string arguments = options.arguments.empty() ? "--data '" + folder.path().string() + "'" : options.arguments;
+    const std::string arguments = options.arguments.empty() ? "--data " + shellQuoted(folder.path().string()) : options.arguments;
     // The user's data folder lies in the scratch folder unless the case gives another.
-    std::string command = "cd '" + folder.path().string() + "' && XDG_DATA_HOME='" + folder.file("xdg") + "' " +
-                          options.environment + " ZEMBRA_PROBE=" + mode + " '" + options.program + "' " + arguments;
+    std::string command = "cd " + shellQuoted(folder.path().string()) + " && XDG_DATA_HOME=" + shellQuoted(folder.file("xdg")) +
+                          " " + options.environment + " ZEMBRA_PROBE=" + mode + " " + shellQuoted(options.program) + " " +
+                          arguments;
     ProbeRun run;
     run.status = options.terminal ? runWithTerminal(command, &run.terminal) : runWithPipe(command, &run.terminal);
     const fs::path logs = logFolder.empty() ? folder.path() : logFolder;
@@ -248,7 +249,7 @@ TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
         ScratchFolder folder;
         ProbeOptions options;
         for (const std::string& entry : fileLocksPreloaded(kind, FILE_LOCK_PRELOAD))
-            options.environment += entry.substr(0, entry.find('=') + 1) + "'" + entry.substr(entry.find('=') + 1) + "' ";
+            options.environment += entry.substr(0, entry.find('=') + 1) + shellQuoted(entry.substr(entry.find('=') + 1)) + " ";
         const ProbeRun run = runProbe(folder, "return", options);
         ASSERT_TRUE(run.exited());
         EXPECT_EQ(run.exitCode(), 0) << run.terminal;
@@ -376,7 +377,7 @@ struct Zenity {
         fs::create_directories(place.path() / "bin");
         if (!onPath)
             return;
-        place.write("bin/zenity", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ >> '" + place.file("calls") + "'\n" +
+        place.write("bin/zenity", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ >> " + shellQuoted(place.file("calls")) + "\n" +
                                       (noWayland ? "" : "[ -n \"$WAYLAND_DISPLAY\" ] || ") +
                                       "xwininfo -root >/dev/null 2>&1 || "
                                       "{ echo \"cannot open display: $DISPLAY\" >&2; exit 1; }\nexec sleep 3600\n");
@@ -385,6 +386,7 @@ struct Zenity {
     const char* name() const { return onPath ? "zenity on the PATH" : "no zenity"; }
     // The PATH of the program: the stand-in or nothing.
     std::string path() const { return "PATH=" + place.file("bin"); }
+    std::string pathForShell() const { return "PATH=" + shellQuoted(place.file("bin")); }
     std::string calls() const { return place.readText("calls"); }
     // The process of the stand-in's first call, 0 before it.
     pid_t process() const { return pid_t(std::atoi(calls().c_str())); }
@@ -798,7 +800,7 @@ std::string windowNamedOn(const std::string& display, const std::string& name, p
     std::string id;
     waitPaced(std::chrono::seconds(120), [&] {
         std::string told;
-        runWithPipe("DISPLAY=" + display + " xwininfo -name '" + name + "' 2>/dev/null", &told);
+        runWithPipe("DISPLAY=" + display + " xwininfo -name " + shellQuoted(name) + " 2>/dev/null", &told);
         const size_t at = told.find("Window id: ");
         id = at == std::string::npos ? "" : told.substr(at + 11, told.find(' ', at + 11) - at - 11);
         siginfo_t ended{};
@@ -1469,7 +1471,7 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
         {"no server at DISPLAY",
          "PERE.PAK",
          "--data @",
-         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + noServer + " " + noZenity.path(),
+         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + noServer + " " + noZenity.pathForShell(),
          false,
          "Zembra: Couldn't create the window: no display was found",
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
@@ -1478,8 +1480,8 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
         {"an X server that refuses the program",
          "PERE.PAK",
          "--data @",
-         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + refusing.display + " XAUTHORITY='" + keys.file("authority") +
-             "' " + noZenity.path(),
+         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + refusing.display +
+             " XAUTHORITY=" + shellQuoted(keys.file("authority")) + " " + noZenity.pathForShell(),
          false,
          "Zembra: Couldn't create the window: " + refused + "\n",
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
@@ -1489,7 +1491,7 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
         {"no box, zenity on the PATH",
          "PERE.PAK",
          "--data @",
-         "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + noServer + " " + zenity.path(),
+         "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + noServer + " " + zenity.pathForShell(),
          false,
          "Zembra: Couldn't create the window: ",
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
@@ -1498,7 +1500,7 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
         {"no box, no zenity",
          "PERE.PAK",
          "--data @",
-         "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + noServer + " " + noZenity.path(),
+         "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + noServer + " " + noZenity.pathForShell(),
          false,
          "Zembra: Couldn't create the window: ",
          "Zembra needs a display with OpenGL 3.3: start it in a desktop session, or with SDL_VIDEODRIVER=offscreen "
@@ -1518,7 +1520,7 @@ TEST(Startup, FatalEndsTellTheTerminalWhy) {
             folder.write("game.cue", "FILE \"game.bin\" BINARY\n");
             ProbeOptions options;
             options.marker = c.marker;
-            options.arguments = fill(c.arguments, at);
+            options.arguments = fill(c.arguments, shellQuoted(at));
             options.environment = c.environment;
             options.terminal = terminal;
             if (c.damagedArchive) {
@@ -1673,7 +1675,7 @@ TEST(UserFolder, AUserFolderHoldingALineBreakStartsNoLineOfItsOwn) {
     fs::create_directories(userGame.parent_path() / "veld_remaster.cfg"); // an options file that cannot be read
     ProbeOptions options;
     options.marker = "PURSUIT.PAK";
-    options.environment = "XDG_DATA_HOME='" + xdg + "'";
+    options.environment = "XDG_DATA_HOME=" + shellQuoted(xdg);
     ProbeRun run = runProbe(folder, "return", options, userGame);
     ASSERT_TRUE(run.exited());
     EXPECT_EQ(run.exitCode(), 0) << run.terminal << run.log;

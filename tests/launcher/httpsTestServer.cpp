@@ -32,8 +32,8 @@ std::string readFirstLine(int fd) {
 
 bool makeThrowAwayCertificate(const std::string& certificate, const std::string& key) {
     return runCommand("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                      " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                      key + "' -out '" + certificate + "' 2>/dev/null") == 0;
+                      " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                      shellQuoted(key) + " -out " + shellQuoted(certificate) + " 2>/dev/null") == 0;
 }
 
 HttpsTestServer::HttpsTestServer() {

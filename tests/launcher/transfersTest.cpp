@@ -76,7 +76,7 @@ TEST_F(LauncherTransfers, AWholeAnswerReachesItsFileByEveryWayOfSendingIt) {
         EXPECT_EQ(getLastTransferCode(), 0);
     }
     // The digest as sha256sum gives it; none for a file that cannot be read.
-    EXPECT_EQ(fileSha256(target), commandOutput("sha256sum '" + target.string() + "'").substr(0, 64));
+    EXPECT_EQ(fileSha256(target), commandOutput("sha256sum " + shellQuoted(target.string())).substr(0, 64));
     EXPECT_EQ(fileSha256(files.scratch.path() / "none"), "");
     EXPECT_EQ(fileSha256(files.scratch.path()), "");
     std::string text;

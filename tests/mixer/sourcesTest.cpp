@@ -49,12 +49,14 @@ struct SoxFiles : ::testing::Test {
     ScratchFolder folder;
     std::string make(const std::string& name, const std::string& args) {
         const std::string path = folder.file(name);
-        EXPECT_EQ(runCommand("sox -n " + args + " '" + path + "' synth 0.25 sine 700 sine 1300 gain -3 2>/dev/null"), 0);
+        EXPECT_EQ(runCommand("sox -n " + args + " " + shellQuoted(path) + " synth 0.25 sine 700 sine 1300 gain -3 2>/dev/null"),
+                  0);
         return path;
     }
     std::vector<float> soxFloats(const std::string& path) {
         const std::string raw = path + ".f32";
-        EXPECT_EQ(runCommand("sox '" + path + "' -t raw -e floating-point -b 32 '" + raw + "' 2>/dev/null"), 0);
+        EXPECT_EQ(runCommand("sox " + shellQuoted(path) + " -t raw -e floating-point -b 32 " + shellQuoted(raw) + " 2>/dev/null"),
+                  0);
         return readFloats(raw);
     }
 };
@@ -183,7 +185,8 @@ TEST_P(DiskOutput, diskDriverReceivesTheMixAt44100) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.deinit();
     const std::string format = engine.deviceIsFloat() ? "-e floating-point -b 32" : "-e signed-integer -b 16";
-    const std::string stat = commandOutput("sox -t raw -r 44100 -c 2 " + format + " '" + out + "' -n remix 1 stat 2>&1");
+    const std::string stat =
+        commandOutput("sox -t raw -r 44100 -c 2 " + format + " " + shellQuoted(out) + " -n remix 1 stat 2>&1");
     double frequency = 0, peakLevel = 0;
     std::istringstream lines(stat);
     for (std::string line; std::getline(lines, line);) {

@@ -77,8 +77,6 @@ std::vector<uint8_t> readBytes(const std::string& path) {
     return bytes;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 class CustomPicturesTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
@@ -132,8 +130,8 @@ protected:
     // Runs the fixture writer over commands (one a line) into a folder of the scratch folder.
     void makePictures(const std::string& into, const std::string& commands) {
         folder.write("commands.txt", commands);
-        ASSERT_EQ(runCommand("python3 " + quoted(sourceDir() + "/tools/fixtures/customPictures.py") + " " +
-                             quoted(folder.file(into)) + " < " + quoted(folder.file("commands.txt"))),
+        ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/customPictures.py") + " " +
+                             shellQuoted(folder.file(into)) + " < " + shellQuoted(folder.file("commands.txt"))),
                   0);
     }
     // Moves the clock on and runs the frame step.

@@ -101,7 +101,8 @@ protected:
     std::vector<PngPixels> decode(const std::vector<std::string>& names) const {
         std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/pngPixels.py");
         for (size_t i = 0; i < names.size(); ++i)
-            command += " '" + exported(names[i]) + "' '" + work.file("decoded" + std::to_string(i) + ".bin") + "'";
+            command +=
+                " " + shellQuoted(exported(names[i])) + " " + shellQuoted(work.file("decoded" + std::to_string(i) + ".bin"));
         std::istringstream lines(commandOutput(command));
         std::vector<PngPixels> result(names.size());
         for (size_t i = 0; i < names.size(); ++i) {
@@ -113,8 +114,9 @@ protected:
 
     // ffprobe's "width,height,pix_fmt" of an exported picture.
     std::string probePicture(const std::string& name) const {
-        std::string text = commandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=width,height,pix_fmt -of csv=p=0 '" +
-                                         exported(name) + "'");
+        std::string text =
+            commandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=width,height,pix_fmt -of csv=p=0 " +
+                          shellQuoted(exported(name)));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
         return text;

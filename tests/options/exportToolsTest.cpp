@@ -352,7 +352,8 @@ TEST_F(SequenceExport, TheFifthGamesVideosGiveTheirFramesAndSound) {
     for (const SoundCase& sound : {SoundCase{"sequences/AN2/sound.wav", "u8,22050,1," + std::to_string(muxSamples)},
                                    SoundCase{"sequences/AN5/sound.wav", "u8,16000,1,"}}) {
         std::string probe = commandOutput("ffprobe -v error -show_entries stream=sample_rate,channels,sample_fmt,duration_ts -of "
-                                          "csv=p=0 '" + exported(sound.file) + "'");
+                                          "csv=p=0 " +
+                                          shellQuoted(exported(sound.file)));
         while (!probe.empty() && probe.back() == '\n')
             probe.pop_back();
         EXPECT_EQ(probe.substr(0, sound.expected.size()), sound.expected) << sound.file;

@@ -15,7 +15,7 @@ TEST(ShaderSources, EveryShaderCompilesWithTheReferenceCompiler) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        (name.find("_vs") != std::string::npos ? vertexFiles : fragmentFiles) += " '" + entry.path().string() + "'";
+        (name.find("_vs") != std::string::npos ? vertexFiles : fragmentFiles) += " " + shellQuoted(entry.path().string());
         ++count;
     }
     EXPECT_EQ(count, 30);

@@ -46,8 +46,8 @@ inline std::vector<uint8_t> wavBytes(const std::vector<float>& stereo) {
 // sox prints, refined between its bins by a parabola through the log powers.
 // `filter`: sox effects applied first (as "highpass 300"), none when empty.
 inline double peakFrequency(const std::string& wav, double from, double length, const std::string& filter = "") {
-    std::istringstream in(commandOutput("sox '" + wav + "' -n remix 1 " + filter + " trim " + std::to_string(from) + " " +
-                                        std::to_string(length) + " stat -freq 2>&1"));
+    std::istringstream in(commandOutput("sox " + shellQuoted(wav) + " -n remix 1 " + filter + " trim " + std::to_string(from) +
+                                        " " + std::to_string(length) + " stat -freq 2>&1"));
     std::vector<std::pair<double, double>> spectrum;
     std::string line;
     while (std::getline(in, line)) {
