@@ -313,9 +313,12 @@ TEST(CueSheet, FileNamesNeverReachOutsideTheSheetsFolder) {
     s.write("outside.bin", std::string(5000, 'x'));
     s.write("disc/outside.bin", std::string(2352 * 2, 'y'));
     s.write("disc/image.bin", std::string(2352, 'z'));
+    // An absolute name outside, in a folder whose path a sheet's quotes can hold whatever TMPDIR's holds.
+    const ScratchFolder elsewhere("/tmp");
+    elsewhere.write("outside.bin", std::string(5000, 'x'));
     const std::string sheets[] = {
         "FILE \"../outside.bin\" BINARY",
-        "FILE \"" + s.file("outside.bin") + "\" BINARY",
+        "FILE \"" + elsewhere.file("outside.bin") + "\" BINARY",
         "FILE \"C:\\Somewhere\\Else\\OUTSIDE.BIN\" BINARY",
     };
     for (const std::string& line : sheets) {
