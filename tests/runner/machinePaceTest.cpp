@@ -59,6 +59,14 @@ std::string withLoad(const std::string& file, const std::string& cores, const st
     return "ZEMBRA_LOADAVG_FILE=" + shellQuoted(file) + " " + environment + " taskset -c " + cores + " " + command + " 2>&1";
 }
 
+// The sets of cores the forms are pinned to: one, all, and two where there are more.
+std::vector<std::vector<int>> coreSets(const std::vector<int>& cores) {
+    std::vector<std::vector<int>> sets = {{cores[0]}, cores};
+    if (cores.size() > 2)
+        sets.push_back({cores[0], cores[1]});
+    return sets;
+}
+
 } // namespace
 
 // The load per core this process may run on, plus one: a machine whose load fills the cores it
@@ -68,9 +76,7 @@ TEST(MachinePace, EachFormCountsTheLoadPerCoreThisProcessMayRunOnPlusOne) {
     const std::string loadFile = scratch.file("loadavg");
     const std::vector<int> cores = allowedCores();
     ASSERT_FALSE(cores.empty());
-    std::vector<std::vector<int>> sets = {{cores[0]}, cores};
-    if (cores.size() > 2)
-        sets.push_back({cores[0], cores[1]});
+    const std::vector<std::vector<int>> sets = coreSets(cores);
     // On one core, the load of 16.5 makes 17; on every core it makes less.
     writeLoad(loadFile, "16.50");
     for (const Form& form : forms())
@@ -96,9 +102,7 @@ TEST(MachinePace, EachFormCountsTheSameCoresWhateverTheThreadSettingsSay) {
     const std::string loadFile = scratch.file("loadavg");
     const std::vector<int> cores = allowedCores();
     ASSERT_FALSE(cores.empty());
-    std::vector<std::vector<int>> sets = {{cores[0]}, cores};
-    if (cores.size() > 2)
-        sets.push_back({cores[0], cores[1]});
+    const std::vector<std::vector<int>> sets = coreSets(cores);
     writeLoad(loadFile, "16.50");
     for (const char* environment : {"", "OMP_NUM_THREADS=1", "OMP_NUM_THREADS=64 OMP_THREAD_LIMIT=2"})
         for (const std::vector<int>& set : sets) {
