@@ -48,13 +48,10 @@ std::string readToEnd(int fd) {
     return text;
 }
 
-void setLastChange(const std::string& path, std::time_t when) {
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 // Gives a file the last change of a write cut off long ago, further back than any write lasts.
-void ageBeyondAnyWrite(const std::string& path) { setLastChange(path, std::time(nullptr) - leftoverAgeWithoutLocks - 60); }
+void ageBeyondAnyWrite(const std::string& path) {
+    ASSERT_TRUE(setLastChange(path, std::time(nullptr) - leftoverAgeWithoutLocks - 60)) << path;
+}
 
 std::time_t lastChangeOf(const std::string& path) {
     struct stat status {};
@@ -196,7 +193,7 @@ void sweepOnlyThoseNobodyWrites(FileLocks locks) {
     const std::time_t twoHoursAgo = std::time(nullptr) - twoHours;
     for (const auto& file : files) {
         folder.write(file.name, "part of a save");
-        setLastChange(folder.file(file.name), twoHoursAgo);
+        ASSERT_TRUE(setLastChange(folder.file(file.name), twoHoursAgo));
         ASSERT_EQ(chmod(folder.file(file.name).c_str(), file.readOnly ? 0444 : 0644), 0);
         if (!file.kept)
             expected.push_back(file.name);
@@ -333,7 +330,7 @@ TEST(LeftoverTemporaries, WhereLocksFailThoseUntouchedPastAnyWriteGo) {
     ageBeyondAnyWrite(folder.file(killedLongAgo));
     folder.write(killedLately, "part of a save");
     const std::time_t cutOff = std::time(nullptr) - twoHours;
-    setLastChange(folder.file(killedLately), cutOff);
+    ASSERT_TRUE(setLastChange(folder.file(killedLately), cutOff));
     FileLockRule locks(FileLocks::Missing);
     RunningWriter other(path);
     ASSERT_TRUE(other.started()) << other.failure;
@@ -398,7 +395,7 @@ TEST(LeftoverTemporaries, ReadOnlyOnesGoOnceNobodyWritesThemWhoeverSweeps) {
             ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
             folder.write("config/" + dead, "part of a save");
             const std::time_t twoHoursAgo = std::time(nullptr) - twoHours;
-            setLastChange(folder.file("config/" + dead), twoHoursAgo);
+            ASSERT_TRUE(setLastChange(folder.file("config/" + dead), twoHoursAgo));
             RunningWriter writer(folder.file("config/settings.cfg"));
             ASSERT_TRUE(writer.started()) << writer.failure;
             for (const std::string& name : {dead, writer.name()}) {
@@ -460,7 +457,7 @@ TEST(LeftoverTemporaries, OnAReadOnlyMountOneIsKeptWithoutAWord) {
         FileLockRule rule(kind);
         ScratchFolder folder;
         folder.write(dead, "part of a save");
-        setLastChange(folder.file(dead), std::time(nullptr) - twoHours);
+        ASSERT_TRUE(setLastChange(folder.file(dead), std::time(nullptr) - twoHours));
         const ChildRun sweep = runLoggedAs(Account::ThisOne, folder.path(), [&] {
             if (!mountReadOnlyHere(folder.path().string()) || access(dead.c_str(), F_OK) != 0 ||
                 unlink(dead.c_str()) == 0 || errno != EROFS)
@@ -652,7 +649,7 @@ TEST(FileLock, TwoProcessesTakeAFoldersLockInTurn) {
         // A file: opened for writing, neither made nor changed.
         folder.write("settings.cfg", "old = 1\n");
         const std::time_t before = std::time(nullptr) - twoHours;
-        setLastChange(folder.file("settings.cfg"), before);
+        ASSERT_TRUE(setLastChange(folder.file("settings.cfg"), before));
         ASSERT_EQ(lockFileExclusively(folder.file("settings.cfg"), &lock, &why), FileLockResult::Held) << why;
         EXPECT_EQ(lockInAnotherProcess(folder.file("settings.cfg")), FileLockResult::Busy);
         unlockFile(lock);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,5 +119,10 @@ std::string commandOutput(const std::string& command) {
 }
 
 bool haveTool(const std::string& program) { return runCommand("command -v " + program + " >/dev/null 2>&1") == 0; }
+
+bool setLastChange(const std::string& path, std::time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
 
 std::string sourceDir() { return ZEMBRA_SOURCE_DIR; }

@@ -1,6 +1,7 @@
 // A fresh temporary folder for one test, removed with everything in it when the test ends.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,5 +48,8 @@ int runCommand(const std::string& command);
 std::string commandOutput(const std::string& command);
 // Whether a program is on the PATH.
 bool haveTool(const std::string& program);
+// Gives a file that last change and access, in seconds since the epoch; false
+// when it cannot.
+bool setLastChange(const std::string& path, std::time_t when);
 // The root of the source tree (for tools/fixtures and the like).
 std::string sourceDir();
