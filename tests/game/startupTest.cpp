@@ -124,7 +124,7 @@ TEST(Startup, AStartRoutineThatReturnsEndsWithItsResult) {
     ProbeRun run = runProbe(folder, "return");
     ASSERT_TRUE(run.exited());
     EXPECT_EQ(run.exitCode(), 0);
-    EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"));
+    EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log\n"));
     EXPECT_TRUE(has(run.log, "[SDL] Exception handler initialized - crash logs will be written to crash_log.txt\n"));
     EXPECT_TRUE(has(run.log, "[MAIN] Pimbleroth\n"));
     // The options file is read once, by the main thread before the window.
@@ -242,7 +242,8 @@ TEST(Startup, AFolderThatTakesNoLogIsToldOfAndPromisesNoCrashLog) {
 }
 
 // Where the folder's file system has no locks (an NFSv3 share without its lock service), or has them
-// as NFS does, the log is written all the same; written unlocked, its one line says so.
+// as NFS does, the log is written all the same; written unlocked, its one line says so. A run that
+// has ended leaves the log's name to the next.
 TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
     for (const FileLocks kind : {FileLocks::Missing, FileLocks::WritersOnly}) {
         SCOPED_TRACE(fileLocksName(kind));
@@ -254,7 +255,7 @@ TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
         ASSERT_TRUE(run.exited());
         EXPECT_EQ(run.exitCode(), 0) << run.terminal;
         EXPECT_FALSE(has(run.terminal, "no log file")) << run.terminal;
-        EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n")) << run.log;
+        EXPECT_TRUE(has(run.log, "[SDL] Log file: zembra.log\n")) << run.log;
         EXPECT_TRUE(has(run.log, "[SDL] The game thread ended (result 0)")) << run.log;
         const std::string at = fs::canonical(folder.path()).string();
         EXPECT_EQ(countOf(run.log, "[FILE] File locks are not available in " + at +
@@ -264,6 +265,14 @@ TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
             << run.log;
         EXPECT_EQ(countOf(run.log + run.terminal, "File locks are not available"), kind == FileLocks::Missing ? 1 : 0)
             << run.log << run.terminal;
+        // Unlocked, the run names itself, so that the next one knows it has ended and takes its log's name.
+        EXPECT_EQ(countOf(run.log, "\n[SDL] Log writer: process "), kind == FileLocks::Missing ? 1 : 0) << run.log;
+        const ProbeRun next = runProbe(folder, "return", options);
+        EXPECT_TRUE(next.exited() && next.exitCode() == 0) << next.terminal;
+        EXPECT_EQ(next.terminal, "");
+        EXPECT_TRUE(has(next.log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n")) << next.log;
+        EXPECT_EQ(readText(folder.path() / "zembra.prev.log"), run.log);
+        EXPECT_FALSE(fs::exists(folder.path() / "zembra.2.log"));
     }
 }
 

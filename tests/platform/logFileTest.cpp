@@ -72,6 +72,9 @@ TEST(LogFile, TwoRunsKeepThePreviousLogAndStartWithTheStamp) {
     EXPECT_NE(current.find("raw descriptor write"), std::string::npos);
     EXPECT_EQ(current.find("first run"), std::string::npos);
     EXPECT_NE(previous.find("first run on stdout"), std::string::npos);
+    // The first run had no previous session to keep.
+    EXPECT_EQ(countOf(previous, "[SDL] Log file: zembra.log\n"), 1) << previous;
+    EXPECT_EQ(countOf(current, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"), 1) << current;
     // The second openLogFile call wrote no second header.
     EXPECT_EQ(current.find("=== Zembra log started", 1), std::string::npos);
 }
@@ -187,10 +190,132 @@ TEST(LogFile, ASecondCopyLeavesTheLiveLogAloneAndWritesItsOwn) {
     close(ready[1]);
 }
 
-// Where the file system has no locks (an NFSv3 share without its lock service), nothing tells a log
-// that another copy still writes from an earlier session's: every log there stays as it is, and each
-// run writes a log of its own under a name none has taken, unlocked, which its lines and the terminal
-// say. Once every name is taken, a run writes no log and says what to do.
+namespace {
+
+// The line by which a run without locks names itself in its log, up to its start.
+std::string writerLineOf(pid_t run) { return "[SDL] Log writer: process " + std::to_string(run) + ", started at tick "; }
+
+// Runs one copy to its end (startRun), with its standard output in `output` when given: its result.
+int runToEnd(const ScratchFolder& folder, const std::string& terminal, const char* marker, const std::string& output = "") {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const int result = waitFor(startRun(folder, terminal, marker, ready[1], -1, -1, output));
+    close(ready[0]);
+    close(ready[1]);
+    return result;
+}
+
+} // namespace
+
+// Where the file system has no locks (an NFSv3 share without its lock service), each run names
+// itself in its log, so that a later run on the same system knows that it has ended: runs one after
+// another keep zembra.log and zembra.prev.log as where locks work, however many they are, and the
+// first says of no previous session.
+TEST(LogFile, WhereLocksFailEachRunThatHasEndedLeavesItsLogToTheNext) {
+    FileLockRule locks(FileLocks::Missing);
+    ScratchFolder folder, terminals;
+    std::string previousRun;
+    for (int run = 1; run <= 12; ++run) {
+        SCOPED_TRACE(run);
+        const std::string marker = "run " + std::to_string(run);
+        ASSERT_EQ(runToEnd(folder, terminals.file("terminal"), marker.c_str()), 0) << readText(terminals.file("terminal"));
+        EXPECT_EQ(readText(terminals.file("terminal")), "");
+        const std::string log = readText(folder.path() / "zembra.log");
+        EXPECT_TRUE(startsWithStamp(log)) << log;
+        EXPECT_EQ(countOf(log, "[MAIN] " + marker + "\n"), 1) << log;
+        EXPECT_EQ(countOf(log, "\n[SDL] Log writer: process "), 1) << log;
+        EXPECT_EQ(countOf(log, run == 1 ? "[SDL] Log file: zembra.log\n"
+                                        : "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"),
+                  1)
+            << log;
+        if (run > 1) {
+            EXPECT_EQ(readText(folder.path() / "zembra.prev.log"), previousRun);
+        }
+        EXPECT_EQ(std::filesystem::exists(folder.path() / "zembra.prev.log"), run > 1);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "zembra.2.log"));
+        previousRun = log;
+    }
+}
+
+// Without locks, a log whose writer nothing here can look up (written on another machine, in another
+// PID namespace or before a reboot, or while locks worked) is kept until it is a day old; one whose
+// writer still runs stays, one whose writer has ended goes to zembra.prev.log. Its writer's line is
+// the second, and is read only whole.
+TEST(LogFile, WhereLocksFailTheWriterALogNamesTellsWhetherItIsFree) {
+    FileLockRule locks(FileLocks::Missing);
+    ScratchFolder running, ended, terminals;
+    int ready[2], holdEnd = -1;
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t runningCopy = startHeldRun(running, terminals.file("running"), "running copy", ready, holdEnd);
+    ASSERT_GT(runningCopy, 0);
+    const std::string runningLog = readText(running.path() / "zembra.log");
+    ASSERT_EQ(runningLog.find(writerLineOf(runningCopy)), runningLog.find('\n') + 1) << runningLog;
+    ASSERT_EQ(runToEnd(ended, terminals.file("ended"), "ended copy"), 0);
+    const std::string endedLog = readText(ended.path() / "zembra.log");
+    const size_t bootAt = endedLog.find(" of boot "), spaceAt = endedLog.find(", PID namespace ");
+    ASSERT_TRUE(bootAt != std::string::npos && spaceAt != std::string::npos) << endedLog;
+    std::string otherBoot = endedLog, otherSpace = endedLog, cut = endedLog;
+    otherBoot.replace(bootAt + 9, 36, "00000000-0000-4000-8000-000000000000");
+    otherSpace.insert(spaceAt + 16, "1");
+    cut.erase(spaceAt, endedLog.find('\n', spaceAt) - spaceAt);
+
+    const long days = 24 * 60 * 60;
+    const struct {
+        const char* what;
+        std::string log;
+        long age; // seconds since its last change
+        bool kept;
+        const char* said; // the words of zembra.2.log's line, when it was kept
+    } cases[] = {
+        {"its writer runs", runningLog, 2 * days, true, "zembra.log belongs to another running copy"},
+        {"its writer has ended", endedLog, 0, false, ""},
+        {"its writer ran before another boot", otherBoot, 0, true,
+         "zembra.log is kept: without file locks nothing tells whether another running copy writes it"},
+        {"that, a day untouched", otherBoot, 2 * days, false, ""},
+        {"its writer ran in another PID namespace", otherSpace, 0, true,
+         "zembra.log is kept: without file locks nothing tells whether another running copy writes it"},
+        {"its writer's line is cut", cut, 0, true,
+         "zembra.log is kept: without file locks nothing tells whether another running copy writes it"},
+        {"it names no writer", "=== an earlier session\n", 0, true,
+         "zembra.log is kept: without file locks nothing tells whether another running copy writes it"},
+        {"that, a day untouched", "=== an earlier session\n", 2 * days, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.log);
+        ScratchFolder folder;
+        folder.write("zembra.log", c.log);
+        ASSERT_TRUE(setLastChange(folder.file("zembra.log"), std::time(nullptr) - c.age));
+        EXPECT_EQ(runToEnd(folder, terminals.file("terminal"), "this run"), 0);
+        const std::string at = std::filesystem::canonical(folder.path()).string();
+        const std::string own = at + "/zembra.2.log\n";
+        EXPECT_EQ(readText(terminals.file("terminal")),
+                  !c.kept ? ""
+                  : c.log == runningLog
+                      ? "Zembra: another copy of the program is running in " + at + ": this one logs to " + own
+                      : "Zembra: file locks are not available in " + at +
+                            ": zembra.log is kept, as another copy of the program may be writing it; this one logs to " +
+                            own);
+        const std::string log = readText(folder.path() / (c.kept ? "zembra.2.log" : "zembra.log"));
+        EXPECT_EQ(countOf(log, "[MAIN] this run\n"), 1) << log;
+        EXPECT_EQ(readText(folder.path() / (c.kept ? "zembra.log" : "zembra.prev.log")), c.log);
+        EXPECT_EQ(std::filesystem::exists(folder.path() / (c.kept ? "zembra.prev.log" : "zembra.2.log")), false);
+        if (c.kept)
+            EXPECT_EQ(countOf(log, std::string("[SDL] Log file: zembra.2.log (") + c.said + ")\n"), 1) << log;
+        else
+            EXPECT_EQ(countOf(log, "[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n"), 1) << log;
+    }
+    close(holdEnd);
+    EXPECT_EQ(waitFor(runningCopy), 0);
+    EXPECT_EQ(readText(running.path() / "zembra.log"), runningLog);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Where locks fail, a log that another copy may be writing stays as it is (zembra.log here, whose
+// writer nothing tells of): each run that meets one writes a log of its own under a free name,
+// unlocked, which its lines and the terminal say, and takes the name of a copy that has ended. Once
+// no name is free, a run writes no log and says why and what to do.
 TEST(LogFile, WhereLocksFailNoLogThereIsTouchedAndEachRunWritesItsOwn) {
     FileLockRule locks(FileLocks::Missing);
     ScratchFolder folder, terminals;
@@ -201,28 +326,40 @@ TEST(LogFile, WhereLocksFailNoLogThereIsTouchedAndEachRunWritesItsOwn) {
     ASSERT_EQ(pipe(ready), 0);
     const pid_t first = startHeldRun(folder, terminals.file("first"), "first copy", ready, holdEnd);
     ASSERT_GT(first, 0);
-    EXPECT_EQ(waitFor(startRun(folder, terminals.file("second"), "second copy", ready[1])), 0);
+    const pid_t second = startRun(folder, terminals.file("second"), "second copy", ready[1]);
+    EXPECT_EQ(waitFor(second), 0);
+    // zembra.2.log is the first copy's, whose line names a copy that still runs.
+    const std::string secondLog = readText(folder.path() / "zembra.3.log");
     close(holdEnd);
     EXPECT_EQ(waitFor(first), 0);
+    const std::string firstLog = readText(folder.path() / "zembra.2.log");
     EXPECT_EQ(waitFor(startRun(folder, terminals.file("third"), "third run", ready[1])), 0);
+    const std::string thirdLog = readText(folder.path() / "zembra.2.log");
 
     EXPECT_EQ(readText(folder.path() / "zembra.log"), "=== an earlier session\n");
     EXPECT_EQ(readText(folder.path() / "zembra.prev.log"), "=== the session before\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "zembra.4.log"));
     const struct {
         const char* run;
+        pid_t process;
         const char* terminal;
-        const char* log;
-    } runs[] = {{"first copy", "first", "zembra.2.log"}, {"second copy", "second", "zembra.3.log"},
-                {"third run", "third", "zembra.4.log"}};
+        const std::string& log;
+        const char* logName;
+    } runs[] = {{"first copy", first, "first", firstLog, "zembra.2.log"},
+                {"second copy", second, "second", secondLog, "zembra.3.log"},
+                {"third run", -1, "third", thirdLog, "zembra.2.log"}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.run);
         EXPECT_EQ(readText(terminals.file(run.terminal)),
                   "Zembra: file locks are not available in " + at +
                       ": zembra.log is kept, as another copy of the program may be writing it; this one logs to " + at +
-                      "/" + run.log + "\n");
-        const std::string log = readText(folder.path() / run.log);
+                      "/" + run.logName + "\n");
+        const std::string& log = run.log;
         EXPECT_TRUE(startsWithStamp(log)) << log;
-        EXPECT_EQ(countOf(log, std::string("[SDL] Log file: ") + run.log +
+        if (run.process > 0) {
+            EXPECT_EQ(log.find(writerLineOf(run.process)), log.find('\n') + 1) << log;
+        }
+        EXPECT_EQ(countOf(log, std::string("[SDL] Log file: ") + run.logName +
                                    " (zembra.log is kept: without file locks nothing tells whether another running copy "
                                    "writes it)\n"),
                   1)
@@ -236,19 +373,20 @@ TEST(LogFile, WhereLocksFailNoLogThereIsTouchedAndEachRunWritesItsOwn) {
         EXPECT_EQ(countOf(log, std::string("[MAIN] ") + run.run + "\n"), 1) << log;
     }
 
-    // Every name taken: no log, and the terminal says what to do.
-    for (int n = 5; n <= 9; ++n)
+    // No name free: no log, and the terminal says why and what to do.
+    for (int n = 2; n <= 9; ++n)
         folder.write("zembra." + std::to_string(n) + ".log", "=== an earlier session\n");
     const pid_t last = startRun(folder, terminals.file("last"), "last run", ready[1], -1, -1, terminals.file("output"));
     EXPECT_EQ(waitFor(last), 4); // no log open
     const std::string why = "zembra.log and zembra.2.log to zembra.9.log are kept, since without file locks nothing "
-                            "tells whether another copy writes them: remove those of copies that have ended";
-    EXPECT_EQ(readText(terminals.file("last")), "Zembra: no log file: " + at + "/zembra.9.log cannot be written (" + why +
-                                                    "); the log's lines go to standard output\n");
+                            "tells whether the copies that wrote them have ended: remove those of copies that have "
+                            "ended (a log unchanged for a day is taken again)";
+    EXPECT_EQ(readText(terminals.file("last")),
+              "Zembra: no log file in " + at + ": " + why + "; the log's lines go to standard output\n");
     const std::string output = readText(terminals.file("output"));
-    EXPECT_EQ(countOf(output, "[SDL] No log file: zembra.9.log cannot be written (" + why + ")\n"), 1) << output;
+    EXPECT_EQ(countOf(output, "[SDL] No log file: " + why + "\n"), 1) << output;
     EXPECT_EQ(countOf(output, "[MAIN] last run\n"), 1) << output;
-    for (int n = 5; n <= 9; ++n)
+    for (int n = 2; n <= 9; ++n)
         EXPECT_EQ(readText(folder.path() / ("zembra." + std::to_string(n) + ".log")), "=== an earlier session\n");
     close(ready[0]);
     close(ready[1]);

@@ -92,13 +92,6 @@ TemporaryLock lockTemporary(int fd, const std::string& path) {
     return stillNamed(fd, path) ? TemporaryLock::Held : TemporaryLock::Taken;
 }
 
-// Whether the open file's last change lies further back than any write lasts.
-bool isPastAnyWrite(int fd) {
-    struct stat status {};
-    const std::time_t now = std::time(nullptr);
-    return ::fstat(fd, &status) == 0 && status.st_mtime < now && now - status.st_mtime > leftoverAgeWithoutLocks;
-}
-
 // A temporary opened to be tested: for writing, as an exclusive lock on NFS needs (the client takes it
 // as a write lock on the whole file), without creating, cutting or touching it, so that its age still
 // counts. One the program may not write (a read-only program's copy, a read-only mount) is opened for
@@ -221,6 +214,12 @@ const char* describeFileKind(const char* path) {
     if (S_ISREG(status.st_mode))
         return "a regular file";
     return kindOf(status.st_mode);
+}
+
+bool isPastAnyWrite(int fd) {
+    struct stat status {};
+    const std::time_t now = std::time(nullptr);
+    return ::fstat(fd, &status) == 0 && status.st_mtime < now && now - status.st_mtime > leftoverAgeWithoutLocks;
 }
 
 int (*folderSyncCall)(const char* folder) = defaultFolderSync;

@@ -1,5 +1,6 @@
-// What the platform's whole-file writers share (fileAccess.cpp, fileMoves.cpp): one form of
-// temporary name, so that a leftover of any of them is found again, and the folder sync after a rename.
+// What the platform's file writers share (fileAccess.cpp, fileMoves.cpp, logFile.cpp): one form of
+// temporary name, so that a leftover of any of them is found again, one rule for a leftover where
+// the file system has no locks, and the folder sync after a rename.
 #pragma once
 #include <string>
 
@@ -10,9 +11,12 @@ std::string temporaryNameFor(const std::string& path);
 // it: keep it open until the temporary is renamed or removed. Where the file system has no locks it
 // is written unlocked, and said so once. -1 with errno when none could be created.
 int createTemporaryFor(const std::string& path, unsigned mode, std::string& temporary);
-// Where the file system has no locks, the seconds since its last change after which a temporary
-// counts as a leftover: far beyond any write, also on a slow share or a loaded machine.
+// Where the file system has no locks, the seconds since its last change after which a temporary, or
+// a log whose writer cannot be looked up, counts as a leftover: far beyond any write, also on a slow
+// share or a loaded machine.
 inline constexpr long leftoverAgeWithoutLocks = 24 * 60 * 60;
+// Whether the open file's last change lies further back than leftoverAgeWithoutLocks.
+bool isPastAnyWrite(int fd);
 // Says, once per process, that the folder of `path` has no file locks (errno `code` tells why): its
 // files are written unlocked, and only its age tells a leftover temporary from one being written.
 void tellLocksUnavailable(const std::string& path, int code);

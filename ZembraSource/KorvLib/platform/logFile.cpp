@@ -1,11 +1,12 @@
 // The run's log file: standard output and standard error both land, unbuffered, in zembra.log (or,
-// while another copy of the program writes that one, or where no file lock can tell whether one
-// does, a log of its own name). Standard error as it was before is kept: a fatal end still tells the
-// terminal why, and a run without a log says so.
+// while another copy of the program writes that one, or where nothing tells whether one does, a log
+// of its own name). Standard error as it was before is kept: a fatal end still tells the terminal
+// why, and a run without a log says so.
 #include "platform/platform.h"
 
 #include "platform/crashReport.h"
 #include "platform/fileWrites.h"
+#include "platform/logWriter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,15 +32,69 @@ namespace {
 // zembra.log, and for further copies of the program running on the same folder zembra.2.log to
 // zembra.9.log.
 constexpr int kLogNames = 9;
+// A log that another copy writes: one whose lock it holds or, where the file system has no locks,
+// one whose writer still runs (kInUse); where nothing tells whether its writer still runs, one
+// written less than a day ago (kKept).
 constexpr int kInUse = -2;
+constexpr int kKept = -3;
 
 std::string logName(int n) { return n == 1 ? "zembra.log" : "zembra." + std::to_string(n) + ".log"; }
+
+bool isRegular(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the name still leads to the file that `fd` has open (through a link too): nobody moved or
+// replaced it since.
+bool stillLeadsTo(const std::string& name, int fd) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+bool isRegularNonEmpty(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
+// The first bytes of the log that `fd` (open for writing only) has open, read through a descriptor
+// of their own; empty when they cannot be read.
+std::string headOf(int fd, const std::string& name) {
+    std::string head;
+    const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat held {}, opened {};
+    if (reader >= 0 && ::fstat(fd, &held) == 0 && ::fstat(reader, &opened) == 0 && held.st_dev == opened.st_dev &&
+        held.st_ino == opened.st_ino) {
+        char bytes[512];
+        const ssize_t got = ::pread(reader, bytes, sizeof bytes, 0);
+        if (got > 0)
+            head.assign(bytes, size_t(got));
+    }
+    if (reader >= 0)
+        ::close(reader);
+    return head;
+}
+
+// Where the file system has no locks, whether a log that was there is free (`fd` itself), kInUse or
+// kKept. The writer its second line names tells, where it ran on this system; else (another machine,
+// PID namespace or boot, or a log written where locks worked) a log unchanged for a day is free, as
+// a writer's temporary is.
+int unlockedLogState(int fd, const std::string& name) {
+    LogWriter writer;
+    const LogWriterState state =
+        readLogWriter(headOf(fd, name), writer) ? logWriterState(writer) : LogWriterState::Unknown;
+    if (state == LogWriterState::Running)
+        return kInUse;
+    return state == LogWriterState::Ended || isPastAnyWrite(fd) ? fd : kKept;
+}
 
 // A log file opened for this run, without losing what it holds yet. A regular file is held by an
 // advisory lock for as long as the run lives, so that a second copy of the program leaves it alone:
 // kInUse when another running copy holds it, -1 with errno when it cannot be opened. Where the file
-// system has no locks, `unlocked` takes the reason, and only a file this run made (`made`) is its
-// own: another copy may be writing one that was there. Never waits (a named pipe may have no reader).
+// system has no locks, `unlocked` takes the reason, and a file that was there is this run's only
+// when unlockedLogState finds it free (`made`: this run made it). Never waits (a named pipe may have
+// no reader).
 int openLogName(const std::string& name, int& unlocked, bool& made) {
     const int access = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(name.c_str(), access | O_CREAT | O_EXCL, 0644);
@@ -49,16 +104,16 @@ int openLogName(const std::string& name, int& unlocked, bool& made) {
     if (fd < 0)
         return -1;
     unlocked = 0;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (isRegular(fd) && fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
             ::close(fd);
             return kInUse;
         }
         unlocked = errno;
-        if (!made) {
+        const int state = made ? fd : unlockedLogState(fd, name);
+        if (state != fd) {
             ::close(fd);
-            return kInUse;
+            return state;
         }
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -67,35 +122,42 @@ int openLogName(const std::string& name, int& unlocked, bool& made) {
     return fd;
 }
 
-bool isRegularNonEmpty(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-}
-
 // The log of this run under the first free name; zembra.log of a run that has ended becomes
-// zembra.prev.log. Where no lock tells that a log is free, every log that is there stays as it is,
-// that of a copy still running as that of an earlier session: this run makes a new one. The name
-// taken, or -1 with the reason in `why`; `unlocked` as openLogName gives it.
-int takeLogFile(std::string& name, std::string& why, int& unlocked) {
-    bool made = false;
-    name = logName(1);
-    int fd = openLogName(name, unlocked, made);
-    if (fd >= 0 && !unlocked && isRegularNonEmpty(fd) && std::rename(name.c_str(), "zembra.prev.log") == 0) {
-        // The lock moved with the old file; another copy may take the new name first.
-        const int fresh = openLogName(name, unlocked, made);
-        ::close(fd);
-        fd = fresh;
-    }
-    bool kept = unlocked != 0 && fd == kInUse; // a log that may be another copy's
-    for (int n = 2; fd == kInUse && n <= kLogNames; ++n) {
+// zembra.prev.log (`previous` tells). A free log that was there without a lock is replaced by a new
+// file of this run's, so that of two runs that find it free at once only the one that makes the
+// new file first writes there: the other finds that file young or its writer running. The descriptor, or -1
+// with the reason in `why` (`name` empty when every name is taken); `unlocked` as openLogName gives
+// it, and in `first` what zembra.log came to (a descriptor, kInUse or kKept).
+int takeLogFile(std::string& name, std::string& why, int& unlocked, bool& previous, int& first) {
+    int fd = kInUse;
+    bool kept = false;
+    previous = false;
+    for (int n = 1; n <= kLogNames && (fd == kInUse || fd == kKept); ++n) {
         name = logName(n);
+        bool made = false;
         fd = openLogName(name, unlocked, made);
-        kept = kept || (unlocked != 0 && fd == kInUse);
+        const bool asPrevious = n == 1 && fd >= 0 && isRegularNonEmpty(fd);
+        if (fd >= 0 && !made && isRegular(fd) && (unlocked || asPrevious)) {
+            // Without a lock, only while it still bears the name: another run may have replaced it.
+            if (!stillLeadsTo(name, fd)) {
+                ::close(fd);
+                fd = kInUse;
+            } else if ((asPrevious ? std::rename(name.c_str(), "zembra.prev.log") : ::unlink(name.c_str())) == 0) {
+                // A lock moved with the old file; another copy may take the new name first.
+                previous = asPrevious;
+                ::close(fd);
+                fd = openLogName(name, unlocked, made);
+            }
+        }
+        if (n == 1)
+            first = fd;
+        kept = kept || fd == kKept;
     }
-    if (fd == kInUse) {
+    if (fd == kInUse || fd == kKept) {
+        name.clear();
         why = "zembra.log and zembra.2.log to zembra." + std::to_string(kLogNames) + ".log are " +
-              (kept ? "kept, since without file locks nothing tells whether another copy writes them: remove those "
-                      "of copies that have ended"
+              (kept ? "kept, since without file locks nothing tells whether the copies that wrote them have ended: "
+                      "remove those of copies that have ended (a log unchanged for a day is taken again)"
                     : "in use by other copies");
         return -1;
     }
@@ -123,12 +185,19 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 }
 
 // Where no log can be written: the terminal is told where and why, and the log's lines stay on
-// standard output.
-void tellNoLog(const std::string& path, const std::string& name, const std::string& why) {
-    const std::string text = "Zembra: no log file: " + escapeControlCharacters(path) + " cannot be written (" + why +
-                             "); the log's lines go to standard output\n";
+// standard output. `name` is the log that could not be written; empty when every name was taken
+// (`why` says so).
+void tellNoLog(const std::string& folder, const std::string& name, const std::string& why) {
+    const std::string text =
+        (name.empty() ? "Zembra: no log file in " + escapeControlCharacters(folder) + ": " + why
+                      : "Zembra: no log file: " + escapeControlCharacters(inFolder(folder, name)) +
+                            " cannot be written (" + why + ")") +
+        "; the log's lines go to standard output\n";
     writeAll(STDERR_FILENO, text.data(), text.size());
-    std::printf("[SDL] No log file: %s cannot be written (%s)\n", name.c_str(), why.c_str());
+    if (name.empty())
+        std::printf("[SDL] No log file: %s\n", why.c_str());
+    else
+        std::printf("[SDL] No log file: %s cannot be written (%s)\n", name.c_str(), why.c_str());
 }
 
 } // namespace
@@ -143,13 +212,18 @@ void openLogFile() {
 
     const std::string folder = currentFolder();
     std::string name, why;
-    int unlocked = 0;
-    const int fd = takeLogFile(name, why, unlocked);
+    int unlocked = 0, first = kInUse;
+    bool previous = false;
+    const int fd = takeLogFile(name, why, unlocked, previous, first);
     if (fd < 0) {
-        tellNoLog(inFolder(folder, name), name, why);
+        tellNoLog(folder, name, why);
         return;
     }
     logFilePath = inFolder(folder, name);
+    // Without locks, the writer is named at once, in the log's second line: a run that opens the log
+    // later tells from it whether this one still runs.
+    LogWriter self;
+    const std::string writerLine = unlocked && identifyLogWriter(self) ? logWriterLine(self) : std::string();
 
     // Where the program was started from (a terminal, a pipe, a launcher's journal), before the
     // log takes the descriptor over. Not inherited by programs started later.
@@ -182,7 +256,7 @@ void openLogFile() {
     localtime_r(&now, &local);
     // asctime's 24-character form, ending with a line feed.
     std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y\n", &local);
-    const std::string firstLine = std::string("=== Zembra log started ") + stamp;
+    const std::string firstLine = std::string("=== Zembra log started ") + stamp + writerLine;
     // A full disk takes the file but not its lines: the streams go back where they were.
     if (!writeAll(STDOUT_FILENO, firstLine.data(), firstLine.size())) {
         why = std::strerror(errno);
@@ -190,10 +264,10 @@ void openLogFile() {
         dup2(outputFd, STDOUT_FILENO);
         dup2(terminalFd >= 0 ? terminalFd : outputFd, STDERR_FILENO);
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        tellNoLog(logFilePath, name, why);
+        tellNoLog(folder, name, why);
     } else if (name == logName(1)) {
-        std::printf("[SDL] Log file: zembra.log (previous session: zembra.prev.log)\n");
-    } else if (unlocked) {
+        std::printf("[SDL] Log file: zembra.log%s\n", previous ? " (previous session: zembra.prev.log)" : "");
+    } else if (first == kKept) {
         std::printf("[SDL] Log file: %s (zembra.log is kept: without file locks nothing tells whether another "
                     "running copy writes it)\n",
                     name.c_str());
