@@ -773,40 +773,102 @@ TEST(FileLock, ALockFileThePlayerMayNotWriteIsReplacedByTheirOwn) {
     }
 }
 
-// Where a lock stays refused to a player, its words say what to do, and nothing changes.
-TEST(FileLock, ARefusedLockSaysWhatToDo) {
+// A replacement of the lock file that another account's launcher left when it was cut off (its
+// "zembra.lock.new", which the player may not write) is no reason to refuse the player the lock of a
+// folder they may write: nobody holds it, so it goes, and the player's own lock file takes the old
+// one's name. While another process holds it (a replacement under way), the lock is busy and nothing
+// changes. So also on NFS, where a descriptor open for reading takes a shared lock only.
+TEST(FileLock, AnotherAccountsLeftoverReplacementGoesUnlessItIsHeld) {
     const bool root = geteuid() == 0;
-    const struct {
-        const char* what;
-        mode_t folderMode; // the program folder's; the player's own when it is not root, else root's
-        bool playersFolder;
-        mode_t lockMode;
-        const char* why;
-    } cases[] = {
-        {"a folder the player may not write", 0555, false, 0444,
-         "cannot lock program/zembra.lock: Permission denied (only an account that may write program can take its "
-         "lock)"},
-        {"a lock file the player may not even read", 0755, true, 0000,
-         "cannot lock program/zembra.lock: Permission denied (another account's lock file, which this one may not read: "
-         "remove it while no other copy of the program runs)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const FileLocks kind : {FileLocks::Working, FileLocks::WritersOnly}) {
+        SCOPED_TRACE(fileLocksName(kind));
+        FileLockRule rule(kind);
         ScratchFolder folder;
         ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
         folder.write("program/zembra.lock", "");
-        const std::string lockFile = folder.file("program/zembra.lock");
-        ASSERT_EQ(chmod(lockFile.c_str(), c.lockMode), 0);
-        if (root && c.playersFolder) {
-            ASSERT_EQ(lchown(folder.file("program").c_str(), playerAccount(), gid_t(-1)), 0);
-        }
-        ASSERT_EQ(chmod(folder.file("program").c_str(), root && !c.playersFolder ? 0755 : c.folderMode), 0);
-        const FileIdentity before = identityOf(lockFile);
-        EXPECT_EQ(lockAs(Account::Player, folder.path(), "program"), std::pair(FileLockResult::Failed, std::string(c.why)));
-        EXPECT_EQ(identityOf(lockFile), before);
-        ASSERT_EQ(chmod(folder.file("program").c_str(), 0755), 0); // so that the folder can be removed
+        const std::string lockFile = folder.file("program/zembra.lock"), leftover = lockFile + ".new";
+        // The other account's, the leftover held by its process (opened for writing before the player may not).
+        const int other = open(leftover.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(other, 0);
+        for (const std::string& file : {lockFile, leftover})
+            ASSERT_EQ(root ? lchown(folder.file("program").c_str(), playerAccount(), gid_t(-1)) : chmod(file.c_str(), 0444), 0);
+        const FileIdentity lockBefore = identityOf(lockFile), leftoverBefore = identityOf(leftover);
+        ASSERT_EQ(syscall(SYS_flock, other, LOCK_EX | LOCK_NB), 0);
+        const auto [whileHeld, heldWhy] = lockAs(Account::Player, folder.path(), "program");
+        EXPECT_EQ(whileHeld, FileLockResult::Busy) << heldWhy;
+        EXPECT_EQ(identityOf(lockFile), lockBefore);
+        EXPECT_EQ(identityOf(leftover), leftoverBefore);
+        close(other);
+
+        const auto [held, why] = lockAs(Account::Player, folder.path(), "program");
+        EXPECT_EQ(held, FileLockResult::Held) << why;
+        const FileIdentity now = identityOf(lockFile);
+        EXPECT_NE(now.inode, lockBefore.inode);
+        EXPECT_EQ(now.owner, playerAccount());
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "program"),
                                 std::filesystem::directory_iterator()),
                   1);
+    }
+}
+
+// Where a lock stays refused to a player, its words name the file at fault and the true cause, say
+// what to do, and nothing changes. The cases of a sticky folder need a second account (root's
+// folder and lock file), so they run where the tests run as root.
+TEST(FileLock, ARefusedLockSaysWhatToDo) {
+    const bool root = geteuid() == 0;
+    constexpr int none = -1;
+    const struct {
+        const char* what;
+        mode_t folderMode; // the program folder's: the player's own, or root's where root runs the test
+        bool playersFolder;
+        mode_t lockMode;
+        int leftoverMode; // of another account's zembra.lock.new, or none
+        const char* why;
+    } cases[] = {
+        {"a folder the player may not write", 0555, false, 0444, none,
+         "cannot lock program/zembra.lock: Permission denied (only an account that may write program can take its "
+         "lock)"},
+        {"a lock file the player may not even read", 0755, true, 0000, none,
+         "cannot lock program/zembra.lock: Permission denied (another account's lock file, which this one may not read: "
+         "remove it while no other copy of the program runs)"},
+        {"a leftover replacement in a folder the player may not write", 0555, false, 0444, 0444,
+         "cannot lock program/zembra.lock: Permission denied (only an account that may write program can take its "
+         "lock)"},
+        {"a leftover replacement the player may not even read", 0755, true, 0444, 0000,
+         "cannot lock program/zembra.lock: Permission denied (program/zembra.lock.new is another account's, which this "
+         "one may not read: remove it while no other copy of the program runs)"},
+        {"a sticky folder", 01777, false, 0644, none,
+         "cannot lock program/zembra.lock: Operation not permitted (program has the sticky bit: only the owner of "
+         "program/zembra.lock or of the folder may replace it)"},
+        {"a leftover replacement in a sticky folder", 01777, false, 0644, 0644,
+         "cannot lock program/zembra.lock: Operation not permitted (program has the sticky bit: only the owner of "
+         "program/zembra.lock.new or of the folder may remove it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool sticky = c.folderMode & S_ISVTX;
+        if (sticky && !root)
+            continue; // the player's own folder and files: the sticky bit keeps nothing from them
+        ScratchFolder folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+        folder.write("program/zembra.lock", "");
+        const std::string lockFile = folder.file("program/zembra.lock"), leftover = lockFile + ".new";
+        ASSERT_EQ(chmod(lockFile.c_str(), c.lockMode), 0);
+        if (c.leftoverMode != none) {
+            folder.write("program/zembra.lock.new", "");
+            ASSERT_EQ(chmod(leftover.c_str(), mode_t(c.leftoverMode)), 0);
+        }
+        if (root && c.playersFolder) {
+            ASSERT_EQ(lchown(folder.file("program").c_str(), playerAccount(), gid_t(-1)), 0);
+        }
+        ASSERT_EQ(chmod(folder.file("program").c_str(), root && !c.playersFolder && !sticky ? 0755 : c.folderMode), 0);
+        const FileIdentity lockBefore = identityOf(lockFile), leftoverBefore = identityOf(leftover);
+        EXPECT_EQ(lockAs(Account::Player, folder.path(), "program"), std::pair(FileLockResult::Failed, std::string(c.why)));
+        EXPECT_EQ(identityOf(lockFile), lockBefore);
+        EXPECT_EQ(identityOf(leftover), leftoverBefore);
+        ASSERT_EQ(chmod(folder.file("program").c_str(), 0755), 0); // so that the folder can be removed
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "program"),
+                                std::filesystem::directory_iterator()),
+                  c.leftoverMode == none ? 1 : 2);
     }
 }

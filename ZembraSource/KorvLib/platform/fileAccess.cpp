@@ -353,7 +353,50 @@ namespace {
 
 constexpr int kLockFileFlags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 
-enum class LockReplacement { Held, Busy, Again, Failed, Unreadable };
+enum class LockReplacement { Held, Busy, Again, Failed };
+
+// Why this account may not replace or remove `file` (EACCES or EPERM): the sticky bit of its folder,
+// which leaves another account's file to its owner and the folder's; else a folder it may not
+// write. Empty when neither is the cause.
+std::string whyNotChanged(const std::string& file, const char* change) {
+    const std::string folder = folderOf(file);
+    struct stat where {}, held {};
+    const uid_t self = ::geteuid();
+    if (::stat(folder.c_str(), &where) == 0 && (where.st_mode & S_ISVTX) && where.st_uid != self &&
+        ::lstat(file.c_str(), &held) == 0 && held.st_uid != self)
+        return folder + " has the sticky bit: only the owner of " + file + " or of the folder may " + change + " it";
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "only an account that may write " + folder + " can take its lock";
+    return "";
+}
+
+// A "<lock>.new" that this account may not open for writing: another account's, left where its
+// launcher was cut off while it replaced the lock file, or still in its hands. Nobody holds a
+// leftover: it is removed (Again), as whoever may write the folder may; while its lock is held, the
+// other account's replacement is under way (Busy). Tested by the shared lock that a descriptor open
+// for reading may take, which keeps that replacement from going on until the leftover is gone.
+LockReplacement removeLeftoverReplacement(const std::string& next, int& code, std::string& cause) {
+    const int fd = ::open(next.c_str(), O_RDONLY | kLockFileFlags);
+    code = errno;
+    if (fd < 0) {
+        if (code == EACCES)
+            cause = next + " is another account's, which this one may not read: remove it while no other copy of "
+                           "the program runs";
+        return code == ENOENT ? LockReplacement::Again : LockReplacement::Failed;
+    }
+    struct stat status {};
+    LockReplacement result = LockReplacement::Failed;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        code = EEXIST, cause = next + " is " + kindOf(status.st_mode) + ": remove it";
+    else if (fileLockCall(fd, LOCK_SH | LOCK_NB) != 0)
+        code = errno, result = code == EWOULDBLOCK ? LockReplacement::Busy : result;
+    else if (!stillNamed(fd, next) || ::unlink(next.c_str()) == 0)
+        result = LockReplacement::Again;
+    else if ((code = errno) == EACCES || code == EPERM)
+        cause = whyNotChanged(next, "remove");
+    ::close(fd);
+    return result;
+}
 
 // A folder's lock file this account may not open for writing (another account's, left by a start
 // with sudo or by a member of a group that shares the folder): whoever may write the folder may take
@@ -362,16 +405,23 @@ enum class LockReplacement { Held, Busy, Again, Failed, Unreadable };
 // while it still bears the name and a shared lock on it (all a read-only descriptor may take on NFS)
 // shows that nobody holds it, which keeps its holder's exclusive lock out until the rename. Held: *fd
 // is the new lock file, locked and named. Again: the name changed meanwhile, to be looked at anew.
-// Unreadable: not even a shared lock tells whether another process holds the old one.
-LockReplacement replaceLockFile(const std::string& locked, int& fd, int& code) {
+// Failed: errno in `code`, and in `cause` what keeps this account from the lock, where more than
+// errno tells (empty else).
+LockReplacement replaceLockFile(const std::string& locked, int& fd, int& code, std::string& cause) {
     const std::string next = locked + ".new";
     fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | kLockFileFlags, 0644);
-    const bool made = fd >= 0;
-    if (!made && errno == EEXIST)
+    const bool made = fd >= 0, existed = !made && errno == EEXIST;
+    if (existed)
         fd = ::open(next.c_str(), O_WRONLY | kLockFileFlags);
     if (fd < 0) {
         code = errno;
-        return errno == ENOENT ? LockReplacement::Again : LockReplacement::Failed;
+        if (existed && (code == EACCES || code == EPERM))
+            return removeLeftoverReplacement(next, code, cause);
+        if (code == EACCES || code == EPERM)
+            cause = whyNotChanged(next, "replace");
+        else if (existed && code != ENOENT)
+            cause = next + " cannot be opened";
+        return code == ENOENT ? LockReplacement::Again : LockReplacement::Failed;
     }
     const bool nextLocked = fileLockCall(fd, LOCK_EX | LOCK_NB) == 0;
     code = errno;
@@ -387,16 +437,19 @@ LockReplacement replaceLockFile(const std::string& locked, int& fd, int& code) {
     LockReplacement result = LockReplacement::Failed;
     const int old = ::open(locked.c_str(), O_RDONLY | kLockFileFlags);
     code = errno;
+    if (old < 0 && code == EACCES)
+        cause = "another account's lock file, which this one may not read: remove it while no other copy of the "
+                "program runs";
     if (old < 0)
-        result = code == ENOENT ? LockReplacement::Again : code == EACCES ? LockReplacement::Unreadable : result;
+        result = code == ENOENT ? LockReplacement::Again : result;
     else if (fileLockCall(old, LOCK_SH | LOCK_NB) != 0)
         code = errno, result = code == EWOULDBLOCK ? LockReplacement::Busy : result;
     else if (!stillNamed(old, locked))
         result = LockReplacement::Again;
     else if (::rename(next.c_str(), locked.c_str()) == 0)
         result = LockReplacement::Held;
-    else
-        code = errno;
+    else if ((code = errno) == EACCES || code == EPERM)
+        cause = whyNotChanged(locked, "replace");
     if (old >= 0)
         ::close(old);
     if (result != LockReplacement::Held) {
@@ -407,17 +460,10 @@ LockReplacement replaceLockFile(const std::string& locked, int& fd, int& code) {
     return result;
 }
 
-FileLockResult failedLock(const std::string& locked, bool folder, int code, std::string* error,
-                          bool unreadable = false) {
-    if (error) {
-        *error = "cannot lock " + locked + ": " + std::strerror(code);
-        if (unreadable)
-            *error += " (another account's lock file, which this one may not read: remove it while no other copy "
-                      "of the program runs)";
-        else if (code == EACCES || code == EPERM)
-            *error += " (only an account that may write " + (folder ? folderOf(locked) : std::string("it")) +
-                      " can take its lock)";
-    }
+// "cannot lock <file>: <errno's words>", and the cause in parentheses where more than errno tells.
+FileLockResult failedLock(const std::string& locked, int code, const std::string& cause, std::string* error) {
+    if (error)
+        *error = "cannot lock " + locked + ": " + std::strerror(code) + (cause.empty() ? "" : " (" + cause + ")");
     errno = code;
     return FileLockResult::Failed;
 }
@@ -438,19 +484,21 @@ FileLockResult lockFileExclusively(const std::string& path, int* lock, std::stri
         int fd = ::open(locked.c_str(), O_WRONLY | kLockFileFlags | (folder ? O_CREAT : 0), 0644);
         int code = errno;
         if (fd < 0 && folder && (code == EACCES || code == EPERM)) {
-            const LockReplacement replaced = replaceLockFile(locked, fd, code);
+            std::string cause;
+            const LockReplacement replaced = replaceLockFile(locked, fd, code, cause);
             if (replaced == LockReplacement::Again)
                 continue;
             if (replaced == LockReplacement::Busy)
                 return FileLockResult::Busy;
             if (replaced != LockReplacement::Held)
-                return failedLock(locked, folder, code, error, replaced == LockReplacement::Unreadable);
+                return failedLock(locked, code, cause, error);
         } else if (fd < 0) {
-            return failedLock(locked, folder, code, error);
+            const bool refused = code == EACCES || code == EPERM;
+            return failedLock(locked, code, refused ? "only an account that may write it can take its lock" : "", error);
         } else if (fileLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
             code = errno;
             ::close(fd);
-            return code == EWOULDBLOCK ? FileLockResult::Busy : failedLock(locked, folder, code, error);
+            return code == EWOULDBLOCK ? FileLockResult::Busy : failedLock(locked, code, "", error);
         }
         if (!folder || stillNamed(fd, locked)) {
             *lock = fd;
