@@ -217,11 +217,16 @@ void checkForUpdate() {
         updateState.store(4);
         return;
     }
-    const std::string tag = readJsonString(answer, "tag_name");
+    std::string tag, why;
+    const JsonMember member = readJsonString(answer, "tag_name", tag, &why);
     const std::string version = versionFromTag(tag);
     if (version.empty()) {
-        // A tag that names no version is told whole (the log escapes what it holds).
-        if (tag.empty())
+        // A tag that names no version is told whole, decoded (the log escapes what it holds).
+        if (member == JsonMember::NotJson)
+            launcherLog("Update: ERROR: the release's answer is not a JSON object (%s)", why);
+        else if (member == JsonMember::NotAString)
+            launcherLog("Update: ERROR: the release's tag_name is not a string");
+        else if (member == JsonMember::Missing)
             launcherLog("Update: ERROR: the release's answer has no tag_name");
         else
             launcherLog("Update: ERROR: the release's tag_name \"%s\" is not a version", tag);

@@ -143,15 +143,28 @@ TEST_F(UpdaterRelease, TheCheckTakesTheStateFromTheReleaseDescription) {
         {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n", "1.0.5"},
         {R"({"tag_name": "1.0.4"})", 2, "Update: latest release 1.0.4 (not newer)\n", "1.0.4"},
         {R"({"tag_name": "v1.0.4")" + listed, 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
-        {R"({"tag_name": ""})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag_name": ""})", 4, "Update: ERROR: the release's tag_name \"\" is not a version\n", ""},
         {R"({"name": "v1.0.5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        // The tag is the top-level object's, its escapes decoded.
+        {R"({"author": {"tag_name": "v9.9.9"}, "assets": [{"tag_name": "v9"}], "tag_name": "v1.0.\u0035")" + listed, 3,
+         "Update: latest release v1.0.5 (newer)\n", "1.0.5"},
+        {R"({"author": {"tag_name": "v9.9.9"}})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag\u005fname": "v1.0.4"})", 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
+        {R"({"tag_name": 105})", 4, "Update: ERROR: the release's tag_name is not a string\n", ""},
+        {R"({"tag_name": "v1.0.5")", 4,
+         "Update: ERROR: the release's answer is not a JSON object (at its end: a \",\" or \"}\" was expected)\n", ""},
+        {R"(<html>"tag_name": "v1.0.5"</html>)", 4,
+         "Update: ERROR: the release's answer is not a JSON object (at byte 0: a \"{\" was expected)\n", ""},
+        {R"({"tag_name": "v1.0.5-\ud83d\ude00"})", 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5-\xf0\x9f\x98\x80\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0.5-\udc00"})", 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5-\xef\xbf\xbd\" is not a version\n", ""},
         // A tag that is there but names no version is told whole, what it holds escaped.
         {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's tag_name \"v\" is not a version\n", ""},
         {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's tag_name \"v1.0/5\" is not a version\n", ""},
         {std::string("{\"tag_name\": \"v1.0.5\0.1\"}", 25), 4,
          "Update: ERROR: the release's tag_name \"v1.0.5\\x00.1\" is not a version\n", ""},
-        {R"({"tag_name": "v1.0.5\u0000"})", 4,
-         "Update: ERROR: the release's tag_name \"v1.0.5\\\\u0000\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0.5\u0000"})", 4, "Update: ERROR: the release's tag_name \"v1.0.5\\x00\" is not a version\n", ""},
     };
     for (const Case& c : cases) {
         setUpdateStateForTests(0, "");
