@@ -220,7 +220,9 @@ TEST_F(UpdaterRelease, AFailedCheckLogsLibcurlsCode) {
 // (here its transfer, stopped as it waited for an answer) comes before the launcher's error, which
 // is the log's last line. The launcher runs in a child process of its own (it ends SDL).
 TEST_F(UpdaterRelease, AStartWithoutADisplayEndsTheCheckBeforeItsLastLine) {
-    settings.latestAddress = server.url("slow/latest.json"); // no whole answer until the client goes
+    // No whole answer until the client goes (the answer is there: a missing one is refused at once).
+    server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));
+    settings.latestAddress = server.url("slow/latest.json");
     setUpdaterSettings(settings);
     guard.stop(); // the child has no thread but its own; its run is the entry's to bound
     const pid_t child = fork();
@@ -237,6 +239,11 @@ TEST_F(UpdaterRelease, AStartWithoutADisplayEndsTheCheckBeforeItsLastLine) {
     const std::string log = files.log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
     EXPECT_NE(log.find("Update: looking for a newer version than 1.0.4\n"), std::string::npos) << log;
+    // The check its own end cancelled is told as stopped, not as a failed download.
+    EXPECT_NE(log.find("Update: download of " + settings.latestAddress + " stopped: the launcher is closing\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Update: ERROR"), std::string::npos) << log;
     EXPECT_EQ(lastLineOf(log),
               "ERROR: could not create the window: no display was found (neither an X server nor Wayland answered)\n")
         << log;
@@ -338,7 +345,10 @@ TEST_F(UpdaterRelease, TheEndCancelsTransfersAndNoInstallMovesFilesAfterIt) {
     startUpdateCheck();
     waitWhileReplacingFiles();
     EXPECT_EQ(getUpdateState(), 4);
-    EXPECT_NE(files.log().find("(curl 42)"), std::string::npos) << files.log();
+    EXPECT_NE(files.log().find("Update: download of " + settings.latestAddress + " stopped: the launcher is closing\n"),
+              std::string::npos)
+        << files.log();
+    EXPECT_EQ(files.log().find("ERROR"), std::string::npos) << files.log();
 
     // Once the launcher is closing no check or install starts.
     setUpdateStateForTests(7, "1.0.5");
