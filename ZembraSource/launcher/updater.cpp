@@ -126,12 +126,14 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
 
 // Only one launcher at a time installs or puts back the program files: a second one started
 // meanwhile would undo an install under the first. The lock is on the launcher's folder and goes
-// with its holder, also at a kill; when it is not Held, the log says why and what is left alone.
+// with its holder, also at a kill; when it is not Held, the log says why and what is left alone. The
+// holder may be installing or only clearing up after an install (removeUpdateLeftovers): the words
+// name both.
 FileLockResult lockProgramFiles(const UpdaterSettings& settings, const char* leftAlone, int& lock) {
     std::string why;
     const FileLockResult result = lockFileExclusively(settings.launcherFolder, &lock, &why);
     if (result == FileLockResult::Busy)
-        launcherLog("Update: another launcher is installing an update: %s", leftAlone);
+        launcherLog("Update: another launcher is installing an update or clearing up after one: %s", leftAlone);
     else if (result == FileLockResult::Failed)
         launcherLog("Update: ERROR: %s: %s", why, leftAlone);
     return result;

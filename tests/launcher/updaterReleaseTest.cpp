@@ -444,14 +444,16 @@ TEST_F(UpdaterRelease, ASecondLauncherLeavesAnInstallUnderWayAlone) {
         removeUpdateLeftovers();
         EXPECT_EQ(installed.sums(), halfway);
         EXPECT_TRUE(fs::exists(installed.journal()));
-        EXPECT_NE(files.log().find("Update: another launcher is installing an update: its files and the program files "
-                                   "are left alone\n"),
+        EXPECT_NE(files.log().find("Update: another launcher is installing an update or clearing up after one: its files "
+                                   "and the program files are left alone\n"),
                   std::string::npos)
             << files.log();
         installUpdate("1.0.5");
         EXPECT_EQ(getUpdateState(), 8);
         EXPECT_EQ(installed.sums(), halfway);
-        EXPECT_NE(files.log().find("Update: another launcher is installing an update: nothing was changed\n"), std::string::npos);
+        EXPECT_NE(files.log().find("Update: another launcher is installing an update or clearing up after one: nothing was "
+                                   "changed\n"),
+                  std::string::npos);
 
         int status = 0;
         if (killed)
@@ -474,6 +476,77 @@ TEST_F(UpdaterRelease, ASecondLauncherLeavesAnInstallUnderWayAlone) {
         EXPECT_FALSE(fs::exists(installed.update())) << files.log();
         EXPECT_EQ(files.log().find("COULD NOT BE RESTORED"), std::string::npos) << files.log();
     }
+}
+
+namespace {
+
+bool standAtTheFirstRestore(const std::string&) {
+    static bool stood = false;
+    if (!stood) {
+        stood = true;
+        const char byte = 1;
+        char answer = 0;
+        if (write(standing[1], &byte, 1) != 1 || read(goOn[0], &answer, 1) != 1)
+            return false;
+    }
+    return true;
+}
+
+// Runs the body in a child process that says through `standing` when it stands, and waits there
+// for the test's word through `goOn`; the child's pid once it stands, or -1.
+pid_t runUntilItStands(void (*body)()) {
+    if (pipe(standing) != 0 || pipe(goOn) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    close(standing[1]);
+    close(goOn[0]);
+    char byte = 0;
+    const bool stood = child > 0 && read(standing[0], &byte, 1) == 1;
+    close(standing[0]);
+    return stood ? child : -1;
+}
+
+} // namespace
+
+// A launcher that meets another one clearing up after an install cut off leaves it alone, and its
+// words do not say that the other is installing.
+TEST_F(UpdaterRelease, AnInstallMetWhileAnotherLauncherClearsUpTellsBothWhatItMayBeDoing) {
+    publish("1.0.5", newRelease("1.0.5"), &key, "1.0.5");
+    const std::string before = installed.sums();
+    const pid_t installer = runUntilItStands([] {
+        setProgramFileMoveHook(standBeforeTheSecondFile);
+        installUpdate("1.0.5");
+    });
+    ASSERT_GT(installer, 0) << files.log();
+    close(goOn[1]);
+    int status = 0;
+    kill(installer, SIGKILL);
+    ASSERT_EQ(waitpid(installer, &status, 0), installer);
+    ASSERT_TRUE(fs::exists(installed.journal()));
+
+    const pid_t sweeper = runUntilItStands([] {
+        setProgramFileRestoreHook(standAtTheFirstRestore);
+        removeUpdateLeftovers();
+    });
+    ASSERT_GT(sweeper, 0) << files.log();
+    installUpdate("1.0.5");
+    EXPECT_EQ(getUpdateState(), 8);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("Update: another launcher is installing an update or clearing up after one: nothing was changed\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("another launcher is installing an update:"), std::string::npos) << log;
+    const char byte = 1;
+    EXPECT_EQ(write(goOn[1], &byte, 1), 1);
+    close(goOn[1]);
+    ASSERT_EQ(waitpid(sweeper, &status, 0), sweeper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(installed.sums(), before) << files.log();
+    EXPECT_FALSE(fs::exists(installed.update())) << files.log();
 }
 
 // An install whose undoing failed says so, in the log and in the popup's state, in place of
