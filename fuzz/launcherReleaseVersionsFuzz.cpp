@@ -8,8 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);
-    const std::string tag = readJsonString(answer, "tag_name");
-    if (tag.size() > answer.size() || tag.find('"') != std::string::npos)
+    std::string tag, why;
+    const JsonMember member = readJsonString(answer, "tag_name", tag, &why);
+    // A value only when found; a reason exactly when the answer is no JSON object. Decoding never
+    // lengthens a string: an escape of 2 or 6 bytes gives at most 3, a surrogate pair's 12 give 4.
+    if ((member != JsonMember::Found && !tag.empty()) || why.empty() != (member != JsonMember::NotJson) ||
+        tag.size() > answer.size())
         __builtin_trap();
     const std::string version = versionFromTag(tag);
     if (version.find('/') != std::string::npos)

@@ -201,6 +201,6 @@ void validateDataFolder(LauncherState& state) {
     if (!offered)
         language = state.gameLanguages.empty() ? std::string() : state.gameLanguages.front().code;
 
-    launcherLog("%s: data folder OK: %s (%s, %d languages)", getUserDataGameName(folderKindOrvane), folder, describeForm(state),
-                int(state.gameLanguages.size()));
+    launcherLog("%s: data folder OK: %s (%s, %s)", getUserDataGameName(folderKindOrvane), folder, describeForm(state),
+                countedWords(static_cast<long long>(state.gameLanguages.size()), "language", "languages"));
 }

@@ -93,17 +93,19 @@ void logFileCheckResult(LauncherState& state) {
         launcherLog("Game files: not checked (the check could not start)");
     else if (progress.editionUnlisted)
         launcherLog("Game files: this edition's files are not listed here; only files among those listed are reported, "
-                    "missing or changed (%d files checked)",
-                    int(progress.filesTotal));
+                    "missing or changed (%s checked)",
+                    countedWords(progress.filesTotal, "file", "files"));
     else if (state.unknownFiles.empty() && state.missingFiles.empty())
-        launcherLog("Game files: a known edition (%d files checked)", int(progress.filesTotal));
+        launcherLog("Game files: a known edition (%s checked)", countedWords(progress.filesTotal, "file", "files"));
     if (!state.missingFiles.empty()) {
-        launcherLog("Game files: %d needed files are missing:", int(state.missingFiles.size()));
+        launcherLog("Game files: %s missing:",
+                    countedWords(static_cast<long long>(state.missingFiles.size()), "needed file is", "needed files are"));
         logFileList(state.missingFiles);
     }
     if (!state.unknownFiles.empty()) {
-        launcherLog("Game files: %d are in no edition we know (another edition, changed or damaged)%s:",
-                    int(state.unknownFiles.size()), state.filesAccepted ? "; the player chose not to be warned again" : "");
+        launcherLog("Game files: %s in no edition we know (another edition, changed or damaged)%s:",
+                    countedWords(static_cast<long long>(state.unknownFiles.size()), "is", "are"),
+                    state.filesAccepted ? "; the player chose not to be warned again" : "");
         logFileList(state.unknownFiles);
     }
 

@@ -229,11 +229,11 @@ const char* const launcherTexts[launcherTextRows * launcherLanguageCount] = {
     "Cette version n'a pas d'adresse de téléchargement.", "Questa versione non ha un indirizzo di download.",
     "Diese Version hat keine Download-Adresse.",
     // 80, 81: updates that another launcher holds, or that could not all be undone
-    "Another launcher is installing an update; nothing was changed here.",
-    "Otro lanzador está instalando una actualización; aquí no se cambió nada.",
-    "Un autre lanceur installe une mise à jour ; rien n'a été modifié ici.",
-    "Un altro avvio sta installando un aggiornamento; qui non è stato cambiato nulla.",
-    "Ein anderer Starter installiert gerade eine Aktualisierung; hier wurde nichts geändert.",
+    "Another launcher is installing an update or clearing up after one; nothing was changed here.",
+    "Otro lanzador está instalando una actualización o limpiando lo que dejó una; aquí no se cambió nada.",
+    "Un autre lanceur installe une mise à jour ou nettoie ce qu'une mise à jour a laissé ; rien n'a été modifié ici.",
+    "Un altro avvio sta installando un aggiornamento o facendo pulizia dopo uno; qui non è stato cambiato nulla.",
+    "Ein anderer Starter installiert gerade eine Aktualisierung oder räumt nach einer auf; hier wurde nichts geändert.",
     "The update could not be installed, and some program files could not be put back yet: open the launcher "
     "again to restore them. See launcher.log.",
     "No se pudo instalar la actualización y algunos archivos del programa aún no se pudieron restaurar: vuelve a "

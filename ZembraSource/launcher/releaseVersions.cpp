@@ -40,22 +40,6 @@ bool isTagCharacter(char c) {
 
 } // namespace
 
-std::string readJsonString(const std::string& json, const std::string& key) {
-    const size_t keyAt = json.find('"' + key + '"');
-    if (keyAt == std::string::npos)
-        return {};
-    const size_t colon = json.find(':', keyAt + key.size() + 2);
-    if (colon == std::string::npos)
-        return {};
-    const size_t open = json.find('"', colon + 1);
-    if (open == std::string::npos)
-        return {};
-    const size_t close = json.find('"', open + 1);
-    if (close == std::string::npos)
-        return {};
-    return json.substr(open + 1, close - open - 1);
-}
-
 std::vector<std::string> splitVersion(const std::string& text) {
     std::vector<std::string> pieces;
     size_t start = 0;

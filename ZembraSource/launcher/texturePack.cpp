@@ -114,10 +114,11 @@ int32_t installDownloadedPack(bool downloaded, const TexturePackSource& source) 
     std::error_code sizeError;
     const uintmax_t size = downloaded ? fs::file_size(part, sizeError) : 0;
     bool whole = false;
-    if (!downloaded)
-        launcherLog("Texture pack: ERROR: %s failed (%llu of %llu bytes received)", packName,
-                    static_cast<unsigned long long>(getLastTransferBytes()), expected);
-    else if (sizeError)
+    if (!downloaded) {
+        if (!cancelDownload.load()) // one the launcher's end stopped is told by the download's line
+            launcherLog("Texture pack: ERROR: %s failed (%llu of %llu bytes received)", packName,
+                        static_cast<unsigned long long>(getLastTransferBytes()), expected);
+    } else if (sizeError)
         launcherLog("Texture pack: ERROR: the size of %s cannot be read: %s", packName, sizeError.message());
     else if (size != source.size)
         launcherLog("Texture pack: ERROR: %s is not whole (%llu of %llu bytes)", packName,

@@ -115,7 +115,11 @@ CURLcode runTransfer(const std::string& address, int32_t timeLimitSeconds, Trans
 bool noteOutcome(const std::string& address, CURLcode code, const TransferSink& sink) {
     lastTransferCode = int32_t(code);
     lastTransferBytes = sink.received;
-    if (code != CURLE_OK)
+    // A transfer the launcher's end cancelled did not fail: it was stopped, and the log says why.
+    const bool stopped = code == CURLE_ABORTED_BY_CALLBACK && sink.settings->cancel && sink.settings->cancel->load();
+    if (stopped)
+        launcherLog("%sdownload of %s stopped: the launcher is closing", sink.settings->logTopic, address);
+    else if (code != CURLE_OK)
         launcherLog("%sERROR: download of %s failed (curl %d)", sink.settings->logTopic, address, int(code));
     return code == CURLE_OK;
 }

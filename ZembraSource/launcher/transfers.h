@@ -18,7 +18,7 @@ struct TransferSettings {
     // Called as bytes arrive with the bytes received so far and the announced total (0 when
     // unknown); false cancels the transfer (libcurl's code 42).
     std::function<bool(uint64_t received, uint64_t total)> progress;
-    // Set by another thread (the launcher's end) to cancel the transfer (libcurl's code 42).
+    // Set by another thread when the launcher ends, to cancel the transfer (libcurl's code 42).
     const std::atomic<bool>* cancel = nullptr;
     // A transfer that stays under lowSpeedBytesPerSecond for this many seconds has stalled and
     // fails (libcurl's code 28), whatever its time limit.
@@ -34,8 +34,9 @@ constexpr uint64_t defaultFileSizeCap = uint64_t(1) << 30;
 
 // Writes the answer of an HTTPS address to the target file; true when the whole answer came with a
 // success status. A failure logs "<topic>ERROR: download of <address> failed (curl <code>)" with
-// libcurl's code (22 an HTTP error, 7 no connection, 28 the time limit or a stall) and removes the
-// target.
+// libcurl's code (22 an HTTP error, 7 no connection, 28 the time limit or a stall), a transfer the
+// cancel flag stopped "<topic>download of <address> stopped: the launcher is closing"; either
+// removes the target.
 bool downloadFile(const std::string& address, const std::filesystem::path& target, int32_t timeLimitSeconds,
                   const TransferSettings& settings = {});
 // The answer of an HTTPS address as text (the release description); failures as downloadFile's.

@@ -126,12 +126,14 @@ bool downloadSignedPackage(const UpdaterSettings& settings, const std::string& v
 
 // Only one launcher at a time installs or puts back the program files: a second one started
 // meanwhile would undo an install under the first. The lock is on the launcher's folder and goes
-// with its holder, also at a kill; when it is not Held, the log says why and what is left alone.
+// with its holder, also at a kill; when it is not Held, the log says why and what is left alone. The
+// holder may be installing or only clearing up after an install (removeUpdateLeftovers): the words
+// name both.
 FileLockResult lockProgramFiles(const UpdaterSettings& settings, const char* leftAlone, int& lock) {
     std::string why;
     const FileLockResult result = lockFileExclusively(settings.launcherFolder, &lock, &why);
     if (result == FileLockResult::Busy)
-        launcherLog("Update: another launcher is installing an update: %s", leftAlone);
+        launcherLog("Update: another launcher is installing an update or clearing up after one: %s", leftAlone);
     else if (result == FileLockResult::Failed)
         launcherLog("Update: ERROR: %s: %s", why, leftAlone);
     return result;
@@ -217,11 +219,16 @@ void checkForUpdate() {
         updateState.store(4);
         return;
     }
-    const std::string tag = readJsonString(answer, "tag_name");
+    std::string tag, why;
+    const JsonMember member = readJsonString(answer, "tag_name", tag, &why);
     const std::string version = versionFromTag(tag);
     if (version.empty()) {
-        // A tag that names no version is told whole (the log escapes what it holds).
-        if (tag.empty())
+        // A tag that names no version is told whole, decoded (the log escapes what it holds).
+        if (member == JsonMember::NotJson)
+            launcherLog("Update: ERROR: the release's answer is not a JSON object (%s)", why);
+        else if (member == JsonMember::NotAString)
+            launcherLog("Update: ERROR: the release's tag_name is not a string");
+        else if (member == JsonMember::Missing)
             launcherLog("Update: ERROR: the release's answer has no tag_name");
         else
             launcherLog("Update: ERROR: the release's tag_name \"%s\" is not a version", tag);

@@ -1,18 +1,27 @@
-// The updater's parts below the states of launcherScreens.h: release versions, the signed release
-// manifest, the package and its unpacking, and the replacement of the program files with its
-// journal. The states' calls (startUpdateCheck, getUpdateState...) are in launcherScreens.h and
+// The updater's parts below the states of launcherScreens.h: the release answer, release versions,
+// the signed release manifest, the package and its unpacking, and the replacement of the program
+// files with its journal. The states' calls (startUpdateCheck, getUpdateState...) are in launcherScreens.h and
 // launcherPlay.h.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+// ---- The release answer (JSON) ----
+// What readJsonString found of a member.
+enum class JsonMember { Found, Missing, NotAString, NotJson };
+// The string value of the key's member in a JSON text's top-level object, its escapes decoded
+// ("\u0000" is a NUL, a UTF-16 surrogate pair one character in UTF-8, a surrogate without its
+// other half U+FFFD; other bytes, control characters too, as they stand); members of nested
+// objects and arrays do not count, and of a name given twice the last does. The whole text is
+// read: NotJson (value empty, the fault and where it was met in *why, which may be null) unless it
+// is one JSON object; Missing or NotAString (value empty) when the object has no such member or
+// its value is of another kind.
+JsonMember readJsonString(std::string_view json, std::string_view key, std::string& value, std::string* why);
+
 // ---- Release versions ----
-// The value of a string member found by plain search: the key in double quotes, then the first
-// ":" after it, the first double quote after that, and everything up to the next double quote
-// (nothing unescaped); empty when any of them is missing.
-std::string readJsonString(const std::string& json, const std::string& key);
 // The pieces of a text between dots: none for an empty text, no empty last piece after a final dot.
 std::vector<std::string> splitVersion(const std::string& text);
 // Orders two dotted texts piece by piece (digits as numbers, others byte by byte); then the one with

@@ -219,7 +219,7 @@ TEST_F(GameFolderTest, validationLoadsOptionsAndLanguagesAndFallsBackToTheInstal
     EXPECT_EQ(state.gameLanguages[0].code, "INSTALLED");
     EXPECT_EQ(state.gameLanguages[0].displayName, "Français");
     EXPECT_EQ(state.settings.gamedataLanguage, "INSTALLED"); // German is not offered here
-    EXPECT_NE(log().find("Orvane: data folder OK: " + folder("data") + " (copy of the data, 1 languages)"), std::string::npos);
+    EXPECT_NE(log().find("Orvane: data folder OK: " + folder("data") + " (copy of the data, 1 language)"), std::string::npos);
     stopFileCheck();
 }
 
@@ -231,12 +231,12 @@ TEST_F(GameFolderTest, validationTellsAStoreInstallationAndACdImage) {
     state.settings.dataFolders[folderKindOrvane] = folder("store");
     validateDataFolder(state);
     EXPECT_TRUE(state.dataIsStoreInstall);
-    EXPECT_NE(log().find("(GOG installation, 1 languages)"), std::string::npos);
+    EXPECT_NE(log().find("(GOG installation, 1 language)"), std::string::npos);
     state.settings.dataFolders[folderKindOrvane] = folder("image");
     validateDataFolder(state);
     EXPECT_TRUE(state.dataIsCdImage);
     EXPECT_FALSE(state.dataIsStoreInstall);
-    EXPECT_NE(log().find("(the player's CD image, 1 languages)"), std::string::npos);
+    EXPECT_NE(log().find("(the player's CD image, 1 language)"), std::string::npos);
     stopFileCheck();
 }
 

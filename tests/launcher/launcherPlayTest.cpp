@@ -139,7 +139,7 @@ TEST_F(LauncherPlayTest, PlayDuringTheCheckStartsTheGameWhenItEndsWithAKnownEdit
     const std::string record = takeStubRecord("program");
     EXPECT_EQ(record.substr(0, record.find("total")),
               fs::canonical(dataFolder).string() + "\n[--game]\n[orvane]\n[--final]\n[--lang]\n[INSTALLED]\n");
-    EXPECT_NE(log().find("\nGame files: a known edition (1 files checked)\n"), std::string::npos) << log();
+    EXPECT_NE(log().find("\nGame files: a known edition (1 file checked)\n"), std::string::npos) << log();
     // Written before the start: the options and launcher.cfg.
     EXPECT_NE(scratch.readText("launcherFiles/launcher.cfg").find("orvane.dataFolder = \"" + dataFolder + "\""),
               std::string::npos);
@@ -169,7 +169,7 @@ TEST_F(LauncherPlayTest, PlayWithAcceptedUnknownFilesStartsDirectly) {
     acceptCheckedFiles(); // what the files popup's check box does
     validateAndTakeResult();
     EXPECT_TRUE(state.filesAccepted);
-    EXPECT_NE(log().find("Game files: 1 are in no edition we know (another edition, changed or damaged); the player chose "
+    EXPECT_NE(log().find("Game files: 1 is in no edition we know (another edition, changed or damaged); the player chose "
                          "not to be warned again:\n  EXTRA.PAK 18 0x"),
               std::string::npos)
         << log();

@@ -204,6 +204,8 @@ TEST_F(LauncherTexturePack, TheLaunchersEndStopsADownloadAndLeavesNoPart) {
     EXPECT_EQ(getTexturePackProgress(), 0u); // one byte of 300000
     stopTexturePackDownload();
     EXPECT_EQ(getTexturePackState(), 3);
-    EXPECT_TRUE(logHas("Texture pack: ERROR: download of " + s.address + " failed (curl 42)")) << files.log();
+    // Stopped, not failed: the log says why, and no line calls it an error.
+    EXPECT_TRUE(logHas("Texture pack: download of " + s.address + " stopped: the launcher is closing")) << files.log();
+    EXPECT_EQ(files.log().find("ERROR"), std::string::npos) << files.log();
     EXPECT_FALSE(fs::exists(getTexturePackPartPath()));
 }

@@ -143,15 +143,28 @@ TEST_F(UpdaterRelease, TheCheckTakesTheStateFromTheReleaseDescription) {
         {R"({"tag_name": "v1.0.5"})", 2, "Update: latest release v1.0.5 (newer, its package is not ready yet)\n", "1.0.5"},
         {R"({"tag_name": "1.0.4"})", 2, "Update: latest release 1.0.4 (not newer)\n", "1.0.4"},
         {R"({"tag_name": "v1.0.4")" + listed, 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
-        {R"({"tag_name": ""})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag_name": ""})", 4, "Update: ERROR: the release's tag_name \"\" is not a version\n", ""},
         {R"({"name": "v1.0.5"})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        // The tag is the top-level object's, its escapes decoded.
+        {R"({"author": {"tag_name": "v9.9.9"}, "assets": [{"tag_name": "v9"}], "tag_name": "v1.0.\u0035")" + listed, 3,
+         "Update: latest release v1.0.5 (newer)\n", "1.0.5"},
+        {R"({"author": {"tag_name": "v9.9.9"}})", 4, "Update: ERROR: the release's answer has no tag_name\n", ""},
+        {R"({"tag\u005fname": "v1.0.4"})", 2, "Update: latest release v1.0.4 (not newer)\n", "1.0.4"},
+        {R"({"tag_name": 105})", 4, "Update: ERROR: the release's tag_name is not a string\n", ""},
+        {R"({"tag_name": "v1.0.5")", 4,
+         "Update: ERROR: the release's answer is not a JSON object (at its end: a \",\" or \"}\" was expected)\n", ""},
+        {R"(<html>"tag_name": "v1.0.5"</html>)", 4,
+         "Update: ERROR: the release's answer is not a JSON object (at byte 0: a \"{\" was expected)\n", ""},
+        {R"({"tag_name": "v1.0.5-\ud83d\ude00"})", 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5-\xf0\x9f\x98\x80\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0.5-\udc00"})", 4,
+         "Update: ERROR: the release's tag_name \"v1.0.5-\xef\xbf\xbd\" is not a version\n", ""},
         // A tag that is there but names no version is told whole, what it holds escaped.
         {R"({"tag_name": "v"})", 4, "Update: ERROR: the release's tag_name \"v\" is not a version\n", ""},
         {R"({"tag_name": "v1.0/5"})", 4, "Update: ERROR: the release's tag_name \"v1.0/5\" is not a version\n", ""},
         {std::string("{\"tag_name\": \"v1.0.5\0.1\"}", 25), 4,
          "Update: ERROR: the release's tag_name \"v1.0.5\\x00.1\" is not a version\n", ""},
-        {R"({"tag_name": "v1.0.5\u0000"})", 4,
-         "Update: ERROR: the release's tag_name \"v1.0.5\\\\u0000\" is not a version\n", ""},
+        {R"({"tag_name": "v1.0.5\u0000"})", 4, "Update: ERROR: the release's tag_name \"v1.0.5\\x00\" is not a version\n", ""},
     };
     for (const Case& c : cases) {
         setUpdateStateForTests(0, "");
@@ -207,7 +220,9 @@ TEST_F(UpdaterRelease, AFailedCheckLogsLibcurlsCode) {
 // (here its transfer, stopped as it waited for an answer) comes before the launcher's error, which
 // is the log's last line. The launcher runs in a child process of its own (it ends SDL).
 TEST_F(UpdaterRelease, AStartWithoutADisplayEndsTheCheckBeforeItsLastLine) {
-    settings.latestAddress = server.url("slow/latest.json"); // no whole answer until the client goes
+    // No whole answer until the client goes (the answer is there: a missing one is refused at once).
+    server.serve("latest.json", bytesOf(R"({"tag_name": "v1.0.5"})"));
+    settings.latestAddress = server.url("slow/latest.json");
     setUpdaterSettings(settings);
     guard.stop(); // the child has no thread but its own; its run is the entry's to bound
     const pid_t child = fork();
@@ -224,6 +239,11 @@ TEST_F(UpdaterRelease, AStartWithoutADisplayEndsTheCheckBeforeItsLastLine) {
     const std::string log = files.log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
     EXPECT_NE(log.find("Update: looking for a newer version than 1.0.4\n"), std::string::npos) << log;
+    // The check its own end cancelled is told as stopped, not as a failed download.
+    EXPECT_NE(log.find("Update: download of " + settings.latestAddress + " stopped: the launcher is closing\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Update: ERROR"), std::string::npos) << log;
     EXPECT_EQ(lastLineOf(log),
               "ERROR: could not create the window: no display was found (neither an X server nor Wayland answered)\n")
         << log;
@@ -325,7 +345,10 @@ TEST_F(UpdaterRelease, TheEndCancelsTransfersAndNoInstallMovesFilesAfterIt) {
     startUpdateCheck();
     waitWhileReplacingFiles();
     EXPECT_EQ(getUpdateState(), 4);
-    EXPECT_NE(files.log().find("(curl 42)"), std::string::npos) << files.log();
+    EXPECT_NE(files.log().find("Update: download of " + settings.latestAddress + " stopped: the launcher is closing\n"),
+              std::string::npos)
+        << files.log();
+    EXPECT_EQ(files.log().find("ERROR"), std::string::npos) << files.log();
 
     // Once the launcher is closing no check or install starts.
     setUpdateStateForTests(7, "1.0.5");
@@ -421,14 +444,16 @@ TEST_F(UpdaterRelease, ASecondLauncherLeavesAnInstallUnderWayAlone) {
         removeUpdateLeftovers();
         EXPECT_EQ(installed.sums(), halfway);
         EXPECT_TRUE(fs::exists(installed.journal()));
-        EXPECT_NE(files.log().find("Update: another launcher is installing an update: its files and the program files "
-                                   "are left alone\n"),
+        EXPECT_NE(files.log().find("Update: another launcher is installing an update or clearing up after one: its files "
+                                   "and the program files are left alone\n"),
                   std::string::npos)
             << files.log();
         installUpdate("1.0.5");
         EXPECT_EQ(getUpdateState(), 8);
         EXPECT_EQ(installed.sums(), halfway);
-        EXPECT_NE(files.log().find("Update: another launcher is installing an update: nothing was changed\n"), std::string::npos);
+        EXPECT_NE(files.log().find("Update: another launcher is installing an update or clearing up after one: nothing was "
+                                   "changed\n"),
+                  std::string::npos);
 
         int status = 0;
         if (killed)
@@ -451,6 +476,77 @@ TEST_F(UpdaterRelease, ASecondLauncherLeavesAnInstallUnderWayAlone) {
         EXPECT_FALSE(fs::exists(installed.update())) << files.log();
         EXPECT_EQ(files.log().find("COULD NOT BE RESTORED"), std::string::npos) << files.log();
     }
+}
+
+namespace {
+
+bool standAtTheFirstRestore(const std::string&) {
+    static bool stood = false;
+    if (!stood) {
+        stood = true;
+        const char byte = 1;
+        char answer = 0;
+        if (write(standing[1], &byte, 1) != 1 || read(goOn[0], &answer, 1) != 1)
+            return false;
+    }
+    return true;
+}
+
+// Runs the body in a child process that says through `standing` when it stands, and waits there
+// for the test's word through `goOn`; the child's pid once it stands, or -1.
+pid_t runUntilItStands(void (*body)()) {
+    if (pipe(standing) != 0 || pipe(goOn) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    close(standing[1]);
+    close(goOn[0]);
+    char byte = 0;
+    const bool stood = child > 0 && read(standing[0], &byte, 1) == 1;
+    close(standing[0]);
+    return stood ? child : -1;
+}
+
+} // namespace
+
+// A launcher that meets another one clearing up after an install cut off leaves it alone, and its
+// words do not say that the other is installing.
+TEST_F(UpdaterRelease, AnInstallMetWhileAnotherLauncherClearsUpTellsBothWhatItMayBeDoing) {
+    publish("1.0.5", newRelease("1.0.5"), &key, "1.0.5");
+    const std::string before = installed.sums();
+    const pid_t installer = runUntilItStands([] {
+        setProgramFileMoveHook(standBeforeTheSecondFile);
+        installUpdate("1.0.5");
+    });
+    ASSERT_GT(installer, 0) << files.log();
+    close(goOn[1]);
+    int status = 0;
+    kill(installer, SIGKILL);
+    ASSERT_EQ(waitpid(installer, &status, 0), installer);
+    ASSERT_TRUE(fs::exists(installed.journal()));
+
+    const pid_t sweeper = runUntilItStands([] {
+        setProgramFileRestoreHook(standAtTheFirstRestore);
+        removeUpdateLeftovers();
+    });
+    ASSERT_GT(sweeper, 0) << files.log();
+    installUpdate("1.0.5");
+    EXPECT_EQ(getUpdateState(), 8);
+    const std::string log = files.log();
+    EXPECT_NE(log.find("Update: another launcher is installing an update or clearing up after one: nothing was changed\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("another launcher is installing an update:"), std::string::npos) << log;
+    const char byte = 1;
+    EXPECT_EQ(write(goOn[1], &byte, 1), 1);
+    close(goOn[1]);
+    ASSERT_EQ(waitpid(sweeper, &status, 0), sweeper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(installed.sums(), before) << files.log();
+    EXPECT_FALSE(fs::exists(installed.update())) << files.log();
 }
 
 // An install whose undoing failed says so, in the log and in the popup's state, in place of

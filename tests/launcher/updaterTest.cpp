@@ -64,28 +64,69 @@ TEST(UpdaterVersions, OrderOfReleaseVersions) {
 
 TEST(UpdaterVersions, TagsOfTheReleaseDescription) {
     struct Case {
-        const char* json;
-        const char* tag;
+        std::string json;
+        JsonMember member;
+        std::string tag;
         const char* version;
     };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
-        {R"({"tag_name": "v1.0.5", "name": "x"})", "v1.0.5", "1.0.5"},
-        {R"({"tag_name":"1.0.4"})", "1.0.4", "1.0.4"},
-        {R"({"tag_name": "V1.0.5"})", "V1.0.5", "V1.0.5"},
-        {R"({"tag_name": "vv1"})", "vv1", "v1"},
-        {R"({"tag_name": "v"})", "v", ""},
-        {R"({"tag_name": "v1.0/5"})", "v1.0/5", ""},
-        {R"({"tag_name": "v1.0.5+build-2"})", "v1.0.5+build-2", "1.0.5+build-2"},
-        {R"({"name": "v1.0.5"})", "", ""},
-        {R"({"tag_name" 12, "x": "v2"})", "v2", "2"}, // plain search: whatever stands before the quote
-        {R"({"tag_name": "v1.0.5)", "", ""},
-        {R"({"tag_name")", "", ""},
-        {"", "", ""},
+        {R"({"tag_name": "v1.0.5", "name": "x"})", JsonMember::Found, "v1.0.5", "1.0.5"},
+        {R"({"tag_name":"1.0.4"})", JsonMember::Found, "1.0.4", "1.0.4"},
+        {" \t\r\n{ \"tag_name\" :\n\"V1.0.5\" }\n", JsonMember::Found, "V1.0.5", "V1.0.5"},
+        {R"({"tag_name": "vv1"})", JsonMember::Found, "vv1", "v1"},
+        {R"({"tag_name": "v"})", JsonMember::Found, "v", ""},
+        {R"({"tag_name": "v1.0/5"})", JsonMember::Found, "v1.0/5", ""},
+        {R"({"tag_name": "v1.0.5+build-2"})", JsonMember::Found, "v1.0.5+build-2", "1.0.5+build-2"},
+        // Only the top-level object's member counts, the last of a name given twice.
+        {R"({"a": {"tag_name": "v9"}, "b": [{"tag_name": "v8"}, "x"], "tag_names": "v7", "tag_name": "v1"})", JsonMember::Found,
+         "v1", "1"},
+        {R"({"tag_name": "v1", "tag_name": "v2"})", JsonMember::Found, "v2", "2"},
+        {R"({"tag_name": "v1", "tag_name": null})", JsonMember::NotAString, "", ""},
+        {R"({"a": {"tag_name": "v9"}, "body": "\"tag_name\": \"v8\""})", JsonMember::Missing, "", ""},
+        {R"({"name": "v1.0.5"})", JsonMember::Missing, "", ""},
+        {"{}", JsonMember::Missing, "", ""},
+        {R"({"a": [], "b": {}, "c": [1, -0.5e+10, 2E-3, 0, true, false, null, ""]})", JsonMember::Missing, "", ""},
+        {R"({"a": )" + deep + R"(, "tag_name": "v3"})", JsonMember::Found, "v3", "3"},
+        {R"({"tag_name": 12})", JsonMember::NotAString, "", ""},
+        {R"({"tag_name": ["v1"]})", JsonMember::NotAString, "", ""},
+        {R"({"tag_name": {"tag_name": "v1"}})", JsonMember::NotAString, "", ""},
+        // Escapes: the simple ones, \u of one to four bytes of UTF-8, surrogate pairs, NUL; a
+        // surrogate without its other half is U+FFFD.
+        {R"({"tag_name": "\"\\\/\b\f\n\r\t"})", JsonMember::Found, "\"\\/\b\f\n\r\t", ""},
+        {R"({"tag\u005fname": "v1.0.\u0035\u00e9\u00C9\u20ac"})", JsonMember::Found, "v1.0.5\xc3\xa9\xc3\x89\xe2\x82\xac", ""},
+        {R"({"tag_name": "\ud83d\ude00\uDBFF\uDFFF"})", JsonMember::Found, "\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", ""},
+        {R"({"tag_name": "\ud83dx\ude00\ud83d\ud83d\ude00"})", JsonMember::Found,
+         "\xef\xbf\xbdx\xef\xbf\xbd\xef\xbf\xbd\xf0\x9f\x98\x80", ""},
+        {R"({"tag_name": "v1\u0000.2"})", JsonMember::Found, std::string("v1\0.2", 5), ""},
+        {"{\"tag_name\": \"v1\xc3\xa9\x80\n\"}", JsonMember::Found, "v1\xc3\xa9\x80\n", ""}, // other bytes as they are
+        // Not one JSON object: nothing is taken from it.
+        {R"({"tag_name" 12, "x": "v2"})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1.0.5)", JsonMember::NotJson, "", ""},
+        {R"({"tag_name")", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1"} x)", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1",})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": [1,]})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": [1 2]})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": 01})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": 1.})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": -})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": tru})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": "\x"})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": "\u12G4"})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1\u12"})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", 5: 6})", JsonMember::NotJson, "", ""},
+        {R"({"tag_name": "v1", "a": [[[})", JsonMember::NotJson, "", ""},
+        {R"([{"tag_name": "v1"}])", JsonMember::NotJson, "", ""},
+        {R"("tag_name")", JsonMember::NotJson, "", ""},
+        {"", JsonMember::NotJson, "", ""},
     };
     for (const Case& c : cases) {
-        const std::string tag = readJsonString(c.json, "tag_name");
-        EXPECT_EQ(tag, c.tag) << c.json;
-        EXPECT_EQ(versionFromTag(tag), c.version) << c.json;
+        std::string tag = "left over", why;
+        EXPECT_EQ(readJsonString(c.json, "tag_name", tag, &why), c.member) << c.json.substr(0, 200);
+        EXPECT_EQ(tag, c.tag) << c.json.substr(0, 200);
+        EXPECT_EQ(why.empty(), c.member != JsonMember::NotJson) << c.json.substr(0, 200) << ": " << why;
+        EXPECT_EQ(versionFromTag(tag), c.version) << c.json.substr(0, 200);
     }
     EXPECT_EQ(getPackageName("1.0.5"), "OrvaneNewlume-1.0.5-linux-x64.zip");
 }

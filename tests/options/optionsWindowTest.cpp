@@ -1,6 +1,7 @@
 // The options window driven through the UI's input record: its scale and width on every display,
 // the row that leads from F1 to a saved options file, the controller's B, and the display rows'
 // choices.
+#include "options/exportTools.h"
 #include "options/options.h"
 #include "options/optionsPage.h"
 
@@ -8,11 +9,16 @@
 #include "frontend/frontend.h"
 #include "platform/platform.h"
 
+#include "support/dataFolder.h"
 #include "support/logCapture.h"
+#include "support/machinePace.h"
 #include "support/scratchFolder.h"
 #include "uiHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -211,6 +217,116 @@ TEST_F(OptionsWindow, AStoredAspectOutsideTheListIsMendedAndStretchedIsKept) {
     options.aspect = 2; // stretched, from the file, in a window
     frame();
     EXPECT_EQ(options.aspect, 2);
+}
+
+namespace {
+
+// Holds every export at its first file until let go.
+class ExportGate {
+public:
+    ExportGate() {
+        setExportStepHookForTests([this] {
+            std::unique_lock<std::mutex> lock(mutex);
+            opened.wait(lock, [this] { return open; });
+        });
+    }
+    ~ExportGate() {
+        letGo();
+        waitPaced(std::chrono::seconds(60), [] { return !isExportRunning(); });
+        setExportStepHookForTests(nullptr);
+    }
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+// Whether the last frame drew the navigation's ring colour, at any strength, where the ring's left
+// or right side lies beside the rectangle (the row's state text under it has the colour too).
+bool ringColourAround(const char* windowName, ImVec2 min, ImVec2 max) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+        if ((v.col & 0x00ffffff) == 0x0070a0f6 && v.pos.y > min.y + 2 && v.pos.y < max.y - 2 &&
+            ((v.pos.x >= min.x - 6 && v.pos.x < min.x - 1) || (v.pos.x > max.x + 1 && v.pos.x <= max.x + 6)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// An export button pressed from the keyboard or a controller turns itself off while its export
+// runs: it shows no focus ring, not even dimmed, and no help however long the focus would have
+// rested there, as the focus has moved on to the control below it.
+TEST_F(OptionsWindow, TheFocusLeavesAnExportButtonThatItsPressTurnedOff) {
+    DataFolder data;
+    resetFileLayerForTests();
+    const GameId savedGame = gameId;
+    gameId = VELD2;
+    PakWriter cameras, resources;
+    std::vector<uint8_t> picture(64000 + 768);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint8_t(i % 61);
+    cameras.addStored(picture);
+    data.writePak("CAMERA00", cameras);
+    for (int i = 0; i < 4; ++i)
+        resources.addStored(std::vector<uint8_t>(i == 3 ? 768 : 10, 1));
+    data.writePak("OBR_RESS", resources);
+    data.write("BATL.json", std::string(R"({"frames": 2, "seed": 3})"));
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/sequenceWriter.py") + " sequence " +
+                         shellQuoted(data.file("BATL.json")) + " " + shellQuoted(data.file("BATL.PAK")) + " " +
+                         shellQuoted(data.file("BATL.bin"))),
+              0);
+    const struct {
+        int label;
+        int (*state)();
+        int below;         // the label of the button under it
+        bool belowHasHelp; // which then shows its own help once the focus has rested on it
+    } rows[] = {{38, getSequenceExportState, 59, false}, {30, getBackgroundExportState, 35, true}};
+    for (const auto& row : rows) {
+        const char* label = optionsText(row.label, getUiLanguage());
+        SCOPED_TRACE(label);
+        ExportGate gate;
+        toggleOptionsWindow();
+        frame();
+        frame();
+        ImGuiWindow* page = ImGui::FindWindowByName(pageName);
+        ASSERT_NE(page, nullptr);
+        UiHarness::focusItem(page, label);
+        frame();
+        const ImGuiID button = GImGui->NavId;
+        // The button's rectangle: the navigation's, relative to where the page's content starts.
+        const ImRect rel = page->NavRectRel[0];
+        const ImVec2 start = page->DC.CursorStartPos;
+        const ImVec2 min(rel.Min.x + start.x, rel.Min.y + start.y), max(rel.Max.x + start.x, rel.Max.y + start.y);
+        EXPECT_TRUE(ringColourAround(pageName, min, max)); // the ring of an enabled button
+
+        pressNav(ImGuiNavInput_Activate);
+        ASSERT_EQ(row.state(), ExportRunning);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_NE(GImGui->NavId, button);
+        EXPECT_EQ(GImGui->NavId, ImHashStr(optionsText(row.below, getUiLanguage()), 0, page->ID)) << "not moved down";
+        EXPECT_FALSE(GImGui->NavDisableHighlight); // the focus still shows, elsewhere
+        EXPECT_FALSE(ringColourAround(pageName, min, max)) << "the turned-off button still shows a focus ring";
+        frame(5.0f);
+        frame(5.0f);
+        if (!row.belowHasHelp) {
+            EXPECT_FALSE(UiHarness::tooltipShown()) << "help shown for the turned-off button";
+        }
+        ASSERT_EQ(row.state(), ExportRunning);
+
+        gate.letGo();
+        toggleOptionsWindow();
+        captureLog([this] { frame(); });
+    }
+    gameId = savedGame;
+    resetFileLayerForTests();
 }
 
 // The controls of the rows with a drop-down or a slider stand in one column: in every language,

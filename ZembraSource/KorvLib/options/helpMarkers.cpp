@@ -85,7 +85,25 @@ bool hasNavRested() {
         restedId = id;
         restedSince = g.Time;
     }
-    return id != 0 && g.LastItemData.ID == id && g.Time - restedSince >= navRestSeconds;
+    return id != 0 && g.LastItemData.ID == id && !lastItemIsDisabled() && g.Time - restedSince >= navRestSeconds;
+}
+
+bool buttonUnlessOff(const char* label, bool off) {
+    ImGui::BeginDisabled(off);
+    if (off) {
+        // The UI library lights a focused button and rings it, dimmed inside a disabled block; an
+        // off button looks the same wherever the focus is.
+        const ImVec4 plain = ImGui::GetStyleColorVec4(ImGuiCol_Button);
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, plain);
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, plain);
+        ImGui::PushStyleColor(ImGuiCol_NavHighlight, ImVec4(0, 0, 0, 0));
+    }
+    const bool pressed = ImGui::Button(label);
+    if (off)
+        ImGui::PopStyleColor(3);
+    moveNavFocusOffDisabledItem();
+    ImGui::EndDisabled();
+    return pressed && !off;
 }
 
 void drawNavFocusRing(const ImVec2& rectMin, const ImVec2& rectMax, float rounding) {

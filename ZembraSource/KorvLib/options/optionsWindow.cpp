@@ -202,10 +202,8 @@ void drawScanlineLevelRow(float column) {
 
 // An export button, its help, and its state under it.
 void drawExportRow(int labelRow, int helpRow, int state, int count, void (*start)(), int doneRow, bool countFirst) {
-    ImGui::BeginDisabled(state == 1);
-    if (ImGui::Button(text(labelRow)))
+    if (buttonUnlessOff(text(labelRow), state == ExportRunning))
         start();
-    ImGui::EndDisabled();
     helpMarker(text(helpRow));
     const ImVec4 title = uiColour(optionsTitleColour);
     if (state == 1)

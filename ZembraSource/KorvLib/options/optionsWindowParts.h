@@ -72,8 +72,14 @@ void beginSubWindow(const char* name, float width, bool* focusRequest);
 void drawSubWindowTitle(int row, int language);
 // Escape went down in this frame while no control is being used.
 bool escapeWithNothingActive();
+// Whether the navigation has rested on the last item long enough for its help (never a disabled
+// item's: it takes no press, and its help would speak of a control that is off).
 bool hasNavRested();
 void pushHelpColours(); // three colours; the caller pops them
+// A button that turns off while `off` (an export that runs): then it takes no press, lights up
+// neither under the focus nor the pointer, shows no focus ring, and the focus that shows moves on
+// from it as drawNavFocusRing's does. True when pressed while on.
+bool buttonUnlessOff(const char* label, bool off);
 
 // ---- Fonts and scale ----
 
