@@ -3,6 +3,7 @@
 #include "discFixtures.h"
 #include "fileLayerFixture.h"
 
+#include "data/cdImage.h"
 #include "data/data.h"
 #include "data/languagePacks.h"
 #include "support/logCapture.h"
@@ -65,6 +66,27 @@ TEST_F(FileLayerTest, FindsDataFolderFilesInAnyLetterCase) {
     // A file added while the game runs is still found in any case (the kept listing is renewed).
     scratch.write("disc/data/Late.Pak", "late");
     EXPECT_EQ(readThrough("LATE.PAK"), "late");
+}
+
+// The system reads a name only up to a NUL byte, so a name holding one would find the entry
+// before it, or the folder itself: it names nothing, through every lookup without regard to case.
+TEST_F(FileLayerTest, ANameHoldingANulByteNamesNothing) {
+    scratch.write("disc/data/listbody.pak", "body");
+    scratch.write("disc/data/Anim2D/Sprite.Pak", "sprite");
+    const std::string nul(1, '\0');
+    const std::string names[] = {nul + "x.pak", "listbody.pak" + nul + "x", "LISTBODY.PAK" + nul, "ANIM2D" + nul + "/SPRITE.PAK",
+                                 "ANIM2D/" + nul};
+    const std::filesystem::path folder = scratch.path() / "disc" / "data";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_EQ(findEntryNoCase(folder, name), std::filesystem::path());
+        EXPECT_EQ(resolvePathNoCase(folder.string() + "/", name), "");
+        EXPECT_EQ(findFileNoCase(folder, name), std::filesystem::path());
+    }
+    // The same names without the NUL byte are found.
+    EXPECT_EQ(findEntryNoCase(folder, "LISTBODY.PAK"), folder / "listbody.pak");
+    EXPECT_EQ(resolvePathNoCase(folder.string() + "/", "ANIM2D/SPRITE.PAK"), folder.string() + "/Anim2D/Sprite.Pak");
+    EXPECT_EQ(findFileNoCase(folder, "LISTBODY.PAK"), folder / "listbody.pak");
 }
 
 TEST_F(FileLayerTest, ReadsMissingFilesFromTheGamesCdImage) {

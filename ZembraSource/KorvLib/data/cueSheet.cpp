@@ -175,10 +175,7 @@ void CdImage::parseCueText(const std::string& text, const fs::path& sheetFolder)
 }
 
 fs::path findFileNoCase(const fs::path& folder, const std::string& name) {
-    fs::path joined = folder / name;
-    std::error_code ec;
-    if (fs::exists(joined, ec))
-        return joined;
+    const fs::path joined = folder / name;
     return findEntryNoCase(joined.parent_path(), joined.filename().string());
 }
 

@@ -52,6 +52,10 @@ const FolderListing* listingOf(const fs::path& folder) {
 }
 
 bool entryExists(const fs::path& p) {
+    // The system reads a name only up to a NUL byte: such a name would stand for another entry
+    // (the part before the NUL, or its folder). No entry's name holds one.
+    if (p.native().find('\0') != std::string::npos)
+        return false;
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec)) && !ec;
 }
