@@ -58,6 +58,13 @@ inline double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// CPU seconds (user and system) of the whole process, every thread of it (a software GL's too).
+inline double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 inline double wallSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);

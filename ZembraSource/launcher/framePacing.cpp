@@ -1,6 +1,7 @@
 // The frame loop's pace. Presenting is asked to wait for the display, but where it returns at once
 // (a virtual X server, as remote desktops use; a software GL) the renderer still says it waits: what
-// the frames take shows it, and the loop then waits out the rest of each refresh itself.
+// the frames take shows it, and the loop then waits out the rest of each refresh itself. A frame
+// that presented nothing was held by nothing.
 #include "launcher/launcherScreens.h"
 
 namespace {
@@ -11,13 +12,20 @@ constexpr double heldPart = 0.85;
 // How much a frame moves the smoothed frame time: a few frames' spikes or gaps do not flip it.
 constexpr double smoothing = 1.0 / 8;
 
+double refreshMsOf(int refreshHz) { return 1000.0 / (refreshHz > 0 ? refreshHz : unknownRefreshHz); }
+
 } // namespace
 
 double framePacingWaitMs(FramePacing& pacing, double frameMs, int refreshHz) {
-    const double refreshMs = 1000.0 / (refreshHz > 0 ? refreshHz : unknownRefreshHz);
+    const double refreshMs = refreshMsOf(refreshHz);
     pacing.meanFrameMs = pacing.measured ? pacing.meanFrameMs + (frameMs - pacing.meanFrameMs) * smoothing : frameMs;
     pacing.measured = true;
     if (pacing.meanFrameMs >= heldPart * refreshMs || frameMs >= refreshMs)
         return 0;
     return refreshMs - frameMs;
+}
+
+double undrawnFrameWaitMs(double frameMs, int refreshHz) {
+    const double refreshMs = refreshMsOf(refreshHz);
+    return frameMs < refreshMs ? refreshMs - frameMs : 0;
 }

@@ -61,7 +61,9 @@ int endLauncherStart(const char* what, const std::string& error) {
     return 1;
 }
 
-void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* window) {
+// Whether the event may change what the window shows outside the UI's own picture: the window's
+// events (shown, exposed, resized, moved to another display) and a renderer's lost targets.
+bool handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* window) {
     passEventToImGui(&event);
     noteLauncherPointerEvent(event);
     switch (event.type) {
@@ -86,12 +88,19 @@ void handleEvent(const SDL_Event& event, LauncherState& state, SDL_Window* windo
         state.quitRequested = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window))
+        if (event.window.windowID != SDL_GetWindowID(window))
+            break;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             state.quitRequested = true;
-        break;
+        return true;
+    case SDL_DISPLAYEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        return true;
     default:
         break;
     }
+    return false;
 }
 
 void drawRootWindow(LauncherState& state, const LauncherFonts& fonts, const LauncherLayout& layout,
@@ -227,19 +236,20 @@ bool openLauncherWindow(LauncherState& state, LauncherWindow& out) {
     return true;
 }
 
-void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
+bool runLauncherFrame(LauncherState& state, LauncherWindow& w) {
     ImGui::SetCurrentContext(w.ui);
     beginUiEventPass();
     SDL_Event event;
+    bool windowTouched = false;
     while (SDL_PollEvent(&event))
-        handleEvent(event, state, w.window);
+        windowTouched |= handleEvent(event, state, w.window);
     if (stopSignal.load() != 0)
         state.quitRequested = true; // this frame still runs to its end
     takeHandedOverFolder(state);
     keepOnDisplay(w);
 
     const LauncherLayout layout = computeWindowLayout(w.window);
-    updateLauncherFonts(layout, w.fonts);
+    const bool fontsBuilt = updateLauncherFonts(layout, w.fonts); // a new texture, maybe at the old one's address
 
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplSDLRenderer_NewFrame();
@@ -265,12 +275,30 @@ void runLauncherFrame(LauncherState& state, LauncherWindow& w) {
     ImGui::PopFont();
 
     ImGui::Render();
-    SDL_SetRenderDrawColor(w.renderer, backgroundRed, backgroundGreen, backgroundBlue, 255);
-    SDL_RenderClear(w.renderer);
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    // The picture first: it notes every frame's.
+    const bool draw = isNewPicture(w.picture, ImGui::GetDrawData()) || windowTouched || fontsBuilt;
+    if (draw) {
+        SDL_SetRenderDrawColor(w.renderer, backgroundRed, backgroundGreen, backgroundBlue, 255);
+        SDL_RenderClear(w.renderer);
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    }
     if (frameProbe)
-        frameProbe(w.renderer, state);
-    SDL_RenderPresent(w.renderer);
+        frameProbe(w.renderer, state, draw);
+    if (draw)
+        SDL_RenderPresent(w.renderer);
+    return draw;
+}
+
+void runPacedLauncherFrame(LauncherState& state, LauncherWindow& w) {
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    const bool drawn = runLauncherFrame(state, w);
+    const double frameMs = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(w.window);
+    const int refreshHz = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    const double waitMs = drawn ? framePacingWaitMs(w.pacing, frameMs, refreshHz) : undrawnFrameWaitMs(frameMs, refreshHz);
+    if (waitMs >= 1 && !state.quitRequested)
+        SDL_Delay(Uint32(waitMs));
 }
 
 void closeLauncherWindow(LauncherWindow& w) {
@@ -328,17 +356,8 @@ int launcherMain(int /*argc*/, char** /*argv*/) {
         SDL_Quit();
         return endLauncherStart("could not create the window", error);
     }
-    while (!state.quitRequested) {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
-        runLauncherFrame(state, w);
-        const double frameMs = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
-        SDL_DisplayMode mode{};
-        const int display = SDL_GetWindowDisplayIndex(w.window);
-        const int refreshHz = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
-        const double waitMs = framePacingWaitMs(w.pacing, frameMs, refreshHz);
-        if (waitMs >= 1 && !state.quitRequested)
-            SDL_Delay(Uint32(waitMs));
-    }
+    while (!state.quitRequested)
+        runPacedLauncherFrame(state, w);
     if (const int signal = stopSignal.load())
         launcherLog("Stopped by signal %d", signal);
 

@@ -12,6 +12,7 @@
 
 struct SDL_Renderer;
 struct SDL_Window;
+struct ImDrawData;
 struct ImDrawList;
 struct ImGuiContext;
 
@@ -65,12 +66,27 @@ struct FramePacing {
 // refresh or more (presenting waits for the display, or the work takes that long), else the rest of
 // the refresh.
 double framePacingWaitMs(FramePacing& pacing, double frameMs, int refreshHz);
+// The wait after a frame that drew and presented nothing (its picture was the one shown): nothing
+// held it, so the rest of the refresh. The measure of the presented frames stays as it was.
+double undrawnFrameWaitMs(double frameMs, int refreshHz);
+
+// The picture on the window as the draw data of its frame said it. A frame whose draw data say the
+// same draws and presents nothing: on a software GL that is nearly all an idle window's cost.
+struct FramePicture {
+    std::vector<uint8_t> current; // the picture shown
+    std::vector<uint8_t> next;    // the frame's, being compared (kept for its room)
+    bool shown = false;           // a frame has been drawn from `current`
+};
+// Whether the frame's draw data make another picture than the one shown (always before the first);
+// a new one is taken as the one shown.
+bool isNewPicture(FramePicture& picture, const ImDrawData* drawData);
 
 struct LauncherWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     ImGuiContext* ui = nullptr; // made current by each frame of this window
     FramePacing pacing; // the frame loop's pace
+    FramePicture picture; // what the window shows
     LauncherFonts fonts;
     bool firstUpdateCheckPending = true; // the update popup may still open by itself
     KeptWindow kept;                     // its frame and place, as its manager changes them
@@ -80,17 +96,22 @@ struct LauncherWindow {
 // says why; the caller logs it) when there is none, also when the windowing library found no
 // display and fell back on its offscreen driver unasked.
 bool openLauncherWindow(LauncherState& state, LauncherWindow& window);
-// One frame: events, folder hand-over, layout and fonts, the UI frame, its actions, presenting.
-// Paces nothing itself.
-void runLauncherFrame(LauncherState& state, LauncherWindow& window);
+// One frame: events, folder hand-over, layout and fonts, the UI frame, its actions, then drawing
+// and presenting when the picture changed, the window's own events asked for it (shown, exposed,
+// resized) or the fonts were built again. Whether it drew. Paces nothing itself.
+bool runLauncherFrame(LauncherState& state, LauncherWindow& window);
+// One frame of the frame loop: the frame, then the loop's own wait for the rest of the refresh
+// where nothing held the frame that long (none once the run is to end).
+void runPacedLauncherFrame(LauncherState& state, LauncherWindow& window);
 // Frees what openLauncherWindow made (not SDL itself).
 void closeLauncherWindow(LauncherWindow& window);
 
 // ---- Tests ----
 // Reads back the renderer's current target as RGBA rows (top first); false when it cannot.
 bool readLauncherPixels(SDL_Renderer* renderer, int& width, int& height, std::vector<uint8_t>& rgba);
-// Tests: a call once per frame, just before the frame is presented (null: none).
-using LauncherFrameProbe = void (*)(SDL_Renderer* renderer, LauncherState& state);
+// Tests: a call once per frame, just before the frame would be presented (null: none); `drawn`
+// tells whether it was drawn and is presented (else the renderer's target holds nothing of it).
+using LauncherFrameProbe = void (*)(SDL_Renderer* renderer, LauncherState& state, bool drawn);
 void setLauncherFrameProbe(LauncherFrameProbe probe);
 
 // ---- Shared with the frame loop (interface thread) ----

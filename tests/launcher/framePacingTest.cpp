@@ -61,24 +61,27 @@ namespace {
 // the display's refresh rate.
 struct FramesSeen {
     int frames = 0;
+    int drawn = 0; // of those frames, the ones drawn and presented
     double milliseconds = 0;
     int refreshHz = 0;
 };
 
 // The stretch starts once the loop has found its pace (the first frames build the fonts).
 constexpr int settlingFrames = 30, countedFrames = 60;
-int framesPresented = 0;
+int framesRun = 0;
 Uint64 stretchStart = 0;
 FramesSeen seen;
 
-void countFrame(SDL_Renderer* renderer, LauncherState& state) {
-    ++framesPresented;
-    if (framesPresented == settlingFrames) {
+void countFrame(SDL_Renderer* renderer, LauncherState& state, bool drawn) {
+    ++framesRun;
+    if (framesRun > settlingFrames && drawn)
+        ++seen.drawn;
+    if (framesRun == settlingFrames) {
         stretchStart = SDL_GetPerformanceCounter();
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(SDL_RenderGetWindow(renderer));
         seen.refreshHz = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
-    } else if (framesPresented == settlingFrames + countedFrames) {
+    } else if (framesRun == settlingFrames + countedFrames) {
         seen.frames = countedFrames;
         seen.milliseconds = double(SDL_GetPerformanceCounter() - stretchStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
         state.quitRequested = true;
@@ -88,13 +91,14 @@ void countFrame(SDL_Renderer* renderer, LauncherState& state) {
 } // namespace
 
 // The whole launcher, idle, on the tests' offscreen driver: its renderer says that presenting waits
-// for the display, but presenting returns at once. The loop presents no more frames than the display
-// refreshes in the same stretch of the run (a slower machine only presents fewer).
-TEST(FramePacing, AnIdleLauncherPresentsNoMoreFramesThanTheDisplayRefreshes) {
+// for the display, but presenting returns at once. The loop runs no more frames than the display
+// refreshes in the same stretch of the run (a slower machine only runs fewer), and once its picture
+// stands, it draws and presents none of them.
+TEST(FramePacing, AnIdleLauncherRunsNoMoreFramesThanTheDisplayRefreshesAndPresentsNone) {
     ScratchFolder scratch;
     scratch.write("launcher.cfg", std::string("window.width = 400\nwindow.height = 520\n")); // quick frames
     setLauncherFilesFolderForTests(scratch.path().string());
-    framesPresented = 0;
+    framesRun = 0;
     seen = FramesSeen{};
     setLauncherFrameProbe(countFrame);
     char program[] = "ZembraLauncher";
@@ -108,4 +112,5 @@ TEST(FramePacing, AnIdleLauncherPresentsNoMoreFramesThanTheDisplayRefreshes) {
     // A frame or two more than the refreshes (the stretch's ends, the timer's grain), no more.
     EXPECT_LE(seen.frames, refreshes * 1.1 + 2) << seen.frames << " frames in " << seen.milliseconds << " ms, "
                                                 << refreshes << " refreshes at " << seen.refreshHz << " Hz";
+    EXPECT_EQ(seen.drawn, 0) << "of " << seen.frames << " frames of an idle launcher";
 }

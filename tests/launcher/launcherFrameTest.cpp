@@ -1,12 +1,18 @@
 // Frames of the launcher in the test program's own process: one window for the whole program (its
 // GL driver stays loaded, so the leak check at the end still names what it holds).
+#include "launcher/fileCheck.h"
+#include "launcher/launcherPopups.h"
 #include "launcher/launcherScreens.h"
 #include "launcher/optionsWindows.h"
 #include "launcherTestKit.h"
+#include "support/machinePace.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,14 +44,26 @@ struct Picture {
 };
 Picture lastPicture;
 
-void takePicture(SDL_Renderer* renderer, LauncherState&) {
-    lastPicture.taken = readLauncherPixels(renderer, lastPicture.width, lastPicture.height, lastPicture.rgba);
+void takePicture(SDL_Renderer* renderer, LauncherState&, bool drawn) {
+    if (drawn)
+        lastPicture.taken = readLauncherPixels(renderer, lastPicture.width, lastPicture.height, lastPicture.rgba);
+}
+
+// What the window system says when a window that covered this one went away.
+void pushExposed(SDL_Window* window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&e);
 }
 
 } // namespace
 
 TEST_F(LauncherFrame, AFrameOverTheBackgroundColourIsReadBack) {
     SDL_SetWindowSize(window.window, 960, 600);
+    pushExposed(window.window); // drawn even where an earlier test left the same picture
+    lastPicture = Picture{};
     setLauncherFrameProbe(takePicture);
     frames(2);
     setLauncherFrameProbe(nullptr);
@@ -67,7 +85,7 @@ namespace {
 
 std::vector<bool> leftButtonDownInFrames;
 
-void noteLeftButton(SDL_Renderer*, LauncherState&) { leftButtonDownInFrames.push_back(ImGui::GetIO().MouseDown[0]); }
+void noteLeftButton(SDL_Renderer*, LauncherState&, bool) { leftButtonDownInFrames.push_back(ImGui::GetIO().MouseDown[0]); }
 
 void pushInstantPress(uint32_t downType, uint32_t upType, SDL_Scancode key, uint8_t button) {
     for (uint32_t type : {downType, upType}) {
@@ -104,5 +122,86 @@ TEST_F(LauncherFrame, APressLetGoBetweenTwoFramesCounts) {
     frames(2);
     setLauncherFrameProbe(nullptr);
     EXPECT_EQ(leftButtonDownInFrames, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(state.quitRequested);
+}
+
+namespace {
+
+std::vector<bool> drawnFrames;
+void noteDrawn(SDL_Renderer*, LauncherState&, bool drawn) { drawnFrames.push_back(drawn); }
+
+uint64_t testTicks = 0;
+uint64_t readTestTicks() { return testTicks; }
+
+// A files check that runs until it is stopped.
+void holdUntilStopped(const std::atomic<bool>& cancel) {
+    while (!cancel)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+// An idle window draws nothing new: a frame whose picture is the one on the window draws and
+// presents nothing. What changes the picture is drawn at once, an animation (a popup's shade
+// darkening) in each of its frames, and the window's own events are drawn though the picture is the
+// same.
+TEST_F(LauncherFrame, OnlyAChangedPictureOrTheWindowsEventsAreDrawn) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    struct Hooks {
+        Hooks() {
+            setLauncherClockForTests(readTestTicks);
+            setLauncherFrameProbe(noteDrawn);
+        }
+        ~Hooks() {
+            setLauncherFrameProbe(nullptr);
+            setLauncherClockForTests(nullptr);
+            setFileCheckListedHook(nullptr);
+            stopFileCheck();
+        }
+    } hooks;
+    // Frames until the picture stands (none drawn in a row of ten), each a few milliseconds apart
+    // as the loop's are; how many were drawn, -1 when it did not stand.
+    const auto framesUntilStill = [&] {
+        int still = 0, drawn = 0;
+        PacedLimit limit(std::chrono::seconds(3));
+        while (still < 10 && !limit.expired()) {
+            drawnFrames.clear();
+            runLauncherFrame(state, window);
+            SDL_Delay(4);
+            still = drawnFrames.at(0) ? 0 : still + 1;
+            drawn += drawnFrames.at(0) ? 1 : 0;
+        }
+        return still == 10 ? drawn : -1;
+    };
+    const auto drawnOf = [&](int count) {
+        drawnFrames.clear();
+        frames(count);
+        return std::vector<bool>(drawnFrames);
+    };
+    ASSERT_GE(framesUntilStill(), 0) << "the picture of an idle window did not stand";
+    EXPECT_EQ(drawnOf(20), std::vector<bool>(20, false)) << "an idle window";
+
+    pushExposed(window.window);
+    EXPECT_EQ(drawnOf(3), (std::vector<bool>{true, false, false})) << "the window exposed";
+
+    state.statusMessage = "The game could not be started";
+    EXPECT_EQ(drawnOf(1), std::vector<bool>{true}) << "a status line";
+    ASSERT_GE(framesUntilStill(), 0);
+
+    // A files check's popup opens by itself once its delay is past, and its shade darkens over the
+    // frames of a few tenths of a second; it closes when the check ends.
+    setFileCheckListedHook(holdUntilStopped);
+    startFileCheck({}, "");
+    state.fileCheckRunning = true;
+    state.fileCheckStartTicks = testTicks;
+    ASSERT_EQ(framesUntilStill(), 0) << "the check's popup not due yet";
+    EXPECT_FALSE(isLauncherPopupOpen("##checkPopup"));
+    testTicks += 1000;
+    EXPECT_GE(framesUntilStill(), 3) << "the check's popup opening, its shade darkening";
+    EXPECT_TRUE(isLauncherPopupOpen("##checkPopup"));
+    stopFileCheck();
+    EXPECT_GE(framesUntilStill(), 1) << "the check's popup closing (-1: it did not stand)";
+    EXPECT_FALSE(isLauncherPopupOpen("##checkPopup"));
+    EXPECT_FALSE(state.fileCheckRunning);
     EXPECT_FALSE(state.quitRequested);
 }

@@ -37,16 +37,17 @@ Screenshot shot;
 bool validFolder = false;
 int frames = 0;
 
-void takeShot(SDL_Renderer* renderer, LauncherState& state) {
+// The picture of the last frame drawn: a frame whose picture is the one shown draws nothing.
+void takeShot(SDL_Renderer* renderer, LauncherState& state, bool drawn) {
     ++frames;
     if (validFolder) {
         state.dataFolderValid = true;
         state.settings.dataFolders[state.chosenGame] = "/games/Orvane";
     }
-    if (frames == 4) {
+    if (drawn)
         readLauncherPixels(renderer, shot.width, shot.height, shot.rgba);
+    if (frames == 4)
         state.quitRequested = true;
-    }
 }
 
 Screenshot runLauncher(bool valid) {
