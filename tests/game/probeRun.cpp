@@ -116,9 +116,10 @@ pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std
     const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     StartOptions start;
     start.output = terminal;
-    start.environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    start.environment.insert(start.environment.end(), more.begin(), more.end());
+    start.environment = more; // first: a setting of the caller's stands in place of one of these
+    for (const char* setting : {"SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"})
+        start.environment.emplace_back(setting);
+    start.environment.push_back("DISPLAY=" + display);
     const pid_t pid = startProbe(folder, mode, start);
     close(terminal);
     return pid;

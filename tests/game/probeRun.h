@@ -34,6 +34,7 @@ bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::c
 int waitForEnd(pid_t pid, std::chrono::seconds alone);
 
 // The program (in the mode) on an X server, its game files in the folder; what it tells the
-// terminal goes to terminal.txt there.
+// terminal goes to terminal.txt there. The settings in `more` ("NAME=value") are added to the
+// environment, in place of the X server's own where they name the same.
 pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames",
                     const std::vector<std::string>& more = {});

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -484,6 +485,102 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
         }
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A stand-in for a program that a library starts and that leaves a process of its own running, as
+// dbus-launch leaves the session bus's daemon: that process writes its number in the folder named by
+// STAND_IN_RECORDS ("<name>.<number>") and waits. Python keeps the signal mask it was started with (a
+// shell would clear it), as the daemon does.
+const char* const lingeringStandIn = R"(#!/usr/bin/env python3
+import os, sys, time
+if os.fork() == 0:
+    quiet = os.open(os.devnull, os.O_RDWR)
+    for descriptor in (0, 1, 2):
+        os.dup2(quiet, descriptor)
+    name = os.path.basename(sys.argv[0]) + "." + str(os.getpid())
+    open(os.path.join(os.environ["STAND_IN_RECORDS"], name), "w").close()
+    time.sleep(3600)
+sys.exit(1)
+)";
+
+// A path in a D-Bus address: every byte but the few that may stand as they are, as %hh.
+std::string dbusAddressValue(const std::string& text) {
+    std::string escaped;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || std::strchr("-_/.*", c)) {
+            escaped += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
+// The processes that the program's libraries start take the stop signals as any program does, from
+// the main thread as from a thread whose signals the windowing library blocks: the session bus's
+// program, which the library's D-Bus use starts during the video part's start (here through a bus
+// address that names a program, as it starts dbus-launch where no bus is known), and the web browser
+// that it starts from the game thread. What each leaves running begins with no signal blocked, and
+// SIGTERM ends it; so does SIGTERM the program.
+TEST(Startup, TheProcessesThatTheLibrariesStartTakeStopSignals) {
+    if (!haveTool("Xvfb") || !haveTool("python3"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or python3 is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ScratchFolder standIns, folder;
+    standIns.write("bin/session-bus", lingeringStandIn);
+    standIns.write("bin/xdg-open", lingeringStandIn);
+    fs::create_directories(standIns.path() / "records");
+    for (const char* name : {"bin/session-bus", "bin/xdg-open"})
+        fs::permissions(standIns.file(name), fs::perms::owner_all);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0); // what the stand-ins leave running becomes this test's
+    const char* path = std::getenv("PATH");
+    const pid_t pid = startFramesOn(server.display, folder, "frames-open-url",
+                                    {"DBUS_SESSION_BUS_ADDRESS=unixexec:path=" + dbusAddressValue(standIns.file("bin/session-bus")),
+                                     "PATH=" + standIns.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+                                     "STAND_IN_RECORDS=" + standIns.file("records")});
+    ASSERT_GT(pid, 0);
+    std::map<std::string, pid_t> left; // a stand-in's name, and the process it left
+    const bool started = waitPaced(std::chrono::seconds(120), [&] {
+        for (const auto& entry : fs::directory_iterator(standIns.path() / "records")) {
+            const std::string name = entry.path().filename().string();
+            left[name.substr(0, name.rfind('.'))] = pid_t(std::stoi(name.substr(name.rfind('.') + 1)));
+        }
+        return left.size() == 2 && has(readText(folder.path() / "zembra.log"), "[TEST] frame 1\n");
+    }, std::chrono::milliseconds(50));
+    std::map<std::string, std::string> blocked;
+    for (const auto& [name, process] : left) {
+        const std::string status = readText("/proc/" + std::to_string(process) + "/status");
+        const size_t at = status.find("SigBlk:\t");
+        blocked[name] = at == std::string::npos ? "?" : status.substr(at + 8, status.find('\n', at) - at - 8);
+        kill(process, SIGTERM);
+    }
+    // Ended: gone, or left for this test to reap once its parent has gone.
+    const auto ended = [](pid_t process) {
+        const std::string stat = readText("/proc/" + std::to_string(process) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+    };
+    const auto allEnded = [&] {
+        return std::all_of(left.begin(), left.end(), [&](const auto& entry) { return ended(entry.second); });
+    };
+    const bool standInsEnded = waitPaced(std::chrono::seconds(20), allEnded, std::chrono::milliseconds(20));
+    for (const auto& entry : left)
+        kill(entry.second, SIGKILL);
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(20));
+    waitPaced(std::chrono::seconds(20), allEnded, std::chrono::milliseconds(20));
+    for (const pid_t child : childrenOf(getpid())) // the stand-ins and what they left
+        waitpid(child, nullptr, WNOHANG);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(started) << left.size() << " of 2 stand-ins started\n" << log;
+    for (const auto& [name, mask] : blocked)
+        EXPECT_EQ(mask, "0000000000000000") << "signals blocked in what " << name << " left running";
+    EXPECT_TRUE(standInsEnded) << "what the stand-ins left running outlived SIGTERM by 20 s (at the machine's pace)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
 }
 
 // Where no X server answers but Wayland does, the windowing library's own box cannot be drawn and

@@ -148,9 +148,11 @@ void becomeTheBox(pid_t keeper) {
     sigemptyset(&byDefault.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
         sigaction(signal, &byDefault, nullptr);
-    sigset_t set = stopSignalSet();
-    sigaddset(&set, SIGCHLD);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // Nothing blocked, as in a new program: neither the keeper's signals nor those that the
+    // windowing library blocks in the thread that showed the box, which zenity would keep.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     close(box.reports[0]);
     close(box.reports[1]);
 }

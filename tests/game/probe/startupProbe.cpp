@@ -3,7 +3,9 @@
 // stopped), "frames-aspect" (the same, taking the aspect mode a test writes), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in),
 // "fault-after-lost-server" (a bad write once the watched X server has gone), "fault-holding-display"
-// (a bad write on a thread of its own while the game thread holds the window's X connection).
+// (a bad write on a thread of its own while the game thread holds the window's X connection),
+// "frames-open-url" (frames, after the windowing library has opened a web address from the game
+// thread: it starts xdg-open as a library does, forked from a thread whose signals it blocks).
 #include "data/data.h"
 #include "game/game.h"
 #include "platform/mainThread.h"
@@ -74,6 +76,16 @@ static void runFramesTakingAspects() {
             std::printf("[TEST] aspect %d\n", aspect);
         }
     }
+}
+
+// The windowing library starts xdg-open for a web address, from the game thread.
+static void runFramesAfterOpeningAnAddress() {
+    waitNextFrame();
+    if (SDL_OpenURL("https://example.invalid/") != 0)
+        std::printf("[TEST] the address was not opened: %s\n", SDL_GetError());
+    std::printf("[TEST] frame 1\n");
+    for (;;)
+        waitNextFrame();
 }
 
 // The game's data in these tests is only what start-up reads: no game is played.
@@ -151,6 +163,8 @@ int main(int argc, char** argv) {
         routine = runFramesForEver;
     else if (std::strcmp(mode, "frames-aspect") == 0)
         routine = runFramesTakingAspects;
+    else if (std::strcmp(mode, "frames-open-url") == 0)
+        routine = runFramesAfterOpeningAnAddress;
     else if (std::strcmp(mode, "illegal") == 0)
         routine = illegalInstructionOnPurpose;
     else if (std::strcmp(mode, "fault-holding-display") == 0)
