@@ -29,6 +29,7 @@
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -913,14 +914,15 @@ bool answerBox(const std::string& display, const std::string& window) {
 }
 
 // The crash's end: the crash report, the log's crash line, and the end by the fault's own signal;
-// nothing said of a lost X server.
-void expectACrashsEnd(int status, const ScratchFolder& folder) {
+// nothing said of a lost X server. `sentBy`: the process that sent the signal, 0 for a fault.
+void expectACrashsEnd(int status, const ScratchFolder& folder, pid_t sentBy) {
     const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
     EXPECT_TRUE(fs::exists(folder.path() / "crash_log.txt")) << log;
     EXPECT_TRUE(has(log, "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n")) << log;
     EXPECT_FALSE(has(log + said, "lost")) << log << said;
-    EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION).\n")) << said;
+    const std::string sender = sentBy ? " sent by process " + std::to_string(sentBy) : "";
+    EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION" + sender + ").\n")) << said;
 }
 
 // Over ssh's X forwarding (a stand-in here: a forwarder that closes at once a connection without
@@ -982,7 +984,7 @@ TEST(Startup, OverAForwardedDisplayEveryEndIsToldAsItIs) {
         ASSERT_FALSE(box.empty()) << "no error box was shown\n" << log;
         EXPECT_TRUE(answered);
         if (c == crash) {
-            expectACrashsEnd(status, folder);
+            expectACrashsEnd(status, folder, getpid());
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
             EXPECT_FALSE(has(log + said, "lost")) << log << said;
@@ -1019,7 +1021,7 @@ TEST(Startup, ACrashWhileTheXServerIsStoppedIsReportedAsACrash) {
     const std::string log = run.log();
     ASSERT_TRUE(running) << log;
     ASSERT_NE(status, -1) << "still running\n" << log;
-    expectACrashsEnd(status, run.folder);
+    expectACrashsEnd(status, run.folder, getpid());
     EXPECT_FALSE(box.empty()) << "no crash box once the server went on\n" << log;
     EXPECT_TRUE(answered);
 }
@@ -1048,7 +1050,7 @@ TEST(Startup, ACrashShowsItsBoxWhileTheWindowsConnectionIsHeld) {
     ASSERT_FALSE(box.empty()) << "no crash box was shown\n" << log;
     EXPECT_TRUE(answered);
     EXPECT_TRUE(hidden) << "the crashed game's window is shown behind the box\n" << window.told;
-    expectACrashsEnd(status, folder);
+    expectACrashsEnd(status, folder, 0);
     EXPECT_TRUE(has(readText(folder.path() / "crash_log.txt"), "\n=== UNHANDLED EXCEPTION: "));
 }
 
@@ -1678,6 +1680,69 @@ TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
     EXPECT_EQ(run.terminal, "Zembra: crashed (ACCESS VIOLATION in KorvMainThread).\nThe report is " + at +
                                 "/crash_log.txt, the events before it are in " + at +
                                 "/zembra.log: please send them with a bug report.\n");
+}
+
+// A crash report says what happened: the address that a fault accessed where the system tells it;
+// for a signal that another process sent (kill, tgkill, sigqueue), that process and no address; for a
+// signal the program raised itself (abort), that; for a protection fault, whose address the system
+// does not tell, no address.
+TEST(CrashLog, TheReportTellsWhoSentASignalAndNoAddressThatWasNotAccessed) {
+    enum Send { none, withKill, withTgkill, withSigqueue };
+    const struct {
+        const char* name;
+        const char* mode;
+        Send send;
+        int signal;
+        const char* kindLines; // after "Type: "; "@" stands for this test's process and user
+        const char* terminal;  // what the terminal is told first
+    } cases[] = {
+        {"kill", "frames", withKill, SIGSEGV, "ACCESS VIOLATION\n  Sent by process @, not raised by a fault\n\n",
+         "Zembra: crashed (ACCESS VIOLATION sent by process "},
+        {"tgkill to the main thread", "frames", withTgkill, SIGSEGV,
+         "ACCESS VIOLATION\n  Sent by process @, not raised by a fault\n\n", "Zembra: crashed (ACCESS VIOLATION sent by process "},
+        {"sigqueue", "frames", withSigqueue, SIGBUS, "ACCESS VIOLATION\n  Sent by process @, not raised by a fault\n\n",
+         "Zembra: crashed (ACCESS VIOLATION sent by process "},
+        {"abort", "abort", none, SIGABRT, "ABORT (a failed check or a corrupted heap)\n  Raised by the program itself\n\n",
+         "Zembra: crashed (ABORT (a failed check or a corrupted heap)).\n"},
+        {"a protection fault", "fault-wild", none, 0, "ACCESS VIOLATION\n\n",
+         "Zembra: crashed (ACCESS VIOLATION in KorvMainThread).\n"},
+    };
+    const std::string me = std::to_string(getpid()) + " (user " + std::to_string(getuid()) + ")";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        writeStartOfGameFiles(folder);
+        folder.write("PERE.PAK", std::string());
+        const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        StartOptions start;
+        start.output = terminal;
+        const pid_t pid = startProbe(folder, c.mode, start);
+        close(terminal);
+        ASSERT_GT(pid, 0);
+        const bool running = c.send == none || waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        if (running && c.send == withKill)
+            kill(pid, c.signal);
+        else if (running && c.send == withTgkill)
+            syscall(SYS_tgkill, pid, pid, c.signal);
+        else if (running && c.send == withSigqueue)
+            sigqueue(pid, c.signal, sigval{});
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string crashLog = readText(folder.path() / "crash_log.txt"), said = readText(folder.path() / "terminal.txt");
+        ASSERT_TRUE(running) << readText(folder.path() / "zembra.log");
+        ASSERT_NE(status, -1) << "still running\n" << readText(folder.path() / "zembra.log");
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        }
+        std::string kindLines = c.kindLines;
+        if (const size_t at = kindLines.find('@'); at != std::string::npos)
+            kindLines.replace(at, 1, me);
+        EXPECT_TRUE(has(crashLog, "\nType: " + kindLines + "Stack Trace:\n")) << crashLog;
+        EXPECT_FALSE(has(crashLog, " at address ")) << crashLog;
+        EXPECT_EQ(said.rfind(c.terminal, 0), 0u) << said;
+        if (c.send != none) {
+            EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION sent by process " + std::to_string(getpid()) + ").\n")) << said;
+        }
+    }
 }
 
 TEST(Startup, AWindowThatCannotBeMadeIsFatal) {

@@ -155,6 +155,18 @@ static const char* accessKind(const siginfo_t* info, const ucontext_t* context) 
     return "Read";
 }
 
+// A signal that another process sent (kill, tgkill, sigqueue), or the program to itself (abort,
+// raise), carries its sender where a fault carries the address it accessed.
+static bool isSentSignal(const siginfo_t* info) {
+    return info && (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE);
+}
+
+static bool isSentByAnotherProcess(const siginfo_t* info) { return isSentSignal(info) && info->si_pid != getpid(); }
+
+// The address that a fault accessed, where the system tells it: not for a sent signal, nor for a
+// protection fault (a pointer outside the address space), which it reports as its own.
+static bool carriesAccessedAddress(const siginfo_t* info) { return info && info->si_code > 0 && info->si_code != SI_KERNEL; }
+
 static void* faultAddress(const siginfo_t* info, const ucontext_t* context) {
 #if defined(__x86_64__)
     if (context)
@@ -210,7 +222,18 @@ void writeExceptionReport(int fd, const char* name, int signal, const siginfo_t*
     line.text("Type: ");
     line.text(kind.type);
     line.writeTo(fd);
-    if (kind.code == 0xC0000005u && info) {
+    if (isSentSignal(info)) {
+        if (info->si_pid == getpid()) {
+            line.text("  Raised by the program itself");
+        } else {
+            line.text("  Sent by process ");
+            line.number(info->si_pid);
+            line.text(" (user ");
+            line.number(info->si_uid);
+            line.text("), not raised by a fault");
+        }
+        line.writeTo(fd);
+    } else if (kind.code == 0xC0000005u && carriesAccessedAddress(info)) {
         line.text("  ");
         line.text(accessKind(info, context));
         line.text(" at address ");
@@ -295,10 +318,14 @@ static void openCrashLog() {
 }
 
 // Two plain lines where the program was started from: what happened and where to look.
-static void tellTerminalOfCrash(const CrashKind& kind, const char* guard) {
+static void tellTerminalOfCrash(const CrashKind& kind, const char* guard, const siginfo_t* info) {
     CrashLine line;
     line.text("Zembra: crashed (");
     line.text(kind.type);
+    if (isSentByAnotherProcess(info)) {
+        line.text(" sent by process ");
+        line.number(info->si_pid);
+    }
     if (guard) {
         line.text(" in ");
         line.text(guard);
@@ -350,13 +377,13 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
             logLine("ERROR: Access violation in ", guard, " - full stack trace written to crash_log.txt");
             logLine("[SDL] CRITICAL: Exception caught at ", guard, " top level - thread ending");
             logLine("[SDL] The game thread ended (result -1): closing the window");
-            tellTerminalOfCrash(kind, guard);
+            tellTerminalOfCrash(kind, guard, info);
             endAfterFault(signal, 255);
         }
     }
     writeExceptionReport(crashLogFd, "UNHANDLED", signal, info, context);
     logLine("CRITICAL: Unhandled exception 0x", codeText, " - stack trace written to crash_log.txt");
-    tellTerminalOfCrash(kind, nullptr);
+    tellTerminalOfCrash(kind, nullptr, info);
 
     // The error box, last, when everything is written: shown by a new copy of the program, since
     // this one's connection to the display may be held by a thread the fault interrupted.

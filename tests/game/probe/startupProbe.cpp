@@ -4,7 +4,8 @@
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in),
 // "fault-after-lost-server" (a bad write once the watched X server has gone), "fault-holding-display"
 // (a bad write on a thread of its own while the game thread holds the window's X connection),
-// "frames-open-url" (frames, after the windowing library has opened a web address from the game
+// "fault-wild" (a write through a pointer outside the address space, on the game thread), "abort"
+// (a failed check on the game thread), "frames-open-url" (frames, after the windowing library has opened a web address from the game
 // thread: it starts xdg-open as a library does, forked from a thread whose signals it blocks).
 #include "data/data.h"
 #include "game/game.h"
@@ -41,6 +42,11 @@ static void crashDeepOnTheGameThread() { crashDeepDown(30); }
 extern "C" __attribute__((noinline)) void illegalInstructionOnPurpose() { __builtin_trap(); }
 
 static void crashOnTheGameThread() { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }
+
+// Outside the address space: the system tells a protection fault, not the address.
+static void crashOnAWildPointer() { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(0x8000000000000000ull))); }
+
+static void abortOnTheGameThread() { std::abort(); }
 
 static void crashInAJob() {
     JobSystem::instance().submit(
@@ -155,6 +161,10 @@ int main(int argc, char** argv) {
         routine = quitFromTheWindow;
     else if (std::strcmp(mode, "fault") == 0)
         routine = crashOnTheGameThread;
+    else if (std::strcmp(mode, "fault-wild") == 0)
+        routine = crashOnAWildPointer;
+    else if (std::strcmp(mode, "abort") == 0)
+        routine = abortOnTheGameThread;
     else if (std::strcmp(mode, "deep") == 0)
         routine = crashDeepOnTheGameThread;
     else if (std::strcmp(mode, "fault-job") == 0)
