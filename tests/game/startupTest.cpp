@@ -1054,6 +1054,47 @@ TEST(Startup, ACrashShowsItsBoxWhileTheWindowsConnectionIsHeld) {
     EXPECT_TRUE(has(readText(folder.path() / "crash_log.txt"), "\n=== UNHANDLED EXCEPTION: "));
 }
 
+// A fault on a thread other than the main one, under a window manager, while the game goes on: the
+// crash's box withdraws the game's window, which is no framing for the main thread to answer; once
+// the crash is being reported nothing moves the window, and the log ends with the crash's line.
+TEST(Startup, OnceACrashIsReportedNothingMovesTheWindow) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.startWindowManager());
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder, "frames-fault-on-request");
+    ASSERT_GT(pid, 0);
+    const bool settled = waitForLogLine(folder, "[SDL] The window has settled at ", std::chrono::seconds(120));
+    if (settled)
+        folder.write("fault.txt", std::string());
+    const std::string box = settled ? windowNamedOn(server.display, "Critical Error", pid) : "";
+    FramedWindow window;
+    const bool withdrawn = !box.empty() && waitPaced(std::chrono::seconds(30), [&] { return !server.readFramedWindow(pid, &window); },
+                                                     std::chrono::milliseconds(100));
+    // The main thread's answer to a framing comes within a few of its passes.
+    const std::string crashLine = "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n";
+    const auto linesAfterTheCrash = [&] {
+        const std::string log = readText(folder.path() / "zembra.log");
+        const size_t at = log.find(crashLine);
+        return at == std::string::npos ? std::string() : log.substr(at + crashLine.size());
+    };
+    waitPaced(std::chrono::seconds(3), [&] { return !linesAfterTheCrash().empty(); }, std::chrono::milliseconds(50));
+    const std::string after = linesAfterTheCrash();
+    const bool answered = answerBox(server.display, box);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(settled) << log;
+    ASSERT_FALSE(box.empty()) << "no crash box was shown\n" << log;
+    ASSERT_NE(status, -1) << "still running\n" << log;
+    EXPECT_TRUE(withdrawn) << "the crashed game's window is shown behind the box\n" << window.told;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(after, "") << "logged once the crash was reported\n" << log;
+    EXPECT_EQ(lastLineOf(log), crashLine) << log;
+    expectACrashsEnd(status, folder, 0);
+}
+
 // The error box ended by another program: its window destroyed (xdotool windowclose), or its
 // connection closed by the server at another program's word (xkill, xdotool windowkill) while the
 // server runs on. The log says which, not that the box lost its display; no second box.

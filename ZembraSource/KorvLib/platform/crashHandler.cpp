@@ -28,6 +28,7 @@ static int crashLogFd = -1;
 static char crashLogPath[4096] = "crash_log.txt"; // made whole at installation, for the terminal
 static long utcOffsetSeconds = 0;                 // local time is computed by hand in the handler
 static std::atomic<int> reportingThread{0};
+static std::atomic<bool> crashReported{false};
 static thread_local const char* threadGuardName = nullptr;
 static thread_local bool inHandler = false;
 
@@ -351,6 +352,7 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
         endAfterFault(signal, -1);
     }
     inHandler = true;
+    crashReported.store(true); // the window is the report's from now on (isCrashBeingReported)
     if (isXServerGone())
         endForLostXServer(); // the GL driver faulted on the answer of a server that has gone
     // One report at a time: a second thread that faults meanwhile waits for the process to end.
@@ -399,6 +401,8 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
     }
     endAfterFault(signal, -1);
 }
+
+bool isCrashBeingReported() { return crashReported.load(); }
 
 // A thread's alternate signal stack, given back when the thread ends.
 struct AlternateStack {

@@ -37,6 +37,9 @@ bool isErrorBoxProcess();
 // since the crashed copy's own connection and the windowing library may be held by the threads the
 // fault interrupted; returns once that copy has ended. Safe in a signal handler.
 void showCrashErrorBox(const char* title, const char* text);
+// Whether a fault is being reported (crashHandler.cpp): the program ends through its report and its
+// box, which withdraws the game's window. Safe in a signal handler.
+bool isCrashBeingReported();
 // The game window's X window number once it is made (0 elsewhere), for the crash's box to hide it.
 extern std::atomic<unsigned long> mainWindowOnX;
 // The game's window would answer nothing behind the box (its thread waits for the box, or for a

@@ -5,7 +5,8 @@
 // "fault-after-lost-server" (a bad write once the watched X server has gone), "fault-holding-display"
 // (a bad write on a thread of its own while the game thread holds the window's X connection),
 // "fault-wild" (a write through a pointer outside the address space, on the game thread), "abort"
-// (a failed check on the game thread), "frames-open-url" (frames, after the windowing library has opened a web address from the game
+// (a failed check on the game thread), "frames-fault-on-request" (frames until a file fault.txt
+// appears in the current folder, then a bad write on a thread of its own), "frames-open-url" (frames, after the windowing library has opened a web address from the game
 // thread: it starts xdg-open as a library does, forked from a thread whose signals it blocks).
 #include "data/data.h"
 #include "game/game.h"
@@ -80,6 +81,20 @@ static void runFramesTakingAspects() {
         if (aspect >= 0) {
             options.aspect = aspect;
             std::printf("[TEST] aspect %d\n", aspect);
+        }
+    }
+}
+
+// Runs frames; once fault.txt is in the current folder, a thread of its own (as the disk thread or
+// the controllers' thread) faults while the game goes on.
+static void runFramesUntilAThreadFaults() {
+    waitNextFrame();
+    std::printf("[TEST] frame 1\n");
+    for (;;) {
+        waitNextFrame();
+        if (std::remove("fault.txt") == 0) {
+            std::printf("[TEST] a thread faults\n");
+            std::thread([] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }).detach();
         }
     }
 }
@@ -173,6 +188,8 @@ int main(int argc, char** argv) {
         routine = runFramesForEver;
     else if (std::strcmp(mode, "frames-aspect") == 0)
         routine = runFramesTakingAspects;
+    else if (std::strcmp(mode, "frames-fault-on-request") == 0)
+        routine = runFramesUntilAThreadFaults;
     else if (std::strcmp(mode, "frames-open-url") == 0)
         routine = runFramesAfterOpeningAnAddress;
     else if (std::strcmp(mode, "illegal") == 0)
