@@ -1095,9 +1095,38 @@ TEST(Startup, OnceACrashIsReportedNothingMovesTheWindow) {
     expectACrashsEnd(status, folder, 0);
 }
 
+// Where no copy of the program can be started to show a crash's box, as when the program was started
+// through the dynamic loader (which /proc/self/exe then names, and which takes the box's arguments
+// for its own), the log says that no box was shown, and why; the crash ends as any.
+TEST(Startup, ACrashWhoseBoxCannotBeShownSaysSo) {
+    const char* loader = "/lib64/ld-linux-x86-64.so.2";
+    if (!haveTool("Xvfb") || !fs::exists(loader))
+        SKIP_WITHOUT_TOOL() << "Xvfb (scripts/install-deps installs it) or the dynamic loader " << loader << " is missing";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder, "frames", {}, loader);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    if (running)
+        kill(pid, SIGSEGV);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    ASSERT_NE(status, -1) << "still running\n" << log;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
+    EXPECT_EQ(lastLineOf(log).rfind("[SDL] No crash box is shown: the program started again to show it did not show it "
+                                    "(/proc/self/exe, /",
+                                    0),
+              0u)
+        << log;
+    EXPECT_TRUE(has(lastLineOf(log), ", ended with exit code ")) << log;
+}
+
 // The error box ended by another program: its window destroyed (xdotool windowclose), or its
 // connection closed by the server at another program's word (xkill, xdotool windowkill) while the
-// server runs on. The log says which, not that the box lost its display; no second box.
+// server runs on. The log says which, not that the box lost its display; no second box. So too for
+// a crash's box, which a new copy of the program shows.
 TEST(Startup, AnErrorBoxEndedByAnotherProgramIsToldSo) {
     if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill") || !haveTool("xwininfo"))
         SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xkill or xwininfo is missing (scripts/install-deps installs them)";
@@ -1109,21 +1138,29 @@ TEST(Startup, AnErrorBoxEndedByAnotherProgramIsToldSo) {
     } cases[] = {{"xdotool windowclose", "its window was destroyed by another program"},
                  {"xkill -id", "its connection to the display was closed by another program"},
                  {"xdotool windowkill", "its connection to the display was closed by another program"}};
-    for (bool withZenity : {false, true}) {
+    enum Box { fatalEnds, fatalEndsWithZenity, crashs };
+    for (const Box kind : {fatalEnds, fatalEndsWithZenity, crashs}) {
         for (const auto& c : cases) {
-            const Zenity zenity(withZenity);
-            SCOPED_TRACE(std::string(c.tool) + ", " + zenity.name());
+            const Zenity zenity(kind == fatalEndsWithZenity);
+            SCOPED_TRACE(std::string(c.tool) + ", " + (kind == crashs ? "a crash's box" : zenity.name()));
             ScratchFolder folder;
-            const pid_t pid = startForErrorBox(server.display, folder, zenity, false);
+            const pid_t pid = kind == crashs ? startFramesOn(server.display, folder)
+                                             : startForErrorBox(server.display, folder, zenity, false);
             ASSERT_GT(pid, 0);
-            const std::string box = windowNamedOn(server.display, "Orvane: Newlume", pid);
+            if (kind == crashs && waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120)))
+                kill(pid, SIGSEGV);
+            const std::string box = windowNamedOn(server.display, kind == crashs ? "Critical Error" : "Orvane: Newlume", pid);
             const bool done = !box.empty() && runCommand("DISPLAY=" + server.display + " " + c.tool + " " + box + " >/dev/null 2>&1") == 0;
             const int status = waitForEnd(pid, std::chrono::seconds(120));
             const std::string log = readText(folder.path() / "zembra.log");
             ASSERT_FALSE(box.empty()) << "no error box was shown\n" << log;
             ASSERT_TRUE(done);
             ASSERT_NE(status, -1) << "still running\n" << log;
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            if (kind == crashs) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            }
             EXPECT_EQ(lastLineOf(log), "[SDL] The error box went before it was closed: " + std::string(c.told) +
                                            "; no second box is shown\n")
                 << log;
@@ -1752,13 +1789,7 @@ TEST(CrashLog, TheReportTellsWhoSentASignalAndNoAddressThatWasNotAccessed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
-        writeStartOfGameFiles(folder);
-        folder.write("PERE.PAK", std::string());
-        const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        StartOptions start;
-        start.output = terminal;
-        const pid_t pid = startProbe(folder, c.mode, start);
-        close(terminal);
+        const pid_t pid = startWithGameFiles(folder, c.mode);
         ASSERT_GT(pid, 0);
         const bool running = c.send == none || waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
         if (running && c.send == withKill)
