@@ -54,7 +54,10 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     envp.push_back(nullptr);
     std::string program = STARTUP_PROBE, dataFlag = "--data", folderPath = folder.path().string();
     std::string data = start.data.empty() ? folderPath : start.data;
-    char* argv[] = {program.data(), dataFlag.data(), data.data(), nullptr};
+    std::string loader = start.loader;
+    std::vector<char*> argv = {program.data(), dataFlag.data(), data.data(), nullptr};
+    if (!loader.empty())
+        argv.insert(argv.begin(), loader.data());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folderPath.c_str());
@@ -79,7 +82,7 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | (start.ownGroup ? POSIX_SPAWN_SETPGROUP : 0));
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
+    if (posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -109,17 +112,23 @@ int waitForEnd(pid_t pid, std::chrono::seconds alone) {
     return -1;
 }
 
-pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode,
-                    const std::vector<std::string>& more) {
+pid_t startWithGameFiles(ScratchFolder& folder, const std::string& mode, StartOptions start) {
     writeStartOfGameFiles(folder);
     folder.write("PERE.PAK", std::string());
     const int terminal = open(folder.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    StartOptions start;
     start.output = terminal;
-    start.environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    start.environment.insert(start.environment.end(), more.begin(), more.end());
     const pid_t pid = startProbe(folder, mode, start);
     close(terminal);
     return pid;
+}
+
+pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode,
+                    const std::vector<std::string>& more, const std::string& loader) {
+    StartOptions start;
+    start.environment = more; // first: a setting of the caller's stands in place of one of these
+    for (const char* setting : {"SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"})
+        start.environment.emplace_back(setting);
+    start.environment.push_back("DISPLAY=" + display);
+    start.loader = loader;
+    return startWithGameFiles(folder, mode, start);
 }

@@ -20,6 +20,7 @@ struct StartOptions {
     std::string data;                     // the folder given with --data (default: the scratch folder)
     std::vector<std::string> environment; // "NAME=value" in place of the test's own
     bool ownGroup = false;                // in a process group of its own, as a terminal starts it
+    std::string loader;                   // the dynamic loader that starts it, when one is named
 };
 
 // The probe started without waiting for it, in the folder.
@@ -33,7 +34,11 @@ bool waitForLogLine(const ScratchFolder& folder, const std::string& text, std::c
 // the machine's pace.
 int waitForEnd(pid_t pid, std::chrono::seconds alone);
 
-// The program (in the mode) on an X server, its game files in the folder; what it tells the
-// terminal goes to terminal.txt there.
+// The program (in the mode), its game files in the folder; what it tells the terminal goes to
+// terminal.txt there.
+pid_t startWithGameFiles(ScratchFolder& folder, const std::string& mode, StartOptions start = {});
+
+// The same on an X server. The settings in `more` ("NAME=value") are added to the environment, in
+// place of the X server's own where they name the same; `loader`: as StartOptions has it.
 pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames",
-                    const std::vector<std::string>& more = {});
+                    const std::vector<std::string>& more = {}, const std::string& loader = "");

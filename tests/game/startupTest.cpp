@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -495,6 +497,102 @@ TEST(Startup, AStopSignalEndsTheProgramAndItsErrorBox) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// A stand-in for a program that a library starts and that leaves a process of its own running, as
+// dbus-launch leaves the session bus's daemon: that process writes its number in the folder named by
+// STAND_IN_RECORDS ("<name>.<number>") and waits. Python keeps the signal mask it was started with (a
+// shell would clear it), as the daemon does.
+const char* const lingeringStandIn = R"(#!/usr/bin/env python3
+import os, sys, time
+if os.fork() == 0:
+    quiet = os.open(os.devnull, os.O_RDWR)
+    for descriptor in (0, 1, 2):
+        os.dup2(quiet, descriptor)
+    name = os.path.basename(sys.argv[0]) + "." + str(os.getpid())
+    open(os.path.join(os.environ["STAND_IN_RECORDS"], name), "w").close()
+    time.sleep(3600)
+sys.exit(1)
+)";
+
+// A path in a D-Bus address: every byte but the few that may stand as they are, as %hh.
+std::string dbusAddressValue(const std::string& text) {
+    std::string escaped;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || std::strchr("-_/.*", c)) {
+            escaped += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
+// The processes that the program's libraries start take the stop signals as any program does, from
+// the main thread as from a thread whose signals the windowing library blocks: the session bus's
+// program, which the library's D-Bus use starts during the video part's start (here through a bus
+// address that names a program, as it starts dbus-launch where no bus is known), and the web browser
+// that it starts from the game thread. What each leaves running begins with no signal blocked, and
+// SIGTERM ends it; so does SIGTERM the program.
+TEST(Startup, TheProcessesThatTheLibrariesStartTakeStopSignals) {
+    if (!haveTool("Xvfb") || !haveTool("python3"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or python3 is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ScratchFolder standIns, folder;
+    standIns.write("bin/session-bus", lingeringStandIn);
+    standIns.write("bin/xdg-open", lingeringStandIn);
+    fs::create_directories(standIns.path() / "records");
+    for (const char* name : {"bin/session-bus", "bin/xdg-open"})
+        fs::permissions(standIns.file(name), fs::perms::owner_all);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0); // what the stand-ins leave running becomes this test's
+    const char* path = std::getenv("PATH");
+    const pid_t pid = startFramesOn(server.display, folder, "frames-open-url",
+                                    {"DBUS_SESSION_BUS_ADDRESS=unixexec:path=" + dbusAddressValue(standIns.file("bin/session-bus")),
+                                     "PATH=" + standIns.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+                                     "STAND_IN_RECORDS=" + standIns.file("records")});
+    ASSERT_GT(pid, 0);
+    std::map<std::string, pid_t> left; // a stand-in's name, and the process it left
+    const bool started = waitPaced(std::chrono::seconds(120), [&] {
+        for (const auto& entry : fs::directory_iterator(standIns.path() / "records")) {
+            const std::string name = entry.path().filename().string();
+            left[name.substr(0, name.rfind('.'))] = pid_t(std::stoi(name.substr(name.rfind('.') + 1)));
+        }
+        return left.size() == 2 && has(readText(folder.path() / "zembra.log"), "[TEST] frame 1\n");
+    }, std::chrono::milliseconds(50));
+    std::map<std::string, std::string> blocked;
+    for (const auto& [name, process] : left) {
+        const std::string status = readText("/proc/" + std::to_string(process) + "/status");
+        const size_t at = status.find("SigBlk:\t");
+        blocked[name] = at == std::string::npos ? "?" : status.substr(at + 8, status.find('\n', at) - at - 8);
+        kill(process, SIGTERM);
+    }
+    // Ended: gone, or left for this test to reap once its parent has gone.
+    const auto ended = [](pid_t process) {
+        const std::string stat = readText("/proc/" + std::to_string(process) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+    };
+    const auto allEnded = [&] {
+        return std::all_of(left.begin(), left.end(), [&](const auto& entry) { return ended(entry.second); });
+    };
+    const bool standInsEnded = waitPaced(std::chrono::seconds(20), allEnded, std::chrono::milliseconds(20));
+    for (const auto& entry : left)
+        kill(entry.second, SIGKILL);
+    kill(pid, SIGTERM);
+    const int status = waitForEnd(pid, std::chrono::seconds(20));
+    waitPaced(std::chrono::seconds(20), allEnded, std::chrono::milliseconds(20));
+    for (const pid_t child : childrenOf(getpid())) // the stand-ins and what they left
+        waitpid(child, nullptr, WNOHANG);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(started) << left.size() << " of 2 stand-ins started\n" << log;
+    for (const auto& [name, mask] : blocked)
+        EXPECT_EQ(mask, "0000000000000000") << "signals blocked in what " << name << " left running";
+    EXPECT_TRUE(standInsEnded) << "what the stand-ins left running outlived SIGTERM by 20 s (at the machine's pace)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << log;
+}
+
 // Where no X server answers but Wayland does, the windowing library's own box cannot be drawn and
 // zenity shows the message: a stop signal to zenity, or to the process that keeps it, ends the
 // program at once as well. Without zenity the log says that no box could be shown.
@@ -825,14 +923,15 @@ bool answerBox(const std::string& display, const std::string& window) {
 }
 
 // The crash's end: the crash report, the log's crash line, and the end by the fault's own signal;
-// nothing said of a lost X server.
-void expectACrashsEnd(int status, const ScratchFolder& folder) {
+// nothing said of a lost X server. `sentBy`: the process that sent the signal, 0 for a fault.
+void expectACrashsEnd(int status, const ScratchFolder& folder, pid_t sentBy) {
     const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
     EXPECT_TRUE(fs::exists(folder.path() / "crash_log.txt")) << log;
     EXPECT_TRUE(has(log, "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n")) << log;
     EXPECT_FALSE(has(log + said, "lost")) << log << said;
-    EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION).\n")) << said;
+    const std::string sender = sentBy ? " sent by process " + std::to_string(sentBy) : "";
+    EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION" + sender + ").\n")) << said;
 }
 
 // Over ssh's X forwarding (a stand-in here: a forwarder that closes at once a connection without
@@ -894,7 +993,7 @@ TEST(Startup, OverAForwardedDisplayEveryEndIsToldAsItIs) {
         ASSERT_FALSE(box.empty()) << "no error box was shown\n" << log;
         EXPECT_TRUE(answered);
         if (c == crash) {
-            expectACrashsEnd(status, folder);
+            expectACrashsEnd(status, folder, getpid());
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
             EXPECT_FALSE(has(log + said, "lost")) << log << said;
@@ -931,7 +1030,7 @@ TEST(Startup, ACrashWhileTheXServerIsStoppedIsReportedAsACrash) {
     const std::string log = run.log();
     ASSERT_TRUE(running) << log;
     ASSERT_NE(status, -1) << "still running\n" << log;
-    expectACrashsEnd(status, run.folder);
+    expectACrashsEnd(status, run.folder, getpid());
     EXPECT_FALSE(box.empty()) << "no crash box once the server went on\n" << log;
     EXPECT_TRUE(answered);
 }
@@ -960,13 +1059,83 @@ TEST(Startup, ACrashShowsItsBoxWhileTheWindowsConnectionIsHeld) {
     ASSERT_FALSE(box.empty()) << "no crash box was shown\n" << log;
     EXPECT_TRUE(answered);
     EXPECT_TRUE(hidden) << "the crashed game's window is shown behind the box\n" << window.told;
-    expectACrashsEnd(status, folder);
+    expectACrashsEnd(status, folder, 0);
     EXPECT_TRUE(has(readText(folder.path() / "crash_log.txt"), "\n=== UNHANDLED EXCEPTION: "));
+}
+
+// A fault on a thread other than the main one, under a window manager, while the game goes on: the
+// crash's box withdraws the game's window, which is no framing for the main thread to answer; once
+// the crash is being reported nothing moves the window, and the log ends with the crash's line.
+TEST(Startup, OnceACrashIsReportedNothingMovesTheWindow) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xdotool") || !haveTool("xwininfo"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox, xdotool or xwininfo is missing (scripts/install-deps installs them)";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.startWindowManager());
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder, "frames-fault-on-request");
+    ASSERT_GT(pid, 0);
+    const bool settled = waitForLogLine(folder, "[SDL] The window has settled at ", std::chrono::seconds(120));
+    if (settled)
+        folder.write("fault.txt", std::string());
+    const std::string box = settled ? windowNamedOn(server.display, "Critical Error", pid) : "";
+    FramedWindow window;
+    const bool withdrawn = !box.empty() && waitPaced(std::chrono::seconds(30), [&] { return !server.readFramedWindow(pid, &window); },
+                                                     std::chrono::milliseconds(100));
+    // The main thread's answer to a framing comes within a few of its passes.
+    const std::string crashLine = "CRITICAL: Unhandled exception 0xC0000005 - stack trace written to crash_log.txt\n";
+    const auto linesAfterTheCrash = [&] {
+        const std::string log = readText(folder.path() / "zembra.log");
+        const size_t at = log.find(crashLine);
+        return at == std::string::npos ? std::string() : log.substr(at + crashLine.size());
+    };
+    waitPaced(std::chrono::seconds(3), [&] { return !linesAfterTheCrash().empty(); }, std::chrono::milliseconds(50));
+    const std::string after = linesAfterTheCrash();
+    const bool answered = answerBox(server.display, box);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(settled) << log;
+    ASSERT_FALSE(box.empty()) << "no crash box was shown\n" << log;
+    ASSERT_NE(status, -1) << "still running\n" << log;
+    EXPECT_TRUE(withdrawn) << "the crashed game's window is shown behind the box\n" << window.told;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(after, "") << "logged once the crash was reported\n" << log;
+    EXPECT_EQ(lastLineOf(log), crashLine) << log;
+    expectACrashsEnd(status, folder, 0);
+}
+
+// Where no copy of the program can be started to show a crash's box, as when the program was started
+// through the dynamic loader (which /proc/self/exe then names, and which takes the box's arguments
+// for its own), the log says that no box was shown, and why; the crash ends as any.
+TEST(Startup, ACrashWhoseBoxCannotBeShownSaysSo) {
+    const char* loader = "/lib64/ld-linux-x86-64.so.2";
+    if (!haveTool("Xvfb") || !fs::exists(loader))
+        SKIP_WITHOUT_TOOL() << "Xvfb (scripts/install-deps installs it) or the dynamic loader " << loader << " is missing";
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ScratchFolder folder;
+    const pid_t pid = startFramesOn(server.display, folder, "frames", {}, loader);
+    ASSERT_GT(pid, 0);
+    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+    if (running)
+        kill(pid, SIGSEGV);
+    const int status = waitForEnd(pid, std::chrono::seconds(120));
+    const std::string log = readText(folder.path() / "zembra.log");
+    ASSERT_TRUE(running) << log;
+    ASSERT_NE(status, -1) << "still running\n" << log;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
+    EXPECT_EQ(lastLineOf(log).rfind("[SDL] No crash box is shown: the program started again to show it did not show it "
+                                    "(/proc/self/exe, /",
+                                    0),
+              0u)
+        << log;
+    EXPECT_TRUE(has(lastLineOf(log), ", ended with exit code ")) << log;
 }
 
 // The error box ended by another program: its window destroyed (xdotool windowclose), or its
 // connection closed by the server at another program's word (xkill, xdotool windowkill) while the
-// server runs on. The log says which, not that the box lost its display; no second box.
+// server runs on. The log says which, not that the box lost its display; no second box. So too for
+// a crash's box, which a new copy of the program shows.
 TEST(Startup, AnErrorBoxEndedByAnotherProgramIsToldSo) {
     if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xkill") || !haveTool("xwininfo"))
         SKIP_WITHOUT_TOOL() << "Xvfb, xdotool, xkill or xwininfo is missing (scripts/install-deps installs them)";
@@ -978,21 +1147,29 @@ TEST(Startup, AnErrorBoxEndedByAnotherProgramIsToldSo) {
     } cases[] = {{"xdotool windowclose", "its window was destroyed by another program"},
                  {"xkill -id", "its connection to the display was closed by another program"},
                  {"xdotool windowkill", "its connection to the display was closed by another program"}};
-    for (bool withZenity : {false, true}) {
+    enum Box { fatalEnds, fatalEndsWithZenity, crashs };
+    for (const Box kind : {fatalEnds, fatalEndsWithZenity, crashs}) {
         for (const auto& c : cases) {
-            const Zenity zenity(withZenity);
-            SCOPED_TRACE(std::string(c.tool) + ", " + zenity.name());
+            const Zenity zenity(kind == fatalEndsWithZenity);
+            SCOPED_TRACE(std::string(c.tool) + ", " + (kind == crashs ? "a crash's box" : zenity.name()));
             ScratchFolder folder;
-            const pid_t pid = startForErrorBox(server.display, folder, zenity, false);
+            const pid_t pid = kind == crashs ? startFramesOn(server.display, folder)
+                                             : startForErrorBox(server.display, folder, zenity, false);
             ASSERT_GT(pid, 0);
-            const std::string box = windowNamedOn(server.display, "Orvane: Newlume", pid);
+            if (kind == crashs && waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120)))
+                kill(pid, SIGSEGV);
+            const std::string box = windowNamedOn(server.display, kind == crashs ? "Critical Error" : "Orvane: Newlume", pid);
             const bool done = !box.empty() && runCommand("DISPLAY=" + server.display + " " + c.tool + " " + box + " >/dev/null 2>&1") == 0;
             const int status = waitForEnd(pid, std::chrono::seconds(120));
             const std::string log = readText(folder.path() / "zembra.log");
             ASSERT_FALSE(box.empty()) << "no error box was shown\n" << log;
             ASSERT_TRUE(done);
             ASSERT_NE(status, -1) << "still running\n" << log;
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            if (kind == crashs) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+            }
             EXPECT_EQ(lastLineOf(log), "[SDL] The error box went before it was closed: " + std::string(c.told) +
                                            "; no second box is shown\n")
                 << log;
@@ -1590,6 +1767,63 @@ TEST(CrashLog, AFaultOnTheGameThreadIsReportedUnderItsName) {
     EXPECT_EQ(run.terminal, "Zembra: crashed (ACCESS VIOLATION in KorvMainThread).\nThe report is " + at +
                                 "/crash_log.txt, the events before it are in " + at +
                                 "/zembra.log: please send them with a bug report.\n");
+}
+
+// A crash report says what happened: the address that a fault accessed where the system tells it;
+// for a signal that another process sent (kill, tgkill, sigqueue), that process and no address; for a
+// signal the program raised itself (abort), that; for a protection fault, whose address the system
+// does not tell, no address.
+TEST(CrashLog, TheReportTellsWhoSentASignalAndNoAddressThatWasNotAccessed) {
+    enum Send { none, withKill, withTgkill, withSigqueue };
+    const struct {
+        const char* name;
+        const char* mode;
+        Send send;
+        int signal;
+        const char* kindLines; // after "Type: "; "@" stands for this test's process and user
+        const char* terminal;  // what the terminal is told first
+    } cases[] = {
+        {"kill", "frames", withKill, SIGSEGV, "ACCESS VIOLATION\n  Sent by process @, not raised by a fault\n\n",
+         "Zembra: crashed (ACCESS VIOLATION sent by process "},
+        {"tgkill to the main thread", "frames", withTgkill, SIGSEGV,
+         "ACCESS VIOLATION\n  Sent by process @, not raised by a fault\n\n", "Zembra: crashed (ACCESS VIOLATION sent by process "},
+        {"sigqueue", "frames", withSigqueue, SIGBUS, "ACCESS VIOLATION\n  Sent by process @, not raised by a fault\n\n",
+         "Zembra: crashed (ACCESS VIOLATION sent by process "},
+        {"abort", "abort", none, SIGABRT, "ABORT (a failed check or a corrupted heap)\n  Raised by the program itself\n\n",
+         "Zembra: crashed (ABORT (a failed check or a corrupted heap)).\n"},
+        {"a protection fault", "fault-wild", none, 0, "ACCESS VIOLATION\n\n",
+         "Zembra: crashed (ACCESS VIOLATION in KorvMainThread).\n"},
+    };
+    const std::string me = std::to_string(getpid()) + " (user " + std::to_string(getuid()) + ")";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const pid_t pid = startWithGameFiles(folder, c.mode);
+        ASSERT_GT(pid, 0);
+        const bool running = c.send == none || waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        if (running && c.send == withKill)
+            kill(pid, c.signal);
+        else if (running && c.send == withTgkill)
+            syscall(SYS_tgkill, pid, pid, c.signal);
+        else if (running && c.send == withSigqueue)
+            sigqueue(pid, c.signal, sigval{});
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string crashLog = readText(folder.path() / "crash_log.txt"), said = readText(folder.path() / "terminal.txt");
+        ASSERT_TRUE(running) << readText(folder.path() / "zembra.log");
+        ASSERT_NE(status, -1) << "still running\n" << readText(folder.path() / "zembra.log");
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        }
+        std::string kindLines = c.kindLines;
+        if (const size_t at = kindLines.find('@'); at != std::string::npos)
+            kindLines.replace(at, 1, me);
+        EXPECT_TRUE(has(crashLog, "\nType: " + kindLines + "Stack Trace:\n")) << crashLog;
+        EXPECT_FALSE(has(crashLog, " at address ")) << crashLog;
+        EXPECT_EQ(said.rfind(c.terminal, 0), 0u) << said;
+        if (c.send != none) {
+            EXPECT_TRUE(has(said, "Zembra: crashed (ACCESS VIOLATION sent by process " + std::to_string(getpid()) + ").\n")) << said;
+        }
+    }
 }
 
 TEST(Startup, AWindowThatCannotBeMadeIsFatal) {

@@ -28,6 +28,7 @@ static int crashLogFd = -1;
 static char crashLogPath[4096] = "crash_log.txt"; // made whole at installation, for the terminal
 static long utcOffsetSeconds = 0;                 // local time is computed by hand in the handler
 static std::atomic<int> reportingThread{0};
+static std::atomic<bool> crashReported{false};
 static thread_local const char* threadGuardName = nullptr;
 static thread_local bool inHandler = false;
 
@@ -155,6 +156,18 @@ static const char* accessKind(const siginfo_t* info, const ucontext_t* context) 
     return "Read";
 }
 
+// A signal that another process sent (kill, tgkill, sigqueue), or the program to itself (abort,
+// raise), carries its sender where a fault carries the address it accessed.
+static bool isSentSignal(const siginfo_t* info) {
+    return info && (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE);
+}
+
+static bool isSentByAnotherProcess(const siginfo_t* info) { return isSentSignal(info) && info->si_pid != getpid(); }
+
+// The address that a fault accessed, where the system tells it: not for a sent signal, nor for a
+// protection fault (a pointer outside the address space), which it reports as its own.
+static bool carriesAccessedAddress(const siginfo_t* info) { return info && info->si_code > 0 && info->si_code != SI_KERNEL; }
+
 static void* faultAddress(const siginfo_t* info, const ucontext_t* context) {
 #if defined(__x86_64__)
     if (context)
@@ -210,7 +223,18 @@ void writeExceptionReport(int fd, const char* name, int signal, const siginfo_t*
     line.text("Type: ");
     line.text(kind.type);
     line.writeTo(fd);
-    if (kind.code == 0xC0000005u && info) {
+    if (isSentSignal(info)) {
+        if (info->si_pid == getpid()) {
+            line.text("  Raised by the program itself");
+        } else {
+            line.text("  Sent by process ");
+            line.number(info->si_pid);
+            line.text(" (user ");
+            line.number(info->si_uid);
+            line.text("), not raised by a fault");
+        }
+        line.writeTo(fd);
+    } else if (kind.code == 0xC0000005u && carriesAccessedAddress(info)) {
         line.text("  ");
         line.text(accessKind(info, context));
         line.text(" at address ");
@@ -295,10 +319,14 @@ static void openCrashLog() {
 }
 
 // Two plain lines where the program was started from: what happened and where to look.
-static void tellTerminalOfCrash(const CrashKind& kind, const char* guard) {
+static void tellTerminalOfCrash(const CrashKind& kind, const char* guard, const siginfo_t* info) {
     CrashLine line;
     line.text("Zembra: crashed (");
     line.text(kind.type);
+    if (isSentByAnotherProcess(info)) {
+        line.text(" sent by process ");
+        line.number(info->si_pid);
+    }
     if (guard) {
         line.text(" in ");
         line.text(guard);
@@ -324,6 +352,7 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
         endAfterFault(signal, -1);
     }
     inHandler = true;
+    crashReported.store(true); // the window is the report's from now on (isCrashBeingReported)
     if (isXServerGone())
         endForLostXServer(); // the GL driver faulted on the answer of a server that has gone
     // One report at a time: a second thread that faults meanwhile waits for the process to end.
@@ -350,13 +379,13 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
             logLine("ERROR: Access violation in ", guard, " - full stack trace written to crash_log.txt");
             logLine("[SDL] CRITICAL: Exception caught at ", guard, " top level - thread ending");
             logLine("[SDL] The game thread ended (result -1): closing the window");
-            tellTerminalOfCrash(kind, guard);
+            tellTerminalOfCrash(kind, guard, info);
             endAfterFault(signal, 255);
         }
     }
     writeExceptionReport(crashLogFd, "UNHANDLED", signal, info, context);
     logLine("CRITICAL: Unhandled exception 0x", codeText, " - stack trace written to crash_log.txt");
-    tellTerminalOfCrash(kind, nullptr);
+    tellTerminalOfCrash(kind, nullptr, info);
 
     // The error box, last, when everything is written: shown by a new copy of the program, since
     // this one's connection to the display may be held by a thread the fault interrupted.
@@ -372,6 +401,8 @@ static void crashSignalHandler(int signal, siginfo_t* info, void* contextPointer
     }
     endAfterFault(signal, -1);
 }
+
+bool isCrashBeingReported() { return crashReported.load(); }
 
 // A thread's alternate signal stack, given back when the thread ends.
 struct AlternateStack {

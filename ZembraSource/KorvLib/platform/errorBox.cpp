@@ -148,9 +148,11 @@ void becomeTheBox(pid_t keeper) {
     sigemptyset(&byDefault.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
         sigaction(signal, &byDefault, nullptr);
-    sigset_t set = stopSignalSet();
-    sigaddset(&set, SIGCHLD);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // Nothing blocked, as in a new program: neither the keeper's signals nor those that the
+    // windowing library blocks in the thread that showed the box, which zenity would keep.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     close(box.reports[0]);
     close(box.reports[1]);
 }
@@ -255,8 +257,10 @@ std::string describeBoxEnd(bool reported, int status, XServerAnswer server) {
         return "its process was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + (name ? name : "?") + ")";
     }
     if (WEXITSTATUS(status) == boxLostItsDisplay)
-        return server == XServerAnswer::Answered ? "its connection to the display was closed by another program"
-                                                 : "it lost its connection to the display";
+        return server == XServerAnswer::Answered    ? "its connection to the display was closed by another program"
+               : server == XServerAnswer::Unwatched ? "its connection to the display broke (the X server ended, or "
+                                                      "another program closed the connection)"
+                                                    : "it lost its connection to the display";
     if (WEXITSTATUS(status) == boxWindowDestroyed)
         return "its window was destroyed by another program";
     return "its process ended with exit code " + std::to_string(WEXITSTATUS(status));
@@ -427,6 +431,17 @@ void showErrorBox(const char* title, const char* text) {
 // The argument that makes a new copy of the program show a crashed copy's box (runErrorBoxProgramIfAsked).
 static const char errorBoxProgramArgument[] = "--show-crash-box";
 
+// A line of the crash's end on the log, where nothing may be formatted.
+void logCrashBoxLine(const char* a, const char* b = "", const char* c = "", const char* d = "") {
+    CrashLine line;
+    line.text("[SDL] No crash box is shown: ");
+    line.text(a);
+    line.text(b);
+    line.text(c);
+    line.text(d);
+    line.writeTo(STDOUT_FILENO);
+}
+
 void showCrashErrorBox(const char* title, const char* text) {
     boxShown.store(true); // a stop signal now ends the program at once
     char window[24];
@@ -434,9 +449,15 @@ void showCrashErrorBox(const char* title, const char* text) {
     number.number((long long)mainWindowOnX.load());
     std::memcpy(window, number.buffer, size_t(number.length));
     window[number.length] = 0;
+    // The copy says on this pipe that it is the program come to show the box; a copy that could not
+    // be started says why (its error number).
+    int told[2] = {-1, -1};
+    if (pipe2(told, O_CLOEXEC) != 0)
+        told[0] = told[1] = -1;
+    char toldText[16] = "-1";
     char program[] = "Zembra";
     char* arguments[] = {program, const_cast<char*>(errorBoxProgramArgument), const_cast<char*>(title),
-                         const_cast<char*>(text), window, nullptr};
+                         const_cast<char*>(text), window, toldText, nullptr};
     const pid_t parent = getpid();
     const pid_t copy = _Fork(); // no fork handlers: they may wait on locks the fault left held
     if (copy == 0) {
@@ -447,23 +468,68 @@ void showCrashErrorBox(const char* title, const char* text) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (told[1] >= 0) {
+            const int kept = fcntl(told[1], F_DUPFD, 3); // without close-on-exec
+            CrashLine keptNumber;
+            keptNumber.number(kept);
+            std::memcpy(toldText, keptNumber.buffer, size_t(keptNumber.length));
+            toldText[keptNumber.length] = 0;
+        }
         execve("/proc/self/exe", arguments, environ);
+        const int failure = errno;
+        if (told[1] >= 0)
+            syscall(SYS_write, told[1], &failure, sizeof failure);
         exitNow(127);
     }
-    if (copy < 0)
-        return;
-    while (syscall(SYS_wait4, copy, nullptr, 0, nullptr) < 0 && errno == EINTR) {
+    if (told[1] >= 0)
+        close(told[1]);
+    if (copy < 0) {
+        logCrashBoxLine("a copy of the program to show it could not be started (fork: ", strerrordesc_np(errno), ")");
+    } else {
+        int status = 0;
+        while (syscall(SYS_wait4, copy, &status, 0, nullptr) < 0 && errno == EINTR) {
+        }
+        int word = 0;
+        const ssize_t n = told[0] >= 0 ? read(told[0], &word, sizeof word) : -1;
+        if (n == sizeof word) {
+            logCrashBoxLine("a copy of the program to show it could not be started (/proc/self/exe: ", strerrordesc_np(word), ")");
+        } else if (n != 1) {
+            // Not this program (one started through the dynamic loader, which /proc/self/exe then names).
+            char started[512];
+            const ssize_t length = readlink("/proc/self/exe", started, sizeof started - 1);
+            started[length > 0 ? length : 0] = 0;
+            CrashLine end;
+            if (WIFSIGNALED(status)) {
+                end.text("was ended by signal ");
+                end.number(WTERMSIG(status));
+            } else {
+                end.text("ended with exit code ");
+                end.number(WEXITSTATUS(status));
+            }
+            end.text(")");
+            end.buffer[end.length] = 0;
+            logCrashBoxLine("the program started again to show it did not show it (/proc/self/exe, ", started, ", ", end.buffer);
+        }
     }
+    if (told[0] >= 0)
+        close(told[0]);
 }
 
 void runErrorBoxProgramIfAsked(int argc, char** argv) {
-    if (argc != 5 || std::strcmp(argv[1], errorBoxProgramArgument) != 0)
+    if (argc != 6 || std::strcmp(argv[1], errorBoxProgramArgument) != 0)
         return;
+    // The crashed copy learns that the box's program came.
+    if (const int told = std::atoi(argv[5]); told > 2) {
+        if (write(told, "!", 1) != 1)
+            std::printf("[SDL] WARNING: the crashed copy could not be told that its box is shown\n");
+        close(told);
+    }
     std::setvbuf(stdout, nullptr, _IONBF, 0); // the crashed copy's log, line by line as it does
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::signal(SIGPIPE, SIG_IGN);
     watchErrorBoxProcesses();
     watchXServer({"Zembra", "Zembra", STDOUT_FILENO, ""}); // the box's processes end quietly on a lost display
+    watchXServerForTheCrashBox(); // a box whose connection another program closed is told so
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The crashed game's window would answer nothing behind the box: withdrawn, as a hidden one is.
     const unsigned long window = std::strtoul(argv[4], nullptr, 10);

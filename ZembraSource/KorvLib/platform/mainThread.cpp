@@ -86,6 +86,17 @@ void hideWindowUnderErrorBox() {
         usleep(10 * 1000);
 }
 
+// Once a fault on another thread is being reported, the window is left as it is: the crash's box
+// withdraws it, which is no framing to answer, and the program ends with the report. The main thread
+// takes no more events and renders no more frames (the game thread waits for its next one); the
+// fault's thread ends the program.
+static void stayStillWhileACrashIsReported() {
+    if (!isCrashBeingReported())
+        return;
+    for (;;)
+        pause();
+}
+
 void checkLeaksNow() {
 #ifdef ZEMBRA_LEAK_CHECK_AT_END
     __lsan_do_leak_check();
@@ -154,6 +165,7 @@ void quitGame() {
 
 void prepareNextFrame(bool firstPass) {
     endIfStopSignalled(); // the game thread waits for the next frame: the quit steps are safe here
+    stayStillWhileACrashIsReported();
     SDL_PumpEvents();
     reportFullscreenChange(); // the last pass's change, now that the window system has answered
     // The render thread keeps its GL context current for the whole run: nothing else on this
@@ -178,11 +190,13 @@ static void runMainThreadPass(bool firstPass) {
             break;
         if (frameDoneSemaphore->try_acquire())
             return;
+        stayStillWhileACrashIsReported();
         SDL_PumpEvents();
         hideWindowUnderErrorBox();
         endIfGameThreadEnded();
     }
     while (!frameDoneSemaphore->try_acquire_for(std::chrono::milliseconds(100))) {
+        stayStillWhileACrashIsReported();
         SDL_PumpEvents();
         hideWindowUnderErrorBox();
         endIfGameThreadEnded();

@@ -33,10 +33,14 @@ bool isErrorBoxProcess();
 // In a process that draws an error box: another program destroyed the box's window.
 [[noreturn]] void endErrorBoxForDestroyedWindow();
 // A crash's error box, from the crash handler: shown by a new copy of the program, started with the
-// title, the text and the game window's X number for runErrorBoxProgramIfAsked,
-// since the crashed copy's own connection and the windowing library may be held by the threads the
-// fault interrupted; returns once that copy has ended. Safe in a signal handler.
+// title, the text, the game window's X number and a descriptor on which it says that it came, for
+// runErrorBoxProgramIfAsked, since the crashed copy's own connection and the windowing library may be
+// held by the threads the fault interrupted; returns once that copy has ended, and logs why no box was
+// shown where the copy could not be started or was not this program. Safe in a signal handler.
 void showCrashErrorBox(const char* title, const char* text);
+// Whether a fault is being reported (crashHandler.cpp): the program ends through its report and its
+// box, which withdraws the game's window. Safe in a signal handler.
+bool isCrashBeingReported();
 // The game window's X window number once it is made (0 elsewhere), for the crash's box to hide it.
 extern std::atomic<unsigned long> mainWindowOnX;
 // The game's window would answer nothing behind the box (its thread waits for the box, or for a
@@ -52,8 +56,12 @@ void forgetDisplay();
 // What the X server says on the program's own watching connection (watchXServerConnection), asked
 // a request that any running server answers: it ended (it closed the connection), it answered, or
 // it said nothing within `limitMs` (below 0: for as long as it neither answers nor ends), as a
-// stopped or slow server does. Silent too where nothing watches it. Safe in a signal handler.
-enum class XServerAnswer { Ended, Answered, Silent };
+// stopped or slow server does. Silent too where nothing watches it; Unwatched on an X server where
+// the watching connection could not be opened, so that nobody can tell. Safe in a signal handler.
+enum class XServerAnswer { Ended, Answered, Silent, Unwatched };
+// In the copy of the program that shows a crash's box, after watchXServer: the watching connection
+// to the X server at DISPLAY, where the windowing library draws the box without its video part.
+void watchXServerForTheCrashBox();
 XServerAnswer askXServer(int limitMs);
 // Whether the X server's end is seen on the watching connection, at once or within a few seconds:
 // a fault that follows is that loss. A server that answers or is silent has not ended. Safe in a

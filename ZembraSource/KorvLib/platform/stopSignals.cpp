@@ -1,6 +1,10 @@
 // Ctrl-C, SIGTERM and SIGHUP end the program at any moment, start-up included: one thread waits
 // for them (every other thread has them blocked), and the program ends through its normal end
 // with exit code 128 + the signal. No work is done inside a signal handler. SIGPIPE ends nothing.
+// A process forked from any thread of the program (the program's own, or one of the windowing
+// library's, which block signals of their own) begins with nothing blocked: what the program or a
+// library starts (dbus-launch and the session bus's daemon, zenity, a web browser) keeps its mask
+// across its exec, and would outlive every stop signal.
 #include "platform/mainThread.h"
 #include "platform/platform.h"
 
@@ -31,6 +35,12 @@ const char* signalName(int signal) {
 [[noreturn]] void endForSignal(int signal) {
     std::printf("[SDL] Stopped by %s (signal %d): exit code %d\n", signalName(signal), signal, 128 + signal);
     endProcess(128 + signal);
+}
+
+void unblockEverySignal() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 void waitForStopSignals(sigset_t set) {
@@ -84,8 +94,10 @@ void watchStopSignals() {
     // Blocked here, before any other thread exists: every thread started later inherits the mask,
     // so only the watcher ever takes these signals.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    // The error box's processes take these signals at their default action (errorBox.cpp).
+    // The error box's processes take these signals at their default action (errorBox.cpp); every
+    // other forked process unblocks everything (after the box's handler, whose keeper keeps its own).
     watchErrorBoxProcesses();
+    pthread_atfork(nullptr, nullptr, unblockEverySignal);
     std::thread(waitForStopSignals, set).detach();
 }
 

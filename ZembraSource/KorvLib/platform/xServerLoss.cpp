@@ -47,6 +47,8 @@ bool watching = false;
 // :0 was lost", and the terminal's two lines; the same when another program had it close the
 // program's connection.
 std::string lostLogLine, lostTerminalText, closedLogLine, closedTerminalText;
+// ... and without a watching connection, which alone could have told which of the two it was.
+std::string brokenLogLine, brokenTerminalText;
 std::atomic<bool> ending{false};
 // A connection of its own to the server, which Xlib leaves alone once it is open: the server's end
 // closes it, and while the server runs it answers this file's questions there.
@@ -67,6 +69,7 @@ struct WatchTalk {
 };
 WatchTalk watchTalk;
 std::atomic<bool> watchEnded{false}; // the server closed the watching connection (or it failed)
+std::atomic<bool> watchRefused{false}; // the server refused to open it (before: none was tried yet)
 std::atomic<int> watchAsker{0};      // the thread that talks on the watching connection now
 
 void takeServerBytes(const unsigned char* bytes, size_t size) {
@@ -129,7 +132,7 @@ XServerAnswer askWatchingConnection(int limitMs) {
     if (watchEnded.load())
         return XServerAnswer::Ended;
     if (watchConnection < 0)
-        return XServerAnswer::Silent;
+        return watchRefused.load() ? XServerAnswer::Unwatched : XServerAnswer::Silent;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     // One asker at a time: another thread's question is waited for; a question that this thread
@@ -181,6 +184,24 @@ XServerAnswer askWatchingConnection(int limitMs) {
 Display* watchDisplay = nullptr; // kept open for the whole run
 #endif
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The watching connection, opened once; where the server refuses it (a server at its limit of
+// clients), the log says so: a broken connection can then not be told from a lost server.
+void openWatchingConnection() {
+    if (!watchDisplay) {
+        const char* display = std::getenv("DISPLAY");
+        if ((watchDisplay = XOpenDisplay(display)))
+            watchConnection = ConnectionNumber(watchDisplay);
+        else if (!watchRefused.exchange(true))
+            logPlatformLine("[SDL] WARNING: The X server %s refused a second connection of the program's (it takes no more "
+                            "clients, or refused its authorization): should the connection break, nothing can tell "
+                            "whether the server ended or another program closed it",
+                            escapeControlCharacters(display ? display : "").c_str());
+    }
+    onXServer.store(true);
+}
+#endif
+
 // Only one end is told; a thread that finds another one ending waits for the process to go.
 void waitIfAnotherEnds() {
     if (ending.exchange(true)) {
@@ -205,7 +226,12 @@ int onBrokenConnection(Display*) {
     waitIfAnotherEnds();
     // The server that closed this connection and runs on answers on the watching one; a server
     // that ended closes that one too. One that does neither for long could no longer be reached.
-    if (askWatchingConnection(brokenConnectionPatienceMs) != XServerAnswer::Answered) {
+    const XServerAnswer server = askWatchingConnection(brokenConnectionPatienceMs);
+    if (server == XServerAnswer::Unwatched) {
+        forgetDisplay();
+        writeAll(endWords.logDescriptor, brokenLogLine.data(), brokenLogLine.size());
+        tellTerminal(brokenTerminalText.c_str());
+    } else if (server != XServerAnswer::Answered) {
         tellOfLostServer();
     } else {
         forgetDisplay();
@@ -338,6 +364,14 @@ void watchXServer(const XServerEndWords& words) {
                       "The X server runs on: a tool or a desktop's force quit (xkill) ended the connection; start " +
                           endWords.startAgain + " again.",
                       endWords.logPath);
+    brokenLogLine = "[SDL] FATAL: The connection to the X server " + escapeControlCharacters(shown) +
+                    " broke: the server ended, or another program closed the connection (no connection of the "
+                    "program's own could tell which)\n";
+    brokenTerminalText =
+        formatEndText(endWords.program, "lost the connection to the display " + shown,
+                      "Its X server ended or could no longer be reached, or a tool or a desktop's force quit (xkill) ended "
+                      "the connection; start " + endWords.startAgain + " again once the display is back.",
+                      endWords.logPath);
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Process-wide: the windowing library puts its own handlers in place around single calls and
     // then gives back the one it found.
@@ -355,9 +389,15 @@ void watchXServerConnection() {
     // The library may have left a handler of its own in front of this one during its start: this
     // one decides from here on.
     XSetErrorHandler(onRefusedRequest);
-    if (!watchDisplay && (watchDisplay = XOpenDisplay(std::getenv("DISPLAY"))))
-        watchConnection = ConnectionNumber(watchDisplay);
-    onXServer.store(true);
+    openWatchingConnection();
+#endif
+}
+
+void watchXServerForTheCrashBox() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* display = std::getenv("DISPLAY");
+    if (watching && display && *display)
+        openWatchingConnection();
 #endif
 }
 

@@ -3,7 +3,11 @@
 // stopped), "frames-aspect" (the same, taking the aspect mode a test writes), "fault" (a bad write
 // on the game thread), "fault-main" (a bad write on the main thread after the handlers are in),
 // "fault-after-lost-server" (a bad write once the watched X server has gone), "fault-holding-display"
-// (a bad write on a thread of its own while the game thread holds the window's X connection).
+// (a bad write on a thread of its own while the game thread holds the window's X connection),
+// "fault-wild" (a write through a pointer outside the address space, on the game thread), "abort"
+// (a failed check on the game thread), "frames-fault-on-request" (frames until a file fault.txt
+// appears in the current folder, then a bad write on a thread of its own), "frames-open-url" (frames, after the windowing library has opened a web address from the game
+// thread: it starts xdg-open as a library does, forked from a thread whose signals it blocks).
 #include "data/data.h"
 #include "game/game.h"
 #include "platform/mainThread.h"
@@ -40,6 +44,11 @@ extern "C" __attribute__((noinline)) void illegalInstructionOnPurpose() { __buil
 
 static void crashOnTheGameThread() { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }
 
+// Outside the address space: the system tells a protection fault, not the address.
+static void crashOnAWildPointer() { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(0x8000000000000000ull))); }
+
+static void abortOnTheGameThread() { std::abort(); }
+
 static void crashInAJob() {
     JobSystem::instance().submit(
         0, 1, [] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }, nullptr);
@@ -74,6 +83,30 @@ static void runFramesTakingAspects() {
             std::printf("[TEST] aspect %d\n", aspect);
         }
     }
+}
+
+// Runs frames; once fault.txt is in the current folder, a thread of its own (as the disk thread or
+// the controllers' thread) faults while the game goes on.
+static void runFramesUntilAThreadFaults() {
+    waitNextFrame();
+    std::printf("[TEST] frame 1\n");
+    for (;;) {
+        waitNextFrame();
+        if (std::remove("fault.txt") == 0) {
+            std::printf("[TEST] a thread faults\n");
+            std::thread([] { crashOnPurpose(reinterpret_cast<volatile int*>(uintptr_t(16))); }).detach();
+        }
+    }
+}
+
+// The windowing library starts xdg-open for a web address, from the game thread.
+static void runFramesAfterOpeningAnAddress() {
+    waitNextFrame();
+    if (SDL_OpenURL("https://example.invalid/") != 0)
+        std::printf("[TEST] the address was not opened: %s\n", SDL_GetError());
+    std::printf("[TEST] frame 1\n");
+    for (;;)
+        waitNextFrame();
 }
 
 // The game's data in these tests is only what start-up reads: no game is played.
@@ -143,6 +176,10 @@ int main(int argc, char** argv) {
         routine = quitFromTheWindow;
     else if (std::strcmp(mode, "fault") == 0)
         routine = crashOnTheGameThread;
+    else if (std::strcmp(mode, "fault-wild") == 0)
+        routine = crashOnAWildPointer;
+    else if (std::strcmp(mode, "abort") == 0)
+        routine = abortOnTheGameThread;
     else if (std::strcmp(mode, "deep") == 0)
         routine = crashDeepOnTheGameThread;
     else if (std::strcmp(mode, "fault-job") == 0)
@@ -151,6 +188,10 @@ int main(int argc, char** argv) {
         routine = runFramesForEver;
     else if (std::strcmp(mode, "frames-aspect") == 0)
         routine = runFramesTakingAspects;
+    else if (std::strcmp(mode, "frames-fault-on-request") == 0)
+        routine = runFramesUntilAThreadFaults;
+    else if (std::strcmp(mode, "frames-open-url") == 0)
+        routine = runFramesAfterOpeningAnAddress;
     else if (std::strcmp(mode, "illegal") == 0)
         routine = illegalInstructionOnPurpose;
     else if (std::strcmp(mode, "fault-holding-display") == 0)
