@@ -18,6 +18,17 @@ inline std::string screenPictureScript() {
     return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneScreenPicture.py") + " ";
 }
 
+// Runs a script of tools/fixtures with python3, each argument a word of its own, what it prints kept in
+// the folder; where it fails, the test fails with what python said. Whether it ran.
+inline bool pythonRan(const ScratchFolder& folder, const std::string& script, const std::vector<std::string>& arguments) {
+    std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/" + script);
+    for (const std::string& argument : arguments)
+        command += " " + shellQuoted(argument);
+    const int status = runCommand(command + " >" + shellQuoted(folder.file("python's output.txt")) + " 2>&1");
+    EXPECT_EQ(status, 0) << script << " failed:\n" << folder.readText("python's output.txt");
+    return status == 0;
+}
+
 // A drawing: its mode ("", "--halved" or "--mask") and its arguments as the script takes them after
 // its output file, a word each (an archive's path may hold spaces and quotes).
 struct Drawing {
@@ -44,12 +55,10 @@ inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data, const s
         list += "\n";
     }
     data.write(folder + "list.txt", list);
-    const int status = runCommand(screenPictureScript() + "--each " + shellQuoted(data.file(folder + "list.txt")) + " >" +
-                                  shellQuoted(data.file(folder + "python.txt")) + " 2>&1");
-    EXPECT_EQ(status, 0) << "python could not draw the pictures:\n" << data.readText(folder + "python.txt");
+    const bool ran = pythonRan(data, "orvaneScreenPicture.py", {"--each", data.file(folder + "list.txt")});
     std::vector<std::vector<uint8_t>> pictures;
     for (size_t i = 0; i < drawings.size(); ++i)
-        pictures.push_back(status == 0 ? data.read(folder + "drawn" + std::to_string(i) + ".rgba") : std::vector<uint8_t>());
+        pictures.push_back(ran ? data.read(folder + "drawn" + std::to_string(i) + ".rgba") : std::vector<uint8_t>());
     return pictures;
 }
 
