@@ -887,10 +887,10 @@ def objectsDefining(library, prefix):
     """(object, symbol) pairs of the strong definitions whose name starts with prefix."""
     pairs = []
     for line in run(["nm", "-A", "--defined-only", library]).splitlines():
-        fields = line.split()
-        if len(fields) >= 3 and fields[-1].startswith(prefix) and fields[-2] in "TDBR":
-            member = fields[0].split(":")[-2]  # library:member:address
-            pairs.append((member, fields[-1]))
+        fields = line.rsplit(None, 2)  # library:member:address, type, name; the library's path may hold spaces
+        if len(fields) == 3 and fields[2].startswith(prefix) and fields[1] in "TDBR":
+            member = fields[0].split(":")[-2]
+            pairs.append((member, fields[2]))
     return pairs
 
 

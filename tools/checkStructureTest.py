@@ -517,7 +517,10 @@ PROGRAM_PROBES = [
 
 
 def runProgramCheck(libraries):
-    with tempfile.TemporaryDirectory() as root:
+    """The check of a program built from the libraries, in a folder whose path holds a space and an
+    apostrophe, as a checkout's may."""
+    with tempfile.TemporaryDirectory() as top:
+        root = os.path.join(top, "John's programs")
         archives = []
         for library, sources in libraries.items():
             objects = []
