@@ -326,7 +326,7 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 set(ZEMBRA_TESTS ON)
 set(ZEMBRA_UNITY_TESTS ON)
 add_library(Threads::Threads INTERFACE IMPORTED) # nothing is linked
-include({SOURCE}/cmake/Zembra.cmake)
+include([=[{SOURCE}/cmake/Zembra.cmake]=])
 foreach(folder {' '.join(KORV_FOLDERS)})
   add_subdirectory(ZembraSource/KorvLib/${{folder}})
 endforeach()
@@ -553,8 +553,8 @@ project(StructureRegistration CXX)
 find_package(Threads REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 enable_testing()
-include({SOURCE}/cmake/Zembra.cmake)
-include({SOURCE}/cmake/structureCheck.cmake)
+include([=[{SOURCE}/cmake/Zembra.cmake]=])
+include([=[{SOURCE}/cmake/structureCheck.cmake]=])
 foreach(library gpu mixer)
   add_library(${{library}} STATIC ZembraSource/${{library}}/${{library}}.cpp)
 endforeach()
@@ -565,7 +565,7 @@ add_executable(Zembra ZembraSource/game/main.cpp)
 target_link_libraries(Zembra PRIVATE ZembraGame)
 zembra_structure_check(structure.program Zembra)
 """,
-    "ZembraSource/KorvLib/CMakeLists.txt": f"include({SOURCE}/ZembraSource/KorvLib/CMakeLists.txt)\n",
+    "ZembraSource/KorvLib/CMakeLists.txt": f"include([=[{SOURCE}/ZembraSource/KorvLib/CMakeLists.txt]=])\n",
     "ZembraSource/gpu/gpu.cpp": "int uploadTexture() { return 1; }\n",
     "ZembraSource/mixer/mixer.cpp": "void mixVoices() {}\n",
     "ZembraSource/KorvLib/platform/CMakeLists.txt": "korv_module(platform gpu)\n",

@@ -165,7 +165,7 @@ def goalsFromAPathWithASpace():
         for name, text in GOAL_STAND_INS.items():
             writeProgram(os.path.join(standIns, name), text)
         home = os.path.join(top, "My Home")
-        env = {k: v for k, v in os.environ.items() if k not in ("CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+        env = {k: v for k, v in os.environ.items() if k not in ("CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL", "JOBS")}
         env.update(PATH=standIns + os.pathsep + env.get("PATH", ""), STAND_INS=standIns, HOME=home,
                    XDG_DATA_HOME=os.path.join(home, "data files"), OMP_NUM_THREADS="1", OMP_THREAD_LIMIT="1")
         for goal, pieces, sanitizer in GOALS:
