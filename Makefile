@@ -7,7 +7,9 @@ BUILD      ?= build
 DATA       ?=
 FUZZ_SECONDS ?= 30
 FUZZ_PARALLEL ?= 1
-JOBS       ?= $(shell nproc)
+# The cores this process may run on (its CPU affinity), whatever OMP_NUM_THREADS and OMP_THREAD_LIMIT,
+# which nproc honours, say of a program's OpenMP threads.
+JOBS       ?= $(shell env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 CMAKE_GEN  := -G Ninja
 # A word for the shell, whatever the checkout's path holds (spaces, quotes): $(call shellWord,text).
 shellWord   = '$(subst ','\'',$(1))'

@@ -44,6 +44,9 @@
         count as the face;
       - no line of the launcher's log (`launcherLog`, `launcherLogLine`) takes the C string of a
         text (`.c_str()`, `.data()`), which ends at the text's first NUL: the log takes texts whole.
+      - every custom command and target of the build's CMake files that runs a command asks for
+        VERBATIM, so that the shell gets each path as one word whatever the checkout's path holds
+        (spaces, apostrophes).
 
   checkStructure.py program PROGRAM LIBRARY...
       - no object of our libraries defines an explicitly weak symbol (a weak definition outside the
@@ -596,6 +599,57 @@ def checkLauncherLogTexts(root):
     return breaches
 
 
+# A custom command or target of the build's CMake files: its arguments, to the closing parenthesis.
+CUSTOM_COMMAND = re.compile(r"^[ \t]*(add_custom_command|add_custom_target)[ \t]*\(", re.M | re.I)
+
+
+def cmakeArguments(text, start):
+    """The arguments of the CMake call whose parenthesis opens before `start`, without comments and
+    quoted texts (kept as "" so that a word in a comment or a message does not count)."""
+    words, depth, at = [], 1, start
+    while at < len(text) and depth:
+        c = text[at]
+        if c == "#":
+            at = text.find("\n", at)
+            at = len(text) if at < 0 else at
+            continue
+        if c == '"':
+            end = at + 1
+            while end < len(text) and text[end] != '"':
+                end += 2 if text[end] == "\\" else 1
+            words.append('""')
+            at = end + 1
+            continue
+        depth += {"(": 1, ")": -1}.get(c, 0)
+        words.append(c if depth else "")
+        at += 1
+    return "".join(words)
+
+
+def checkCustomCommands(root):
+    """Every custom command and target that runs a command asks CMake for VERBATIM: without it CMake
+    hands the shell a path escaped for some characters and not others (a space, not an apostrophe),
+    and a checkout under a folder such as "John's projects" does not build."""
+    breaches = []
+    for base, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "build" and
+                         not os.path.exists(os.path.join(base, d, "CMakeCache.txt")))
+        for name in sorted(files):
+            if name != "CMakeLists.txt" and not name.endswith(".cmake"):
+                continue
+            path = os.path.join(base, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            for call in CUSTOM_COMMAND.finditer(text):
+                words = cmakeArguments(text, call.end()).split()
+                if "COMMAND" in words and "VERBATIM" not in words:
+                    line = text.count("\n", 0, call.start()) + 1
+                    breaches.append(f"{rel}:{line}: {call.group(1)} without VERBATIM: the shell reads its paths "
+                                    "(an apostrophe in the checkout's path breaks the build)")
+    return breaches
+
+
 def matchingBrace(text, start):
     """The index just past the brace that closes the one at text[start]."""
     depth = 0
@@ -833,10 +887,10 @@ def objectsDefining(library, prefix):
     """(object, symbol) pairs of the strong definitions whose name starts with prefix."""
     pairs = []
     for line in run(["nm", "-A", "--defined-only", library]).splitlines():
-        fields = line.split()
-        if len(fields) >= 3 and fields[-1].startswith(prefix) and fields[-2] in "TDBR":
-            member = fields[0].split(":")[-2]  # library:member:address
-            pairs.append((member, fields[-1]))
+        fields = line.rsplit(None, 2)  # library:member:address, type, name; the library's path may hold spaces
+        if len(fields) == 3 and fields[2].startswith(prefix) and fields[1] in "TDBR":
+            member = fields[0].split(":")[-2]
+            pairs.append((member, fields[2]))
     return pairs
 
 
@@ -844,6 +898,7 @@ def main(argv):
     if len(argv) in (4, 5) and argv[1] == "sources":
         breaches = checkSources(argv[2]) + checkDeclaredOnce(argv[2]) + checkRecordHeaders(argv[2]) + checkRecordClasses(argv[2])
         breaches += checkPlatformHooks(argv[2]) + checkCommentNames(argv[2]) + checkLauncherLogTexts(argv[2])
+        breaches += checkCustomCommands(argv[2])
         breaches += checkDependencies(argv[2], argv[3], argv[4] if len(argv) == 5 else "ninja")
     elif len(argv) >= 4 and argv[1] == "program":
         breaches = checkProgram(argv[2], argv[3:])

@@ -109,6 +109,21 @@ def includeWrittenAs(what, text, line):
 
 DOES_NOT_BUILD = "the probe's tree does not build"
 
+# Custom commands and targets with VERBATIM (the word in a comment or a text is not the keyword, so
+# each of the three is a breach without its last line), and a target that only depends on files.
+CUSTOM_COMMANDS = """# The demo's files (VERBATIM) are written by the generator.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/demo/DATA.PAK
+                   COMMAND makeDemo ${CMAKE_BINARY_DIR}/demo # VERBATIM
+                   COMMENT "Writing the demo, VERBATIM"
+  VERBATIM)
+add_custom_target(demoData ALL COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/demo/done ("
+  VERBATIM)
+add_custom_command(TARGET demoData POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different a $<TARGET_FILE_DIR:demoData>/b
+  VERBATIM)
+add_custom_target(demoFiles ALL DEPENDS ${CMAKE_BINARY_DIR}/demo/DATA.PAK)
+"""
+
 # Weak symbols in the forms the compiler takes, on every line but 4 and 6.
 WEAK_FORMS = """__attribute__((weak)) int defaultVolume() { return 3; }
 int __attribute__ ((__weak__)) defaultSpeed() { return 1; }
@@ -254,6 +269,14 @@ PROBES = [
       BASE["ZembraSource/KorvLib/world/user.cpp"],
       "tools/CMakeLists.txt": "# The user (user.cpp) and the probes of each *Fuzz.cpp.\n"},
      None),
+    ("custom commands and targets that run a command without VERBATIM, in a folder's file and a module",
+     {"tools/demo/CMakeLists.txt": CUSTOM_COMMANDS.replace("  VERBATIM)", ")"),
+      "cmake/demoFiles.cmake": "function(demo_files)\n  Add_Custom_Target(demoFiles COMMAND cp a b)\nendfunction()\n"},
+     [f"tools/demo/CMakeLists.txt:{line}: {call} without VERBATIM" for line, call in
+      ((2, "add_custom_command"), (6, "add_custom_target"), (8, "add_custom_command"))] +
+     ["cmake/demoFiles.cmake:2: Add_Custom_Target without VERBATIM"]),
+    ("custom commands and targets with VERBATIM, and a target that runs no command",
+     {"tools/demo/CMakeLists.txt": CUSTOM_COMMANDS}, None),
     ("a face part holds member functions",
      {"ZembraSource/KorvLib/data/entryReader.h": "#pragma once\nstruct EntryReader {\n    int u16() { return 0; }\n};\n"},
      None),
@@ -303,7 +326,7 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 set(ZEMBRA_TESTS ON)
 set(ZEMBRA_UNITY_TESTS ON)
 add_library(Threads::Threads INTERFACE IMPORTED) # nothing is linked
-include({SOURCE}/cmake/Zembra.cmake)
+include([=[{SOURCE}/cmake/Zembra.cmake]=])
 foreach(folder {' '.join(KORV_FOLDERS)})
   add_subdirectory(ZembraSource/KorvLib/${{folder}})
 endforeach()
@@ -494,7 +517,10 @@ PROGRAM_PROBES = [
 
 
 def runProgramCheck(libraries):
-    with tempfile.TemporaryDirectory() as root:
+    """The check of a program built from the libraries, in a folder whose path holds a space and an
+    apostrophe, as a checkout's may."""
+    with tempfile.TemporaryDirectory() as top:
+        root = os.path.join(top, "John's programs")
         archives = []
         for library, sources in libraries.items():
             objects = []
@@ -527,8 +553,8 @@ project(StructureRegistration CXX)
 find_package(Threads REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 enable_testing()
-include({SOURCE}/cmake/Zembra.cmake)
-include({SOURCE}/cmake/structureCheck.cmake)
+include([=[{SOURCE}/cmake/Zembra.cmake]=])
+include([=[{SOURCE}/cmake/structureCheck.cmake]=])
 foreach(library gpu mixer)
   add_library(${{library}} STATIC ZembraSource/${{library}}/${{library}}.cpp)
 endforeach()
@@ -539,7 +565,7 @@ add_executable(Zembra ZembraSource/game/main.cpp)
 target_link_libraries(Zembra PRIVATE ZembraGame)
 zembra_structure_check(structure.program Zembra)
 """,
-    "ZembraSource/KorvLib/CMakeLists.txt": f"include({SOURCE}/ZembraSource/KorvLib/CMakeLists.txt)\n",
+    "ZembraSource/KorvLib/CMakeLists.txt": f"include([=[{SOURCE}/ZembraSource/KorvLib/CMakeLists.txt]=])\n",
     "ZembraSource/gpu/gpu.cpp": "int uploadTexture() { return 1; }\n",
     "ZembraSource/mixer/mixer.cpp": "void mixVoices() {}\n",
     "ZembraSource/KorvLib/platform/CMakeLists.txt": "korv_module(platform gpu)\n",

@@ -20,12 +20,12 @@ TREE = {
     "CMakeLists.txt": f"""cmake_minimum_required(VERSION 3.25)
 project(FloorLink CXX)
 find_package(Threads REQUIRED)
-include({SOURCE}/cmake/Zembra.cmake)
+include([=[{SOURCE}/cmake/Zembra.cmake]=])
 add_subdirectory(ZembraSource/KorvLib)
 add_executable(program main.cpp)
 target_link_libraries(program PRIVATE KorvLib)
 """,
-    "ZembraSource/KorvLib/CMakeLists.txt": f"include({SOURCE}/ZembraSource/KorvLib/CMakeLists.txt)\n",
+    "ZembraSource/KorvLib/CMakeLists.txt": f"include([=[{SOURCE}/ZembraSource/KorvLib/CMakeLists.txt]=])\n",
     "ZembraSource/KorvLib/platform/CMakeLists.txt": "korv_module(platform)\n",
     "ZembraSource/KorvLib/platform/cdDrive.cpp": "int discCount() { return 1; }\n",
     "ZembraSource/KorvLib/data/CMakeLists.txt": "korv_module(data)\ntarget_link_libraries(Korv_data PUBLIC Korv_platform)\n",

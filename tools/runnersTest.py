@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The runner scripts against stand-ins for what they run: .ci/run must tell `make test` that it runs in
 CI, bench/runAll must fail, naming the benchmark, when one gives no figure, and every goal of the
-Makefile must run from a checkout whose path holds a space, with a home folder whose path holds one.
+Makefile must run from a checkout whose path holds a space, with a home folder whose path holds one,
+and run the tests on every core it may run on whatever OMP_NUM_THREADS says.
 
   runnersTest.py [C++ COMPILER]
 """
@@ -108,10 +109,11 @@ esac
     "dpkg-query": '#!/bin/sh\nfor word in "$@"; do case "$word" in -*) ;; *) echo "$word ii";; esac; done\n',
     "apt-get": "#!/bin/sh\n" + NOTE_CALL + "exit 1\n",
 }
-# The goals and what each must pass on: a piece of its log, or the sanitizer whose options it sets.
+# The goals and what each must pass on: a piece of its log, or the sanitizer whose options it sets. The
+# tests run on every core that make may run on, with OpenMP's thread count set to one.
 GOALS = [
-    ("test", ["== ctest"], "lsan"),
-    ("tsan", ["== ctest", "tsan"], "tsan"),
+    ("test", ["== ctest", "-j{cores}"], "lsan"),
+    ("tsan", ["== ctest", "tsan", "-j{cores}"], "tsan"),
     ("run", ["== Zembra", "--data", "{home}/Zembra/UserData/Demo"], None),
     ("launcher", ["== ZembraLauncher", "the game beside it"], None),
     ("bench", ["== cmake", "build/bench"], None),
@@ -163,16 +165,16 @@ def goalsFromAPathWithASpace():
         for name, text in GOAL_STAND_INS.items():
             writeProgram(os.path.join(standIns, name), text)
         home = os.path.join(top, "My Home")
-        env = {k: v for k, v in os.environ.items() if k not in ("CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+        env = {k: v for k, v in os.environ.items() if k not in ("CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL", "JOBS")}
         env.update(PATH=standIns + os.pathsep + env.get("PATH", ""), STAND_INS=standIns, HOME=home,
-                   XDG_DATA_HOME=os.path.join(home, "data files"))
+                   XDG_DATA_HOME=os.path.join(home, "data files"), OMP_NUM_THREADS="1", OMP_THREAD_LIMIT="1")
         for goal, pieces, sanitizer in GOALS:
             log = os.path.join(top, f"{goal}.log")
             env["GOALS_LOG"] = log
             ran = subprocess.run(["make", goal], cwd=checkout, env=env, capture_output=True, text=True,
                                  stdin=subprocess.DEVNULL)
             did = open(log, encoding="utf-8").read() if os.path.exists(log) else ""
-            pieces = [piece.format(home=env["XDG_DATA_HOME"]) for piece in pieces]
+            pieces = [piece.format(home=env["XDG_DATA_HOME"], cores=len(os.sched_getaffinity(0))) for piece in pieces]
             good = ran.returncode == 0 and all(piece in did.splitlines() for piece in pieces)
             detail = f"exit {ran.returncode}\n{ran.stdout}{ran.stderr}called:\n{did}"
             if good and sanitizer:

@@ -254,7 +254,7 @@ TEST(DemoData, TheTextsOverPicturesStandOutFromThem) {
     // The menu's chosen button (new game, at 39, 1) as python draws it over the background: its word on
     // rows 36 to 42 stands out from the button's gold.
     const std::vector<uint8_t> rgba =
-        orvaneDemo::drawnByPython(orvane, orvane.file("OBR_RESS.PAK") + " 1 " + orvane.file("OBR_RESS.PAK") + " 102 39 1");
+        orvaneDemo::pictureDrawnByPython(orvane, {orvane.file("OBR_RESS.PAK"), "1", orvane.file("OBR_RESS.PAK"), "102", "39", "1"});
     ASSERT_EQ(rgba.size(), size_t(kPixels * 4));
     const auto rgbLuminance = [&](int x, int y) {
         std::vector<uint8_t> colour(rgba.begin() + (y * 320 + x) * 4, rgba.begin() + (y * 320 + x) * 4 + 3);
@@ -317,33 +317,37 @@ TEST(DemoData, TheSecondDemosScreensArePixelsThenTheirPalette) {
 TEST(DemoData, TheSecondDemosSettingMenusCanBeRead) {
     DataFolder data;
     orvaneDemo::copyOrvaneDemo(data.path());
-    const std::string archive = data.file("OBR_RESS.PAK") + " ";
-    const auto place = [&](int entry, int x, int y) {
-        return archive + std::to_string(entry) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
+    const std::string archive = data.file("OBR_RESS.PAK");
+    // A picture entry with animations placed over it, each (entry, x, y).
+    const auto drawing = [&](int picture, const std::vector<std::array<int, 3>>& placed) {
+        std::vector<std::string> arguments = {archive, std::to_string(picture)};
+        for (const auto& [entry, x, y] : placed)
+            arguments.insert(arguments.end(), {archive, std::to_string(entry), std::to_string(x), std::to_string(y)});
+        return arguments;
     };
     struct Words {
-        std::string picture;
+        std::vector<std::string> picture;
         int x1, y1, x2, y2; // a line of a text and what it is written on, nothing else
         const char* what;
     };
-    const std::string normalPlates = archive + "116 " + place(96, 41, 37) + place(98, 122, 37) + place(100, 206, 37);
-    const std::string highlightedPlates = archive + "116 " + place(97, 41, 37) + place(99, 122, 37) + place(101, 206, 37);
-    const std::string volumes = archive + "117", pressed = archive + "117 " + place(91, 1, 154) + place(105, 270, 154);
+    const auto normalPlates = drawing(116, {{96, 41, 37}, {98, 122, 37}, {100, 206, 37}});
+    const auto highlightedPlates = drawing(116, {{97, 41, 37}, {99, 122, 37}, {101, 206, 37}});
+    const auto volumes = drawing(117, {}), pressed = drawing(117, {{91, 1, 154}, {105, 270, 154}});
     std::vector<Words> texts = {{normalPlates, 0, 10, 319, 28, "the difficulty menu's name"},
                                 {volumes, 0, 10, 319, 28, "the volume menu's name"},
                                 {volumes, 76, 47, 243, 57, "music"},
                                 {volumes, 76, 101, 243, 111, "sounds"}};
-    for (const std::string& buttons : {volumes, pressed}) // cancel and confirm
+    for (const auto& buttons : {volumes, pressed}) // cancel and confirm
         for (int x : {4, 273})
             texts.push_back({buttons, x, 172, x + 43, 182, "a volume button"});
-    for (const std::string& plates : {normalPlates, highlightedPlates}) // easy, normal and hard
+    for (const auto& plates : {normalPlates, highlightedPlates}) // easy, normal and hard
         for (int x : {41, 122, 206})
             texts.push_back({plates, x + 3, 128, x + 68, 136, "a difficulty plate"});
-    std::map<std::string, std::vector<uint8_t>> pictures;
+    std::map<std::vector<std::string>, std::vector<uint8_t>> pictures;
     for (const Words& t : texts) {
         SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(t.x1) + ", " + std::to_string(t.y1));
         if (!pictures.count(t.picture))
-            pictures[t.picture] = orvaneDemo::drawnByPython(data, t.picture);
+            pictures[t.picture] = orvaneDemo::pictureDrawnByPython(data, t.picture);
         const std::vector<uint8_t>& rgba = pictures[t.picture];
         ASSERT_EQ(rgba.size(), size_t(kPixels * 4));
         // The text's ink: the colour of the box that the wall's stones and the plates do not use, the

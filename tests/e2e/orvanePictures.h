@@ -5,6 +5,8 @@
 #include "support/dataFolder.h"
 #include "support/scratchFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,23 +18,53 @@ inline std::string screenPictureScript() {
     return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneScreenPicture.py") + " ";
 }
 
-// Several drawings made in one run of python, each a mode ("", "--halved" or "--mask") and its
-// arguments as the script takes them after its output file: their pictures (or masks), in order.
-inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data,
-                                                       const std::vector<std::pair<std::string, std::string>>& drawings) {
+// Runs a script of tools/fixtures with python3, each argument a word of its own, what it prints kept in
+// the folder; where it fails, the test fails with what python said. Whether it ran.
+inline bool pythonRan(const ScratchFolder& folder, const std::string& script, const std::vector<std::string>& arguments) {
+    std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/" + script);
+    for (const std::string& argument : arguments)
+        command += " " + shellQuoted(argument);
+    const int status = runCommand(command + " >" + shellQuoted(folder.file("python's output.txt")) + " 2>&1");
+    EXPECT_EQ(status, 0) << script << " failed:\n" << folder.readText("python's output.txt");
+    return status == 0;
+}
+
+// A drawing: its mode ("", "--halved" or "--mask") and its arguments as the script takes them after
+// its output file, a word each (an archive's path may hold spaces and quotes).
+struct Drawing {
+    std::string mode;
+    std::vector<std::string> arguments;
+};
+
+// Several drawings made in one run of python: their pictures (or masks), in order. The list gives
+// the script one argument a line, an empty line after each call; the list and the pictures lie in a
+// folder whose name holds a space and an apostrophe, as a checkout's path may. Where python fails,
+// the test fails with what it said (and the pictures are empty).
+inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data, const std::vector<Drawing>& drawings) {
+    const std::string folder = "python's drawings/";
     std::string list;
-    for (size_t i = 0; i < drawings.size(); ++i)
-        list += drawings[i].first + " " + data.file("drawn" + std::to_string(i) + ".rgba") + " " + drawings[i].second + "\n";
-    data.write("drawings.txt", list);
-    commandOutput(screenPictureScript() + "--each " + shellQuoted(data.file("drawings.txt")));
+    for (size_t i = 0; i < drawings.size(); ++i) {
+        std::vector<std::string> words = {data.file(folder + "drawn" + std::to_string(i) + ".rgba")};
+        if (!drawings[i].mode.empty())
+            words.insert(words.begin(), drawings[i].mode);
+        words.insert(words.end(), drawings[i].arguments.begin(), drawings[i].arguments.end());
+        for (const std::string& word : words) {
+            EXPECT_TRUE(!word.empty() && word.find('\n') == std::string::npos) << "no line of the list: '" << word << "'";
+            list += word + "\n";
+        }
+        list += "\n";
+    }
+    data.write(folder + "list.txt", list);
+    const bool ran = pythonRan(data, "orvaneScreenPicture.py", {"--each", data.file(folder + "list.txt")});
     std::vector<std::vector<uint8_t>> pictures;
     for (size_t i = 0; i < drawings.size(); ++i)
-        pictures.push_back(data.read("drawn" + std::to_string(i) + ".rgba"));
+        pictures.push_back(ran ? data.read(folder + "drawn" + std::to_string(i) + ".rgba") : std::vector<uint8_t>());
     return pictures;
 }
 
-// One drawing: a mode and its arguments.
-inline std::vector<uint8_t> drawnByPython(DataFolder& data, const std::string& arguments, const std::string& mode = "") {
+// One drawing: its arguments and its mode.
+inline std::vector<uint8_t> pictureDrawnByPython(DataFolder& data, const std::vector<std::string>& arguments,
+                                                 const std::string& mode = "") {
     return drawnByPython(data, {{mode, arguments}})[0];
 }
 

@@ -43,17 +43,17 @@ std::vector<std::array<int, 2>> cameraTable(DataFolder& data, const char* archiv
 
 // The menu as the Windows edition draws it: the background, the seven other rows' normal pictures,
 // then the first row's highlighted one; at 640 x 400 from 640/OBR_RESS at twice the places.
-std::string menuPictures(const std::string& archive, int scale) {
+std::vector<std::string> menuPictures(const std::string& archive, int scale) {
     struct Row {
         int x, y, highlighted, normal;
     };
     const Row rows[8] = {{39, 1, 102, 103},   {28, 52, 111, 110},  {43, 109, 93, 92},  {96, 143, 113, 112},
                          {175, 143, 115, 114}, {227, 109, 109, 108}, {239, 52, 95, 94}, {230, 1, 107, 106}};
-    std::string arguments = archive + " 1";
+    std::vector<std::string> arguments = {archive, "1"};
     for (int row = 1; row <= 8; ++row) {
         const Row& r = rows[row % 8];
-        arguments += " " + archive + " " + std::to_string(row == 8 ? r.highlighted : r.normal) + " " + std::to_string(r.x * scale) +
-                     " " + std::to_string(r.y * scale);
+        arguments.insert(arguments.end(), {archive, std::to_string(row == 8 ? r.highlighted : r.normal),
+                                           std::to_string(r.x * scale), std::to_string(r.y * scale)});
     }
     return arguments;
 }
@@ -62,6 +62,11 @@ std::string menuPictures(const std::string& archive, int scale) {
 // (each widened by a pixel).
 int farPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance,
               const std::vector<std::array<int, 4>>& leftOut = {}) {
+    // A picture of another size (one that python did not draw) differs everywhere, and says why.
+    if (a.size() != 320u * 200 * 4 || b.size() != 320u * 200 * 4) {
+        ADD_FAILURE() << "pictures of " << a.size() << " and " << b.size() << " bytes compared, not two of 320 x 200 RGBA";
+        return 320 * 200;
+    }
     int far = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -229,19 +234,19 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_EQ(cameras.size(), 4u);
     const std::vector<std::array<int, 2>> high = cameraTable(data, "CAMERX00.PAK");
     ASSERT_EQ(high.size(), 4u);
-    const std::string highMenu = menuPictures("640/OBR_RESS.PAK", 2);
-    std::vector<std::pair<std::string, std::string>> drawings = {{"", highMenu},
-                                                                 {"--halved", highMenu},
-                                                                 {"", menuPictures("OBR_RESS.PAK", 1)},
-                                                                 {"", "CAMERA00.PAK " + std::to_string(cameras[0][0])},
-                                                                 {"--halved", "CAMERX00.PAK " + std::to_string(high[2][0])},
-                                                                 {"", "CAMERA00.PAK " + std::to_string(cameras[2][0])},
-                                                                 {"", "OBR_RESS.PAK 3"}};
+    const std::vector<std::string> highMenu = menuPictures("640/OBR_RESS.PAK", 2);
+    std::vector<Drawing> drawings = {{"", highMenu},
+                                     {"--halved", highMenu},
+                                     {"", menuPictures("OBR_RESS.PAK", 1)},
+                                     {"", {"CAMERA00.PAK", std::to_string(cameras[0][0])}},
+                                     {"--halved", {"CAMERX00.PAK", std::to_string(high[2][0])}},
+                                     {"", {"CAMERA00.PAK", std::to_string(cameras[2][0])}},
+                                     {"", {"OBR_RESS.PAK", "3"}}};
     for (int m = 0; m < cameras[0][1]; ++m)
-        drawings.push_back({"--mask", "CAMERA00.PAK " + std::to_string(cameras[0][0] + 2 + m)});
+        drawings.push_back({"--mask", {"CAMERA00.PAK", std::to_string(cameras[0][0] + 2 + m)}});
     const std::vector<std::vector<uint8_t>> drawn = drawnByPython(data, drawings);
     for (size_t i = 0; i < drawn.size(); ++i)
-        ASSERT_FALSE(drawn[i].empty()) << "python drew nothing of " << drawings[i].second;
+        ASSERT_FALSE(drawn[i].empty()) << "python drew nothing of drawing " << i << " (" << drawings[i].arguments[0] << ")";
     const std::vector<uint8_t>& highMenuDrawn = drawn[0];
     const std::vector<uint8_t>& menuHalved = drawn[1];
     const std::vector<uint8_t>& lowMenu = drawn[2];
@@ -340,8 +345,7 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_GE(save.size(), 16804u) << play.savePath;
     EXPECT_GT(std::set<uint8_t>(save.begin() + 36, save.begin() + 16036).size(), 8u) << "a preview of the room";
     const std::string face = data.file("face.rgba");
-    commandOutput("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneDrumFace.py") + " " + face + " OBR_RESS.PAK 0 " +
-                  play.savePath);
+    ASSERT_TRUE(pythonRan(data, "orvaneDrumFace.py", {face, "OBR_RESS.PAK", "0", play.savePath}));
     const std::vector<uint8_t> expected = data.read("face.rgba");
     ASSERT_EQ(expected.size(), drum.size());
     int predicted = 0, faceDiffering = 0;
@@ -514,7 +518,7 @@ TEST(OrvaneDemoMenus, EachSettingOfTheStartMenuOpensItsScreen) {
     // (a message of the demo's texts) and the one soundfont, the active one, in the title's colour.
     const std::vector<uint8_t>& soundFonts = run.pictures[kSoundFontPicture];
     ASSERT_EQ(soundFonts.size(), 320u * 200 * 4) << "the soundfont menu was not read back";
-    EXPECT_EQ(farPixels(soundFonts, drawnByPython(data, "OBR_RESS.PAK 123"), 0, {{36, 12, 283, 187}}), 0);
+    EXPECT_EQ(farPixels(soundFonts, pictureDrawnByPython(data, {"OBR_RESS.PAK", "123"}), 0, {{36, 12, 283, 187}}), 0);
     int size = 0;
     uint8_t* bytes = loadPak("OBR_RESS", 123, &size);
     ASSERT_TRUE(bytes && size == 64768);
@@ -528,7 +532,7 @@ TEST(OrvaneDemoMenus, EachSettingOfTheStartMenuOpensItsScreen) {
     // for its indicator.
     const std::vector<uint8_t>& volumes = run.pictures[kVolumePicture];
     ASSERT_EQ(volumes.size(), 320u * 200 * 4) << "the volume menu was not read back";
-    EXPECT_EQ(farPixels(volumes, drawnByPython(data, "OBR_RESS.PAK 117"), 0, {{81, 64, 238, 71}, {81, 118, 238, 125}}), 0);
+    EXPECT_EQ(farPixels(volumes, pictureDrawnByPython(data, {"OBR_RESS.PAK", "117"}), 0, {{81, 64, 238, 71}, {81, 118, 238, 125}}), 0);
     for (int row : {64, 118}) {
         int lit = 0;
         for (int y = row; y < row + 8; ++y)
@@ -540,10 +544,11 @@ TEST(OrvaneDemoMenus, EachSettingOfTheStartMenuOpensItsScreen) {
     // The difficulty: the three plates on their background, the hard one highlighted.
     const std::vector<uint8_t>& difficulty = run.pictures[kDifficultyPicture];
     ASSERT_EQ(difficulty.size(), 320u * 200 * 4) << "the difficulty menu was not read back";
-    EXPECT_EQ(farPixels(difficulty, drawnByPython(data, "OBR_RESS.PAK 116 OBR_RESS.PAK 96 41 37 OBR_RESS.PAK 98 122 37 "
-                                                        "OBR_RESS.PAK 100 206 37 OBR_RESS.PAK 101 206 37"),
-                        0),
-              0);
+    std::vector<std::string> plates = {"OBR_RESS.PAK", "116"};
+    const int placed[4][2] = {{96, 41}, {98, 122}, {100, 206}, {101, 206}}; // each entry and its x, at y 37
+    for (const auto& [entry, x] : placed)
+        plates.insert(plates.end(), {"OBR_RESS.PAK", std::to_string(entry), std::to_string(x), "37"});
+    EXPECT_EQ(farPixels(difficulty, pictureDrawnByPython(data, plates), 0), 0);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The start-up and the ways the program ends, each run as a child process in a scratch folder.
 #include "probeRun.h"
-#include "support/fileLockRule.h"
+#include "support/preloadedFileLocks.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -251,9 +251,11 @@ TEST(Startup, WhereLocksFailTheLogIsWrittenAndSaysSo) {
         SCOPED_TRACE(fileLocksName(kind));
         ScratchFolder folder;
         ProbeOptions options;
-        for (const std::string& entry : fileLocksPreloaded(kind, FILE_LOCK_PRELOAD))
+        const PreloadedFileLocks locks(kind, FILE_LOCK_PRELOAD, folder.file("preloaded.txt"));
+        for (const std::string& entry : locks.environment)
             options.environment += entry.substr(0, entry.find('=') + 1) + shellQuoted(entry.substr(entry.find('=') + 1)) + " ";
         const ProbeRun run = runProbe(folder, "return", options);
+        ASSERT_TRUE(locks.loaded()) << "the file-lock library was not preloaded into the program:\n" << run.terminal;
         ASSERT_TRUE(run.exited());
         EXPECT_EQ(run.exitCode(), 0) << run.terminal;
         EXPECT_FALSE(has(run.terminal, "no log file")) << run.terminal;

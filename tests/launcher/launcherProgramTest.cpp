@@ -3,7 +3,7 @@
 #include "launcherTestKit.h"
 #include "support/desktopSession.h"
 #include "support/endedProcess.h"
-#include "support/fileLockRule.h"
+#include "support/preloadedFileLocks.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
@@ -533,9 +533,11 @@ TEST(LauncherProgram, OnANetworkShareItsLocksWorkWhereverTheShareHasThem) {
         fs::create_directories(run.program / "Update" / "old");
         std::ofstream(run.program / "Update" / "old" / "ZembraLauncher") << "old launcher";
 
-        run.start({}, fileLocksPreloaded(kind, FILE_LOCK_PRELOAD));
+        const PreloadedFileLocks preloaded(kind, FILE_LOCK_PRELOAD, run.scratch.file("preloaded.txt"));
+        run.start({}, preloaded.environment);
         ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
         EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+        ASSERT_TRUE(preloaded.loaded()) << "the file-lock library was not preloaded into the launcher:\n" << run.terminal();
         const std::string log = run.log();
         EXPECT_EQ(countOf(log, "File locks are not available"), locks ? 0 : 1) << log;
         EXPECT_EQ(countOf(log, "\nRemoved " + left + ", left by a save of launcher.cfg that was cut off\n"), locks ? 1 : 0)

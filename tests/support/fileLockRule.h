@@ -5,7 +5,8 @@
 //   work.
 // A rule holds in this process while it lives, and in the processes it forks meanwhile; a program a
 // test starts gets the same answers to every flock call it makes from the preloaded library
-// (tests/support/preload/fileLockPreload.cpp) with the environment of fileLocksPreloaded.
+// (tests/support/preload/fileLockPreload.cpp) with the environment of PreloadedFileLocks
+// (support/preloadedFileLocks.h).
 #pragma once
 #include "platform/platform.h"
 
@@ -17,11 +18,11 @@
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 enum class FileLocks { Working, Missing, WritersOnly };
 
-// The kind's name in the preloaded library's variable, ZEMBRA_TEST_FILE_LOCKS.
+// The kind's name in the preloaded library's variable, ZEMBRA_TEST_FILE_LOCKS; the library adds a
+// line to the file that ZEMBRA_TEST_FILE_LOCKS_RECORD names when it is loaded.
 inline const char* fileLocksName(FileLocks kind) {
     return kind == FileLocks::Missing ? "missing" : kind == FileLocks::WritersOnly ? "writersOnly" : "working";
 }
@@ -59,13 +60,3 @@ struct FileLockRule {
     FileLockRule& operator=(const FileLockRule&) = delete;
     int (*previous)(int, int) = fileLockCall;
 };
-
-// The environment ("NAME=value") that gives a program started with it a file system of that kind:
-// the library (the path the build gives, FILE_LOCK_PRELOAD) preloaded, and the sanitizer told that
-// its runtime comes after it.
-inline std::vector<std::string> fileLocksPreloaded(FileLocks kind, const std::string& library) {
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" + library, std::string("ZEMBRA_TEST_FILE_LOCKS=") + fileLocksName(kind),
-            "ASAN_OPTIONS=" + std::string(sanitizer && *sanitizer ? sanitizer + std::string(":") : "") +
-                "verify_asan_link_order=0"};
-}
