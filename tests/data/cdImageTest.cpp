@@ -313,12 +313,13 @@ TEST(CueSheet, FileNamesNeverReachOutsideTheSheetsFolder) {
     s.write("outside.bin", std::string(5000, 'x'));
     s.write("disc/outside.bin", std::string(2352 * 2, 'y'));
     s.write("disc/image.bin", std::string(2352, 'z'));
-    // An absolute name outside, in a folder whose path a sheet's quotes can hold whatever TMPDIR's holds.
-    const ScratchFolder elsewhere("/tmp");
+    // An absolute name outside, by a path that a sheet's quotes can hold whatever TMPDIR's holds.
+    const ScratchFolder elsewhere;
     elsewhere.write("outside.bin", std::string(5000, 'x'));
+    const ShortFolderPath elsewhereShort(elsewhere.path());
     const std::string sheets[] = {
         "FILE \"../outside.bin\" BINARY",
-        "FILE \"" + elsewhere.file("outside.bin") + "\" BINARY",
+        "FILE \"" + elsewhereShort.file("outside.bin") + "\" BINARY",
         "FILE \"C:\\Somewhere\\Else\\OUTSIDE.BIN\" BINARY",
     };
     for (const std::string& line : sheets) {
