@@ -1,14 +1,13 @@
 # Run by CTest (cmake -P): MODE=fresh empties FOLDER, the tests' temporary folder, before the first
 # test; MODE=check, after the last one, fails when a test left a zembra-* entry in it (they are kept
-# there for a look until the next run). BUILD is the build's folder, which holds the tests' working
-# folders: what a test makes there by a relative path (a folder the program makes in its current
-# one) lies outside the temporary folder, so the check also fails for an entry of those folders that
-# the first test did not see (those of the build's folder and the two levels below it; not CTest's
-# own records in Testing/).
+# there for a look until the next run). BUILD is the build's folder, whose tests/, fuzz/ and bench/
+# hold the tests' working folders: what a test makes there by a relative path (a folder the program
+# makes in its current one) lies outside the temporary folder, so the check also fails for an entry of
+# those folders that was not there before the first test (the build itself ran before it).
 set(snapshot "${FOLDER}/buildFolders.txt")
 macro(listBuildFolders into)
-  file(GLOB ${into} RELATIVE "${BUILD}" LIST_DIRECTORIES true "${BUILD}/*" "${BUILD}/*/*" "${BUILD}/*/*/*")
-  list(FILTER ${into} EXCLUDE REGEX "^(Testing|testTemporary)(/|$)")
+  file(GLOB ${into} RELATIVE "${BUILD}" LIST_DIRECTORIES true "${BUILD}/tests/*" "${BUILD}/tests/*/*"
+       "${BUILD}/tests/*/*/*" "${BUILD}/tests/*/*/*/*" "${BUILD}/fuzz/*" "${BUILD}/bench/*")
 endmacro()
 
 if(MODE STREQUAL "fresh")
