@@ -8,9 +8,8 @@ check reads are of the same kinds as the real ones.
   checkStructureTest.py [CXX [NINJA [CMAKE [PART/PARTS]]]]
 
 With PART/PARTS (e.g. 2/3) it runs every PARTS-th probe from the PART-th on, of the source probes and
-of the program check's alike, so that the probes can run as several tests side by side; the probe of
-an unbuilt tree goes with the last part."""
-import concurrent.futures
+of the program check's (with the checks of an unbuilt tree and of the registered program check among
+them) alike, so that the probes can run as several tests side by side."""
 import os
 import subprocess
 import sys
@@ -405,21 +404,11 @@ def runProbe(tree, probe):
 
 
 def runProbes(probes):
-    """Runs the probes on a few trees side by side; their results in order."""
-    workers = max(1, min(len(probes), os.cpu_count() or 1, 4))
-    shares = [probes[i::workers] for i in range(workers)]
-
-    def runShare(share):
-        with tempfile.TemporaryDirectory() as root:
-            tree = ProbeTree(root)
-            return [runProbe(tree, probe) for probe in share]
-
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        done = list(pool.map(runShare, shares))
-    results = [None] * len(probes)
-    for i, share in enumerate(done):
-        results[i::workers] = share
-    return results
+    """Runs the probes on one tree, one after the other (CTest runs the parts side by side); their
+    results in order."""
+    with tempfile.TemporaryDirectory() as root:
+        tree = ProbeTree(root)
+        return [runProbe(tree, probe) for probe in probes]
 
 
 def runUnbuilt(files):
@@ -611,14 +600,15 @@ def judged(what, breach, code, output):
 
 def main():
     failures = 0
-    failures += sum(judged(what, breach, *runProgramCheck({**PROGRAM_BASE, **changes}))
-                    for what, changes, breach in PROGRAM_PROBES[PART - 1::PARTS])
-    if PART == PARTS:
-        failures += judged("a tree that was never built", "no dependency records of a Ninja build", *runUnbuilt(BASE))
-        failures += judged("the registered program check is given the rendering library and the mixer",
-                           ["Korv_data calls up into gpu: _Z13uploadTexturev",
-                            "Korv_data calls up into mixer: _Z9mixVoicesv"], *runRegisteredCheck())
-    # The probes of the sources build and check trees of their own, side by side.
+    # The program check's probes, then the checks of whole trees: each (what, breach, run).
+    checks = [(what, breach, lambda changes=changes: runProgramCheck({**PROGRAM_BASE, **changes}))
+              for what, changes, breach in PROGRAM_PROBES]
+    checks += [("a tree that was never built", "no dependency records of a Ninja build", lambda: runUnbuilt(BASE)),
+               ("the registered program check is given the rendering library and the mixer",
+                ["Korv_data calls up into gpu: _Z13uploadTexturev", "Korv_data calls up into mixer: _Z9mixVoicesv"],
+                runRegisteredCheck)]
+    failures += sum(judged(what, breach, *run()) for what, breach, run in checks[PART - 1::PARTS])
+    # The probes of the sources build and check a tree of their own.
     probes = PROBES[PART - 1::PARTS]
     results = runProbes(probes)
     failures += sum(judged(probe[0], probe[2], *result) for probe, result in zip(probes, results))

@@ -9,6 +9,7 @@
 #include "audio/voicePlayback.h"
 #include "data/data.h"
 #include "platform/platform.h"
+#include "support/fixtureTool.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/scratchFolder.h"
@@ -77,9 +78,8 @@ struct CdAudio : testing::Test {
     // A raw image with a data track and two audio tracks (0.2 s and 0.4 s, whole sectors).
     void makeTwoTrackImage() {
         scratch.write("iso/KESTOV/README.TXT", std::string("disc"));
-        ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o " + shellQuoted(scratch.file("data.iso")) + " " +
-                             shellQuoted(scratch.file("iso")) + " >/dev/null 2>&1"),
-                  0);
+        ASSERT_TRUE(fixtureToolRan("xorriso -as mkisofs -quiet -o " + shellQuoted(scratch.file("data.iso")) + " " +
+                                   shellQuoted(scratch.file("iso"))));
         track2 = soxRawTone(scratch, "t2.raw", 0.2, 440);
         track3 = soxRawTone(scratch, "t3.raw", 0.4, 660);
         ASSERT_EQ(track2.size() % 2352, 0u);
@@ -258,12 +258,10 @@ std::string mountField(const std::string& path) {
 TEST(GameCdDrive, MountTableVolumesAndTheirLabels) {
     ScratchFolder scratch;
     scratch.write("iso/KESTOV/000000.VOC", std::string("x"));
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V VeldrCD -o " + shellQuoted(scratch.file("veld.iso")) + " " +
-                         shellQuoted(scratch.file("iso")) + " >/dev/null 2>&1"),
-              0);
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -V OTHER -o " + shellQuoted(scratch.file("other.iso")) + " " +
-                         shellQuoted(scratch.file("iso")) + " >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(fixtureToolRan("xorriso -as mkisofs -quiet -V VeldrCD -o " + shellQuoted(scratch.file("veld.iso")) + " " +
+                               shellQuoted(scratch.file("iso"))));
+    ASSERT_TRUE(fixtureToolRan("xorriso -as mkisofs -quiet -V OTHER -o " + shellQuoted(scratch.file("other.iso")) + " " +
+                               shellQuoted(scratch.file("iso"))));
     EXPECT_EQ(readVolumeLabel(scratch.file("veld.iso")), "VeldrCD");
     EXPECT_EQ(readVolumeLabel(scratch.file("nothing")), "");
     const std::string table = "/dev/sda1 / ext4 rw 0 0\n" + mountField(scratch.file("other.iso")) +

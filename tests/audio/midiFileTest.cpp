@@ -2,6 +2,7 @@
 #include "audio/midiFile.h"
 #include "data/entryReader.h"
 #include "midiOracle.h"
+#include "support/fixtureTool.h"
 #include "support/midiSongWriter.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
@@ -116,7 +117,7 @@ TEST(MidiFileLoader, WrittenSongsMatchTheReferenceReader) {
     folder.write("tune.abc", "X:1\nT:Test\nM:3/4\nL:1/8\nQ:1/4=96\nK:D\nV:1\n"
                              "%%MIDI program 40\nABc dcB|A2 F2 D2|[Q:1/4=140]EFG ABc|d6|]\n"
                              "V:2\n%%MIDI program 33\nD,6|A,,6|E,6|D,6|]\n");
-    ASSERT_EQ(runCommand("cd " + shellQuoted(folder.path().string()) + " && abc2midi tune.abc -o tune.mid >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(fixtureToolRan("cd " + shellQuoted(folder.path().string()) + " && abc2midi tune.abc -o tune.mid"));
     expectMatchesOracle(folder.file("tune.mid"));
 
     folder.write("song.csv", "0, 0, Header, 1, 3, 384\n"

@@ -6,6 +6,7 @@
 #include "data/entryReader.h"
 #include "midiOracle.h"
 #include "sf2Builder.h"
+#include "support/fixtureTool.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 #include "support/soundAnalysis.h"
@@ -390,9 +391,8 @@ TEST(SynthRendering, OneNoteMatchesTheReferenceSynthesiser) {
                                      ", 127\n1, 960, Note_off_c, 0, " + std::to_string(c.key) +
                                      ", 0\n1, 1536, End_track\n0, 0, End_of_file\n");
         ASSERT_EQ(runCommand("csvmidi " + shellQuoted(folder.file("note.csv")) + " " + shellQuoted(folder.file("note.mid"))), 0);
-        ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(folder.file("ref.wav")) + " " +
-                             shellQuoted(font) + " " + shellQuoted(folder.file("note.mid")) + " >/dev/null 2>&1"),
-                  0);
+        ASSERT_TRUE(fixtureToolRan("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(folder.file("ref.wav")) + " " +
+                                   shellQuoted(font) + " " + shellQuoted(folder.file("note.mid"))));
 
         synthReset(synth.get());
         ASSERT_EQ(synthSetProgram(synth.get(), 0, c.program, false), 1);
@@ -440,9 +440,8 @@ void renderWithFluidSynth(ScratchFolder& folder, const std::string& font, const 
         arguments += " " + std::to_string(n.program) + ":" + std::to_string(n.key) + ":" + std::to_string(n.velocity);
     commandOutput(singleNotesScript() + "midi " + shellQuoted(folder.file("notes.mid")) + " " + std::to_string(kNoteSpacing) +
                   arguments);
-    ASSERT_EQ(runCommand("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(folder.file(wav)) + " " + shellQuoted(font) +
-                         " " + shellQuoted(folder.file("notes.mid")) + " >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(fixtureToolRan("fluidsynth -ni -g 1 -R 0 -C 0 -r 44100 -F " + shellQuoted(folder.file(wav)) + " " +
+                               shellQuoted(font) + " " + shellQuoted(folder.file("notes.mid"))));
 }
 
 // Ours, the same notes and controls, written as a WAVE file.

@@ -6,6 +6,7 @@
 #include "audio/narratorVoices.h"
 #include "audio/voicePlayback.h"
 #include "data/data.h"
+#include "support/fixtureTool.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/scratchFolder.h"
@@ -79,7 +80,7 @@ TEST_F(VoiceOver, VoiceSetsReadTheirFilesInOrderAndFromTheirImage) {
     soxVoice("iso/Kestov/000000.Voc", 11025, 300);
     soxVoice("iso/Kestov/000005.voc", 11025, 300);
     fs::create_directories("Voices/Carl");
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o Voices/Carl/voices.iso iso >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(fixtureToolRan("xorriso -as mkisofs -quiet -o Voices/Carl/voices.iso iso"));
     soxVoice("Voices/Carl/000007.wav", 22050, 400);
 
     NarratorVoices anna;
@@ -111,7 +112,7 @@ TEST_F(VoiceOver, VoiceSetsReadTheirFilesInOrderAndFromTheirImage) {
     EXPECT_NE(log.find("[VO] Narrator: Carl (CD image voices.iso)"), std::string::npos) << log;
     // The image's name stays on the log's line too.
     fs::create_directories("Voices/Dora");
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o 'Voices/Dora/voi\rces.iso' iso >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(fixtureToolRan("xorriso -as mkisofs -quiet -o 'Voices/Dora/voi\rces.iso' iso"));
     setVoicesOption("Dora");
     log = captureLog([] { EXPECT_NE(getNarratorVoices(), nullptr); });
     EXPECT_NE(log.find("[VO] Narrator: Dora (CD image voi\\rces.iso)\n"), std::string::npos) << log;

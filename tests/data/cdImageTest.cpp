@@ -3,6 +3,7 @@
 #include "data/data.h"
 #include "data/cdImage.h"
 #include "discFixtures.h"
+#include "support/fixtureTool.h"
 #include "support/logCapture.h"
 #include "support/missingTools.h"
 
@@ -190,8 +191,7 @@ TEST(CdImage, AudioTrackOffsetsMatchWhatBchunkSplits) {
                              " synth 1.3 sine 440 2>/dev/null"),
                   0);
         ASSERT_TRUE(wrapRawImage(s.file("game.iso"), s.file("Game.bin"), 1, s.file("Game.cue"), s.file("music.raw"), pregap));
-        ASSERT_EQ(runCommand("cd " + shellQuoted(s.path().string()) + " && bchunk -w Game.bin Game.cue split >/dev/null 2>&1"),
-                  0);
+        ASSERT_TRUE(fixtureToolRan("cd " + shellQuoted(s.path().string()) + " && bchunk -w Game.bin Game.cue split"));
 
         CdImage image;
         ASSERT_TRUE(image.open(s.file("Game.bin"), s.file("Game.cue")));
@@ -313,12 +313,13 @@ TEST(CueSheet, FileNamesNeverReachOutsideTheSheetsFolder) {
     s.write("outside.bin", std::string(5000, 'x'));
     s.write("disc/outside.bin", std::string(2352 * 2, 'y'));
     s.write("disc/image.bin", std::string(2352, 'z'));
-    // An absolute name outside, in a folder whose path a sheet's quotes can hold whatever TMPDIR's holds.
-    const ScratchFolder elsewhere("/tmp");
+    // An absolute name outside, by a path that a sheet's quotes can hold whatever TMPDIR's holds.
+    const ScratchFolder elsewhere;
     elsewhere.write("outside.bin", std::string(5000, 'x'));
+    const ShortFolderPath elsewhereShort(elsewhere.path());
     const std::string sheets[] = {
         "FILE \"../outside.bin\" BINARY",
-        "FILE \"" + elsewhere.file("outside.bin") + "\" BINARY",
+        "FILE \"" + elsewhereShort.file("outside.bin") + "\" BINARY",
         "FILE \"C:\\Somewhere\\Else\\OUTSIDE.BIN\" BINARY",
     };
     for (const std::string& line : sheets) {

@@ -14,29 +14,29 @@ std::vector<uint8_t> patternBytes(const std::string& seed, size_t size) {
     return bytes;
 }
 
-bool makeIso(const std::string& tool, int level, const std::string& folder, const std::string& iso) {
+::testing::AssertionResult makeIso(const std::string& tool, int level, const std::string& folder, const std::string& iso) {
     std::string command;
     if (tool == "xorriso")
         command = "xorriso -as mkisofs -quiet -o " + shellQuoted(iso) + " " + shellQuoted(folder);
     else
         command =
             "genisoimage -quiet -iso-level " + std::to_string(level) + " -o " + shellQuoted(iso) + " " + shellQuoted(folder);
-    return runCommand(command + " >/dev/null 2>&1") == 0;
+    return fixtureToolRan(command);
 }
 
-bool wrapRawImage(const std::string& iso, const std::string& bin, int mode, const std::string& cue, const std::string& audio,
-                  int pregapFrames) {
+::testing::AssertionResult wrapRawImage(const std::string& iso, const std::string& bin, int mode, const std::string& cue,
+                                        const std::string& audio, int pregapFrames) {
     std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " + shellQuoted(iso) + " " +
                           shellQuoted(bin) + " --mode " + std::to_string(mode);
     if (!cue.empty())
         command += " --cue " + shellQuoted(cue);
     if (!audio.empty())
         command += " --audio " + shellQuoted(audio) + " --pregap " + std::to_string(pregapFrames);
-    return runCommand(command) == 0;
+    return fixtureToolRan(command);
 }
 
-bool makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
-               const std::vector<std::pair<std::string, std::string>>& files) {
+::testing::AssertionResult makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
     static int tree = 0;
     const std::string root = "isotree" + std::to_string(++tree);
     for (const auto& [name, text] : files)
@@ -44,7 +44,7 @@ bool makeIsoOf(const ScratchFolder& scratch, const std::string& iso,
     return makeIso("genisoimage", 2, scratch.file(root), iso);
 }
 
-bool makeZip(const std::string& zip, const std::string& folder, const std::string& extra) {
-    return runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/zipWriter.py") + " " + shellQuoted(zip) + " " +
-                      shellQuoted(folder) + " " + extra) == 0;
+::testing::AssertionResult makeZip(const std::string& zip, const std::string& folder, const std::string& extra) {
+    return fixtureToolRan("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/zipWriter.py") + " " + shellQuoted(zip) + " " +
+                          shellQuoted(folder) + " " + extra);
 }

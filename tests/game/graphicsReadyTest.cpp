@@ -6,18 +6,24 @@
 #include "platform/platform.h"
 #include "support/logCapture.h"
 #include "support/mainSide.h"
+#include "support/scratchFolder.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
+// Run in a scratch folder as the current one, as the program runs in its game's folder by then: the
+// folder of the player's custom pictures is made there.
 class GraphicsReady : public testing::Test {
 protected:
     void SetUp() override {
         gameId = VELD1;
         const std::string log = captureLog(onGraphicsReady);
         EXPECT_NE(log.find("[MAIN] Object fixes: 1 for this game\n"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::is_directory(gameFolder.path() / getBackgroundsFolder()));
     }
     void TearDown() override {
         if (isOptionsWindowOpen())
@@ -32,6 +38,9 @@ protected:
         objectDrawHook = nullptr;
         betweenFramesHook = nullptr;
     }
+
+    const ScratchFolder gameFolder;
+    const CurrentDirectory inGameFolder{gameFolder.path()};
 };
 
 TEST_F(GraphicsReady, TheOptionsActionTogglesTheWindowThatTakesTheInput) {

@@ -599,9 +599,10 @@ TEST(Startup, TheProcessesThatTheLibrariesStartTakeStopSignals) {
 // zenity shows the message: a stop signal to zenity, or to the process that keeps it, ends the
 // program at once as well. Without zenity the log says that no box could be shown.
 TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
-    // Where the Wayland display's socket lies (no server speaks on it): a folder with a short path,
-    // since the socket's path must fit its address, as the program's must that connects to it.
-    const ScratchFolder runtime("/tmp");
+    // Where the Wayland display's socket lies (no server speaks on it): a folder reached by a short
+    // path, since the socket's path must fit its address, as the program's must that connects to it.
+    const ScratchFolder runtimeFolder;
+    const ShortFolderPath runtime(runtimeFolder.path());
     const int wayland = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -625,7 +626,7 @@ TEST(Startup, WhereOnlyZenityCanShowTheErrorBoxAStopSignalEndsTheProgram) {
         StartOptions start;
         start.data = (folder.path() / "nowhere").string();
         start.environment = {"DISPLAY=:" + std::to_string(60000 + getpid() % 5000), "SDL_VIDEODRIVER=x11",
-                             "DBUS_SESSION_BUS_ADDRESS=disabled:", "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:", "XDG_RUNTIME_DIR=" + runtime.path(),
                              "WAYLAND_DISPLAY=wayland-test", zenity.path()};
         start.ownGroup = true;
         const pid_t pid = startProbe(folder, "return", start);

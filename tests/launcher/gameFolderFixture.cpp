@@ -1,4 +1,5 @@
 #include "gameFolderFixture.h"
+#include "support/fixtureTool.h"
 #include "support/machinePace.h"
 
 #include <chrono>
@@ -17,7 +18,7 @@ void GameFolderTest::TearDown() {
 
 void GameFolderTest::sized(const std::string& name, int64_t size) const {
     touch(name);
-    ASSERT_EQ(runCommand("truncate -s " + std::to_string(size) + " " + shellQuoted(scratch.file(name))), 0);
+    ASSERT_TRUE(fixtureToolRan("truncate -s " + std::to_string(size) + " " + shellQuoted(scratch.file(name))));
 }
 
 void GameFolderTest::makeIso(const std::string& iso, const std::vector<std::string>& files, int64_t francaisSize) const {
@@ -28,18 +29,16 @@ void GameFolderTest::makeIso(const std::string& iso, const std::vector<std::stri
     if (francaisSize > 0)
         sized(tree + "/" + files.front().substr(0, files.front().find('/')) + "/FRANCAIS.PAK", francaisSize);
     std::filesystem::create_directories(std::filesystem::path(scratch.file(iso)).parent_path());
-    ASSERT_EQ(runCommand("xorriso -as mkisofs -quiet -o " + shellQuoted(scratch.file(iso)) + " " +
-                         shellQuoted(scratch.file(tree)) + " >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(fixtureToolRan("xorriso -as mkisofs -quiet -o " + shellQuoted(scratch.file(iso)) + " " +
+                               shellQuoted(scratch.file(tree))));
 }
 
 void GameFolderTest::makeBinCue(const std::string& bin, const std::string& cue, const std::vector<std::string>& files) const {
     const std::string iso = bin + ".source.iso.tmp";
     makeIso(iso, files);
-    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " +
-                         shellQuoted(scratch.file(iso)) + " " + shellQuoted(scratch.file(bin)) + " --mode 1 --cue " +
-                         shellQuoted(scratch.file(cue))),
-              0);
+    ASSERT_TRUE(fixtureToolRan("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/rawCdImage.py") + " " +
+                               shellQuoted(scratch.file(iso)) + " " + shellQuoted(scratch.file(bin)) + " --mode 1 --cue " +
+                               shellQuoted(scratch.file(cue))));
     std::filesystem::remove(scratch.file(iso));
 }
 

@@ -369,47 +369,65 @@ TEST(LauncherProgram, DestroyingItsWindowFromOutsideEndsItWithALogLine) {
     EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;
 }
 
+// A display and the desktop's scale (its Xft.dpi).
+struct DisplayScale {
+    int width, height, dpi;
+};
+
+std::string displayScaleName(const testing::TestParamInfo<DisplayScale>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "at" + std::to_string(info.param.dpi) +
+           "dpi";
+}
+
+class LauncherAtEachScale : public testing::TestWithParam<DisplayScale> {};
+
 // With a window manager, the launcher's window with the frame round it fits the display's usable
 // area, as the game's does, at every desktop scale (a typing slip's 1440 for 144 too) and on a small
 // display: the manager puts the frame's corner where the window is asked to be. A manager that moves
-// it right after the launcher placed it, its foot now under the display's edge, has it fitted again;
-// a move the user makes once it has settled is the user's, and kept. The window system's tools are
-// the judges.
-TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
+// it right after the launcher placed it, its foot now under the display's edge, has it fitted again.
+// The window system's tools are the judges. Each scale is a CTest entry of its own.
+TEST_P(LauncherAtEachScale, TheWindowWithItsFrameIsOnTheDisplay) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xrdb"})
         if (!haveTool(tool))
             SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
-    const struct {
-        int width, height;
-        std::vector<int> dpis; // the desktop's Xft.dpi
-    } displays[] = {{1280, 800, {144, 1440}}, {1366, 768, {192}}, {1920, 1080, {288}}, {800, 600, {96}}};
-    for (const auto& d : displays) {
-        VirtualDisplay server;
-        ASSERT_TRUE(server.start(d.width, d.height));
-        ASSERT_TRUE(server.startWindowManager()); // its connection keeps the resources on the server
-        for (int dpi : d.dpis) {
-            SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height) + " at Xft.dpi " + std::to_string(dpi));
-            ASSERT_EQ(runCommand("echo 'Xft.dpi: " + std::to_string(dpi) + "' | DISPLAY=" + server.display + " xrdb -nocpp -load"), 0);
-            LauncherRun run(false);
-            run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                           "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-            // Its manager moves it half off the display as soon as it is shown.
-            EXPECT_FALSE(server.moveOnceShown(run.pid, true, 0, d.height / 2, std::chrono::seconds(120)).id.empty()) << run.log();
-            ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
-            // Judged once the launcher tells it has settled, however slow its passes.
-            ASSERT_TRUE(run.waitForLog("[SDL] The window has settled at ")) << run.log();
-            const FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
-            EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
-            EXPECT_TRUE(window.isOnScreen(d.width, d.height)) << window.told << run.log();
-            EXPECT_TRUE(run.waitForLog("The window has settled at " + std::to_string(window.x) + "," + std::to_string(window.y) + ":"))
-                << window.told << run.log();
-            EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
-        }
-    }
-    // A frame that comes later (a manager started after the launcher): the window, as large as the
-    // display lets it be, is fitted again. Once it has settled there, the user drags it half off the
-    // display: it stays there.
-    for (const auto& d : {std::pair{1280, 800}, std::pair{1366, 768}}) {
+    const DisplayScale d = GetParam();
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start(d.width, d.height));
+    ASSERT_TRUE(server.startWindowManager()); // its connection keeps the resources on the server
+    ASSERT_EQ(runCommand("echo 'Xft.dpi: " + std::to_string(d.dpi) + "' | DISPLAY=" + server.display + " xrdb -nocpp -load"), 0);
+    LauncherRun run(false);
+    run.start({}, {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                   "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    // Its manager moves it half off the display as soon as it is shown.
+    EXPECT_FALSE(server.moveOnceShown(run.pid, true, 0, d.height / 2, std::chrono::seconds(120)).id.empty()) << run.log();
+    ASSERT_TRUE(run.waitForLog("\nWindow ")) << run.log();
+    // Judged once the launcher tells it has settled, however slow its passes.
+    ASSERT_TRUE(run.waitForLog("[SDL] The window has settled at ")) << run.log();
+    const FramedWindow window = server.settledFramedWindow(run.pid, std::chrono::seconds(60));
+    EXPECT_GT(window.top, 0) << "the manager puts a title bar on the window\n" << window.told;
+    EXPECT_TRUE(window.isOnScreen(d.width, d.height)) << window.told << run.log();
+    EXPECT_TRUE(run.waitForLog("The window has settled at " + std::to_string(window.x) + "," + std::to_string(window.y) + ":"))
+        << window.told << run.log();
+    EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachScale, LauncherAtEachScale,
+                         testing::Values(DisplayScale{1280, 800, 144}, DisplayScale{1280, 800, 1440},
+                                         DisplayScale{1366, 768, 192}, DisplayScale{1920, 1080, 288}, DisplayScale{800, 600, 96}),
+                         displayScaleName);
+
+class LauncherOnEachDisplay : public testing::TestWithParam<std::pair<int, int>> {};
+
+// A frame that comes later (a manager started after the launcher): the window, as large as the
+// display lets it be, is fitted again. Once it has settled there, the user drags it half off the
+// display: it stays there, a move the user makes once it has settled being the user's. Each display
+// is a CTest entry of its own.
+TEST_P(LauncherOnEachDisplay, AFrameThatComesLateIsFittedAndTheUsersMoveAfterItKept) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+        if (!haveTool(tool))
+            SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
+    {
+        const std::pair<int, int> d = GetParam();
         SCOPED_TRACE(std::to_string(d.first) + "x" + std::to_string(d.second) + " with the manager started late");
         VirtualDisplay server;
         ASSERT_TRUE(server.start(d.first, d.second));
@@ -435,6 +453,11 @@ TEST(LauncherProgram, TheWindowWithItsFrameIsOnTheDisplayAtEveryScale) {
         EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDisplay, LauncherOnEachDisplay, testing::Values(std::pair{1280, 800}, std::pair{1366, 768}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // What a desktop does while the launcher runs, at 192 dpi where its window is nearly as tall as the
 // usable area: its window manager crashes and its session starts it again, three times (the manager

@@ -688,8 +688,12 @@ std::string programKinds(const fs::path& folder) {
 
 } // namespace
 
-TEST(ProgramFiles, KilledAtAnySystemCallEveryProgramStaysWholeAndTheNextStartSettlesIt) {
-    for (bool linksRefused : {false, true}) {
+// Where links work and where the file system refuses them: each a CTest entry of its own.
+class ProgramFilesWhereLinks : public testing::TestWithParam<bool> {};
+
+TEST_P(ProgramFilesWhereLinks, KilledAtAnySystemCallEveryProgramStaysWholeAndTheNextStartSettlesIt) {
+    {
+        const bool linksRefused = GetParam();
         SCOPED_TRACE(linksRefused ? "links refused" : "links");
         UpdaterFilesHere files;
         LinkRule links(linksRefused);
@@ -731,6 +735,9 @@ TEST(ProgramFiles, KilledAtAnySystemCallEveryProgramStaysWholeAndTheNextStartSet
         EXPECT_EQ(files.log().find("COULD NOT BE RESTORED"), std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLinkRule, ProgramFilesWhereLinks, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "refused" : "working"; });
 
 namespace {
 
@@ -833,7 +840,11 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
 // A start killed while it copies the old programs back from another device leaves a temporary of a
 // program's size in the launcher's folder: the next start removes it, and nothing else is left. What
 // a killed start had already put back, renamed or copied, the next start tells as such.
-TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStart) {
+// The old programs on another device (copied back) or on the same (renamed back): each a CTest
+// entry of its own.
+class ProgramFilesPutBack : public testing::TestWithParam<bool> {};
+
+TEST_P(ProgramFilesPutBack, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStart) {
     UpdaterFilesHere files;
     ScratchFolder scratch;
     const fs::path model = scratch.path() / "model";
@@ -847,7 +858,8 @@ TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStar
     scratch.write("model/Update/install.journal",
                   std::string("aside Zembra\nplaced Zembra\naside ZembraLauncher\nplaced ZembraLauncher\n"
                               "aside libextra.so\nplaced libextra.so\nplaced README.txt\n"));
-    for (const bool anotherDevice : {true, false}) {
+    {
+        const bool anotherDevice = GetParam();
         SCOPED_TRACE(anotherDevice ? "copied back from another device" : "renamed back");
         oldFilesOnAnotherDevice = anotherDevice;
         bool finished = false;
@@ -887,6 +899,9 @@ TEST(ProgramFiles, AStartKilledWhileCopyingBackLeavesNoTemporaryAfterTheNextStar
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDevice, ProgramFilesPutBack, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "copied" : "renamed"; });
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "support/logCapture.h"
 #include "support/folderSyncRule.h"
 #include "support/otherAccount.h"
+#include "support/refusedNamespaces.h"
 #include "support/runningWriter.h"
 #include "support/scratchFolder.h"
 
@@ -426,23 +427,38 @@ TEST(LeftoverTemporaries, ReadOnlyOnesGoOnceNobodyWritesThemWhoeverSweeps) {
 namespace {
 
 // Makes `folder` read-only in a mount namespace of this process's own (in a user namespace of its
-// own where it is not root); false where no such namespace can be made here.
-bool mountReadOnlyHere(const std::string& folder) {
-    if (unshare(CLONE_NEWNS) != 0 && !(runningWriterDetail::enterOwnUserNamespace() && unshare(CLONE_NEWNS) == 0))
-        return false;
+// own where it is not root); "" when it could, else why not, beginning with kNamespacesRefused where
+// the system refuses the namespace or the mount.
+std::string mountReadOnlyHere(const std::string& folder) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const int first = errno;
+        if (!runningWriterDetail::enterOwnUserNamespace() || unshare(CLONE_NEWNS) != 0)
+            return std::string(kNamespacesRefused) + " (a mount namespace: " + std::strerror(first) + ")";
+    }
     struct statvfs system {};
     if (statvfs(folder.c_str(), &system) != 0)
-        return false;
+        return "statvfs: " + std::string(std::strerror(errno));
     // A remount keeps what the mount it comes from has locked.
     unsigned long kept = 0;
     for (const auto& [from, to] : {std::pair{ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV}, {ST_NOEXEC, MS_NOEXEC},
                                    {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}})
         if (system.f_flag & from)
             kept |= to;
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) == 0 &&
-           chdir(folder.c_str()) == 0; // onto the mount: the current folder was the one beneath
+    const struct {
+        const char* what;
+        const char* source;
+        const char* target;
+        unsigned long flags;
+    } steps[] = {{"a private mount tree", nullptr, "/", MS_REC | MS_PRIVATE},
+                 {"a bind mount", folder.c_str(), folder.c_str(), MS_BIND},
+                 {"a read-only remount", nullptr, folder.c_str(), MS_REMOUNT | MS_BIND | MS_RDONLY | kept}};
+    for (const auto& step : steps)
+        if (mount(step.source, step.target, nullptr, step.flags, nullptr) != 0)
+            return (errno == EPERM || errno == EACCES ? std::string(kNamespacesRefused) + " (" : std::string("(")) + step.what +
+                   ": " + std::strerror(errno) + ")";
+    if (chdir(folder.c_str()) != 0) // onto the mount: the current folder was the one beneath
+        return "chdir: " + std::string(std::strerror(errno));
+    return "";
 }
 
 } // namespace
@@ -459,16 +475,22 @@ TEST(LeftoverTemporaries, OnAReadOnlyMountOneIsKeptWithoutAWord) {
         folder.write(dead, "part of a save");
         ASSERT_TRUE(setLastChange(folder.file(dead), std::time(nullptr) - twoHours));
         const ChildRun sweep = runLoggedAs(Account::ThisOne, folder.path(), [&] {
-            if (!mountReadOnlyHere(folder.path().string()) || access(dead.c_str(), F_OK) != 0 ||
-                unlink(dead.c_str()) == 0 || errno != EROFS)
-                return 77;
+            const std::string why = mountReadOnlyHere(folder.path().string());
+            if (!why.empty()) {
+                std::printf("%s", why.c_str());
+                return why.rfind(kNamespacesRefused, 0) == 0 ? 77 : 2;
+            }
+            if (access(dead.c_str(), F_OK) != 0 || unlink(dead.c_str()) == 0 || errno != EROFS) {
+                std::printf("the mount is not read-only here");
+                return 2;
+            }
             for (const std::string& name : removeLeftoverTemporariesOf("", "SAVE1."))
                 std::printf("removed %s\n", name.c_str());
             return 0;
         });
         if (sweep.result == 77)
-            GTEST_SKIP() << "no read-only mount can be made here";
-        EXPECT_EQ(sweep.result, 0);
+            GTEST_SKIP() << sweep.log;
+        EXPECT_EQ(sweep.result, 0) << sweep.log;
         EXPECT_EQ(sweep.log, "");
         EXPECT_EQ(folder.readText(dead), "part of a save");
     }
@@ -579,8 +601,9 @@ TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
         const std::string path = folder.file("launcher.cfg");
         folder.write("launcher.cfg", "old = 1\n");
         RunningWriter writer(path, RunningWriter::Place::OwnPidNamespace);
-        if (!writer.started())
+        if (writer.failure.rfind(kNamespacesRefused, 0) == 0)
             GTEST_SKIP() << writer.failure;
+        ASSERT_TRUE(writer.started()) << writer.failure;
         ASSERT_EQ(writer.name().rfind("launcher.cfg.tmp.1.", 0), 0u) << writer.name(); // process 1
         folder.write("launcher.cfg.tmp.1.4294967295", "left by an earlier run of process 1");
         ageBeyondAnyWrite(folder.file("launcher.cfg.tmp.1.4294967295"));
@@ -598,6 +621,28 @@ TEST(LeftoverTemporaries, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
                   1);
     }
+}
+
+// Where the system refuses namespaces and mounts (a default container, whose root lacks
+// CAP_SYS_ADMIN), the tests that need them are skipped for a condition the README names, so that a
+// CI run there passes with them listed as skipped; the program runs them anew under such a refusal.
+TEST(LeftoverTemporaries, WhereNamespacesAreRefusedTheirTestsAreSkippedForANamedCondition) {
+    const ChildRun run = runLoggedAs(Account::ThisOne, ".", [] {
+        if (!refuseNamespacesAndMounts() || setenv("CI", "true", 1) != 0 || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+            return 125;
+        execl("/proc/self/exe", "test_platform",
+              "--gtest_filter=LeftoverTemporaries.OnAReadOnlyMountOneIsKeptWithoutAWord:"
+              "LeftoverTemporaries.AWriterInAnotherPidNamespaceKeepsItsTemporary",
+              nullptr);
+        return 126;
+    });
+    EXPECT_EQ(run.result, ZEMBRA_TEST_SKIPPED_CODE) << run.log;
+    EXPECT_NE(run.log.find("[  SKIPPED ] 2 tests"), std::string::npos) << run.log;
+    size_t reasons = 0;
+    for (size_t at = run.log.find(std::string("Skipped\n") + kNamespacesRefused); at != std::string::npos;
+         at = run.log.find(std::string("Skipped\n") + kNamespacesRefused, at + 1))
+        ++reasons;
+    EXPECT_EQ(reasons, 2u) << run.log;
 }
 
 namespace {

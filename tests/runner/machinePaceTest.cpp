@@ -69,9 +69,16 @@ std::vector<std::vector<int>> coreSets(const std::vector<int>& cores) {
 
 } // namespace
 
+// A test of each form by itself: each a CTest entry of its own.
+class MachinePaceForm : public testing::TestWithParam<int> {
+protected:
+    static Form form() { return forms()[size_t(GetParam())]; }
+};
+
 // The load per core this process may run on, plus one: a machine whose load fills the cores it
 // leaves a test runs at its pace, one that is busy on a single core a test is pinned to does not.
-TEST(MachinePace, EachFormCountsTheLoadPerCoreThisProcessMayRunOnPlusOne) {
+TEST_P(MachinePaceForm, CountsTheLoadPerCoreThisProcessMayRunOnPlusOne) {
+    const Form form = this->form();
     ScratchFolder scratch;
     const std::string loadFile = scratch.file("loadavg");
     const std::vector<int> cores = allowedCores();
@@ -79,25 +86,23 @@ TEST(MachinePace, EachFormCountsTheLoadPerCoreThisProcessMayRunOnPlusOne) {
     const std::vector<std::vector<int>> sets = coreSets(cores);
     // On one core, the load of 16.5 makes 17; on every core it makes less.
     writeLoad(loadFile, "16.50");
-    for (const Form& form : forms())
-        EXPECT_EQ(commandOutput(withLoad(loadFile, std::to_string(cores[0]), form.command)), "17\n") << form.name;
+    EXPECT_EQ(commandOutput(withLoad(loadFile, std::to_string(cores[0]), form.command)), "17\n") << form.name;
     for (const char* load : {"0.00", "0.99", "1.00", "2.00", "3.99", "16.50", "900.75"}) {
         writeLoad(loadFile, load);
         for (const std::vector<int>& set : sets) {
             const unsigned expected = unsigned(std::stod(load)) / unsigned(set.size()) + 1;
-            for (const Form& form : forms())
-                EXPECT_EQ(commandOutput(withLoad(loadFile, coreList(set), form.command)), std::to_string(expected) + "\n")
-                    << form.name << " at a load of " << load << " on cores " << coreList(set);
+            EXPECT_EQ(commandOutput(withLoad(loadFile, coreList(set), form.command)), std::to_string(expected) + "\n")
+                << form.name << " at a load of " << load << " on cores " << coreList(set);
         }
     }
     // No load to read: as an idle machine.
-    for (const Form& form : forms())
-        EXPECT_EQ(commandOutput(withLoad(scratch.file("none"), std::to_string(cores[0]), form.command)), "1\n") << form.name;
+    EXPECT_EQ(commandOutput(withLoad(scratch.file("none"), std::to_string(cores[0]), form.command)), "1\n") << form.name;
 }
 
 // The three forms count the same cores, the CPU affinity, whatever the settings of thread counts
 // that other tools follow say (`nproc` follows the first two).
-TEST(MachinePace, EachFormCountsTheSameCoresWhateverTheThreadSettingsSay) {
+TEST_P(MachinePaceForm, CountsTheSameCoresWhateverTheThreadSettingsSay) {
+    const Form form = this->form();
     ScratchFolder scratch;
     const std::string loadFile = scratch.file("loadavg");
     const std::vector<int> cores = allowedCores();
@@ -107,11 +112,14 @@ TEST(MachinePace, EachFormCountsTheSameCoresWhateverTheThreadSettingsSay) {
     for (const char* environment : {"", "OMP_NUM_THREADS=1", "OMP_NUM_THREADS=64 OMP_THREAD_LIMIT=2"})
         for (const std::vector<int>& set : sets) {
             const std::string expected = std::to_string(16 / set.size() + 1) + "\n";
-            for (const Form& form : forms())
-                EXPECT_EQ(commandOutput(withLoad(loadFile, coreList(set), form.command, environment)), expected)
-                    << form.name << " with " << environment << " on cores " << coreList(set);
+            EXPECT_EQ(commandOutput(withLoad(loadFile, coreList(set), form.command, environment)), expected)
+                << form.name << " with " << environment << " on cores " << coreList(set);
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachForm, MachinePaceForm, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int>& info) {
+    return std::string(info.param == 0 ? "cxx" : forms()[size_t(info.param)].name);
+});
 
 // A limit reads the pace again while it runs and keeps the slowest: a machine that grows busy
 // during a wait lengthens it. Each form starts a limit of a second on an idle machine, the load

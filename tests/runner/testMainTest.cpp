@@ -2,6 +2,8 @@
 // code that CTest counts as skipped, never as passed, and under CI=true it fails, unless the README
 // names the reason among the conditions a machine may have on purpose. The test program runs its
 // own probe, which skips with the reason it is given.
+#include "support/missingTools.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,6 +34,8 @@ int runProbe(const std::string& environment, std::string& output) {
 TEST(DISABLED_Probe, SkipsWithTheReasonGiven) {
     if (const char* reason = std::getenv("ZEMBRA_PROBE_SKIP"))
         GTEST_SKIP() << reason;
+    if (const char* tool = std::getenv("ZEMBRA_PROBE_MISSING_TOOL"))
+        SKIP_WITHOUT_TOOL() << tool << " missing";
 }
 
 TEST(TestMain, ASkippedTestIsNeverAPass) {
@@ -48,6 +52,11 @@ TEST(TestMain, ASkippedTestIsNeverAPass) {
          "README does not name"},
         {"a skip in CI that the README names", "CI=true ZEMBRA_PROBE_SKIP='only the sanitizer build checks for leaks here'",
          ZEMBRA_TEST_SKIPPED_CODE, "[  SKIPPED ] 1 test"},
+        {"a skip in CI where namespaces are refused",
+         "CI=true ZEMBRA_PROBE_SKIP='namespaces and mounts are refused here (a PID namespace: Operation not permitted)'",
+         ZEMBRA_TEST_SKIPPED_CODE, "[  SKIPPED ] 1 test"},
+        {"a missing tool", "ZEMBRA_PROBE_MISSING_TOOL=xorriso", ZEMBRA_TEST_SKIPPED_CODE, "xorriso missing"},
+        {"a missing tool in CI", "CI=true ZEMBRA_PROBE_MISSING_TOOL=xorriso", 1, "[  FAILED  ] 1 test"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

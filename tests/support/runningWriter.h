@@ -16,6 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The reason a test that needs a namespace of its own gives where none can be made: a container
+// whose root lacks CAP_SYS_ADMIN (a default Debian container), a system that restricts user
+// namespaces. The README names it among the conditions a CI machine may have.
+constexpr const char* kNamespacesRefused = "namespaces and mounts are refused here";
 
 namespace runningWriterDetail {
 
@@ -46,7 +50,7 @@ inline bool enterOwnPidNamespace(std::string& why) {
     const int first = errno;
     if (enterOwnUserNamespace() && ::unshare(CLONE_NEWPID) == 0)
         return true;
-    why = std::string("no PID namespace can be made here: ") + std::strerror(first);
+    why = std::string(kNamespacesRefused) + " (a PID namespace: " + std::strerror(first) + ")";
     return false;
 }
 
@@ -129,7 +133,8 @@ public:
     ~RunningWriter();
     RunningWriter(const RunningWriter&) = delete;
     RunningWriter& operator=(const RunningWriter&) = delete;
-    // Whether it runs, holding its temporary; when not, why in `failure`.
+    // Whether it runs, holding its temporary; when not, why in `failure` (beginning with
+    // kNamespacesRefused where no PID namespace can be made here).
     bool started() const { return !temporaryName.empty(); }
     // The temporary's file name (without folder), e.g. "launcher.cfg.tmp.1.0".
     const std::string& name() const { return temporaryName; }
@@ -158,6 +163,10 @@ inline RunningWriter::RunningWriter(const std::string& path, Place place) {
             ::_exit(runningWriterDetail::writeWhenTold(&pipes));
         std::string why;
         const int result = runInOwnPidNamespace(runningWriterDetail::writeWhenTold, &pipes, why);
+        if (result < 0) { // why, told in place of a name
+            why = "!" + why + "\n";
+            (void)!::write(pipes.told, why.data(), why.size());
+        }
         ::_exit(result < 0 ? 7 : result);
     }
     ::close(goPipe[0]);
@@ -168,7 +177,10 @@ inline RunningWriter::RunningWriter(const std::string& path, Place place) {
     char byte = 0;
     while (::read(told, &byte, 1) == 1 && byte != '\n')
         temporaryName += byte;
-    if (temporaryName.empty())
+    if (!temporaryName.empty() && temporaryName[0] == '!') {
+        failure = temporaryName.substr(1);
+        temporaryName.clear();
+    } else if (temporaryName.empty())
         failure = place == Place::OwnPidNamespace ? "the writer could not start in a PID namespace of its own"
                                                   : "the writer could not make its temporary";
 }

@@ -56,8 +56,6 @@ const fs::path& runFolder() {
 
 ScratchFolder::ScratchFolder() : root(madeFolderIn(runFolder())) {}
 
-ScratchFolder::ScratchFolder(const fs::path& parent) : root(madeFolderIn(parent)) {}
-
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     fs::remove_all(root, ignored);
@@ -83,6 +81,15 @@ std::string ScratchFolder::readText(const std::string& name) const {
     const std::vector<uint8_t> bytes = read(name);
     return {bytes.begin(), bytes.end()};
 }
+
+ShortFolderPath::ShortFolderPath(const fs::path& folder)
+    : descriptor(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      shortPath("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(descriptor)) {
+    if (descriptor < 0)
+        std::abort();
+}
+
+ShortFolderPath::~ShortFolderPath() { close(descriptor); }
 
 CurrentDirectory::CurrentDirectory(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
 

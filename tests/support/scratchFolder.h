@@ -9,9 +9,6 @@
 class ScratchFolder {
 public:
     ScratchFolder();
-    // One in the folder given rather than under TMPDIR: under "/tmp" for a name whose length is bound
-    // (a local socket's path holds 107 bytes), whatever the length of TMPDIR's path.
-    explicit ScratchFolder(const std::filesystem::path& parent);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -28,6 +25,26 @@ public:
 
 private:
     std::filesystem::path root;
+};
+
+// A short path to a folder, whatever the length and the characters of the folder's own path (a local
+// socket's path holds 107 bytes, a cue sheet's quoted name no double quote):
+// "/proc/<this process>/fd/<descriptor>", through a descriptor held open while the object lives, which
+// the processes of this account may follow too.
+class ShortFolderPath {
+public:
+    explicit ShortFolderPath(const std::filesystem::path& folder);
+    ~ShortFolderPath();
+    ShortFolderPath(const ShortFolderPath&) = delete;
+    ShortFolderPath& operator=(const ShortFolderPath&) = delete;
+
+    const std::string& path() const { return shortPath; }
+    // The short path of a name inside the folder.
+    std::string file(const std::string& name) const { return shortPath + "/" + name; }
+
+private:
+    int descriptor;
+    std::string shortPath;
 };
 
 // Runs the current directory in a folder for the lifetime of the object.
