@@ -404,13 +404,18 @@ def runProbe(tree, probe):
     return tree.check()
 
 
+PROBE_FOLDER = "John's probes & more "
+
+
 def runProbes(probes):
     """Runs the probes on a few trees side by side; their results in order."""
     workers = max(1, min(len(probes), os.cpu_count() or 1, 4))
     shares = [probes[i::workers] for i in range(workers)]
 
     def runShare(share):
-        with tempfile.TemporaryDirectory() as root:
+        # Under a folder whose name holds the characters that ninja's records cut a path at, as a
+        # checkout's path may: the check reads the paths whole all the same.
+        with tempfile.TemporaryDirectory(prefix=PROBE_FOLDER) as root:
             tree = ProbeTree(root)
             return [runProbe(tree, probe) for probe in share]
 
