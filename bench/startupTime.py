@@ -25,6 +25,15 @@ TITLE_LINE = "[FADE] in:"
 LIMIT_SECONDS = 20.0
 
 
+def preloaded(stamps):
+    """Whether the swap-time library was loaded into the last program run (it says so when loaded)."""
+    try:
+        with open(stamps) as f:
+            return "loaded" in f.read().split("\n")
+    except OSError:
+        return False
+
+
 def swap_times(path):
     try:
         with open(path) as f:
@@ -33,24 +42,24 @@ def swap_times(path):
         return []
 
 
-def run_bare(bare, environment, stamps):
+def run_bare(bare, environment, stamps, library):
     start = time.monotonic()
     result = subprocess.run([bare], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            timeout=LIMIT_SECONDS)
+                            timeout=LIMIT_SECONDS, pass_fds=(library,))
     swaps = swap_times(stamps)
     if result.returncode != 0 or not swaps:
         return None
     return swaps[0] - start
 
 
-def run_program(program, demo, environment, stamps):
+def run_program(program, demo, environment, stamps, library):
     """Seconds to the first swap, the second and the first after the title's line, or None."""
     folder = demo_copy(demo, "zembra-start-")
     try:
         log = os.path.join(folder, "zembra.log")
         start = time.monotonic()
         child = subprocess.Popen([program, "--data", folder], cwd=folder, env=environment, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+                                 stderr=subprocess.DEVNULL, pass_fds=(library,))
         title_seen = None
         try:
             while time.monotonic() - start < LIMIT_SECONDS and child.poll() is None:
@@ -87,20 +96,33 @@ def main():
     program = os.path.join(build, "ZembraSource", "game", "Zembra")
     demo = os.path.join(build, "demo")
     bare = os.path.join(build, "bench", "bareWindow")
-    preload = os.path.join(build, "bench", "libswapTimes.so")
-    stamps = tempfile.NamedTemporaryFile(prefix="zembra-swaps-", delete=False).name
-    environment = dict(os.environ, LD_PRELOAD=preload, ZEMBRA_SWAP_TIMES=stamps)
-    environment.setdefault("SDL_VIDEODRIVER", "offscreen")
-    environment.setdefault("SDL_AUDIODRIVER", "dummy")
     benchmark = "start-up to the first presented frame"
     goal = "<= 2 (program/bare window)"
+    # The loader splits LD_PRELOAD at spaces and colons and knows no escape: the library is named by
+    # a descriptor open on it, which each program inherits, whatever the build folder's path holds.
+    try:
+        library = os.open(os.path.join(build, "bench", "libswapTimes.so"), os.O_RDONLY)
+    except OSError as error:
+        report(benchmark, "-", f"no swap-time library ({error.strerror})", "-", goal, "no")
+        return 1
+    stamps = tempfile.NamedTemporaryFile(prefix="zembra-swaps-", delete=False).name
+    environment = dict(os.environ, LD_PRELOAD=f"/proc/self/fd/{library}", ZEMBRA_SWAP_TIMES=stamps)
+    environment.setdefault("SDL_VIDEODRIVER", "offscreen")
+    environment.setdefault("SDL_AUDIODRIVER", "dummy")
     bares, starts, firsts, titles, ratios = [], [], [], [], []
+    unloaded = None
     try:
         for _ in range(rounds):
             open(stamps, "w").close()
-            b = run_bare(bare, environment, stamps)
+            b = run_bare(bare, environment, stamps, library)
+            if not preloaded(stamps):
+                unloaded = bare
+                break
             open(stamps, "w").close()
-            p = run_program(program, demo, environment, stamps)
+            p = run_program(program, demo, environment, stamps, library)
+            if not preloaded(stamps):
+                unloaded = program
+                break
             if b is None or p is None:
                 continue
             bares.append(b)
@@ -111,6 +133,10 @@ def main():
             ratios.append(p[1] / b)
     finally:
         os.unlink(stamps)
+        os.close(library)
+    if unloaded is not None:
+        report(benchmark, "-", f"the swap-time library was not loaded into {unloaded}", "-", goal, "no")
+        return 1
     if not ratios:
         report(benchmark, "-", "no run presented a frame", "-", goal, "no")
         return 1

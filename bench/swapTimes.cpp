@@ -1,6 +1,8 @@
 // Loaded ahead of SDL into a program (LD_PRELOAD), notes when each of its buffer swaps returns: a
 // line "<swap number> <seconds of CLOCK_MONOTONIC>" in the file named by ZEMBRA_SWAP_TIMES, for the
-// first 200 swaps. The start-up benchmark reads the moment a program presented its first frame.
+// first 200 swaps. The start-up benchmark reads the moment a program presented its first frame. When
+// loaded it writes the line "loaded" there first: a run without swaps tells a program that swapped
+// nothing from one the loader did not give the library to.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -23,4 +25,12 @@ extern "C" __attribute__((visibility("default"))) void SDL_GL_SwapWindow(SDL_Win
         std::fprintf(file, "%d %.6f\n", swaps, double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
         std::fclose(file);
     }
+}
+
+__attribute__((constructor)) static void sayLoaded() {
+    if (const char* path = std::getenv("ZEMBRA_SWAP_TIMES"))
+        if (FILE* file = std::fopen(path, "a")) {
+            std::fputs("loaded\n", file);
+            std::fclose(file);
+        }
 }

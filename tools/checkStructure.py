@@ -285,10 +285,58 @@ def folderOfPath(rel):
 
 RECORD_HEAD = re.compile(r"^(\S.*): #deps \d+, deps mtime \d+ \((\w+)\)$")
 
+# Characters that ninja's reader of the compiler's dependency files (Ninja 1.11) takes for a gap
+# between two paths: it keeps the pieces of a path that holds one ("/tmp/John's here/a.h" becomes
+# "/tmp/John" and "s here/a.h"), the character is lost, and a piece that a record already holds is
+# not listed again ("/tmp/John's here/b.h" then leaves only "s here/b.h").
+PATH_BREAKS = "'\"&?;#|<>*`"
+
+
+def joinedPaths(build, pieces, known):
+    """The files a record names, its paths joined again from their pieces: a piece that names no
+    file of the disk on its own follows a piece before it (itself joined) through the lost
+    character, where that names a file, or the start of a folder entry (a piece with more to come).
+    A piece that names nothing whatever the joins (a file gone since) stays as ninja keeps it.
+    `known`: the answers of the disk so far, shared between records."""
+
+    def isFile(path):
+        if path not in known:
+            known[path] = os.path.isfile(os.path.join(build, path))
+        return known[path]
+
+    def begins(path):
+        """Whether a file or folder of the disk begins with the path."""
+        folder, name = os.path.split(os.path.join(build, path))
+        if (folder, None) not in known:
+            try:
+                known[(folder, None)] = os.listdir(folder)
+            except OSError:
+                known[(folder, None)] = []
+        return any(entry.startswith(name) for entry in known[(folder, None)])
+
+    paths = []
+    heads = []  # the joined pieces with more to come, the latest first
+    for piece in pieces:
+        if isFile(piece):
+            paths.append(piece)
+            continue
+        joins = [head + mark + piece for head in heads for mark in PATH_BREAKS]
+        whole = next((path for path in joins if isFile(path)), None)
+        if whole is not None:
+            paths.append(whole)
+        else:
+            start = next((path for path in [piece, *joins] if begins(path)), None)
+            if start is not None:
+                heads.insert(0, start)
+            else:
+                paths.append(piece)
+    return paths
+
 
 def dependencyRecords(build, ninja):
     """{object: (state, [files read])} from the build's dependency records, paths as ninja keeps
-    them (relative to the build folder or absolute); None where the build has no records."""
+    them (relative to the build folder or absolute; a path that ninja cut is joined again, see
+    PATH_BREAKS); None where the build has no records."""
     if not os.path.isfile(os.path.join(build, ".ninja_deps")):
         return None
     try:
@@ -303,8 +351,9 @@ def dependencyRecords(build, ninja):
             files = []
             records[head.group(1)] = (head.group(2), files)
         elif line.startswith("    ") and files is not None:
-            files.append(line.strip())
-    return records
+            files.append(line[4:])
+    known = {}
+    return {target: (state, joinedPaths(build, files, known)) for target, (state, files) in records.items()}
 
 
 def readsBySource(paths, target):

@@ -403,10 +403,15 @@ def runProbe(tree, probe):
     return tree.check()
 
 
+PROBE_FOLDER = "John's probes & more "
+
+
 def runProbes(probes):
     """Runs the probes on one tree, one after the other (CTest runs the parts side by side); their
     results in order."""
-    with tempfile.TemporaryDirectory() as root:
+    # Under a folder whose name holds the characters that ninja's records cut a path at, as a
+    # checkout's path may: the check reads the paths whole all the same.
+    with tempfile.TemporaryDirectory(prefix=PROBE_FOLDER) as root:
         tree = ProbeTree(root)
         return [runProbe(tree, probe) for probe in probes]
 
