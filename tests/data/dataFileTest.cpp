@@ -83,6 +83,11 @@ TEST_F(FileLayerTest, ANameHoldingANulByteNamesNothing) {
         EXPECT_EQ(resolvePathNoCase(folder.string() + "/", name), "");
         EXPECT_EQ(findFileNoCase(folder, name), std::filesystem::path());
     }
+    // A folder whose name holds one is none: not the folder before the NUL, listed.
+    const std::filesystem::path nulFolder = folder.string() + nul + "x";
+    EXPECT_EQ(findEntryNoCase(nulFolder, "LISTBODY.PAK"), std::filesystem::path());
+    EXPECT_EQ(resolvePathNoCase(nulFolder.string() + "/", "ANIM2D/SPRITE.PAK"), "");
+    EXPECT_EQ(findFileNoCase(nulFolder, "LISTBODY.PAK"), std::filesystem::path());
     // The same names without the NUL byte are found.
     EXPECT_EQ(findEntryNoCase(folder, "LISTBODY.PAK"), folder / "listbody.pak");
     EXPECT_EQ(resolvePathNoCase(folder.string() + "/", "ANIM2D/SPRITE.PAK"), folder.string() + "/Anim2D/Sprite.Pak");

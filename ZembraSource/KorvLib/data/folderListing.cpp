@@ -51,10 +51,12 @@ const FolderListing* listingOf(const fs::path& folder) {
     return &(listings[key] = std::move(listing));
 }
 
+// The system reads a name only up to a NUL byte: such a name would stand for another entry (the
+// part before the NUL, or its folder). No entry's name holds one.
+bool holdsNul(const fs::path& p) { return p.native().find('\0') != std::string::npos; }
+
 bool entryExists(const fs::path& p) {
-    // The system reads a name only up to a NUL byte: such a name would stand for another entry
-    // (the part before the NUL, or its folder). No entry's name holds one.
-    if (p.native().find('\0') != std::string::npos)
+    if (holdsNul(p))
         return false;
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec)) && !ec;
@@ -63,9 +65,9 @@ bool entryExists(const fs::path& p) {
 } // namespace
 
 fs::path findEntryNoCase(const fs::path& folder, const std::string& name) {
-    if (name.empty())
-        return {};
     fs::path exact = folder / name;
+    if (name.empty() || holdsNul(exact)) // a folder whose name holds one is listed as another
+        return {};
     if (entryExists(exact))
         return exact;
     std::lock_guard<std::mutex> lock(listingMutex);
