@@ -1005,6 +1005,62 @@ TEST(Startup, OverAForwardedDisplayEveryEndIsToldAsItIs) {
     }
 }
 
+// Where the server takes the windowing library's connections but no more (a server at its limit of
+// clients refuses the watching connection that comes next), the log says so, and a connection that then breaks is
+// told as broken, the server's end or another program's close, for nothing can tell which: neither
+// is told as a lost server.
+TEST(Startup, WithoutAWatchingConnectionABreakIsToldAsABreak) {
+    if (!haveTool("Xvfb") || !haveTool("xdotool"))
+        SKIP_WITHOUT_TOOL() << "Xvfb or xdotool is missing (scripts/install-deps installs them)";
+    enum Case { serverEnded, connectionClosed };
+    for (const Case c : {serverEnded, connectionClosed}) {
+        SCOPED_TRACE(c == serverEnded ? "the X server ended" : "xdotool windowkill");
+        VirtualDisplay server;
+        ASSERT_TRUE(server.start());
+        ScratchFolder keys, folder;
+        XForwarder forwarder;
+        forwarder.takeNoMoreAfter(2); // the windowing library's: its display's and the one it asks on
+        ASSERT_TRUE(forwarder.start(server.display, keys.file("authority")));
+        const pid_t pid = startFramesOn(forwarder.display, folder, "frames", {"XAUTHORITY=" + keys.file("authority")});
+        ASSERT_GT(pid, 0);
+        const std::string refusedLine = "[SDL] WARNING: The X server " + forwarder.display +
+                                        " refused a second connection of the program's (it takes no more clients, or "
+                                        "refused its authorization): should the connection break, nothing can tell "
+                                        "whether the server ended or another program closed it\n";
+        // Within a limit at the machine's pace, or until the program ended without a window.
+        bool playing = false;
+        waitPaced(std::chrono::seconds(120), [&] {
+            siginfo_t gone{};
+            playing = has(readText(folder.path() / "zembra.log"), "[TEST] frame 1\n");
+            return playing || (waitid(P_PID, id_t(pid), &gone, WEXITED | WNOHANG | WNOWAIT) == 0 && gone.si_pid == pid);
+        }, std::chrono::milliseconds(50));
+        bool ended = false;
+        if (playing && c == serverEnded) {
+            server.stop();
+            ended = true;
+        } else if (playing) {
+            ended = !server.killClientOf(pid, "xdotool").empty();
+        }
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log"), said = readText(folder.path() / "terminal.txt");
+        ASSERT_TRUE(playing) << log;
+        ASSERT_TRUE(ended) << log;
+        ASSERT_NE(status, -1) << "still running 120 s after its connection broke\n" << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+        EXPECT_EQ(forwarder.rejected(), 1) << "the watching connection alone is refused";
+        EXPECT_TRUE(has(log, refusedLine)) << log;
+        EXPECT_EQ(lastLineOf(log), "[SDL] FATAL: The connection to the X server " + forwarder.display +
+                                       " broke: the server ended, or another program closed the connection (no "
+                                       "connection of the program's own could tell which)\n")
+            << log;
+        EXPECT_EQ(said, "Zembra: lost the connection to the display " + forwarder.display +
+                            "\nIts X server ended or could no longer be reached, or a tool or a desktop's force quit "
+                            "(xkill) ended the connection; start Zembra again once the display is back. Log: " +
+                            folder.path().string() + "/zembra.log\n");
+        EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
+    }
+}
+
 // A crash while the X server is alive but stopped (a debugger, a GPU reset or a swap storm stops
 // it): its silence is no end, so the crash is reported as a crash, and its box comes once the server
 // goes on.

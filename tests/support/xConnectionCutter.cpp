@@ -132,6 +132,7 @@ const std::string cookieName = "MIT-MAGIC-COOKIE-1";
 struct Forwarded {
     int client = -1, server = -1;
     std::string opening;
+    bool overTheLimit = false; // came when the server took no more clients
 };
 
 // An authority file entry as Xau writes it: family, address, display number, name, data, each of
@@ -305,8 +306,10 @@ void XForwarder::run() {
         const size_t polled = passages.size();
         if (waiting[0].revents) {
             const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
-                passages.push_back({client, -1, {}});
+            if (client >= 0) {
+                ++clientsCame;
+                passages.push_back({client, -1, {}, clientLimit >= 0 && clientsCame > clientLimit});
+            }
         }
         for (size_t i = 0; i < polled; ++i) {
             Forwarded& passage = passages[i];
@@ -332,12 +335,14 @@ void XForwarder::run() {
                     const size_t whole = 12 + Talk::padded(nameSize) + Talk::padded(dataSize);
                     if (o.size() < whole)
                         continue;
-                    const bool authorized = !refuseAll && o.compare(12, nameSize, cookieName) == 0 && nameSize == cookieName.size() &&
-                                            dataSize == cookie.size() && o.compare(12 + Talk::padded(nameSize), dataSize, cookie) == 0;
+                    const bool authorized = !refuseAll && !passage.overTheLimit && o.compare(12, nameSize, cookieName) == 0 &&
+                                            nameSize == cookieName.size() && dataSize == cookie.size() &&
+                                            o.compare(12 + Talk::padded(nameSize), dataSize, cookie) == 0;
                     if (!authorized) {
                         ++rejectedCount;
-                        if (refuseAll) {
-                            const std::string answer = refusal(little, "Invalid MIT-MAGIC-COOKIE-1 key");
+                        if (refuseAll || passage.overTheLimit) {
+                            const std::string answer = refusal(little, passage.overTheLimit ? "Maximum number of clients reached"
+                                                                                            : "Invalid MIT-MAGIC-COOKIE-1 key");
                             sendAll(passage.client, answer.data(), answer.size());
                         }
                         closePassage(passage);

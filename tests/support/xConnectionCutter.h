@@ -52,7 +52,8 @@ private:
 // which it then replaces with none for the server; a connection without it is closed at once and
 // counted (ssh says "X11 connection rejected because of wrong authentication"). Each connection is
 // passed on as a connection of its own, and ends when the server's side ends. Or, with `refusing`,
-// an X server that refuses every connection's authorization in the protocol's words.
+// an X server that refuses every connection's authorization in the protocol's words; or, with
+// `takeNoMoreAfter`, a server at its limit of clients once that many connections came.
 struct XForwarder : XDisplayInFront {
     ~XForwarder() override { stop(); }
 
@@ -60,12 +61,16 @@ struct XForwarder : XDisplayInFront {
     // server's display and writes the authority file that a program on it is given (XAUTHORITY) with
     // the cookie; false when it could not.
     bool start(const std::string& serverDisplay, const std::string& authorityFile, bool refusing = false);
-    // Connections closed or refused for their authorization so far.
+    // Before start: connections after the first `clients` are refused as a server that takes no
+    // more clients refuses them (Xorg's "Maximum number of clients reached"), whatever their cookie.
+    void takeNoMoreAfter(int clients) { clientLimit = clients; }
+    // Connections closed or refused so far, for their authorization or the limit of clients.
     int rejected() const { return rejectedCount.load(); }
 
 private:
     void run() override;
     bool refuseAll = false;
+    int clientLimit = -1, clientsCame = 0;
     std::string cookie;
     std::atomic<int> rejectedCount{0};
 };
