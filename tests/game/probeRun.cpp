@@ -54,10 +54,10 @@ pid_t startProbe(const ScratchFolder& folder, const std::string& mode, const Sta
     envp.push_back(nullptr);
     std::string program = STARTUP_PROBE, dataFlag = "--data", folderPath = folder.path().string();
     std::string data = start.data.empty() ? folderPath : start.data;
-    std::string loader = start.loader;
+    std::string starter = start.starter;
     std::vector<char*> argv = {program.data(), dataFlag.data(), data.data(), nullptr};
-    if (!loader.empty())
-        argv.insert(argv.begin(), loader.data());
+    if (!starter.empty())
+        argv.insert(argv.begin(), starter.data());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folderPath.c_str());
@@ -123,12 +123,12 @@ pid_t startWithGameFiles(ScratchFolder& folder, const std::string& mode, StartOp
 }
 
 pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode,
-                    const std::vector<std::string>& more, const std::string& loader) {
+                    const std::vector<std::string>& more, const std::string& starter) {
     StartOptions start;
     start.environment = more; // first: a setting of the caller's stands in place of one of these
     for (const char* setting : {"SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"})
         start.environment.emplace_back(setting);
     start.environment.push_back("DISPLAY=" + display);
-    start.loader = loader;
+    start.starter = starter;
     return startWithGameFiles(folder, mode, start);
 }

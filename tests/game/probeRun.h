@@ -20,7 +20,7 @@ struct StartOptions {
     std::string data;                     // the folder given with --data (default: the scratch folder)
     std::vector<std::string> environment; // "NAME=value" in place of the test's own
     bool ownGroup = false;                // in a process group of its own, as a terminal starts it
-    std::string loader;                   // the dynamic loader that starts it, when one is named
+    std::string starter;                  // a program that runs it (the dynamic loader, withoutNewProcesses), if named
 };
 
 // The probe started without waiting for it, in the folder.
@@ -39,6 +39,6 @@ int waitForEnd(pid_t pid, std::chrono::seconds alone);
 pid_t startWithGameFiles(ScratchFolder& folder, const std::string& mode, StartOptions start = {});
 
 // The same on an X server. The settings in `more` ("NAME=value") are added to the environment, in
-// place of the X server's own where they name the same; `loader`: as StartOptions has it.
+// place of the X server's own where they name the same; `starter`: as StartOptions has it.
 pid_t startFramesOn(const std::string& display, ScratchFolder& folder, const std::string& mode = "frames",
-                    const std::vector<std::string>& more = {}, const std::string& loader = "");
+                    const std::vector<std::string>& more = {}, const std::string& starter = "");

@@ -1163,32 +1163,44 @@ TEST(Startup, OnceACrashIsReportedNothingMovesTheWindow) {
     expectACrashsEnd(status, folder, 0);
 }
 
-// Where no copy of the program can be started to show a crash's box, as when the program was started
-// through the dynamic loader (which /proc/self/exe then names, and which takes the box's arguments
-// for its own), the log says that no box was shown, and why; the crash ends as any.
+// Where no copy of the program can be started to show a crash's box, the log says that no box was
+// shown, and why; the crash ends as any: where no new process may be made (fork refused, as at the
+// process limit, which root passes), and where the program was started through the dynamic loader
+// (which /proc/self/exe then names, and which takes the box's arguments for its own).
 TEST(Startup, ACrashWhoseBoxCannotBeShownSaysSo) {
     const char* loader = "/lib64/ld-linux-x86-64.so.2";
     if (!haveTool("Xvfb") || !fs::exists(loader))
         SKIP_WITHOUT_TOOL() << "Xvfb (scripts/install-deps installs it) or the dynamic loader " << loader << " is missing";
+    const struct {
+        const char* starter;
+        const char* told; // the start of the log's last line
+        const char* more; // in that line after it
+    } cases[] = {
+        {WITHOUT_NEW_PROCESSES,
+         "[SDL] No crash box is shown: a copy of the program to show it could not be started (fork: Resource temporarily "
+         "unavailable)\n",
+         ""},
+        {loader, "[SDL] No crash box is shown: the program started again to show it did not show it (/proc/self/exe, /",
+         ", ended with exit code "},
+    };
     VirtualDisplay server;
     ASSERT_TRUE(server.start());
-    ScratchFolder folder;
-    const pid_t pid = startFramesOn(server.display, folder, "frames", {}, loader);
-    ASSERT_GT(pid, 0);
-    const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
-    if (running)
-        kill(pid, SIGSEGV);
-    const int status = waitForEnd(pid, std::chrono::seconds(120));
-    const std::string log = readText(folder.path() / "zembra.log");
-    ASSERT_TRUE(running) << log;
-    ASSERT_NE(status, -1) << "still running\n" << log;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
-    EXPECT_EQ(lastLineOf(log).rfind("[SDL] No crash box is shown: the program started again to show it did not show it "
-                                    "(/proc/self/exe, /",
-                                    0),
-              0u)
-        << log;
-    EXPECT_TRUE(has(lastLineOf(log), ", ended with exit code ")) << log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.starter);
+        ScratchFolder folder;
+        const pid_t pid = startFramesOn(server.display, folder, "frames", {}, c.starter);
+        ASSERT_GT(pid, 0);
+        const bool running = waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120));
+        if (running)
+            kill(pid, SIGSEGV);
+        const int status = waitForEnd(pid, std::chrono::seconds(120));
+        const std::string log = readText(folder.path() / "zembra.log");
+        ASSERT_TRUE(running) << log << readText(folder.path() / "terminal.txt");
+        ASSERT_NE(status, -1) << "still running\n" << log;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << "\n" << log;
+        EXPECT_EQ(lastLineOf(log).rfind(c.told, 0), 0u) << log;
+        EXPECT_TRUE(has(lastLineOf(log), c.more)) << log;
+    }
 }
 
 // The error box ended by another program: its window destroyed (xdotool windowclose), or its

@@ -9,7 +9,7 @@
 #include "support/logCapture.h"
 #include "support/folderSyncRule.h"
 #include "support/otherAccount.h"
-#include "support/refusedNamespaces.h"
+#include "support/refusedCalls.h"
 #include "support/runningWriter.h"
 #include "support/scratchFolder.h"
 
