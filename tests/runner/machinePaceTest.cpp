@@ -232,6 +232,21 @@ private:
 
 } // namespace
 
+// A command run within a limit that it outlives is ended with its whole process group: its shell by
+// SIGTERM, and after the shell's end what is left of the group, which held out against SIGTERM, by
+// SIGKILL.
+TEST(MachinePace, ACommandPastItsLimitIsEndedWithItsWholeProcessGroup) {
+    ScratchFolder scratch;
+    const CommandEnd end = runCommandWithin("cd " + shellQuoted(scratch.path().string()) +
+                                                "; sh -c 'trap \"\" TERM; exec sleep 3600' & echo $! > held; wait",
+                                            std::chrono::seconds(1));
+    EXPECT_TRUE(end.pastLimit);
+    const pid_t held = pid_t(std::atol(scratch.readText("held").c_str()));
+    ASSERT_GT(held, 0);
+    EXPECT_TRUE(waitPaced(std::chrono::seconds(10), [&] { return processGone(held); }))
+        << "the process that ignored SIGTERM still runs";
+}
+
 // The entry's end is CTest's to see as if it ran alone: its exit code (77 is a skip), its end by a
 // signal, its output.
 TEST(PacedEntry, PassesTheEntrysEndOn) {
