@@ -8,9 +8,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sched.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -198,10 +200,17 @@ public:
     explicit EntryProcesses(const ScratchFolder& scratch) : scratch(scratch) {}
     ~EntryProcesses() {
         for (pid_t pid : seen) {
-            std::string name;
-            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
-            if (!processGone(pid) && name == "sleep")
-                kill(pid, SIGKILL);
+            // Read and signalled through its /proc folder: the number may name another process by now.
+            const int folder = open(("/proc/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0)
+                continue;
+            const std::string held = "/proc/self/fd/" + std::to_string(folder);
+            std::string name, stat;
+            std::getline(std::ifstream(held + "/comm"), name);
+            std::getline(std::ifstream(held + "/stat"), stat);
+            if (name == "sleep" && stat.find(") Z ") == std::string::npos)
+                syscall(SYS_pidfd_send_signal, folder, SIGKILL, nullptr, 0);
+            close(folder);
         }
     }
     // A shell's words that enter the scratch folder, where the files are written.
