@@ -75,6 +75,17 @@ char stateOf(int folder) {
     return afterName && afterName[1] == ' ' ? afterName[2] : 0;
 }
 
+// Waits for pacedEntry's end within a limit at the machine's pace; kills it past that (its warden
+// then ends the entry). Its end status, -1 when it was killed.
+int endOf(pid_t runner) {
+    int status = -1;
+    if (waitPaced(std::chrono::seconds(60), [&] { return waitpid(runner, &status, WNOHANG) == runner; }))
+        return status;
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    return -1;
+}
+
 // One run of pacedEntry on the entry; what came of it.
 struct EndingRun {
     bool numberTaken = false; // a process of the test's own took the freed number
@@ -109,9 +120,12 @@ EndingRun runOnce() {
     int warden = -1; // its /proc folder, which the test signals through
     const auto fail = [&](const std::string& why) {
         run.trouble = why;
-        if (warden >= 0)
+        if (warden >= 0) {
             syscall(SYS_pidfd_send_signal, warden, SIGKILL, nullptr, 0); // the runner ends the entry
-        waitPaced(std::chrono::seconds(60), [&] { return waitpid(runner, &run.status, WNOHANG) == runner; });
+            close(warden);
+        }
+        if (runner > 0)
+            run.status = endOf(runner);
         run.output = scratch.readText("output");
         return run;
     };
@@ -137,7 +151,7 @@ EndingRun runOnce() {
     run.numberTaken = true;
     syscall(SYS_pidfd_send_signal, warden, SIGCONT, nullptr, 0);
     close(warden);
-    waitPaced(std::chrono::seconds(60), [&] { return waitpid(runner, &run.status, WNOHANG) == runner; });
+    run.status = endOf(runner);
     run.survived = waitpid(taker, nullptr, WNOHANG) == 0;
     kill(taker, SIGKILL);
     waitpid(taker, nullptr, 0);
