@@ -90,7 +90,7 @@ TEST(XvfbPlay, WhenStoppedItEndsNoProcessThatTookTheNumberOfItsEndedProgram) {
     const std::string why = processNumberUnchosenWhy();
     if (!why.empty())
         GTEST_SKIP() << why;
-    bool taken = false, survived = false;
+    bool taken = false, lost = false, survived = false;
     std::string steps;
     // The script may see its program's end before the test holds it: tried again then.
     for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
@@ -127,6 +127,7 @@ TEST(XvfbPlay, WhenStoppedItEndsNoProcessThatTookTheNumberOfItsEndedProgram) {
         if (standInFolder >= 0)
             close(standInFolder);
         taken = taker > 0;
+        lost = reaped && scriptRuns && taker < 0;
         kill(shell, SIGTERM);
         kill(shell, SIGCONT);
         if (!waitPaced(std::chrono::seconds(60), [&] { return waitpid(shell, nullptr, WNOHANG) == shell; })) {
@@ -140,6 +141,8 @@ TEST(XvfbPlay, WhenStoppedItEndsNoProcessThatTookTheNumberOfItsEndedProgram) {
             waitpid(taker, nullptr, 0);
         }
     }
+    if (lost)
+        GTEST_SKIP() << "process numbers cannot be chosen here: other processes took the freed number first, three times";
     ASSERT_TRUE(taken) << "no process of the test's own could take the number of the script's ended program\n" << steps;
     EXPECT_TRUE(survived) << "the script ended the process that took the number of its ended program\n" << steps;
     EXPECT_NE(steps.find("stopped from outside"), std::string::npos) << steps;

@@ -89,6 +89,7 @@ int endOf(pid_t runner) {
 // One run of pacedEntry on the entry; what came of it.
 struct EndingRun {
     bool numberTaken = false; // a process of the test's own took the freed number
+    bool numberLost = false;  // another process took it first
     bool survived = false;    // and was still running after pacedEntry's end
     int status = -1;          // pacedEntry's
     std::string trouble;      // what went wrong before that
@@ -146,6 +147,7 @@ EndingRun runOnce() {
         !waitPaced(std::chrono::seconds(30), [&] { return stateOf(warden) == 'T'; }))
         return fail("the keeper did not hold pacedEntry in its ending");
     const pid_t taker = startSleeperAt(pid_t(std::atoi(freed.c_str())));
+    run.numberLost = taker < 0;
     if (taker < 0)
         return fail("another process took the freed number " + freed + " first");
     run.numberTaken = true;
@@ -171,6 +173,8 @@ TEST(PacedEntry, SignalsNoProcessThatTookTheNumberOfAnEntrysProcess) {
     // Another process on the machine may take the freed number first: tried again then.
     for (int attempt = 0; attempt < 3 && !run.numberTaken; ++attempt)
         run = runOnce();
+    if (run.numberLost)
+        GTEST_SKIP() << "process numbers cannot be chosen here: other processes took the freed number first, three times";
     ASSERT_TRUE(run.numberTaken) << run.trouble << "\n" << run.output;
     EXPECT_TRUE(run.survived) << "pacedEntry ended the process that took the number of its entry's process\n" << run.output;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << "\n" << run.output;
