@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -378,6 +382,41 @@ TEST(PacedEntry, ItsLimitGrowsWhenTheLoadRisesDuringTheRun) {
                                             std::to_string(alone + 2) + "; echo done");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "done\n");
+}
+
+// pacedEntry signals an entry's processes through their /proc folders. Where the system refuses
+// that (a kernel before Linux 5.1, a filter of system calls that does not know it), it could end none
+// of them, and an entry that left one would hold it for good: it runs no entry there, and says why.
+TEST(PacedEntry, WhereNoSignalGoesThroughAProcFolderItRunsNoEntryAndSaysWhy) {
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    const pid_t runner = fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pidfd_send_signal, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+            execl(ZEMBRA_PACED_ENTRY, ZEMBRA_PACED_ENTRY, "60", "sh", "-c", "echo ran", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = read(output[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, size_t(n));
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << said;
+    EXPECT_EQ(said, "[TEST] sh -c echo ran cannot be run: this system sends no signal through a process's /proc folder "
+                    "(Function not implemented), which ending the entry's processes takes (Linux 5.1 or later)\n");
 }
 
 TEST(DISABLED_PaceProbe, AWaitOfAHundredSecondsAlone) {

@@ -312,6 +312,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pacedEntry SECONDS PROGRAM [ARGUMENTS...] | pacedEntry --slowness\n");
         return 2;
     }
+    // Without signals through /proc folders no process of the entry could be ended, and an entry that
+    // left one running would never end.
+    const int own = open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0 || syscall(SYS_pidfd_send_signal, own, 0, nullptr, 0) != 0) {
+        std::fprintf(stderr,
+                     "[TEST] %s cannot be run: this system sends no signal through a process's /proc folder (%s), "
+                     "which ending the entry's processes takes (Linux 5.1 or later)\n",
+                     entryName(argv + 2).c_str(), std::strerror(errno));
+        return 1;
+    }
+    close(own);
     // The signals looked for are held until asked for, at their defaults: an ignored SIGCHLD would
     // have the system reap the children unseen. A line to a reader that went must not end this
     // process before its entry.
