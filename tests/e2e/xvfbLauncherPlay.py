@@ -37,7 +37,8 @@ ACCENT = (226, 96, 40)   # the PLAY button's fill and the popups' accent buttons
 VALID = (96, 196, 116)   # the dot of a valid data folder
 SCREEN = (1920, 1200)
 ALONE = 60               # each wait's limit on an idle machine, in seconds
-started = []             # processes to end if the script stops early
+started = []             # the processes to end at the script's end, as pidfds: each reaches its
+                         # process, or none once it has been reaped, whatever process takes its number
 results = {}
 
 
@@ -206,12 +207,16 @@ def accent_box(w, h, rows):
     return start, tallest[0], start + length - 1, tallest[-1]
 
 
-def stop_all(*_):
-    for p in started:
+def end_started():
+    for process in started:
         try:
-            os.kill(p, signal.SIGKILL)
+            signal.pidfd_send_signal(process, signal.SIGKILL)
         except OSError:
             pass
+
+
+def stop_all(*_):
+    end_started()
     sys.exit(1)
 
 
@@ -229,7 +234,7 @@ try:
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
                             pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    started.append(xvfb.pid)
+    started.append(os.pidfd_open(xvfb.pid))
     os.close(write_end)
     display = os.read(read_end, 16).decode().strip()
     if not display:
@@ -241,7 +246,7 @@ try:
     out = open(os.path.join(work, "out.txt"), "w")
     launcher = subprocess.Popen([os.path.join(program_folder, "ZembraLauncher")], stdout=out, stderr=subprocess.STDOUT,
                                 cwd=work)
-    started.append(launcher.pid)
+    started.append(os.pidfd_open(launcher.pid))
     wait_for("the launcher's window", lambda: "Window " in read(launcher_log))
     window = int(xdotool("search", "--sync", "--pid", str(launcher.pid))[0])
     step("launcher window %d" % window)
@@ -305,7 +310,7 @@ try:
     games = [int(p) for p in children if int(p) != xvfb.pid]
     if len(games) != 1:
         fail("not one game process among the children: %s" % children)
-    started.append(games[0])
+    started.append(os.pidfd_open(games[0]))
     game_window = xdotool("search", "--sync", "--pid", str(games[0]))
     if not game_window:
         fail("no window of the game")
@@ -326,8 +331,4 @@ finally:
     with open(os.path.join(work, "result.txt"), "w") as f:
         for name, value in results.items():
             f.write("%s %s\n" % (name, value))
-    for p in started:
-        try:
-            os.kill(p, signal.SIGKILL)
-        except OSError:
-            pass
+    end_started()

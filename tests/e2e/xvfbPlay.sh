@@ -28,12 +28,30 @@ echo "graphics.frameLimit = 20" >veld_remaster.cfg
 # Each wait's limit on an idle machine, in seconds.
 alone=60
 
+# The processes started: each by its number and by its /proc folder, held open (holdChild).
 xvfb=""
+xvfbFolder=""
 zembra=""
+zembraFolder=""
 step() { echo "$EPOCHREALTIME $*" >>steps.txt; } # with the time, to see where a slow run spent it
+# Holds a child just started (its number in $2) by its /proc folder, open on a descriptor whose
+# number goes to the variable named in $1; empty when the child has gone already. A signal sent
+# through it (signalThrough.py) reaches that process or none: the shell reaps a child as soon as it
+# ends, and its number may then go to another process, which a signal by number would reach.
+holdChild() {
+    local -n held=$1
+    local stat
+    held=""
+    exec {held}<"/proc/$2" 2>/dev/null || { held=""; return 0; }
+    # Still this shell's child, read through the folder held (not another that took the number).
+    stat=$(cat "/proc/$$/fd/$held/stat" 2>/dev/null)
+    # shellcheck disable=SC2086 # the fields after the name, one word each
+    set -- ${stat##*) }
+    [ "${2:-}" = "$$" ] || { exec {held}<&-; held=""; }
+}
 cleanUp() {
-    [ -n "$zembra" ] && kill -KILL "$zembra" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    [ -n "$zembraFolder" ] && python3 "$here/../support/signalThrough.py" KILL "$zembraFolder"
+    [ -n "$xvfbFolder" ] && python3 "$here/../support/signalThrough.py" TERM "$xvfbFolder" && wait "$xvfb" 2>/dev/null
 }
 trap cleanUp EXIT
 trap 'step "stopped from outside"; exit 1' TERM INT
@@ -41,6 +59,7 @@ trap 'step "stopped from outside"; exit 1' TERM INT
 # A free display: the server picks it and writes its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt 2>xvfb.txt &
 xvfb=$!
+holdChild xvfbFolder "$xvfb"
 pacedStart $alone
 until [ -s display.txt ] || pacedExpired; do
     sleep 0.1
@@ -54,6 +73,7 @@ export DISPLAY
 LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
     "$program" --data . >out.txt 2>&1 &
 zembra=$!
+holdChild zembraFolder "$zembra"
 
 # Until the log holds TEXT (a fixed string) COUNT times; polls every PAUSE seconds, within the limit.
 waitFor() {
@@ -196,5 +216,5 @@ done
 kill -0 "$zembra" 2>/dev/null && { step "the program did not end within $(pacedGranted) s after the close"; exit 1; }
 wait "$zembra"
 echo $? >status.txt
-zembra=""
+zembraFolder=""
 step "closed"

@@ -3,14 +3,20 @@
 // window, which holds the game still and takes its keys, and closes it, the hero runs on into the
 // second room, F11 switches to full screen (the window covers the display, also without a window
 // manager), and closing the window as a window manager does ends the program with exit code 0.
+#include "support/chosenProcessNumber.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +76,76 @@ TEST(XvfbPlay, ThePlayerRunsThroughTheOptionsWindowIntoTheSecondRoomAndClosesThe
         EXPECT_EQ(text.find("runtime error"), std::string::npos) << report;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "crash_log.txt"));
+}
+
+// The script ends what it started when it stops, and nothing else: its program, once ended, is
+// reaped by the shell at once and its number goes to whatever process comes next when the numbers
+// come round. Here a stand-in for the program ends while the script waits for its log; the script
+// is held meanwhile, a process of the test's own takes the freed number, and the script is then
+// stopped from outside (SIGTERM), which ends what it started.
+TEST(XvfbPlay, WhenStoppedItEndsNoProcessThatTookTheNumberOfItsEndedProgram) {
+    for (const char* tool : {"Xvfb", "python3"})
+        if (!haveTool(tool))
+            SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it): the script cannot start";
+    const std::string why = processNumberUnchosenWhy();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    bool taken = false, lost = false, survived = false;
+    std::string steps;
+    // The script may see its program's end before the test holds it: tried again then.
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        ScratchFolder folder;
+        folder.write("demo/A.PAK", "");
+        folder.write("demo/A.OBR", "");
+        folder.write("bin/standIn", "#!/bin/sh\necho $$ > standIn.part; mv standIn.part standIn\nexec sleep 3600\n");
+        std::filesystem::permissions(folder.file("bin/standIn"), std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(folder.path() / "work");
+        const std::string script = sourceDir() + "/tests/e2e/xvfbPlay.sh", standIn = folder.file("bin/standIn"),
+                          demo = folder.file("demo"), work = folder.file("work");
+        const pid_t shell = fork();
+        if (shell == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execlp("bash", "bash", script.c_str(), standIn.c_str(), demo.c_str(), work.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(shell, 0);
+        std::string number;
+        waitPaced(std::chrono::seconds(60), [&] { return !(number = folder.readText("work/standIn")).empty(); });
+        // The stand-in, held by its /proc folder: ended, then reaped by the shell.
+        const int standInFolder = open(("/proc/" + std::to_string(std::atoi(number.c_str()))).c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool reaped =
+            standInFolder >= 0 && syscall(SYS_pidfd_send_signal, standInFolder, SIGKILL, nullptr, 0) == 0 &&
+            waitPaced(std::chrono::seconds(30), [&] { return faccessat(standInFolder, "stat", F_OK, 0) != 0; },
+                      std::chrono::milliseconds(1));
+        kill(shell, SIGSTOP);
+        siginfo_t ended{};
+        const bool scriptRuns = waitid(P_PID, id_t(shell), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+        const pid_t taker = reaped && scriptRuns ? startSleeperAt(pid_t(std::atoi(number.c_str()))) : -1;
+        if (standInFolder >= 0)
+            close(standInFolder);
+        taken = taker > 0;
+        lost = reaped && scriptRuns && taker < 0;
+        kill(shell, SIGTERM);
+        kill(shell, SIGCONT);
+        if (!waitPaced(std::chrono::seconds(60), [&] { return waitpid(shell, nullptr, WNOHANG) == shell; })) {
+            kill(shell, SIGKILL);
+            waitpid(shell, nullptr, 0);
+        }
+        steps = folder.readText("work/steps.txt");
+        if (taker > 0) {
+            survived = waitpid(taker, nullptr, WNOHANG) == 0;
+            kill(taker, SIGKILL);
+            waitpid(taker, nullptr, 0);
+        }
+    }
+    if (lost)
+        GTEST_SKIP() << "process numbers cannot be chosen here: other processes took the freed number first, three times";
+    ASSERT_TRUE(taken) << "no process of the test's own could take the number of the script's ended program\n" << steps;
+    EXPECT_TRUE(survived) << "the script ended the process that took the number of its ended program\n" << steps;
+    EXPECT_NE(steps.find("stopped from outside"), std::string::npos) << steps;
 }
 
 } // namespace

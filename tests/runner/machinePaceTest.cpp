@@ -8,9 +8,15 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -198,10 +204,17 @@ public:
     explicit EntryProcesses(const ScratchFolder& scratch) : scratch(scratch) {}
     ~EntryProcesses() {
         for (pid_t pid : seen) {
-            std::string name;
-            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
-            if (!processGone(pid) && name == "sleep")
-                kill(pid, SIGKILL);
+            // Read and signalled through its /proc folder: the number may name another process by now.
+            const int folder = open(("/proc/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0)
+                continue;
+            const std::string held = "/proc/self/fd/" + std::to_string(folder);
+            std::string name, stat;
+            std::getline(std::ifstream(held + "/comm"), name);
+            std::getline(std::ifstream(held + "/stat"), stat);
+            if (name == "sleep" && stat.find(") Z ") == std::string::npos)
+                syscall(SYS_pidfd_send_signal, folder, SIGKILL, nullptr, 0);
+            close(folder);
         }
     }
     // A shell's words that enter the scratch folder, where the files are written.
@@ -231,6 +244,21 @@ private:
 };
 
 } // namespace
+
+// A command run within a limit that it outlives is ended with its whole process group: its shell by
+// SIGTERM, and after the shell's end what is left of the group, which held out against SIGTERM, by
+// SIGKILL.
+TEST(MachinePace, ACommandPastItsLimitIsEndedWithItsWholeProcessGroup) {
+    ScratchFolder scratch;
+    const CommandEnd end = runCommandWithin("cd " + shellQuoted(scratch.path().string()) +
+                                                "; sh -c 'trap \"\" TERM; exec sleep 3600' & echo $! > held; wait",
+                                            std::chrono::seconds(1));
+    EXPECT_TRUE(end.pastLimit);
+    const pid_t held = pid_t(std::atol(scratch.readText("held").c_str()));
+    ASSERT_GT(held, 0);
+    EXPECT_TRUE(waitPaced(std::chrono::seconds(10), [&] { return processGone(held); }))
+        << "the process that ignored SIGTERM still runs";
+}
 
 // The entry's end is CTest's to see as if it ran alone: its exit code (77 is a skip), its end by a
 // signal, its output.
@@ -354,6 +382,41 @@ TEST(PacedEntry, ItsLimitGrowsWhenTheLoadRisesDuringTheRun) {
                                             std::to_string(alone + 2) + "; echo done");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "done\n");
+}
+
+// pacedEntry signals an entry's processes through their /proc folders. Where the system refuses
+// that (a kernel before Linux 5.1, a filter of system calls that does not know it), it could end none
+// of them, and an entry that left one would hold it for good: it runs no entry there, and says why.
+TEST(PacedEntry, WhereNoSignalGoesThroughAProcFolderItRunsNoEntryAndSaysWhy) {
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    const pid_t runner = fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pidfd_send_signal, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+            execl(ZEMBRA_PACED_ENTRY, ZEMBRA_PACED_ENTRY, "60", "sh", "-c", "echo ran", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = read(output[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, size_t(n));
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << said;
+    EXPECT_EQ(said, "[TEST] sh -c echo ran cannot be run: this system sends no signal through a process's /proc folder "
+                    "(Function not implemented), which ending the entry's processes takes (Linux 5.1 or later)\n");
 }
 
 TEST(DISABLED_PaceProbe, AWaitOfAHundredSecondsAlone) {

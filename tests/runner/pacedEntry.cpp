@@ -9,7 +9,10 @@
 // An entry ends whole: when its program ends, or its limit runs out, every process it started is
 // ended with it (SIGTERM, then SIGKILL for what is left after a grace), those that left its process
 // group or session or lost their parent included: they are found as this process's descendants,
-// which stay its own since it adopts the orphans among them (a child subreaper). The entry runs
+// which stay its own since it adopts the orphans among them (a child subreaper). Each is signalled
+// through its /proc folder once it is proven below this one, never by its number alone: an entry's
+// process that ends meanwhile gives its number back, and on a busy machine another entry's process
+// soon takes it (the numbers run up to /proc/sys/kernel/pid_max and then begin again). The entry runs
 // under a warden process that does all this; the process CTest started only waits for the warden,
 // so that when CTest's process is killed outright (SIGKILL), the warden is told (its parent-death
 // signal) and ends the entry all the same. And the process CTest started adopts what the warden
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <sys/prctl.h>
@@ -54,45 +58,90 @@ std::string entryName(char** command) {
 
 bool isStopSignal(int signal) { return signal == SIGTERM || signal == SIGINT || signal == SIGHUP; }
 
-// The processes below this one that have not ended (zombies left out), read from /proc: each
-// process's parent is the field after its name, which may itself hold spaces and parentheses.
-std::vector<pid_t> runningDescendants() {
+// A process's state and parent, read through its /proc folder; false once it has been reaped. The
+// parent is the field after the name, which may itself hold spaces and parentheses.
+bool readState(int folder, char* state, pid_t* parent) {
+    const int file = openat(folder, "stat", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char line[1024];
+    const ssize_t length = read(file, line, sizeof line - 1);
+    close(file);
+    if (length <= 0)
+        return false;
+    line[length] = '\0';
+    const char* afterName = std::strrchr(line, ')');
+    long number = 0;
+    if (!afterName || std::sscanf(afterName, ") %c %ld", state, &number) != 2)
+        return false;
+    *parent = pid_t(number);
+    return true;
+}
+
+// Sends the signals to the process whose /proc folder it is, or to none once it has been reaped:
+// a folder stays bound to its process, whatever process later takes its number.
+void signalThrough(int folder, std::initializer_list<int> signals) {
+    for (int signal : signals)
+        syscall(SYS_pidfd_send_signal, folder, signal, nullptr, 0);
+}
+
+// Each process's children by number, as /proc shows them now: a guess that may be stale by the time
+// it is used, since a process may end and its number go to another in the meantime.
+std::multimap<pid_t, pid_t> childrenNow() {
     std::multimap<pid_t, pid_t> children;
-    std::map<pid_t, bool> ended;
-    if (DIR* folder = opendir("/proc")) {
-        while (const dirent* entry = readdir(folder)) {
-            char* end = nullptr;
-            const long pid = std::strtol(entry->d_name, &end, 10);
-            if (pid <= 0 || *end != '\0')
-                continue;
-            FILE* file = std::fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
-            if (!file)
-                continue; // ended since the folder was read
-            char line[1024];
-            const bool read = std::fgets(line, sizeof line, file) != nullptr;
-            std::fclose(file);
-            const char* afterName = read ? std::strrchr(line, ')') : nullptr;
-            char state = 0;
-            long parent = 0;
-            if (afterName && std::sscanf(afterName, ") %c %ld", &state, &parent) == 2) {
-                children.emplace(pid_t(parent), pid_t(pid));
-                ended[pid_t(pid)] = state == 'Z' || state == 'X';
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return children;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        const int folder = openat(dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        char state = 0;
+        pid_t parent = 0;
+        if (folder >= 0 && readState(folder, &state, &parent))
+            children.emplace(parent, pid_t(pid));
+        if (folder >= 0)
+            close(folder);
+    }
+    closedir(proc);
+    return children;
+}
+
+// Sends the signals to each running process below `parent` (zombies left out), children before
+// their parents; how many there were. `parentFolder` holds the parent (-1 for this process), which
+// proves each child its own: the child's folder is taken first, then the child read through it still
+// names the parent's number as its parent while the parent still holds that number. Whatever proves
+// so is below this process for good, since this process adopts the orphans below it.
+size_t signalBelow(pid_t parent, int parentFolder, const std::multimap<pid_t, pid_t>& children,
+                   std::initializer_list<int> signals) {
+    size_t count = 0;
+    const auto [first, last] = children.equal_range(parent);
+    for (auto child = first; child != last; ++child) {
+        const int folder = open(("/proc/" + std::to_string(child->second)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            continue; // gone since
+        char state = 0, parentState = 0;
+        pid_t itsParent = 0, parentsParent = 0;
+        const bool own = readState(folder, &state, &itsParent) && itsParent == parent &&
+                         (parentFolder < 0 || readState(parentFolder, &parentState, &parentsParent));
+        if (own) {
+            count += signalBelow(child->second, folder, children, signals);
+            if (state != 'Z' && state != 'X') {
+                signalThrough(folder, signals);
+                ++count;
             }
         }
-        closedir(folder);
+        close(folder);
     }
-    std::vector<pid_t> found, pending{getpid()};
-    while (!pending.empty()) {
-        const pid_t parent = pending.back();
-        pending.pop_back();
-        const auto [first, last] = children.equal_range(parent);
-        for (auto child = first; child != last; ++child) {
-            if (!ended[child->second])
-                found.push_back(child->second);
-            pending.push_back(child->second);
-        }
-    }
-    return found;
+    return count;
+}
+
+// Sends the signals to every running process below this one (none for just a count); how many there
+// were.
+size_t signalDescendants(std::initializer_list<int> signals) {
+    return signalBelow(getpid(), -1, childrenNow(), signals);
 }
 
 // Reaps every child that has ended (the adopted ones too); the status of `watched` when it was among
@@ -114,22 +163,16 @@ bool reapEnded(pid_t watched, int* watchedStatus) {
 // for them to go, then SIGKILL to what is left, again until none is (a process may start another
 // before its end, and the orphans of those ended are adopted here). How many ran at the start.
 size_t endDescendants() {
-    const std::vector<pid_t> running = runningDescendants();
-    if (!running.empty()) {
-        for (pid_t pid : running) {
-            kill(pid, SIGTERM);
-            kill(pid, SIGCONT); // a stopped process would hold the signal until then
-        }
-        waitPaced(std::chrono::seconds(10), [] { return !reapEnded(0, nullptr) || runningDescendants().empty(); },
+    // SIGCONT after SIGTERM: a stopped process would hold the signal until then.
+    const size_t running = signalDescendants({SIGTERM, SIGCONT});
+    if (running)
+        waitPaced(std::chrono::seconds(10), [] { return !reapEnded(0, nullptr) || signalDescendants({}) == 0; },
                   std::chrono::milliseconds(100));
-    }
     for (;;) {
-        const std::vector<pid_t> left = runningDescendants();
-        for (pid_t pid : left)
-            kill(pid, SIGKILL);
+        const size_t left = signalDescendants({SIGKILL});
         if (!reapEnded(0, nullptr))
-            return running.size();
-        if (left.empty()) {
+            return running;
+        if (left == 0) {
             usleep(20 * 1000); // zombies whose parents are ending: adopted here, then reaped
             continue;
         }
@@ -269,6 +312,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pacedEntry SECONDS PROGRAM [ARGUMENTS...] | pacedEntry --slowness\n");
         return 2;
     }
+    // Without signals through /proc folders no process of the entry could be ended, and an entry that
+    // left one running would never end.
+    const int own = open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0 || syscall(SYS_pidfd_send_signal, own, 0, nullptr, 0) != 0) {
+        std::fprintf(stderr,
+                     "[TEST] %s cannot be run: this system sends no signal through a process's /proc folder (%s), "
+                     "which ending the entry's processes takes (Linux 5.1 or later)\n",
+                     entryName(argv + 2).c_str(), std::strerror(errno));
+        return 1;
+    }
+    close(own);
     // The signals looked for are held until asked for, at their defaults: an ignored SIGCHLD would
     // have the system reap the children unseen. A line to a reader that went must not end this
     // process before its entry.

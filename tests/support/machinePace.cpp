@@ -82,13 +82,16 @@ void endProcessAfterPacedLimit(std::chrono::seconds alone) {
 }
 
 int endProcessGroup(pid_t leader) {
-    int status = 0;
     kill(-leader, SIGTERM);
-    const bool ended = waitPaced(std::chrono::seconds(10), [&] { return waitpid(leader, &status, WNOHANG) == leader; },
-                                 std::chrono::milliseconds(20));
+    // The leader's end is seen without reaping it: until it is reaped its number is this group's and
+    // no other process's, so that the SIGKILL reaches what is left of this group and nothing else.
+    waitPaced(std::chrono::seconds(10), [&] {
+        siginfo_t ended{};
+        return waitid(P_PID, id_t(leader), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == leader;
+    }, std::chrono::milliseconds(20));
     kill(-leader, SIGKILL);
-    if (!ended)
-        waitpid(leader, &status, 0);
+    int status = 0;
+    waitpid(leader, &status, 0);
     return status;
 }
 
