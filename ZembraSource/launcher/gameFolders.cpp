@@ -6,6 +6,7 @@
 
 #include "launcher/launcherFiles.h"
 #include "launcher/launcherScreens.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 

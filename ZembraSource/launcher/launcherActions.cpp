@@ -8,6 +8,7 @@
 #include "launcher/launcherScreens.h"
 #include "launcher/launcherTexts.h"
 #include "launcher/optionsWindows.h"
+#include "platform/platform.h"
 
 #include <imgui.h>
 

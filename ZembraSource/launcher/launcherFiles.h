@@ -40,8 +40,6 @@ void launcherLog(launcherLogFormat::Format<std::type_identity_t<Values>...> form
     const launcherLogFormat::Value put[] = {launcherLogFormat::valueOf(values)..., launcherLogFormat::Value{}};
     launcherLogLine(launcherLogFormat::formatLine(format.text, put, sizeof...(Values)));
 }
-// A count and its noun as a line says them: "1 language", "3 languages", "0 languages".
-std::string countedWords(long long count, const char* one, const char* many);
 // The log's path once it is open (tests), else empty.
 std::string getLauncherLogPath();
 // The log's file descriptor once it is open, else -1: for a last line written where nothing may be

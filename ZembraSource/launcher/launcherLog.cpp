@@ -88,10 +88,6 @@ void launcherLogLine(std::string_view text) {
     writeLogLine(escapeControlCharacters(text));
 }
 
-std::string countedWords(long long count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string getLauncherLogPath() {
     std::lock_guard<std::mutex> lock(logMutex);
     return logPath;

@@ -155,7 +155,7 @@ TEST_F(GameSamples, thirdGamePriorityStopsTheLoop) {
     captureLog([] { playSample(1); }); // priority 4 < 5
     EXPECT_TRUE(isLoopingSamplePlaying());
     std::string log = captureLog([] { playSample(2); }); // priority 5 >= 5
-    EXPECT_NE(log.find("[AL] [SOUND] Stopped 1 looping sounds\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[AL] [SOUND] Stopped 1 looping sound\n"), std::string::npos) << log;
     EXPECT_FALSE(isLoopingSamplePlaying());
     EXPECT_EQ(loopingPriority, -1);
     captureLog([] { playSample(1); }); // no loop: nothing compared
@@ -176,7 +176,7 @@ TEST_F(GameSamples, repeatedSampleLoopsWhileAskedFor) {
     EXPECT_EQ(loopingEntries(), 1);
     EXPECT_TRUE(isLoopingSamplePlaying());
     log = captureLog([] { checkRepeatSample(); });
-    EXPECT_EQ(log, "[MAIN] [SOUND] Looping sample no longer asked for: stopped\n[AL] [SOUND] Stopped 1 looping sounds\n");
+    EXPECT_EQ(log, "[MAIN] [SOUND] Looping sample no longer asked for: stopped\n[AL] [SOUND] Stopped 1 looping sound\n");
     EXPECT_FALSE(isLoopingSamplePlaying());
     // Asked for in one pass only: it keeps looping.
     captureLog([] {

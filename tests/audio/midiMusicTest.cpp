@@ -162,8 +162,14 @@ TEST_F(MidiMusic, SoundFontChoiceAndItsLogLines) {
     bool played = false;
     EXPECT_EQ(playLogged(oneNoteSong(0), false, played), "");
     EXPECT_TRUE(played);
-    EXPECT_EQ(playLogged({'M', 'T', 'h', 'd', 0}, false, played), "[MUSIC] MIDI song could not be read (5 bytes)\n");
-    EXPECT_FALSE(played);
+    const std::pair<std::vector<uint8_t>, const char*> unreadable[] = {
+        {{'M', 'T', 'h', 'd', 0}, "[MUSIC] MIDI song could not be read (5 bytes)\n"},
+        {{'M'}, "[MUSIC] MIDI song could not be read (1 byte)\n"},
+    };
+    for (const auto& [song, line] : unreadable) {
+        EXPECT_EQ(playLogged(song, false, played), line);
+        EXPECT_FALSE(played);
+    }
 }
 
 TEST_F(MidiMusic, SongPlaysUntilItsLastNoteHasFaded) {

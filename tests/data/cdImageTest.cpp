@@ -398,7 +398,8 @@ TEST(CdImage, DamagedImagesGiveSafeResults) {
         CdImage image;
         LogCapture capture;
         ASSERT_TRUE(image.open(s.file("hugefile.iso"), {}));
-        EXPECT_NE(capture.text().find("point outside the image"), std::string::npos);
+        EXPECT_NE(capture.text().find(": 1 directory record points outside the image and was skipped\n"), std::string::npos)
+            << capture.text();
         EXPECT_FALSE(image.hasFile("GAME", "DATA.PAK"));
         EXPECT_TRUE(image.hasFile("GAME", "ONE.DAT"));
     }

@@ -290,7 +290,7 @@ TEST_F(FileLayerTest, ThreadsOpeningTheSameCdFileShareOneCachedCopy) {
     for (std::thread& t : threads)
         t.join();
     const std::string log = capture.text();
-    EXPECT_EQ(log, "[AL] CD image: 1 files and 0 music tracks in game.iso\n"); // opened once
+    EXPECT_EQ(log, "[AL] CD image: 1 file and 0 music tracks in game.iso\n"); // opened once
     for (const ByteBuffer* bytes : seen)
         EXPECT_EQ(bytes, seen[0]);
     EXPECT_NE(seen[0], nullptr);

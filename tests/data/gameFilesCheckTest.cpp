@@ -147,7 +147,7 @@ TEST_F(GameFilesCheckTest, KnownEditionThenUnchangedThenTouchedThenDamaged) {
     touch("game/OBJETS.OBR", 10);
     report = run(source, log);
     EXPECT_EQ(report.filesRead, 1);
-    EXPECT_EQ(log, "[MAIN] Game files: 1 are in no edition we know (another edition, changed or damaged; it may not "
+    EXPECT_EQ(log, "[MAIN] Game files: 1 is in no edition we know (another edition, changed or damaged; it may not "
                    "work well):\n[MAIN]   OBJETS.OBR 500 0x" +
                        hex8(zlibCrc(damaged)) + "\n");
 }
@@ -201,7 +201,7 @@ TEST_F(GameFilesCheckTest, AnEditionListedInPartReportsOnlyItsMissingRows) {
     GameFilesReport report = run(folderSource("game"), log);
     EXPECT_EQ(log, "[MAIN] Game files: this edition's files are not listed here; only files among those listed are "
                    "reported, missing or changed\n"
-                   "[MAIN] Game files: 1 needed files are missing (the game will close or freeze when it needs them):\n"
+                   "[MAIN] Game files: 1 needed file is missing (the game will close or freeze when it needs them):\n"
                    "[MAIN]   CAMERA07.PAK\n");
     EXPECT_TRUE(report.editionUnlisted);
     EXPECT_TRUE(report.unknown.empty());
@@ -237,7 +237,7 @@ TEST_F(GameFilesCheckTest, AnEditionListedInPartStillReportsItsListedFilesThatDi
     const std::string expected =
         "[MAIN] Game files: this edition's files are not listed here; only files among those listed are reported, "
         "missing or changed\n"
-        "[MAIN] Game files: 1 are in no edition we know (another edition, changed or damaged; it may not work well):\n"
+        "[MAIN] Game files: 1 is in no edition we know (another edition, changed or damaged; it may not work well):\n"
         "[MAIN]   PURSUIT.PAK 100 0x" +
         hex8(zlibCrc(damaged)) + "\n";
     std::string log;
@@ -291,7 +291,7 @@ TEST_F(GameFilesCheckTest, AFileOfSeveralVersionsIsMissingOnce) {
     std::string log;
     GameFilesReport report = run(folderSource("win", 5), log);
     EXPECT_EQ(report.missing, std::vector<std::string>{"OBR_RESS.PAK"});
-    EXPECT_NE(log.find("[MAIN] Game files: 1 needed files are missing (the game will close or freeze when it needs "
+    EXPECT_NE(log.find("[MAIN] Game files: 1 needed file is missing (the game will close or freeze when it needs "
                        "them):\n[MAIN]   OBR_RESS.PAK\n[MAIN] Game files"),
               std::string::npos)
         << log;

@@ -149,7 +149,7 @@ TEST_F(LanguagePackTest, ThirdGameCdImageWithItsCueSheet) {
     bool selected = false;
     const std::string log = selectCdLogged("DEUTSCH", selected);
     EXPECT_TRUE(selected);
-    EXPECT_EQ(log, "[MAIN] Language CD image: Languages/German/GAME.BIN (2 files, 1 audio tracks)\n");
+    EXPECT_EQ(log, "[MAIN] Language CD image: Languages/German/GAME.BIN (2 files, 1 audio track)\n");
     EXPECT_TRUE(languageCdImageInUse);
     EXPECT_EQ(readThrough("DEUTSCH.PAK"), "deutsch");
 

@@ -197,7 +197,7 @@ TEST(ZipArchive, RefusesZip64AndEncryptedEntriesFromInfoZip) {
 
     log = captureLog([&] { opened = archive.open(s.file("locked.zip")); });
     ASSERT_TRUE(opened);
-    EXPECT_NE(log.find("1 encrypted entries left out"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 encrypted entry left out"), std::string::npos) << log;
     EXPECT_EQ(archive.findEntry("a.txt"), nullptr);
     ASSERT_NE(archive.findEntry("b.txt"), nullptr);
     ByteBuffer out;
@@ -215,14 +215,17 @@ TEST(TexturePacks, IndexesEveryPackOnceAndTheFirstPackInNameOrderWins) {
     s.write("b/veld1/room01.PNG", "from b");
     s.write("b/veld1/Room02.png", std::string(3000, 'b'));
     s.write("b/VELD10/x.png", "other folder");
+    s.write("c/VELD2/Room03.png", "from c");
     s.write("packs/junk.texture", "not a zip");
     s.write("packs/ignored.zip", "not a pack");
     ASSERT_TRUE(makeZip(s.file("packs/A.texture"), s.file("a"), "--folders"));
     ASSERT_TRUE(makeZip(s.file("packs/b.TEXTURE"), s.file("b"), "--method deflated"));
+    ASSERT_TRUE(makeZip(s.file("packs/c.texture"), s.file("c")));
 
     const std::string log = captureLog([&] { scanTexturePacksIn(s.path() / "packs"); });
     EXPECT_NE(log.find("[MAIN] Texture pack A.texture: 3 pictures and masks"), std::string::npos) << log;
     EXPECT_NE(log.find("[MAIN] Texture pack b.TEXTURE: 2 pictures and masks"), std::string::npos) << log;
+    EXPECT_NE(log.find("[MAIN] Texture pack c.texture: 1 picture or mask\n"), std::string::npos) << log;
     EXPECT_NE(log.find("[MAIN] Texture pack junk.texture: not a ZIP file, not used"), std::string::npos) << log;
     EXPECT_EQ(log.find("ignored.zip"), std::string::npos);
 

@@ -55,9 +55,13 @@ TEST_F(BackgroundExport, LaterGamesWriteEachPictureWithItsOwnPalette) {
     resources.addStored(game);        // entry 3: the game palette
     data.writePak("OBR_RESS", resources);
 
+    LogCapture log;
     startBackgroundExport();
     ASSERT_EQ(waitForEnd(getBackgroundExportState), ExportDone);
     EXPECT_EQ(getBackgroundExportCount(), 4);
+    EXPECT_NE(log.text().find("[MAIN] Background export: 4 pictures in " + std::string(getExportsFolder()) + "\n"),
+              std::string::npos)
+        << log.text();
     expectPictures({{"CAMERA00_000.png", a, widenPalette(own)},
                     {"CAMERA00_001.png", b, widenPalette(headed)},
                     {"OBR_RESS_000.png", d, widenPalette(game)},
@@ -108,9 +112,13 @@ TEST_F(BackgroundExport, AShortPaletteEntryIsAMissingPalette) {
         resources.addStored(i == 1 ? Bytes(700, 9) : i == 2 ? two : i == 3 ? game : Bytes(10));
     data.writePak("OBR_RESS", resources);
     // Entry 1 shorter than a palette: picture 2 takes the game palette.
+    LogCapture one;
     startBackgroundExport();
     ASSERT_EQ(waitForEnd(getBackgroundExportState), ExportDone);
     EXPECT_EQ(getBackgroundExportCount(), 1);
+    EXPECT_NE(one.text().find("[MAIN] Background export: 1 picture in " + std::string(getExportsFolder()) + "\n"),
+              std::string::npos)
+        << one.text();
     expectPictures({{"OBR_RESS_002.png", two, game}});
 
     // Entry 3 shorter than a palette: no game palette, the export fails.
@@ -260,6 +268,7 @@ TEST_F(SequenceExport, EveryFrameOfEverySequenceIsWrittenAndCountedAsItGoes) {
     const Written grap = writeSequence("GRAP", R"({"frames": 5, "seed": 4, "damage": {"2": "shortWhole"}})");
     const Written cle1 = writeSequence("CLE1", R"({"frames": 4, "seed": 5, "damage": {"3": "noEnd"}})");
     writeSequence("CLE2", R"({"frames": 3, "seed": 6, "damage": {"0": "shortKey"}})"); // no key frame: skipped
+    const Written cook = writeSequence("COOK", R"({"frames": 1, "seed": 7})");         // the key frame alone
     std::vector<int> counts;
     setExportStepHookForTests([&] { counts.push_back(getSequenceExportCount()); });
 
@@ -267,10 +276,13 @@ TEST_F(SequenceExport, EveryFrameOfEverySequenceIsWrittenAndCountedAsItGoes) {
     startSequenceExport();
     ASSERT_EQ(waitForEnd(getSequenceExportState), ExportDone);
     const std::string text = log.text();
-    EXPECT_EQ(getSequenceExportCount(), 4 + 5 + 4);
-    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-    EXPECT_NE(text.find("[MAIN] Background export: sequence BATL, 4 frames"), std::string::npos);
-    EXPECT_NE(text.find("[MAIN] Sequence export: 13 frames in " + std::string(getExportsFolder()) + "sequences/"), std::string::npos);
+    EXPECT_EQ(getSequenceExportCount(), 4 + 5 + 4 + 1);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    for (const char* line :
+         {"[MAIN] Background export: sequence BATL, 4 frames\n", "[MAIN] Background export: sequence COOK, 1 frame\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_NE(text.find("[MAIN] Sequence export: 14 frames in " + std::string(getExportsFolder()) + "sequences/"),
+              std::string::npos);
     EXPECT_NE(text.find("sequence GRAP, frame 2 is damaged (its data ends before the frame does); applied as far as it goes"),
               std::string::npos);
     EXPECT_NE(text.find("sequence CLE1, frame 3 is damaged"), std::string::npos);
@@ -289,6 +301,7 @@ TEST_F(SequenceExport, EveryFrameOfEverySequenceIsWrittenAndCountedAsItGoes) {
     want("BATL", batl, 4);
     want("GRAP", grap, 5);
     want("CLE1", cle1, 4);
+    want("COOK", cook, 1);
     const std::vector<PngPixels> decoded = decode(names);
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);

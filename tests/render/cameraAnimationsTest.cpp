@@ -171,7 +171,7 @@ TEST_F(CameraAnimationsTest, AFullDrawListDropsItsLastEntriesWithOneLine) {
     EXPECT_EQ(visibleActors[10], 10);
     EXPECT_EQ(visibleActors[11], 0x8000);
     EXPECT_EQ(visibleActors[49], 48);
-    EXPECT_EQ(countOf(log, "[ANIM] The draw list holds 50 entries: 50 actors and 1 2D animations, the last 1 are not drawn"), 1)
+    EXPECT_EQ(countOf(log, "[ANIM] The draw list holds 50 entries: 50 actors and 1 2D animation, the last 1 is not drawn"), 1)
         << log;
     for (int i = 0; i < 50; ++i)
         visibleActors[i] = i;

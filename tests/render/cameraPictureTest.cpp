@@ -83,6 +83,7 @@ TEST_F(CameraPictureTest, GoodPicturesLoadAndDamagedOnesLeaveThePreviousPicture)
         {"first game, pixels only", VELD1, 64000, true},
         {"first game, pixels and a palette", VELD1, 64768, true},
         {"first game, short", VELD1, 63999, false},
+        {"first game, one byte", VELD1, 1, false},
         {"second game, pixels and palette", VELD2, 64768, true},
         {"second game, no palette", VELD2, 64000, false},
         {"fifth game, the whole buffer", ORVANE, 65068, true},
@@ -114,8 +115,8 @@ TEST_F(CameraPictureTest, GoodPicturesLoadAndDamagedOnesLeaveThePreviousPicture)
                 << c.what;
         } else {
             EXPECT_EQ(currentPalette[100], 0x22) << c.what;
-            EXPECT_EQ(countOf(log, "[MAIN] Camera 2 of floor 2: entry 2 of CAMERA02 holds " + std::to_string(c.size) + " bytes"),
-                      1)
+            const std::string holds = std::to_string(c.size) + (c.size == 1 ? " byte," : " bytes,");
+            EXPECT_EQ(countOf(log, "[MAIN] Camera 2 of floor 2: entry 2 of CAMERA02 holds " + holds + " not a picture"), 1)
                 << c.what << "\n"
                 << log;
         }

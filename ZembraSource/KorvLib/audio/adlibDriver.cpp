@@ -9,6 +9,7 @@
 #include "audio/oplChip.h"
 #include "audio/adlibTables.h"
 #include "data/data.h"
+#include "platform/platform.h"
 
 AdlibChannel adlibChannels[adlibChannelCount];
 AdlibVoiceShadow adlibVoiceShadows[adlibChannelCount];
@@ -286,7 +287,8 @@ int adlibLoadSong(const AdlibSong* song) {
     }
     instrumentTable = adlibNoList;
     if (!song || !song->bytes || song->size < adlibSongHeaderSize) {
-        printf("[MUSIC] ERROR: AdLib song of %zu bytes is too short to play\n", song ? song->size : (size_t)0);
+        printf("[MUSIC] ERROR: AdLib song of %s is too short to play\n",
+               countedWords(song ? static_cast<long long>(song->size) : 0, "byte", "bytes").c_str());
         adlibSongBytes.clear();
         return -1;
     }

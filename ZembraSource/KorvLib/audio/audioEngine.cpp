@@ -2,6 +2,7 @@
 #include "audio/audio.h"
 #include "audio/audioEngine.h"
 #include "data/data.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,8 +40,9 @@ void startAudio(mixer::Backend backend) {
     if (backend != mixer::Backend::Offline)
         mixer::queryDefaultDevice(deviceFrequency, deviceChannels);
     const char* output = engine->getBackendString();
-    std::printf("[AL] Audio output: %s, mixer %u Hz %u channels, device %d Hz %d channels\n", output ? output : "none",
-                engine->getBackendSamplerate(), engine->getBackendChannels(), deviceFrequency, deviceChannels);
+    std::printf("[AL] Audio output: %s, mixer %u Hz %s, device %d Hz %s\n", output ? output : "none",
+                engine->getBackendSamplerate(), countedWords(engine->getBackendChannels(), "channel", "channels").c_str(),
+                deviceFrequency, countedWords(deviceChannels, "channel", "channels").c_str());
 }
 
 } // namespace

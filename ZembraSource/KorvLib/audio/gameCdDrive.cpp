@@ -142,8 +142,8 @@ std::unique_ptr<CdTrackSource> createDriveTrackSource(const std::string& device,
     const auto found = std::find_if(tracks.begin(), tracks.end(), [track](const CdDriveTrack& t) { return t.number == track; });
     if (found == tracks.end() || !found->audio || found->endSector <= found->firstSector) {
         if (!tracks.empty())
-            std::printf("[AL] CD drive %s: no audio track %d on its disc of %d tracks\n", escapeControlCharacters(device).c_str(),
-                        track, int(tracks.size()));
+            std::printf("[AL] CD drive %s: no audio track %d on its disc of %s\n", escapeControlCharacters(device).c_str(), track,
+                        countedWords(static_cast<long long>(tracks.size()), "track", "tracks").c_str());
         return nullptr;
     }
     // The sectors are read as the track plays (ioctl reads name their sector: the instances and

@@ -380,13 +380,13 @@ void stopLastSample() {
 
 void stopLoopingSamples() {
     if (const int playing = countPlayingSamples(true))
-        std::printf("[AL] [SOUND] Stopped %d looping sounds\n", playing);
+        std::printf("[AL] [SOUND] Stopped %s\n", countedWords(playing, "looping sound", "looping sounds").c_str());
     removeWhere([](const SampleVoice& e, int) { return e.looping; }, 0);
 }
 
 void stopAllSamples() {
     if (const int playing = countPlayingSamples(false))
-        std::printf("[AL] [SOUND] Stopped %d sounds\n", playing);
+        std::printf("[AL] [SOUND] Stopped %s\n", countedWords(playing, "sound", "sounds").c_str());
     while (!activeSamples.empty())
         removeSampleAt(activeSamples.size() - 1);
 }

@@ -119,7 +119,7 @@ bool playMidiSong(const uint8_t* bytes, size_t size, bool repeat) {
     }
     MidiMessage* song = loadMidiSongFromMemory(bytes, size);
     if (song == nullptr) {
-        std::printf("[MUSIC] MIDI song could not be read (%d bytes)\n", int(size));
+        std::printf("[MUSIC] MIDI song could not be read (%s)\n", countedWords(size, "byte", "bytes").c_str());
         return false;
     }
     MidiMessage* old = nullptr;

@@ -2,6 +2,7 @@
 #include "audio/audio.h"
 
 #include "data/entryReader.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ constexpr int kRateOffset = 30;
 
 std::unique_ptr<OBR_AudioSource> OBR_AudioSource::fromEntry(const uint8_t* data, int size) {
     if (!data || size < kHeadSize) {
-        std::printf("[AL] [SOUND] Raw sample of %d bytes is too short to hold samples\n", size);
+        std::printf("[AL] [SOUND] Raw sample of %s is too short to hold samples\n", countedWords(size, "byte", "bytes").c_str());
         return nullptr;
     }
     const int length = int(EntryReader(data, size_t(size)).u24At(kLengthOffset));
@@ -23,8 +24,8 @@ std::unique_ptr<OBR_AudioSource> OBR_AudioSource::fromEntry(const uint8_t* data,
     }
     int count = length - 2;
     if (count > size - kHeadSize) {
-        std::printf("[AL] [SOUND] Raw sample block of %d bytes runs past its entry of %d bytes: cut to %d samples\n", length,
-                    size, size - kHeadSize);
+        std::printf("[AL] [SOUND] Raw sample block of %d bytes runs past its entry of %d bytes: cut to %s\n", length, size,
+                    countedWords(size - kHeadSize, "sample", "samples").c_str());
         count = size - kHeadSize;
     }
     if (count <= 0)

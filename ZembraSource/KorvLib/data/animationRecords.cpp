@@ -2,6 +2,7 @@
 #include "data/animationRecords.h"
 
 #include "data/entryReader.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
@@ -15,8 +16,8 @@ std::unique_ptr<Animation> parseAnimation(const uint8_t* entry, size_t size) {
     const bool longForm = uint64_t(size) == (bones * 16 + 8) * frames + 4;
     const uint64_t needed = 4 + frames * (8 + bones * (longForm ? 16 : 8));
     if (in.failed || needed > size) {
-        std::printf("[HQR] Animation entry of %zu bytes is too short for %u frames of %u bones\n", size, unsigned(frames),
-                    unsigned(bones));
+        std::printf("[HQR] Animation entry of %s is too short for %s of %s\n", countedWords(size, "byte", "bytes").c_str(),
+                    countedWords(frames, "frame", "frames").c_str(), countedWords(bones, "bone", "bones").c_str());
         return nullptr;
     }
     animation->frames.resize(size_t(frames));

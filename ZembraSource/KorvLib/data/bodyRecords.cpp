@@ -3,6 +3,7 @@
 
 #include "data/entryReader.h"
 #include "data/gameDetection.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
@@ -147,7 +148,8 @@ std::unique_ptr<Body> parseBody(const uint8_t* entry, size_t size, int game) {
     if (!in.failed && game == ORVANE && (body->flags & 128) && !readTextures(entry, size, *body))
         in.failed = true;
     if (in.failed) {
-        std::printf("[HQR] Body entry of %zu bytes ends before its data (stopped at byte %zu)\n", size, in.position);
+        std::printf("[HQR] Body entry of %s ends before its data (stopped at byte %zu)\n",
+                    countedWords(size, "byte", "bytes").c_str(), in.position);
         return nullptr;
     }
     linkBoneChildren(*body);

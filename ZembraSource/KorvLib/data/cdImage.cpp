@@ -141,8 +141,10 @@ void CdImage::scanDirectory(const std::vector<uint8_t>& root, std::istream& imag
     walk.directoryBytesRead = root.size();
     walkDirectory(root, image, 0, "", walk);
     if (walk.outsideRecords > 0)
-        logPlatformLine("[FILE] CD image %s: %d directory records point outside the image and were skipped",
-                        escapeControlCharacters(path.string()).c_str(), walk.outsideRecords);
+        logPlatformLine("[FILE] CD image %s: %s skipped", escapeControlCharacters(path.string()).c_str(),
+                        countedWords(walk.outsideRecords, "directory record points outside the image and was",
+                                     "directory records point outside the image and were")
+                            .c_str());
 }
 
 void CdImage::walkDirectory(const std::vector<uint8_t>& bytes, std::istream& image, int level, const std::string& prefix,

@@ -312,8 +312,10 @@ bool openGameCdImage() {
         if (opened) {
             if (!cue.empty() && (gameCdImage.tracks.empty() || gameCdImage.tracks.front().audio))
                 std::printf("[AL] CD image: cannot read the track list %s\n", escapeControlCharacters(cue).c_str());
-            std::printf("[AL] CD image: %d files and %d music tracks in %s\n", int(gameCdImage.files.size()),
-                        gameCdImage.countAudioTracks(), escapeControlCharacters(image).c_str());
+            std::printf("[AL] CD image: %s and %s in %s\n",
+                        countedWords(static_cast<long long>(gameCdImage.files.size()), "file", "files").c_str(),
+                        countedWords(gameCdImage.countAudioTracks(), "music track", "music tracks").c_str(),
+                        escapeControlCharacters(image).c_str());
         } else {
             std::printf("[AL] CD image: no CD file system in %s\n", escapeControlCharacters(image).c_str());
         }

@@ -385,16 +385,15 @@ GameFilesReport runGameFilesCheck(const GameFilesSource& source, const fs::path&
     else if (report.missing.empty() && report.unknown.empty())
         std::printf("[MAIN] Game files: a known edition\n");
     if (!report.missing.empty()) {
-        std::printf("[MAIN] Game files: %d needed files are missing (the game will close or freeze when it needs "
-                    "them):\n",
-                    int(report.missing.size()));
+        std::printf("[MAIN] Game files: %s missing (the game will close or freeze when it needs them):\n",
+                    countedWords(static_cast<long long>(report.missing.size()), "needed file is", "needed files are").c_str());
         for (const std::string& name : report.missing)
             std::printf("[MAIN]   %s\n", name.c_str());
     }
     if (!report.unknown.empty()) {
-        std::printf("[MAIN] Game files: %d are in no edition we know (another edition, changed or damaged; it may "
-                    "not work well):\n",
-                    int(report.unknown.size()));
+        std::printf("[MAIN] Game files: %s in no edition we know (another edition, changed or damaged; it may not "
+                    "work well):\n",
+                    countedWords(static_cast<long long>(report.unknown.size()), "is", "are").c_str());
         for (const std::string& line : report.unknown)
             std::printf("[MAIN]   %s\n", escapeControlCharacters(line).c_str());
     }

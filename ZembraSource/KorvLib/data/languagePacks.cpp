@@ -142,8 +142,8 @@ bool selectLanguagePack(const std::string& language) {
             languagePackPrefix = folder;
             languageCdImageInUse = true;
             languageCdFolder = "ORVANE";
-            std::printf("[MAIN] Language CD image: %s (%d files)\n",
-                        escapeControlCharacters(languageCdImage.path.string()).c_str(), int(languageCdImage.files.size()));
+            std::printf("[MAIN] Language CD image: %s (%s)\n", escapeControlCharacters(languageCdImage.path.string()).c_str(),
+                        countedWords(static_cast<long long>(languageCdImage.files.size()), "file", "files").c_str());
             return true;
         }
         std::string missing = joinMissing(folder, {orvanePackFiles[0], orvanePackFiles[1], orvanePackFiles[2]});
@@ -159,8 +159,8 @@ bool selectLanguagePack(const std::string& language) {
     if (openLanguageZip(folder.substr(0, folder.size() - 1), languageZip)) {
         languagePackPrefix = folder;
         languageZipInUse = true;
-        std::printf("[MAIN] Language pack: %s (%d files)\n", escapeControlCharacters(languageZip.path.string()).c_str(),
-                    int(languageZip.entries.size()));
+        std::printf("[MAIN] Language pack: %s (%s)\n", escapeControlCharacters(languageZip.path.string()).c_str(),
+                    countedWords(static_cast<long long>(languageZip.entries.size()), "file", "files").c_str());
         return true;
     }
     std::printf("[MAIN] Language folder %s not found: the installed language\n", escapeControlCharacters(folder).c_str());
@@ -196,9 +196,9 @@ bool selectLanguageCd(const std::string& language) {
     if (openCdImageHolding(folder, pakName, languageCdImage, "KESTOV3")) {
         languagePackPrefix = folder;
         languageCdImageInUse = true;
-        std::printf("[MAIN] Language CD image: %s (%d files, %d audio tracks)\n",
-                    escapeControlCharacters(languageCdImage.path.string()).c_str(), int(languageCdImage.files.size()),
-                    languageCdImage.countAudioTracks());
+        std::printf("[MAIN] Language CD image: %s (%s, %s)\n", escapeControlCharacters(languageCdImage.path.string()).c_str(),
+                    countedWords(static_cast<long long>(languageCdImage.files.size()), "file", "files").c_str(),
+                    countedWords(languageCdImage.countAudioTracks(), "audio track", "audio tracks").c_str());
         return true;
     }
     return false;

@@ -160,9 +160,9 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
     // log says so (a truncated archive would otherwise give damaged entries without a word).
     const int64_t present = std::min<int64_t>(header.packedSize, pak.size - dataStart);
     if (present < int64_t(header.packedSize))
-        std::printf("[PAK] Warning: entry %d of '%s' is cut short by the end of the file: %lld of its %u bytes, the "
-                    "rest read as zeros\n",
-                    index, name, static_cast<long long>(present), header.packedSize);
+        std::printf("[PAK] Warning: entry %d of '%s' is cut short by the end of the file: %lld of its %s, the rest "
+                    "read as zeros\n",
+                    index, name, static_cast<long long>(present), countedWords(header.packedSize, "byte", "bytes").c_str());
     if (!pak.readAt(dataStart, packed, size_t(present))) {
         std::printf("[PAK] Error: entry %d of '%s' could not be read\n", index, name);
         std::free(packed);
@@ -183,8 +183,8 @@ uint8_t* loadEntryData(PakFile& pak, const char* name, int index, const PakEntry
     // read as zeros rather than as whatever a stopped decoder wrote there.
     if (decoded < header.unpackedSize) {
         std::memset(result + decoded, 0, header.unpackedSize - decoded);
-        std::printf("[PAK] Warning: entry %d of '%s' decodes to %u of its %u bytes (method %d), the rest read as zeros\n",
-                    index, name, decoded, header.unpackedSize, int(method));
+        std::printf("[PAK] Warning: entry %d of '%s' decodes to %u of its %s (method %d), the rest read as zeros\n", index, name,
+                    decoded, countedWords(header.unpackedSize, "byte", "bytes").c_str(), int(method));
     }
     return result;
 }
@@ -195,8 +195,8 @@ bool refusedHeader(HeaderRead read, const char* name, int index, const PakEntryH
     case HeaderRead::Ok: return false;
     case HeaderRead::Unreadable: std::printf("[PAK] Error: entry %d of '%s' has no readable header\n", index, name); break;
     case HeaderRead::LargerThanFile:
-        std::printf("[PAK] Error: entry %d of '%s' declares %u bytes, more than the file holds\n", index, name,
-                    header.packedSize);
+        std::printf("[PAK] Error: entry %d of '%s' declares %s, more than the file holds\n", index, name,
+                    countedWords(header.packedSize, "byte", "bytes").c_str());
         break;
     }
     return true;
@@ -266,7 +266,8 @@ bool loadPakInto(const char* name, int index, void* destination, size_t capacity
     if (!bytes)
         return false;
     if (size_t(size) > capacity) {
-        std::printf("[PAK] Error: entry %d of '%s' (%d bytes) does not fit in %zu bytes\n", index, name, size, capacity);
+        std::printf("[PAK] Error: entry %d of '%s' (%s) does not fit in %s\n", index, name,
+                    countedWords(size, "byte", "bytes").c_str(), countedWords(capacity, "byte", "bytes").c_str());
         std::free(bytes);
         return false;
     }

@@ -77,7 +77,8 @@ void scanPacks(const fs::path& folder) {
             if (texturePackIndex.emplace(entryPath, TexturePackFile{pack.get(), &entry}).second)
                 ++added;
         }
-        std::printf("[MAIN] Texture pack %s: %d pictures and masks\n", escapeControlCharacters(name).c_str(), added);
+        std::printf("[MAIN] Texture pack %s: %s\n", escapeControlCharacters(name).c_str(),
+                    countedWords(added, "picture or mask", "pictures and masks").c_str());
         texturePacks.push_back(std::move(pack));
     }
 }

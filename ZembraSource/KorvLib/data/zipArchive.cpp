@@ -160,7 +160,8 @@ bool ZipArchive::open(const fs::path& archivePath) {
             ++sameNameEntries;
     }
     if (encrypted > 0)
-        logPlatformLine("[FILE] ZIP %s: %d encrypted entries left out", escapeControlCharacters(shown).c_str(), encrypted);
+        logPlatformLine("[FILE] ZIP %s: %s left out", escapeControlCharacters(shown).c_str(),
+                        countedWords(encrypted, "encrypted entry", "encrypted entries").c_str());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "frontend/frontend.h"
 
 #include "audio/audio.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
@@ -52,7 +53,8 @@ void playBookPageVoice(const NarrationRow* table, int rowCount, int book, int pa
         stopVoice();
         return;
     }
-    std::printf("[MAIN] Book: voice of text %d page %d: CD track %d for %d seconds\n", book, page, track, seconds);
+    std::printf("[MAIN] Book: voice of text %d page %d: CD track %d for %s\n", book, page, track,
+                countedWords(seconds, "second", "seconds").c_str());
     playCdTrackVoice(track, seconds);
 }
 

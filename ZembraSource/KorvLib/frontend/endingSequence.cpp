@@ -58,7 +58,8 @@ void dimLastRoom() {
         runTicks(60, [](int t) { dimPicture(1.0f - float(t) / 60.0f * 0.7f); });
         dimPicture(0.3f);
     } else if (camera.bytes) {
-        std::printf("[SEQ] Ending: entry 7 of CAMERA06 holds %d bytes, not a picture\n", camera.size);
+        std::printf("[SEQ] Ending: entry 7 of CAMERA06 holds %s, not a picture\n",
+                    countedWords(camera.size, "byte", "bytes").c_str());
     }
     std::free(camera.bytes);
 }
@@ -87,7 +88,7 @@ void playEndingSequence() {
         std::free(ending);
         return;
     }
-    std::printf("[SEQ] Ending: the tree burns (%d flame frames)\n", entries - 1);
+    std::printf("[SEQ] Ending: the tree burns (%s)\n", countedWords(entries - 1, "flame frame", "flame frames").c_str());
     freezeGameClock();
     changeMenuScreenDepth(true);
     const bool savedMenuScreenOpen = menuScreenOpen;

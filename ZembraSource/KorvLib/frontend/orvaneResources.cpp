@@ -108,8 +108,8 @@ void playResourceSample(int entry) {
 std::vector<uint8_t> readOrvaneBackground(int entry) {
     std::vector<uint8_t> bytes = readPakEntry(entry, "OBR_RESS");
     if (bytes.size() < size_t(kOrvaneBackgroundBytes)) {
-        std::printf("[MAIN] Orvane screen: entry %d of OBR_RESS has %zu bytes, a picture needs %d\n", entry, bytes.size(),
-                    kOrvaneBackgroundBytes);
+        std::printf("[MAIN] Orvane screen: entry %d of OBR_RESS has %s, a picture needs %d\n", entry,
+                    countedWords(static_cast<long long>(bytes.size()), "byte", "bytes").c_str(), kOrvaneBackgroundBytes);
         bytes.clear();
     }
     return bytes;

@@ -9,8 +9,9 @@
 bool playOrvaneVideo(int video) {
     MuxVideo mux;
     if (openMuxVideo(video, mux, true)) {
-        std::printf("[MAIN] Orvane video %s: %d frames, %.1f s\n", escapeControlCharacters(mux.path).c_str(),
-                    int(mux.frameEnds.size()), double(mux.sound.size()) / mux.soundRate);
+        std::printf("[MAIN] Orvane video %s: %s, %.1f s\n", escapeControlCharacters(mux.path).c_str(),
+                    countedWords(static_cast<long long>(mux.frameEnds.size()), "frame", "frames").c_str(),
+                    double(mux.sound.size()) / mux.soundRate);
         MuxFrameState state;
         state.video = &mux;
         startMuxFrameWalk(mux, state.walk);
@@ -23,8 +24,8 @@ bool playOrvaneVideo(int video) {
     if (!openSmackerVideo(video, smacker, path, false))
         return false;
     const std::vector<uint8_t> pcm = decodeAllSmackerAudio(smacker);
-    std::printf("[MAIN] Orvane video %s: %d frames, %.1f s\n", escapeControlCharacters(path).c_str(), smacker.frameCount,
-                smacker.frameCount / smacker.framesPerSecond);
+    std::printf("[MAIN] Orvane video %s: %s, %.1f s\n", escapeControlCharacters(path).c_str(),
+                countedWords(smacker.frameCount, "frame", "frames").c_str(), smacker.frameCount / smacker.framesPerSecond);
     OwnSizePicture picture;
     picture.width = smacker.width;
     picture.height = smacker.height;

@@ -90,7 +90,8 @@ void fadeOverScene(bool in, int speed) {
         level += in ? speed * frameTicks : -speed * frameTicks;
     }
     setScreenFadeLevel(in ? 1.0f : 0.0f);
-    std::printf("[FADE] %s: %d frames, %d ticks%s\n", in ? "in" : "out", frames, ticks, overScene ? ", over the 3D scene" : "");
+    std::printf("[FADE] %s: %s, %s%s\n", in ? "in" : "out", countedWords(frames, "frame", "frames").c_str(),
+                countedWords(ticks, "tick", "ticks").c_str(), overScene ? ", over the 3D scene" : "");
     if (overScene)
         requestSnapshot();
     menuScreenOpen = savedMenuScreenOpen;

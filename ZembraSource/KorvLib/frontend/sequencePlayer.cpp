@@ -56,8 +56,8 @@ bool loadSequenceFrame(const char* name, int frame, int& frameLimit, std::vector
             EntryReader reader(entry, size_t(size));
             frameLimit = reader.u16At(sequencePaletteBytes + screenBytes);
         } else {
-            std::printf("[SEQ] Sequence %s: its key frame holds %d bytes, not %d; the sequence stops\n", name, size,
-                        keyFrameBytes);
+            std::printf("[SEQ] Sequence %s: its key frame holds %s, not %d; the sequence stops\n", name,
+                        countedWords(size, "byte", "bytes").c_str(), keyFrameBytes);
         }
     } else {
         const SequenceFrameResult result = applySequenceEntry(entry, size_t(size), cameraPictureBuffer);
@@ -136,7 +136,8 @@ void playSequence(int index, int fadeFlags, int playCount) {
             break;
     }
 
-    std::printf("[SEQ] Sequence %s: %d of %d frames shown%s\n", name, shown, entries, skipped ? ", skipped with a key" : "");
+    std::printf("[SEQ] Sequence %s: %d of %s shown%s\n", name, shown, countedWords(entries, "frame", "frames").c_str(),
+                skipped ? ", skipped with a key" : "");
     menuScreenOpen = savedMenuScreenOpen;
     needCameraRefresh = 2;
     changeMenuScreenDepth(false);

@@ -4,6 +4,7 @@
 
 #include "data/data.h"
 #include "data/entryReader.h"
+#include "platform/platform.h"
 #include "render/render.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ void reportDamage(const SpriteBank& bank, int n, const char* what) {
     if (std::find(reportedBanks.begin(), reportedBanks.end(), key) != reportedBanks.end())
         return;
     reportedBanks.push_back(key);
-    std::printf("[MENU] Sprite bank of %d bytes: sprite %d %s: the bank's damaged sprites are not drawn\n", bank.size, n, what);
+    std::printf("[MENU] Sprite bank of %s: sprite %d %s: the bank's damaged sprites are not drawn\n",
+                countedWords(bank.size, "byte", "bytes").c_str(), n, what);
 }
 
 // Sprite n of the bank; false, with nothing drawn, when the bank does not hold it whole.

@@ -95,7 +95,7 @@ void exportBackgrounds(int game) {
     if (game == ORVANE)
         exportCameraPictures(folder, "CYMERA", palette, game);
     exportResourcePictures(folder, palette, game);
-    std::printf("[MAIN] Background export: %d pictures in %s\n", getBackgroundExportCount(),
+    std::printf("[MAIN] Background export: %s in %s\n", countedWords(getBackgroundExportCount(), "picture", "pictures").c_str(),
                 escapeControlCharacters(folder).c_str());
     finishBackgroundExport(true);
 }

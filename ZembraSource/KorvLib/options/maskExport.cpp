@@ -115,7 +115,7 @@ void exportMasks() {
             addMaskCount(exportOrvaneCameraMasks(f, palette.data(), masks, guides));
     else
         exportMaskPaks(palette, masks, guides);
-    std::printf("[MAIN] Mask export: %d masks in %s (guides in %s)\n", getMaskExportCount(),
+    std::printf("[MAIN] Mask export: %s in %s (guides in %s)\n", countedWords(getMaskExportCount(), "mask", "masks").c_str(),
                 escapeControlCharacters(masks).c_str(), escapeControlCharacters(guides).c_str());
     finishMaskExport(true);
 }

@@ -56,7 +56,7 @@ int exportSequence(const std::string& folder, const char* name) {
             countSequenceFrame();
         }
     }
-    std::printf("[MAIN] Background export: sequence %s, %d frames\n", name, frames);
+    std::printf("[MAIN] Background export: sequence %s, %s\n", name, countedWords(frames, "frame", "frames").c_str());
     return written;
 }
 
@@ -74,6 +74,7 @@ int exportAllSequences(const std::string& folder) {
 void exportSequences() {
     const std::string folder = getExportsFolder();
     const int frames = exportAllSequences(folder);
-    std::printf("[MAIN] Sequence export: %d frames in %ssequences/\n", frames, escapeControlCharacters(folder).c_str());
+    std::printf("[MAIN] Sequence export: %s in %ssequences/\n", countedWords(frames, "frame", "frames").c_str(),
+                escapeControlCharacters(folder).c_str());
     finishSequenceExport(frames >= 1);
 }

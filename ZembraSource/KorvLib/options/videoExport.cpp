@@ -60,7 +60,8 @@ int exportOrvaneVideos(const std::string& folder) {
             std::printf("[MAIN] Sequence export: %ssound.wav could not be written\n",
                         escapeControlCharacters(videoFolder).c_str());
         total += written;
-        std::printf("[MAIN] Background export: video AN%d, %d frames and its sound\n", n, written);
+        std::printf("[MAIN] Background export: video AN%d, %s and its sound\n", n,
+                    countedWords(written, "frame", "frames").c_str());
     }
     return total;
 }

@@ -1,4 +1,5 @@
-// Text from outside (paths, names, what a file holds) as one log line or one row on screen shows it.
+// Text from outside (paths, names, what a file holds) as one log line or one row on screen shows it,
+// and counts with the words that follow them.
 #include "platform/platform.h"
 
 namespace {
@@ -89,3 +90,7 @@ std::string escapeText(std::string_view text, bool doubleBackslash) {
 std::string escapeControlCharacters(std::string_view text) { return escapeText(text, true); }
 
 std::string textForOneRow(std::string_view text) { return escapeText(text, false); }
+
+std::string countedWords(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}

@@ -85,6 +85,9 @@ size_t utf8CharacterAt(std::string_view text, size_t at, unsigned* code);
 // outside can neither end the line, reorder or hide what follows, nor pass for an escape; every
 // other character, letters of any script included, as it is.
 std::string escapeControlCharacters(std::string_view text);
+// A count and the words that follow it, as a line says them: "1 file", "3 files", "0 files",
+// "1 needed file is", "2 needed files are".
+std::string countedWords(long long count, const char* one, const char* many);
 // The text as one row on screen shows it: what cannot be drawn on one row escaped as above, every
 // other character as it is, the backslash included (a name unpacked from a Windows archive,
 // "Orvane\Demo", is shown as it is named).

@@ -166,8 +166,10 @@ void placeCameraAnimations() {
     const int total = actorsListed + running;
     if (total > kActorSlots && !overflowReported) {
         overflowReported = true;
-        std::printf("[ANIM] The draw list holds 50 entries: %d actors and %d 2D animations, the last %d are not drawn\n",
-                    actorsListed, running, total - kActorSlots);
+        std::printf("[ANIM] The draw list holds 50 entries: %s and %s, the last %s not drawn\n",
+                    countedWords(actorsListed, "actor", "actors").c_str(),
+                    countedWords(running, "2D animation", "2D animations").c_str(),
+                    countedWords(total - kActorSlots, "is", "are").c_str());
     }
     std::copy(work, work + kActorSlots, visibleActors);
 }

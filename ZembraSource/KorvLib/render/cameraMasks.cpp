@@ -5,6 +5,7 @@
 #include "render/renderBackend.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -99,5 +100,6 @@ void readWindowsEditionMaskBitmaps(int camera) {
         }
     }
     if (missing > 0)
-        std::printf("[MASK] %s: %d masks of the camera are not in the file\n", archive, missing);
+        std::printf("[MASK] %s: %s not in the file\n", archive,
+                    countedWords(missing, "mask of the camera is", "masks of the camera are").c_str());
 }

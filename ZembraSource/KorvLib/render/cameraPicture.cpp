@@ -77,9 +77,10 @@ bool loadCameraPicture(int camera) {
         fatalFileError(archive.c_str());
     const int needed = screenBytes + (gameId == VELD1 ? 0 : paletteBytes);
     if (loaded.size > 0 && (loaded.size > pictureBufferSize || loaded.size < needed)) {
-        std::printf("[MAIN] Camera %d of floor %d: entry %d of %s holds %d bytes, not a picture (%d to %d bytes); the "
+        std::printf("[MAIN] Camera %d of floor %d: entry %d of %s holds %s, not a picture (%d to %d bytes); the "
                     "previous picture is kept\n",
-                    camera, int(currentFloor), entry, archive.c_str(), loaded.size, needed, pictureBufferSize);
+                    camera, int(currentFloor), entry, archive.c_str(), countedWords(loaded.size, "byte", "bytes").c_str(), needed,
+                    pictureBufferSize);
         std::free(loaded.bytes);
         return false;
     }

@@ -156,8 +156,8 @@ void startDrawLog(int entries) {
     if (!drawLogActive)
         return;
     lastDrawLogTick = tick;
-    std::printf("[DRAW] frame: floor %d, camera %d, room %d, %d objects (far to near)\n", int(currentFloor), int(currentCamera),
-                int(currentRoom), entries);
+    std::printf("[DRAW] frame: floor %d, camera %d, room %d, %s (far to near)\n", int(currentFloor), int(currentCamera),
+                int(currentRoom), countedWords(entries, "object", "objects").c_str());
 }
 
 void drawDarkness() {

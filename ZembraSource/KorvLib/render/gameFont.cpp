@@ -2,6 +2,7 @@
 
 #include "data/data.h"
 #include "platform/engineHooks.h"
+#include "platform/platform.h"
 #include "render/render.h"
 
 #include <cstdio>
@@ -164,7 +165,7 @@ void useFont(const FontBlock& block, int colour) {
         return;
     }
     if (size < 8) {
-        std::printf("[FONT] Font of %d bytes is too short\n", size);
+        std::printf("[FONT] Font of %s is too short\n", countedWords(size, "byte", "bytes").c_str());
         bitmapFont = nullptr;
         bitmapFontSize = 0;
         return;

@@ -5,6 +5,7 @@
 
 #include "data/data.h"
 #include "data/entryReader.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,10 @@ std::vector<WindowsEditionCamera> readTable(const char* archive) {
         records.push_back(record);
     }
     std::free(bytes);
-    std::printf("[MAIN] %s: Windows edition, %d cameras with their light and masks\n", archive, int(records.size()));
+    std::printf("[MAIN] %s: Windows edition, %s\n", archive,
+                countedWords(static_cast<long long>(records.size()), "camera with its light and masks",
+                             "cameras with their light and masks")
+                    .c_str());
     return records;
 }
 

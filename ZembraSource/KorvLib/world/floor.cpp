@@ -111,7 +111,8 @@ void readCameras(int floor) {
     const std::string own = archiveName("CAM%02d", floor);
     const std::string cameraArchive = archiveExists(own) ? own : archiveName("CAMSAL%02d", floor);
     if (count > 0 && !archiveExists(cameraArchive)) {
-        std::printf("[MAIN] loadFloor: floor %d announces %d cameras but has no camera archive\n", floor, count);
+        std::printf("[MAIN] loadFloor: floor %d announces %s but has no camera archive\n", floor,
+                    countedWords(count, "camera", "cameras").c_str());
         return;
     }
     floorCameras.resize(size_t(count));
@@ -272,8 +273,8 @@ void ChangeSalle(int room) {
     int kept = -1;
     for (uint16_t c : target->cameras) {
         if (c >= floorCameras.size()) {
-            std::printf("[MAIN] ChangeSalle: camera %d of room %d is not a camera of the floor (%d cameras); skipped\n", int(c),
-                        room, int(floorCameras.size()));
+            std::printf("[MAIN] ChangeSalle: camera %d of room %d is not a camera of the floor (%s); skipped\n", int(c), room,
+                        countedWords(static_cast<long long>(floorCameras.size()), "camera", "cameras").c_str());
             continue;
         }
         if (int(c) == oldCamera)

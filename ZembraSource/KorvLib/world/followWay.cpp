@@ -2,6 +2,7 @@
 #include "world/trackMovement.h"
 #include "world/world.h"
 
+#include "platform/platform.h"
 #include "world/gameState.h"
 
 #include <cstdio>
@@ -25,8 +26,8 @@ void followWay() {
     int nextX = 0, nextZ = 0;
     const int legs = findPursuitWay(fromX, fromZ, toX, toZ, nextX, nextZ);
     if (legs != a.wayLegCount)
-        std::printf("[MAIN] Way of object %d (room %d) to object %d: %d legs, next point %d,%d\n", a.worldObjectIndex, a.room,
-                    object, legs, nextX, nextZ);
+        std::printf("[MAIN] Way of object %d (room %d) to object %d: %s, next point %d,%d\n", a.worldObjectIndex, a.room, object,
+                    countedWords(legs, "leg", "legs").c_str(), nextX, nextZ);
     a.wayLegCount = int16_t(legs);
     const bool targetInView = targetSlot == cameraTargetActor || target.room == currentRoom;
     const Room* reference = targetInView ? targetRoom : ownRoom;

@@ -3,6 +3,7 @@
 
 #include "audio/audio.h"
 #include "data/data.h"
+#include "platform/platform.h"
 #include "frontend/frontend.h"
 #include "render/render.h"
 #include "world/actor.h"
@@ -47,7 +48,8 @@ int16_t LM_WATER = 0;
 bool isWorldObject(int object, const char* caller) {
     if (object >= 0 && object < int(worldObjects.size()))
         return true;
-    std::printf("[OBJ] %s: world object %d out of range (%d objects)\n", caller, object, int(worldObjects.size()));
+    std::printf("[OBJ] %s: world object %d out of range (%s)\n", caller, object,
+                countedWords(static_cast<long long>(worldObjects.size()), "object", "objects").c_str());
     return false;
 }
 
@@ -56,7 +58,9 @@ bool parseWorldObjects(const uint8_t* data, size_t size, int game, std::vector<W
     const int16_t count = in.s16At(0);
     const size_t words = game == VELD1 ? kObjectWordsFirstGame : kObjectWordsLaterGames;
     if (in.failed || count < 0 || (size - 2) / (words * 2) < size_t(count)) {
-        std::printf("[OBJ] OBJETS.OBR refused: %zu bytes do not hold the %d objects it announces\n", size, int(count));
+        std::printf("[OBJ] OBJETS.OBR refused: %s not hold the %s it announces\n",
+                    countedWords(static_cast<long long>(size), "byte does", "bytes do").c_str(),
+                    countedWords(count, "object", "objects").c_str());
         return false;
     }
     objects.assign(size_t(count), WorldObject{});

@@ -17,7 +17,8 @@ std::string block(int life, int bytes, const std::string& body, int instructions
     return "\n[LIFE] ========== LIFE SCRIPT " + std::to_string(life) + " (size: " + std::to_string(bytes) +
            " bytes) ==========\n// Decompiled from LISTLIFE entry " + std::to_string(life) + "\n// void life_" +
            std::to_string(life) + "(int lifeNum, bool callFoundLife)\n\n" + body + "[LIFE] ========== END LIFE SCRIPT " +
-           std::to_string(life) + " (" + std::to_string(instructions) + " instructions) ==========\n\n";
+           std::to_string(life) + " (" + std::to_string(instructions) + (instructions == 1 ? " instruction" : " instructions") +
+           ") ==========\n\n";
 }
 
 } // namespace

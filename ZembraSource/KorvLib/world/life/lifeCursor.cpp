@@ -2,6 +2,7 @@
 #include "world/world.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 #include "world/life/lifeOpcodes.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ int16_t readLifeWord() {
     if (lifeCursor && lifeCursor >= lifeScriptStart && lifeCursor < lifeScriptEnd)
         return *lifeCursor++;
     if (!lifeRunFault && isNewLifeFault(LifeFault::readPastEnd))
-        std::printf("[LIFE] Script %d: read past the end of its %d words, run stopped\n", currentLifeNumber, scriptWords());
+        std::printf("[LIFE] Script %d: read past the end of its %s, run stopped\n", currentLifeNumber,
+                    countedWords(scriptWords(), "word", "words").c_str());
     lifeRunFault = true;
     return 0;
 }
@@ -58,8 +60,8 @@ void takeLifeJump(const int16_t* offsetWord, int32_t offset) {
     const int64_t target = int64_t(offsetWord - lifeScriptStart) + 1 + offset;
     if (target < 0 || target >= scriptWords()) {
         if (!lifeRunFault && isNewLifeFault(LifeFault::jumpOutside, int(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX))))
-            std::printf("[LIFE] Script %d: jump to word %lld, outside its %d words, run stopped\n", currentLifeNumber,
-                        static_cast<long long>(target), scriptWords());
+            std::printf("[LIFE] Script %d: jump to word %lld, outside its %s, run stopped\n", currentLifeNumber,
+                        static_cast<long long>(target), countedWords(scriptWords(), "word", "words").c_str());
         lifeRunFault = true;
         lifeCursor = lifeScriptEnd;
         return;

@@ -92,7 +92,8 @@ void lifeContinueTrack(LifeRun&) {
         return;
     const int32_t words = listTrak->sizeOf(a.trackNumber) / 2;
     if (a.trackPosition < 0 || a.trackPosition >= words) {
-        std::printf("[LIFE] CONTINUE_TRACK: position %d is outside track %d (%d words)\n", a.trackPosition, a.trackNumber, words);
+        std::printf("[LIFE] CONTINUE_TRACK: position %d is outside track %d (%s)\n", a.trackPosition, a.trackNumber,
+                    countedWords(words, "word", "words").c_str());
         return;
     }
     int16_t macro;

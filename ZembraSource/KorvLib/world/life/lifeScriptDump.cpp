@@ -7,6 +7,7 @@
 #include "world/world.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 #include "world/gameData.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeOpcodes.h"
@@ -333,7 +334,8 @@ void dumpLifeBytecode(int32_t lifeNumber, const int16_t* words, int32_t byteSize
     setLifeScript(words, byteSize > 0 ? size_t(byteSize) / 2 : 0);
 
     printLifeDump("\n");
-    printLifeDump("[LIFE] ========== LIFE SCRIPT %d (size: %d bytes) ==========\n", lifeNumber, byteSize);
+    printLifeDump("[LIFE] ========== LIFE SCRIPT %d (size: %s) ==========\n", lifeNumber,
+                  countedWords(byteSize, "byte", "bytes").c_str());
     printLifeDump("// Decompiled from LISTLIFE entry %d\n", lifeNumber);
     printLifeDump("// void life_%d(int lifeNum, bool callFoundLife)\n\n", lifeNumber);
 
@@ -408,7 +410,8 @@ void dumpLifeBytecode(int32_t lifeNumber, const int16_t* words, int32_t byteSize
             break;
         }
     }
-    printLifeDump("[LIFE] ========== END LIFE SCRIPT %d (%d instructions) ==========\n\n", lifeNumber, count);
+    printLifeDump("[LIFE] ========== END LIFE SCRIPT %d (%s) ==========\n\n", lifeNumber,
+                  countedWords(count, "instruction", "instructions").c_str());
     currentLifeNumber = keepLifeNumber;
 }
 
@@ -439,11 +442,11 @@ void dumpAllLifeScripts() {
         ++count;
     }
     printLifeDump("\n");
-    printLifeDump("// Total: %d life scripts dumped\n", count);
+    printLifeDump("// Total: %s dumped\n", countedWords(count, "life script", "life scripts").c_str());
     if (lifeDumpFile) {
         std::fclose(lifeDumpFile);
         lifeDumpFile = nullptr;
-        std::printf("[LIFE] Dumped %d life scripts to LISTLIFE_dump.txt\n", count);
+        std::printf("[LIFE] Dumped %s to LISTLIFE_dump.txt\n", countedWords(count, "life script", "life scripts").c_str());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "world/world.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 #include "data/optionsRecord.h"
 #include "world/gameData.h"
 #include "world/life/lifeScriptDump.h"
@@ -80,9 +81,10 @@ void validateNativeLifeScripts(const char* path) {
         const LifeBytecodeStamp have = stampLifeScript(lifeNumber);
         bool keep = true;
         if (have.byteSize != want.byteSize || have.crc != want.crc) {
-            std::printf("[LIFE] Life %d: bytecode (%d bytes, CRC %08X) is not the one translated (%d bytes, CRC %08X), "
+            std::printf("[LIFE] Life %d: bytecode (%s, CRC %08X) is not the one translated (%s, CRC %08X), "
                         "disabling native script\n",
-                        lifeNumber, have.byteSize, have.crc, want.byteSize, want.crc);
+                        lifeNumber, countedWords(have.byteSize, "byte", "bytes").c_str(), have.crc,
+                        countedWords(want.byteSize, "byte", "bytes").c_str(), want.crc);
             keep = false;
         } else if (blocks.opened) {
             auto block = blocks.byLife.find(lifeNumber);
@@ -115,7 +117,8 @@ void initNativeLifeScripts() {
     clearNativeLifeScripts();
     if (options.enableNativeLifeScripts && gameId == 0)
         loadNativeLifeScripts();
-    std::printf("[LIFE] Native life scripts initialized: %d overrides registered\n", getNativeLifeScriptCount());
+    std::printf("[LIFE] Native life scripts initialized: %s registered\n",
+                countedWords(getNativeLifeScriptCount(), "override", "overrides").c_str());
     if (options.dumpLifeScripts)
         dumpAllLifeScripts();
     if (options.generateNativeLifeScripts)

@@ -8,6 +8,7 @@
 #include "world/world.h"
 
 #include "data/data.h"
+#include "platform/platform.h"
 #include "world/gameData.h"
 #include "world/life/lifeCursor.h"
 #include "world/life/lifeOpcodes.h"
@@ -640,7 +641,9 @@ void generateNativeLifeScripts() {
     writeRegistrar("registerGeneratedNativeLifeScripts", writtenScripts);
     std::fclose(nativeSourceFile);
     nativeSourceFile = nullptr;
-    std::printf("[LIFE] Generated %d native life scripts to %s\n", int(writtenScripts.size()), kGeneratedFileName);
+    std::printf("[LIFE] Generated %s to %s\n",
+                countedWords(static_cast<long long>(writtenScripts.size()), "native life script", "native life scripts").c_str(),
+                kGeneratedFileName);
 }
 
 std::string captureNativeLifeSource(const std::vector<LifeScriptSource>& scripts, int game, const char* registrar) {
