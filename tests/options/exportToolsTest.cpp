@@ -335,13 +335,21 @@ TEST_F(SequenceExport, TheFifthGamesVideosGiveTheirFramesAndSound) {
     ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/smackerWriter.py") + " " +
                          shellQuoted(data.file("smk.json")) + " " + shellQuoted(data.file("ANIM2D/AN5.SMK"))),
               0);
+    // A video without sound has no sound file, and its line says nothing of one.
+    data.write("silent.json", R"({"width": 160, "height": 100, "frames": 2, "rate": 66, "seed": 6, "sound": "none"})");
+    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/smackerWriter.py") + " " +
+                         shellQuoted(data.file("silent.json")) + " " + shellQuoted(data.file("ANIM2D/AN7.SMK"))),
+              0);
     LogCapture log;
     startSequenceExport();
     ASSERT_EQ(waitForEnd(getSequenceExportState), ExportDone);
     const std::string text = log.text();
-    EXPECT_EQ(getSequenceExportCount(), 3 + 4);
-    EXPECT_NE(text.find("[MAIN] Background export: video AN2, 3 frames and its sound"), std::string::npos);
-    EXPECT_NE(text.find("[MAIN] Background export: video AN5, 4 frames and its sound"), std::string::npos);
+    EXPECT_EQ(getSequenceExportCount(), 3 + 4 + 2);
+    EXPECT_NE(text.find("[MAIN] Background export: video AN2, 3 frames and its sound\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] Background export: video AN5, 4 frames and its sound\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MAIN] Background export: video AN7, 2 frames\n"), std::string::npos) << text;
+    EXPECT_TRUE(isExported("sequences/AN7/001.png"));
+    EXPECT_FALSE(isExported("sequences/AN7/sound.wav"));
 
     // The MUX frames as the writer drew them, each with the palette it had then.
     const Bytes written = data.read("AN2.bin");

@@ -56,12 +56,17 @@ int exportOrvaneVideos(const std::string& folder) {
         std::vector<uint8_t> sound;
         if (!exportOrvaneVideo(n, writeVideoFrame, sound))
             continue;
-        if (calls > 0 && !sound.empty() && !writeExportFile(videoFolder + "sound.wav", sound.data(), sound.size()))
-            std::printf("[MAIN] Sequence export: %ssound.wav could not be written\n",
-                        escapeControlCharacters(videoFolder).c_str());
+        bool soundWritten = false;
+        if (calls > 0 && !sound.empty()) {
+            soundWritten = writeExportFile(videoFolder + "sound.wav", sound.data(), sound.size());
+            if (!soundWritten)
+                std::printf("[MAIN] Sequence export: %ssound.wav could not be written\n",
+                            escapeControlCharacters(videoFolder).c_str());
+        }
         total += written;
-        std::printf("[MAIN] Background export: video AN%d, %s and its sound\n", n,
-                    countedWords(written, "frame", "frames").c_str());
+        // "and its sound" only where a sound file was written: a silent video has none.
+        std::printf("[MAIN] Background export: video AN%d, %s%s\n", n, countedWords(written, "frame", "frames").c_str(),
+                    soundWritten ? " and its sound" : "");
     }
     return total;
 }
