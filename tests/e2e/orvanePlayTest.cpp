@@ -345,7 +345,7 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_GE(save.size(), 16804u) << play.savePath;
     EXPECT_GT(std::set<uint8_t>(save.begin() + 36, save.begin() + 16036).size(), 8u) << "a preview of the room";
     const std::string face = data.file("face.rgba");
-    ASSERT_TRUE(pythonRan(data, "orvaneDrumFace.py", {face, "OBR_RESS.PAK", "0", play.savePath}));
+    ASSERT_TRUE(pythonRan("orvaneDrumFace.py", {face, "OBR_RESS.PAK", "0", play.savePath}));
     const std::vector<uint8_t> expected = data.read("face.rgba");
     ASSERT_EQ(expected.size(), drum.size());
     int predicted = 0, faceDiffering = 0;
