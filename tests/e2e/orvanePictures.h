@@ -15,17 +15,14 @@
 
 namespace orvaneDemo {
 
-inline std::string screenPictureScript() {
-    return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneScreenPicture.py") + " ";
-}
-
-// Runs a script of tools/fixtures with python3, each argument a word of its own: a failure says what
-// python said (fixtureToolRan).
-inline ::testing::AssertionResult pythonRan(const std::string& script, const std::vector<std::string>& arguments) {
+// Runs a script of tools/fixtures with python3, each argument a word of its own, what it prints in
+// the file `printed` when one is named: a failure says what python said (fixtureToolRan).
+inline ::testing::AssertionResult pythonRan(const std::string& script, const std::vector<std::string>& arguments,
+                                            const std::string& printed = "") {
     std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/" + script);
     for (const std::string& argument : arguments)
         command += " " + shellQuoted(argument);
-    return fixtureToolRan(command);
+    return fixtureToolRan(printed.empty() ? command : command + " >" + shellQuoted(printed));
 }
 
 // A drawing: its mode ("", "--halved" or "--mask") and its arguments as the script takes them after

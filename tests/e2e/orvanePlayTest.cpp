@@ -33,7 +33,9 @@ using namespace orvaneDemo;
 
 // The Windows edition's camera table of an archive as python reads it: picture entry and mask count.
 std::vector<std::array<int, 2>> cameraTable(DataFolder& data, const char* archive) {
-    std::istringstream lines(commandOutput(screenPictureScript() + "--table " + shellQuoted(data.file(archive))));
+    const std::string table = std::string(archive) + ".cameras.txt";
+    EXPECT_TRUE(pythonRan("orvaneScreenPicture.py", {"--table", data.file(archive)}, data.file(table)));
+    std::istringstream lines(data.readText(table));
     std::vector<std::array<int, 2>> rows;
     int picture = 0, masks = 0, animations = 0;
     while (lines >> picture >> masks >> animations)
