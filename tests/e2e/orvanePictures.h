@@ -3,6 +3,7 @@
 // one at half its size), or a mask ("--mask"), as 320 x 200 RGBA.
 #pragma once
 #include "support/dataFolder.h"
+#include "support/fixtureTool.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,14 @@
 
 namespace orvaneDemo {
 
-inline std::string screenPictureScript() {
-    return "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/orvaneScreenPicture.py") + " ";
-}
-
-// Runs a script of tools/fixtures with python3, each argument a word of its own, what it prints kept in
-// the folder; where it fails, the test fails with what python said. Whether it ran.
-inline bool pythonRan(const ScratchFolder& folder, const std::string& script, const std::vector<std::string>& arguments) {
+// Runs a script of tools/fixtures with python3, each argument a word of its own, what it prints in
+// the file `printed` when one is named: a failure says what python said (fixtureToolRan).
+inline ::testing::AssertionResult pythonRan(const std::string& script, const std::vector<std::string>& arguments,
+                                            const std::string& printed = "") {
     std::string command = "python3 " + shellQuoted(sourceDir() + "/tools/fixtures/" + script);
     for (const std::string& argument : arguments)
         command += " " + shellQuoted(argument);
-    const int status = runCommand(command + " >" + shellQuoted(folder.file("python's output.txt")) + " 2>&1");
-    EXPECT_EQ(status, 0) << script << " failed:\n" << folder.readText("python's output.txt");
-    return status == 0;
+    return fixtureToolRan(printed.empty() ? command : command + " >" + shellQuoted(printed));
 }
 
 // A drawing: its mode ("", "--halved" or "--mask") and its arguments as the script takes them after
@@ -55,7 +51,8 @@ inline std::vector<std::vector<uint8_t>> drawnByPython(DataFolder& data, const s
         list += "\n";
     }
     data.write(folder + "list.txt", list);
-    const bool ran = pythonRan(data, "orvaneScreenPicture.py", {"--each", data.file(folder + "list.txt")});
+    const ::testing::AssertionResult ran = pythonRan("orvaneScreenPicture.py", {"--each", data.file(folder + "list.txt")});
+    EXPECT_TRUE(ran);
     std::vector<std::vector<uint8_t>> pictures;
     for (size_t i = 0; i < drawings.size(); ++i)
         pictures.push_back(ran ? data.read(folder + "drawn" + std::to_string(i) + ".rgba") : std::vector<uint8_t>());

@@ -33,7 +33,9 @@ using namespace orvaneDemo;
 
 // The Windows edition's camera table of an archive as python reads it: picture entry and mask count.
 std::vector<std::array<int, 2>> cameraTable(DataFolder& data, const char* archive) {
-    std::istringstream lines(commandOutput(screenPictureScript() + "--table " + shellQuoted(data.file(archive))));
+    const std::string table = std::string(archive) + ".cameras.txt";
+    EXPECT_TRUE(pythonRan("orvaneScreenPicture.py", {"--table", data.file(archive)}, data.file(table)));
+    std::istringstream lines(data.readText(table));
     std::vector<std::array<int, 2>> rows;
     int picture = 0, masks = 0, animations = 0;
     while (lines >> picture >> masks >> animations)
@@ -345,7 +347,7 @@ TEST(OrvaneDemoPlay, StartVideoMenuNewGameWalkAndQuit) {
     ASSERT_GE(save.size(), 16804u) << play.savePath;
     EXPECT_GT(std::set<uint8_t>(save.begin() + 36, save.begin() + 16036).size(), 8u) << "a preview of the room";
     const std::string face = data.file("face.rgba");
-    ASSERT_TRUE(pythonRan(data, "orvaneDrumFace.py", {face, "OBR_RESS.PAK", "0", play.savePath}));
+    ASSERT_TRUE(pythonRan("orvaneDrumFace.py", {face, "OBR_RESS.PAK", "0", play.savePath}));
     const std::vector<uint8_t> expected = data.read("face.rgba");
     ASSERT_EQ(expected.size(), drum.size());
     int predicted = 0, faceDiffering = 0;

@@ -1264,7 +1264,7 @@ TEST(Startup, ClosingTheWindowDuringPlayLogsHowTheProgramEnded) {
                                           std::chrono::milliseconds(100));
         const std::string on = "DISPLAY=" + run.server.display + " ";
         const std::string request = on + (managed ? "xdotool windowactivate --sync " + window.id + " key alt+F4"
-                                                  : "python3 " + sourceDir() + "/tests/e2e/xvfbCloseWindow.py " + window.id);
+                                                  : "python3 " + shellQuoted(sourceDir() + "/tests/e2e/xvfbCloseWindow.py") + " " + window.id);
         const auto closing = [&] { return has(run.log(), "\n[SDL] The window was asked to close"); };
         // A manager may pass over a key pressed while it still settles the new window's focus (seen
         // once on a loaded machine): the player presses Alt+F4 again. The request sent as a manager

@@ -404,15 +404,15 @@ namespace {
 // Pipes between the test and a launcher it runs in a child process: the child says when its install
 // stands between two files, then waits for the test's word to go on.
 int standing[2] = {-1, -1}, goOn[2] = {-1, -1};
-bool standBeforeTheSecondFile(const std::string& name) {
-    if (name == "ZembraLauncher") {
-        const char byte = 1;
-        char answer = 0;
-        if (write(standing[1], &byte, 1) != 1 || read(goOn[0], &answer, 1) != 1)
-            return false;
-    }
-    return true;
+
+// In the child: says that it stands, and waits for the test's word to go on; false when either fails.
+bool standUntilToldToGoOn() {
+    const char byte = 1;
+    char answer = 0;
+    return write(standing[1], &byte, 1) == 1 && read(goOn[0], &answer, 1) == 1;
 }
+
+bool standBeforeTheSecondFile(const std::string& name) { return name != "ZembraLauncher" || standUntilToldToGoOn(); }
 
 } // namespace
 
@@ -482,14 +482,10 @@ namespace {
 
 bool standAtTheFirstRestore(const std::string&) {
     static bool stood = false;
-    if (!stood) {
-        stood = true;
-        const char byte = 1;
-        char answer = 0;
-        if (write(standing[1], &byte, 1) != 1 || read(goOn[0], &answer, 1) != 1)
-            return false;
-    }
-    return true;
+    if (stood)
+        return true;
+    stood = true;
+    return standUntilToldToGoOn();
 }
 
 // Runs the body in a child process that says through `standing` when it stands, and waits there

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include "support/dataFolder.h"
+#include "support/fixtureTool.h"
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/scratchFolder.h"
@@ -278,10 +279,9 @@ TEST_F(OptionsWindow, TheFocusLeavesAnExportButtonThatItsPressTurnedOff) {
         resources.addStored(std::vector<uint8_t>(i == 3 ? 768 : 10, 1));
     data.writePak("OBR_RESS", resources);
     data.write("BATL.json", std::string(R"({"frames": 2, "seed": 3})"));
-    ASSERT_EQ(runCommand("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/sequenceWriter.py") + " sequence " +
-                         shellQuoted(data.file("BATL.json")) + " " + shellQuoted(data.file("BATL.PAK")) + " " +
-                         shellQuoted(data.file("BATL.bin"))),
-              0);
+    ASSERT_TRUE(fixtureToolRan("python3 " + shellQuoted(sourceDir() + "/tools/fixtures/sequenceWriter.py") + " sequence " +
+                               shellQuoted(data.file("BATL.json")) + " " + shellQuoted(data.file("BATL.PAK")) + " " +
+                               shellQuoted(data.file("BATL.bin"))));
     const struct {
         int label;
         int (*state)();

@@ -3,21 +3,24 @@
 // names the reason among the conditions a machine may have on purpose. The test program runs its
 // own probe, which skips with the reason it is given.
 #include "support/missingTools.h"
+#include "support/scratchFolder.h"
+#include "support/virtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Ends the probe's run: its exit code and what it wrote.
-int runProbe(const std::string& environment, std::string& output) {
+// Ends a run of one probe (SkipsWithTheReasonGiven unless named): its exit code and what it wrote.
+int runProbe(const std::string& environment, std::string& output, const std::string& probe = "SkipsWithTheReasonGiven") {
     const std::string command = "env -u CI " + environment + " /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_also_run_disabled_tests --gtest_filter=DISABLED_Probe.* 2>&1";
+                                "/exe --gtest_also_run_disabled_tests --gtest_filter=DISABLED_Probe." + probe + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -36,6 +39,29 @@ TEST(DISABLED_Probe, SkipsWithTheReasonGiven) {
         GTEST_SKIP() << reason;
     if (const char* tool = std::getenv("ZEMBRA_PROBE_MISSING_TOOL"))
         SKIP_WITHOUT_TOOL() << tool << " missing";
+}
+
+// What a test starts keeps its caches where the XDG rules say, as openbox keeps its log and sessions.
+TEST(DISABLED_Probe, StartsAWindowManager) {
+    VirtualDisplay server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.startWindowManager());
+}
+
+// A test program's run writes nothing in the home folder, whatever the programs that its tests
+// start keep there by default: the account may have no home it may write, and the run would leave
+// files outside its temporary folder.
+TEST(TestMain, ARunLeavesNothingInTheHomeFolder) {
+    if (!haveTool("Xvfb") || !haveTool("openbox") || !haveTool("xprop"))
+        SKIP_WITHOUT_TOOL() << "Xvfb, openbox or xprop is missing (scripts/install-deps installs them)";
+    ScratchFolder home;
+    std::string output;
+    EXPECT_EQ(runProbe("-u XDG_CACHE_HOME HOME=" + shellQuoted(home.path().string()), output, "StartsAWindowManager"), 0)
+        << output;
+    std::string left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+        left += entry.path().string() + "\n";
+    EXPECT_EQ(left, "") << "left in the home folder";
 }
 
 TEST(TestMain, ASkippedTestIsNeverAPass) {

@@ -56,6 +56,13 @@ const fs::path& runFolder() {
 
 ScratchFolder::ScratchFolder() : root(madeFolderIn(runFolder())) {}
 
+void keepCachesInTheRun() {
+    const fs::path caches = runFolder() / "caches";
+    std::error_code ignored;
+    fs::create_directories(caches, ignored);
+    setenv("XDG_CACHE_HOME", caches.c_str(), 1);
+}
+
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     fs::remove_all(root, ignored);

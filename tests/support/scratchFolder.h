@@ -47,6 +47,12 @@ private:
     std::string shortPath;
 };
 
+// Gives this test program, and every program it starts, a cache folder of the run's own
+// (XDG_CACHE_HOME, in the folder of its scratch folders under TMPDIR, removed with it): the GL
+// driver's shader cache and a window manager's log and sessions would go to the home folder, outside
+// the temporary folder, and fail where the account has no home it may write. The shared main calls it.
+void keepCachesInTheRun();
+
 // Runs the current directory in a folder for the lifetime of the object.
 class CurrentDirectory {
 public:

@@ -2,8 +2,10 @@
 // missing tool on a developer's machine) must not pass unseen: a run whose tests passed but for
 // skips ends with the exit code that CTest counts as skipped (ZEMBRA_TEST_SKIPPED_CODE, its
 // SKIP_RETURN_CODE), and under CI=true, where every tool is installed, a skip fails the run as a
-// missing tool does, unless the README names its reason among the conditions a CI may have.
+// missing tool does, unless the README names its reason among the conditions a CI may have. The
+// run's caches stay in its temporary folder (keepCachesInTheRun).
 #include "support/missingTools.h"
+#include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,5 +80,6 @@ int exitCodeAfterSkips(int result) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    keepCachesInTheRun();
     return exitCodeAfterSkips(RUN_ALL_TESTS());
 }

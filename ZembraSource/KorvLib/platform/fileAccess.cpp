@@ -66,13 +66,6 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the open file still bears that name (no sweep removed it since it was opened).
-bool stillNamed(int fd, const std::string& path) {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 // What taking a temporary's lock came to. Held: locked, and the file still bears the name it was
 // opened by. Taken: another process holds it, or it lost its name meanwhile. Unavailable: the file
 // system has no locks (errno says why), as an NFSv3 share without its lock service.
@@ -214,6 +207,12 @@ const char* describeFileKind(const char* path) {
     if (S_ISREG(status.st_mode))
         return "a regular file";
     return kindOf(status.st_mode);
+}
+
+bool stillNamed(int fd, const std::string& path, bool throughLink) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && (throughLink ? ::stat : ::lstat)(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 bool isPastAnyWrite(int fd) {

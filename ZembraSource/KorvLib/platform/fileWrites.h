@@ -15,6 +15,9 @@ int createTemporaryFor(const std::string& path, unsigned mode, std::string& temp
 // a log whose writer cannot be looked up, counts as a leftover: far beyond any write, also on a slow
 // share or a loaded machine.
 inline constexpr long leftoverAgeWithoutLocks = 24 * 60 * 60;
+// Whether the open file still bears that name: nobody removed, moved or replaced it since it was
+// opened. With `throughLink`, a name that is a symbolic link counts for the file it leads to.
+bool stillNamed(int fd, const std::string& path, bool throughLink = false);
 // Whether the open file's last change lies further back than leftoverAgeWithoutLocks.
 bool isPastAnyWrite(int fd);
 // Says, once per process, that the folder of `path` has no file locks (errno `code` tells why): its

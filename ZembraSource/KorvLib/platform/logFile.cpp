@@ -45,14 +45,6 @@ bool isRegular(int fd) {
     return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Whether the name still leads to the file that `fd` has open (through a link too): nobody moved or
-// replaced it since.
-bool stillLeadsTo(const std::string& name, int fd) {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 bool isRegularNonEmpty(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
@@ -139,7 +131,7 @@ int takeLogFile(std::string& name, std::string& why, int& unlocked, bool& previo
         const bool asPrevious = n == 1 && fd >= 0 && isRegularNonEmpty(fd);
         if (fd >= 0 && !made && isRegular(fd) && (unlocked || asPrevious)) {
             // Without a lock, only while it still bears the name: another run may have replaced it.
-            if (!stillLeadsTo(name, fd)) {
+            if (!stillNamed(fd, name, true)) { // a log may be a link
                 ::close(fd);
                 fd = kInUse;
             } else if ((asPrevious ? std::rename(name.c_str(), "zembra.prev.log") : ::unlink(name.c_str())) == 0) {
