@@ -1,8 +1,10 @@
 // The game's window under the window managers of desktops, and what a desktop does while the
 // program runs: its manager crashes and its session starts it again, openbox restarts, is replaced by
 // a new copy or takes a theme whose frame differs, a panel comes or goes (its rows are not the
-// screen's usable area), a manager starts late beside a panel, the player drags the window, the
-// aspect mode changes. The window system's tools are the judges: after each change the window, with the frame
+// screen's usable area), a manager starts late beside a panel, the player drags the window (also as
+// soon as it shows), the aspect mode changes, full screen is switched on and off (also by two keys
+// taken in one pass, before the manager carries out either), openbox takes the window's decorations
+// away. The window system's tools are the judges: after each change the window, with the frame
 // the X server has round it (the manager may not say it), is whole in the usable area; a place the
 // program chose is in the middle of that area; a place the player chose, where the window was whole,
 // is kept; and the place the log says the window settled at is the one the server has.
@@ -38,6 +40,11 @@ enum class Change {
     DraggedOpenboxReplaced, // openbox --replace
     PanelComes,             // a panel with a 40-row strut at the screen's foot
     PanelGoes,              // and the panel ends (restarted, it comes again)
+    TopPanelComes,          // a panel with a 40-row strut at the screen's top, where the window stays whole
+    FullScreenTwice,        // F11, and F11 again once the first switch is logged
+    FullScreenKeysTogether, // F11 twice while the program is held: both taken in one pass
+    Undecorated,            // openbox's Un/Decorate: a frame of nothing round the window in openbox's frame
+    DraggedToTheTop,        // the player drags it to the usable area's top edge
 };
 
 struct DesktopCase {
@@ -46,6 +53,7 @@ struct DesktopCase {
     int width, height;
     bool lateBesideAPanel; // the panel at start, the manager once the window has settled
     std::vector<Change> changes;
+    bool draggedAsSoonAsShown = false; // the player drags it before it has settled
 };
 
 // A failure names the case, not its bytes.
@@ -56,15 +64,16 @@ constexpr int panelRows = 40;
 class WindowUnderAManager : public testing::TestWithParam<DesktopCase> {};
 
 TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+    const DesktopCase& c = GetParam();
+    const char* managerTool = c.manager == ManagerKind::Icewm ? "icewm" : c.manager == ManagerKind::Twm ? "twm" : "openbox";
+    for (const char* tool : {"Xvfb", managerTool, "xdotool", "xwininfo", "xprop"})
         if (!haveTool(tool))
             SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
-    const DesktopCase& c = GetParam();
     VirtualDisplay server;
     ASSERT_TRUE(server.start(c.width, c.height));
     ScratchFolder folder, managerFolder;
     DesktopManager manager(server, c.manager, DESKTOP_STAND_IN, managerFolder.path().string());
-    DockPanel panel;
+    DockPanel panel, topPanel;
     FramedWindow::Area area{0, 0, c.width, c.height};
     if (c.lateBesideAPanel) {
         ASSERT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
@@ -127,6 +136,14 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         {Change::DraggedOpenboxReplaced, {"dragged, then openbox --replace", [&] { return manager.replace(); }}},
     };
 
+    if (c.draggedAsSoonAsShown) {
+        // Its title bar dragged left and down as soon as it shows with its frame.
+        const FramedWindow dragged = server.moveOnceShown(pid, true, -120, 30, std::chrono::seconds(120));
+        EXPECT_FALSE(dragged.id.empty()) << "not dragged";
+        place = Place::Players;
+        playerX = dragged.x - dragged.left;
+        playerY = dragged.y - dragged.top;
+    }
     const bool running = waitForLogLine(folder, "The window has settled at ", std::chrono::seconds(120));
     FramedWindow window;
     server.readWindowInItsFrame(pid, &window);
@@ -139,6 +156,26 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     } else if (running) {
         expectWholeAtItsPlace("at start", [](const FramedWindow& w) { return w.frame != w.id; });
     }
+    const std::string on = "DISPLAY=" + server.display + " ";
+    int switchesOn = 0, switchesBack = 0; // the "Full screen on" and "off" lines so far
+    // After switches that end in a window: once the log says so and the window has settled after it,
+    // it is back exactly as it was.
+    const auto expectBackAsItWas = [&](const std::string& what, const FramedWindow& was) {
+        ++switchesBack;
+        EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen off: ", std::chrono::seconds(120), switchesBack)) << log();
+        const size_t off = log().rfind("[SDL] Full screen off: ");
+        const FramedWindow back = [&] {
+            SCOPED_TRACE(what);
+            expectWholeAtItsPlace(what, [&](const FramedWindow& w) {
+                return w.width == was.width && w.height == was.height && off != std::string::npos &&
+                       log().find("The window has settled at ", off) != std::string::npos;
+            });
+            FramedWindow read;
+            server.readWindowInItsFrame(pid, &read);
+            return read;
+        }();
+        EXPECT_TRUE(back.sameAs(was)) << what << ": not back where it was\n" << was.told << back.told << log();
+    };
     for (size_t step = 0; running && step < c.changes.size(); ++step) {
         const Change change = c.changes[step];
         server.readWindowInItsFrame(pid, &window);
@@ -147,12 +184,13 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         const auto reframed = [&](const FramedWindow& w) { return w.frame != w.id && !server.isMarked(w.frame); };
         server.markWindow(before.frame);
         if (change == Change::DraggedManagerCrashes || change == Change::DraggedOpenboxRestarts ||
-            change == Change::DraggedOtherTheme || change == Change::DraggedOpenboxReplaced) {
+            change == Change::DraggedOtherTheme || change == Change::DraggedOpenboxReplaced || change == Change::DraggedToTheTop) {
             // The player drags it to a quarter of the area's width from one side or the other, where it
             // is whole.
             const int width = before.left + before.width + before.right, height = before.top + before.height + before.bottom;
             playerX = area.x + (step % 2 == 0 ? (area.width - width) / 4 : (area.width - width) * 3 / 4);
-            playerY = std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
+            playerY = change == Change::DraggedToTheTop ? area.y
+                                                        : std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
             tolerance = 0;
             EXPECT_TRUE(server.moveFrameTo(before, playerX, playerY));
             const FramedWindow moved = windowOnceItHolds(
@@ -198,6 +236,33 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             expectWholeAtItsPlace("dragged, then openbox --reconfigure with a theme whose frame differs", framedAnew);
             break;
         }
+        case Change::TopPanelComes:
+            EXPECT_TRUE(topPanel.start(server, DESKTOP_STAND_IN, panelRows, true));
+            area.y += panelRows;
+            area.height -= panelRows;
+            expectWholeAtItsPlace("a panel came at the top", [&](const FramedWindow&) { return server.workArea().y == area.y; });
+            break;
+        case Change::FullScreenTwice:
+            EXPECT_EQ(runCommand(on + "xdotool key --window " + before.id + " F11"), 0);
+            EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen on: ", std::chrono::seconds(120), ++switchesOn)) << log();
+            EXPECT_EQ(runCommand(on + "xdotool key --window " + before.id + " F11"), 0);
+            expectBackAsItWas("F11 twice", before);
+            break;
+        case Change::FullScreenKeysTogether:
+            // Held, the program takes both keys on its next pass, before the manager has either switch.
+            kill(pid, SIGSTOP);
+            EXPECT_EQ(runCommand(on + "xdotool key --window " + before.id + " F11 F11"), 0);
+            kill(pid, SIGCONT);
+            expectBackAsItWas("F11 twice in one pass", before);
+            break;
+        case Change::Undecorated:
+            EXPECT_TRUE(manager.toggleDecorations(before.id)) << manager.trouble();
+            place = Place::Anywhere;
+            choseAt = log().size();
+            expectWholeAtItsPlace("undecorated", [](const FramedWindow& w) { return w.left == 0 && w.top == 0 && w.right == 0; });
+            break;
+        case Change::DraggedToTheTop:
+            break; // the drag was all
         case Change::PanelComes:
         case Change::PanelGoes: {
             const bool comes = change == Change::PanelComes;
@@ -247,7 +312,28 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {Change::ManagerCrashesThrice, Change::DraggedOpenboxRestarts, Change::DraggedOtherTheme,
                      Change::DraggedOpenboxReplaced, Change::PanelComes}},
-        DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {Change::PanelGoes, Change::PanelComes}}),
+        DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {Change::PanelGoes, Change::PanelComes}},
+        DesktopCase{"OpenboxDraggedAsSoonAsShown",
+                    ManagerKind::Openbox,
+                    1920,
+                    1080,
+                    false,
+                    {Change::TopPanelComes, Change::FullScreenTwice},
+                    true},
+        DesktopCase{"OpenboxUndecorated",
+                    ManagerKind::Openbox,
+                    1366,
+                    768,
+                    false,
+                    {Change::Undecorated, Change::DraggedToTheTop, Change::FullScreenTwice}},
+        // Each pair's keys taken together, several times a session.
+        DesktopCase{"IcewmKeysTogether",
+                    ManagerKind::Icewm,
+                    1366,
+                    768,
+                    false,
+                    {Change::FullScreenKeysTogether, Change::FullScreenKeysTogether, Change::FullScreenKeysTogether}},
+        DesktopCase{"TwmLargeScreen", ManagerKind::Twm, 1920, 1080, false, {}}),
     [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

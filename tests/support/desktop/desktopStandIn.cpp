@@ -6,8 +6,8 @@
 //                                  (_NET_FRAME_EXTENTS, _NET_REQUEST_FRAME_EXTENTS)
 //   desktopStandIn manager silent  one that puts them under a 20-row title bar and says nothing of it,
 //                                  as twm does
-//   desktopStandIn panel <rows>    a panel along the screen's foot that keeps <rows> rows for itself
-//                                  (_NET_WM_STRUT_PARTIAL), as a desktop's task bar does
+//   desktopStandIn panel <rows> [top]  a panel along the screen's foot (or top) that keeps <rows>
+//                                  rows for itself (_NET_WM_STRUT_PARTIAL), as a desktop's task bar does
 // A manager started while windows are shown takes them, as a manager restarted after a crash does:
 // it puts each one's frame where the window was, which moves the window by its title bar. It keeps
 // the windows in its save set, so that its end (a crash, kill -9) leaves them on the screen. Each
@@ -185,19 +185,20 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
     }
 }
 
-[[noreturn]] void showPanel(int rows) {
+[[noreturn]] void showPanel(int rows, bool atTheTop) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         _exit(2);
     const int screen = DefaultScreen(display);
     const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-    const ::Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, height - rows, unsigned(width),
-                                               unsigned(rows), 0, 0, 0x404040);
+    const int y = atTheTop ? 0 : height - rows;
+    const ::Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, y, unsigned(width), unsigned(rows), 0, 0,
+                                               0x404040);
     const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
     // left, right, top, bottom; then the start and end of each side's stretch
-    const long strut[12] = {0, 0, 0, rows, 0, 0, 0, 0, 0, 0, 0, width - 1};
+    const long strut[12] = {0, 0, atTheTop ? rows : 0, atTheTop ? 0 : rows, 0, 0, 0, 0, 0, width - 1, 0, width - 1};
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(strut), 12);
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
@@ -205,7 +206,7 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = 0;
-    hints.y = height - rows;
+    hints.y = y;
     hints.width = width;
     hints.height = rows;
     XSetWMNormalHints(display, panel, &hints);
@@ -225,8 +226,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "manager") == 0)
         manage(std::strcmp(argv[2], "tells") == 0);
     int rows = 0;
-    if (argc == 3 && std::strcmp(argv[1], "panel") == 0 && std::sscanf(argv[2], "%d", &rows) == 1 && rows > 0)
-        showPanel(rows);
-    std::fprintf(stderr, "usage: desktopStandIn manager tells|silent, or desktopStandIn panel <rows>\n");
+    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "top") == 0)) && std::strcmp(argv[1], "panel") == 0 &&
+        std::sscanf(argv[2], "%d", &rows) == 1 && rows > 0)
+        showPanel(rows, argc == 4);
+    std::fprintf(stderr, "usage: desktopStandIn manager tells|silent, or desktopStandIn panel <rows> [top]\n");
     return 2;
 }
