@@ -1,13 +1,14 @@
 // The game's window under the window managers of desktops, and what a desktop does while the
-// program runs: its manager crashes and its session starts it again, openbox restarts, is replaced by
-// a new copy or takes a theme whose frame differs, a panel comes or goes (its rows are not the
-// screen's usable area), a manager starts late beside a panel, the player drags the window (also as
-// soon as it shows), the aspect mode changes, full screen is switched on and off (also by two keys
-// taken in one pass, before the manager carries out either), openbox takes the window's decorations
-// away. The window system's tools are the judges: after each change the window, with the frame
-// the X server has round it (the manager may not say it), is whole in the usable area; a place the
-// program chose is in the middle of that area; a place the player chose, where the window was whole,
-// is kept; and the place the log says the window settled at is the one the server has.
+// program runs: its manager crashes and its session starts it again, or leaves slowly as a restarted
+// openbox does, openbox restarts, is replaced by a new copy or takes a theme whose frame differs, a
+// panel comes or goes (its rows are not the screen's usable area), a manager starts late beside a
+// panel, the player drags the window (also as soon as it shows), the aspect mode changes, full
+// screen is switched on and off (also by two keys taken in one pass, before the manager carries out
+// either), openbox takes the window's decorations away. The window system's tools are the judges:
+// after each change the window, with the frame the X server has round it (the manager may not say
+// it), is whole in the usable area; a place the program chose is in the middle of that area; a place
+// the player chose, where the window was whole, is kept; and the place the log says the window
+// settled at is the one the server has.
 #include "probeRun.h"
 
 #include "support/desktopSession.h"
@@ -35,6 +36,7 @@ enum class Change {
     AspectTo4By3,           // the options window's aspect mode from 16:9 to 4:3
     ManagerCrashesThrice,   // kill -9, and started again, three times
     DraggedManagerCrashes,  // the player drags the window, then its manager crashes and starts again
+    DraggedManagerLeaves,   // the player drags it, then its manager leaves as openbox restarted does (slowly)
     DraggedOpenboxRestarts, // openbox --restart
     DraggedOtherTheme,      // openbox --reconfigure with a theme whose frame differs
     DraggedOpenboxReplaced, // openbox --replace
@@ -132,6 +134,9 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     const std::map<Change, std::pair<std::string, std::function<bool()>>> reframings = {
         {Change::DraggedManagerCrashes,
          {"dragged, then its manager crashed and started again", [&] { return manager.crashAndStartAgain(); }}},
+        {Change::DraggedManagerLeaves,
+         {"dragged, then its manager left slowly as a restarted openbox does, and started again",
+          [&] { return manager.leaveSlowlyAndStartAgain(); }}},
         {Change::DraggedOpenboxRestarts, {"dragged, then openbox --restart", [&] { return manager.restart(); }}},
         {Change::DraggedOpenboxReplaced, {"dragged, then openbox --replace", [&] { return manager.replace(); }}},
     };
@@ -183,14 +188,16 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         // In a frame made anew (the frame it had is marked; a new one may have the same number).
         const auto reframed = [&](const FramedWindow& w) { return w.frame != w.id && !server.isMarked(w.frame); };
         server.markWindow(before.frame);
-        if (change == Change::DraggedManagerCrashes || change == Change::DraggedOpenboxRestarts ||
-            change == Change::DraggedOtherTheme || change == Change::DraggedOpenboxReplaced || change == Change::DraggedToTheTop) {
+        if (change == Change::DraggedManagerCrashes || change == Change::DraggedManagerLeaves ||
+            change == Change::DraggedOpenboxRestarts || change == Change::DraggedOtherTheme ||
+            change == Change::DraggedOpenboxReplaced || change == Change::DraggedToTheTop) {
             // The player drags it to a quarter of the area's width from one side or the other, where it
             // is whole.
             const int width = before.left + before.width + before.right, height = before.top + before.height + before.bottom;
             playerX = area.x + (step % 2 == 0 ? (area.width - width) / 4 : (area.width - width) * 3 / 4);
-            playerY = change == Change::DraggedToTheTop ? area.y
-                                                        : std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
+            playerY = change == Change::DraggedToTheTop
+                          ? area.y
+                          : std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
             tolerance = 0;
             EXPECT_TRUE(server.moveFrameTo(before, playerX, playerY));
             const FramedWindow moved = windowOnceItHolds(
@@ -219,6 +226,7 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             }
             break;
         case Change::DraggedManagerCrashes:
+        case Change::DraggedManagerLeaves:
         case Change::DraggedOpenboxRestarts:
         case Change::DraggedOpenboxReplaced: {
             const auto& [what, act] = reframings.at(change);
@@ -293,18 +301,19 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
 INSTANTIATE_TEST_SUITE_P(
     EachDesktop, WindowUnderAManager,
     testing::Values(
-        DesktopCase{"ManagerThatTellsItsFrame",
-                    ManagerKind::TellsItsFrame,
-                    1366,
-                    768,
-                    false,
-                    {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+        DesktopCase{
+            "ManagerThatTellsItsFrame",
+            ManagerKind::TellsItsFrame,
+            1366,
+            768,
+            false,
+            {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes, Change::DraggedManagerLeaves}},
         DesktopCase{"ManagerThatTellsNoFrame",
                     ManagerKind::TellsNoFrame,
                     1366,
                     768,
                     false,
-                    {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+                    {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes, Change::DraggedManagerLeaves}},
         DesktopCase{"Openbox",
                     ManagerKind::Openbox,
                     1366,

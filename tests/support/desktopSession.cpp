@@ -197,7 +197,8 @@ bool DesktopManager::startProcess(const char* replacing) {
         arguments = {"twm", "-f", "/etc/X11/twm/system.twmrc"};
         variables = {"HOME=" + folder};
     } else {
-        arguments = {standIn, "manager", kind == ManagerKind::TellsItsFrame ? "tells" : "silent"};
+        // Its frames' last moment, when it leaves, held for a second and a half.
+        arguments = {standIn, "manager", kind == ManagerKind::TellsItsFrame ? "tells" : "silent", "1500"};
     }
     if (ready >= 0)
         close(ready);
@@ -212,6 +213,23 @@ bool DesktopManager::start() { return pid <= 0 && startProcess(nullptr); }
 
 bool DesktopManager::crashAndStartAgain() {
     endProcess(pid, SIGKILL);
+    pid = -1;
+    return startProcess(nullptr);
+}
+
+bool DesktopManager::leaveSlowlyAndStartAgain() {
+    if (kind != ManagerKind::TellsItsFrame && kind != ManagerKind::TellsNoFrame) {
+        said = "only the stand-ins leave slowly";
+        return false;
+    }
+    const pid_t leaving = pid;
+    kill(leaving, SIGUSR1);
+    if (!waitPaced(
+            std::chrono::seconds(30), [leaving] { return waitpid(leaving, nullptr, WNOHANG) == leaving; },
+            std::chrono::milliseconds(20))) {
+        said = "the stand-in did not leave";
+        return false;
+    }
     pid = -1;
     return startProcess(nullptr);
 }
@@ -250,8 +268,8 @@ bool DesktopManager::takeTheOtherTheme() {
 }
 
 bool DesktopManager::toggleDecorations(const std::string& window) {
-    if (kind != ManagerKind::Openbox ||
-        runCommand("DISPLAY=" + server.display + " xdotool windowactivate --sync " + window + " key super+F12 >/dev/null 2>&1") != 0) {
+    if (kind != ManagerKind::Openbox || runCommand("DISPLAY=" + server.display + " xdotool windowactivate --sync " + window +
+                                                   " key super+F12 >/dev/null 2>&1") != 0) {
         said = "openbox's Un/Decorate key could not be pressed";
         return false;
     }

@@ -33,6 +33,10 @@ public:
     // Ends it as a crash does (SIGKILL: its frames go, the windows stay where they were) and starts
     // it again, as a session does; it takes the windows shown.
     bool crashAndStartAgain();
+    // The stand-ins: it leaves the screen as openbox does when it is restarted or replaced (its
+    // frames shrunk to nothing and told so, the windows hidden), slowly, as on a loaded machine, and
+    // is started again.
+    bool leaveSlowlyAndStartAgain();
     // openbox --restart: it starts itself again in its own process.
     bool restart();
     // openbox --replace: a new openbox takes the screen over, and the running one ends.

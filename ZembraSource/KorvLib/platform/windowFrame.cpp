@@ -183,6 +183,15 @@ void readParentAndPlace(Display* display, bool framedHere) {
         followed.framesLearnt = parent != root && !managerTellsFrames(display);
         framedHere = true;
     }
+    // Moved inside its manager's frame, whatever event is read now: the frame round it changed. A
+    // manager letting it go (restarted, replaced) first puts it at its frame's corner, and this read
+    // may come before the events that tell so: the place it had is the one before the reframing.
+    XWindowAttributes own;
+    if (parent != root && XGetWindowAttributes(display, followed.answer.window, &own)) {
+        framedHere = framedHere || own.x != followed.inParentX || own.y != followed.inParentY;
+        followed.inParentX = own.x;
+        followed.inParentY = own.y;
+    }
     if (framedHere)
         noteReframing();
     WindowFrame frame;
