@@ -47,6 +47,8 @@ enum class Change {
     FullScreenKeysTogether, // F11 twice while the program is held: both taken in one pass
     Undecorated,            // openbox's Un/Decorate: a frame of nothing round the window in openbox's frame
     DraggedToTheTop,        // the player drags it to the usable area's top edge
+    DraggedToFootCrashes,   // dragged to the screen's foot, where icewm leaves its bottom border below the
+                            // screen; then its manager crashes and starts again
 };
 
 struct DesktopCase {
@@ -97,6 +99,12 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     int playerX = 0, playerY = 0;
     size_t choseAt = 0;
     int tolerance = 0; // a new frame's sides may move the window by their change
+    int beyond = 0;    // how far the frame's border goes beyond the area at the player's place
+    // Where the window is whole: the usable area, at the player's place also its border beyond it.
+    const auto wholeIn = [&](const FramedWindow& w) {
+        const int b = place == Place::Players ? beyond : 0;
+        return w.isWithin({area.x - b, area.y - b, area.width + 2 * b, area.height + 2 * b});
+    };
     const auto atThePlayersPlace = [&](const FramedWindow& w) {
         return std::abs(w.x - w.left - playerX) <= tolerance && std::abs(w.y - w.top - playerY) <= tolerance;
     };
@@ -114,12 +122,12 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     const auto expectWholeAtItsPlace = [&](const std::string& what, const std::function<bool(const FramedWindow&)>& came) {
         SCOPED_TRACE(what);
         const auto holds = [&](const FramedWindow& read) {
-            return came(read) && read.isWithin(area) && atItsPlace(read) && settledLineIsTrue(read);
+            return came(read) && wholeIn(read) && atItsPlace(read) && settledLineIsTrue(read);
         };
         const FramedWindow w = windowOnceItHolds(server, pid, holds);
         const std::string told = w.told + describeArea(area);
         EXPECT_TRUE(came(w)) << "the change did not come\n" << told << manager.trouble();
-        EXPECT_TRUE(w.isWithin(area)) << "not whole in the usable area\n" << told << log();
+        EXPECT_TRUE(wholeIn(w)) << "not whole in the usable area\n" << told << log();
         if (place == Place::Players) {
             EXPECT_TRUE(atThePlayersPlace(w)) << "the player's place " << playerX << "," << playerY << " is lost\n"
                                               << told << log();
@@ -134,6 +142,9 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     const std::map<Change, std::pair<std::string, std::function<bool()>>> reframings = {
         {Change::DraggedManagerCrashes,
          {"dragged, then its manager crashed and started again", [&] { return manager.crashAndStartAgain(); }}},
+        {Change::DraggedToFootCrashes,
+         {"dragged to the screen's foot, then its manager crashed and started again",
+          [&] { return manager.crashAndStartAgain(); }}},
         {Change::DraggedManagerLeaves,
          {"dragged, then its manager left slowly as a restarted openbox does, and started again",
           [&] { return manager.leaveSlowlyAndStartAgain(); }}},
@@ -190,20 +201,26 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         server.markWindow(before.frame);
         if (change == Change::DraggedManagerCrashes || change == Change::DraggedManagerLeaves ||
             change == Change::DraggedOpenboxRestarts || change == Change::DraggedOtherTheme ||
-            change == Change::DraggedOpenboxReplaced || change == Change::DraggedToTheTop) {
+            change == Change::DraggedOpenboxReplaced || change == Change::DraggedToTheTop ||
+            change == Change::DraggedToFootCrashes) {
             // The player drags it to a quarter of the area's width from one side or the other, where it
             // is whole.
             const int width = before.left + before.width + before.right, height = before.top + before.height + before.bottom;
             playerX = area.x + (step % 2 == 0 ? (area.width - width) / 4 : (area.width - width) * 3 / 4);
-            playerY = change == Change::DraggedToTheTop
-                          ? area.y
-                          : std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
+            const bool toTheFoot = change == Change::DraggedToFootCrashes;
+            if (change == Change::DraggedToTheTop)
+                playerY = area.y;
+            else if (toTheFoot)
+                playerY = area.y + area.height - height + before.bottom; // its bottom border below the area
+            else
+                playerY = std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
             tolerance = 0;
+            beyond = toTheFoot ? before.bottom : 0;
             EXPECT_TRUE(server.moveFrameTo(before, playerX, playerY));
             const FramedWindow moved = windowOnceItHolds(
                 server, pid, [&](const FramedWindow& w) { return w.x - w.left == playerX && w.y - w.top == playerY; });
-            EXPECT_TRUE(moved.x - moved.left == playerX && moved.isWithin(area)) << "the drag\n" << moved.told;
             place = Place::Players;
+            EXPECT_TRUE(moved.x - moved.left == playerX && wholeIn(moved)) << "the drag\n" << moved.told;
             choseAt = log().size();
             window = moved;
         }
@@ -226,6 +243,7 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             }
             break;
         case Change::DraggedManagerCrashes:
+        case Change::DraggedToFootCrashes:
         case Change::DraggedManagerLeaves:
         case Change::DraggedOpenboxRestarts:
         case Change::DraggedOpenboxReplaced: {
@@ -335,13 +353,15 @@ INSTANTIATE_TEST_SUITE_P(
                     768,
                     false,
                     {Change::Undecorated, Change::DraggedToTheTop, Change::FullScreenTwice}},
-        // Each pair's keys taken together, several times a session.
+        // Each pair's keys taken together, several times a session; then dragged to the screen's foot,
+        // where icewm leaves the frame's bottom border below it, through a crash of icewm and F11 twice.
         DesktopCase{"IcewmKeysTogether",
                     ManagerKind::Icewm,
                     1366,
                     768,
                     false,
-                    {Change::FullScreenKeysTogether, Change::FullScreenKeysTogether, Change::FullScreenKeysTogether}},
+                    {Change::FullScreenKeysTogether, Change::FullScreenKeysTogether, Change::FullScreenKeysTogether,
+                     Change::DraggedToFootCrashes, Change::FullScreenTwice}},
         DesktopCase{"TwmLargeScreen", ManagerKind::Twm, 1920, 1080, false, {}}),
     [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 

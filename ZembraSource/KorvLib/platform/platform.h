@@ -282,8 +282,9 @@ struct KeptWindow {
     bool settledOnce = false;   // it has settled since it was shown
 };
 // Where a window of width x height goes in the usable area with its frame round it: made smaller
-// in its shape where it does not fit; at the player's place `wish` where it is whole there, else
-// moved the least that makes it whole; without a wish (the program's place) in the middle.
+// in its shape where it does not fit; at the player's place `wish` where it is whole there (but for
+// its frame's border beyond an edge, where a manager lets a window snap), else moved the least that
+// makes it whole; without a wish (the program's place) in the middle.
 DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, const DisplayRect& area, const int* wish);
 // From this call on, the frame the window manager tells for the window (X11: the property it sets
 // when it frames the window, also a manager started after the program, or started again, or one

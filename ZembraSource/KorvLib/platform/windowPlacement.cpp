@@ -29,6 +29,15 @@ bool framedWindowFits(int x, int y, int width, int height, const WindowFrame& fr
            y + height + frame.bottom <= area.y + area.height;
 }
 
+// Whether a window at x, y lies on the area with its frame, but for the frame's border beyond an edge:
+// where a manager lets the player put it (icewm snaps a window dragged to the screen's foot with its
+// bottom border below it). The top is the title bar's: the border is the least of the other sides.
+bool wholeButForItsBorder(int x, int y, int width, int height, const WindowFrame& frame, const DisplayRect& area) {
+    const int border = std::min({frame.left, frame.right, frame.bottom});
+    return framedWindowFits(x, y, width, height, frame,
+                            {area.x - border, area.y - border, area.width + 2 * border, area.height + 2 * border});
+}
+
 // Before it first settled, when its manager has only framed it and answered its placement: a move
 // further than its frame from where the program put it, at the size the program gave it, where it is
 // whole, is the player's drag. Not later: a manager that frames it anew (restarted, replaced) moves it
@@ -115,6 +124,11 @@ DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, c
     DisplayRect place = fitWindowInBounds(width, height, area, frame);
     if (!wish)
         return place;
+    if (place.width == width && place.height == height && wholeButForItsBorder(wish[0], wish[1], width, height, frame, area)) {
+        place.x = wish[0];
+        place.y = wish[1];
+        return place;
+    }
     // The least move that makes the framed window whole: each side on its own.
     const int left = area.x + frame.left, right = area.x + area.width - frame.right - place.width;
     const int top = area.y + frame.top, bottom = area.y + area.height - frame.bottom - place.height;
@@ -175,7 +189,10 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         const bool byItsBorder = offByItsFrame(dx, dy, frame), known = readUsableArea(window, &area);
         if (known && draggedBeforeSettling(window, x, y, width, height, frame, area, *kept))
             notePlayersPlace(x, y, kept);
-        const bool whole = known && framedWindowFits(x, y, width, height, frame, area);
+        // Whole, or at the player's place where that is kept.
+        const bool whole = known && (framedWindowFits(x, y, width, height, frame, area) ||
+                                     (kept->playersPlace && x == kept->wishX && y == kept->wishY &&
+                                      wholeButForItsBorder(x, y, width, height, frame, area)));
         // Whole, but off from where it was asked by less than its frame, in the first answer since it
         // was shown: a manager that puts the frame's border where the window is asked to be (twm) has it
         // asked again.
