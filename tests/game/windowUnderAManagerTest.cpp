@@ -1,11 +1,14 @@
 // The game's window under the window managers of desktops, and what a desktop does while the
-// program runs: its manager crashes and its session starts it again, openbox restarts, is replaced by
-// a new copy or takes a theme whose frame differs, a panel comes or goes (its rows are not the
-// screen's usable area), a manager starts late beside a panel, the player drags the window, the
-// aspect mode changes. The window system's tools are the judges: after each change the window, with the frame
-// the X server has round it (the manager may not say it), is whole in the usable area; a place the
-// program chose is in the middle of that area; a place the player chose, where the window was whole,
-// is kept; and the place the log says the window settled at is the one the server has.
+// program runs: its manager crashes and its session starts it again, or leaves slowly as a restarted
+// openbox does, openbox restarts, is replaced by a new copy or takes a theme whose frame differs, a
+// panel comes or goes (its rows are not the screen's usable area), a manager starts late beside a
+// panel, the player drags the window (also as soon as it shows), the aspect mode changes, full
+// screen is switched on and off (also by two keys taken in one pass, before the manager carries out
+// either), openbox takes the window's decorations away. The window system's tools are the judges:
+// after each change the window, with the frame the X server has round it (the manager may not say
+// it), is whole in the usable area; a place the program chose is in the middle of that area; a place
+// the player chose, where the window was whole, is kept; and the place the log says the window
+// settled at is the one the server has.
 #include "probeRun.h"
 
 #include "support/desktopSession.h"
@@ -33,11 +36,19 @@ enum class Change {
     AspectTo4By3,           // the options window's aspect mode from 16:9 to 4:3
     ManagerCrashesThrice,   // kill -9, and started again, three times
     DraggedManagerCrashes,  // the player drags the window, then its manager crashes and starts again
+    DraggedManagerLeaves,   // the player drags it, then its manager leaves as openbox restarted does (slowly)
     DraggedOpenboxRestarts, // openbox --restart
     DraggedOtherTheme,      // openbox --reconfigure with a theme whose frame differs
     DraggedOpenboxReplaced, // openbox --replace
     PanelComes,             // a panel with a 40-row strut at the screen's foot
     PanelGoes,              // and the panel ends (restarted, it comes again)
+    TopPanelComes,          // a panel with a 40-row strut at the screen's top, where the window stays whole
+    FullScreenTwice,        // F11, and F11 again once the first switch is logged
+    FullScreenKeysTogether, // F11 twice while the program is held: both taken in one pass
+    Undecorated,            // openbox's Un/Decorate: a frame of nothing round the window in openbox's frame
+    DraggedToTheTop,        // the player drags it to the usable area's top edge
+    DraggedToFootCrashes,   // dragged to the screen's foot, where icewm leaves its bottom border below the
+                            // screen; then its manager crashes and starts again
 };
 
 struct DesktopCase {
@@ -46,6 +57,7 @@ struct DesktopCase {
     int width, height;
     bool lateBesideAPanel; // the panel at start, the manager once the window has settled
     std::vector<Change> changes;
+    bool draggedAsSoonAsShown = false; // the player drags it before it has settled
 };
 
 // A failure names the case, not its bytes.
@@ -56,15 +68,16 @@ constexpr int panelRows = 40;
 class WindowUnderAManager : public testing::TestWithParam<DesktopCase> {};
 
 TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+    const DesktopCase& c = GetParam();
+    const char* managerTool = c.manager == ManagerKind::Icewm ? "icewm" : c.manager == ManagerKind::Twm ? "twm" : "openbox";
+    for (const char* tool : {"Xvfb", managerTool, "xdotool", "xwininfo", "xprop"})
         if (!haveTool(tool))
             SKIP_WITHOUT_TOOL() << tool << " is missing (scripts/install-deps installs it)";
-    const DesktopCase& c = GetParam();
     VirtualDisplay server;
     ASSERT_TRUE(server.start(c.width, c.height));
     ScratchFolder folder, managerFolder;
     DesktopManager manager(server, c.manager, DESKTOP_STAND_IN, managerFolder.path().string());
-    DockPanel panel;
+    DockPanel panel, topPanel;
     FramedWindow::Area area{0, 0, c.width, c.height};
     if (c.lateBesideAPanel) {
         ASSERT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
@@ -86,6 +99,12 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     int playerX = 0, playerY = 0;
     size_t choseAt = 0;
     int tolerance = 0; // a new frame's sides may move the window by their change
+    int beyond = 0;    // how far the frame's border goes beyond the area at the player's place
+    // Where the window is whole: the usable area, at the player's place also its border beyond it.
+    const auto wholeIn = [&](const FramedWindow& w) {
+        const int b = place == Place::Players ? beyond : 0;
+        return w.isWithin({area.x - b, area.y - b, area.width + 2 * b, area.height + 2 * b});
+    };
     const auto atThePlayersPlace = [&](const FramedWindow& w) {
         return std::abs(w.x - w.left - playerX) <= tolerance && std::abs(w.y - w.top - playerY) <= tolerance;
     };
@@ -103,12 +122,12 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     const auto expectWholeAtItsPlace = [&](const std::string& what, const std::function<bool(const FramedWindow&)>& came) {
         SCOPED_TRACE(what);
         const auto holds = [&](const FramedWindow& read) {
-            return came(read) && read.isWithin(area) && atItsPlace(read) && settledLineIsTrue(read);
+            return came(read) && wholeIn(read) && atItsPlace(read) && settledLineIsTrue(read);
         };
         const FramedWindow w = windowOnceItHolds(server, pid, holds);
         const std::string told = w.told + describeArea(area);
         EXPECT_TRUE(came(w)) << "the change did not come\n" << told << manager.trouble();
-        EXPECT_TRUE(w.isWithin(area)) << "not whole in the usable area\n" << told << log();
+        EXPECT_TRUE(wholeIn(w)) << "not whole in the usable area\n" << told << log();
         if (place == Place::Players) {
             EXPECT_TRUE(atThePlayersPlace(w)) << "the player's place " << playerX << "," << playerY << " is lost\n"
                                               << told << log();
@@ -123,10 +142,24 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     const std::map<Change, std::pair<std::string, std::function<bool()>>> reframings = {
         {Change::DraggedManagerCrashes,
          {"dragged, then its manager crashed and started again", [&] { return manager.crashAndStartAgain(); }}},
+        {Change::DraggedToFootCrashes,
+         {"dragged to the screen's foot, then its manager crashed and started again",
+          [&] { return manager.crashAndStartAgain(); }}},
+        {Change::DraggedManagerLeaves,
+         {"dragged, then its manager left slowly as a restarted openbox does, and started again",
+          [&] { return manager.leaveSlowlyAndStartAgain(); }}},
         {Change::DraggedOpenboxRestarts, {"dragged, then openbox --restart", [&] { return manager.restart(); }}},
         {Change::DraggedOpenboxReplaced, {"dragged, then openbox --replace", [&] { return manager.replace(); }}},
     };
 
+    if (c.draggedAsSoonAsShown) {
+        // Its title bar dragged left and down as soon as it shows with its frame.
+        const FramedWindow dragged = server.moveOnceShown(pid, true, -120, 30, std::chrono::seconds(120));
+        EXPECT_FALSE(dragged.id.empty()) << "not dragged";
+        place = Place::Players;
+        playerX = dragged.x - dragged.left;
+        playerY = dragged.y - dragged.top;
+    }
     const bool running = waitForLogLine(folder, "The window has settled at ", std::chrono::seconds(120));
     FramedWindow window;
     server.readWindowInItsFrame(pid, &window);
@@ -139,6 +172,26 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     } else if (running) {
         expectWholeAtItsPlace("at start", [](const FramedWindow& w) { return w.frame != w.id; });
     }
+    const std::string on = "DISPLAY=" + server.display + " ";
+    int switchesOn = 0, switchesBack = 0; // the "Full screen on" and "off" lines so far
+    // After switches that end in a window: once the log says so and the window has settled after it,
+    // it is back exactly as it was.
+    const auto expectBackAsItWas = [&](const std::string& what, const FramedWindow& was) {
+        ++switchesBack;
+        EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen off: ", std::chrono::seconds(120), switchesBack)) << log();
+        const size_t off = log().rfind("[SDL] Full screen off: ");
+        const FramedWindow back = [&] {
+            SCOPED_TRACE(what);
+            expectWholeAtItsPlace(what, [&](const FramedWindow& w) {
+                return w.width == was.width && w.height == was.height && off != std::string::npos &&
+                       log().find("The window has settled at ", off) != std::string::npos;
+            });
+            FramedWindow read;
+            server.readWindowInItsFrame(pid, &read);
+            return read;
+        }();
+        EXPECT_TRUE(back.sameAs(was)) << what << ": not back where it was\n" << was.told << back.told << log();
+    };
     for (size_t step = 0; running && step < c.changes.size(); ++step) {
         const Change change = c.changes[step];
         server.readWindowInItsFrame(pid, &window);
@@ -146,19 +199,28 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         // In a frame made anew (the frame it had is marked; a new one may have the same number).
         const auto reframed = [&](const FramedWindow& w) { return w.frame != w.id && !server.isMarked(w.frame); };
         server.markWindow(before.frame);
-        if (change == Change::DraggedManagerCrashes || change == Change::DraggedOpenboxRestarts ||
-            change == Change::DraggedOtherTheme || change == Change::DraggedOpenboxReplaced) {
+        if (change == Change::DraggedManagerCrashes || change == Change::DraggedManagerLeaves ||
+            change == Change::DraggedOpenboxRestarts || change == Change::DraggedOtherTheme ||
+            change == Change::DraggedOpenboxReplaced || change == Change::DraggedToTheTop ||
+            change == Change::DraggedToFootCrashes) {
             // The player drags it to a quarter of the area's width from one side or the other, where it
             // is whole.
             const int width = before.left + before.width + before.right, height = before.top + before.height + before.bottom;
             playerX = area.x + (step % 2 == 0 ? (area.width - width) / 4 : (area.width - width) * 3 / 4);
-            playerY = std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
+            const bool toTheFoot = change == Change::DraggedToFootCrashes;
+            if (change == Change::DraggedToTheTop)
+                playerY = area.y;
+            else if (toTheFoot)
+                playerY = area.y + area.height - height + before.bottom; // its bottom border below the area
+            else
+                playerY = std::max(area.y, std::min(before.y - before.top, area.y + area.height - height));
             tolerance = 0;
+            beyond = toTheFoot ? before.bottom : 0;
             EXPECT_TRUE(server.moveFrameTo(before, playerX, playerY));
             const FramedWindow moved = windowOnceItHolds(
                 server, pid, [&](const FramedWindow& w) { return w.x - w.left == playerX && w.y - w.top == playerY; });
-            EXPECT_TRUE(moved.x - moved.left == playerX && moved.isWithin(area)) << "the drag\n" << moved.told;
             place = Place::Players;
+            EXPECT_TRUE(moved.x - moved.left == playerX && wholeIn(moved)) << "the drag\n" << moved.told;
             choseAt = log().size();
             window = moved;
         }
@@ -181,6 +243,8 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             }
             break;
         case Change::DraggedManagerCrashes:
+        case Change::DraggedToFootCrashes:
+        case Change::DraggedManagerLeaves:
         case Change::DraggedOpenboxRestarts:
         case Change::DraggedOpenboxReplaced: {
             const auto& [what, act] = reframings.at(change);
@@ -198,6 +262,33 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             expectWholeAtItsPlace("dragged, then openbox --reconfigure with a theme whose frame differs", framedAnew);
             break;
         }
+        case Change::TopPanelComes:
+            EXPECT_TRUE(topPanel.start(server, DESKTOP_STAND_IN, panelRows, true));
+            area.y += panelRows;
+            area.height -= panelRows;
+            expectWholeAtItsPlace("a panel came at the top", [&](const FramedWindow&) { return server.workArea().y == area.y; });
+            break;
+        case Change::FullScreenTwice:
+            EXPECT_EQ(runCommand(on + "xdotool key --window " + before.id + " F11"), 0);
+            EXPECT_TRUE(waitForLogLine(folder, "[SDL] Full screen on: ", std::chrono::seconds(120), ++switchesOn)) << log();
+            EXPECT_EQ(runCommand(on + "xdotool key --window " + before.id + " F11"), 0);
+            expectBackAsItWas("F11 twice", before);
+            break;
+        case Change::FullScreenKeysTogether:
+            // Held, the program takes both keys on its next pass, before the manager has either switch.
+            kill(pid, SIGSTOP);
+            EXPECT_EQ(runCommand(on + "xdotool key --window " + before.id + " F11 F11"), 0);
+            kill(pid, SIGCONT);
+            expectBackAsItWas("F11 twice in one pass", before);
+            break;
+        case Change::Undecorated:
+            EXPECT_TRUE(manager.toggleDecorations(before.id)) << manager.trouble();
+            place = Place::Anywhere;
+            choseAt = log().size();
+            expectWholeAtItsPlace("undecorated", [](const FramedWindow& w) { return w.left == 0 && w.top == 0 && w.right == 0; });
+            break;
+        case Change::DraggedToTheTop:
+            break; // the drag was all
         case Change::PanelComes:
         case Change::PanelGoes: {
             const bool comes = change == Change::PanelComes;
@@ -228,18 +319,19 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
 INSTANTIATE_TEST_SUITE_P(
     EachDesktop, WindowUnderAManager,
     testing::Values(
-        DesktopCase{"ManagerThatTellsItsFrame",
-                    ManagerKind::TellsItsFrame,
-                    1366,
-                    768,
-                    false,
-                    {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+        DesktopCase{
+            "ManagerThatTellsItsFrame",
+            ManagerKind::TellsItsFrame,
+            1366,
+            768,
+            false,
+            {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes, Change::DraggedManagerLeaves}},
         DesktopCase{"ManagerThatTellsNoFrame",
                     ManagerKind::TellsNoFrame,
                     1366,
                     768,
                     false,
-                    {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes}},
+                    {Change::ManagerCrashesThrice, Change::DraggedManagerCrashes, Change::DraggedManagerLeaves}},
         DesktopCase{"Openbox",
                     ManagerKind::Openbox,
                     1366,
@@ -247,7 +339,30 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {Change::ManagerCrashesThrice, Change::DraggedOpenboxRestarts, Change::DraggedOtherTheme,
                      Change::DraggedOpenboxReplaced, Change::PanelComes}},
-        DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {Change::PanelGoes, Change::PanelComes}}),
+        DesktopCase{"OpenboxLateBesideAPanel", ManagerKind::Openbox, 1920, 1080, true, {Change::PanelGoes, Change::PanelComes}},
+        DesktopCase{"OpenboxDraggedAsSoonAsShown",
+                    ManagerKind::Openbox,
+                    1920,
+                    1080,
+                    false,
+                    {Change::TopPanelComes, Change::FullScreenTwice},
+                    true},
+        DesktopCase{"OpenboxUndecorated",
+                    ManagerKind::Openbox,
+                    1366,
+                    768,
+                    false,
+                    {Change::Undecorated, Change::DraggedToTheTop, Change::FullScreenTwice}},
+        // Each pair's keys taken together, several times a session; then dragged to the screen's foot,
+        // where icewm leaves the frame's bottom border below it, through a crash of icewm and F11 twice.
+        DesktopCase{"IcewmKeysTogether",
+                    ManagerKind::Icewm,
+                    1366,
+                    768,
+                    false,
+                    {Change::FullScreenKeysTogether, Change::FullScreenKeysTogether, Change::FullScreenKeysTogether,
+                     Change::DraggedToFootCrashes, Change::FullScreenTwice}},
+        DesktopCase{"TwmLargeScreen", ManagerKind::Twm, 1920, 1080, false, {}}),
     [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -146,9 +146,10 @@ TEST(DisplayMaths, TheFirstWindowFitsTheDisplaysUsableBoundsCentred) {
 }
 
 // Where a shown window goes once its frame, the usable area or its shape changed: the program's
-// place is the middle of the area; the player's is kept where the framed window is whole there,
+// place is the middle of the area; the player's is kept where the framed window is whole there, or
+// whole but for its frame's border beyond an edge (where icewm snaps a window dragged to the edge),
 // else moved in the least, side by side. The oracle is the rule itself, counted by hand: the framed
-// window's edges against the area's.
+// window's edges against the area's, each side allowed `beyond` pixels past it.
 TEST(DisplayMaths, AWindowGoesToTheMiddleOrStaysWhereThePlayerPutItWhileWhole) {
     const WindowFrame none, titled{1, 1, 20, 1}, icewm{5, 5, 24, 5};
     const DisplayRect laptop{0, 0, 1366, 768}, withPanel{0, 0, 1366, 728};
@@ -160,6 +161,7 @@ TEST(DisplayMaths, AWindowGoesToTheMiddleOrStaysWhereThePlayerPutItWhileWhole) {
         bool players;
         int wishX, wishY;
         DisplayRect window;
+        int beyond = 0;
     } cases[] = {
         {"the program's: in the middle of the area", laptop, titled, 931, 698, false, 0, 0, {217, 44, 931, 698}},
         {"the program's after a panel came: the new middle", withPanel, titled, 931, 698, false, 0, 0, {217, 24, 931, 698}},
@@ -171,16 +173,20 @@ TEST(DisplayMaths, AWindowGoesToTheMiddleOrStaysWhereThePlayerPutItWhileWhole) {
         {"the player's, half off to the left and below", laptop, icewm, 931, 698, true, -400, 600, {5, 65, 931, 698}},
         {"the player's, off to the right", laptop, none, 931, 698, true, 1300, 10, {435, 10, 931, 698}},
         {"the player's, now too large: smaller, then moved in", withPanel, icewm, 1024, 768, true, 200, 100, {200, 24, 932, 699}},
+        {"the player's, its bottom border below the foot: kept", laptop, icewm, 985, 739, true, 90, 29, {90, 29, 985, 739}, 5},
+        {"the player's, its top border above the screen: kept", laptop, icewm, 931, 698, true, 90, 19, {90, 19, 931, 698}, 5},
+        {"the player's, more than its border below: moved in whole", laptop, icewm, 985, 739, true, 90, 30, {90, 24, 985, 739}},
+        {"the player's, more than its border off the left: moved in", laptop, titled, 931, 698, true, -1, 30, {1, 30, 931, 698}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int wish[2] = {c.wishX, c.wishY};
         const DisplayRect got = chooseWindowPlace(c.width, c.height, c.frame, c.area, c.players ? wish : nullptr);
         EXPECT_EQ(got, c.window) << got.x << "," << got.y << " " << got.width << "x" << got.height;
-        EXPECT_GE(got.x - c.frame.left, c.area.x);
-        EXPECT_GE(got.y - c.frame.top, c.area.y);
-        EXPECT_LE(got.x + got.width + c.frame.right, c.area.x + c.area.width);
-        EXPECT_LE(got.y + got.height + c.frame.bottom, c.area.y + c.area.height);
+        EXPECT_GE(got.x - c.frame.left, c.area.x - c.beyond);
+        EXPECT_GE(got.y - c.frame.top, c.area.y - c.beyond);
+        EXPECT_LE(got.x + got.width + c.frame.right, c.area.x + c.area.width + c.beyond);
+        EXPECT_LE(got.y + got.height + c.frame.bottom, c.area.y + c.area.height + c.beyond);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <X11/Xlib.h>
 #include <vector>
 
 namespace {
@@ -93,9 +94,30 @@ void writeOpenboxConfiguration(const std::string& folder, bool otherTheme) {
                                       << "window.handle.width: 0\nwindow.client.padding.width: 0\n"
                                          "window.client.padding.height: 0\n";
     }
+    // Super+F12 takes the focused window's decorations away, and the border with them.
     std::ofstream(fs::path(folder) / "rc.xml") << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
                                                   "<theme><name>"
-                                               << themes[otherTheme ? 1 : 0][0] << "</name></theme></openbox_config>\n";
+                                               << themes[otherTheme ? 1 : 0][0]
+                                               << "</name><keepBorder>no</keepBorder></theme><keyboard><keybind key=\"W-F12\">"
+                                                  "<action name=\"ToggleDecorations\"/></keybind></keyboard></openbox_config>\n";
+}
+
+// icewm as it comes, without its task bar (the tests bring their own panels) and with nothing of the
+// user's.
+void writeIcewmConfiguration(const std::string& folder) {
+    std::ofstream(std::filesystem::path(folder) / "preferences") << "ShowTaskBar=0\n";
+}
+
+// Whether a window manager takes the screen's structure requests (twm names no window of its own).
+bool redirectsTheRoot(const VirtualDisplay& server) {
+    Display* connection = XOpenDisplay(server.display.c_str());
+    if (!connection)
+        return false;
+    XWindowAttributes root;
+    const bool taken = XGetWindowAttributes(connection, DefaultRootWindow(connection), &root) &&
+                       (root.all_event_masks & SubstructureRedirectMask) != 0;
+    XCloseDisplay(connection);
+    return taken;
 }
 
 } // namespace
@@ -129,7 +151,14 @@ std::string DesktopManager::checkWindow() const {
 }
 
 bool DesktopManager::waitUntilManaging() {
-    if (kind != ManagerKind::Openbox) {
+    if (kind == ManagerKind::Twm) {
+        const bool managing = waitPaced(
+            std::chrono::seconds(30), [&] { return redirectsTheRoot(server); }, std::chrono::milliseconds(20));
+        if (!managing)
+            said = "twm did not take the screen";
+        return managing;
+    }
+    if (kind == ManagerKind::TellsItsFrame || kind == ManagerKind::TellsNoFrame) {
         const bool managing = readyLine(ready);
         if (!managing)
             said = "the stand-in did not say it manages the screen";
@@ -145,7 +174,7 @@ bool DesktopManager::waitUntilManaging() {
         },
         std::chrono::milliseconds(20));
     if (!managing)
-        said = "openbox did not name a window of its own on the root window";
+        said = "the manager did not name a window of its own on the root window";
     return managing;
 }
 
@@ -159,13 +188,23 @@ bool DesktopManager::startProcess(const char* replacing) {
         // The session's configuration and themes: nothing of the user's.
         variables = {"XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
                      "XDG_CACHE_HOME=" + folder + "/cache"};
+    } else if (kind == ManagerKind::Icewm) {
+        writeIcewmConfiguration(folder);
+        arguments = {"icewm"};
+        variables = {"ICEWM_PRIVCFG=" + folder, "HOME=" + folder};
+    } else if (kind == ManagerKind::Twm) {
+        // Its own configuration: the system's, read from a file that is not the user's.
+        arguments = {"twm", "-f", "/etc/X11/twm/system.twmrc"};
+        variables = {"HOME=" + folder};
     } else {
-        arguments = {standIn, "manager", kind == ManagerKind::TellsItsFrame ? "tells" : "silent"};
+        // Its frames' last moment, when it leaves, held for a second and a half.
+        arguments = {standIn, "manager", kind == ManagerKind::TellsItsFrame ? "tells" : "silent", "1500"};
     }
     if (ready >= 0)
         close(ready);
     ready = -1;
-    pid = startOn(server.display, arguments, variables, kind == ManagerKind::Openbox ? nullptr : &ready);
+    const bool standsIn = kind == ManagerKind::TellsItsFrame || kind == ManagerKind::TellsNoFrame;
+    pid = startOn(server.display, arguments, variables, standsIn ? &ready : nullptr);
     said = pid > 0 ? "" : "could not start " + arguments[0];
     return pid > 0 && waitUntilManaging();
 }
@@ -174,6 +213,23 @@ bool DesktopManager::start() { return pid <= 0 && startProcess(nullptr); }
 
 bool DesktopManager::crashAndStartAgain() {
     endProcess(pid, SIGKILL);
+    pid = -1;
+    return startProcess(nullptr);
+}
+
+bool DesktopManager::leaveSlowlyAndStartAgain() {
+    if (kind != ManagerKind::TellsItsFrame && kind != ManagerKind::TellsNoFrame) {
+        said = "only the stand-ins leave slowly";
+        return false;
+    }
+    const pid_t leaving = pid;
+    kill(leaving, SIGUSR1);
+    if (!waitPaced(
+            std::chrono::seconds(30), [leaving] { return waitpid(leaving, nullptr, WNOHANG) == leaving; },
+            std::chrono::milliseconds(20))) {
+        said = "the stand-in did not leave";
+        return false;
+    }
     pid = -1;
     return startProcess(nullptr);
 }
@@ -211,6 +267,15 @@ bool DesktopManager::takeTheOtherTheme() {
     return true;
 }
 
+bool DesktopManager::toggleDecorations(const std::string& window) {
+    if (kind != ManagerKind::Openbox || runCommand("DISPLAY=" + server.display + " xdotool windowactivate --sync " + window +
+                                                   " key super+F12 >/dev/null 2>&1") != 0) {
+        said = "openbox's Un/Decorate key could not be pressed";
+        return false;
+    }
+    return true;
+}
+
 DockPanel::~DockPanel() { end(); }
 
 void DockPanel::end() {
@@ -218,10 +283,13 @@ void DockPanel::end() {
     pid = -1;
 }
 
-bool DockPanel::start(const VirtualDisplay& server, const std::string& standIn, int rows) {
+bool DockPanel::start(const VirtualDisplay& server, const std::string& standIn, int rows, bool atTheTop) {
     end();
     int output = -1;
-    pid = startOn(server.display, {standIn, "panel", std::to_string(rows)}, {}, &output);
+    std::vector<std::string> arguments = {standIn, "panel", std::to_string(rows)};
+    if (atTheTop)
+        arguments.push_back("top");
+    pid = startOn(server.display, arguments, {}, &output);
     const bool shown = pid > 0 && readyLine(output);
     if (output >= 0)
         close(output);

@@ -15,6 +15,8 @@ enum class ManagerKind {
     Openbox,       // its frame round a window told in _NET_FRAME_EXTENTS; themes of the session's own
     TellsItsFrame, // the stand-in that frames windows and tells the frame
     TellsNoFrame,  // the stand-in that frames windows under a title bar and tells nothing, as twm
+    Icewm,         // icewm without its task bar: its frame told, full screen carried out in its own time
+    Twm,           // twm: its frame told to nobody, no full screen
 };
 
 class DesktopManager {
@@ -31,12 +33,19 @@ public:
     // Ends it as a crash does (SIGKILL: its frames go, the windows stay where they were) and starts
     // it again, as a session does; it takes the windows shown.
     bool crashAndStartAgain();
+    // The stand-ins: it leaves the screen as openbox does when it is restarted or replaced (its
+    // frames shrunk to nothing and told so, the windows hidden), slowly, as on a loaded machine, and
+    // is started again.
+    bool leaveSlowlyAndStartAgain();
     // openbox --restart: it starts itself again in its own process.
     bool restart();
     // openbox --replace: a new openbox takes the screen over, and the running one ends.
     bool replace();
     // The other theme named in openbox's configuration, and openbox --reconfigure.
     bool takeTheOtherTheme();
+    // openbox's Un/Decorate of the window (a key of the session's configuration, pressed with the
+    // window focused): with its decorations its frame goes whole (no border kept).
+    bool toggleDecorations(const std::string& window);
     // What went wrong last, for a failure's message.
     const std::string& trouble() const { return said; }
 
@@ -55,9 +64,9 @@ private:
     std::string said;
 };
 
-// A panel along the foot of the screen that keeps `rows` rows for itself, as a desktop's task bar
-// (a dock window with _NET_WM_STRUT_PARTIAL); a window manager running or started later leaves them
-// out of the screen's usable area.
+// A panel along the foot of the screen (or its top) that keeps `rows` rows for itself, as a desktop's
+// task bar (a dock window with _NET_WM_STRUT_PARTIAL); a window manager running or started later
+// leaves them out of the screen's usable area.
 class DockPanel {
 public:
     DockPanel() = default;
@@ -65,7 +74,7 @@ public:
     DockPanel& operator=(const DockPanel&) = delete;
     ~DockPanel();
     // Shows it and waits until it is shown; false when it was not.
-    bool start(const VirtualDisplay& server, const std::string& standIn, int rows);
+    bool start(const VirtualDisplay& server, const std::string& standIn, int rows, bool atTheTop = false);
     // Ends it, as a panel restarted ends first.
     void end();
 

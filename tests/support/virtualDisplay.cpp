@@ -158,10 +158,11 @@ bool VirtualDisplay::readWindowInItsFrame(pid_t pid, FramedWindow* window) const
         !numberAfter(geometry, "Width:", &width) || !numberAfter(geometry, "Height:", &height) ||
         !numberAfter(geometry, "Border width:", &border))
         return false;
-    window->left = window->x - (x - border);
-    window->top = window->y - (y - border);
-    window->right = x + width + border - (window->x + window->width);
-    window->bottom = y + height + border - (window->y + window->height);
+    // xwininfo tells the corner outside the border, and the size inside it.
+    window->left = window->x - x;
+    window->top = window->y - y;
+    window->right = x + width + 2 * border - (window->x + window->width);
+    window->bottom = y + height + 2 * border - (window->y + window->height);
     return true;
 }
 

@@ -21,6 +21,9 @@ DisplayOptions displayOptions;
 static bool fullscreenChangeToReport = false; // a change of mode whose outcome is not logged yet
 static int lastAppliedAspect = -1;
 static bool lastAppliedFullscreen = false;
+// Full-screen switches made, and made by the last applyWindowAspect: two keys taken in one pass switch
+// on and back off before the aspect pass sees the window in full screen.
+static unsigned fullscreenSwitches = 0, lastAppliedSwitches = 0;
 static KeptWindow keptWindow; // its frame and place as last seen in a window
 // The window's shape in a window, to come back to from full screen: the program's own record, taken
 // from the window only where it is seen settled in a window. Its place is keptWindow's.
@@ -202,10 +205,15 @@ void applyWindowAspect() {
         aspect = 0; // in memory only: the file keeps the wish for full screen
         std::printf("[BGFX] Window mode: aspect ratio Stretched becomes 4:3\n");
     }
-    const bool changed = aspect != lastAppliedAspect || windowFullscreen != lastAppliedFullscreen;
-    const bool leftFullscreen = lastAppliedFullscreen && !windowFullscreen, firstShape = lastAppliedAspect < 0;
+    const bool switched = fullscreenSwitches != lastAppliedSwitches;
+    const bool changed = aspect != lastAppliedAspect || windowFullscreen != lastAppliedFullscreen || switched;
+    // Switched back to a window, also on and off since the last pass: the manager carries both out
+    // from here on, and its moves meanwhile (the full-screen corner among them) are not the player's.
+    const bool firstShape = lastAppliedAspect < 0;
+    const bool leftFullscreen = (lastAppliedFullscreen || switched) && !windowFullscreen && !firstShape;
     lastAppliedAspect = aspect;
     lastAppliedFullscreen = windowFullscreen;
+    lastAppliedSwitches = fullscreenSwitches;
     const float ratio = windowRatioOf(aspect);
     if (windowFullscreen || ratio <= 0.0f)
         return;
@@ -218,10 +226,9 @@ void applyWindowAspect() {
     if (leftFullscreen && heightBeforeFullscreen > 0) {
         const int width = aspect == aspectBeforeFullscreen ? widthBeforeFullscreen : windowWidthForAspect(widthBeforeFullscreen, heightBeforeFullscreen);
         placeKeptWindow(mainWindow, width, heightBeforeFullscreen, frame, &keptWindow);
-    } else if (firstShape) {
-        // The shape it was opened at (openMainWindow placed it): it stays where it is whole.
-        placeWindowOnDisplay(mainWindow, windowWidthForAspect(w, h), h, frame);
-        noteWindowPlaced(mainWindow, frame, &keptWindow);
+    } else if (firstShape && windowWidthForAspect(w, h) == w) {
+        // The shape it was opened at: kept from the place it was given then (noteMainWindowOpened).
+        keepWindowOnDisplay(mainWindow, w, h, frame, &keptWindow);
     } else if (changed) {
         // A new shape of the program's: in the middle, as at start, unless the player put it elsewhere.
         notePlayersMove(mainWindow, &keptWindow);
@@ -231,6 +238,8 @@ void applyWindowAspect() {
         keepWindowOnDisplay(mainWindow, windowWidthForAspect(w, h), h, frame, &keptWindow);
     }
 }
+
+void noteMainWindowOpened(const WindowFrame& frame) { noteWindowPlaced(mainWindow, frame, &keptWindow); }
 
 bool isWindowFullscreen() { return windowFullscreen.load(); }
 
@@ -285,6 +294,7 @@ void toggleFullscreen() {
         return;
     }
     windowFullscreen.store(wanted);
+    ++fullscreenSwitches;
     displayOptions.fullscreen = wanted; // the game thread saves the changed wish
     fullscreenChangeToReport = true;
 }

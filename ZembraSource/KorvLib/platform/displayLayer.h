@@ -30,6 +30,10 @@ DisplayRect fitWindowInBounds(int width, int height, const DisplayRect& usable, 
 
 // The width of a window of width x height in the options' aspect mode, as applyWindowAspect shapes it.
 int windowWidthForAspect(int width, int height);
+// Main thread, the game window placed at open with the frame known then (before it is shown): where
+// applyWindowAspect keeps it from, so that what its manager does to it once shown (a frame it tells
+// nobody, learnt only once it framed the window) is checked on the first pass.
+void noteMainWindowOpened(const WindowFrame& frame);
 
 // The render thread's side of the rendering library (main thread).
 enum class RenderResult { Rendered, Timeout };

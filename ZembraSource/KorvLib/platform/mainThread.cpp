@@ -266,7 +266,9 @@ void openMainWindow() {
 #endif
     // Placed at the shape it keeps (applyWindowAspect keeps its place). A frame that is told only
     // later (a manager started after the program, or slow to answer) fits the window again.
-    followWindowFrame(mainWindow, placeNewWindowOnDisplay(mainWindow, windowWidthForAspect(1410, 890), 890));
+    const WindowFrame frame = placeNewWindowOnDisplay(mainWindow, windowWidthForAspect(1410, 890), 890);
+    followWindowFrame(mainWindow, frame);
+    noteMainWindowOpened(frame);
     SDL_ShowWindow(mainWindow);
     if (displayOptions.fullscreen)
         fullscreenRequest = true;

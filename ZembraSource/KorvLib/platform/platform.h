@@ -255,12 +255,6 @@ struct WindowFrame {
     int left = 0, right = 0, top = 0, bottom = 0;
     bool operator==(const WindowFrame&) const = default;
 };
-// Main thread: gives the shown window width x height where that fits, with the frame round it, in
-// the usable area of the window's display, else the largest size of the same shape that does; the
-// window stays where it is when its frame is then still on the display, else the framed window is
-// put in the middle of that area. A size other than the one asked for is logged. False where the
-// display's area is not known: the window is then only given width x height.
-bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame);
 // What the window system told of a window and its display, as counts that grow (readWindowChanges).
 struct WindowChanges {
     unsigned long framings = 0, areas = 0, moves = 0;
@@ -288,10 +282,12 @@ struct KeptWindow {
     int stillPasses = 0;        // passes without a move since the last placement or move
     uint64_t stillSince = 0;    // and since when (SDL_GetTicks64)
     bool settled = false;
+    bool settledOnce = false;   // it has settled since it was shown
 };
 // Where a window of width x height goes in the usable area with its frame round it: made smaller
-// in its shape where it does not fit; at the player's place `wish` where it is whole there, else
-// moved the least that makes it whole; without a wish (the program's place) in the middle.
+// in its shape where it does not fit; at the player's place `wish` where it is whole there (but for
+// its frame's border beyond an edge, where a manager lets a window snap), else moved the least that
+// makes it whole; without a wish (the program's place) in the middle.
 DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, const DisplayRect& area, const int* wish);
 // From this call on, the frame the window manager tells for the window (X11: the property it sets
 // when it frames the window, also a manager started after the program, or started again, or one
@@ -316,9 +312,11 @@ void placeKeptWindow(SDL_Window* window, int width, int height, const WindowFram
 // Main thread: a move the player made since the window settled, as the window system told it, is
 // taken as the player's place (no round trip); before the record is kept aside (full screen).
 void notePlayersMove(SDL_Window* window, KeptWindow* kept);
-// Main thread, a window not shown yet: asks the frame the window manager will put round it, sizes
-// the window so (placeWindowOnDisplay) and puts the framed window in the middle of the area; gives
-// the frame (nothing where none is known).
+// Main thread, a window not shown yet: asks the frame the window manager will put round it, gives
+// the window width x height where that fits, with the frame round it, in the usable area of the
+// window's display, else the largest size of the same shape that does (logged), and puts the framed
+// window in the middle of that area (where the area is known); gives the frame (nothing where none
+// is known).
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height);
 struct DisplaySize {
     int width = -1, height = -1;

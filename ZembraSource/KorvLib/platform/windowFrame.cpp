@@ -25,20 +25,17 @@ bool managerRuns(Display* display) {
            (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
-// Whether the running window manager says it does what the atom names (in the list it keeps on the
-// root window, which a manager that ended may leave behind).
-bool managerSays(Display* display, const char* name) {
-    if (!managerRuns(display))
-        return false;
-    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+// Whether the list of atoms that the window's property `list` holds has the atom `name`.
+bool atomListHas(Display* display, ::Window window, const char* list, const char* name) {
+    const Atom property = XInternAtom(display, list, False);
     const Atom wanted = XInternAtom(display, name, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
         data && type == XA_ATOM && format == 32) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count && !found; ++i)
@@ -47,6 +44,12 @@ bool managerSays(Display* display, const char* name) {
     if (data)
         XFree(data);
     return found;
+}
+
+// Whether the running window manager says it does what the atom names (in the list it keeps on the
+// root window, which a manager that ended may leave behind).
+bool managerSays(Display* display, const char* name) {
+    return managerRuns(display) && atomListHas(display, DefaultRootWindow(display), "_NET_SUPPORTED", name);
 }
 
 // Whether the running window manager says it answers a request for a window's frame extents.
@@ -150,6 +153,21 @@ bool learnFrameFromParent(Display* display, ::Window window, WindowFrame* frame)
     return frame->left >= 0 && frame->right >= 0 && frame->top >= 0 && frame->bottom >= 0;
 }
 
+// Whether the manager has the window in full screen now (its state on the window), also while the
+// program has already asked it back: its frame is then taken away.
+bool managerHasItFullscreen(Display* display) {
+    return atomListHas(display, followed.answer.window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+}
+
+// A frame of nothing told for a window in a manager's frame: the manager took its decorations away
+// (openbox's Un/Decorate, a window that asks for none) where the window fills that frame; a manager
+// that is being replaced tells it for a moment round a window still framed.
+bool frameOfNothingHolds(Display* display) {
+    WindowFrame held;
+    return !managerHasItFullscreen(display) && learnFrameFromParent(display, followed.answer.window, &held) &&
+           held == WindowFrame{};
+}
+
 // Where the window is now (a round trip, on an event that may have changed it): a new parent (a
 // manager took it, or let it go as it ended) or a new place in the same frame is a framing, whose
 // move is its manager's. The frame of a manager that tells none is learnt here.
@@ -165,10 +183,24 @@ void readParentAndPlace(Display* display, bool framedHere) {
         followed.framesLearnt = parent != root && !managerTellsFrames(display);
         framedHere = true;
     }
+    // Moved inside its manager's frame, whatever event is read now: the frame round it changed. A
+    // manager letting it go (restarted, replaced) first puts it at its frame's corner, and this read
+    // may come before the events that tell so: the place it had is the one before the reframing.
+    XWindowAttributes own;
+    if (parent != root && XGetWindowAttributes(display, followed.answer.window, &own)) {
+        framedHere = framedHere || own.x != followed.inParentX || own.y != followed.inParentY;
+        followed.inParentX = own.x;
+        followed.inParentY = own.y;
+    }
     if (framedHere)
         noteReframing();
     WindowFrame frame;
     if (framedHere && followed.framesLearnt && learnFrameFromParent(display, followed.answer.window, &frame))
+        toldFrame = frame;
+    // A frame of nothing told before the manager had made its frame the window's size.
+    if (framedHere && !followed.framesLearnt && parent != root && !isWindowFullscreen() &&
+        readFrameExtents(display, followed.answer.window, followed.answer.extents, &frame) && frame == WindowFrame{} &&
+        frameOfNothingHolds(display))
         toldFrame = frame;
     int x = 0, y = 0;
     if (XTranslateCoordinates(display, followed.answer.window, root, 0, 0, &x, &y, &child)) {
@@ -219,8 +251,7 @@ int SDLCALL noteFrameChange(void*, SDL_Event* event) {
         if (!readFrameExtents(display, followed.answer.window, followed.answer.extents, &frame))
             return 1;
         // In full screen the manager takes the frame away; the frame of the window in a window stays.
-        // A manager that is being replaced tells no frame for a moment round a window still framed.
-        if (frame == WindowFrame{} && (isWindowFullscreen() || followed.parent != root))
+        if (frame == WindowFrame{} && (isWindowFullscreen() || (followed.parent != root && !frameOfNothingHolds(display))))
             return 1;
         noteReframing();
         readParentAndPlace(display, false);

@@ -16,10 +16,38 @@ namespace {
 // Placements in a row while the window settles, against a manager that keeps moving it elsewhere.
 constexpr int mostFittings = 3;
 
+// Whether a move by dx, dy is within the window's frame: the answer of a manager that puts the
+// frame's border, not its corner, where the window is asked to be (twm), or that frames it where it
+// was, or that puts it a few pixels away (icewm at 192 dpi). A player's drag goes further.
+bool offByItsFrame(int dx, int dy, const WindowFrame& frame) {
+    return std::abs(dx) <= frame.left + frame.right && std::abs(dy) <= frame.top + frame.bottom;
+}
+
 // Whether a window at x, y of width x height lies, with its frame, on the area.
 bool framedWindowFits(int x, int y, int width, int height, const WindowFrame& frame, const DisplayRect& area) {
     return x - frame.left >= area.x && y - frame.top >= area.y && x + width + frame.right <= area.x + area.width &&
            y + height + frame.bottom <= area.y + area.height;
+}
+
+// Whether a window at x, y lies on the area with its frame, but for the frame's border beyond an edge:
+// where a manager lets the player put it (icewm snaps a window dragged to the screen's foot with its
+// bottom border below it). The top is the title bar's: the border is the least of the other sides.
+bool wholeButForItsBorder(int x, int y, int width, int height, const WindowFrame& frame, const DisplayRect& area) {
+    const int border = std::min({frame.left, frame.right, frame.bottom});
+    return framedWindowFits(x, y, width, height, frame,
+                            {area.x - border, area.y - border, area.width + 2 * border, area.height + 2 * border});
+}
+
+// Before it first settled, when its manager has only framed it and answered its placement: a move
+// further than its frame from where the program put it, at the size the program gave it, where it is
+// whole, is the player's drag. Not later: a manager that frames it anew (restarted, replaced) moves it
+// by a frame it may not have told yet.
+bool draggedBeforeSettling(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame,
+                           const DisplayRect& area, const KeptWindow& kept) {
+    int shownWidth = 0, shownHeight = 0;
+    SDL_GetWindowSize(window, &shownWidth, &shownHeight);
+    return !kept.settledOnce && shownWidth == width && shownHeight == height && !offByItsFrame(x - kept.x, y - kept.y, frame) &&
+           framedWindowFits(x, y, width, height, frame, area);
 }
 
 bool readUsableArea(SDL_Window* window, DisplayRect* area) {
@@ -66,29 +94,6 @@ void setWindowPlace(SDL_Window* window, const DisplayRect& place, int width, int
     }
 }
 
-// A window whose frame stays on the display at `wish` (where it is, or a place it had), at its new
-// size, goes there (the player may have put it there); without a wish, or where it would not be
-// whole, it is put in the middle. Before a window is shown its place is where its frame's corner
-// will go.
-bool placeWindow(SDL_Window* window, int width, int height, const WindowFrame& frame, const int* wish) {
-    if (!window)
-        return false;
-    DisplayRect area;
-    if (!readUsableArea(window, &area)) {
-        SDL_SetWindowSize(window, width, height);
-        return false;
-    }
-    DisplayRect place = fitWindowInBounds(width, height, area, frame);
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window, &x, &y);
-    if (wish && framedWindowFits(wish[0], wish[1], place.width, place.height, frame, area)) {
-        place.x = wish[0];
-        place.y = wish[1];
-    }
-    setWindowPlace(window, place, width, height, frame, area, !wish || x != place.x || y != place.y);
-    return true;
-}
-
 // The window's place from now on is the program's (or the player's it keeps): settling anew.
 void startSettling(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
     kept->frame = frame;
@@ -99,6 +104,12 @@ void startSettling(SDL_Window* window, const WindowFrame& frame, KeptWindow* kep
     kept->stillPasses = 0;
     kept->stillSince = SDL_GetTicks64();
     kept->settled = false;
+}
+
+void notePlayersPlace(int x, int y, KeptWindow* kept) {
+    kept->playersPlace = true;
+    kept->wishX = x;
+    kept->wishY = y;
 }
 
 const char* placeKind(const KeptWindow& kept, const DisplayRect& place) {
@@ -113,6 +124,11 @@ DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, c
     DisplayRect place = fitWindowInBounds(width, height, area, frame);
     if (!wish)
         return place;
+    if (place.width == width && place.height == height && wholeButForItsBorder(wish[0], wish[1], width, height, frame, area)) {
+        place.x = wish[0];
+        place.y = wish[1];
+        return place;
+    }
     // The least move that makes the framed window whole: each side on its own.
     const int left = area.x + frame.left, right = area.x + area.width - frame.right - place.width;
     const int top = area.y + frame.top, bottom = area.y + area.height - frame.bottom - place.height;
@@ -123,13 +139,6 @@ DisplayRect chooseWindowPlace(int width, int height, const WindowFrame& frame, c
     return place;
 }
 
-bool placeWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame) {
-    int wish[2] = {0, 0};
-    if (window)
-        SDL_GetWindowPosition(window, &wish[0], &wish[1]);
-    return placeWindow(window, width, height, frame, wish);
-}
-
 void notePlayersMove(SDL_Window* window, KeptWindow* kept) {
     if (!window || !kept->settled)
         return;
@@ -137,9 +146,9 @@ void notePlayersMove(SDL_Window* window, KeptWindow* kept) {
     readWindowPlace(window, false, &x, &y);
     if (x == kept->x && y == kept->y)
         return;
-    kept->playersPlace = true;
-    kept->x = kept->wishX = x;
-    kept->y = kept->wishY = y;
+    notePlayersPlace(x, y, kept);
+    kept->x = x;
+    kept->y = y;
 }
 
 bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const WindowFrame& frame, KeptWindow* kept) {
@@ -166,7 +175,7 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         if (!moved) {
             if (++kept->stillPasses < windowSettlingPasses || now - kept->stillSince < windowSettlingMs)
                 return false;
-            kept->settled = true;
+            kept->settled = kept->settledOnce = true;
             readWindowPlace(window, false, &kept->x, &kept->y);
             logPlatformLine("[SDL] The window has settled at %d,%d: a move from now on is the player's", kept->x, kept->y);
             return false;
@@ -176,21 +185,33 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         kept->stillPasses = 0;
         kept->stillSince = now;
         readWindowPlace(window, false, &x, &y);
-        if ((x == kept->fittedFromX && y == kept->fittedFromY) || kept->fittings >= mostFittings ||
-            !readUsableArea(window, &area) || framedWindowFits(x, y, width, height, frame, area))
+        const int dx = x - kept->x, dy = y - kept->y;
+        const bool byItsBorder = offByItsFrame(dx, dy, frame), known = readUsableArea(window, &area);
+        if (known && draggedBeforeSettling(window, x, y, width, height, frame, area, *kept))
+            notePlayersPlace(x, y, kept);
+        // Whole, or at the player's place where that is kept.
+        const bool whole = known && (framedWindowFits(x, y, width, height, frame, area) ||
+                                     (kept->playersPlace && x == kept->wishX && y == kept->wishY &&
+                                      wholeButForItsBorder(x, y, width, height, frame, area)));
+        // Whole, but off from where it was asked by less than its frame, in the first answer since it
+        // was shown: a manager that puts the frame's border where the window is asked to be (twm) has it
+        // asked again.
+        const bool offByBorder = whole && byItsBorder && (dx != 0 || dy != 0) && kept->fittings == 0 && !kept->playersPlace &&
+                                 !kept->settledOnce;
+        if (!offByBorder && ((x == kept->fittedFromX && y == kept->fittedFromY) || kept->fittings >= mostFittings || !known || whole))
             return false;
         const int wish[2] = {kept->wishX, kept->wishY};
-        const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
-        logPlatformLine("[SDL] The window was moved by its manager to %d,%d, where it is not whole: it goes to %d,%d, %s", x, y,
-                        place.x, place.y, placeKind(*kept, place));
+        const DisplayRect place = offByBorder ? DisplayRect{kept->x, kept->y, width, height}
+                                              : chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
+        logPlatformLine("[SDL] The window was moved by its manager to %d,%d, %s: it goes to %d,%d, %s", x, y,
+                        offByBorder ? "off from where it was asked" : "where it is not whole", place.x, place.y,
+                        placeKind(*kept, place));
         kept->fittedFromX = x;
         kept->fittedFromY = y;
         ++kept->fittings;
         // Off from where it was asked by less than its frame: a manager that puts the frame's border,
         // not its corner, where the window is asked to be (twm), does it again; asked that much
         // further, it comes where it goes.
-        const int dx = x - kept->x, dy = y - kept->y;
-        const bool byItsBorder = std::abs(dx) <= frame.left + frame.right && std::abs(dy) <= frame.top + frame.bottom;
         setWindowPlace(window, place, width, height, frame, area, true, byItsBorder ? dx : 0, byItsBorder ? dy : 0);
         kept->x = place.x;
         kept->y = place.y;
@@ -207,16 +228,15 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         xBefore = x;
         yBefore = y;
     }
-    if (kept->settled && (xBefore != kept->x || yBefore != kept->y)) {
-        kept->playersPlace = true;
-        kept->wishX = xBefore;
-        kept->wishY = yBefore;
-    }
+    if (kept->settled && (xBefore != kept->x || yBefore != kept->y))
+        notePlayersPlace(xBefore, yBefore, kept);
     readWindowPlace(window, true, &x, &y);
     kept->fittings = 0;
     kept->fittedFromX = kept->fittedFromY = -1 << 30;
     if (!readUsableArea(window, &area))
         return false;
+    if (draggedBeforeSettling(window, x, y, width, height, frame, area, *kept))
+        notePlayersPlace(x, y, kept);
     const int wish[2] = {kept->wishX, kept->wishY};
     const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
     if (place.x == x && place.y == y && place.width == width && place.height == height) {
@@ -259,7 +279,14 @@ void placeKeptWindow(SDL_Window* window, int width, int height, const WindowFram
 
 WindowFrame placeNewWindowOnDisplay(SDL_Window* window, int width, int height) {
     WindowFrame frame;
+    if (!window)
+        return frame;
     askWindowFrame(window, &frame); // a frame of nothing where none is known
-    placeWindow(window, width, height, frame, nullptr);
+    // Before a window is shown its place is where its frame's corner will go.
+    DisplayRect area;
+    if (readUsableArea(window, &area))
+        setWindowPlace(window, fitWindowInBounds(width, height, area, frame), width, height, frame, area, true);
+    else
+        SDL_SetWindowSize(window, width, height);
     return frame;
 }

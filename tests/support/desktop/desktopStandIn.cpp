@@ -1,24 +1,30 @@
 // What a desktop runs beside a program, in its plainest form, for the tests that watch how the
 // program's window fares (support/desktopSession.h runs it on the display named in DISPLAY):
-//   desktopStandIn manager tells   a window manager that puts every top-level window in a frame of
-//                                  its own (a 24-row title bar, 5 columns and rows on the other sides)
-//                                  and tells that frame as the desktop conventions ask
+//   desktopStandIn manager tells [<ms>]   a window manager that puts every top-level window in a
+//                                  frame of its own (a 24-row title bar, 5 columns and rows on the
+//                                  other sides) and tells that frame as the desktop conventions ask
 //                                  (_NET_FRAME_EXTENTS, _NET_REQUEST_FRAME_EXTENTS)
-//   desktopStandIn manager silent  one that puts them under a 20-row title bar and says nothing of it,
-//                                  as twm does
-//   desktopStandIn panel <rows>    a panel along the screen's foot that keeps <rows> rows for itself
-//                                  (_NET_WM_STRUT_PARTIAL), as a desktop's task bar does
+//   desktopStandIn manager silent [<ms>]  one that puts them under a 20-row title bar and says
+//                                  nothing of it, as twm does
+//   desktopStandIn panel <rows> [top]  a panel along the screen's foot (or top) that keeps <rows>
+//                                  rows for itself (_NET_WM_STRUT_PARTIAL), as a desktop's task bar does
 // A manager started while windows are shown takes them, as a manager restarted after a crash does:
 // it puts each one's frame where the window was, which moves the window by its title bar. It keeps
-// the windows in its save set, so that its end (a crash, kill -9) leaves them on the screen. Each
-// writes "ready" on its standard output once it does its work, and runs until it is ended.
+// the windows in its save set, so that its end (a crash, kill -9) leaves them on the screen. On
+// SIGUSR1 it leaves the screen as openbox does when it is restarted or replaced: it hides each
+// window, shrinks the frame round it to nothing and says so (_NET_FRAME_EXTENTS of zeros, where it
+// tells frames), holds that for <ms> milliseconds (the moment a loaded machine stretches), then puts
+// the window on the root at the frame's corner, shows it and ends. Each writes "ready" on its standard output once it
+// does its work, and runs until it is ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -117,7 +123,34 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
     placeFrame(m, asked.window, w);
 }
 
-[[noreturn]] void manage(bool tells) {
+volatile sig_atomic_t leaveAsked = 0;
+
+void askToLeave(int) { leaveAsked = 1; }
+
+// Leaves the screen as openbox does when it is restarted or replaced, the frames' last moment held
+// for `holdMs`.
+[[noreturn]] void leave(Manager& m, int holdMs) {
+    for (auto& [window, w] : m.windows) {
+        XUnmapWindow(m.display, window);
+        XMoveResizeWindow(m.display, w.frame, w.x, w.y, w.width, w.height);
+        XMoveWindow(m.display, window, 0, 0);
+        const long none[4] = {0, 0, 0, 0};
+        if (m.tells)
+            XChangeProperty(m.display, window, m.frameExtents, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(none), 4);
+    }
+    XSync(m.display, False);
+    usleep(useconds_t(holdMs) * 1000);
+    for (auto& [window, w] : m.windows) {
+        XReparentWindow(m.display, window, m.root, w.x, w.y);
+        XMapWindow(m.display, window);
+        XRemoveFromSaveSet(m.display, window);
+    }
+    XSync(m.display, False);
+    _exit(0);
+}
+
+[[noreturn]] void manage(bool tells, int holdMs) {
     Manager m;
     m.display = XOpenDisplay(nullptr);
     if (!m.display)
@@ -165,9 +198,17 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
     }
     XUngrabServer(m.display);
     XSync(m.display, False);
+    signal(SIGUSR1, askToLeave);
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
+        if (leaveAsked)
+            leave(m, holdMs);
+        if (!XPending(m.display)) {
+            pollfd connection{ConnectionNumber(m.display), POLLIN, 0};
+            poll(&connection, 1, 20);
+            continue;
+        }
         XEvent event;
         XNextEvent(m.display, &event);
         if (event.type == MapRequest) {
@@ -185,19 +226,20 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
     }
 }
 
-[[noreturn]] void showPanel(int rows) {
+[[noreturn]] void showPanel(int rows, bool atTheTop) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         _exit(2);
     const int screen = DefaultScreen(display);
     const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-    const ::Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, height - rows, unsigned(width),
-                                               unsigned(rows), 0, 0, 0x404040);
+    const int y = atTheTop ? 0 : height - rows;
+    const ::Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, y, unsigned(width), unsigned(rows), 0, 0,
+                                               0x404040);
     const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
     // left, right, top, bottom; then the start and end of each side's stretch
-    const long strut[12] = {0, 0, 0, rows, 0, 0, 0, 0, 0, 0, 0, width - 1};
+    const long strut[12] = {0, 0, atTheTop ? rows : 0, atTheTop ? 0 : rows, 0, 0, 0, 0, 0, width - 1, 0, width - 1};
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(strut), 12);
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
@@ -205,7 +247,7 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = 0;
-    hints.y = height - rows;
+    hints.y = y;
     hints.width = width;
     hints.height = rows;
     XSetWMNormalHints(display, panel, &hints);
@@ -222,11 +264,12 @@ void configure(Manager& m, const XConfigureRequestEvent& asked) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "manager") == 0)
-        manage(std::strcmp(argv[2], "tells") == 0);
-    int rows = 0;
-    if (argc == 3 && std::strcmp(argv[1], "panel") == 0 && std::sscanf(argv[2], "%d", &rows) == 1 && rows > 0)
-        showPanel(rows);
-    std::fprintf(stderr, "usage: desktopStandIn manager tells|silent, or desktopStandIn panel <rows>\n");
+    int rows = 0, holdMs = 0;
+    if ((argc == 3 || (argc == 4 && std::sscanf(argv[3], "%d", &holdMs) == 1)) && std::strcmp(argv[1], "manager") == 0)
+        manage(std::strcmp(argv[2], "tells") == 0, holdMs);
+    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "top") == 0)) && std::strcmp(argv[1], "panel") == 0 &&
+        std::sscanf(argv[2], "%d", &rows) == 1 && rows > 0)
+        showPanel(rows, argc == 4);
+    std::fprintf(stderr, "usage: desktopStandIn manager tells|silent [<ms>], or desktopStandIn panel <rows> [top]\n");
     return 2;
 }
