@@ -28,6 +28,15 @@ inline const std::filesystem::path& root() {
     return *folder;
 }
 
+// A folder of its own under the root for a target that writes files by name (an archive, a save)
+// rather than an input of files: its path, ending in "/".
+inline std::string ownFolder(const char* name) {
+    const std::filesystem::path folder = root() / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder.string() + "/";
+}
+
 inline bool plainName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.back() == '/' || name.find("..") != std::string::npos ||
         name.find("//") != std::string::npos)

@@ -1,6 +1,7 @@
 // Random LIFE bytecode run against a small world in every game's numbering: the script, a found
 // life, and the expression evaluator straight over the bytes.
 #include "data/data.h"
+#include "fuzzFolder.h"
 #include "data/dataFile.h"
 #include "data/gameDetection.h"
 #include "data/optionsRecord.h"
@@ -23,7 +24,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -125,15 +125,7 @@ void serveFrames() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string folder = [] {
-        char pattern[] = "/tmp/lifeFuzzXXXXXX";
-        const char* made = mkdtemp(pattern);
-        static std::string path = std::string(made ? made : "/tmp") + "/";
-        std::atexit([] {
-            std::remove((path + "LISTLIFE.PAK").c_str());
-            std::remove((path + "LISTTRAK.PAK").c_str());
-            std::remove((path + "OBR_RESS.PAK").c_str());
-            rmdir(path.c_str());
-        });
+        const std::string path = fuzzFolder::ownFolder("life");
         // The resources the inventory of the second and third games cannot open without: their
         // pictures (entries 14-16) and sprite banks (entries 18-20, without sprites).
         std::vector<std::vector<uint8_t>> resources(21, std::vector<uint8_t>{0, 0});

@@ -1,6 +1,7 @@
 // The save drum's reading of a fifth-game slot over any file: the thumbnail and palette come out
 // only of a file whose header holds, and the buffers are left alone otherwise.
 #include "data/data.h"
+#include "fuzzFolder.h"
 #include "frontend/frontend.h"
 #include "frontend/orvaneSaveLayout.h"
 
@@ -8,37 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace {
-
-std::string folderMade;
-
-// The folder goes when the run ends.
-void removeFolder() {
-    std::remove((folderMade + "SAVE0.OBR").c_str());
-    rmdir(folderMade.c_str());
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = [] {
-        std::freopen("/dev/null", "w", stdout);
-        // In memory where the system has a memory file system: thousands of files are written.
-        char shared[] = "/dev/shm/zembraOrvaneHeaderXXXXXX", temporary[] = "/tmp/zembraOrvaneHeaderXXXXXX";
-        const char* made = mkdtemp(shared);
-        if (!made)
-            made = mkdtemp(temporary);
-        if (!made)
-            return std::string();
-        folderMade = std::string(made) + "/";
-        std::atexit(removeFolder);
-        return folderMade;
-    }();
-    if (folder.empty())
-        return 0;
+    fuzzFolder::quiet();
+    static const std::string folder = fuzzFolder::ownFolder("saves");
     savesFolder = folder;
     const std::string path = makeSaveFileName(0, ".OBR");
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,6 +1,7 @@
 // The PAK reader over any archive bytes: counting, sizes and loads of entries in and out of range;
 // the size announced for an entry is the size it loads with.
 #include "data/data.h"
+#include "fuzzFolder.h"
 #include "data/dataFile.h"
 #include "data/pakArchive.h"
 
@@ -8,19 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string folder = [] {
-        char pattern[] = "/tmp/pakFuzzXXXXXX";
-        const char* made = mkdtemp(pattern);
-        static std::string path = std::string(made ? made : "/tmp") + "/";
-        std::atexit([] {
-            std::remove((path + "FUZZ.PAK").c_str());
-            rmdir(path.c_str());
-        });
-        return path;
-    }();
+    static const std::string folder = fuzzFolder::ownFolder("pak");
     static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
     (void)quiet;
     dataFolderPath = folder;

@@ -403,15 +403,23 @@ def runProbe(tree, probe):
     return tree.check()
 
 
-PROBE_FOLDER = "John's probes & more "
+PROBE_FOLDER = "John's probes & more \"quoted\" \\ "
+LINKS_FOLDER = "John's links & more "
+CHECKOUT_FOR_CMAKE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts",
+                                  "checkoutForCMake")
 
 
 def runProbes(probes):
     """Runs the probes on one tree, one after the other (CTest runs the parts side by side); their
     results in order."""
-    # Under a folder whose name holds the characters that ninja's records cut a path at, as a
-    # checkout's path may: the check reads the paths whole all the same.
-    with tempfile.TemporaryDirectory(prefix=PROBE_FOLDER) as root:
+    # Under a folder whose name holds what CMake cannot take in a folder's path (a double quote, a
+    # backslash), reached as `make` reaches such a checkout, through a link; the link's path holds
+    # the characters that ninja's records cut a path at, as a checkout's path may: the check reads
+    # the paths whole all the same.
+    with tempfile.TemporaryDirectory(prefix=PROBE_FOLDER) as real, \
+            tempfile.TemporaryDirectory(prefix=LINKS_FOLDER) as links:
+        root = subprocess.run(["sh", CHECKOUT_FOR_CMAKE, real, links], check=True, capture_output=True,
+                              text=True).stdout.rstrip("\n")
         tree = ProbeTree(root)
         return [runProbe(tree, probe) for probe in probes]
 

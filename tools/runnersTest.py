@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The runner scripts against stand-ins for what they run: .ci/run must tell `make test` that it runs in
 CI, bench/runAll must fail, naming the benchmark, when one gives no figure, and every goal of the
-Makefile must run from a checkout whose path holds a space, with a home folder whose path holds one,
-and run the tests on every core it may run on whatever OMP_NUM_THREADS says.
+Makefile must run from a checkout whose path holds a space, or quotes, a semicolon, a backslash and a
+dollar sign, with a home folder whose path holds a space, and run the tests on every core it may run
+on whatever OMP_NUM_THREADS says.
 
-  runnersTest.py [C++ COMPILER]
+  runnersTest.py [C++ COMPILER [CMAKE]]
 """
 import os
 import shutil
@@ -13,8 +14,11 @@ import subprocess
 import sys
 import tempfile
 
+from probeTrees import reported
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CXX = sys.argv[1] if len(sys.argv) > 1 else "c++"
+CMAKE = sys.argv[2] if len(sys.argv) > 2 else "cmake"
 
 
 def writeProgram(path, text):
@@ -116,8 +120,8 @@ GOALS = [
     ("tsan", ["== ctest", "tsan", "-j{cores}"], "tsan"),
     ("run", ["== Zembra", "--data", "{home}/Zembra/UserData/Demo"], None),
     ("launcher", ["== ZembraLauncher", "the game beside it"], None),
-    ("bench", ["== cmake", "build/bench"], None),
-    ("fuzz", ["== cmake", "build/fuzz"], None),
+    ("bench", ["== cmake", "{build}/bench"], None),
+    ("fuzz", ["== cmake", "{build}/fuzz"], None),
 ]
 # A program that leaks (so that the leak checker reads its suppressions) and one under the thread
 # checker (which reads them as it starts): each says whether the options of a goal name a file it
@@ -147,14 +151,35 @@ def sanitizerReads(root, kind, options):
     return good, f"with {kind.upper()}_OPTIONS={options}:\n{said}"
 
 
-def goalsFromAPathWithASpace():
-    """Each goal of the Makefile in a copy of what it runs, in a folder "My Games", with stand-ins for
+# The folders the checkout lies in: one whose name holds a space, and one whose name holds what CMake
+# cannot take in its folders' paths (reached through a link) and what the shell and the sanitizers'
+# options quote.
+CHECKOUT_FOLDERS = ("My Games", 'John\'s "best" games; \\ & $HOME')
+# What CMake cannot take in the path of a folder (scripts/checkoutForCMake).
+NOT_FOR_CMAKE = '"\\;$'
+
+
+def foldersForCMake(checkout, did):
+    """The build folders given to cmake (after -B), and the folders given to it (-S, -B) that it
+    cannot take, as it makes them absolute, or that are not the checkout and its build folder."""
+    lines = did.splitlines()
+    given = {flag: [lines[i + 1] for i, line in enumerate(lines[:-1]) if line == flag] for flag in ("-S", "-B")}
+    real = os.path.realpath(checkout)
+    wrong = [path for flag, paths in given.items() for path in paths
+             if any(c in os.path.join(checkout, path) for c in NOT_FOR_CMAKE) or not (
+                 os.path.realpath(os.path.join(checkout, path)) == real if flag == "-S" else
+                 os.path.realpath(os.path.join(checkout, path)).startswith(os.path.join(real, "build") + os.sep))]
+    return given["-B"], wrong
+
+
+def goalsFromACheckoutIn(folder):
+    """Each goal of the Makefile in a copy of what it runs, in the folder given, with stand-ins for
     the build and the programs: (goal, whether it ran as it should, what it did)."""
     results = []
     with tempfile.TemporaryDirectory() as top:
-        checkout = os.path.join(top, "My Games", "zembra")
-        for part in ("Makefile", ".ci/run", "scripts/install-deps", "bench/runAll", "fuzz/runAll",
-                     "tests/sanitizers/lsan.supp", "tests/sanitizers/tsan.supp"):
+        checkout = os.path.join(top, folder, "zembra")
+        for part in ("Makefile", ".ci/run", "scripts/install-deps", "scripts/checkoutForCMake", "bench/runAll",
+                     "fuzz/runAll", "tests/sanitizers/lsan.supp", "tests/sanitizers/tsan.supp"):
             os.makedirs(os.path.dirname(os.path.join(checkout, part)), exist_ok=True)
             shutil.copy(os.path.join(ROOT, part), os.path.join(checkout, part))
         shutil.copytree(os.path.join(ROOT, "scripts", "packages"), os.path.join(checkout, "scripts", "packages"))
@@ -167,16 +192,22 @@ def goalsFromAPathWithASpace():
         home = os.path.join(top, "My Home")
         env = {k: v for k, v in os.environ.items() if k not in ("CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL", "JOBS")}
         env.update(PATH=standIns + os.pathsep + env.get("PATH", ""), STAND_INS=standIns, HOME=home,
-                   XDG_DATA_HOME=os.path.join(home, "data files"), OMP_NUM_THREADS="1", OMP_THREAD_LIMIT="1")
+                   XDG_DATA_HOME=os.path.join(home, "data files"), XDG_CACHE_HOME=os.path.join(home, "cache files"),
+                   OMP_NUM_THREADS="1", OMP_THREAD_LIMIT="1")
         for goal, pieces, sanitizer in GOALS:
             log = os.path.join(top, f"{goal}.log")
             env["GOALS_LOG"] = log
             ran = subprocess.run(["make", goal], cwd=checkout, env=env, capture_output=True, text=True,
                                  stdin=subprocess.DEVNULL)
             did = open(log, encoding="utf-8").read() if os.path.exists(log) else ""
-            pieces = [piece.format(home=env["XDG_DATA_HOME"], cores=len(os.sched_getaffinity(0))) for piece in pieces]
-            good = ran.returncode == 0 and all(piece in did.splitlines() for piece in pieces)
+            given, wrong = foldersForCMake(checkout, did)
+            build = os.path.dirname(given[0]) if given else "no build folder given"
+            pieces = [piece.format(home=env["XDG_DATA_HOME"], cores=len(os.sched_getaffinity(0)), build=build)
+                      for piece in pieces]
+            good = ran.returncode == 0 and all(piece in did.splitlines() for piece in pieces) and not wrong
             detail = f"exit {ran.returncode}\n{ran.stdout}{ran.stderr}called:\n{did}"
+            if wrong:
+                detail += f"folders given to cmake that it cannot take or that are not the checkout's: {wrong}\n"
             if good and sanitizer:
                 good, said = sanitizerReads(top, sanitizer, open(f"{log}.{sanitizer}", encoding="utf-8").read())
                 detail += said
@@ -184,13 +215,36 @@ def goalsFromAPathWithASpace():
     return results
 
 
+# CMake given a folder whose path it cannot take (its own scripts would read another path): the build
+# folder, or the checkout by a link whose name holds it; each must stop before anything is written
+# outside the build folder.
+REFUSED_FOLDERS = [("a build folder", None, 'the "best" build'), ("a checkout", 'the "sources"', "build")]
+REFUSAL = "holds a character that CMake 3.25 cannot take"
+
+
+def cmakeRefuses(link, build):
+    """CMake on this tree, reached through a link named `link` (None: the tree's own path), building in
+    the folder `build`: (whether it refused in its own words and wrote nothing beside the build folder,
+    what it said)."""
+    with tempfile.TemporaryDirectory() as top:
+        source = ROOT
+        if link:
+            source = os.path.join(top, link)
+            os.symlink(ROOT, source)
+        ran = subprocess.run([CMAKE, "-S", source, "-B", os.path.join(top, build), "-G", "Ninja"], capture_output=True,
+                             text=True, stdin=subprocess.DEVNULL)
+        said = ran.stdout + ran.stderr
+        beside = sorted(set(os.listdir(top)) - {build, link})
+        return ran.returncode != 0 and REFUSAL in " ".join(said.split()) and not beside, f"exit {ran.returncode}, beside it {beside}:\n{said}"
+
+
 def main():
     failures = 0
-    for goal, good, detail in goalsFromAPathWithASpace():
-        print(f"{'ok' if good else 'FAILED'}: make {goal} in a checkout under \"My Games\"")
-        if not good:
-            failures += 1
-            print(f"  {detail}")
+    for what, link, build in REFUSED_FOLDERS:
+        failures += reported(f"cmake refuses {what} whose path holds what it cannot take", *cmakeRefuses(link, build))
+    for folder in CHECKOUT_FOLDERS:
+        for goal, good, detail in goalsFromACheckoutIn(folder):
+            failures += reported(f"make {goal} in a checkout under {folder!r}", good, detail)
     good, detail = ciRunSaysItIsCi()
     print(f"{'ok' if good else 'FAILED'}: .ci/run runs make test with CI=true")
     if not good:

@@ -817,7 +817,7 @@ TEST(Startup, LosingTheXServerWhileTheLibraryConnectsEndsTheProgramWithALogLine)
     EXPECT_FALSE(has(log, "[AL] Audio output")) << "the loss came after the library's start\n" << log;
     EXPECT_EQ(said, "Zembra: lost the connection to the display " + cutter.display +
                         "\nIts X server ended or could no longer be reached; start Zembra again once the display is back. Log: " +
-                        folder.path().string() + "/zembra.log\n");
+                        fs::canonical(folder.path()).string() + "/zembra.log\n");
     EXPECT_FALSE(has(said + log, "XIO")) << said << log;
 }
 
@@ -867,7 +867,7 @@ TEST(Startup, DestroyingTheWindowFromOutsideEndsTheProgramWithALogLine) {
         EXPECT_EQ(WEXITSTATUS(status), 1) << log << said;
         EXPECT_TRUE(endsWithDestroyedWindowLine(log, window)) << window << "\n" << log;
         EXPECT_TRUE(has(said, "Zembra: its window was destroyed by another program (X error Bad")) << said;
-        EXPECT_TRUE(has(said, "start Zembra again. Log: " + run.folder.path().string() + "/zembra.log\n")) << said;
+        EXPECT_TRUE(has(said, "start Zembra again. Log: " + fs::canonical(run.folder.path()).string() + "/zembra.log\n")) << said;
         EXPECT_FALSE(has(said + log, "X Error of failed request")) << said << log;
         EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
     }
@@ -898,7 +898,7 @@ TEST(Startup, AConnectionClosedByAnotherProgramIsNotToldAsALostServer) {
         EXPECT_EQ(said, "Zembra: its connection to the display " + display +
                             " was closed by another program\nThe X server runs on: a tool or a desktop's force quit (xkill) "
                             "ended the connection; start Zembra again. Log: " +
-                            run.folder.path().string() + "/zembra.log\n");
+                            fs::canonical(run.folder.path()).string() + "/zembra.log\n");
         EXPECT_FALSE(fs::exists(run.folder.path() / "crash_log.txt")) << readText(run.folder.path() / "crash_log.txt");
     }
 }
@@ -1056,7 +1056,7 @@ TEST(Startup, WithoutAWatchingConnectionABreakIsToldAsABreak) {
         EXPECT_EQ(said, "Zembra: lost the connection to the display " + forwarder.display +
                             "\nIts X server ended or could no longer be reached, or a tool or a desktop's force quit "
                             "(xkill) ended the connection; start Zembra again once the display is back. Log: " +
-                            folder.path().string() + "/zembra.log\n");
+                            fs::canonical(folder.path()).string() + "/zembra.log\n");
         EXPECT_FALSE(fs::exists(folder.path() / "crash_log.txt")) << readText(folder.path() / "crash_log.txt");
     }
 }
@@ -1963,7 +1963,7 @@ TEST(CrashLog, AFaultOnTheMainThreadIsUnhandled) {
 // user's data folder, or beside the program when a "UserData" folder is there already.
 TEST(UserFolder, TheFifthGameWritesInTheUsersDataFolder) {
     ScratchFolder folder;
-    const std::string at = fs::canonical(folder.path()).string();
+    const std::string at = folder.path().string();
     const fs::path userGame = fs::path(at) / "xdg" / "Zembra" / "UserData" / "Orvane";
     ProbeOptions options;
     options.marker = "PURSUIT.PAK";

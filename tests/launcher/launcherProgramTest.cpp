@@ -530,7 +530,7 @@ TEST(LauncherProgram, APortableCopyKeepsItsFilesBesideItAndReadsItsSettings) {
     EXPECT_EQ(run.stopWith(SIGTERM), 0) << run.log();
     const std::string log = run.log();
     EXPECT_NE(log.find("\nLoaded launcher.cfg: ui.language=fr orvane.dataFolder=\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\nUserData ready: " + run.program.string() + "/UserData\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nUserData ready: " + fs::canonical(run.program).string() + "/UserData\n"), std::string::npos) << log;
     // The offscreen display is 1024 x 768: 95 % of its width, and the smallest height.
     EXPECT_NE(log.find("\nWindow 972 x 520, "), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(run.scratch.path() / "xdg"));
@@ -567,7 +567,7 @@ TEST(LauncherProgram, OnANetworkShareItsLocksWorkWhereverTheShareHasThem) {
             << log;
         EXPECT_EQ(fs::exists(fs::path(run.files) / left), !locks);
         EXPECT_EQ(countOf(log, "\nUpdate: leftovers of the last update removed\n"), locks ? 1 : 0) << log;
-        EXPECT_EQ(countOf(log, "\nUpdate: ERROR: cannot lock " + run.program.string() +
+        EXPECT_EQ(countOf(log, "\nUpdate: ERROR: cannot lock " + fs::canonical(run.program).string() +
                                    "/zembra.lock: No locks available: its files and the program files are left alone\n"),
                   locks ? 0 : 1)
             << log;
