@@ -4,6 +4,7 @@
 #include "support/logCapture.h"
 #include "support/machinePace.h"
 #include "support/missingTools.h"
+#include "support/processState.h"
 #include "support/scratchFolder.h"
 #include "support/virtualDisplay.h"
 #include "support/xConnectionCutter.h"
@@ -338,12 +339,7 @@ std::vector<pid_t> childrenOf(pid_t parent) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string stat = readText(entry.path() / "stat"); // pid (name) state parent ...
-        const size_t close = stat.rfind(')');
-        char state = 0;
-        int parentPid = 0;
-        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parentPid) == 2 &&
-            parentPid == parent)
+        if (processState(entry.path().string()).parent == parent)
             children.push_back(pid_t(std::stoi(name)));
     }
     return children;
@@ -571,9 +567,8 @@ TEST(Startup, TheProcessesThatTheLibrariesStartTakeStopSignals) {
     }
     // Ended: gone, or left for this test to reap once its parent has gone.
     const auto ended = [](pid_t process) {
-        const std::string stat = readText("/proc/" + std::to_string(process) + "/stat");
-        const size_t close = stat.rfind(')');
-        return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+        const char state = processState("/proc/" + std::to_string(process)).state;
+        return state == 0 || state == 'Z';
     };
     const auto allEnded = [&] {
         return std::all_of(left.begin(), left.end(), [&](const auto& entry) { return ended(entry.second); });

@@ -2,6 +2,7 @@
 // CTest entry (pacedEntry), under load averages of the test's choosing (a file that stands for
 // /proc/loadavg) and on the cores taskset leaves them.
 #include "support/machinePace.h"
+#include "support/processState.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -191,9 +192,8 @@ EntryRun runEntryScript(const std::string& loadFile, int alone, const std::strin
 
 // Whether a process has gone, or ended and not yet been reaped by the process that took it over.
 bool processGone(pid_t pid) {
-    std::string stat;
-    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
-    return stat.empty() || stat.find(") Z ") != std::string::npos;
+    const char state = processState("/proc/" + std::to_string(pid)).state;
+    return state == 0 || state == 'Z';
 }
 
 // The processes of an entry that the test looks for, each named by the file in the scratch folder
@@ -209,10 +209,9 @@ public:
             if (folder < 0)
                 continue;
             const std::string held = "/proc/self/fd/" + std::to_string(folder);
-            std::string name, stat;
+            std::string name;
             std::getline(std::ifstream(held + "/comm"), name);
-            std::getline(std::ifstream(held + "/stat"), stat);
-            if (name == "sleep" && stat.find(") Z ") == std::string::npos)
+            if (name == "sleep" && processState(held).state != 'Z')
                 syscall(SYS_pidfd_send_signal, folder, SIGKILL, nullptr, 0);
             close(folder);
         }

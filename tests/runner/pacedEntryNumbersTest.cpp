@@ -4,6 +4,7 @@
 // next.
 #include "support/chosenProcessNumber.h"
 #include "support/machinePace.h"
+#include "support/processState.h"
 #include "support/scratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,15 +66,7 @@ int firstCore() {
 }
 
 // The state letter of a process read through its /proc folder; 0 once it has been reaped.
-char stateOf(int folder) {
-    const int file = openat(folder, "stat", O_RDONLY | O_CLOEXEC);
-    char line[512] = {};
-    const ssize_t length = file >= 0 ? read(file, line, sizeof line - 1) : -1;
-    if (file >= 0)
-        close(file);
-    const char* afterName = length > 0 ? std::strrchr(line, ')') : nullptr;
-    return afterName && afterName[1] == ' ' ? afterName[2] : 0;
-}
+char stateOf(int folder) { return processState("/proc/self/fd/" + std::to_string(folder)).state; }
 
 // Waits for pacedEntry's end within a limit at the machine's pace; kills it past that (its warden
 // then ends the entry). Its end status, -1 when it was killed.
