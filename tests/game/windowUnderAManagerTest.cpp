@@ -217,10 +217,18 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
             tolerance = 0;
             beyond = toTheFoot ? before.bottom : 0;
             EXPECT_TRUE(server.moveFrameTo(before, playerX, playerY));
-            const FramedWindow moved = windowOnceItHolds(
-                server, pid, [&](const FramedWindow& w) { return w.x - w.left == playerX && w.y - w.top == playerY; });
+            // twm puts the frame's border, not its corner, where the window is asked to be: the drag
+            // ends that far off, and where it ends is the player's place.
+            const int off = c.manager == ManagerKind::Twm ? before.left : 0;
+            const auto draggedThere = [&](const FramedWindow& w) {
+                return (w.x != before.x || w.y != before.y) && std::abs(w.x - w.left - playerX) <= off &&
+                       std::abs(w.y - w.top - playerY) <= off;
+            };
+            const FramedWindow moved = windowOnceItHolds(server, pid, draggedThere);
             place = Place::Players;
-            EXPECT_TRUE(moved.x - moved.left == playerX && wholeIn(moved)) << "the drag\n" << moved.told;
+            EXPECT_TRUE(draggedThere(moved) && wholeIn(moved)) << "the drag\n" << moved.told;
+            playerX = moved.x - moved.left;
+            playerY = moved.y - moved.top;
             choseAt = log().size();
             window = moved;
         }
@@ -362,7 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {Change::FullScreenKeysTogether, Change::FullScreenKeysTogether, Change::FullScreenKeysTogether,
                      Change::DraggedToFootCrashes, Change::FullScreenTwice}},
-        DesktopCase{"TwmLargeScreen", ManagerKind::Twm, 1920, 1080, false, {}}),
+        // twm puts its frame's border, not its corner, where the window asks to be: also when it frames
+        // the window anew after a crash.
+        DesktopCase{"TwmLargeScreen", ManagerKind::Twm, 1920, 1080, false, {Change::DraggedManagerCrashes}}),
     [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

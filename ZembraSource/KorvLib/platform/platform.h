@@ -283,6 +283,7 @@ struct KeptWindow {
     uint64_t stillSince = 0;    // and since when (SDL_GetTicks64)
     bool settled = false;
     bool settledOnce = false;   // it has settled since it was shown
+    bool answerAwaited = false; // the program asked for a place: the manager's next move answers it
 };
 // Where a window of width x height goes in the usable area with its frame round it: made smaller
 // in its shape where it does not fit; at the player's place `wish` where it is whole there (but for

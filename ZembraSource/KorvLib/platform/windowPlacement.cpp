@@ -184,6 +184,8 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         // stays; a manager that puts it back where it was fitted from is not fought.
         kept->stillPasses = 0;
         kept->stillSince = now;
+        const bool answer = kept->answerAwaited;
+        kept->answerAwaited = false;
         readWindowPlace(window, false, &x, &y);
         const int dx = x - kept->x, dy = y - kept->y;
         const bool byItsBorder = offByItsFrame(dx, dy, frame), known = readUsableArea(window, &area);
@@ -193,11 +195,11 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         const bool whole = known && (framedWindowFits(x, y, width, height, frame, area) ||
                                      (kept->playersPlace && x == kept->wishX && y == kept->wishY &&
                                       wholeButForItsBorder(x, y, width, height, frame, area)));
-        // Whole, but off from where it was asked by less than its frame, in the first answer since it
-        // was shown: a manager that puts the frame's border where the window is asked to be (twm) has it
-        // asked again.
-        const bool offByBorder = whole && byItsBorder && (dx != 0 || dy != 0) && kept->fittings == 0 && !kept->playersPlace &&
-                                 !kept->settledOnce;
+        // Whole, but off from where it was asked by less than its frame, in the manager's answer to a
+        // place the program asked (at start, after it framed the window anew, after full screen): a
+        // manager that puts the frame's border where the window is asked to be (twm) has it asked
+        // again. A move that answers nothing (a manager framing it) is left.
+        const bool offByBorder = whole && byItsBorder && (dx != 0 || dy != 0) && answer && kept->fittings == 0;
         if (!offByBorder && ((x == kept->fittedFromX && y == kept->fittedFromY) || kept->fittings >= mostFittings || !known || whole))
             return false;
         const int wish[2] = {kept->wishX, kept->wishY};
@@ -244,6 +246,7 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
         startSettling(window, frame, kept);
         kept->x = x;
         kept->y = y;
+        kept->answerAwaited = false;
         return false;
     }
     const char* why = framed ? "its manager framed it anew" : areaChanged ? "the display's usable area changed" : "its display changed";
@@ -253,12 +256,14 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
     startSettling(window, frame, kept);
     kept->x = place.x;
     kept->y = place.y;
+    kept->answerAwaited = true;
     return true;
 }
 
 void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
     startSettling(window, frame, kept);
     readWindowPlace(window, true, &kept->x, &kept->y);
+    kept->answerAwaited = true;
     kept->fittings = 0;
     kept->fittedFromX = kept->fittedFromY = -1 << 30;
 }
