@@ -1342,7 +1342,8 @@ TEST_P(WindowOnTheDisplay, TheWholeWindowWithItsFrameIsOnTheDisplay) {
             EXPECT_TRUE(window.isOnScreen(c.width, c.height)) << window.told;
             EXPECT_EQ(window.top + window.height + window.bottom, c.height) << window.told;
             const int leftGap = window.x - window.left, rightGap = c.width - (window.x + window.width + window.right);
-            EXPECT_LE(std::abs(leftGap - rightGap), 1) << "the framed window in the middle\n" << window.told;
+            EXPECT_LE(std::abs(leftGap - rightGap), 1)
+                << "the framed window in the middle\n" << window.told << readText(folder.path() / "zembra.log");
             return window;
         };
         if (running && c.manager == Manager::Late) {

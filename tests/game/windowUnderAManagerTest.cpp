@@ -2,7 +2,7 @@
 // program runs: its manager crashes and its session starts it again, or leaves slowly as a restarted
 // openbox does, openbox restarts, is replaced by a new copy or takes a theme whose frame differs, a
 // panel comes or goes (its rows are not the screen's usable area), a manager starts late beside a
-// panel, the player drags the window (also as soon as it shows), the aspect mode changes, full
+// panel or as the window shows (and takes it slowly, as openbox), the player drags the window (also as soon as it shows), the aspect mode changes, full
 // screen is switched on and off (also by two keys taken in one pass, before the manager carries out
 // either), openbox takes the window's decorations away. The window system's tools are the judges:
 // after each change the window, with the frame the X server has round it (the manager may not say
@@ -58,6 +58,8 @@ struct DesktopCase {
     bool lateBesideAPanel; // the panel at start, the manager once the window has settled
     std::vector<Change> changes;
     bool draggedAsSoonAsShown = false; // the player drags it before it has settled
+    bool managerAsSoonAsShown = false; // no manager at start: one starts as the window shows, and takes
+                                       // it slowly (hidden in a frame at the screen's corner a while)
 };
 
 // A failure names the case, not its bytes.
@@ -81,7 +83,7 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     FramedWindow::Area area{0, 0, c.width, c.height};
     if (c.lateBesideAPanel) {
         ASSERT_TRUE(panel.start(server, DESKTOP_STAND_IN, panelRows));
-    } else {
+    } else if (!c.managerAsSoonAsShown) {
         ASSERT_TRUE(manager.start()) << manager.trouble();
     }
     // Started at 16:9 where its aspect changes later: the options file says so.
@@ -152,6 +154,14 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
         {Change::DraggedOpenboxReplaced, {"dragged, then openbox --replace", [&] { return manager.replace(); }}},
     };
 
+    if (c.managerAsSoonAsShown) {
+        // Held as its window shows, so that it goes on, before it has settled, while the manager holds
+        // the window hidden in its new frame.
+        ASSERT_TRUE(server.holdOnceShown(pid, false, std::chrono::seconds(120)));
+        const bool started = manager.start();
+        kill(pid, SIGCONT);
+        ASSERT_TRUE(started) << manager.trouble();
+    }
     if (c.draggedAsSoonAsShown) {
         // Its title bar dragged left and down as soon as it shows with its frame.
         const FramedWindow dragged = server.moveOnceShown(pid, true, -120, 30, std::chrono::seconds(120));
@@ -334,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
             768,
             false,
             {Change::AspectTo4By3, Change::ManagerCrashesThrice, Change::DraggedManagerCrashes, Change::DraggedManagerLeaves}},
+        DesktopCase{"ManagerStartedAsSoonAsShown", ManagerKind::TellsItsFrame, 1366, 768, false, {}, false, true},
         DesktopCase{"ManagerThatTellsNoFrame",
                     ManagerKind::TellsNoFrame,
                     1366,

@@ -255,14 +255,13 @@ bool processShowsWindow(Display* connection, Window parent, long pid, bool frame
 
 } // namespace
 
-FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const {
-    FramedWindow shown, moved;
+bool VirtualDisplay::holdOnceShown(pid_t pid, bool framed, std::chrono::seconds limit) const {
     PacedLimit paced(limit);
     // Watched from this process (a tool started for each look would take longer on a loaded machine
     // than the program takes to settle): held within a few round trips of its window being shown.
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection)
-        return {};
+        return false;
     const Atom pidAtom = XInternAtom(connection, "_NET_WM_PID", False);
     const Atom extentsAtom = XInternAtom(connection, "_NET_FRAME_EXTENTS", False);
     // A window that goes while it is read (the manager's, the program's first) is passed over, not
@@ -277,7 +276,13 @@ FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int d
     }
     XCloseDisplay(connection);
     XSetErrorHandler(before);
-    if (!held)
+    return held;
+}
+
+FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const {
+    FramedWindow shown, moved;
+    PacedLimit paced(limit);
+    if (!holdOnceShown(pid, framed, limit))
         return {};
     // Held, the program sees the move on its first pass after its placement's, however slow the
     // machine and this stand-in for a manager.

@@ -103,6 +103,9 @@ bool takePlaceBeforeReframing(int* x, int* y);
 // The window's place on the screen: as the server's events last told it for the followed window,
 // else (or with askServer) read from the server, a round trip. Main thread.
 void readWindowPlace(SDL_Window* window, bool askServer, int* x, int* y);
+// Whether the window is shown now, its manager's frame too (a round trip): a manager taking it hides
+// it meanwhile. True where the window system cannot tell. Main thread.
+bool isWindowShown(SDL_Window* window);
 // How the window goes full screen: through the window system (on X11 a request to the window manager);
 // by the program, which covers the display with the window itself (X11 without a window manager,
 // where nobody would answer the request); or not at all (X11 with a manager that does not do full

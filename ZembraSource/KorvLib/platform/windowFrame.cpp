@@ -384,6 +384,19 @@ void readWindowPlace(SDL_Window* window, bool askServer, int* x, int* y) {
 #endif
 }
 
+bool isWindowShown(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    XWindowAttributes attributes;
+    if (readX11Window(window, &display, &xWindow) && XGetWindowAttributes(display, xWindow, &attributes))
+        return attributes.map_state == IsViewable;
+#else
+    (void)window;
+#endif
+    return true;
+}
+
 FullscreenWay askFullscreenWay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;

@@ -41,13 +41,14 @@ bool wholeButForItsBorder(int x, int y, int width, int height, const WindowFrame
 // Before it first settled, when its manager has only framed it and answered its placement: a move
 // further than its frame from where the program put it, at the size the program gave it, where it is
 // whole, is the player's drag. Not later: a manager that frames it anew (restarted, replaced) moves it
-// by a frame it may not have told yet.
+// by a frame it may not have told yet. Nor while it is hidden: a manager taking it hides it in a frame
+// made anywhere (openbox: at the screen's corner) until it has placed that frame.
 bool draggedBeforeSettling(SDL_Window* window, int x, int y, int width, int height, const WindowFrame& frame,
                            const DisplayRect& area, const KeptWindow& kept) {
     int shownWidth = 0, shownHeight = 0;
     SDL_GetWindowSize(window, &shownWidth, &shownHeight);
     return !kept.settledOnce && shownWidth == width && shownHeight == height && !offByItsFrame(x - kept.x, y - kept.y, frame) &&
-           framedWindowFits(x, y, width, height, frame, area);
+           framedWindowFits(x, y, width, height, frame, area) && isWindowShown(window);
 }
 
 bool readUsableArea(SDL_Window* window, DisplayRect* area) {

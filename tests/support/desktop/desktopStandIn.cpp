@@ -8,8 +8,10 @@
 //                                  nothing of it, as twm does
 //   desktopStandIn panel <rows> [top]  a panel along the screen's foot (or top) that keeps <rows>
 //                                  rows for itself (_NET_WM_STRUT_PARTIAL), as a desktop's task bar does
-// A manager started while windows are shown takes them, as a manager restarted after a crash does:
-// it puts each one's frame where the window was, which moves the window by its title bar. It keeps
+// A manager started while windows are shown takes them, as a manager restarted after a crash does,
+// and as openbox does: it hides each one in a frame made at the screen's corner, says it is ready,
+// holds that for <ms> milliseconds, then puts the frame where the window was, which moves the window
+// by its title bar, and shows it. It keeps
 // the windows in its save set, so that its end (a crash, kill -9) leaves them on the screen. On
 // SIGUSR1 it leaves the screen as openbox does when it is restarted or replaced: it hides each
 // window, shrinks the frame round it to nothing and says so (_NET_FRAME_EXTENTS of zeros, where it
@@ -26,6 +28,7 @@
 #include <map>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,24 +84,34 @@ void placeFrame(Manager& m, ::Window window, const Managed& w) {
     tellPlace(m, window, w);
 }
 
-// The window in a frame whose corner is at its place (a new window's place is where its program
-// asked its frame to go).
-void frameWindow(Manager& m, ::Window window) {
+// The window hidden in a new frame at the screen's corner, at the frame's corner, as openbox takes a
+// window: its place is kept for placeFrameAndShow. False where it is no window to frame.
+bool hideInNewFrame(Manager& m, ::Window window) {
     XWindowAttributes attributes;
     if (m.windows.count(window) || !XGetWindowAttributes(m.display, window, &attributes) || attributes.override_redirect)
-        return;
+        return false;
     Managed w{0, attributes.x, attributes.y, unsigned(attributes.width), unsigned(attributes.height)};
-    w.frame = XCreateSimpleWindow(m.display, m.root, w.x, w.y, w.width + unsigned(m.sides.left + m.sides.right),
-                                  w.height + unsigned(m.sides.top + m.sides.bottom), 0, 0, 0x808080);
+    w.frame = XCreateSimpleWindow(m.display, m.root, 0, 0, w.width, w.height, 0, 0, 0x808080);
     XSelectInput(m.display, w.frame, SubstructureNotifyMask | SubstructureRedirectMask);
     XAddToSaveSet(m.display, window);
     XSetWindowBorderWidth(m.display, window, 0);
-    XReparentWindow(m.display, window, w.frame, m.sides.left, m.sides.top);
+    XUnmapWindow(m.display, window);
+    XReparentWindow(m.display, window, w.frame, 0, 0);
+    m.windows[window] = w;
+    return true;
+}
+
+// The frame's corner at the window's place (a new window's place is where its program asked its
+// frame to go), the window in it under the title bar, and both shown.
+void placeFrameAndShow(Manager& m, ::Window window) {
+    const Managed& w = m.windows[window];
+    XMoveResizeWindow(m.display, w.frame, w.x, w.y, w.width + unsigned(m.sides.left + m.sides.right),
+                      w.height + unsigned(m.sides.top + m.sides.bottom));
+    XMoveWindow(m.display, window, m.sides.left, m.sides.top);
     if (m.tells)
         tellFrame(m, window);
     XMapWindow(m.display, window);
     XMapWindow(m.display, w.frame);
-    m.windows[window] = w;
     tellPlace(m, window, w);
 }
 
@@ -183,15 +196,18 @@ void askToLeave(int) { leaveAsked = 1; }
             XChangeProperty(m.display, on, supporting, XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&check), 1);
     }
-    // The windows already shown, as a manager started again finds them.
+    // The windows already shown, as a manager started again finds them: hidden in their new frames
+    // for a moment, as on a loaded machine.
     XGrabServer(m.display);
     ::Window rootReturn = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
+    std::vector<::Window> taken;
     if (XQueryTree(m.display, m.root, &rootReturn, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(m.display, children[i], &attributes) && attributes.map_state == IsViewable)
-                frameWindow(m, children[i]);
+            if (XGetWindowAttributes(m.display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                hideInNewFrame(m, children[i]))
+                taken.push_back(children[i]);
         }
         if (children)
             XFree(children);
@@ -201,6 +217,11 @@ void askToLeave(int) { leaveAsked = 1; }
     signal(SIGUSR1, askToLeave);
     std::printf("ready\n");
     std::fflush(stdout);
+    if (!taken.empty())
+        usleep(useconds_t(holdMs) * 1000);
+    for (::Window window : taken)
+        placeFrameAndShow(m, window);
+    XSync(m.display, False);
     for (;;) {
         if (leaveAsked)
             leave(m, holdMs);
@@ -212,7 +233,8 @@ void askToLeave(int) { leaveAsked = 1; }
         XEvent event;
         XNextEvent(m.display, &event);
         if (event.type == MapRequest) {
-            frameWindow(m, event.xmaprequest.window);
+            if (hideInNewFrame(m, event.xmaprequest.window))
+                placeFrameAndShow(m, event.xmaprequest.window);
             XMapWindow(m.display, event.xmaprequest.window); // framed before, and shown again
         } else if (event.type == ConfigureRequest) {
             configure(m, event.xconfigurerequest);
