@@ -155,9 +155,11 @@ TEST_P(WindowUnderAManager, StaysWholeInTheUsableAreaAndKeepsThePlayersPlace) {
     };
 
     if (c.managerAsSoonAsShown) {
-        // Held as its window shows, so that it goes on, before it has settled, while the manager holds
-        // the window hidden in its new frame.
-        ASSERT_TRUE(server.holdOnceShown(pid, false, std::chrono::seconds(120)));
+        // Held at its first frame, passing over its window but not yet settled (that takes half a
+        // second of passes), so that it goes on while the manager holds the window hidden in its new
+        // frame.
+        ASSERT_TRUE(waitForLogLine(folder, "[TEST] frame 1\n", std::chrono::seconds(120))) << log();
+        kill(pid, SIGSTOP);
         const bool started = manager.start();
         kill(pid, SIGCONT);
         ASSERT_TRUE(started) << manager.trouble();

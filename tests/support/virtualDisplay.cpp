@@ -255,13 +255,14 @@ bool processShowsWindow(Display* connection, Window parent, long pid, bool frame
 
 } // namespace
 
-bool VirtualDisplay::holdOnceShown(pid_t pid, bool framed, std::chrono::seconds limit) const {
+FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const {
+    FramedWindow shown, moved;
     PacedLimit paced(limit);
     // Watched from this process (a tool started for each look would take longer on a loaded machine
     // than the program takes to settle): held within a few round trips of its window being shown.
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection)
-        return false;
+        return {};
     const Atom pidAtom = XInternAtom(connection, "_NET_WM_PID", False);
     const Atom extentsAtom = XInternAtom(connection, "_NET_FRAME_EXTENTS", False);
     // A window that goes while it is read (the manager's, the program's first) is passed over, not
@@ -276,13 +277,7 @@ bool VirtualDisplay::holdOnceShown(pid_t pid, bool framed, std::chrono::seconds 
     }
     XCloseDisplay(connection);
     XSetErrorHandler(before);
-    return held;
-}
-
-FramedWindow VirtualDisplay::moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const {
-    FramedWindow shown, moved;
-    PacedLimit paced(limit);
-    if (!holdOnceShown(pid, framed, limit))
+    if (!held)
         return {};
     // Held, the program sees the move on its first pass after its placement's, however slow the
     // machine and this stand-in for a manager.

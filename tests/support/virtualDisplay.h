@@ -79,9 +79,6 @@ struct VirtualDisplay {
     // was moved; an empty id when it was not shown or not moved within the limit (at the machine's
     // pace).
     FramedWindow moveOnceShown(pid_t pid, bool framed, int dx, int dy, std::chrono::seconds limit) const;
-    // The process held (SIGSTOP) within a few round trips of its window being shown (with its frame
-    // when `framed`); false when it was not shown within the limit (at the machine's pace).
-    bool holdOnceShown(pid_t pid, bool framed, std::chrono::seconds limit) const;
     // Moves the window as a player's drag does, its frame's corner to x, y.
     bool moveFrameTo(const FramedWindow& window, int x, int y) const;
     // Ends the window manager, then the server, and waits for their ends (the server's clients lose
