@@ -108,6 +108,9 @@ void writeIcewmConfiguration(const std::string& folder) {
     std::ofstream(std::filesystem::path(folder) / "preferences") << "ShowTaskBar=0\n";
 }
 
+// Whether the manager is one of the stand-ins (support/desktop/desktopStandIn.cpp).
+bool standsIn(ManagerKind kind) { return kind == ManagerKind::TellsItsFrame || kind == ManagerKind::TellsNoFrame; }
+
 // Whether a window manager takes the screen's structure requests (twm names no window of its own).
 bool redirectsTheRoot(const VirtualDisplay& server) {
     Display* connection = XOpenDisplay(server.display.c_str());
@@ -158,7 +161,7 @@ bool DesktopManager::waitUntilManaging() {
             said = "twm did not take the screen";
         return managing;
     }
-    if (kind == ManagerKind::TellsItsFrame || kind == ManagerKind::TellsNoFrame) {
+    if (standsIn(kind)) {
         const bool managing = readyLine(ready);
         if (!managing)
             said = "the stand-in did not say it manages the screen";
@@ -203,8 +206,7 @@ bool DesktopManager::startProcess(const char* replacing) {
     if (ready >= 0)
         close(ready);
     ready = -1;
-    const bool standsIn = kind == ManagerKind::TellsItsFrame || kind == ManagerKind::TellsNoFrame;
-    pid = startOn(server.display, arguments, variables, standsIn ? &ready : nullptr);
+    pid = startOn(server.display, arguments, variables, standsIn(kind) ? &ready : nullptr);
     said = pid > 0 ? "" : "could not start " + arguments[0];
     return pid > 0 && waitUntilManaging();
 }
@@ -218,7 +220,7 @@ bool DesktopManager::crashAndStartAgain() {
 }
 
 bool DesktopManager::leaveSlowlyAndStartAgain() {
-    if (kind != ManagerKind::TellsItsFrame && kind != ManagerKind::TellsNoFrame) {
+    if (!standsIn(kind)) {
         said = "only the stand-ins leave slowly";
         return false;
     }

@@ -95,9 +95,11 @@ void setWindowPlace(SDL_Window* window, const DisplayRect& place, int width, int
     }
 }
 
-// The window's place from now on is the program's (or the player's it keeps): settling anew.
-void startSettling(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
+// The window's place from now on is the program's (or the player's it keeps): settling anew. `asked`:
+// the program asked the window system for that place, and its manager's next move answers it.
+void startSettling(SDL_Window* window, const WindowFrame& frame, bool asked, KeptWindow* kept) {
     kept->frame = frame;
+    kept->answerAwaited = asked;
     readDisplayBounds(window, &kept->display, &kept->displayBounds);
     kept->seen = readWindowChanges();
     int x = 0, y = 0;
@@ -244,27 +246,24 @@ bool keepWindowOnDisplay(SDL_Window* window, int width, int height, const Window
     const DisplayRect place = chooseWindowPlace(width, height, frame, area, kept->playersPlace ? wish : nullptr);
     if (place.x == x && place.y == y && place.width == width && place.height == height) {
         // Where it goes already; a manager that framed it may not be done with it.
-        startSettling(window, frame, kept);
+        startSettling(window, frame, false, kept);
         kept->x = x;
         kept->y = y;
-        kept->answerAwaited = false;
         return false;
     }
     const char* why = framed ? "its manager framed it anew" : areaChanged ? "the display's usable area changed" : "its display changed";
     logPlatformLine("[SDL] The window was at %d,%d when %s: it goes to %d,%d, %s", x, y, why, place.x, place.y,
                     placeKind(*kept, place));
     setWindowPlace(window, place, width, height, frame, area, true);
-    startSettling(window, frame, kept);
+    startSettling(window, frame, true, kept);
     kept->x = place.x;
     kept->y = place.y;
-    kept->answerAwaited = true;
     return true;
 }
 
 void noteWindowPlaced(SDL_Window* window, const WindowFrame& frame, KeptWindow* kept) {
-    startSettling(window, frame, kept);
+    startSettling(window, frame, true, kept);
     readWindowPlace(window, true, &kept->x, &kept->y);
-    kept->answerAwaited = true;
     kept->fittings = 0;
     kept->fittedFromX = kept->fittedFromY = -1 << 30;
 }

@@ -11,13 +11,12 @@
 // A manager started while windows are shown takes them, as a manager restarted after a crash does,
 // and as openbox does: it hides each one in a frame made at the screen's corner, says it is ready,
 // holds that for <ms> milliseconds, then puts the frame where the window was, which moves the window
-// by its title bar, and shows it. It keeps
-// the windows in its save set, so that its end (a crash, kill -9) leaves them on the screen. On
-// SIGUSR1 it leaves the screen as openbox does when it is restarted or replaced: it hides each
-// window, shrinks the frame round it to nothing and says so (_NET_FRAME_EXTENTS of zeros, where it
-// tells frames), holds that for <ms> milliseconds (the moment a loaded machine stretches), then puts
-// the window on the root at the frame's corner, shows it and ends. Each writes "ready" on its standard output once it
-// does its work, and runs until it is ended.
+// by its title bar, and shows it. It keeps the windows in its save set, so that its end (a crash,
+// kill -9) leaves them on the screen. On SIGUSR1 it leaves the screen as openbox does when it is
+// restarted or replaced: it hides each window, shrinks the frame round it to nothing and says so
+// (_NET_FRAME_EXTENTS of zeros, where it tells frames), holds that for <ms> milliseconds (the moment a
+// loaded machine stretches), then puts the window on the root at the frame's corner, shows it and
+// ends. Each writes "ready" on its standard output once it does its work, and runs until it is ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
